@@ -1,0 +1,23 @@
+#include "core/common/Async.h"
+
+namespace async {
+
+namespace {
+QCoro::Task<void> guarded(QCoro::Task<void> task, QString tag)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        debugLog(tag + " Error == " + QString::fromUtf8(e.what()));
+    } catch (...) {
+        debugLog(tag + " Error == unknown error");
+    }
+}
+} // namespace
+
+void startDetached(QCoro::Task<void> task, QString tag)
+{
+    guarded(std::move(task), std::move(tag));
+}
+
+} // namespace async

@@ -1,0 +1,28 @@
+#include "support/TempRoot.h"
+
+#include "core/settings/AppPaths.h"
+#include "core/settings/InstallSettings.h"
+
+namespace testing_support {
+
+TempRoot::TempRoot()
+{
+    AppPaths::setRootForTests(m_dir.path());
+    auto &settings = InstallSettings::instance();
+    settings.resetToDefaults();
+    settings.setValue(QStringLiteral("installationSecretKey"), QString::fromLatin1(kSecretKey));
+    settings.setValue(QStringLiteral("pinPassPhrase"), QString::fromLatin1(kPinPassPhrase));
+}
+
+TempRoot::~TempRoot()
+{
+    AppPaths::setRootForTests(QString());
+    InstallSettings::instance().resetToDefaults();
+}
+
+QString TempRoot::dataFolder() const
+{
+    return AppPaths::dataFolder();
+}
+
+} // namespace testing_support

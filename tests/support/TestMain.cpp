@@ -1,0 +1,15 @@
+// gtest entry point for every test program: a QApplication on the offscreen
+// platform, so widget, network and coroutine code has its event loop.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("BrevaneTest"));
+    QApplication::setApplicationName(QStringLiteral("Brevane Wallet Test"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
