@@ -19,6 +19,6 @@ QString Utils::shortForm(const QString &text, int length)
 
 bool isTransactionHash(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^0x([A-Fa-f0-9]{64})$"));
+    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("0x[A-Fa-f0-9]{64}")));
     return pattern.match(text).hasMatch();
 }
