@@ -1,0 +1,111 @@
+#pragma once
+// A local HTTP/1.1 server on a free loopback port for tests of HTTP clients
+// (explorers, maker's API, token server, price API, IP service ...).
+//
+//   testing_support::HttpFake http;                       // listens at once
+//   http.route("/api/v2/transactions/0xab..", HttpFake::Reply::json(obj));
+//   http.route("/slow", HttpFake::Reply::json(obj).after(200));
+//   http.route("/hang", HttpFake::Reply::silent());       // never answers
+//   http.route("/old",  HttpFake::Reply::redirect("/new"));
+//   http.route("/api/v1/price", [](const HttpFake::Request &r) {  // dynamic
+//       return HttpFake::Reply::json(QJsonObject{{"q", r.query}});
+//   });
+//   ... run the client against http.url("/api/v2/...") or http.origin() ...
+//   http.requests()            // everything received, in order
+//   http.requests("/api/v1/x") // only those for one path
+//
+// Routes match the path without the query, for any method; a later route for
+// the same path replaces the earlier one. Unrouted paths answer 404 with an
+// empty body. The server lives on the test's thread: it serves while the test
+// spins the event loop (testing_support::runTask / spinFor).
+#include <QByteArray>
+#include <QHash>
+#include <QJsonValue>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+
+class QTcpServer;
+class QTcpSocket;
+
+namespace testing_support {
+
+class HttpFake : public QObject
+{
+public:
+    // What a route answers.
+    struct Reply
+    {
+        int status = 200;
+        QByteArray contentType = "application/json"; // no Content-Type header when empty
+        QByteArray body;
+        QList<QPair<QByteArray, QByteArray>> headers; // extra header lines
+        int delayMs = 0;                              // wait before answering
+        bool neverAnswer = false;                     // keep the connection open, say nothing
+
+        static Reply json(const QJsonValue &value, int status = 200);
+        static Reply text(const QByteArray &body, const QByteArray &contentType = "text/plain", int status = 200);
+        static Reply redirect(const QString &location, int status = 302);
+        static Reply silent();
+
+        Reply after(int ms) const
+        {
+            Reply r = *this;
+            r.delayMs = ms;
+            return r;
+        }
+        Reply withHeader(const QByteArray &name, const QByteArray &value) const
+        {
+            Reply r = *this;
+            r.headers.append({name, value});
+            return r;
+        }
+    };
+
+    // What the server received.
+    struct Request
+    {
+        QByteArray method;                 // "GET", "POST", ...
+        QString target;                    // path and query exactly as sent
+        QString path;                      // target before '?'
+        QString query;                     // target after '?' (still encoded), "" when none
+        QMap<QByteArray, QByteArray> headers; // names lower-cased; repeated names joined with ", "
+        QByteArray body;
+
+        QByteArray header(const QByteArray &name) const { return headers.value(name.toLower()); }
+        bool hasHeader(const QByteArray &name) const { return headers.contains(name.toLower()); }
+    };
+
+    using Handler = std::function<Reply(const Request &)>;
+
+    explicit HttpFake(QObject *parent = nullptr);
+    ~HttpFake() override;
+
+    quint16 port() const;
+    QString origin() const;                             // "http://127.0.0.1:<port>"
+    QString url(const QString &pathAndQuery) const;     // origin() + pathAndQuery
+
+    void route(const QString &path, const Reply &reply);
+    void route(const QString &path, Handler handler);
+    void clearRoutes();
+
+    QList<Request> requests() const { return m_requests; }
+    QList<Request> requests(const QString &path) const;
+    void clearRequests() { m_requests.clear(); }
+
+private:
+    void onConnection();
+    void onReadable(QTcpSocket *socket);
+    void answer(QTcpSocket *socket, const Reply &reply);
+
+    QTcpServer *m_server;
+    QHash<QString, Handler> m_routes;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<Request> m_requests;
+};
+
+} // namespace testing_support
