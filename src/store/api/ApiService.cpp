@@ -1,0 +1,164 @@
+#include "store/api/ApiService.h"
+
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QTimer>
+#include <QUrl>
+#include <QCoroNetworkReply>
+
+#include <exception>
+
+#include "core/common/DebugLog.h"
+#include "store/api/HttpBody.h"
+#include "store/api/Log.h"
+#include "store/api/LogRedaction.h"
+
+namespace {
+
+const QString kGetTag = QStringLiteral("GET_API_ERR");
+const QString kPostTag = QStringLiteral("POST_API_ERR");
+const QByteArray kContentType = QByteArrayLiteral("application/json; charset=utf-8");
+
+bool isSendable(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+} // namespace
+
+ApiService::ApiService(QObject *parent) : ApiService(kDefaultTimeout, parent) {}
+
+ApiService::ApiService(std::chrono::milliseconds timeout, QObject *parent)
+    : QObject(parent), m_timeout(timeout), m_network(new QNetworkAccessManager(this))
+{
+    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+}
+
+ApiService::~ApiService()
+{
+    // Replies are children of the manager; abort them first so every waiting
+    // request resumes with a failure instead of waiting forever.
+    const auto replies = m_network->findChildren<QNetworkReply *>();
+    for (QNetworkReply *reply : replies)
+        reply->abort();
+}
+
+QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, QByteArray body, Headers headers)
+{
+    QNetworkRequest request{QUrl(url)};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
+    request.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("keep-alive"));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(kMaxRedirects);
+    if (verb == "POST")
+        request.setHeader(QNetworkRequest::ContentLengthHeader, qlonglong(body.size()));
+    for (auto it = headers.cbegin(); it != headers.cend(); ++it)
+        request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
+
+    QPointer<QNetworkReply> reply = verb == "POST" ? m_network->post(request, body) : m_network->get(request);
+
+    // The time-out covers the whole exchange, not only silence on the line.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, reply.data(), &QNetworkReply::abort);
+    deadline.start(m_timeout);
+    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(), [r = reply.data()](qint64 received, qint64) {
+        if (received > kMaxBodyBytes)
+            r->abort();
+    });
+
+    co_await reply.data();
+    // Only locals from here on: the service may be gone.
+    deadline.stop();
+
+    Answer answer;
+    if (!reply)
+        co_return answer;
+    // Cancelled (time-out, oversized while arriving) or too big once complete:
+    // handled as a failed request.
+    if (reply->error() != QNetworkReply::OperationCanceledError && reply->bytesAvailable() <= kMaxBodyBytes) {
+        answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        answer.body = reply->readAll();
+        answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    }
+    reply->deleteLater();
+    co_return answer;
+}
+
+void ApiService::logAnswer(const QString &url, const std::optional<QJsonValue> &body, AnswerLog answerLog)
+{
+    Log::res(url, answerLog == AnswerLog::Hidden ? log_redaction::marker() : http_body::print(body));
+}
+
+QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, AnswerLog answerLog)
+{
+    if (!isSendable(QUrl(url))) {
+        debugLog(QStringLiteral("Error In Get Request == invalid URL"));
+        co_return std::nullopt;
+    }
+    Log::req(url, QString());
+    const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), Headers());
+    try {
+        std::optional<QJsonValue> body = http_body::decode(answer.body, answer.contentType);
+        logAnswer(url, body, answerLog);
+        if (answer.status != 200)
+            co_return std::nullopt;
+        co_return body;
+    } catch (const std::exception &error) {
+        debugLog(QStringLiteral("Error In Get Request == ") + QString::fromUtf8(error.what()));
+    }
+    co_return std::nullopt;
+}
+
+Result ApiService::readEnvelope(const Answer &answer, const QString &tag)
+{
+    if (answer.status != 200)
+        return Result::serverError();
+    const std::optional<QJsonValue> body = http_body::decode(answer.body, answer.contentType);
+    QString error;
+    if (!body || !body->isObject()) {
+        error = QStringLiteral("the answer is not a map");
+    } else {
+        const QJsonObject envelope = body->toObject();
+        const QJsonValue status = envelope.value(QLatin1String("status"));
+        const QJsonValue message = envelope.value(QLatin1String("message"));
+        if (!status.isBool())
+            error = QStringLiteral("member status is missing or not a boolean");
+        else if (!message.isString())
+            error = QStringLiteral("member message is missing or not a text");
+        else if (status.toBool())
+            return Result{true, message.toString(), envelope.value(QLatin1String("data"))};
+        else
+            return Result{false, message.toString(), QJsonValue(QJsonValue::Undefined)};
+    }
+    Log::e(tag, error);
+    return Result::serverError();
+}
+
+QCoro::Task<Result> ApiService::newGetRequest(QString url, Headers headers, AnswerLog answerLog)
+{
+    if (!isSendable(QUrl(url))) {
+        Log::e(kGetTag, QStringLiteral("invalid URL"));
+        co_return Result::serverError();
+    }
+    Log::req(url, QString());
+    const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), std::move(headers));
+    logAnswer(url, http_body::decode(answer.body, answer.contentType), answerLog);
+    co_return readEnvelope(answer, kGetTag);
+}
+
+QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers headers, AnswerLog answerLog)
+{
+    if (!isSendable(QUrl(url))) {
+        Log::e(kPostTag, QStringLiteral("invalid URL"));
+        co_return Result::serverError();
+    }
+    Log::req(url, body);
+    const Answer answer = co_await send(QByteArrayLiteral("POST"), url, body.toUtf8(), std::move(headers));
+    logAnswer(url, http_body::decode(answer.body, answer.contentType), answerLog);
+    co_return readEnvelope(answer, kPostTag);
+}

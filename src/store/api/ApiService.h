@@ -1,0 +1,76 @@
+#pragma once
+// The one client for JSON requests over HTTP that are not JSON-RPC (the
+// maker's API, token server, explorers, price and staking pool APIs, NFT
+// metadata, the IP service). Created once at start-up and put in the Registry.
+//
+// Every request: a time-out over the whole exchange (60 s unless a test
+// injects another), redirects followed up to 5, "application/json;
+// charset=utf-8" as the content type (GET included), keep-alive. No retry, no
+// cache, no queue; any number of requests may be in flight. Nothing throws:
+// failures answer none or Result::serverError().
+//
+// A url that is empty, invalid or not http(s) is never sent (URL builders
+// answer "" for a rejected value): it answers like a failed request.
+#include <QByteArray>
+#include <QJsonValue>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QCoroTask>
+
+#include <chrono>
+#include <optional>
+
+#include "store/api/Result.h"
+
+class QNetworkAccessManager;
+
+class ApiService : public QObject
+{
+    Q_OBJECT
+public:
+    using Headers = QMap<QString, QString>;
+
+    // Hidden: the answer's body is a secret (a sign-in token, a key) and is
+    // written to the log as a marker only.
+    enum class AnswerLog { Shown, Hidden };
+
+    static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
+    static constexpr int kMaxRedirects = 5;
+    static constexpr qint64 kMaxBodyBytes = 32 * 1024 * 1024;
+
+    explicit ApiService(QObject *parent = nullptr);
+    explicit ApiService(std::chrono::milliseconds timeout, QObject *parent = nullptr);
+    // Requests still in flight are aborted and answer as failed.
+    ~ApiService() override;
+
+    std::chrono::milliseconds timeout() const { return m_timeout; }
+
+    // The decoded body (see http_body::decode: JSON when the content type
+    // names it, else the text as a string value) of a 200 answer; none for an
+    // empty body, any other status, a failed request or a time-out.
+    QCoro::Task<std::optional<QJsonValue>> getRequest(QString url, AnswerLog answerLog = AnswerLog::Shown);
+
+    // GET of a maker's API envelope, with extra headers.
+    QCoro::Task<Result> newGetRequest(QString url, Headers headers = {}, AnswerLog answerLog = AnswerLog::Shown);
+
+    // POST of `body` (a JSON text) as UTF-8, with its content length and
+    // extra headers.
+    QCoro::Task<Result> postRequest(QString url, QString body, Headers headers = {},
+                                    AnswerLog answerLog = AnswerLog::Shown);
+
+private:
+    struct Answer
+    {
+        int status = 0; // 0: no HTTP answer (failed, aborted, timed out)
+        QByteArray body;
+        QByteArray contentType;
+    };
+
+    QCoro::Task<Answer> send(QByteArray verb, QString url, QByteArray body, Headers headers);
+    static Result readEnvelope(const Answer &answer, const QString &tag);
+    static void logAnswer(const QString &url, const std::optional<QJsonValue> &body, AnswerLog answerLog);
+
+    std::chrono::milliseconds m_timeout;
+    QNetworkAccessManager *m_network;
+};

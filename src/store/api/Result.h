@@ -1,0 +1,17 @@
+#pragma once
+// The envelope of the maker's API: `status`, `message` and `data`.
+#include <QJsonValue>
+#include <QString>
+
+struct Result
+{
+    bool status = false;
+    QString message;
+    // The answer's "data" member when status is true; Undefined ("none")
+    // otherwise and when the member is absent. A JSON null stays Null.
+    QJsonValue data = QJsonValue(QJsonValue::Undefined);
+
+    bool hasData() const { return !data.isUndefined(); }
+
+    static Result serverError() { return Result{false, QStringLiteral("Server Error"), QJsonValue(QJsonValue::Undefined)}; }
+};
