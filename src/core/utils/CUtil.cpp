@@ -264,13 +264,13 @@ bool CUtil::hashOnlyZero(const QString &text)
 AmountDisplay CUtil::amountDisplay(const QString &amount)
 {
     AmountDisplay shown;
-    const QStringList pieces = amount.split(u'.');
-    const QString integer = pieces.at(0);
-    if (pieces.size() < 2 || hashOnlyZero(pieces.at(1))) {
+    const QStringList segments = amount.split(u'.');
+    const QString integer = segments.at(0);
+    if (segments.size() < 2 || hashOnlyZero(segments.at(1))) {
         shown.text = integer + QStringLiteral(".00");
         return shown;
     }
-    const QString fraction = pieces.at(1);
+    const QString fraction = segments.at(1);
     qsizetype zeros = 0;
     while (fraction.at(zeros) == u'0')
         ++zeros;
@@ -287,10 +287,10 @@ AmountDisplay CUtil::amountDisplay(const QString &amount)
 
 QString CUtil::getFixedValue(const QString &text)
 {
-    const QStringList pieces = text.split(u'.');
-    if (pieces.size() < 2)
+    const QStringList segments = text.split(u'.');
+    if (segments.size() < 2)
         return text + QStringLiteral(".00");
-    return pieces.at(0) + u'.' + pieces.at(1).left(4);
+    return segments.at(0) + u'.' + segments.at(1).left(4);
 }
 
 Big CUtil::calculatePer(const Big &amount, const Big &percent)
