@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/utils/DoubleText.h"
+
+TEST(DoubleText, ShortestRoundTripInPlainOrExponentialForm)
+{
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<std::pair<double, const char *>> cases = {
+        {0.0, "0.0"},
+        {-0.0, "-0.0"},
+        {12.0, "12.0"},
+        {-2.5, "-2.5"},
+        {0.1, "0.1"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1.0 / 3, "0.3333333333333333"},
+        {123.456, "123.456"},
+        {0.000021, "0.000021"},
+        {1e-6, "0.000001"},
+        {1e-7, "1e-7"},
+        {-1.5e-7, "-1.5e-7"},
+        {1e20, "100000000000000000000.0"},
+        {123456789012345680000.0, "123456789012345680000.0"},
+        {1e21, "1e+21"},
+        {1.5e21, "1.5e+21"},
+        {5e-324, "5e-324"},
+        {std::numeric_limits<double>::max(), "1.7976931348623157e+308"},
+        {std::nan(""), "NaN"},
+        {inf, "Infinity"},
+        {-inf, "-Infinity"},
+    };
+    for (const auto &[value, text] : cases) {
+        EXPECT_EQ(doubleText(value), text) << text;
+        if (std::isfinite(value))
+            EXPECT_EQ(doubleText(value).toDouble(), value) << text;
+    }
+}
