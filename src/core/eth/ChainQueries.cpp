@@ -1,0 +1,77 @@
+#include "core/eth/ChainQueries.h"
+
+#include "core/eth/EthErrors.h"
+#include "core/eth/Hex.h"
+
+namespace eth {
+
+namespace {
+std::optional<BigInt> optionalQuantity(const QJsonObject &o, const char *key)
+{
+    const QJsonValue v = o.value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
+        return std::nullopt;
+    return fromQuantity(v.toString());
+}
+} // namespace
+
+ReceiptStatus receiptStatusOf(const QJsonValue &receipt)
+{
+    if (!receipt.isObject())
+        return ReceiptStatus::Pending;
+    const QJsonValue status = receipt.toObject().value(QLatin1String("status"));
+    if (status.isUndefined() || status.isNull())
+        return ReceiptStatus::Success;
+    try {
+        return fromQuantity(status.toString()) == 1 ? ReceiptStatus::Success : ReceiptStatus::Failed;
+    } catch (const FormatError &) {
+        return ReceiptStatus::Failed;
+    }
+}
+
+QCoro::Task<ReceiptStatus> receiptStatus(JsonRpcClient client, QString hash)
+{
+    const QJsonArray params{hash};
+    const QJsonValue receipt = co_await client.call(QStringLiteral("eth_getTransactionReceipt"), params);
+    if (!receipt.isNull() && !receipt.isObject())
+        throw RpcError(RpcError::Kind::Malformed, QStringLiteral("Malformed JSON-RPC answer: the receipt is not an object"));
+    co_return receiptStatusOf(receipt);
+}
+
+TransactionInfo TransactionInfo::fromJson(const QJsonObject &o)
+{
+    TransactionInfo t;
+    t.hash = o.value(QLatin1String("hash")).toString();
+    t.from = Address::parse(o.value(QLatin1String("from")).toString().toLower());
+    const QString to = o.value(QLatin1String("to")).toString();
+    if (!to.isEmpty())
+        t.to = Address::parse(to.toLower());
+    t.nonce = optionalQuantity(o, "nonce");
+    t.gasPrice = optionalQuantity(o, "gasPrice");
+    t.gas = optionalQuantity(o, "gas").value_or(0);
+    t.value = optionalQuantity(o, "value").value_or(0);
+    const QString input = o.value(QLatin1String("input")).toString();
+    t.input = input.isEmpty() ? QByteArray() : fromHex(input);
+    const QJsonValue block = o.value(QLatin1String("blockNumber"));
+    t.mined = !(block.isUndefined() || block.isNull());
+    return t;
+}
+
+QCoro::Task<std::optional<TransactionInfo>> transactionByHash(JsonRpcClient client, QString hash)
+{
+    const QJsonArray params{hash};
+    const QJsonValue answer = co_await client.call(QStringLiteral("eth_getTransactionByHash"), params);
+    if (answer.isNull())
+        co_return std::nullopt;
+    if (!answer.isObject())
+        throw RpcError(RpcError::Kind::Malformed,
+                       QStringLiteral("Malformed JSON-RPC answer: the transaction is not an object"));
+    try {
+        co_return TransactionInfo::fromJson(answer.toObject());
+    } catch (const FormatError &e) {
+        throw RpcError(RpcError::Kind::Malformed,
+                       QStringLiteral("Malformed JSON-RPC answer: unreadable transaction (%1)").arg(QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace eth

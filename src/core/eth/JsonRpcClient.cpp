@@ -1,0 +1,170 @@
+#include "core/eth/JsonRpcClient.h"
+
+#include <QCoroNetworkReply>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+#include "core/eth/EthErrors.h"
+#include "core/eth/Hex.h"
+
+namespace eth {
+
+struct JsonRpcClient::State {
+    QUrl url;
+    std::chrono::milliseconds timeout;
+    std::unique_ptr<QNetworkAccessManager> nam = std::make_unique<QNetworkAccessManager>();
+    qint64 nextId = 1;
+};
+
+namespace {
+std::chrono::milliseconds g_defaultTimeout = JsonRpcClient::kDefaultTimeout;
+
+struct ReplyDeleter {
+    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
+};
+
+QString networkErrorText(QNetworkReply::NetworkError error)
+{
+    switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+        return QStringLiteral("connection refused");
+    case QNetworkReply::RemoteHostClosedError:
+        return QStringLiteral("connection closed by the node");
+    case QNetworkReply::HostNotFoundError:
+        return QStringLiteral("host not found");
+    case QNetworkReply::TimeoutError:
+        return QStringLiteral("connection timed out");
+    case QNetworkReply::SslHandshakeFailedError:
+        return QStringLiteral("TLS handshake failed");
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+        return QStringLiteral("network unavailable");
+    case QNetworkReply::ProtocolUnknownError:
+        return QStringLiteral("unsupported URL scheme");
+    default:
+        return QStringLiteral("code %1").arg(int(error));
+    }
+}
+
+// The error object of a JSON-RPC answer as an exception.
+RpcError nodeError(const QJsonValue &error)
+{
+    const QJsonObject obj = error.toObject();
+    const int code = obj.value(QLatin1String("code")).toInt();
+    const QString message = obj.value(QLatin1String("message")).toString();
+    return RpcError(RpcError::Kind::Node, QStringLiteral("RPC error %1: %2").arg(code).arg(message), code, message);
+}
+
+RpcError malformed(const QString &why)
+{
+    return RpcError(RpcError::Kind::Malformed, QStringLiteral("Malformed JSON-RPC answer: ") + why);
+}
+
+QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
+{
+    const QJsonObject body{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                           {QStringLiteral("id"), d->nextId++},
+                           {QStringLiteral("method"), method},
+                           {QStringLiteral("params"), params}};
+    QNetworkRequest request(d->url);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(int(std::max<qint64>(1, d->timeout.count())));
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+        d->nam->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    co_await reply.get();
+
+    const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    const QNetworkReply::NetworkError netError = reply->error();
+    if (netError == QNetworkReply::OperationCanceledError) // only the transfer time-out aborts
+        throw RpcError(RpcError::Kind::Timeout,
+                       QStringLiteral("Request timed out: no answer from the node within %1 ms").arg(d->timeout.count()));
+    if (!statusAttr.isValid() && netError != QNetworkReply::NoError)
+        throw RpcError(RpcError::Kind::Network, QStringLiteral("Network error: ") + networkErrorText(netError));
+
+    const QByteArray payload = reply->readAll();
+    QJsonParseError parseError{};
+    const QJsonDocument doc = QJsonDocument::fromJson(payload, &parseError);
+    const QJsonObject answer = doc.object();
+
+    const int status = statusAttr.toInt();
+    if (status < 200 || status > 299) {
+        // Some nodes send their error objects with an error status.
+        if (answer.value(QLatin1String("error")).isObject())
+            throw nodeError(answer.value(QLatin1String("error")));
+        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+        throw RpcError(RpcError::Kind::Http,
+                       reason.isEmpty() ? QStringLiteral("HTTP error %1").arg(status)
+                                        : QStringLiteral("HTTP error %1 (%2)").arg(status).arg(reason),
+                       status);
+    }
+    if (parseError.error != QJsonParseError::NoError)
+        throw malformed(QStringLiteral("the body is not JSON"));
+    if (!doc.isObject())
+        throw malformed(QStringLiteral("the body is not a JSON object"));
+    if (answer.contains(QLatin1String("error"))) {
+        const QJsonValue error = answer.value(QLatin1String("error"));
+        if (!error.isObject())
+            throw malformed(QStringLiteral("the error member is not an object"));
+        throw nodeError(error);
+    }
+    if (!answer.contains(QLatin1String("result")))
+        throw malformed(QStringLiteral("no result member"));
+    co_return answer.value(QLatin1String("result"));
+}
+
+QCoro::Task<BigInt> quantityOn(JsonRpcClient client, QString method, QJsonArray params)
+{
+    const QJsonValue result = co_await client.call(method, std::move(params));
+    if (!result.isString())
+        throw malformed(method + QStringLiteral(" answered no quantity"));
+    try {
+        co_return fromQuantity(result.toString());
+    } catch (const FormatError &) {
+        throw malformed(method + QStringLiteral(" answered no quantity"));
+    }
+}
+} // namespace
+
+JsonRpcClient::JsonRpcClient(QUrl url) : JsonRpcClient(std::move(url), g_defaultTimeout) {}
+
+JsonRpcClient::JsonRpcClient(QUrl url, std::chrono::milliseconds timeout) : d(std::make_shared<State>())
+{
+    d->url = std::move(url);
+    d->timeout = timeout;
+}
+
+std::chrono::milliseconds JsonRpcClient::defaultTimeout()
+{
+    return g_defaultTimeout;
+}
+
+void JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds timeout)
+{
+    g_defaultTimeout = timeout;
+}
+
+const QUrl &JsonRpcClient::url() const
+{
+    return d->url;
+}
+
+std::chrono::milliseconds JsonRpcClient::timeout() const
+{
+    return d->timeout;
+}
+
+QCoro::Task<QJsonValue> JsonRpcClient::call(QString method, QJsonArray params) const
+{
+    return callOn(d, std::move(method), std::move(params));
+}
+
+QCoro::Task<BigInt> JsonRpcClient::callQuantity(QString method, QJsonArray params) const
+{
+    return quantityOn(*this, std::move(method), std::move(params));
+}
+
+} // namespace eth

@@ -1,0 +1,55 @@
+#pragma once
+// JSON-RPC 2.0 over HTTP POST to one node URL.
+#include <QCoroTask>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <memory>
+
+#include "core/common/BigInt.h"
+#include "core/eth/RpcError.h"
+
+class QNetworkAccessManager;
+
+namespace eth {
+
+// A cheap, copyable handle: copies share one network manager, which lives
+// until the last copy and the last running call are gone, so a call may
+// outlive the handle it was started from. Use on the thread that made it.
+class JsonRpcClient
+{
+public:
+    static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
+
+    // Uses defaultTimeout().
+    explicit JsonRpcClient(QUrl url);
+    JsonRpcClient(QUrl url, std::chrono::milliseconds timeout);
+
+    // The time-out of clients made without an explicit one (60 s unless a
+    // test changes it; applies to clients made afterwards).
+    static std::chrono::milliseconds defaultTimeout();
+    static void setDefaultTimeout(std::chrono::milliseconds timeout);
+
+    const QUrl &url() const;
+    std::chrono::milliseconds timeout() const;
+
+    // The "result" member of the answer (QJsonValue::Null for a null result).
+    // Throws RpcError: Node for an error object, Http for an error status
+    // (unless its body is a JSON-RPC error object, which wins), Malformed,
+    // Timeout, Network.
+    QCoro::Task<QJsonValue> call(QString method, QJsonArray params = {}) const;
+
+    // call() whose result must be a quantity ("0x..."), read as an integer;
+    // anything else throws RpcError(Malformed).
+    QCoro::Task<BigInt> callQuantity(QString method, QJsonArray params = {}) const;
+
+    struct State;
+
+private:
+    std::shared_ptr<State> d;
+};
+
+} // namespace eth

@@ -1,0 +1,10 @@
+#include "core/eth/RpcError.h"
+
+namespace eth {
+
+RpcError::RpcError(Kind kind, const QString &text, int code, QString nodeMessage)
+    : std::runtime_error(text.toStdString()), m_kind(kind), m_code(code), m_nodeMessage(std::move(nodeMessage))
+{
+}
+
+} // namespace eth

@@ -1,0 +1,36 @@
+#pragma once
+// The failure of one JSON-RPC call. what() is a readable text that is shown
+// behind the services' error prefixes; it never contains the endpoint URL
+// (which may carry an API key) or request parameters.
+#include <QString>
+
+#include <stdexcept>
+
+namespace eth {
+
+class RpcError : public std::runtime_error
+{
+public:
+    enum class Kind {
+        Node,      // the node answered an error object: "RPC error <code>: <message>"
+        Http,      // an HTTP error status: "HTTP error <status> (<reason>)"
+        Malformed, // an answer that is not a JSON-RPC answer
+        Timeout,   // no answer within the client's time-out
+        Network,   // the connection failed
+    };
+
+    RpcError(Kind kind, const QString &text, int code = 0, QString nodeMessage = {});
+
+    Kind kind() const { return m_kind; }
+    // The node's error code (Node) or the HTTP status (Http); 0 otherwise.
+    int code() const { return m_code; }
+    // The node's own message (Node only).
+    const QString &nodeMessage() const { return m_nodeMessage; }
+
+private:
+    Kind m_kind;
+    int m_code;
+    QString m_nodeMessage;
+};
+
+} // namespace eth

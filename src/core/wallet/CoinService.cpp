@@ -1,0 +1,92 @@
+#include "core/wallet/CoinService.h"
+
+#include <QJsonObject>
+
+#include "core/eth/Hex.h"
+#include "core/eth/TxSender.h"
+
+namespace {
+// The coroutines take the client by value, so a call never depends on the
+// CoinService object that started it.
+QCoro::Task<BigInt> estimateFee(eth::JsonRpcClient client, BigInt value, eth::Address from, eth::Address to)
+{
+    const BigInt gasPrice = co_await client.callQuantity(QStringLiteral("eth_gasPrice"));
+    const QJsonObject call{{QStringLiteral("from"), from.toHex()},
+                           {QStringLiteral("to"), to.toHex()},
+                           {QStringLiteral("value"), eth::toQuantity(value)}};
+    const QJsonArray params{call};
+    const BigInt gas = co_await client.callQuantity(QStringLiteral("eth_estimateGas"), params);
+    co_return gas * gasPrice;
+}
+
+QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, qint64 fallbackNonce,
+                             eth::TransactionInfo pending, bool cancel)
+{
+    const BigInt current = co_await client.callQuantity(QStringLiteral("eth_gasPrice"));
+    eth::TxRequest request;
+    request.gasPrice = CoinService::replacementGasPrice(current, pending.gasPrice);
+    request.nonce = pending.nonce.value_or(BigInt(fallbackNonce));
+    if (cancel) {
+        request.to = pending.to.value_or(pending.from);
+    } else {
+        request.to = pending.to;
+        request.value = pending.value;
+        request.data = pending.input;
+    }
+    co_return co_await eth::TxSender::send(client, key, std::move(request));
+}
+} // namespace
+
+CoinService::CoinService(eth::JsonRpcClient client) : m_client(std::move(client)) {}
+
+QCoro::Task<BigInt> CoinService::getBalance(eth::Address address) const
+{
+    return m_client.callQuantity(QStringLiteral("eth_getBalance"), {address.toHex(), QStringLiteral("latest")});
+}
+
+QCoro::Task<BigInt> CoinService::getTransaction(eth::Address address) const
+{
+    return m_client.callQuantity(QStringLiteral("eth_getTransactionCount"), {address.toHex(), QStringLiteral("latest")});
+}
+
+QCoro::Task<BigInt> CoinService::getEstGasFee(BigInt value, eth::Address from, eth::Address to) const
+{
+    return estimateFee(m_client, std::move(value), from, to);
+}
+
+QCoro::Task<QString> CoinService::transfer(BigInt value, eth::PrivateKey key, eth::Address to) const
+{
+    eth::TxRequest request;
+    request.to = to;
+    request.value = std::move(value);
+    return eth::TxSender::send(m_client, std::move(key), std::move(request));
+}
+
+QCoro::Task<eth::ReceiptStatus> CoinService::checkStatusTransaction(QString hash) const
+{
+    return eth::receiptStatus(m_client, std::move(hash));
+}
+
+QCoro::Task<std::optional<eth::TransactionInfo>> CoinService::getTransactionByHash(QString hash) const
+{
+    return eth::transactionByHash(m_client, std::move(hash));
+}
+
+QCoro::Task<QString> CoinService::cancel(eth::PrivateKey key, qint64 fallbackNonce, eth::TransactionInfo pending) const
+{
+    return replace(m_client, std::move(key), fallbackNonce, std::move(pending), true);
+}
+
+QCoro::Task<QString> CoinService::speedUp(eth::PrivateKey key, qint64 fallbackNonce, eth::TransactionInfo pending) const
+{
+    return replace(m_client, std::move(key), fallbackNonce, std::move(pending), false);
+}
+
+BigInt CoinService::replacementGasPrice(const BigInt &current, const std::optional<BigInt> &original)
+{
+    const BigInt quadruple = current * 4;
+    if (!original)
+        return quadruple;
+    const BigInt bumped = *original * 11 / 10 + 1;
+    return bumped > quadruple ? bumped : quadruple;
+}

@@ -1,0 +1,149 @@
+#include "core/wallet/WalletUtil.h"
+
+#include <QUrl>
+
+#include <limits>
+#include <stdexcept>
+
+#include "core/common/DebugLog.h"
+#include "core/eth/Address.h"
+#include "core/eth/PrivateKey.h"
+#include "core/eth/Units.h"
+#include "core/wallet/CoinService.h"
+
+namespace {
+CoinService serviceFor(const QString &rpcUrl)
+{
+    return CoinService(eth::JsonRpcClient(QUrl(rpcUrl)));
+}
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce, bool cancel)
+{
+    const QString resultPrefix = cancel ? QStringLiteral("Cancel Error: ") : QStringLiteral("Speed Up Error: ");
+    const QString logPrefix = cancel ? QStringLiteral("Error in Cancel: ") : QStringLiteral("Error in speed up: ");
+    const QString alreadyMined = QStringLiteral("Transaction Already Mined");
+
+    // Reading what is to be replaced: failures are answered, not logged.
+    std::optional<eth::PrivateKey> key;
+    std::optional<eth::TransactionInfo> pending;
+    std::optional<CoinService> service;
+    try {
+        if (co_await WalletUtil::checkTrxStatus(rpcUrl, hash) != 0)
+            co_return alreadyMined;
+        service.emplace(serviceFor(rpcUrl));
+        key.emplace(eth::PrivateKey::fromHex(privateKey));
+        pending = co_await service->getTransactionByHash(hash);
+        if (!pending) {
+            debugLog(QStringLiteral("Transaction not found!"));
+            co_return QStringLiteral("Transaction not found!");
+        }
+        if (pending->mined)
+            co_return alreadyMined;
+        if (pending->from != key->address())
+            co_return resultPrefix + QStringLiteral("the transaction was not sent from this wallet");
+    } catch (const std::exception &e) {
+        co_return resultPrefix + errorText(e);
+    }
+
+    try {
+        if (cancel)
+            co_return co_await service->cancel(*key, nonce, *pending);
+        co_return co_await service->speedUp(*key, nonce, *pending);
+    } catch (const std::exception &e) {
+        debugLog(logPrefix + errorText(e));
+        co_return resultPrefix + errorText(e);
+    }
+}
+} // namespace
+
+QCoro::Task<std::optional<QString>> WalletUtil::getCoinBalance(QString address, QString rpcUrl)
+{
+    const eth::Address account = eth::Address::parse(address);
+    try {
+        const BigInt units = co_await serviceFor(rpcUrl).getBalance(account);
+        co_return eth::formatUnits(units, 18);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Fetching BVA Balance Error = ") + errorText(e));
+        co_return std::nullopt;
+    }
+}
+
+QCoro::Task<qint64> WalletUtil::getNonce(QString rpcUrl, QString address)
+{
+    const eth::Address account = eth::Address::parse(address);
+    try {
+        const BigInt count = co_await serviceFor(rpcUrl).getTransaction(account);
+        if (count > std::numeric_limits<qint64>::max())
+            throw std::range_error("transaction count out of range");
+        co_return count.convert_to<qint64>();
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Fetching Transaction Error = ") + errorText(e));
+        co_return 0;
+    }
+}
+
+QCoro::Task<double> WalletUtil::getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl)
+{
+    const eth::Address sender = eth::Address::parse(from);
+    const eth::Address recipient = eth::Address::parse(to);
+    const BigInt value = eth::parseEther(amount);
+    try {
+        const BigInt fee = co_await serviceFor(rpcUrl).getEstGasFee(value, sender, recipient);
+        co_return eth::unitsToWholeCoinsDouble(fee);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Fetching BVA EST Gas Fee Error = ") + errorText(e));
+        co_return 0.0;
+    }
+}
+
+QCoro::Task<QString> WalletUtil::transferCoin(QString from, QString to, QString privateKey, QString amount,
+                                              QString rpcUrl)
+{
+    const QString resultPrefix = QStringLiteral("Transfer Error: ");
+    std::optional<eth::PrivateKey> key;
+    std::optional<eth::Address> recipient;
+    BigInt value;
+    try {
+        // The sender is validated; the key's own address signs, pays and
+        // gives the nonce, so a mismatched `from` cannot pick a wrong nonce.
+        eth::Address::parse(from);
+        recipient = eth::Address::parse(to);
+        value = eth::parseEther(amount);
+        key.emplace(eth::PrivateKey::fromHex(privateKey));
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Error in transfer = ") + errorText(e));
+        co_return resultPrefix + errorText(e);
+    }
+    try {
+        co_return co_await serviceFor(rpcUrl).transfer(value, *key, *recipient);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Transfer Coin Error = ") + errorText(e));
+        co_return resultPrefix + errorText(e);
+    }
+}
+
+QCoro::Task<int> WalletUtil::checkTrxStatus(QString rpcUrl, QString hash)
+{
+    try {
+        const eth::ReceiptStatus status = co_await serviceFor(rpcUrl).checkStatusTransaction(hash);
+        co_return int(status);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Fetching Status Error = ") + errorText(e));
+        co_return 0;
+    }
+}
+
+QCoro::Task<QString> WalletUtil::cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce)
+{
+    return replaceCoinTrX(std::move(rpcUrl), std::move(hash), std::move(privateKey), nonce, true);
+}
+
+QCoro::Task<QString> WalletUtil::speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce)
+{
+    return replaceCoinTrX(std::move(rpcUrl), std::move(hash), std::move(privateKey), nonce, false);
+}

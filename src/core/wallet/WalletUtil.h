@@ -1,0 +1,42 @@
+#pragma once
+// Native-coin operations on a chain. Stateless: each operation opens its own
+// JSON-RPC client for the RPC URL it is given. Apart from the parse errors
+// noted below, nothing throws: failures become the documented result and a
+// debug-log line.
+#include <QCoroTask>
+#include <QString>
+
+#include <optional>
+
+class WalletUtil
+{
+public:
+    // Balance as exact decimal text with 18 fraction digits; nothing on a
+    // failed request. Throws eth::FormatError before any request for an
+    // unreadable address.
+    static QCoro::Task<std::optional<QString>> getCoinBalance(QString address, QString rpcUrl);
+
+    // Number of mined transactions sent from the address (the nonce of its
+    // oldest pending one); 0 on a failed request. Throws eth::FormatError for
+    // an unreadable address.
+    static QCoro::Task<qint64> getNonce(QString rpcUrl, QString address);
+
+    // Gas estimate x gas price in whole coins; 0.0 on a failed request.
+    // Throws eth::FormatError for an unreadable address or amount.
+    static QCoro::Task<double> getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl);
+
+    // Signs and sends `amount` whole coins from the key's address; the hash,
+    // or "Transfer Error: " and the error's text.
+    static QCoro::Task<QString> transferCoin(QString from, QString to, QString privateKey, QString amount,
+                                             QString rpcUrl);
+
+    // 0 not mined (or unknown, or the query failed), 1 success, 2 failed.
+    static QCoro::Task<int> checkTrxStatus(QString rpcUrl, QString hash);
+
+    // Replace a pending transaction of the key's wallet: the hash of the
+    // replacement, "Transaction Already Mined", "Transaction not found!", or
+    // "Cancel Error: " / "Speed Up Error: " and the error's text. `nonce` is
+    // used only when the node gives the pending transaction none.
+    static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
+    static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
+};

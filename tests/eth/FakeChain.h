@@ -1,0 +1,48 @@
+#pragma once
+// Shared setup of the fake-node tests: a fake answering like a small healthy
+// chain, a short client time-out, and a fixed key.
+#include <QTcpServer>
+
+#include "core/eth/JsonRpcClient.h"
+#include "support/RpcFake.h"
+
+namespace fake_chain {
+
+inline const QString kKey = QStringLiteral("0x4646464646464646464646464646464646464646464646464646464646464646");
+inline const QString kKeyAddress = QStringLiteral("0x9d8a62f656a8d1615c1294fd71e9cfb3e4855a4f");
+inline const QString kRecipient = QStringLiteral("0x3535353535353535353535353535353535353535");
+inline const QString kHash = QStringLiteral("0x") + QString(64, u'a');
+
+// chain id 1, gas price 1 gwei, pending count 5, estimate 21000.
+inline void answerLikeAChain(testing_support::RpcFake &fake)
+{
+    using Reply = testing_support::RpcFake::Reply;
+    fake.on("eth_chainId", Reply::result("0x1"));
+    fake.on("eth_gasPrice", Reply::result("0x3b9aca00"));
+    fake.on("eth_getTransactionCount", Reply::result("0x5"));
+    fake.on("eth_estimateGas", Reply::result("0x5208"));
+    fake.on("eth_sendRawTransaction", Reply::result(kHash));
+    fake.on("eth_getTransactionReceipt", Reply::result(QJsonValue::Null));
+}
+
+// Sets the default client time-out for the scope.
+struct ShortTimeout {
+    std::chrono::milliseconds previous = eth::JsonRpcClient::defaultTimeout();
+    explicit ShortTimeout(std::chrono::milliseconds t = std::chrono::milliseconds(300))
+    {
+        eth::JsonRpcClient::setDefaultTimeout(t);
+    }
+    ~ShortTimeout() { eth::JsonRpcClient::setDefaultTimeout(previous); }
+};
+
+// A loopback URL where nothing listens.
+inline QString closedPortUrl()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    const quint16 port = probe.serverPort();
+    probe.close();
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+}
+
+} // namespace fake_chain

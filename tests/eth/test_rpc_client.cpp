@@ -1,0 +1,126 @@
+// The JSON-RPC client against the local fake: answers, every kind of failure
+// as a readable error, and the shape of its requests.
+#include <gtest/gtest.h>
+
+#include "FakeChain.h"
+#include "core/eth/ChainQueries.h"
+#include "support/TaskRunner.h"
+
+using eth::JsonRpcClient;
+using eth::RpcError;
+using testing_support::RpcFake;
+using testing_support::runTask;
+using Reply = RpcFake::Reply;
+
+namespace {
+// Runs a call that must fail and returns its error.
+RpcError failureOf(QCoro::Task<QJsonValue> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const RpcError &e) {
+        return e;
+    }
+    throw std::runtime_error("the call did not fail");
+}
+} // namespace
+
+TEST(JsonRpcClient, ReturnsTheResultAndSendsJsonRpc)
+{
+    RpcFake fake;
+    fake.on("eth_getBalance", Reply::result("0x10"));
+    fake.on("eth_getTransactionReceipt", Reply::result(QJsonValue::Null));
+    const JsonRpcClient client(QUrl(fake.url()));
+
+    EXPECT_EQ(runTask(client.call("eth_getBalance", {"0xabc", "latest"})).toString(), "0x10");
+    EXPECT_EQ(runTask(client.callQuantity("eth_getBalance")), 16);
+    EXPECT_TRUE(runTask(client.call("eth_getTransactionReceipt", {"0x1"})).isNull());
+    EXPECT_EQ(fake.lastParams("eth_getBalance"), QJsonArray());
+    EXPECT_EQ(fake.requests().at(0).params, (QJsonArray{"0xabc", "latest"}));
+}
+
+TEST(JsonRpcClient, FailuresAreReadableErrors)
+{
+    fake_chain::ShortTimeout shortTimeout;
+    struct Case {
+        const char *name;
+        Reply reply;
+        RpcError::Kind kind;
+        QString text;
+    };
+    const QList<Case> cases = {
+        {"node error", Reply::nodeError(-32000, "nonce too low"), RpcError::Kind::Node, "RPC error -32000: nonce too low"},
+        {"http status", Reply::httpStatus(503), RpcError::Kind::Http, "HTTP error 503 (Service Unavailable)"},
+        {"not json", Reply::malformed(), RpcError::Kind::Malformed, "Malformed JSON-RPC answer: the body is not JSON"},
+        {"no result", Reply::malformed(R"({"jsonrpc":"2.0","id":1})"), RpcError::Kind::Malformed,
+         "Malformed JSON-RPC answer: no result member"},
+        {"array body", Reply::malformed("[1,2]"), RpcError::Kind::Malformed,
+         "Malformed JSON-RPC answer: the body is not a JSON object"},
+        {"silent", Reply::silent(), RpcError::Kind::Timeout,
+         "Request timed out: no answer from the node within 300 ms"},
+    };
+    for (const Case &c : cases) {
+        RpcFake fake;
+        fake.onAny(c.reply);
+        const JsonRpcClient client(QUrl(fake.url() + "secret-api-key"));
+        const RpcError e = failureOf(client.call("eth_chainId"));
+        EXPECT_EQ(e.kind(), c.kind) << c.name;
+        EXPECT_EQ(QString::fromUtf8(e.what()), c.text) << c.name;
+        EXPECT_FALSE(QString::fromUtf8(e.what()).contains("secret-api-key")) << c.name;
+    }
+
+    const RpcError refused = failureOf(JsonRpcClient(QUrl(fake_chain::closedPortUrl())).call("eth_chainId"));
+    EXPECT_EQ(refused.kind(), RpcError::Kind::Network);
+    EXPECT_STREQ(refused.what(), "Network error: connection refused");
+}
+
+TEST(JsonRpcClient, NodeErrorDetailsAndErrorObjectWithErrorStatus)
+{
+    RpcFake fake;
+    fake.on("eth_call", Reply::nodeError(3, "execution reverted"));
+    fake.on("eth_gasPrice", Reply::result("not a quantity"));
+    const JsonRpcClient client(QUrl(fake.url()));
+    const RpcError e = failureOf(client.call("eth_call"));
+    EXPECT_EQ(e.code(), 3);
+    EXPECT_EQ(e.nodeMessage(), "execution reverted");
+    EXPECT_THROW(runTask(client.callQuantity("eth_gasPrice")), RpcError);
+
+    // Some nodes send their error object with an error status: the node's text wins.
+    fake.on("eth_sendRawTransaction",
+            Reply::httpStatus(500, R"({"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"already known"}})"));
+    EXPECT_STREQ(failureOf(client.call("eth_sendRawTransaction")).what(), "RPC error -32000: already known");
+}
+
+TEST(JsonRpcClient, ACallOutlivesItsHandle)
+{
+    RpcFake fake;
+    fake.on("eth_chainId", Reply::result("0x2"));
+    auto task = JsonRpcClient(QUrl(fake.url())).callQuantity("eth_chainId");
+    EXPECT_EQ(runTask(std::move(task)), 2);
+}
+
+TEST(ChainQueries, ReceiptStatusAndTransaction)
+{
+    EXPECT_EQ(eth::receiptStatusOf(QJsonValue::Null), eth::ReceiptStatus::Pending);
+    EXPECT_EQ(eth::receiptStatusOf(QJsonObject{{"status", "0x1"}}), eth::ReceiptStatus::Success);
+    EXPECT_EQ(eth::receiptStatusOf(QJsonObject{{"status", "0x0"}}), eth::ReceiptStatus::Failed);
+    EXPECT_EQ(eth::receiptStatusOf(QJsonObject{{"root", "0x12"}}), eth::ReceiptStatus::Success);
+
+    RpcFake fake;
+    fake.on("eth_getTransactionByHash",
+            Reply::result(QJsonObject{{"hash", fake_chain::kHash},
+                                      {"from", "0x9D8A62F656A8D1615C1294FD71E9CFB3E4855A4F"},
+                                      {"to", QJsonValue::Null},
+                                      {"nonce", "0x9"},
+                                      {"value", "0x0"},
+                                      {"input", "0x6000"},
+                                      {"blockNumber", "0x3"}}));
+    const auto tx = runTask(eth::transactionByHash(JsonRpcClient(QUrl(fake.url())), fake_chain::kHash));
+    ASSERT_TRUE(tx.has_value());
+    EXPECT_EQ(tx->from.toHex(), fake_chain::kKeyAddress);
+    EXPECT_FALSE(tx->to.has_value());
+    EXPECT_EQ(tx->nonce, BigInt(9));
+    EXPECT_FALSE(tx->gasPrice.has_value());
+    EXPECT_EQ(tx->input, QByteArray::fromHex("6000"));
+    EXPECT_TRUE(tx->mined);
+}

@@ -1,0 +1,272 @@
+#include "support/Ganache.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QMap>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <csignal>
+#include <stdexcept>
+#include <sys/prctl.h>
+
+#include "core/eth/Hex.h"
+#include "support/TaskRunner.h"
+
+namespace testing_support {
+
+namespace {
+quint16 freeLoopbackPort()
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        throw std::runtime_error("no free loopback port");
+    return probe.serverPort();
+}
+
+QMap<int, Ganache *> &sharedChains()
+{
+    static QMap<int, Ganache *> chains;
+    return chains;
+}
+
+void stopSharedChains()
+{
+    for (Ganache *g : std::as_const(sharedChains()))
+        delete g;
+    sharedChains().clear();
+}
+
+std::runtime_error failure(const QString &text)
+{
+    return std::runtime_error(text.toStdString());
+}
+} // namespace
+
+Ganache::Ganache(Options options) : m_options(std::move(options))
+{
+    start();
+}
+
+Ganache::~Ganache()
+{
+    stop();
+}
+
+Ganache &Ganache::shared(int chainId)
+{
+    auto &chains = sharedChains();
+    if (!chains.contains(chainId)) {
+        if (chains.isEmpty())
+            qAddPostRoutine(stopSharedChains);
+        Options o;
+        o.chainId = chainId;
+        chains.insert(chainId, new Ganache(o));
+    }
+    return *chains.value(chainId);
+}
+
+void Ganache::start()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    m_nam = std::make_unique<QNetworkAccessManager>();
+    m_port = freeLoopbackPort();
+    const QString keysFile = m_dir->filePath(QStringLiteral("keys.json"));
+    const QString logFile = m_dir->filePath(QStringLiteral("ganache.log"));
+
+    m_process = std::make_unique<QProcess>();
+    m_process->setProgram(QStringLiteral(WALLET_SOURCE_DIR "/node_modules/.bin/ganache"));
+    m_process->setArguments({QStringLiteral("--server.host"), QStringLiteral("127.0.0.1"),
+                             QStringLiteral("--server.port"), QString::number(m_port),
+                             QStringLiteral("--chain.chainId"), QString::number(m_options.chainId),
+                             QStringLiteral("--chain.networkId"), QString::number(m_options.chainId),
+                             QStringLiteral("--wallet.mnemonic"), m_options.mnemonic,
+                             QStringLiteral("--wallet.totalAccounts"), QString::number(m_options.accounts),
+                             QStringLiteral("--wallet.defaultBalance"), QString::number(m_options.balanceEther),
+                             QStringLiteral("--wallet.accountKeysPath"), keysFile,
+                             QStringLiteral("--logging.quiet")});
+    m_process->setStandardOutputFile(logFile);
+    m_process->setStandardErrorFile(logFile, QIODevice::Append);
+    // The chain must not outlive a test program that crashes.
+    m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    m_process->start();
+
+    const auto output = [&] {
+        QFile f(logFile);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    if (!m_process->waitForStarted(10000))
+        throw failure(QStringLiteral("ganache did not start: ") + m_process->errorString());
+
+    QElapsedTimer clock;
+    clock.start();
+    while (true) {
+        if (m_process->state() == QProcess::NotRunning)
+            throw failure(QStringLiteral("ganache ended: ") + output());
+        try {
+            rpc(QStringLiteral("eth_chainId"));
+            if (QFile::exists(keysFile))
+                break;
+        } catch (const std::exception &) {
+        }
+        if (clock.elapsed() > 60000)
+            throw failure(QStringLiteral("ganache did not answer in time: ") + output());
+        spinFor(100);
+    }
+
+    QFile keys(keysFile);
+    if (!keys.open(QIODevice::ReadOnly))
+        throw failure(QStringLiteral("ganache wrote no account keys"));
+    const QJsonObject privateKeys =
+        QJsonDocument::fromJson(keys.readAll()).object().value(QLatin1String("private_keys")).toObject();
+    for (const QJsonValue &a : rpc(QStringLiteral("eth_accounts")).toArray()) {
+        const QString addr = a.toString().toLower();
+        QString key = privateKeys.value(addr).toString();
+        if (!key.startsWith(QLatin1String("0x")))
+            key.prepend(QStringLiteral("0x"));
+        m_addresses << addr;
+        m_keys << key;
+    }
+    if (m_addresses.size() != m_options.accounts)
+        throw failure(QStringLiteral("ganache gave an unexpected account list"));
+}
+
+void Ganache::stop()
+{
+    if (m_process && m_process->state() != QProcess::NotRunning) {
+        m_process->terminate();
+        if (!m_process->waitForFinished(5000)) {
+            m_process->kill();
+            m_process->waitForFinished(5000);
+        }
+    }
+    m_process.reset();
+    m_nam.reset();
+}
+
+QString Ganache::rpcUrl() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
+QString Ganache::wsUrl() const
+{
+    return QStringLiteral("ws://127.0.0.1:%1").arg(m_port);
+}
+
+QString Ganache::address(int index) const
+{
+    return m_addresses.at(index);
+}
+
+QString Ganache::privateKey(int index) const
+{
+    return m_keys.at(index);
+}
+
+QJsonValue Ganache::rpc(const QString &method, const QJsonArray &params) const
+{
+    static int id = 0;
+    const QJsonObject body{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                           {QStringLiteral("id"), ++id},
+                           {QStringLiteral("method"), method},
+                           {QStringLiteral("params"), params}};
+    QNetworkRequest request{QUrl(rpcUrl())};
+    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    request.setTransferTimeout(30000);
+    QNetworkReply *reply = m_nam->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    if (!reply->isFinished())
+        loop.exec();
+    const QByteArray payload = reply->readAll();
+    const QString netError = reply->error() == QNetworkReply::NoError ? QString() : reply->errorString();
+    reply->deleteLater();
+    const QJsonObject answer = QJsonDocument::fromJson(payload).object();
+    if (answer.contains(QLatin1String("error")))
+        throw failure(method + QStringLiteral(": ")
+                      + answer.value(QLatin1String("error")).toObject().value(QLatin1String("message")).toString());
+    if (!netError.isEmpty())
+        throw failure(method + QStringLiteral(": ") + netError);
+    if (!answer.contains(QLatin1String("result")))
+        throw failure(method + QStringLiteral(": no result"));
+    return answer.value(QLatin1String("result"));
+}
+
+void Ganache::mine() const
+{
+    rpc(QStringLiteral("evm_mine"));
+}
+
+void Ganache::minerStop() const
+{
+    rpc(QStringLiteral("miner_stop"));
+}
+
+void Ganache::minerStart() const
+{
+    rpc(QStringLiteral("miner_start"));
+}
+
+QString Ganache::sendTransaction(int fromIndex, const QString &to, const BigInt &value, const QByteArray &data,
+                                 quint64 gas) const
+{
+    QJsonObject tx{{QStringLiteral("from"), address(fromIndex)}, {QStringLiteral("value"), eth::toQuantity(value)}};
+    if (!to.isEmpty())
+        tx.insert(QStringLiteral("to"), to);
+    if (!data.isEmpty())
+        tx.insert(QStringLiteral("data"), eth::toHex(data));
+    if (gas != 0)
+        tx.insert(QStringLiteral("gas"), eth::toQuantity(BigInt(gas)));
+    return rpc(QStringLiteral("eth_sendTransaction"), {tx}).toString();
+}
+
+QString Ganache::deploy(const QByteArray &initCode, int fromIndex) const
+{
+    const QString hash = sendTransaction(fromIndex, QString(), 0, initCode, 3000000);
+    const QJsonObject r = receipt(hash);
+    const QString contract = r.value(QLatin1String("contractAddress")).toString();
+    if (contract.isEmpty() || r.value(QLatin1String("status")).toString() != QLatin1String("0x1"))
+        throw failure(QStringLiteral("deployment failed"));
+    return contract.toLower();
+}
+
+QJsonObject Ganache::receipt(const QString &hash) const
+{
+    return rpc(QStringLiteral("eth_getTransactionReceipt"), {hash}).toObject();
+}
+
+QJsonObject Ganache::transaction(const QString &hash) const
+{
+    return rpc(QStringLiteral("eth_getTransactionByHash"), {hash}).toObject();
+}
+
+BigInt Ganache::balance(const QString &address) const
+{
+    return eth::fromQuantity(rpc(QStringLiteral("eth_getBalance"), {address, QStringLiteral("latest")}).toString());
+}
+
+BigInt Ganache::gasPrice() const
+{
+    return eth::fromQuantity(rpc(QStringLiteral("eth_gasPrice")).toString());
+}
+
+QString Ganache::snapshot() const
+{
+    return rpc(QStringLiteral("evm_snapshot")).toString();
+}
+
+void Ganache::revert(const QString &id) const
+{
+    if (!rpc(QStringLiteral("evm_revert"), {id}).toBool())
+        throw failure(QStringLiteral("evm_revert failed"));
+}
+
+} // namespace testing_support

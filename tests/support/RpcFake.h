@@ -1,0 +1,85 @@
+#pragma once
+// A tiny JSON-RPC node over HTTP on a free loopback port, for the failure
+// paths a real chain will not produce on demand. Each method answers by its
+// rule (on()); methods without one answer the fallback (onAny(), by default
+// the node error -32601 "method not found"). Every request is recorded.
+//
+//   RpcFake fake;
+//   fake.on("eth_gasPrice", RpcFake::Reply::result("0x3b9aca00"));
+//   fake.on("eth_sendRawTransaction", RpcFake::Reply::nodeError(-32000, "nonce too low"));
+//   fake.onAny(RpcFake::Reply::silent()); // never answers: for time-outs
+//   ... WalletUtil::transferCoin(..., fake.url()) ...
+//   fake.lastParams("eth_sendRawTransaction")
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QHttpServer;
+class QHttpServerResponder;
+
+namespace testing_support {
+
+class RpcFake
+{
+public:
+    struct Reply {
+        enum class Kind { Result, NodeError, HttpStatus, Malformed, Silent };
+        Kind kind = Kind::Result;
+        QJsonValue value; // the result of a Result reply
+        int code = 0; // node error code or HTTP status
+        QString message;
+        QByteArray body;
+
+        // {"jsonrpc":"2.0","id":<id>,"result":value}
+        static Reply result(QJsonValue value);
+        // {"jsonrpc":"2.0","id":<id>,"error":{"code":code,"message":message}}
+        static Reply nodeError(int code, QString message);
+        // An HTTP error status with a plain-text body.
+        static Reply httpStatus(int status, QByteArray body = "failure");
+        // Status 200 with a body that is not a JSON-RPC answer.
+        static Reply malformed(QByteArray body = "this is not json");
+        // Reads the request and never answers.
+        static Reply silent();
+    };
+
+    struct Request {
+        QString method;
+        QJsonArray params;
+    };
+
+    RpcFake();
+    ~RpcFake();
+    RpcFake(const RpcFake &) = delete;
+    RpcFake &operator=(const RpcFake &) = delete;
+
+    QString url() const; // http://127.0.0.1:<port>/
+
+    void on(const QString &method, Reply reply);
+    void onAny(Reply reply);
+
+    QList<Request> requests() const { return m_requests; }
+    QStringList methods() const; // in the order called
+    int count(const QString &method) const;
+    QJsonArray lastParams(const QString &method) const; // empty when never called
+    void clearRequests() { m_requests.clear(); }
+
+private:
+    void handle(const QByteArray &body, QHttpServerResponder &&responder);
+
+    std::unique_ptr<QHttpServer> m_server;
+    quint16 m_port = 0;
+    QHash<QString, Reply> m_rules;
+    Reply m_fallback = Reply::nodeError(-32601, QStringLiteral("method not found"));
+    QList<Request> m_requests;
+    std::vector<std::unique_ptr<QHttpServerResponder>> m_unanswered; // held by silent replies
+};
+
+} // namespace testing_support
