@@ -6,6 +6,8 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <exception>
+#include <optional>
+#include <type_traits>
 #include <utility>
 
 #include "core/common/DebugLog.h"
@@ -17,21 +19,58 @@ namespace async {
 // application. (QCoro tasks start eagerly; dropping the handle detaches them.)
 void startDetached(QCoro::Task<void> task, QString tag);
 
+namespace detail {
+// What a worker produced: its value or its exception. Exceptions travel as
+// exception_ptr because QtConcurrent would wrap every one that is not a
+// QException in QUnhandledException, losing its type and message.
+template <typename R>
+struct Outcome
+{
+    std::optional<R> value;
+    std::exception_ptr error;
+};
+template <>
+struct Outcome<void>
+{
+    std::exception_ptr error;
+};
+
+template <typename R, typename Fn>
+Outcome<R> capture(Fn &fn) noexcept
+{
+    Outcome<R> out;
+    try {
+        if constexpr (std::is_void_v<R>)
+            fn();
+        else
+            out.value.emplace(fn());
+    } catch (...) {
+        out.error = std::current_exception();
+    }
+    return out;
+}
+} // namespace detail
+
 // Runs CPU-heavy work (KDFs, key derivation) on the global thread pool and
 // resumes the awaiting coroutine on its own thread when it is done. Exceptions
 // thrown by `fn` are rethrown to the awaiting coroutine.
+//
+// Name the lambda before awaiting:
+//     auto work = [a, b] { return heavy(a, b); };
+//     co_return co_await async::offThread(std::move(work));
+// GCC 12 miscompiles a lambda (or any brace-initialised aggregate) written
+// inside a co_await operand: it builds the temporary at one address and moves
+// from another, then destroys both.
 template <typename Fn>
 auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
 {
     using R = decltype(fn());
-    auto future = QtConcurrent::run([fn = std::move(fn)]() mutable -> R { return fn(); });
-    if constexpr (std::is_void_v<R>) {
-        co_await future;
-        future.waitForFinished(); // rethrows a stored exception
-    } else {
-        co_await future;
-        co_return future.result(); // rethrows a stored exception
-    }
+    auto future = QtConcurrent::run([fn = std::move(fn)]() mutable { return detail::capture<R>(fn); });
+    detail::Outcome<R> outcome = co_await future;
+    if (outcome.error)
+        std::rethrow_exception(outcome.error);
+    if constexpr (!std::is_void_v<R>)
+        co_return std::move(*outcome.value);
 }
 
 } // namespace async
