@@ -1,0 +1,354 @@
+#include "store/DBController.h"
+
+#include <QPointer>
+
+#include "core/common/Async.h"
+#include "core/common/DebugLog.h"
+#include "store/ModelBuilders.h"
+
+namespace {
+qint64 statusCode(Status status)
+{
+    return enums::code(status);
+}
+
+qint64 actionCode(ActionType action)
+{
+    switch (action) {
+    case ActionType::SpeedUp:
+        return 1;
+    case ActionType::Cancel:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+qint64 assetTypeCode(bool isToken)
+{
+    return isToken ? 1 : 0;
+}
+
+void checkAlive(const QPointer<Database> &db)
+{
+    if (!db)
+        throw StoreError(QStringLiteral("The database is gone"));
+}
+} // namespace
+
+DBController::DBController(std::unique_ptr<Database> database, QObject *parent)
+    : QObject(parent), m_database(std::move(database))
+{
+}
+
+DBController::~DBController() = default;
+
+// ---- wallets ----
+
+QCoro::Task<QList<Wallet>> DBController::getAllWallets()
+{
+    return m_database->getAllWallets();
+}
+
+QCoro::Task<std::optional<Wallet>> DBController::getFirstWallet()
+{
+    return m_database->getFirstWallet();
+}
+
+WatchHandle<QList<Wallet>> DBController::getWalletsStream(Watch<QList<Wallet>>::Listener listener)
+{
+    return m_database->getWalletsStream(std::move(listener));
+}
+
+QCoro::Task<qint64> DBController::addNewWallet(QString walletName, QString walletAddress, QString walletMnemonic,
+                                               QString walletPrivateKey, QString walletPublicKey)
+{
+    WalletCompanion c;
+    c.walletName = walletName;
+    c.walletAddress = walletAddress.toLower();
+    c.walletMnemonic = walletMnemonic;
+    c.walletPrivateKey = walletPrivateKey;
+    c.walletPublicKey = walletPublicKey;
+    return m_database->insertNewWallet(c);
+}
+
+QCoro::Task<bool> DBController::checkWalletIsExist(QString address)
+{
+    QPointer<Database> db = m_database.get();
+    const QList<Wallet> all = co_await db->getAllWallets();
+    if (all.isEmpty())
+        co_return true;
+    checkAlive(db);
+    const QList<Wallet> same = co_await db->checkWalletIsExist(address);
+    co_return same.isEmpty();
+}
+
+QCoro::Task<void> DBController::removeWallet(qint64 id)
+{
+    QPointer<Database> db = m_database.get();
+    co_await db->removeWalletFromWalletID(id);
+    checkAlive(db);
+    co_await db->removeBalanceFromWalletID(QString::number(id));
+}
+
+QCoro::Task<void> DBController::removeAllWallet()
+{
+    QPointer<Database> db = m_database.get();
+    co_await db->removeAllWallet();
+    checkAlive(db);
+    co_await db->removeAllBalance();
+}
+
+QCoro::Task<void> DBController::deleteEverything()
+{
+    return m_database->deleteEverything();
+}
+
+// ---- chains and tokens ----
+
+QCoro::Task<QList<Chain>> DBController::getAllChain()
+{
+    return m_database->getAllChain();
+}
+
+QCoro::Task<Chain> DBController::getSingleChainByID(QString id)
+{
+    return m_database->getSingleChainByID(std::move(id));
+}
+
+QCoro::Task<Chain> DBController::getNetworkByChainID()
+{
+    return m_database->getNetworkByChainID();
+}
+
+WatchHandle<QList<Chain>> DBController::getChainByID(QString chainId, Watch<QList<Chain>>::Listener listener)
+{
+    return m_database->getChainByID(std::move(chainId), std::move(listener));
+}
+
+QCoro::Task<QList<Token>> DBController::getTokensByChainID(QString chainId)
+{
+    return m_database->getTokensByChainID(std::move(chainId));
+}
+
+WatchHandle<QList<Token>> DBController::getAllToken(QString chainId, Watch<QList<Token>>::Listener listener)
+{
+    return m_database->getAllToken(std::move(chainId), std::move(listener));
+}
+
+WatchHandle<QList<Token>> DBController::getTokenStreamByChainID(QString chainId, Watch<QList<Token>>::Listener listener)
+{
+    return m_database->getTokenStreamByChainID(std::move(chainId), std::move(listener));
+}
+
+QCoro::Task<std::optional<Token>> DBController::getTokenByTicker(QString ticker, QString chainId)
+{
+    return m_database->getTokenByTicker(std::move(ticker), std::move(chainId));
+}
+
+QCoro::Task<void> DBController::addToken(QString tokenName, QString tokenTicker, std::optional<QString> tokenIcon,
+                                         int tokenDecimal, QString tokenContract, QString tokenChainId)
+{
+    TokenCompanion c;
+    c.tokenContract = tokenContract.toLower();
+    c.tokenName = tokenName;
+    c.tokenTicker = tokenTicker;
+    c.tokenIcon = tokenIcon;
+    c.tokenDecimal = qint64(tokenDecimal);
+    c.tokenIsActivate = std::optional<qint64>(1);
+    c.tokenPriceUSD = QStringLiteral("0");
+    c.tokenChainId = tokenChainId;
+    return m_database->insertToken(c);
+}
+
+void DBController::updateFiatValue(QString ticker, QString price)
+{
+    async::startDetached(m_database->updatePrice(std::move(ticker), std::move(price)), QStringLiteral("Update fiat value"));
+}
+
+void DBController::updateTokenFiatValue(QString ticker, QString price)
+{
+    async::startDetached(m_database->updateTokenPrice(std::move(ticker), std::move(price)),
+                         QStringLiteral("Update token fiat value"));
+}
+
+// ---- balances ----
+
+QCoro::Task<void> DBController::updateBalance(QString assetId, QString walletId, QString walletBalance, QString chainId,
+                                              bool isToken)
+{
+    BalanceCompanion c;
+    c.assetId = assetId;
+    c.walletId = walletId;
+    c.walletBalance = walletBalance;
+    c.balanceLastUpdate = QStringLiteral("true");
+    c.chainId = std::optional<QString>(chainId);
+    c.assetType = std::optional<qint64>(assetTypeCode(isToken));
+    return m_database->addUpdateBalance(c);
+}
+
+WatchHandle<std::optional<Balance>> DBController::getSingleBal(QString walletId, QString assetId, bool isToken,
+                                                               Watch<std::optional<Balance>>::Listener listener)
+{
+    return m_database->getBalanceAccordingWalletNAsset(std::move(walletId), std::move(assetId), assetTypeCode(isToken),
+                                                       std::move(listener));
+}
+
+WatchHandle<std::optional<Balance>> DBController::getFilterSingleBal(QString walletId, QString assetId, QString chainId,
+                                                                     bool isToken,
+                                                                     Watch<std::optional<Balance>>::Listener listener)
+{
+    return m_database->getBalanceByWalletNAssetNChain(std::move(walletId), std::move(assetId), std::move(chainId),
+                                                      assetTypeCode(isToken), std::move(listener));
+}
+
+WatchHandle<QList<GetWalletBalanceResult>> DBController::getBalancesStream(
+    Watch<QList<GetWalletBalanceResult>>::Listener listener)
+{
+    return m_database->getBalancesStream(std::move(listener));
+}
+
+WatchHandle<QList<GetWalletBalanceByChinIdResult>> DBController::getBalanceByChain(
+    Chain chain, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener)
+{
+    return m_database->getBalanceByChainId(chain.chainId, std::move(listener));
+}
+
+// ---- transactions ----
+
+QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QString hash, QString fromAddress,
+                                               QString toAddress, QString value, QString fee, QString nonce, Status status,
+                                               bool isNotified, std::optional<QString> createdAT)
+{
+    auto fill = [&](auto &c) {
+        c.assetId = assetId;
+        c.hash = hash.toLower();
+        c.fromAddress = fromAddress.toLower();
+        c.toAddress = toAddress.toLower();
+        c.value = value;
+        c.fee = fee;
+        c.nonce = nonce;
+        c.status = std::optional<qint64>(statusCode(status));
+        c.userAction = std::optional<qint64>(0);
+        c.isNotified = std::optional<qint64>(isNotified ? 1 : 0);
+        c.createdAT = createdAT;
+    };
+    if (isToken) {
+        TokenTrxCompanion c;
+        fill(c);
+        return m_database->insertTokenTrx(c);
+    }
+    CoinTrxCompanion c;
+    fill(c);
+    return m_database->insertCoinTrx(c);
+}
+
+WatchHandle<QList<CoinTrx>> DBController::coinTrxStream(QString assetId, QString address,
+                                                        Watch<QList<CoinTrx>>::Listener listener)
+{
+    return m_database->coinTrxStream(std::move(assetId), std::move(address), std::move(listener));
+}
+
+WatchHandle<QList<TokenTrx>> DBController::tokenTrxStream(QString assetId, QString address,
+                                                          Watch<QList<TokenTrx>>::Listener listener)
+{
+    return m_database->tokenTrxStream(std::move(assetId), std::move(address), std::move(listener));
+}
+
+QCoro::Task<void> DBController::changeTrxUserStatus(QString hash, Status status)
+{
+    QPointer<Database> db = m_database.get();
+    co_await db->updateCoinTrxStatus(hash, statusCode(status));
+    checkAlive(db);
+    co_await db->updateTokenTrxStatus(hash, statusCode(status));
+}
+
+QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)
+{
+    return m_database->updateCoinTrxUserAction(std::move(hash), actionCode(action));
+}
+
+// ---- asset lists ----
+
+QCoro::Task<QList<AssetsModel>> DBController::getAllAssets()
+{
+    QPointer<Database> db = m_database.get();
+    const QList<Chain> chains = co_await db->getAllChain();
+    if (chains.isEmpty())
+        throw StoreError(QStringLiteral("No chain row"));
+    checkAlive(db);
+    const Chain &first = chains.first();
+    QList<AssetsModel> assets{model_builders::coinAsset(first, QStringLiteral("Brevane"))};
+    for (const Token &token : co_await db->getTokensByChainID(first.chainId))
+        assets.append(model_builders::tokenAsset(token, first.chainId));
+    co_return assets;
+}
+
+QCoro::Task<QList<AssetsModel>> DBController::getAssetsByChain(Chain chain)
+{
+    QPointer<Database> db = m_database.get();
+    QList<AssetsModel> assets{model_builders::coinAsset(chain, model_builders::coinName(chain))};
+    for (const Token &token : co_await db->getTokensByChainID(chain.chainId))
+        assets.append(model_builders::tokenAsset(token, chain.chainId));
+    co_return assets;
+}
+
+QCoro::Task<QList<AssetsModel>> DBController::getAssetsList()
+{
+    QPointer<Database> db = m_database.get();
+    QList<AssetsModel> assets;
+    const QList<Chain> chains = co_await db->getAllChain();
+    for (const Chain &chain : chains) {
+        checkAlive(db);
+        assets.append(model_builders::coinAsset(chain, model_builders::coinName(chain)));
+        for (const Token &token : co_await db->getTokensByChainID(chain.chainId))
+            assets.append(model_builders::tokenAsset(token, chain.chainId));
+    }
+    QList<JsonFields> maps;
+    for (const AssetsModel &asset : assets)
+        maps.append(asset.toJson());
+    debugLog(QStringLiteral("All Assets List == ") + JsonFields::toJsonText(maps));
+    co_return assets;
+}
+
+// ---- lifecycle ----
+
+void DBController::onReady()
+{
+    async::startDetached(updateTokenFromServer(), QStringLiteral("Fetching Token List"));
+    updateBalanceValue();
+    async::startDetached(updateFiat(), QStringLiteral("Update Fiat"));
+    updateFiatTimer();
+    async::startDetached(updateTrxData(), QStringLiteral("Update Trx Data"));
+}
+
+void DBController::onClose()
+{
+    if (m_balanceTimer) {
+        m_balanceTimer->stop();
+        m_balanceTimer.reset();
+    }
+    if (m_fiatTimer) {
+        m_fiatTimer->stop();
+        m_fiatTimer.reset();
+    }
+}
+
+void DBController::updateBalanceValue()
+{
+    m_balanceTimer = std::make_unique<QTimer>();
+    m_balanceTimer->setInterval(m_intervals.balanceMs);
+    // Each tick starts a run and does not wait for it; runs may overlap.
+    connect(m_balanceTimer.get(), &QTimer::timeout, this,
+            [this] { async::startDetached(balanceRun(), QStringLiteral("Balance Refresh")); });
+    m_balanceTimer->start();
+}
+
+void DBController::updateFiatTimer()
+{
+    m_fiatTimer = std::make_unique<QTimer>();
+    m_fiatTimer->setInterval(m_intervals.fiatMs);
+    connect(m_fiatTimer.get(), &QTimer::timeout, this,
+            [this] { async::startDetached(updateFiat(), QStringLiteral("Update Fiat")); });
+    m_fiatTimer->start();
+}

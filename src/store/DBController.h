@@ -1,0 +1,132 @@
+#pragma once
+// The one facade over the local store for every module. Owns the Database for
+// the whole run, builds the asset lists screens show, stores transactions with
+// the fixed column codes, and, once ready, starts the background work (token
+// list import, balance refresh every 15 s, price refresh now and every 60 s,
+// one history import).
+//
+// Failures are not caught here: a failing Database operation fails the facade
+// operation with its StoreError, and a watched read delivers an error event.
+// Watched reads return a WatchHandle owned by the caller (see Watch.h).
+#include <QCoroTask>
+#include <QObject>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+#include "core/models/AssetsModel.h"
+#include "core/models/Enums.h"
+#include "store/Database.h"
+
+class DBController : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DBController(std::unique_ptr<Database> database, QObject *parent = nullptr);
+    ~DBController() override;
+
+    Database &database() const { return *m_database; }
+
+    // ---- wallets ----
+    QCoro::Task<QList<Wallet>> getAllWallets();
+    QCoro::Task<std::optional<Wallet>> getFirstWallet();
+    WatchHandle<QList<Wallet>> getWalletsStream(Watch<QList<Wallet>>::Listener listener);
+    // Stores the wallet (address lower-cased, the other texts as given) and
+    // completes with the new row's id once the insert has committed.
+    QCoro::Task<qint64> addNewWallet(QString walletName, QString walletAddress, QString walletMnemonic,
+                                     QString walletPrivateKey, QString walletPublicKey);
+    // True when the address MAY be added: no wallets at all, or no wallet with
+    // exactly this walletAddress. False when such a wallet exists.
+    QCoro::Task<bool> checkWalletIsExist(QString address);
+    // The wallet row, then its balance rows; its transactions stay.
+    QCoro::Task<void> removeWallet(qint64 id);
+    QCoro::Task<void> removeAllWallet();
+    // Empties every table but chain and token, in one transaction.
+    QCoro::Task<void> deleteEverything();
+
+    // ---- chains and tokens ----
+    QCoro::Task<QList<Chain>> getAllChain();
+    QCoro::Task<Chain> getSingleChainByID(QString id);
+    QCoro::Task<Chain> getNetworkByChainID();
+    WatchHandle<QList<Chain>> getChainByID(QString chainId, Watch<QList<Chain>>::Listener listener);
+    QCoro::Task<QList<Token>> getTokensByChainID(QString chainId);
+    WatchHandle<QList<Token>> getAllToken(QString chainId, Watch<QList<Token>>::Listener listener);
+    WatchHandle<QList<Token>> getTokenStreamByChainID(QString chainId, Watch<QList<Token>>::Listener listener);
+    QCoro::Task<std::optional<Token>> getTokenByTicker(QString ticker, QString chainId);
+    // Contract lower-cased, active, price "0"; a known contract keeps its
+    // chain, activation and price and takes the new name, ticker, icon, decimals.
+    QCoro::Task<void> addToken(QString tokenName, QString tokenTicker, std::optional<QString> tokenIcon, int tokenDecimal,
+                               QString tokenContract, QString tokenChainId);
+    // Fire and forget: failures only reach the debug log.
+    void updateFiatValue(QString ticker, QString price);
+    void updateTokenFiatValue(QString ticker, QString price);
+
+    // ---- balances ----
+    QCoro::Task<void> updateBalance(QString assetId, QString walletId, QString walletBalance, QString chainId, bool isToken);
+    WatchHandle<std::optional<Balance>> getSingleBal(QString walletId, QString assetId, bool isToken,
+                                                     Watch<std::optional<Balance>>::Listener listener);
+    WatchHandle<std::optional<Balance>> getFilterSingleBal(QString walletId, QString assetId, QString chainId, bool isToken,
+                                                           Watch<std::optional<Balance>>::Listener listener);
+    WatchHandle<QList<GetWalletBalanceResult>> getBalancesStream(Watch<QList<GetWalletBalanceResult>>::Listener listener);
+    WatchHandle<QList<GetWalletBalanceByChinIdResult>> getBalanceByChain(
+        Chain chain, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener);
+
+    // ---- transactions ----
+    // hash, fromAddress and toAddress lower-cased; status and isNotified coded;
+    // userAction 0. Matched against stored rows by Database::insertCoinTrx /
+    // insertTokenTrx.
+    QCoro::Task<void> addTransaction(QString assetId, bool isToken, QString hash, QString fromAddress, QString toAddress,
+                                     QString value, QString fee, QString nonce, Status status, bool isNotified,
+                                     std::optional<QString> createdAT);
+    WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
+    WatchHandle<QList<TokenTrx>> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
+    // Status of every coin and token row with this hash.
+    QCoro::Task<void> changeTrxUserStatus(QString hash, Status status);
+    // userAction of every coin row with this hash (SpeedUp 1, Cancel 2, else 0).
+    QCoro::Task<void> changeTrxUserAction(QString hash, ActionType action);
+
+    // ---- asset lists (balance always "0") ----
+    // The first non-debug chain's coin (named "Brevane") and its tokens.
+    QCoro::Task<QList<AssetsModel>> getAllAssets();
+    // The given row's coin, then the tokens of its chain id.
+    QCoro::Task<QList<AssetsModel>> getAssetsByChain(Chain chain);
+    // Every non-debug chain: its coin, then its tokens; logged as "All Assets List == ".
+    QCoro::Task<QList<AssetsModel>> getAssetsList();
+
+    // ---- lifecycle and background work ----
+    // Starts, in order and without waiting: token list import, balance timer,
+    // one price run, price timer, one history import.
+    void onReady();
+    // Stops both timers; runs under way finish on their own.
+    void onClose();
+
+    // (Re)starts the periodic balance refresh; every tick starts balanceRun().
+    void updateBalanceValue();
+    // (Re)starts the periodic price refresh; every tick starts updateFiat().
+    void updateFiatTimer();
+
+    // The runs themselves (sync/BackgroundRuns.cpp).
+    QCoro::Task<void> updateTokenFromServer();
+    QCoro::Task<void> balanceRun();
+    QCoro::Task<void> updateFiat();
+    QCoro::Task<void> updateTrxData();
+
+    struct Intervals
+    {
+        int balanceMs = 15000;
+        int fiatMs = 60000;
+    };
+    // For tests; takes effect at the next timer start.
+    void setIntervals(Intervals intervals) { m_intervals = intervals; }
+
+    // None until ready, none again after close.
+    QTimer *balanceTimer() const { return m_balanceTimer.get(); }
+    QTimer *fiatTimer() const { return m_fiatTimer.get(); }
+
+private:
+    std::unique_ptr<Database> m_database;
+    std::unique_ptr<QTimer> m_balanceTimer;
+    std::unique_ptr<QTimer> m_fiatTimer;
+    Intervals m_intervals;
+};

@@ -1,0 +1,362 @@
+// Database: connection, lazy opening, migration, schema descriptors and the
+// statement helpers the operations build on.
+#include "store/Database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QScopeGuard>
+#include <QSqlError>
+
+#include <atomic>
+
+#include "core/common/DebugLog.h"
+#include "core/settings/AppPaths.h"
+#include "store/schema/SeedRows.h"
+
+namespace {
+QString nextConnectionName()
+{
+    static std::atomic<int> counter{0};
+    return QStringLiteral("brevane-store-%1").arg(++counter);
+}
+} // namespace
+
+std::unique_ptr<Database> constructDb()
+{
+    return std::make_unique<Database>();
+}
+
+Database::Database(QString filePath, QObject *parent)
+    : QObject(parent), m_connectionName(nextConnectionName()), m_path(std::move(filePath))
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+}
+
+Database::~Database()
+{
+    for (WatchBase *watch : std::as_const(m_watches))
+        watch->m_db = nullptr;
+    {
+        QSqlDatabase db = connection();
+        if (db.isOpen())
+            db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+// ---- schema descriptors ----
+
+BalanceTable &Database::balance()
+{
+    if (!m_balance)
+        m_balance.emplace(this);
+    return *m_balance;
+}
+
+ChainTable &Database::chain()
+{
+    if (!m_chain)
+        m_chain.emplace(this);
+    return *m_chain;
+}
+
+TokenTable &Database::token()
+{
+    if (!m_token)
+        m_token.emplace(this);
+    return *m_token;
+}
+
+TransactionsTable &Database::transactions()
+{
+    if (!m_transactions)
+        m_transactions.emplace(this);
+    return *m_transactions;
+}
+
+const IndexDescriptor &Database::trxHashAssetId()
+{
+    if (!m_trxHashAssetId)
+        m_trxHashAssetId = IndexDescriptor{QStringLiteral("trxHash_assetId"),
+                                           QStringLiteral("CREATE UNIQUE INDEX trxHash_assetId ON transactions (trxHash, assetId)")};
+    return *m_trxHashAssetId;
+}
+
+CoinTrxTable &Database::coinTrx()
+{
+    if (!m_coinTrx)
+        m_coinTrx.emplace(this);
+    return *m_coinTrx;
+}
+
+TokenTrxTable &Database::tokenTrx()
+{
+    if (!m_tokenTrx)
+        m_tokenTrx.emplace(this);
+    return *m_tokenTrx;
+}
+
+WalletTable &Database::wallet()
+{
+    if (!m_wallet)
+        m_wallet.emplace(this);
+    return *m_wallet;
+}
+
+const IndexDescriptor &Database::tokenContract()
+{
+    if (!m_tokenContract)
+        m_tokenContract = IndexDescriptor{QStringLiteral("tokenContract"),
+                                          QStringLiteral("CREATE UNIQUE INDEX tokenContract ON token (tokenContract)")};
+    return *m_tokenContract;
+}
+
+QList<SchemaEntity> Database::allSchemaEntities() const
+{
+    using K = SchemaEntity::Kind;
+    return {{K::Table, QStringLiteral("balance")},       {K::Table, QStringLiteral("chain")},
+            {K::Table, QStringLiteral("token")},         {K::Table, QStringLiteral("transactions")},
+            {K::Index, QStringLiteral("trxHash_assetId")}, {K::Table, QStringLiteral("coinTrx")},
+            {K::Table, QStringLiteral("tokenTrx")},      {K::Table, QStringLiteral("wallet")},
+            {K::Index, QStringLiteral("tokenContract")}, {K::SeedRow, QStringLiteral("Mainnet")},
+            {K::SeedRow, QStringLiteral("Testnet")}};
+}
+
+QList<const TableDescriptor *> Database::allTables()
+{
+    return {&balance(), &chain(), &token(), &transactions(), &coinTrx(), &tokenTrx(), &wallet()};
+}
+
+const MigrationStrategy &Database::migration()
+{
+    if (!m_migration) {
+        MigrationStrategy strategy;
+        strategy.onCreate = [](SchemaBuilder &builder) { builder.createAll(); };
+        strategy.onUpgrade = [this](SchemaBuilder &builder, int from, int to) {
+            if (from > to)
+                return;
+            // Each step stands alone: one that fails is logged and the next still runs.
+            const auto step = [](const QString &logText, const std::function<void()> &fn) {
+                try {
+                    fn();
+                } catch (const StoreError &e) {
+                    debugLog(logText + e.message());
+                }
+            };
+            step(QStringLiteral("DB onUpgrade Add column Error == "),
+                 [&] { builder.addColumn(balance(), QStringLiteral("chainId")); });
+            step(QStringLiteral("DB onUpgrade Create Coin Trx Table Error == "), [&] { builder.createTable(coinTrx()); });
+            step(QStringLiteral("DB onUpgrade Create Token Trx Error == "), [&] { builder.createTable(tokenTrx()); });
+        };
+        strategy.beforeOpen = [this](int, int) { addChainNow(); };
+        m_migration = std::move(strategy);
+    }
+    return *m_migration;
+}
+
+QCoro::Task<void> Database::addChain()
+{
+    return store_detail::asTask([this] {
+        // Opening runs addChainNow itself; once open, this checks again.
+        ensureOpen();
+        addChainNow();
+    });
+}
+
+void Database::addChainNow()
+{
+    const QList<Chain> rows = selectRows(chain(), QStringLiteral("\"chainTicker\" = ? AND \"chainId\" = ?"),
+                                         {QStringLiteral("MATIC"), QStringLiteral("137")});
+    if (rows.size() > 1)
+        throw StoreError(QStringLiteral("More than one Polygon chain row"));
+    if (rows.isEmpty())
+        insertRow(chain(), seed_rows::polygon().toColumns());
+}
+
+// ---- opening ----
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::database(m_connectionName, false);
+}
+
+void Database::ensureOpen()
+{
+    if (m_state == State::Open || m_opening)
+        return;
+    if (m_state == State::Failed)
+        throw StoreError(m_openError);
+
+    m_opening = true;
+    const auto done = qScopeGuard([this] { m_opening = false; });
+
+    if (m_path.isEmpty()) {
+        const QString folder = AppPaths::dataFolder();
+        if (folder.isEmpty()) {
+            m_state = State::Failed;
+            m_openError = QStringLiteral("Cannot find the data folder");
+            throw StoreError(m_openError);
+        }
+        m_path = QDir(folder).filePath(fileName());
+    }
+    openFile(); // a failure here is retried by the next statement
+    try {
+        prepareSchema();
+    } catch (const StoreError &e) {
+        m_state = State::Failed;
+        m_openError = e.message();
+        throw;
+    }
+    m_state = State::Open;
+}
+
+void Database::openFile()
+{
+    const QString folder = QFileInfo(m_path).absolutePath();
+    if (!QDir().mkpath(folder))
+        throw StoreError(QStringLiteral("Cannot create the database folder"));
+    QSqlDatabase db = connection();
+    if (db.isOpen())
+        return;
+    db.setDatabaseName(m_path);
+    if (!db.open())
+        throw StoreError(QStringLiteral("Cannot open the database: ") + db.lastError().text());
+}
+
+int Database::userVersion()
+{
+    QSqlQuery query = exec(QStringLiteral("PRAGMA user_version;"));
+    return query.next() ? query.value(0).toInt() : 0;
+}
+
+void Database::prepareSchema()
+{
+    // One transaction around creation or upgrade, the Polygon row and the
+    // version: a first start cut off half-way leaves an empty file behind,
+    // which the next start creates afresh (no half schema, no doubled seeds).
+    inTransaction([this] {
+        const int from = userVersion();
+        SchemaBuilder builder(*this);
+        if (from == 0)
+            migration().onCreate(builder);
+        else if (from != kSchemaVersion)
+            migration().onUpgrade(builder, from, kSchemaVersion);
+        migration().beforeOpen(from, kSchemaVersion);
+        if (from != kSchemaVersion)
+            exec(QStringLiteral("PRAGMA user_version = 2;"));
+    });
+}
+
+// ---- statements ----
+
+QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
+{
+    QSqlQuery query(connection());
+    query.setForwardOnly(true);
+    if (!query.prepare(sql))
+        throw StoreError(query.lastError().text());
+    for (const QVariant &value : binds)
+        query.addBindValue(value);
+    if (!query.exec())
+        throw StoreError(query.lastError().text());
+    return query;
+}
+
+qint64 Database::insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert)
+{
+    const QList<WriteRefusal> refused = table.checkWrite(values, WriteKind::Insert);
+    if (!refused.isEmpty())
+        throw StoreError(TableDescriptor::refusalText(refused));
+    QStringList names;
+    QStringList marks;
+    QVariantList binds;
+    for (const auto &[name, value] : values) {
+        names << QLatin1Char('"') + name + QLatin1Char('"');
+        if (value.isExpression()) {
+            marks << value.expression;
+        } else {
+            marks << QStringLiteral("?");
+            binds << value.value;
+        }
+    }
+    const QString sql = names.isEmpty()
+        ? QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" DEFAULT VALUES")
+        : QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" (") + names.join(QStringLiteral(", "))
+            + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    QSqlQuery query = exec(upsert.isEmpty() ? sql : sql + QLatin1Char(' ') + upsert, binds);
+    if (query.numRowsAffected() > 0)
+        changed(table.tableName());
+    return query.lastInsertId().toLongLong();
+}
+
+int Database::updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where,
+                         const QVariantList &whereBinds)
+{
+    if (values.isEmpty())
+        return 0; // nothing to set: no statement, no watcher woken
+    const QList<WriteRefusal> refused = table.checkWrite(values, WriteKind::Update);
+    if (!refused.isEmpty())
+        throw StoreError(TableDescriptor::refusalText(refused));
+    QStringList sets;
+    QVariantList binds;
+    for (const auto &[name, value] : values) {
+        if (value.isExpression()) {
+            sets << QLatin1Char('"') + name + QStringLiteral("\" = ") + value.expression;
+        } else {
+            sets << QLatin1Char('"') + name + QStringLiteral("\" = ?");
+            binds << value.value;
+        }
+    }
+    QString sql = QStringLiteral("UPDATE ") + table.quotedName() + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    QSqlQuery query = exec(sql, binds + whereBinds);
+    const int count = query.numRowsAffected();
+    if (count > 0)
+        changed(table.tableName());
+    return count;
+}
+
+int Database::deleteRows(const TableDescriptor &table, const QString &where, const QVariantList &binds)
+{
+    QString sql = QStringLiteral("DELETE FROM ") + table.quotedName();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    QSqlQuery query = exec(sql, binds);
+    const int count = query.numRowsAffected();
+    if (count > 0)
+        changed(table.tableName());
+    return count;
+}
+
+// ---- change notification ----
+
+void Database::changed(const QString &table)
+{
+    if (m_opening)
+        return; // the opening's own writes happen before any result was read
+    if (m_transactionDepth > 0)
+        m_pendingChanges.insert(table);
+    else
+        notifyWatches({table});
+}
+
+void Database::notifyWatches(const QSet<QString> &tables)
+{
+    if (tables.isEmpty())
+        return;
+    const QSet<WatchBase *> watches = m_watches;
+    for (WatchBase *watch : watches) {
+        for (const QString &table : watch->tables()) {
+            if (tables.contains(table)) {
+                watch->scheduleDelivery();
+                break;
+            }
+        }
+    }
+}
+
+void Database::forgetWatch(WatchBase *watch)
+{
+    m_watches.remove(watch);
+}

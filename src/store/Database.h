@@ -1,0 +1,220 @@
+#pragma once
+// The wallet's SQLite database (Qt SQL, QSQLITE) on the UI thread: seven
+// tables, two unique indexes, the seeded chain rows, schema version 2 with the
+// migration from version 1, and every read, watched read and write of the
+// application's tables.
+//
+// Opening is lazy: the first statement opens the file ("Brevane_Wallet_DB"
+// in the data folder), creates or upgrades the schema and ensures the Polygon
+// row. When that fails after the file was opened, every statement of the run
+// fails with the same error.
+//
+// Every operation is a QCoro::Task: statements run synchronously inside it, so
+// an operation never interleaves with another (each upsert's lookup and write
+// are one unit, in one transaction). Failures are StoreError exceptions
+// carried by the task. Watched reads return a WatchHandle (see Watch.h).
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+
+#include "store/StoreError.h"
+#include "store/Watch.h"
+#include "store/rows/QueryRows.h"
+#include "store/schema/Migration.h"
+#include "store/schema/TableDescriptor.h"
+
+template <typename Row> class JoinedQuery;
+
+class Database : public QObject
+{
+    Q_OBJECT
+public:
+    static constexpr int kSchemaVersion = 2;
+    static QString fileName() { return QStringLiteral("Brevane_Wallet_DB"); }
+
+    // An empty path places the file in the data folder, found at opening.
+    explicit Database(QString filePath = {}, QObject *parent = nullptr);
+    ~Database() override;
+
+    // ---- Schema ----
+    BalanceTable &balance();
+    ChainTable &chain();
+    TokenTable &token();
+    TransactionsTable &transactions();
+    const IndexDescriptor &trxHashAssetId();
+    CoinTrxTable &coinTrx();
+    TokenTrxTable &tokenTrx();
+    WalletTable &wallet();
+    const IndexDescriptor &tokenContract();
+
+    // Tables, indexes and seed rows in creation order; the tables alone.
+    QList<SchemaEntity> allSchemaEntities() const;
+    QList<const TableDescriptor *> allTables();
+    const MigrationStrategy &migration();
+
+    // Completes when the one Polygon row (ticker "MATIC", chain id "137")
+    // exists: adds it when missing, fails when there are two or more.
+    QCoro::Task<void> addChain();
+
+    // The joined balance queries: balance rows with their asset's USD price.
+    JoinedQuery<GetWalletBalanceResult> getWalletBalance();
+    JoinedQuery<GetWalletBalanceByChinIdResult> getWalletBalanceByChinId(QString chainId);
+
+    // ---- wallet ----
+    QCoro::Task<QList<Wallet>> getAllWallets();
+    QCoro::Task<std::optional<Wallet>> getFirstWallet();
+    WatchHandle<QList<Wallet>> getWalletsStream(Watch<QList<Wallet>>::Listener listener);
+    QCoro::Task<QList<Wallet>> checkWalletIsExist(QString address);
+    QCoro::Task<qint64> insertNewWallet(WalletCompanion row);
+    QCoro::Task<void> removeWalletFromWalletID(qint64 id);
+    QCoro::Task<void> removeAllWallet();
+
+    // ---- chain (every read leaves out the debug chain) ----
+    QCoro::Task<QList<Chain>> getAllChain();
+    QCoro::Task<Chain> getSingleChainByID(QString id);
+    QCoro::Task<Chain> getNetworkByChainID();
+    WatchHandle<QList<Chain>> getChainByID(QString chainId, Watch<QList<Chain>>::Listener listener);
+    QCoro::Task<void> updatePrice(QString ticker, QString price); // never fails
+
+    // ---- token ----
+    QCoro::Task<QList<Token>> getTokensByChainID(QString chainId);
+    WatchHandle<QList<Token>> getAllToken(QString chainId, Watch<QList<Token>>::Listener listener);
+    WatchHandle<QList<Token>> getTokenStreamByChainID(QString chainId, Watch<QList<Token>>::Listener listener);
+    QCoro::Task<std::optional<Token>> getTokenByTicker(QString ticker, QString chainId);
+    QCoro::Task<void> updateTokenPrice(QString ticker, QString price); // never fails
+    QCoro::Task<void> insertToken(TokenCompanion row);
+
+    // ---- balance ----
+    WatchHandle<std::optional<Balance>> getBalanceByWalletNAssetNChain(QString walletId, QString assetId, QString chainId,
+                                                                       qint64 assetType,
+                                                                       Watch<std::optional<Balance>>::Listener listener);
+    WatchHandle<std::optional<Balance>> getBalanceAccordingWalletNAsset(QString walletId, QString assetId, qint64 assetType,
+                                                                        Watch<std::optional<Balance>>::Listener listener);
+    QCoro::Task<void> addUpdateBalance(BalanceCompanion row);
+    QCoro::Task<void> removeBalanceFromWalletID(QString walletId);
+    QCoro::Task<void> removeAllBalance();
+    WatchHandle<QList<GetWalletBalanceResult>> getBalancesStream(Watch<QList<GetWalletBalanceResult>>::Listener listener);
+    WatchHandle<QList<GetWalletBalanceByChinIdResult>> getBalanceByChainId(
+        QString chainId, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener);
+
+    // ---- coinTrx / tokenTrx ----
+    QCoro::Task<void> insertCoinTrx(CoinTrxCompanion row);
+    QCoro::Task<void> insertTokenTrx(TokenTrxCompanion row);
+    WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
+    WatchHandle<QList<TokenTrx>> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
+    QCoro::Task<void> updateCoinTrxStatus(QString hash, qint64 status);
+    QCoro::Task<void> updateTokenTrxStatus(QString hash, qint64 status);
+    QCoro::Task<void> updateCoinTrxUserAction(QString hash, qint64 userAction);
+
+    // ---- all tables ----
+    QCoro::Task<void> deleteEverything();
+
+    // The file's path once known (after the first statement), else "".
+    QString filePath() const { return m_path; }
+
+private:
+    friend class WatchBase;
+    friend class SchemaBuilder;
+    template <typename Row> friend class JoinedQuery;
+
+    enum class State { Closed, Open, Failed };
+
+    // Opens and migrates on first use; throws StoreError when that fails.
+    void ensureOpen();
+    void openFile();
+    void prepareSchema();
+    void addChainNow();
+    int userVersion();
+
+    QSqlDatabase connection() const;
+    QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+
+    template <typename Row>
+    QList<Row> selectRows(const TypedTable<Row> &table, const QString &where = {}, const QVariantList &binds = {},
+                          const QString &orderBy = QStringLiteral("\"id\""));
+    template <typename Row>
+    std::optional<Row> selectAtMostOne(const TypedTable<Row> &table, const QString &where, const QVariantList &binds);
+    template <typename Row, typename Reader>
+    QList<Row> selectSql(const QString &sql, const QVariantList &binds, Reader reader);
+
+    // `upsert` is an ON CONFLICT clause appended to the INSERT, or empty.
+    qint64 insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert = {});
+    int updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where, const QVariantList &binds);
+    int deleteRows(const TableDescriptor &table, const QString &where = {}, const QVariantList &binds = {});
+
+    // Runs fn inside one transaction; rolls back and rethrows when it throws.
+    template <typename Fn> auto inTransaction(Fn fn) -> decltype(fn());
+    void changed(const QString &table);
+    void notifyWatches(const QSet<QString> &tables);
+    void forgetWatch(WatchBase *watch);
+
+    template <typename Row>
+    WatchHandle<QList<Row>> watchRows(const TypedTable<Row> &table, QString where, QVariantList binds, QString orderBy,
+                                      typename Watch<QList<Row>>::Listener listener);
+    template <typename Row>
+    WatchHandle<std::optional<Row>> watchAtMostOne(const TypedTable<Row> &table, QString where, QVariantList binds,
+                                                   typename Watch<std::optional<Row>>::Listener listener);
+    template <typename T>
+    WatchHandle<T> startWatch(QStringList tables, std::function<T()> query, typename Watch<T>::Listener listener);
+
+    QString m_connectionName;
+    QString m_path;
+    State m_state = State::Closed;
+    QString m_openError;
+    bool m_opening = false;
+    int m_transactionDepth = 0;
+    QSet<QString> m_pendingChanges;
+    QSet<WatchBase *> m_watches;
+
+    std::optional<BalanceTable> m_balance;
+    std::optional<ChainTable> m_chain;
+    std::optional<TokenTable> m_token;
+    std::optional<TransactionsTable> m_transactions;
+    std::optional<IndexDescriptor> m_trxHashAssetId;
+    std::optional<CoinTrxTable> m_coinTrx;
+    std::optional<TokenTrxTable> m_tokenTrx;
+    std::optional<WalletTable> m_wallet;
+    std::optional<IndexDescriptor> m_tokenContract;
+    std::optional<MigrationStrategy> m_migration;
+};
+
+// The database object of the run: builds the lazily opening connection; it
+// touches no file and cannot fail.
+std::unique_ptr<Database> constructDb();
+
+// One of the joined balance queries, to be run once or watched. It reads
+// the tables balance, chain and token.
+template <typename Row>
+class JoinedQuery
+{
+public:
+    JoinedQuery(Database *db, QString statement, QVariantList binds)
+        : m_db(db), m_statement(std::move(statement)), m_binds(std::move(binds))
+    {
+    }
+    const QString &statement() const { return m_statement; }
+    static QStringList readsTables() { return {QStringLiteral("balance"), QStringLiteral("chain"), QStringLiteral("token")}; }
+
+    QCoro::Task<QList<Row>> get() const;
+    WatchHandle<QList<Row>> watch(typename Watch<QList<Row>>::Listener listener) const;
+
+private:
+    QList<Row> run() const
+    {
+        m_db->ensureOpen();
+        return m_db->template selectSql<Row>(m_statement, m_binds, [](const QSqlRecord &r) { return Row::fromRecord(r); });
+    }
+
+    Database *m_db;
+    QString m_statement;
+    QVariantList m_binds;
+};
+
+#include "store/DatabaseDetail.h"

@@ -1,0 +1,147 @@
+#pragma once
+// Template parts of Database (included at the end of Database.h only).
+#include <QSqlError>
+#include <QSqlRecord>
+
+#include <type_traits>
+
+namespace store_detail {
+
+// Wraps synchronous statement work as a task; an exception thrown by fn is
+// carried by the task and rethrown where it is awaited.
+template <typename Fn>
+    requires std::is_void_v<std::invoke_result_t<Fn &>>
+QCoro::Task<void> asTask(Fn fn)
+{
+    fn();
+    co_return;
+}
+
+template <typename Fn>
+    requires(!std::is_void_v<std::invoke_result_t<Fn &>>)
+QCoro::Task<std::invoke_result_t<Fn &>> asTask(Fn fn)
+{
+    co_return fn();
+}
+
+} // namespace store_detail
+
+template <typename Row, typename Reader>
+QList<Row> Database::selectSql(const QString &sql, const QVariantList &binds, Reader reader)
+{
+    QSqlQuery query = exec(sql, binds);
+    QList<Row> out;
+    while (query.next())
+        out.append(reader(query.record()));
+    return out;
+}
+
+template <typename Row>
+QList<Row> Database::selectRows(const TypedTable<Row> &table, const QString &where, const QVariantList &binds,
+                                const QString &orderBy)
+{
+    QString sql = QStringLiteral("SELECT * FROM ") + table.quotedName();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    if (!orderBy.isEmpty())
+        sql += QStringLiteral(" ORDER BY ") + orderBy;
+    return selectSql<Row>(sql, binds, [&table](const QSqlRecord &r) { return table.readRow(r); });
+}
+
+template <typename Row>
+std::optional<Row> Database::selectAtMostOne(const TypedTable<Row> &table, const QString &where, const QVariantList &binds)
+{
+    const QList<Row> rows = selectRows(table, where, binds);
+    if (rows.size() > 1)
+        throw StoreError(QStringLiteral("More than one %1 row matches").arg(table.tableName()));
+    return rows.isEmpty() ? std::nullopt : std::optional<Row>(rows.first());
+}
+
+template <typename Fn>
+auto Database::inTransaction(Fn fn) -> decltype(fn())
+{
+    if (m_transactionDepth > 0)
+        return fn();
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        throw StoreError(QStringLiteral("Cannot begin a transaction: ") + db.lastError().text());
+    ++m_transactionDepth;
+    auto finish = [this, &db] {
+        --m_transactionDepth;
+        if (!db.commit()) {
+            const QString error = db.lastError().text();
+            db.rollback();
+            m_pendingChanges.clear();
+            throw StoreError(QStringLiteral("Cannot commit: ") + error);
+        }
+        const QSet<QString> changedTables = std::exchange(m_pendingChanges, {});
+        notifyWatches(changedTables);
+    };
+    try {
+        if constexpr (std::is_void_v<decltype(fn())>) {
+            fn();
+            finish();
+        } else {
+            auto result = fn();
+            finish();
+            return result;
+        }
+    } catch (...) {
+        if (m_transactionDepth > 0) {
+            --m_transactionDepth;
+            db.rollback();
+            m_pendingChanges.clear();
+        }
+        throw;
+    }
+}
+
+template <typename Row>
+WatchHandle<QList<Row>> Database::watchRows(const TypedTable<Row> &table, QString where, QVariantList binds,
+                                            QString orderBy, typename Watch<QList<Row>>::Listener listener)
+{
+    const TypedTable<Row> *t = &table; // a member of this database: lives as long as it
+    return startWatch<QList<Row>>(
+        {table.tableName()},
+        [this, t, where, binds, orderBy] {
+            ensureOpen();
+            return selectRows(*t, where, binds, orderBy);
+        },
+        std::move(listener));
+}
+
+template <typename Row>
+WatchHandle<std::optional<Row>> Database::watchAtMostOne(const TypedTable<Row> &table, QString where, QVariantList binds,
+                                                         typename Watch<std::optional<Row>>::Listener listener)
+{
+    const TypedTable<Row> *t = &table;
+    return startWatch<std::optional<Row>>(
+        {table.tableName()},
+        [this, t, where, binds] {
+            ensureOpen();
+            return selectAtMostOne(*t, where, binds);
+        },
+        std::move(listener));
+}
+
+template <typename T>
+WatchHandle<T> Database::startWatch(QStringList tables, std::function<T()> query, typename Watch<T>::Listener listener)
+{
+    auto watch = std::make_unique<Watch<T>>(this, std::move(tables), std::move(query), std::move(listener));
+    WatchBase *base = watch.get();
+    m_watches.insert(base);
+    base->scheduleDelivery();
+    return watch;
+}
+
+template <typename Row>
+QCoro::Task<QList<Row>> JoinedQuery<Row>::get() const
+{
+    return store_detail::asTask([q = *this] { return q.run(); });
+}
+
+template <typename Row>
+WatchHandle<QList<Row>> JoinedQuery<Row>::watch(typename Watch<QList<Row>>::Listener listener) const
+{
+    return m_db->template startWatch<QList<Row>>(readsTables(), [q = *this] { return q.run(); }, std::move(listener));
+}

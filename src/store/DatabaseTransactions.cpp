@@ -1,0 +1,135 @@
+// Database operations on the tables coinTrx and tokenTrx, and the full wipe.
+#include "store/Database.h"
+
+#include "core/utils/Web3Utils.h"
+#include "store/DecimalText.h"
+
+using store_detail::asTask;
+
+namespace {
+const QString kByHash = QStringLiteral("\"hash\" = ?");
+const QString kByAssetAndAddress =
+    QStringLiteral("\"assetId\" = ? AND (\"fromAddress\" = ? OR \"toAddress\" = ?)");
+// Text order: 13-digit millisecond times sort by time; NULL sorts last.
+const QString kNewestFirst = QStringLiteral("\"createdAT\" DESC");
+
+QVariant code(qint64 value)
+{
+    return QVariant::fromValue<qlonglong>(value);
+}
+} // namespace
+
+QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row)
+{
+    return asTask([this, row] {
+        if (!row.hash.present())
+            throw StoreError(QStringLiteral("A coin transaction needs its hash"));
+        ensureOpen();
+        inTransaction([&] {
+            const QString hash = row.hash.value();
+            // A failed own send carries its error text as hash: it always gets
+            // its own row, never merged with an earlier failure of the same text.
+            if (!isTransactionHash(hash)) {
+                insertRow(coinTrx(), row.toColumns());
+                return;
+            }
+            const QList<qint64> ids = selectSql<qint64>(QStringLiteral("SELECT \"id\" FROM \"coinTrx\" WHERE ") + kByHash,
+                                                       {hash}, [](const QSqlRecord &r) { return r.value(0).toLongLong(); });
+            if (ids.isEmpty())
+                insertRow(coinTrx(), row.toColumns());
+            else
+                updateRows(coinTrx(), row.toColumns(), kByHash, {hash});
+        });
+    });
+}
+
+QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row)
+{
+    return asTask([this, row] {
+        if (!row.hash.present() || !row.value.present())
+            throw StoreError(QStringLiteral("A token transaction needs its hash and value"));
+        ensureOpen();
+        inTransaction([&] {
+            const QString hash = row.hash.value();
+            if (!isTransactionHash(hash)) {
+                insertRow(tokenTrx(), row.toColumns());
+                return;
+            }
+            // Same hash and the same amount: an own send stored as entered
+            // ("1.5") matches the explorer's "1.500000000000000000".
+            QVariantList ids;
+            const auto stored = selectSql<std::pair<qint64, QString>>(
+                QStringLiteral("SELECT \"id\", \"value\" FROM \"tokenTrx\" WHERE ") + kByHash, {hash},
+                [](const QSqlRecord &r) { return std::pair{r.value(0).toLongLong(), r.value(1).toString()}; });
+            for (const auto &[id, value] : stored)
+                if (decimal_text::sameValue(value, row.value.value()))
+                    ids << code(id);
+            if (ids.isEmpty()) {
+                insertRow(tokenTrx(), row.toColumns());
+                return;
+            }
+            QStringList marks;
+            for (qsizetype i = 0; i < ids.size(); ++i)
+                marks << QStringLiteral("?");
+            updateRows(tokenTrx(), row.toColumns(), QStringLiteral("\"id\" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                       ids);
+        });
+    });
+}
+
+WatchHandle<QList<CoinTrx>> Database::coinTrxStream(QString assetId, QString address,
+                                                    Watch<QList<CoinTrx>>::Listener listener)
+{
+    return watchRows(coinTrx(), kByAssetAndAddress, {assetId, address, address}, kNewestFirst, std::move(listener));
+}
+
+WatchHandle<QList<TokenTrx>> Database::tokenTrxStream(QString assetId, QString address,
+                                                      Watch<QList<TokenTrx>>::Listener listener)
+{
+    return watchRows(tokenTrx(), kByAssetAndAddress, {assetId, address, address}, kNewestFirst, std::move(listener));
+}
+
+QCoro::Task<void> Database::updateCoinTrxStatus(QString hash, qint64 status)
+{
+    return asTask([this, hash, status] {
+        ensureOpen();
+        CoinTrxCompanion c;
+        c.status = std::optional<qint64>(status);
+        updateRows(coinTrx(), c.toColumns(), kByHash, {hash});
+    });
+}
+
+QCoro::Task<void> Database::updateTokenTrxStatus(QString hash, qint64 status)
+{
+    return asTask([this, hash, status] {
+        ensureOpen();
+        TokenTrxCompanion c;
+        c.status = std::optional<qint64>(status);
+        updateRows(tokenTrx(), c.toColumns(), kByHash, {hash});
+    });
+}
+
+QCoro::Task<void> Database::updateCoinTrxUserAction(QString hash, qint64 userAction)
+{
+    return asTask([this, hash, userAction] {
+        ensureOpen();
+        CoinTrxCompanion c;
+        c.userAction = std::optional<qint64>(userAction);
+        updateRows(coinTrx(), c.toColumns(), kByHash, {hash});
+    });
+}
+
+QCoro::Task<void> Database::deleteEverything()
+{
+    return asTask([this] {
+        ensureOpen();
+        // One transaction: all five tables or none; watchers wake after commit.
+        inTransaction([this] {
+            deleteRows(balance());
+            deleteRows(transactions());
+            deleteRows(coinTrx());
+            deleteRows(tokenTrx());
+            deleteRows(wallet());
+        });
+    });
+}

@@ -1,0 +1,17 @@
+#include "store/Watch.h"
+
+#include "store/Database.h"
+
+WatchBase::WatchBase(Database *db, QStringList tables) : m_db(db), m_tables(std::move(tables)) {}
+
+WatchBase::~WatchBase()
+{
+    if (m_db)
+        m_db->forgetWatch(this);
+}
+
+void WatchBase::scheduleDelivery()
+{
+    // Queued with this watch as context: dropped when the watch goes first.
+    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+}
