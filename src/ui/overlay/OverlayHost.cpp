@@ -112,7 +112,8 @@ void OverlayEntry::layoutContent()
         m_content->setGeometry(0, y, w, h);
     } else {
         const QSize hint = m_content->sizeHint();
-        const int w = std::min(hint.width(), area.width() - 2 * kDialogInsetX);
+        const int wanted = std::clamp(hint.width(), m_content->minimumWidth(), m_content->maximumWidth());
+        const int w = std::min(wanted, area.width() - 2 * kDialogInsetX);
         int h = m_content->heightForWidth(w);
         if (h < 0)
             h = hint.height();

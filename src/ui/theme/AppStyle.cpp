@@ -43,8 +43,7 @@ void applyTheme()
         "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
         "QScrollBar::handle:vertical { background: #38383a; border-radius: 3px; min-height: 24px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"
-        "QScrollArea { background: transparent; border: none; }"));
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
 }
 
 } // namespace brevane_theme

@@ -15,6 +15,7 @@ IconTextButton::IconTextButton(QWidget *icon, const QString &text, const QColor 
     : TapArea(std::move(onTap), parent), m_color(color), m_text(text)
 {
     setAttribute(Qt::WA_TranslucentBackground);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     const QMargins pad = padding.value_or(QMargins(Sizes::hPx(1), Sizes::hPx(1), Sizes::hPx(1), Sizes::hPx(1)));
 
     auto *column = new QVBoxLayout(this);
