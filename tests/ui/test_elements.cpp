@@ -137,16 +137,17 @@ TEST_F(Elements, KeypadRunsOnlyTheMatchingCallback)
     QTest::mouseClick(pad->digitKey(0), Qt::LeftButton);
     QTest::mouseClick(pad->dotKey(), Qt::LeftButton);
     QTest::mouseClick(pad->backspaceKey(), Qt::LeftButton);
-    QTest::mousePress(pad->backspaceKey(), Qt::LeftButton);
-    testing_support::spinFor(ui::NumericKeyboard::kLongPressMs + 150);
-    QTest::mouseRelease(pad->backspaceKey(), Qt::LeftButton);
+    auto holdBackspace = [&pad] {
+        QTest::mousePress(pad->backspaceKey(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&pad] { return !pad->isLongPressPending(); }, 5000));
+        QTest::mouseRelease(pad->backspaceKey(), Qt::LeftButton);
+    };
+    holdBackspace();
     EXPECT_EQ(calls, (QStringList{"0", "dot", "back", "long"}));
 
     calls.clear();
     pad.reset(make(false));
-    QTest::mousePress(pad->backspaceKey(), Qt::LeftButton);
-    testing_support::spinFor(ui::NumericKeyboard::kLongPressMs + 150);
-    QTest::mouseRelease(pad->backspaceKey(), Qt::LeftButton);
+    holdBackspace();
     EXPECT_TRUE(calls.isEmpty()) << calls.join(',').toStdString();
 }
 

@@ -212,8 +212,7 @@ TEST_F(Overlay, ToastGrowsFadesAndGoes)
 
     BrevaneToast::show(window.get(), QStringLiteral("Gone soon"));
     toast = BrevaneToast::current();
-    testing_support::spinFor(600);
-    EXPECT_FALSE(toast);
+    EXPECT_TRUE(QTest::qWaitFor([&toast] { return toast.isNull(); }, 5000));
     EXPECT_EQ(BrevaneToast::current(), nullptr);
 }
 
@@ -249,4 +248,19 @@ TEST(Flickr, ClockRunsOnlyWhileShown)
     holder.hide();
     EXPECT_FALSE(flickr->isRunning());
     ui::Flickr::setCycleMs(2000);
+}
+
+TEST_F(Overlay, SheetSlidesInAndOut)
+{
+    ui::OverlayHost::setTimings({60, 40});
+    ui::OverlayOptions sheet;
+    sheet.kind = ui::OverlayKind::BottomSheet;
+    auto *content = new QLabel(QStringLiteral("sliding"));
+    content->setFixedHeight(200);
+    QPointer<ui::OverlayEntry> entry = host->push(content, sheet);
+    EXPECT_GE(entry->contentRect().top(), window->height()) << "starts below the window";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry->contentRect().bottom() == window->height() - 1; }, 3000));
+    entry->close();
+    EXPECT_EQ(host->depth(), 0) << "a closing sheet is off the stack at once";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return entry.isNull(); }, 3000));
 }

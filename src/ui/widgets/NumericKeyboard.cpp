@@ -101,4 +101,9 @@ NumericKeyboard::NumericKeyboard(Callbacks callbacks, QWidget *parent)
     });
 }
 
+bool NumericKeyboard::isLongPressPending() const
+{
+    return m_longPress->isActive();
+}
+
 } // namespace ui

@@ -46,6 +46,9 @@ public:
     PadKey *dotKey() const { return m_dot; }
     PadKey *backspaceKey() const { return m_backspace; }
 
+    // True while a press on backspace has not yet become a long press.
+    bool isLongPressPending() const;
+
     static constexpr int kLongPressMs = 500;
 
 private:
