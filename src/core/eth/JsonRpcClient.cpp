@@ -12,19 +12,24 @@
 
 namespace eth {
 
+namespace {
+// Network objects go through the event loop: a call resumes inside its reply's
+// finished() signal, and the last client handle may die right there, so the
+// manager (and with it the reply) must not be deleted synchronously.
+struct LaterDeleter {
+    void operator()(QObject *object) const { object->deleteLater(); }
+};
+} // namespace
+
 struct JsonRpcClient::State {
     QUrl url;
     std::chrono::milliseconds timeout;
-    std::unique_ptr<QNetworkAccessManager> nam = std::make_unique<QNetworkAccessManager>();
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> nam{new QNetworkAccessManager};
     qint64 nextId = 1;
 };
 
 namespace {
 std::chrono::milliseconds g_defaultTimeout = JsonRpcClient::kDefaultTimeout;
-
-struct ReplyDeleter {
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
 
 QString networkErrorText(QNetworkReply::NetworkError error)
 {
@@ -73,7 +78,7 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
     request.setTransferTimeout(int(std::max<qint64>(1, d->timeout.count())));
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> reply(
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         d->nam->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     co_await reply.get();
 
