@@ -147,3 +147,8 @@ QCoro::Task<QString> WalletUtil::speedUpCoinTrX(QString rpcUrl, QString hash, QS
 {
     return replaceCoinTrX(std::move(rpcUrl), std::move(hash), std::move(privateKey), nonce, false);
 }
+
+WalletKeysResult WalletUtil::generatePrivateKey(const QString &phrase)
+{
+    return WalletKeys::derive(phrase);
+}

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+#include "core/wallet/WalletKeys.h"
+
 class WalletUtil
 {
 public:
@@ -39,4 +41,10 @@ public:
     // used only when the node gives the pending transaction none.
     static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
     static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
+
+    // The account at m/44'/60'/0'/0/0 of a recovery phrase (used exactly as
+    // given): its private-key text, address and extended public key.
+    // Synchronous and CPU-heavy (PBKDF2, EC): call it off the UI thread.
+    // Its errors never quote the phrase.
+    static WalletKeysResult generatePrivateKey(const QString &phrase);
 };
