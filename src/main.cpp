@@ -3,7 +3,18 @@
 
 #include "app/shell/MainWindow.h"
 #include "core/settings/InstallSettings.h"
+#include "core/storage/PinStore.h"
+#include "core/storage/Storage.h"
+#include "ui/pin/PasswordManager.h"
 #include "ui/theme/AppStyle.h"
+
+namespace {
+int startFailed(const QString &error)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Brevane Wallet"), error);
+    return 1;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -13,13 +24,22 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(WALLET_VERSION));
 
     const QString settingsError = InstallSettings::instance().load();
-    if (!settingsError.isEmpty()) {
-        QMessageBox::critical(nullptr, QStringLiteral("Brevane Wallet"), settingsError);
-        return 1;
-    }
+    if (!settingsError.isEmpty())
+        return startFailed(settingsError);
+
+    const QString storageError = openStorage();
+    if (!storageError.isEmpty())
+        return startFailed(storageError);
+    PasswordManager::instance().setStoredPinSource(&PinStore::readPin);
 
     brevane_theme::applyTheme();
-    MainWindow window;
-    window.show();
-    return app.exec();
+    int code = 0;
+    {
+        MainWindow window;
+        window.show();
+        code = app.exec();
+    }
+    // Pending changes reach the file before the process ends.
+    closeStorage();
+    return code;
 }

@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -71,4 +73,25 @@ TEST(InstallSettings, FileValuesWinAndBadFileIsAnError)
         f.write("not json");
     }
     EXPECT_FALSE(s.load().isEmpty());
+}
+
+TEST(AppPaths, DataFolderIsTwoLevelsAboveTheSupportFolderWhetherOrNotItExists)
+{
+    QTemporaryDir home;
+    const QByteArray saved = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_TRUE(support.startsWith(home.path()));
+    ASSERT_FALSE(QDir(support).exists());
+
+    const QString before = AppPaths::dataFolder();
+    ASSERT_TRUE(QDir().mkpath(support));
+    EXPECT_EQ(AppPaths::dataFolder(), before) << "the folder must not move once the support folder exists";
+    EXPECT_EQ(before, QDir::cleanPath(support + QStringLiteral("/../../Brevane/wallet")));
+    EXPECT_FALSE(before.startsWith(support));
+
+    if (saved.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
 }

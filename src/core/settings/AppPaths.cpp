@@ -17,10 +17,10 @@ QString dataFolder()
 {
     if (!testRoot().isEmpty())
         return QDir(testRoot()).filePath(QStringLiteral("Brevane/wallet"));
-    QDir support(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation));
-    support.cdUp();
-    support.cdUp();
-    return QDir::cleanPath(support.filePath(QStringLiteral("Brevane/wallet")));
+    // By path, not QDir::cdUp: cdUp refuses a folder that does not exist yet,
+    // which would move the data folder once the support folder appears.
+    const QString support = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    return QDir::cleanPath(support + QStringLiteral("/../../Brevane/wallet"));
 }
 
 QString settingsFile()
