@@ -115,6 +115,11 @@ void HttpFake::route(const QString &path, const Reply &reply)
     m_routes.insert(path, [reply](const Request &) { return reply; });
 }
 
+void HttpFake::routeUnmatched(Handler handler)
+{
+    m_unmatched = std::move(handler);
+}
+
 void HttpFake::route(const QString &path, Handler handler)
 {
     m_routes.insert(path, std::move(handler));
@@ -181,7 +186,9 @@ void HttpFake::onReadable(QTcpSocket *socket)
 
         m_requests.append(request);
         const auto handler = m_routes.constFind(request.path);
-        Reply reply = handler == m_routes.cend() ? Reply::text(QByteArray(), QByteArray(), 404) : (*handler)(request);
+        Reply reply = handler != m_routes.cend() ? (*handler)(request)
+                      : m_unmatched           ? m_unmatched(request)
+                                              : Reply::text(QByteArray(), QByteArray(), 404);
         if (reply.neverAnswer)
             continue;
         if (reply.delayMs > 0) {

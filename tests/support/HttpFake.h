@@ -91,6 +91,7 @@ public:
 
     void route(const QString &path, const Reply &reply);
     void route(const QString &path, Handler handler);
+    void routeUnmatched(Handler handler); // answers every path without a route (default: 404)
     void clearRoutes();
 
     QList<Request> requests() const { return m_requests; }
@@ -104,6 +105,7 @@ private:
 
     QTcpServer *m_server;
     QHash<QString, Handler> m_routes;
+    Handler m_unmatched;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
 };

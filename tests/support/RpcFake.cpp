@@ -1,11 +1,6 @@
 #include "support/RpcFake.h"
 
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponder>
 #include <QJsonDocument>
-
-#include <stdexcept>
 
 namespace testing_support {
 
@@ -50,25 +45,10 @@ RpcFake::Reply RpcFake::Reply::silent()
     return r;
 }
 
-RpcFake::RpcFake() : m_server(std::make_unique<QHttpServer>())
+RpcFake::RpcFake()
 {
-    m_server->setMissingHandler([this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
-        handle(request.body(), std::move(responder));
-    });
-    m_port = m_server->listen(QHostAddress::LocalHost, 0);
-    if (m_port == 0)
-        throw std::runtime_error("RpcFake could not listen");
-}
-
-RpcFake::~RpcFake()
-{
-    m_unanswered.clear();
-    m_server.reset();
-}
-
-QString RpcFake::url() const
-{
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_port);
+    // A node answers on whatever path its URL has.
+    m_http.routeUnmatched([this](const HttpFake::Request &request) { return handle(request.body); });
 }
 
 void RpcFake::on(const QString &method, Reply reply)
@@ -102,7 +82,7 @@ QJsonArray RpcFake::lastParams(const QString &method) const
     return {};
 }
 
-void RpcFake::handle(const QByteArray &body, QHttpServerResponder &&responder)
+HttpFake::Reply RpcFake::handle(const QByteArray &body)
 {
     const QJsonObject request = QJsonDocument::fromJson(body).object();
     const QString method = request.value(QLatin1String("method")).toString();
@@ -114,23 +94,19 @@ void RpcFake::handle(const QByteArray &body, QHttpServerResponder &&responder)
     switch (reply.kind) {
     case Reply::Kind::Result:
         answer.insert(QStringLiteral("result"), reply.value);
-        responder.write(QJsonDocument(answer));
-        break;
+        return HttpFake::Reply::json(answer);
     case Reply::Kind::NodeError:
         answer.insert(QStringLiteral("error"),
                       QJsonObject{{QStringLiteral("code"), reply.code}, {QStringLiteral("message"), reply.message}});
-        responder.write(QJsonDocument(answer));
-        break;
+        return HttpFake::Reply::json(answer);
     case Reply::Kind::HttpStatus:
-        responder.write(reply.body, "text/plain", QHttpServerResponder::StatusCode(reply.code));
-        break;
+        return HttpFake::Reply::text(reply.body, "text/plain", reply.code);
     case Reply::Kind::Malformed:
-        responder.write(reply.body, "application/json");
-        break;
+        return HttpFake::Reply::text(reply.body, "application/json");
     case Reply::Kind::Silent:
-        m_unanswered.push_back(std::make_unique<QHttpServerResponder>(std::move(responder)));
         break;
     }
+    return HttpFake::Reply::silent();
 }
 
 } // namespace testing_support

@@ -19,11 +19,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
-#include <vector>
-
-class QHttpServer;
-class QHttpServerResponder;
+#include "support/HttpFake.h"
 
 namespace testing_support {
 
@@ -56,11 +52,10 @@ public:
     };
 
     RpcFake();
-    ~RpcFake();
     RpcFake(const RpcFake &) = delete;
     RpcFake &operator=(const RpcFake &) = delete;
 
-    QString url() const; // http://127.0.0.1:<port>/
+    QString url() const { return m_http.url(QStringLiteral("/")); } // http://127.0.0.1:<port>/
 
     void on(const QString &method, Reply reply);
     void onAny(Reply reply);
@@ -72,14 +67,12 @@ public:
     void clearRequests() { m_requests.clear(); }
 
 private:
-    void handle(const QByteArray &body, QHttpServerResponder &&responder);
+    HttpFake::Reply handle(const QByteArray &body);
 
-    std::unique_ptr<QHttpServer> m_server;
-    quint16 m_port = 0;
+    HttpFake m_http;
     QHash<QString, Reply> m_rules;
     Reply m_fallback = Reply::nodeError(-32601, QStringLiteral("method not found"));
     QList<Request> m_requests;
-    std::vector<std::unique_ptr<QHttpServerResponder>> m_unanswered; // held by silent replies
 };
 
 } // namespace testing_support
