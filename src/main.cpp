@@ -3,6 +3,7 @@
 
 #include "app/shell/MainWindow.h"
 #include "core/settings/InstallSettings.h"
+#include "ui/theme/AppStyle.h"
 
 int main(int argc, char *argv[])
 {
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
         return 1;
     }
 
+    brevane_theme::applyTheme();
     MainWindow window;
     window.show();
     return app.exec();

@@ -1,0 +1,40 @@
+#pragma once
+// Binding of an ERC-20 token that may also wrap the native coin (deposit /
+// withdraw), over the built-in ABI ":/abis/erc20_wrapped.abi.json".
+// Failures are thrown to the caller (eth::RpcError, ethabi::AbiError,
+// eth::FormatError).
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "core/common/BigInt.h"
+#include "core/eth/Contract.h"
+
+class Erc20
+{
+public:
+    // Without a chain id, writes ask the node for it ("eth_chainId").
+    Erc20(eth::Address address, eth::JsonRpcClient client, std::optional<BigInt> chainId = std::nullopt);
+
+    // The built-in ABI, parsed once.
+    static std::shared_ptr<const ethabi::ContractAbi> abi();
+
+    const eth::Contract &contract() const { return m_contract; }
+
+    QCoro::Task<BigInt> totalSupply() const;
+    QCoro::Task<BigInt> allowance(eth::Address owner, eth::Address spender) const;
+
+    // Signed writes answering the transaction hash. `tx` keeps its value, gas
+    // price and nonce; its recipient and data are replaced.
+    QCoro::Task<QString> approve(eth::Address spender, BigInt value, eth::PrivateKey key,
+                                 std::optional<eth::TxRequest> tx = std::nullopt) const;
+    // Wraps tx.value units of the native coin.
+    QCoro::Task<QString> deposit(eth::PrivateKey key, eth::TxRequest tx) const;
+    // Unwraps `wad` units.
+    QCoro::Task<QString> withdraw(BigInt wad, eth::PrivateKey key) const;
+
+private:
+    eth::Contract m_contract;
+};

@@ -1,0 +1,32 @@
+#pragma once
+// Binding of the exchange router (a v2-style router; ABI ":/abis/router.abi.json").
+// Failures are thrown to the caller.
+#include <QCoroTask>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/common/BigInt.h"
+#include "core/eth/Contract.h"
+
+class Swap
+{
+public:
+    Swap(eth::Address address, eth::JsonRpcClient client, std::optional<BigInt> chainId = std::nullopt);
+
+    // The router ABI, parsed once.
+    static std::shared_ptr<const ethabi::ContractAbi> abi();
+
+    const eth::Contract &contract() const { return m_contract; }
+
+    // The amounts along `path` for `amountIn` of path[0] (element 0 is
+    // amountIn itself).
+    QCoro::Task<std::vector<BigInt>> getAmountsOut(BigInt amountIn, std::vector<eth::Address> path) const;
+    // The amounts along `path` needed to get `amountOut` of its last token
+    // (the last element is amountOut itself).
+    QCoro::Task<std::vector<BigInt>> getAmountsIn(BigInt amountOut, std::vector<eth::Address> path) const;
+
+private:
+    eth::Contract m_contract;
+};

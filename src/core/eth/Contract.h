@@ -1,0 +1,81 @@
+#pragma once
+// A deployed contract: its ABI, address, JSON-RPC client and (optionally) the
+// chain id it signs for. Functions are picked by name, or by signature when a
+// name is overloaded, and encoded and decoded by the ABI codec. Every
+// per-contract binding is a thin typed wrapper over this type.
+#include <QByteArray>
+#include <QCoroTask>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "core/abi/ContractAbi.h"
+#include "core/common/BigInt.h"
+#include "core/eth/Address.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/PrivateKey.h"
+#include "core/eth/TxSender.h"
+
+namespace eth {
+
+// The gas of a call and the price it was estimated at; fee() is in chain units.
+struct GasEstimate {
+    BigInt gas = 0;
+    BigInt gasPrice = 0;
+    BigInt fee() const { return gas * gasPrice; }
+};
+
+// Cheap to copy (the ABI is shared). The asynchronous members copy what they
+// need, so a task may outlive the Contract it was started from.
+class Contract
+{
+public:
+    Contract(ethabi::ContractAbi abi, Address address, JsonRpcClient client,
+             std::optional<BigInt> chainId = std::nullopt);
+    Contract(std::shared_ptr<const ethabi::ContractAbi> abi, Address address, JsonRpcClient client,
+             std::optional<BigInt> chainId = std::nullopt);
+
+    const ethabi::ContractAbi &abi() const { return *m_abi; }
+    const Address &address() const { return m_address; }
+    const JsonRpcClient &client() const { return m_client; }
+    const std::optional<BigInt> &chainId() const { return m_chainId; }
+
+    // Selector and arguments of a call. Throws ethabi::AbiError for an unknown
+    // function or arguments that do not fit its inputs (a negative amount, a
+    // uint256 above 2^256-1, a malformed address).
+    QByteArray encode(const QString &function, const ethabi::Value::List &args) const;
+
+    // "eth_call" [{to, data} (and from when given), "latest"], decoded with
+    // the function's outputs. Throws AbiError (before any request for a bad
+    // call; for an answer that does not decode, e.g. "0x" from an address
+    // without code) and RpcError (a revert comes back as a node error).
+    QCoro::Task<ethabi::Value::List> read(QString function, ethabi::Value::List args,
+                                          std::optional<Address> from = std::nullopt) const;
+    // read() of a function with at least one output: the first one.
+    QCoro::Task<ethabi::Value> readOne(QString function, ethabi::Value::List args,
+                                       std::optional<Address> from = std::nullopt) const;
+
+    // "eth_estimateGas" with {from, to: the contract, data} and, when
+    // `base` gives them, its value (when not 0) and gas price.
+    QCoro::Task<BigInt> estimateGas(QString function, ethabi::Value::List args, Address from,
+                                    TxRequest base = {}) const;
+    // The gas price (base's, else "eth_gasPrice") and then estimateGas().
+    QCoro::Task<GasEstimate> estimateFee(QString function, ethabi::Value::List args, Address from,
+                                         TxRequest base = {}) const;
+
+    // A signed call through TxSender: `base` with its recipient set to the
+    // contract and its data to the encoded call; its value, gas price, nonce
+    // and gas limit are kept, missing ones are asked of the node. The chain id
+    // is base's, else the contract's, else "eth_chainId". Answers the hash.
+    QCoro::Task<QString> write(QString function, ethabi::Value::List args, PrivateKey key,
+                               TxRequest base = {}) const;
+
+private:
+    std::shared_ptr<const ethabi::ContractAbi> m_abi;
+    Address m_address;
+    JsonRpcClient m_client;
+    std::optional<BigInt> m_chainId;
+};
+
+} // namespace eth

@@ -1,0 +1,91 @@
+#include "core/wallet/ERC20TokenService.h"
+
+#include <QFile>
+
+#include "core/abi/AbiError.h"
+#include "core/eth/RpcError.h"
+
+namespace {
+const QString kAbiPath = QStringLiteral(":/packages/web3_wallet_backend/assets/abis/erc20.abi.json");
+
+QCoro::Task<web3_wallet_backend::TokenDetail> detailOf(eth::Contract token)
+{
+    web3_wallet_backend::TokenDetail detail;
+    detail.name = (co_await token.readOne(QStringLiteral("name()"), {})).toString();
+    detail.symbol = (co_await token.readOne(QStringLiteral("symbol()"), {})).toString();
+    const BigInt decimals = (co_await token.readOne(QStringLiteral("decimals()"), {})).toInteger();
+    detail.decimals = QString::fromStdString(decimals.str());
+    detail.isValid = !detail.name.isEmpty() && !detail.symbol.isEmpty();
+    co_return detail;
+}
+
+QCoro::Task<BigInt> balanceOf(eth::Contract token, eth::Address holder)
+{
+    ethabi::Value::List args{holder.toHex()};
+    co_return (co_await token.readOne(QStringLiteral("balanceOf(address)"), std::move(args))).toInteger();
+}
+
+QCoro::Task<std::optional<int>> decimalsOf(eth::Contract token)
+{
+    try {
+        const BigInt decimals = (co_await token.readOne(QStringLiteral("decimals()"), {})).toInteger();
+        co_return decimals.convert_to<int>(); // uint8: always in range
+    } catch (const ethabi::AbiError &) {
+        co_return std::nullopt; // no contract, or no such function
+    } catch (const eth::RpcError &e) {
+        if (e.kind() != eth::RpcError::Kind::Node)
+            throw;
+        co_return std::nullopt; // the call reverted
+    }
+}
+} // namespace
+
+QString loadAbi()
+{
+    QFile file(kAbiPath);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+ERC20TokenService::ERC20TokenService(eth::JsonRpcClient client) : m_client(std::move(client)) {}
+
+std::shared_ptr<const ethabi::ContractAbi> ERC20TokenService::abi()
+{
+    static const auto parsed = std::make_shared<const ethabi::ContractAbi>(ethabi::ContractAbi::fromJson(loadAbi().toUtf8()));
+    return parsed;
+}
+
+eth::Contract ERC20TokenService::contractAt(eth::Address contract) const
+{
+    return eth::Contract(abi(), contract, m_client);
+}
+
+QCoro::Task<BigInt> ERC20TokenService::getBalance(eth::Address holder, eth::Address contract) const
+{
+    return balanceOf(contractAt(contract), holder);
+}
+
+QCoro::Task<web3_wallet_backend::TokenDetail> ERC20TokenService::getDetail(eth::Address contract) const
+{
+    return detailOf(contractAt(contract));
+}
+
+QCoro::Task<std::optional<int>> ERC20TokenService::getDecimals(eth::Address contract) const
+{
+    return decimalsOf(contractAt(contract));
+}
+
+QCoro::Task<eth::GasEstimate> ERC20TokenService::getEstGasFee(BigInt amount, eth::Address sender,
+                                                              eth::Address recipient, eth::Address contract) const
+{
+    return contractAt(contract).estimateFee(QStringLiteral("transfer(address,uint256)"),
+                                            {recipient.toHex(), std::move(amount)}, sender);
+}
+
+QCoro::Task<QString> ERC20TokenService::transfer(BigInt amount, eth::PrivateKey key, eth::Address recipient,
+                                                 eth::Address contract) const
+{
+    return contractAt(contract).write(QStringLiteral("transfer(address,uint256)"),
+                                      {recipient.toHex(), std::move(amount)}, std::move(key));
+}

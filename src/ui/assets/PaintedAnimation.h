@@ -1,0 +1,44 @@
+#pragma once
+// The program's animations, painted: "loading" (turning arc), "no_data"
+// (empty tray with a floating dot), "on_transaction" (widening rings),
+// "transaction_done" (circle and tick), "wave_dot" (three bouncing dots).
+// Each cycle lasts a fixed time; a non-repeating one stops on its last frame.
+#include <QWidget>
+
+#include <optional>
+
+class QVariantAnimation;
+
+namespace ui {
+
+class PaintedAnimation : public QWidget
+{
+    Q_OBJECT
+public:
+    PaintedAnimation(const QString &name, int height, int width, bool repeat, QWidget *parent = nullptr);
+
+    QString name() const { return m_name; }
+    qreal progress() const { return m_t; }
+    // Draws the frame at `t` (0..1) and stops the clock; for still renders.
+    void setProgress(qreal t);
+    int cycleMs() const;
+
+    // Cycle length used for new animations instead of their own (tests).
+    static void setCycleOverride(std::optional<int> ms);
+
+    QSize sizeHint() const override { return m_size; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QString m_name;
+    QSize m_size;
+    bool m_repeat;
+    qreal m_t = 0;
+    QVariantAnimation *m_clock = nullptr;
+};
+
+} // namespace ui

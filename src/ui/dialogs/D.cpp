@@ -1,0 +1,130 @@
+#include "ui/dialogs/D.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/common/DebugLog.h"
+#include "ui/assets/AssetsImagesGen.h"
+#include "ui/assets/SvgIcon.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+
+D d;
+
+namespace ui {
+
+namespace {
+QPushButton *dialogButton(const QString &text, const QColor &fill, QWidget *parent)
+{
+    auto *button = new QPushButton(text, parent);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFont(brevane_theme::theme().text(brevane_theme::TextRole::labelLarge).font());
+    button->setMinimumHeight(Sizes::hPx(4));
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #ffffff; border: none; border-radius: 6px;"
+                                         " padding: 6px 12px; }"
+                                         "QPushButton:hover { background: %2; }"
+                                         "QPushButton:pressed { background: %3; }")
+                              .arg(fill.name(), fill.lighter(112).name(), fill.darker(115).name()));
+    return button;
+}
+} // namespace
+
+DView::DView(bool isWarning, const QString &title, const QString &message, bool showLeftBtn, const QString &leftText,
+             const QString &rightText, std::function<void()> onLeftTap, std::function<void()> onRightTap,
+             QWidget *parent)
+    : QWidget(parent)
+{
+    using brevane_theme::TextRole;
+    const auto &t = brevane_theme::theme();
+    setFixedWidth(Sizes::wPx(60));
+    setAttribute(Qt::WA_TranslucentBackground);
+
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(Sizes::wPx(4), Sizes::hPx(3), Sizes::wPx(4), Sizes::hPx(2.5));
+    column->setSpacing(Sizes::hPx(1.2));
+
+    if (isWarning) {
+        auto *icon = AssetsImagesGen::exclamationCircle.svg({.height = 48, .width = 48}, this);
+        icon->setObjectName(QStringLiteral("warningIcon"));
+        column->addWidget(icon, 0, Qt::AlignHCenter);
+    }
+
+    auto *titleLabel = new QLabel(title, this);
+    titleLabel->setObjectName(QStringLiteral("title"));
+    titleLabel->setTextFormat(Qt::PlainText);
+    titleLabel->setAlignment(Qt::AlignCenter);
+    titleLabel->setWordWrap(true);
+    titleLabel->setFont(t.text(TextRole::titleLarge).font());
+    titleLabel->setStyleSheet(QStringLiteral("color: #ffffff;"));
+    column->addWidget(titleLabel);
+
+    auto *messageLabel = new QLabel(message, this);
+    messageLabel->setObjectName(QStringLiteral("message"));
+    messageLabel->setTextFormat(Qt::PlainText);
+    messageLabel->setAlignment(Qt::AlignCenter);
+    messageLabel->setWordWrap(true);
+    messageLabel->setFont(t.text(TextRole::bodyMedium).font());
+    messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onSurface.name()));
+    column->addWidget(messageLabel);
+    column->addSpacing(Sizes::hPx(1));
+
+    auto *row = new QHBoxLayout();
+    row->setSpacing(Sizes::wPx(2));
+    if (showLeftBtn) {
+        m_left = dialogButton(leftText, t.colorScheme.onSurface, this);
+        m_left->setObjectName(QStringLiteral("leftButton"));
+        connect(m_left, &QPushButton::clicked, this, [onLeftTap] {
+            if (onLeftTap)
+                onLeftTap();
+        });
+        row->addWidget(m_left, 1);
+    }
+    m_right = dialogButton(rightText, t.colorScheme.primary, this);
+    m_right->setObjectName(QStringLiteral("rightButton"));
+    connect(m_right, &QPushButton::clicked, this, [onRightTap] {
+        if (onRightTap)
+            onRightTap();
+    });
+    row->addWidget(m_right, 1);
+    column->addLayout(row);
+}
+
+void DView::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(brevane_theme::theme().colorScheme.surface);
+    p.drawRoundedRect(rect(), 10, 10);
+}
+
+} // namespace ui
+
+void D::show(const QString &message, const QString &title, const QString &leftText, std::function<void()> onRightTap,
+             const QString &rightText, Options options)
+{
+    ui::OverlayHost *host = ui::OverlayHost::primary();
+    if (!host) {
+        debugLog(QStringLiteral("Dialog :: no window to show \"%1\" on").arg(title));
+        return;
+    }
+    if (host->isDialogOnTop())
+        return;
+    auto *view = new ui::DView(options.isWarning, title, message, options.showLeftBtn, leftText, rightText,
+                               std::move(options.onLeftTap), std::move(onRightTap));
+    ui::OverlayOptions overlay;
+    overlay.kind = ui::OverlayKind::Dialog;
+    overlay.blurBackground = true;
+    host->push(view, overlay);
+}
+
+void D::hide()
+{
+    if (ui::OverlayHost *host = ui::OverlayHost::primary())
+        host->navigateBack();
+}

@@ -1,0 +1,49 @@
+#include "ui/theme/AppStyle.h"
+
+#include <QApplication>
+#include <QPalette>
+#include <QStyleFactory>
+
+#include "ui/theme/ThemeData.h"
+
+namespace brevane_theme {
+
+void applyTheme()
+{
+    const ThemeData &t = theme();
+    const ColorScheme &c = t.colorScheme;
+
+    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(fusion);
+
+    QPalette p;
+    p.setColor(QPalette::Window, t.scaffoldBackground);
+    p.setColor(QPalette::WindowText, c.onBackground);
+    p.setColor(QPalette::Base, c.surface);
+    p.setColor(QPalette::AlternateBase, c.background);
+    p.setColor(QPalette::Text, c.onBackground);
+    p.setColor(QPalette::PlaceholderText, c.onSurface);
+    p.setColor(QPalette::Button, c.surface);
+    p.setColor(QPalette::ButtonText, c.onBackground);
+    p.setColor(QPalette::BrightText, c.onPrimary);
+    p.setColor(QPalette::Highlight, c.primary);
+    p.setColor(QPalette::HighlightedText, c.onPrimary);
+    p.setColor(QPalette::Link, c.primary);
+    p.setColor(QPalette::ToolTipBase, c.surface);
+    p.setColor(QPalette::ToolTipText, c.onBackground);
+    p.setColor(QPalette::Disabled, QPalette::Text, c.onSurface);
+    p.setColor(QPalette::Disabled, QPalette::WindowText, c.onSurface);
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, c.onSurface);
+    QApplication::setPalette(p);
+
+    QApplication::setFont(t.text(TextRole::bodyMedium).font());
+
+    qApp->setStyleSheet(QStringLiteral(
+        "QToolTip { color: #ffffff; background: #1e1f1e; border: 1px solid #38383a; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #38383a; border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+}
+
+} // namespace brevane_theme

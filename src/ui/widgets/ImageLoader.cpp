@@ -1,0 +1,121 @@
+#include "ui/widgets/ImageLoader.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSaveFile>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/settings/AppPaths.h"
+
+namespace ui {
+
+namespace {
+QString &folderOverride()
+{
+    static QString folder;
+    return folder;
+}
+} // namespace
+
+ImageLoader &ImageLoader::instance()
+{
+    static ImageLoader *loader = new ImageLoader; // lives for the whole run
+    return *loader;
+}
+
+ImageLoader::ImageLoader() : m_network(new QNetworkAccessManager(this)) {}
+
+void ImageLoader::setCacheFolderForTests(const QString &folder)
+{
+    folderOverride() = folder;
+}
+
+QString ImageLoader::cacheFolder() const
+{
+    return folderOverride().isEmpty() ? QDir(AppPaths::dataFolder()).filePath(QStringLiteral("image_cache"))
+                                      : folderOverride();
+}
+
+QString ImageLoader::cacheFileFor(const QString &url) const
+{
+    const QByteArray name = QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Sha256).toHex();
+    return QDir(cacheFolder()).filePath(QString::fromLatin1(name));
+}
+
+void ImageLoader::load(const QString &url, QObject *receiver, Done done)
+{
+    const bool first = !m_pending.contains(url);
+    m_pending[url].append(Waiter{receiver, std::move(done)});
+    if (!first)
+        return; // already on its way
+
+    const QUrl address(url, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (url.isEmpty() || !address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || address.host().isEmpty()) {
+        QTimer::singleShot(0, this, [this, url] { finish(url, {}, QStringLiteral("Invalid image address")); });
+        return;
+    }
+
+    QFile cached(cacheFileFor(url));
+    if (cached.open(QIODevice::ReadOnly)) {
+        const QImage image = QImage::fromData(cached.readAll());
+        if (!image.isNull()) {
+            QTimer::singleShot(0, this, [this, url, image] { finish(url, image, {}); });
+            return;
+        }
+    }
+
+    QNetworkRequest request(address);
+    request.setTransferTimeout(kTimeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    QNetworkReply *reply = m_network->get(request);
+    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
+        if (received > kMaxBytes)
+            reply->abort();
+    });
+    connect(reply, &QNetworkReply::finished, this, [this, url, reply] { onReply(url, reply); });
+}
+
+void ImageLoader::onReply(const QString &url, QNetworkReply *reply)
+{
+    reply->deleteLater();
+    if (reply->error() != QNetworkReply::NoError) {
+        finish(url, {}, reply->error() == QNetworkReply::OperationCanceledError ? QStringLiteral("Image too large")
+                                                                                 : reply->errorString());
+        return;
+    }
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (status != 200) {
+        finish(url, {}, QStringLiteral("HTTP request failed, statusCode: %1").arg(status));
+        return;
+    }
+    const QByteArray body = reply->read(kMaxBytes + 1);
+    const QImage image = body.size() > kMaxBytes ? QImage() : QImage::fromData(body);
+    if (image.isNull()) {
+        finish(url, {}, QStringLiteral("Invalid image data"));
+        return;
+    }
+    QDir().mkpath(cacheFolder());
+    QSaveFile file(cacheFileFor(url));
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(body);
+        file.commit();
+    }
+    finish(url, image, {});
+}
+
+void ImageLoader::finish(const QString &url, const QImage &image, const QString &error)
+{
+    const QList<Waiter> waiters = m_pending.take(url);
+    for (const Waiter &w : waiters)
+        if (w.receiver && w.done)
+            w.done(image, error);
+}
+
+} // namespace ui

@@ -1,0 +1,51 @@
+#pragma once
+// Fetches network pictures once and keeps them in a disk cache (a file per
+// address under the data folder), so later requests are served from disk.
+// Only http and https addresses are fetched; bodies are size-capped.
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+
+namespace ui {
+
+class ImageLoader : public QObject
+{
+    Q_OBJECT
+public:
+    using Done = std::function<void(const QImage &image, const QString &error)>;
+
+    static ImageLoader &instance();
+
+    // Calls `done` later (never inside this call) with the picture, or with a
+    // null image and the loader's error text. Nothing is called once
+    // `receiver` is gone.
+    void load(const QString &url, QObject *receiver, Done done);
+
+    QString cacheFolder() const;
+    static void setCacheFolderForTests(const QString &folder); // empty restores the default
+    QString cacheFileFor(const QString &url) const;
+
+    static constexpr qint64 kMaxBytes = 8 * 1024 * 1024;
+    static constexpr int kTimeoutMs = 60000;
+
+private:
+    ImageLoader();
+    struct Waiter
+    {
+        QPointer<QObject> receiver;
+        Done done;
+    };
+    void finish(const QString &url, const QImage &image, const QString &error);
+    void onReply(const QString &url, QNetworkReply *reply);
+
+    QNetworkAccessManager *m_network;
+    QHash<QString, QList<Waiter>> m_pending;
+};
+
+} // namespace ui

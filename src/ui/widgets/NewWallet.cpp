@@ -1,0 +1,78 @@
+#include "ui/widgets/NewWallet.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include "ui/assets/AssetsImagesGen.h"
+#include "ui/assets/SvgIcon.h"
+#include "ui/theme/ThemeData.h"
+
+namespace ui {
+
+namespace {
+class Badge : public QWidget
+{
+public:
+    explicit Badge(QWidget *parent) : QWidget(parent)
+    {
+        setFixedSize(36, 36);
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        auto *layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(AssetsImagesGen::add.svg({.colorFilter = Qt::white, .height = 18, .width = 18}, this), 0,
+                          Qt::AlignCenter);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(brevane_theme::theme().colorScheme.primary);
+        p.drawEllipse(rect());
+    }
+};
+} // namespace
+
+NewWallet::NewWallet(std::function<void()> onTap, QMargins margin, QMargins padding, QWidget *parent)
+    : TapArea(std::move(onTap), parent), m_margin(margin)
+{
+    using brevane_theme::TextRole;
+    const auto &t = brevane_theme::theme();
+    setAttribute(Qt::WA_TranslucentBackground);
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(margin + padding);
+    column->setSpacing(2);
+    column->addWidget(new Badge(this), 0, Qt::AlignLeft);
+    column->addStretch(1);
+
+    auto *title = new QLabel(QStringLiteral("Add Account"), this);
+    title->setFont(t.text(TextRole::titleSmall).font());
+    title->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onBackground.name()));
+    auto *hint = new QLabel(QStringLiteral("You can create a new account or add created one"), this);
+    hint->setWordWrap(true);
+    hint->setFont(t.text(TextRole::bodySmall).font());
+    hint->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onSurface.name()));
+    for (QLabel *l : {title, hint}) {
+        l->setAttribute(Qt::WA_TransparentForMouseEvents);
+        column->addWidget(l);
+    }
+}
+
+void NewWallet::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    QColor fill = brevane_theme::theme().colorScheme.surface;
+    if (isPressed())
+        fill = fill.lighter(130);
+    else if (isHovered())
+        fill = fill.lighter(115);
+    p.setBrush(fill);
+    p.drawRoundedRect(QRectF(rect().marginsRemoved(m_margin)), 10, 10);
+}
+
+} // namespace ui

@@ -1,0 +1,166 @@
+// The generic contract type: reads decoded from a real EVM, the failures a
+// read can meet, and how a write fills and keeps its transaction parts.
+#include <gtest/gtest.h>
+
+#include "ChainFixtures.h"
+#include "core/abi/AbiError.h"
+#include "core/contracts/Erc20.h"
+#include "core/contracts/Swap.h"
+#include "core/eth/EthErrors.h"
+#include "core/eth/LegacyTransaction.h"
+#include "core/eth/RpcError.h"
+#include "eth/FakeChain.h"
+#include "support/RpcFake.h"
+#include "support/TaskRunner.h"
+
+using namespace contract_tests;
+using testing_support::deployTestContract;
+using testing_support::RpcFake;
+using testing_support::runTask;
+using Reply = RpcFake::Reply;
+
+TEST(ContractChain, ReadDecodesARealAnswer)
+{
+    const Ganache &chain = Ganache::shared();
+    const eth::Contract probe = contractOf(chain, "CodecProbe", deployTestContract(chain, "CodecProbe"));
+
+    // By name and by signature alike.
+    for (const QString fn : {"describe", "describe()"}) {
+        const ethabi::Value::List out = runTask(probe.read(fn, {}));
+        ASSERT_EQ(out.size(), 3u);
+        EXPECT_EQ(out[0].toInteger(), 42);
+        EXPECT_EQ(out[1], (ethabi::Value::List{"0x1111111111111111111111111111111111111111",
+                                               "0x2222222222222222222222222222222222222222"}));
+        EXPECT_EQ(out[2].toString(), "probe");
+    }
+    const ethabi::Value::List item{7, "0x3333333333333333333333333333333333333333", "label"};
+    EXPECT_EQ(runTask(probe.readOne("echoItem", {item})), ethabi::Value(item));
+}
+
+TEST(ContractChain, ReadFailures)
+{
+    const Ganache &chain = Ganache::shared();
+    const QString reverter = deployTestContract(chain, "Reverter");
+    const Erc20 onReverter(eth::Address::parse(reverter), clientOf(chain));
+    const Erc20 onNothing(eth::Address::parse(freshAddress()), clientOf(chain));
+
+    // A revert is the node's error; an address without code answers nothing to decode.
+    try {
+        runTask(onReverter.totalSupply());
+        FAIL() << "a reverting read answered";
+    } catch (const eth::RpcError &e) {
+        EXPECT_EQ(e.kind(), eth::RpcError::Kind::Node);
+    }
+    EXPECT_THROW(runTask(onNothing.totalSupply()), ethabi::AbiError);
+}
+
+TEST(ContractFake, BadCallsFailBeforeAnyRequest)
+{
+    RpcFake fake;
+    fake_chain::answerLikeAChain(fake);
+    const Erc20 token(eth::Address::parse(fake_chain::kRecipient), eth::JsonRpcClient(QUrl(fake.url())), 9898);
+    const auto key = eth::PrivateKey::fromHex(fake_chain::kKey);
+    const auto spender = eth::Address::parse(fake_chain::kKeyAddress);
+
+    EXPECT_THROW(runTask(token.contract().read("noSuchFunction", {})), ethabi::AbiError);
+    EXPECT_THROW(runTask(token.contract().readOne("deposit", {})), ethabi::AbiError); // no output
+    EXPECT_THROW(runTask(token.approve(spender, kMaxUint256 + 1, key)), ethabi::AbiError);
+    EXPECT_THROW(runTask(token.withdraw(-1, key)), ethabi::AbiError);
+    EXPECT_THROW(runTask(token.contract().estimateFee("approve", {"0x12", 1}, spender)), ethabi::AbiError);
+    EXPECT_TRUE(fake.requests().isEmpty());
+}
+
+TEST(ContractFake, WriteFillsOnlyWhatIsMissing)
+{
+    const auto key = eth::PrivateKey::fromHex(fake_chain::kKey);
+    const auto spender = eth::Address::parse(fake_chain::kKeyAddress);
+    const auto tokenAddress = eth::Address::parse(fake_chain::kRecipient);
+    const QByteArray approveCall = Erc20::abi()->function("approve").encodeCall({spender.toHex(), 5});
+
+    struct Case {
+        const char *name;
+        std::optional<BigInt> bindingChainId;
+        std::optional<eth::TxRequest> tx;
+        QStringList methods;
+        BigInt chainId, gasPrice, nonce;
+    };
+    eth::TxRequest given;
+    given.gasPrice = BigInt(7000000000);
+    given.nonce = BigInt(42);
+    given.to = eth::Address::parse("0x4444444444444444444444444444444444444444"); // replaced by the contract
+    given.data = "ignored";
+    const QList<Case> cases = {
+        {"nothing given", std::nullopt, std::nullopt,
+         {"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas", "eth_sendRawTransaction"},
+         1, 1000000000, 5},
+        {"binding chain id", BigInt(9898), std::nullopt,
+         {"eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas", "eth_sendRawTransaction"},
+         9898, 1000000000, 5},
+        {"caller's price and nonce", BigInt(9898), given, {"eth_estimateGas", "eth_sendRawTransaction"},
+         9898, 7000000000, 42},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RpcFake fake;
+        fake_chain::answerLikeAChain(fake);
+        const Erc20 token(tokenAddress, eth::JsonRpcClient(QUrl(fake.url())), c.bindingChainId);
+        EXPECT_EQ(runTask(token.approve(spender, 5, key, c.tx)), fake_chain::kHash);
+        EXPECT_EQ(fake.methods(), c.methods);
+        const auto sent =
+            eth::decodeLegacyTransaction(eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));
+        EXPECT_EQ(sent.chainId, c.chainId);
+        EXPECT_EQ(sent.tx.gasPrice, c.gasPrice);
+        EXPECT_EQ(sent.tx.nonce, c.nonce);
+        EXPECT_EQ(sent.tx.gasLimit, 21000);
+        EXPECT_EQ(sent.tx.to, tokenAddress);
+        EXPECT_EQ(sent.tx.value, 0);
+        EXPECT_EQ(sent.tx.data, approveCall);
+        EXPECT_EQ(sent.sender, key.address());
+        const QJsonObject estimate = fake.lastParams("eth_estimateGas").at(0).toObject();
+        EXPECT_EQ(estimate.value("to").toString(), tokenAddress.toHex());
+        EXPECT_EQ(estimate.value("data").toString(), eth::toHex(approveCall));
+        EXPECT_EQ(estimate.value("gasPrice").toString(), eth::toQuantity(c.gasPrice));
+    }
+}
+
+TEST(ContractChain, WriteKeepsTheCallersGasPrice)
+{
+    const Ganache &chain = Ganache::shared();
+    const QString tokenAddress = deployTestContract(chain, "TestToken", {"Tok", "TOK", kOneToken});
+    const Erc20 token(eth::Address::parse(tokenAddress), clientOf(chain), 9898);
+    const auto key = eth::PrivateKey::fromHex(chain.privateKey(1));
+    const auto spender = eth::Address::parse(freshAddress());
+
+    eth::TxRequest tx;
+    tx.gasPrice = chain.gasPrice() * 3;
+    const QString kept = runTask(token.approve(spender, 1, key, tx));
+    EXPECT_EQ(eth::fromQuantity(chain.transaction(kept).value("gasPrice").toString()), *tx.gasPrice);
+    const QString current = runTask(token.approve(spender, 2, key));
+    EXPECT_EQ(eth::fromQuantity(chain.transaction(current).value("gasPrice").toString()), chain.gasPrice());
+    EXPECT_EQ(chain.receipt(current).value("status").toString(), "0x1");
+}
+
+TEST(ContractFake, BuiltInAbisDeclareWhatTheBindingsCall)
+{
+    const auto erc20 = Erc20::abi();
+    QStringList names;
+    for (const ethabi::Function &f : erc20->functions())
+        names << f.signature() + ":" + f.stateMutability;
+    EXPECT_EQ(names, (QStringList{"name():view", "approve(address,uint256):nonpayable", "totalSupply():view",
+                                  "transferFrom(address,address,uint256):nonpayable", "decimals():view",
+                                  "balanceOf(address):view", "symbol():view", "transfer(address,uint256):nonpayable",
+                                  "allowance(address,address):view", "deposit():payable",
+                                  "withdraw(uint256):nonpayable"}));
+    EXPECT_TRUE(erc20->hasFallback());
+    EXPECT_TRUE(erc20->hasEvent("Transfer(address,address,uint256)"));
+    EXPECT_TRUE(erc20->hasEvent("Approval(address,address,uint256)"));
+
+    const auto router = Swap::abi();
+    for (const QString sig : {"getAmountsOut(uint256,address[])", "getAmountsIn(uint256,address[])",
+                              "swapExactTokensForTokens(uint256,uint256,address[],address,uint256)",
+                              "swapExactETHForTokens(uint256,address[],address,uint256)",
+                              "swapExactTokensForETH(uint256,uint256,address[],address,uint256)"})
+        EXPECT_TRUE(router->hasFunction(sig)) << sig.toStdString();
+    EXPECT_TRUE(router->function("getAmountsOut").isReadOnly());
+    EXPECT_EQ(router->function("swapExactETHForTokens").stateMutability, "payable");
+}

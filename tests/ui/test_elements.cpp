@@ -1,0 +1,243 @@
+#include <QBuffer>
+#include <QHttpServer>
+#include <QHttpServerResponse>
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "UiFixture.h"
+#include "support/LogCapture.h"
+#include "ui/assets/AssetsImagesGen.h"
+#include "ui/assets/SvgIcon.h"
+#include "ui/avatar/AvatarGenerator.h"
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/theme/ThemeUtils.h"
+#include "ui/widgets/AddressView.h"
+#include "ui/widgets/CachedImage.h"
+#include "ui/widgets/Header.h"
+#include "ui/widgets/IconTextButton.h"
+#include "ui/widgets/ImageLoader.h"
+#include "ui/widgets/MainCard.h"
+#include "ui/widgets/NumericKeyboard.h"
+
+using brevane_theme::TextRole;
+
+TEST(Sizes, UnitsComeFromTheWindowsSides)
+{
+    const QSize saved = ui::Sizes::recorded();
+    for (QSize window : {QSize(1000, 600), QSize(600, 1000)}) {
+        ui::Sizes::record(window);
+        EXPECT_DOUBLE_EQ(ui::Sizes::w(1), 6.0);
+        EXPECT_DOUBLE_EQ(ui::Sizes::h(1), 10.0);
+        EXPECT_DOUBLE_EQ(ui::Sizes::sp(1), 2.0);
+        EXPECT_EQ(ui::Sizes::wPx(60), 360);
+    }
+    ui::Sizes::record(saved);
+}
+
+TEST(Theme, RolesColoursAndButtonStates)
+{
+    const auto &t = brevane_theme::theme();
+    EXPECT_EQ(t.colorScheme.primary, QColor::fromRgba(0xFFFF7425));
+    EXPECT_EQ(t.colorScheme.surface, QColor::fromRgba(0xFF1E1F1E));
+    EXPECT_EQ(t.scaffoldBackground, QColor::fromRgba(0xFF0D0D0D));
+    EXPECT_EQ(t.text(TextRole::bodySmall).color, QColor(Qt::white));
+    EXPECT_EQ(t.text(TextRole::bodySmall).pixelSize, 12);
+    EXPECT_EQ(t.primaryTextTheme[TextRole::bodySmall].color, QColor::fromRgba(0xFFFF7425));
+    EXPECT_EQ(t.text(TextRole::bodySmall).font().families().first(), brevane_theme::kFontFamily);
+    EXPECT_EQ(t.text(TextRole::bodySmall).font().pixelSize(), 12);
+
+    const auto &button = brevane_theme::darkTextButtonThemeData();
+    const QColor grey = QColor::fromRgba(0xFF888787);
+    EXPECT_EQ(button.labelStyle({}).color, QColor::fromRgba(0xFFFF7425));
+    EXPECT_EQ(button.labelStyle({.disabled = false, .hovered = true, .pressed = true}),
+              button.labelStyle({.disabled = false, .hovered = true, .pressed = false}));
+    EXPECT_EQ(button.labelStyle({.disabled = false, .hovered = true, .pressed = false}).weight, 500);
+    const auto disabledHovered = button.labelStyle({.disabled = true, .hovered = true, .pressed = false});
+    EXPECT_EQ(disabledHovered, button.labelStyle({.disabled = true, .hovered = false, .pressed = false}));
+    EXPECT_EQ(disabledHovered.color, grey);
+    EXPECT_DOUBLE_EQ(disabledHovered.letterSpacing, 0.1);
+}
+
+TEST(ShortForm, CutsAroundTheMiddle)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"0x9858effd232b4033e47d90003d41ec34ecaeda94", "0x985...eda94"},
+        {"abcdefg", "abcde...cdefg"},
+        {"abcde", "abcde...abcde"},
+        {"abcd", ""},
+        {"", ""},
+    };
+    for (const auto &[text, expected] : cases) {
+        testing_support::LogCapture log;
+        EXPECT_EQ(brevane_theme::Utils::shortForm(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
+        EXPECT_EQ(log.contains(QStringLiteral("Short Hash Error == ")), qstrlen(text) < 5) << text;
+    }
+}
+
+using Elements = UiTest;
+
+TEST_F(Elements, HeaderKeepsTheLeadingPlaceAndSizesBareActionIcons)
+{
+    int backs = 0;
+    ui::Header withBack(window.get(), {.onBack = [&backs] { ++backs; }, .title = QStringLiteral("Send")});
+    ASSERT_NE(withBack.backButton(), nullptr);
+    QTest::mouseClick(withBack.backButton(), Qt::LeftButton);
+    EXPECT_EQ(backs, 1);
+    EXPECT_EQ(withBack.height(), 60);
+
+    auto *bareIcon = AssetsImagesGen::copy.svg();
+    auto *sizedIcon = AssetsImagesGen::copy.svg({.height = 32, .width = 32});
+    ui::Header noBack(window.get(), {.action = {bareIcon, sizedIcon}, .showBack = false});
+    EXPECT_EQ(noBack.backButton(), nullptr);
+    EXPECT_EQ(noBack.leadingSlot()->width(), ui::Header::kDefaultLeadingWidth);
+    EXPECT_EQ(qobject_cast<QLabel *>(noBack.titleWidget())->text(), QString());
+    EXPECT_EQ(bareIcon->size(), QSize(20, 20));
+    EXPECT_EQ(bareIcon->tint(), QColor(Qt::white));
+    EXPECT_EQ(sizedIcon->size(), QSize(32, 32));
+}
+
+TEST_F(Elements, CardsAndIconTextButtonDefaults)
+{
+    ui::MainCard card(new QLabel(QStringLiteral("x")));
+    EXPECT_EQ(card.color(), QColor::fromRgba(0xFFFF7425));
+    EXPECT_EQ(card.margin(), QMargins(24, 0, 24, 0));
+    EXPECT_EQ(card.padding(), QMargins(24, 10, 24, 10));
+
+    ui::FromAddressView from(QStringLiteral("Main wallet"), QStringLiteral("0x985...eda94"));
+    EXPECT_EQ(from.margin(), ui::MainCard::defaultMargin());
+    EXPECT_EQ(from.padding(), ui::MainCard::defaultPadding());
+    EXPECT_EQ(from.findChild<QLabel *>(QStringLiteral("value"))->text(), QStringLiteral("0x985...eda94"));
+
+    int taps = 0;
+    ui::IconTextButton send(AssetsImagesGen::arrowUpTilt.svg({.colorFilter = QColor(0xFF3B82F6), .height = 24, .width = 24}),
+                            QStringLiteral("Send"), QColor::fromRgba(0xFF3B82F6), std::nullopt, std::nullopt,
+                            [&taps] { ++taps; });
+    send.adjustSize();
+    EXPECT_EQ(send.circleRect().size(), QSize(44, 44)) << "icon plus 1 %h on every side";
+    QTest::mouseClick(&send, Qt::LeftButton, {}, send.rect().bottomLeft() + QPoint(2, -2));
+    EXPECT_EQ(taps, 1) << "the whole column is the tap target";
+}
+
+TEST_F(Elements, KeypadRunsOnlyTheMatchingCallback)
+{
+    QStringList calls;
+    auto make = [&calls](bool withLong) {
+        ui::NumericKeyboard::Callbacks cb;
+        cb.backspaceIcon = AssetsImagesGen::backspace.svg({.height = 24, .width = 24});
+        cb.onBackspace = [&calls] { calls << QStringLiteral("back"); };
+        if (withLong)
+            cb.onBackspaceLong = [&calls] { calls << QStringLiteral("long"); };
+        cb.onDot = [&calls] { calls << QStringLiteral("dot"); };
+        cb.onDigit = [&calls](const QString &d) { calls << d; };
+        return new ui::NumericKeyboard(cb);
+    };
+    std::unique_ptr<ui::NumericKeyboard> pad(make(true));
+    QTest::mouseClick(pad->digitKey(0), Qt::LeftButton);
+    QTest::mouseClick(pad->dotKey(), Qt::LeftButton);
+    QTest::mouseClick(pad->backspaceKey(), Qt::LeftButton);
+    auto holdBackspace = [&pad] {
+        QTest::mousePress(pad->backspaceKey(), Qt::LeftButton);
+        EXPECT_TRUE(QTest::qWaitFor([&pad] { return !pad->isLongPressPending(); }, 5000));
+        QTest::mouseRelease(pad->backspaceKey(), Qt::LeftButton);
+    };
+    holdBackspace();
+    EXPECT_EQ(calls, (QStringList{"0", "dot", "back", "long"}));
+
+    calls.clear();
+    pad.reset(make(false));
+    holdBackspace();
+    EXPECT_TRUE(calls.isEmpty()) << calls.join(',').toStdString();
+}
+
+TEST_F(Elements, AddressViewShowsLabelAvatarAndShortAddress)
+{
+    ui::AddressView view(AddType::From, QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94"));
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("label"))->text(), QStringLiteral("From"));
+    EXPECT_EQ(view.findChild<QLabel *>(QStringLiteral("address"))->text(), QStringLiteral("0x9858ef...ecaeda94"));
+    EXPECT_NE(view.findChild<ui::AvatarGenerator *>(), nullptr);
+}
+
+class CachedImages : public UiTest
+{
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        ASSERT_TRUE(cache.isValid());
+        ui::ImageLoader::setCacheFolderForTests(cache.path());
+        QImage red(8, 8, QImage::Format_ARGB32);
+        red.fill(Qt::red);
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        red.save(&buffer, "PNG");
+        server = std::make_unique<QHttpServer>();
+        server->route(QStringLiteral("/coin.png"), [this] {
+            ++fetches;
+            return QHttpServerResponse(QByteArrayLiteral("image/png"), png);
+        });
+        server->route(QStringLiteral("/missing.png"),
+                      [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound); });
+        port = server->listen(QHostAddress::LocalHost);
+        ASSERT_NE(port, 0);
+    }
+    void TearDown() override
+    {
+        server.reset();
+        ui::ImageLoader::setCacheFolderForTests({});
+        UiTest::TearDown();
+    }
+    QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
+    static void settle(ui::NetworkPicture *picture)
+    {
+        if (picture->state() == ui::NetworkPicture::State::Loading)
+            QSignalSpy(picture, &ui::NetworkPicture::settled).wait(5000);
+    }
+
+    QTemporaryDir cache;
+    QByteArray png;
+    std::unique_ptr<QHttpServer> server;
+    quint16 port = 0;
+    int fetches = 0;
+};
+
+TEST_F(CachedImages, CoinIconFallsBackToTheTickerAndShrinksIt)
+{
+    std::unique_ptr<ui::CoinIcon> empty(CachedImage::coinIcon(QString(), QStringLiteral("BRV"), 40, 40));
+    EXPECT_EQ(empty->state(), ui::NetworkPicture::State::Loading);
+    settle(empty.get());
+    EXPECT_EQ(empty->state(), ui::NetworkPicture::State::Failed);
+
+    std::unique_ptr<ui::CoinIcon> longTicker(CachedImage::coinIcon(url("/missing.png"), QStringLiteral("VERYLONGTICKER"), 24, 24));
+    settle(longTicker.get());
+    EXPECT_EQ(longTicker->state(), ui::NetworkPicture::State::Failed);
+    EXPECT_EQ(longTicker->fallbackPixelSize(), ui::CoinIcon::kMinFallbackPx);
+    EXPECT_GT(empty->fallbackPixelSize(), ui::CoinIcon::kMinFallbackPx);
+}
+
+TEST_F(CachedImages, PicturesAreFetchedOnceThenServedFromDisk)
+{
+    std::unique_ptr<ui::CoinIcon> first(CachedImage::coinIcon(url("/coin.png"), QStringLiteral("BRV"), 32, 32));
+    std::unique_ptr<ui::CoinIcon> twin(CachedImage::coinIcon(url("/coin.png"), QStringLiteral("BRV"), 32, 32));
+    settle(first.get());
+    settle(twin.get());
+    EXPECT_EQ(first->state(), ui::NetworkPicture::State::Loaded);
+    EXPECT_EQ(twin->state(), ui::NetworkPicture::State::Loaded);
+    EXPECT_EQ(fetches, 1);
+    EXPECT_TRUE(QFile::exists(ui::ImageLoader::instance().cacheFileFor(url("/coin.png"))));
+
+    server.reset(); // from now on only the disk can answer
+    std::unique_ptr<ui::CoinIcon> later(CachedImage::coinIcon(url("/coin.png"), QStringLiteral("BRV"), 32, 32));
+    settle(later.get());
+    EXPECT_EQ(later->state(), ui::NetworkPicture::State::Loaded);
+}
+
+TEST_F(CachedImages, NftPictureThatFailsShowsTheLoadersMessage)
+{
+    std::unique_ptr<ui::NftImage> nft(CachedImage::imageNFT(url("/missing.png"), 120, 160.0));
+    settle(nft.get());
+    EXPECT_EQ(nft->state(), ui::NetworkPicture::State::Failed);
+    EXPECT_FALSE(nft->error().isEmpty());
+    EXPECT_EQ(nft->size(), QSize(160, 120));
+}
