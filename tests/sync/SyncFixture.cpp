@@ -47,6 +47,9 @@ SyncTest::SyncTest() : api(std::make_unique<ApiService>(std::chrono::millisecond
                             "priceApiOrigin"})
         setSetting(key, http.origin());
     setSetting("polygonExplorerApiKey", kApiKey);
+    // No chain is asked outside this machine; tests point the rows they use.
+    for (const char *key : {"mainnetRpcUrl", "testnetRpcUrl", "polygonRpcUrl"})
+        setSetting(key, closedOrigin());
     Registry::put<ApiService>(api.get());
 }
 

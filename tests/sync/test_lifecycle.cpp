@@ -31,7 +31,6 @@ class LifecycleTest : public sync_test::SyncTest
 TEST_F(LifecycleTest, ReadyStartsTheRunsAndTimersCloseStopsTheTimers)
 {
     setSetting("mainnetRpcUrl", http.url(QStringLiteral("/rpc")));
-    setSetting("polygonRpcUrl", sync_test::closedOrigin());
     start();
     addWallet(kWallet);
     http.route(QStringLiteral("/rpc"), rpcAnswer);

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include "SyncFixture.h"
+#include "core/decimal/Big.h"
+#include "core/eth/Units.h"
+#include "support/Deploy.h"
+#include "support/UniswapFixture.h"
 
 using sync_test::json;
 using testing_support::HttpFake;
@@ -72,7 +76,7 @@ TEST_F(PriceTest, FiatPriceRules)
 TEST_F(PriceTest, PriceRunWritesCoinAndWrappedCoinPrices)
 {
     start();
-    const QStringList tickers{"WBRV", "WMATIC", "BRVN"};
+    const QStringList tickers{"WBRV", "WMATIC"};
     for (int i = 0; i < tickers.size(); ++i)
         run(controller->addToken(tickers[i], tickers[i], std::nullopt, 18, QStringLiteral("0x%1").arg(i + 1, 40, 10, QLatin1Char('0')),
                                  tickers[i] == QLatin1String("WMATIC") ? QStringLiteral("137") : QStringLiteral("9898")));
@@ -87,7 +91,7 @@ TEST_F(PriceTest, PriceRunWritesCoinAndWrappedCoinPrices)
     const QString quarter = QStringLiteral("0.250000000000000000");
     const QString half = QStringLiteral("0.500000000000000000");
     EXPECT_EQ(prices(), (QList<QStringList>{{"9898", quarter}, {"98098", quarter}, {"137", half},
-                                            {"WBRV", quarter}, {"WMATIC", half}, {"BRVN", "0"}}));
+                                            {"WBRV", quarter}, {"WMATIC", half}}));
     EXPECT_TRUE(http.requests(kBrvnPath).isEmpty());
 
     // A source that fails leaves its prices as they were.
@@ -95,5 +99,51 @@ TEST_F(PriceTest, PriceRunWritesCoinAndWrappedCoinPrices)
     http.route(kMaticPath, HttpFake::Reply::json(json(R"({"matic-network": {"usd": "0.75"}})")));
     run(controller->updateFiat());
     EXPECT_EQ(prices(), (QList<QStringList>{{"9898", quarter}, {"98098", quarter}, {"137", "0.750000000000000000"},
-                                            {"WBRV", quarter}, {"WMATIC", "0.750000000000000000"}, {"BRVN", "0"}}));
+                                            {"WBRV", quarter}, {"WMATIC", "0.750000000000000000"}}));
+}
+
+TEST_F(PriceTest, OwnNetworkTokensArePricedThroughTheRouter)
+{
+    using testing_support::Ganache;
+    const Ganache &chain = Ganache::shared();
+    const auto uni = testing_support::UniswapFixture::deploy(chain);
+    const BigInt one("1000000000000000000");
+    const QString node = testing_support::deployTestContract(chain, "TestToken", {"Node", "BRVN", BigInt(one * 1000)});
+    const QString lonely = testing_support::deployTestContract(chain, "TestToken", {"Lonely", "LON", BigInt(one * 1000)});
+    uni.addLiquidityWithCoin(chain, node, BigInt(one * 10), BigInt(one * 4));
+    setSetting("mainnetRpcUrl", chain.rpcUrl());
+    setSetting("routerContract", uni.router);
+    setSetting("wrappedCoinContract", uni.weth);
+    start();
+    const QList<QPair<QString, QString>> tokens{
+        {"WBRV", uni.weth}, {"BRVN", node}, {"LON", lonely}, {"PTK", "0x00000000000000000000000000000000000000c1"}};
+    for (const auto &[ticker, contract] : tokens)
+        run(controller->addToken(ticker, ticker, std::nullopt, 18, contract,
+                                 ticker == QLatin1String("PTK") ? QStringLiteral("137") : QStringLiteral("9898")));
+    auto prices = [this] { return rows(QStringLiteral("SELECT tokenTicker, tokenPriceUSD FROM token ORDER BY id")); };
+    http.route(kMaticPath, HttpFake::Reply::json(json(R"({"matic-network": {"usd": 1}})")));
+
+    // 1 BRVN buys (v2 pool with its 0.3 % fee) this many wrapped coins.
+    const BigInt out = BigInt(one * 997 * (one * 4) / (one * 10 * 1000 + one * 997));
+    const QString nodePrice = Big(eth::unitsToWholeCoinsDouble(out)).times(Big("0.25")).toStringAsFixed(18);
+    const QString zero = QStringLiteral("0.000000000000000000");
+    http.route(kBrvPath, HttpFake::Reply::json(json(R"({"status": true, "data": "0.25"})")));
+    run(controller->updateFiat());
+    // No pool for LON: 0. The Polygon token is not the own network's.
+    EXPECT_EQ(prices(), (QList<QStringList>{{"WBRV", "0.250000000000000000"}, {"BRVN", nodePrice}, {"LON", zero}, {"PTK", "0"}}));
+    EXPECT_NE(nodePrice, zero);
+
+    // Without the coin's price no token is repriced.
+    http.route(kBrvPath, HttpFake::Reply::json(json(R"({"status": false, "message": "down"})")));
+    run(controller->updateFiat());
+    EXPECT_EQ(prices()[1], (QStringList{"BRVN", nodePrice}));
+
+    // A chain that cannot be asked: logged per token, price 0.
+    rows(QStringLiteral("UPDATE chain SET primaryRPCUrl = ? WHERE chainId = '9898'"), {sync_test::closedOrigin()});
+    http.route(kBrvPath, HttpFake::Reply::json(json(R"({"status": true, "data": "0.25"})")));
+    LogCapture log;
+    run(controller->updateFiat());
+    EXPECT_EQ(prices(), (QList<QStringList>{{"WBRV", "0.250000000000000000"}, {"BRVN", zero}, {"LON", zero}, {"PTK", "0"}}));
+    EXPECT_TRUE(log.contains(QStringLiteral("Update Token BRVN Fiat Error == ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Update Token LON Fiat Error == ")));
 }

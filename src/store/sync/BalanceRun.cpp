@@ -2,6 +2,7 @@
 // listed chain, asked one after another and written as the text of a double.
 #include "core/utils/CUtil.h"
 #include "core/utils/DoubleText.h"
+#include "core/wallet/Token.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"
 
@@ -38,7 +39,16 @@ QCoro::Task<void> DBController::balanceRun()
             if (!self)
                 co_return;
             for (const Token &token : tokens) {
-                Q_UNUSED(token); // token balances: ERC-20 service
+                // The token's own decimals, read from its contract.
+                const std::optional<QString> amount = co_await web3_wallet_backend::Token::getTokenBalance(
+                    token.tokenContract, wallet.walletAddress, chain.primaryRPCUrl);
+                if (!self)
+                    co_return;
+                if (!amount)
+                    continue;
+                co_await updateBalance(QString::number(token.id), walletId, balanceText(*amount), token.tokenChainId, true);
+                if (!self)
+                    co_return;
             }
         }
     }

@@ -18,8 +18,8 @@ QCoro::Task<void> DBController::updateTokenFromServer()
 {
     QPointer<DBController> self(this);
     QPointer<ApiService> api = sync_support::api();
-    const std::optional<QJsonValue> body =
-        co_await api->getRequest(InstallSettings::instance().tokenServerOrigin() + QStringLiteral("/tokensApp.json"));
+    const QString url = InstallSettings::instance().tokenServerOrigin() + QStringLiteral("/tokensApp.json");
+    const std::optional<QJsonValue> body = co_await api->getRequest(url);
     if (!self || !body)
         co_return;
     if (!body->isObject()) {
