@@ -1,5 +1,5 @@
 #pragma once
-// Shared pieces of the background-run tests: a fresh data folder, the store
+// Shared setup of the background-run tests: a fresh data folder, the store
 // controller on it, an HTTP fake standing in for every outside service (its
 // origin set as each service's origin), the registered ApiService, and a
 // plain connection to look inside the database file.

@@ -1,5 +1,5 @@
 #pragma once
-// Small shared pieces of the background runs.
+// Small helpers shared by the background runs.
 #include <QPointer>
 #include <QString>
 
