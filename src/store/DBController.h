@@ -18,6 +18,7 @@
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
 #include "store/Database.h"
+#include "store/sync/HistoryItems.h"
 
 class DBController : public QObject
 {
@@ -106,11 +107,24 @@ public:
     // (Re)starts the periodic price refresh; every tick starts updateFiat().
     void updateFiatTimer();
 
-    // The runs themselves (sync/BackgroundRuns.cpp).
+    // The runs themselves (store/sync). Each may fail; the timers and
+    // onReady start them through async::startDetached, which logs the error
+    // and ends only that run.
     QCoro::Task<void> updateTokenFromServer();
     QCoro::Task<void> balanceRun();
     QCoro::Task<void> updateFiat();
     QCoro::Task<void> updateTrxData();
+
+    // The history fetchers of updateTrxData: each imports one explorer list
+    // of one address (and contract) into coinTrx / tokenTrx. The stores are
+    // started without waiting; a missing or unreadable list fails the fetcher
+    // (getMATICTokenTrX logs unreadable items and ends only its own list).
+    QCoro::Task<void> getCoinTrX(QString assetId, QString address);
+    QCoro::Task<void> getTokenTrX(QString assetId, QString address, QString contract);
+    // Fee and nonce of one own-network transaction; none (logged) on failure.
+    QCoro::Task<std::optional<history::TrxDetail>> getTrXDetail(QString hash);
+    QCoro::Task<void> getMATICTrX(QString assetId, QString address);
+    QCoro::Task<void> getMATICTokenTrX(QString assetId, QString address, QString contract);
 
     struct Intervals
     {

@@ -21,6 +21,7 @@
 #include <chrono>
 #include <optional>
 
+#include "core/models/Enums.h"
 #include "store/api/Result.h"
 
 class QNetworkAccessManager;
@@ -58,6 +59,11 @@ public:
     // extra headers.
     QCoro::Task<Result> postRequest(QString url, QString body, Headers headers = {},
                                     AnswerLog answerLog = AnswerLog::Shown);
+
+    // The coin's USD price as decimal text with 18 fraction digits, or none:
+    // BRV and BRVN from the maker's API, MATIC from the public price API.
+    // Unreadable answers are logged under "FETCH_FIAT_PRICE".
+    QCoro::Task<std::optional<QString>> getFiatPrice(Coins coin);
 
 private:
     struct Answer

@@ -1,0 +1,161 @@
+// DBController::updateTrxData and its fetchers: every wallet's history on the
+// own network's explorer and the Polygon explorer, stored through
+// addTransaction (which matches the user's own sends by hash).
+#include <QJsonArray>
+
+#include "core/common/Async.h"
+#include "core/common/DebugLog.h"
+#include "core/utils/Web3Utils.h"
+#include "store/DBController.h"
+#include "store/api/AppConst.h"
+#include "store/sync/SyncSupport.h"
+
+namespace {
+
+const QString kOwnMain = QStringLiteral("9898");
+const QString kOwnTest = QStringLiteral("98098");
+const QString kPolygon = QStringLiteral("137");
+
+// Stores are started one after another without waiting; a failing store
+// reaches the debug log and does not stop the run.
+void store(DBController *controller, const QString &assetId, bool isToken, const history::Item &item)
+{
+    async::startDetached(controller->addTransaction(assetId, isToken, item.hash, item.from, item.to, item.value, item.fee,
+                                                    item.nonce, item.status, true, std::optional<QString>(item.createdAT)),
+                         QStringLiteral("Store Transaction"));
+}
+
+// An address or contract that AppConst refuses never reaches the wire: the
+// list is skipped (the run goes on).
+bool refused(const QString &url)
+{
+    if (!url.isEmpty())
+        return false;
+    debugLog(QStringLiteral("Trx Import Error == invalid address or contract, list skipped"));
+    return true;
+}
+
+} // namespace
+
+QCoro::Task<void> DBController::updateTrxData()
+{
+    QPointer<DBController> self(this);
+    const QList<AssetsModel> assets = co_await getAssetsList();
+    if (!self)
+        co_return;
+    const QList<Wallet> wallets = co_await getAllWallets();
+    if (!self)
+        co_return;
+
+    for (const Wallet &wallet : wallets) {
+        const QString &address = wallet.walletAddress;
+        for (const AssetsModel &asset : assets) {
+            const bool own = asset.chainId == kOwnMain || asset.chainId == kOwnTest;
+            const bool polygon = asset.chainId == kPolygon;
+            const bool token = asset.assetType == AssetType::token;
+            if (own && !token)
+                co_await getCoinTrX(asset.id, address);
+            else if (own)
+                co_await getTokenTrX(asset.id, address, asset.contractAddress);
+            else if (polygon && !token)
+                co_await getMATICTrX(asset.id, address);
+            else if (polygon)
+                co_await getMATICTokenTrX(asset.id, address, asset.contractAddress);
+            if (!self)
+                co_return;
+        }
+    }
+}
+
+QCoro::Task<void> DBController::getCoinTrX(QString assetId, QString address)
+{
+    QPointer<DBController> self(this);
+    QPointer<ApiService> api = sync_support::api();
+    const QString url = AppConst::getCoinTransaction(address);
+    if (refused(url))
+        co_return;
+    const std::optional<QJsonValue> body = co_await api->getRequest(url);
+    if (!self)
+        co_return;
+    for (const QJsonValue &element : history::ownList(body))
+        store(this, assetId, false, history::ownCoinItem(element));
+}
+
+QCoro::Task<void> DBController::getTokenTrX(QString assetId, QString address, QString contract)
+{
+    QPointer<DBController> self(this);
+    QPointer<ApiService> api = sync_support::api();
+    const QString url = AppConst::getTokenTransaction(address, contract);
+    if (refused(url))
+        co_return;
+    const std::optional<QJsonValue> body = co_await api->getRequest(url);
+    if (!self)
+        co_return;
+    const QJsonArray items = history::ownList(body);
+    for (const QJsonValue &element : items) {
+        // The hash goes into the detail URL: an item without a real one is
+        // skipped, not stored without its detail.
+        const QString txHash = history::ownTokenHash(element);
+        if (!isTransactionHash(txHash)) {
+            debugLog(QStringLiteral("Token Trx Error == tx_hash is not a transaction hash, item skipped"));
+            continue;
+        }
+        const std::optional<history::TrxDetail> detail = co_await getTrXDetail(txHash);
+        if (!self)
+            co_return;
+        store(this, assetId, true, history::ownTokenItem(element, detail));
+    }
+}
+
+QCoro::Task<std::optional<history::TrxDetail>> DBController::getTrXDetail(QString hash)
+{
+    const QString kError = QStringLiteral("Transaction Detail Error == ");
+    QPointer<ApiService> api = sync_support::api();
+    const QString url = AppConst::getTrxDetail(hash);
+    if (url.isEmpty()) {
+        debugLog(kError + QStringLiteral("not a transaction hash"));
+        co_return std::nullopt;
+    }
+    const std::optional<QJsonValue> body = co_await api->getRequest(url);
+    try {
+        co_return history::trxDetail(body);
+    } catch (const std::exception &error) {
+        debugLog(kError + sync_support::errorText(error));
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<void> DBController::getMATICTrX(QString assetId, QString address)
+{
+    QPointer<DBController> self(this);
+    QPointer<ApiService> api = sync_support::api();
+    const QString url = AppConst::getMATICTrx(address);
+    if (refused(url))
+        co_return;
+    const std::optional<QJsonValue> body = co_await api->getRequest(url);
+    if (!self)
+        co_return;
+    for (const QJsonValue &element : history::polygonList(body))
+        store(this, assetId, false, history::polygonCoinItem(element));
+}
+
+QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString address, QString contract)
+{
+    debugLog(QStringLiteral("Polygon ERC20 AssetID == ") + assetId + QStringLiteral(" and Contract Address == ") + contract);
+    QPointer<DBController> self(this);
+    QPointer<ApiService> api = sync_support::api();
+    const QString url = AppConst::getMATICTokenTrx(address, contract);
+    if (refused(url))
+        co_return;
+    const std::optional<QJsonValue> body = co_await api->getRequest(url);
+    if (!self)
+        co_return;
+    const QJsonArray items = history::polygonList(body);
+    // An unreadable item ends only this list.
+    try {
+        for (const QJsonValue &element : items)
+            store(this, assetId, true, history::polygonTokenItem(element));
+    } catch (const std::exception &error) {
+        debugLog(QStringLiteral("Polygon ERC20 Trx Error == ") + sync_support::errorText(error));
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Reading block-explorer answers into transactions to store: the own
+// network's explorer (REST, "items") and the Polygon explorer (account API,
+// "result"). Pure functions; anything unreadable throws ImportError.
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QString>
+
+#include <optional>
+#include <stdexcept>
+
+#include "core/models/Enums.h"
+
+namespace history {
+
+class ImportError : public std::runtime_error
+{
+public:
+    explicit ImportError(const QString &message) : std::runtime_error(message.toStdString()) {}
+};
+
+// One transaction as DBController::addTransaction takes it (hash and
+// addresses already lower-cased).
+struct Item
+{
+    QString hash;
+    QString from;
+    QString to;
+    QString value;
+    QString fee;
+    QString nonce;
+    Status status = Status::Confirm;
+    QString createdAT;
+
+    bool operator==(const Item &) const = default;
+};
+
+// Fee and nonce of one own-network transaction.
+struct TrxDetail
+{
+    QString fee;   // text of a double, in whole coins
+    QString nonce;
+
+    bool operator==(const TrxDetail &) const = default;
+};
+
+// Whole coins of a wei text (decimal digits only), as a double, written with
+// 18 fraction digits: "1500000000000000000" -> "1.500000000000000000".
+QString coinsFromWei(const QString &wei);
+// Milliseconds since the epoch of an ISO 8601 date-time (a zone suffix is
+// honoured, none means local time), fractions of a millisecond cut.
+QString isoTimeMs(const QString &text);
+
+// The own explorer's "items": missing or null gives an empty list. Throws
+// for no body, a body that is not a map, or "items" that is not a list.
+QJsonArray ownList(const std::optional<QJsonValue> &body);
+// The Polygon explorer's "result" when it is a list, else an empty list.
+// Throws for no body or a body that is not a map.
+QJsonArray polygonList(const std::optional<QJsonValue> &body);
+
+Item ownCoinItem(const QJsonValue &element);
+// The transfer's tx_hash (checked before it goes into a detail URL).
+QString ownTokenHash(const QJsonValue &element);
+Item ownTokenItem(const QJsonValue &element, const std::optional<TrxDetail> &detail);
+TrxDetail trxDetail(const std::optional<QJsonValue> &body);
+Item polygonCoinItem(const QJsonValue &element);
+Item polygonTokenItem(const QJsonValue &element);
+
+} // namespace history

@@ -1,0 +1,241 @@
+// The history import against fake explorers: what each list stores, the
+// order of requests, matching with the user's own sends, and failures.
+#include <QJsonObject>
+#include <QUrlQuery>
+#include <gtest/gtest.h>
+
+#include "SyncFixture.h"
+#include "core/common/Async.h"
+
+using testing_support::HttpFake;
+using testing_support::LogCapture;
+
+namespace {
+
+const QString kA = QStringLiteral("0x1111111111111111111111111111111111111111");
+const QString kB = QStringLiteral("0x2222222222222222222222222222222222222222");
+const QString kOwnToken = QStringLiteral("0x00000000000000000000000000000000000000a1");
+const QString kPolyToken = QStringLiteral("0x00000000000000000000000000000000000000b2");
+
+QString hashOf(char digit)
+{
+    return QStringLiteral("0x") + QString(64, QLatin1Char(digit));
+}
+
+QJsonObject ref(const QString &address)
+{
+    return QJsonObject{{"hash", address}};
+}
+
+QJsonObject ownCoin(const QString &hash, const QString &from, const QString &to, const char *wei, const char *status)
+{
+    return QJsonObject{{"hash", hash}, {"from", ref(from)}, {"to", ref(to)}, {"value", wei},
+                       {"fee", QJsonObject{{"type", "actual"}, {"value", "21000000000000"}}}, {"nonce", 5},
+                       {"status", status}, {"timestamp", "2024-01-01T00:00:00.000000Z"}};
+}
+
+QJsonObject ownTransfer(const QString &hash, const QString &from, const QString &to, const char *wei)
+{
+    return QJsonObject{{"tx_hash", hash}, {"from", ref(from)}, {"to", ref(to)},
+                       {"total", QJsonObject{{"decimals", "18"}, {"value", wei}}},
+                       {"timestamp", "2024-01-02T00:00:00Z"}};
+}
+
+QJsonObject polygonItem(const QString &hash, const QString &from, const QString &to, const char *wei)
+{
+    return QJsonObject{{"hash", hash},     {"from", from},         {"to", to},
+                       {"value", wei},     {"gas", "21000"},       {"gasUsed", "21000"},
+                       {"gasPrice", "30000000000"}, {"nonce", "2"}, {"isError", "0"},
+                       {"timeStamp", "1700000000"}};
+}
+
+QJsonObject items(const QJsonArray &list)
+{
+    return QJsonObject{{"items", list}, {"next_page_params", QJsonValue::Null}};
+}
+
+class HistoryImportTest : public sync_test::SyncTest
+{
+protected:
+    QString ownTokenId;
+    QString polyTokenId;
+
+    void SetUp() override
+    {
+        start();
+        run(controller->addToken(QStringLiteral("Own"), QStringLiteral("OWN"), std::nullopt, 18, kOwnToken,
+                                 QStringLiteral("9898")));
+        run(controller->addToken(QStringLiteral("Poly"), QStringLiteral("PTK"), std::nullopt, 18, kPolyToken,
+                                 QStringLiteral("137")));
+        ownTokenId = rows(QStringLiteral("SELECT id FROM token WHERE tokenContract = ?"), {kOwnToken})[0][0];
+        polyTokenId = rows(QStringLiteral("SELECT id FROM token WHERE tokenContract = ?"), {kPolyToken})[0][0];
+        // Every list empty unless a test routes it.
+        for (const QString &w : {kA, kB}) {
+            http.route(QStringLiteral("/api/v2/addresses/%1/transactions").arg(w), HttpFake::Reply::json(items({})));
+            http.route(QStringLiteral("/api/v2/addresses/%1/token-transfers").arg(w), HttpFake::Reply::json(items({})));
+        }
+        routePolygon({}, {});
+    }
+
+    // The Polygon account API answers both actions on one path.
+    void routePolygon(QJsonArray coins, QJsonArray tokens)
+    {
+        http.route(QStringLiteral("/api"), [coins, tokens](const HttpFake::Request &r) {
+            const QUrlQuery q(r.query);
+            const bool tokenList = q.queryItemValue(QStringLiteral("action")) == QLatin1String("tokentx");
+            return HttpFake::Reply::json(QJsonObject{{"status", "1"}, {"result", tokenList ? tokens : coins}});
+        });
+    }
+
+    QString coinAssetId(const char *chainId)
+    {
+        return rows(QStringLiteral("SELECT id FROM chain WHERE chainId = ?"), {QString::fromLatin1(chainId)})[0][0];
+    }
+
+    QList<QStringList> coinRows()
+    {
+        return rows(QStringLiteral("SELECT assetId, hash, fromAddress, toAddress, value, fee, nonce, status, userAction, "
+                                   "isNotified, createdAT FROM coinTrx ORDER BY id"));
+    }
+    QList<QStringList> tokenRows()
+    {
+        return rows(QStringLiteral("SELECT assetId, hash, fromAddress, toAddress, value, fee, nonce, status, userAction, "
+                                   "isNotified, createdAT FROM tokenTrx ORDER BY id"));
+    }
+
+    QStringList paths() const
+    {
+        QStringList out;
+        for (const auto &r : http.requests())
+            out << (r.path == QLatin1String("/api") ? QUrlQuery(r.query).queryItemValue(QStringLiteral("action")) : r.path);
+        return out;
+    }
+};
+
+} // namespace
+
+TEST_F(HistoryImportTest, StoresEveryListOfEveryAssetInOrder)
+{
+    addWallet(kA);
+    http.route(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kA),
+               HttpFake::Reply::json(items({ownCoin(hashOf('1'), kA, kB, "1500000000000000000", "ok"),
+                                            ownCoin(hashOf('2'), kB, kA, "0", "error")})));
+    http.route(QStringLiteral("/api/v2/addresses/%1/token-transfers").arg(kA),
+               HttpFake::Reply::json(items({ownTransfer(hashOf('3'), kA, kB, "2000000000000000000")})));
+    http.route(QStringLiteral("/api/v2/transactions/") + hashOf('3'),
+               HttpFake::Reply::json(QJsonObject{{"fee", QJsonObject{{"value", "21000000000000"}}}, {"nonce", 8}}));
+    routePolygon({polygonItem(hashOf('4'), kB.toUpper().replace(QLatin1String("0X"), QLatin1String("0x")), kA,
+                              "250000000000000000")},
+                 {polygonItem(hashOf('5'), kA, kB, "3000000000000000000")});
+
+    run(controller->updateTrxData());
+
+    const QString mainCoin = coinAssetId("9898");
+    const QString maticCoin = coinAssetId("137");
+    EXPECT_EQ(coinRows(), (QList<QStringList>{
+                              {mainCoin, hashOf('1'), kA, kB, "1.500000000000000000", "0.000021000000000000", "5", "1", "0",
+                               "1", "1704067200000"},
+                              {mainCoin, hashOf('2'), kB, kA, "0.000000000000000000", "0.000021000000000000", "5", "3", "0",
+                               "1", "1704067200000"},
+                              {maticCoin, hashOf('4'), kB, kA, "0.250000000000000000", "0.000630000000000000", "2", "1",
+                               "0", "1", "1700000000000"},
+                          }));
+    EXPECT_EQ(tokenRows(), (QList<QStringList>{
+                               {ownTokenId, hashOf('3'), kA, kB, "2.000000000000000000", "0.000021", "8", "1", "0", "1",
+                                "1704153600000"},
+                               {polyTokenId, hashOf('5'), kA, kB, "3.000000000000000000", "0.000630000000000000", "2",
+                                "1", "0", "1", "1700000000000"},
+                           }));
+    // Coin then tokens of each chain, one after another; the detail before its store.
+    EXPECT_EQ(paths(), (QStringList{QStringLiteral("/api/v2/addresses/%1/transactions").arg(kA),
+                                    QStringLiteral("/api/v2/addresses/%1/token-transfers").arg(kA),
+                                    QStringLiteral("/api/v2/transactions/") + hashOf('3'), QStringLiteral("txlist"),
+                                    QStringLiteral("tokentx")}));
+    const auto polygon = http.requests(QStringLiteral("/api"));
+    ASSERT_EQ(polygon.size(), 2);
+    EXPECT_EQ(QUrlQuery(polygon[1].query).queryItemValue(QStringLiteral("contractaddress")), kPolyToken);
+    EXPECT_EQ(QUrlQuery(polygon[1].query).queryItemValue(QStringLiteral("apikey")), kApiKey);
+}
+
+TEST_F(HistoryImportTest, OwnSendsTakeTheExplorersStateInOneRow)
+{
+    addWallet(kA);
+    const QString mainCoin = coinAssetId("9898");
+    // As the send screen stores them: pending, the amount as entered.
+    run(controller->addTransaction(mainCoin, false, hashOf('a'), kA, kB, QStringLiteral("1.5"), QStringLiteral("0.00002"),
+                                   QStringLiteral("0"), Status::Pending, false, QStringLiteral("1")));
+    run(controller->changeTrxUserAction(hashOf('a'), ActionType::SpeedUp));
+    run(controller->addTransaction(ownTokenId, true, hashOf('b'), kA, kB, QStringLiteral("1.5"), QStringLiteral("0.00002"),
+                                   QStringLiteral("0"), Status::Pending, false, QStringLiteral("1")));
+    http.route(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kA),
+               HttpFake::Reply::json(items({ownCoin(hashOf('a').toUpper().replace(QLatin1String("0X"), QLatin1String("0x")),
+                                                    kA, kB, "1500000000000000000", "ok")})));
+    http.route(QStringLiteral("/api/v2/addresses/%1/token-transfers").arg(kA),
+               HttpFake::Reply::json(items({ownTransfer(hashOf('b'), kA, kB, "1500000000000000000")})));
+    http.route(QStringLiteral("/api/v2/transactions/") + hashOf('b'),
+               HttpFake::Reply::json(QJsonObject{{"fee", QJsonObject{{"value", "42000000000000"}}}, {"nonce", 3}}));
+
+    run(controller->updateTrxData());
+    run(controller->updateTrxData()); // seen again: written again, still one row
+
+    EXPECT_EQ(coinRows(), (QList<QStringList>{{mainCoin, hashOf('a'), kA, kB, "1.500000000000000000",
+                                               "0.000021000000000000", "5", "1", "0", "1", "1704067200000"}}));
+    EXPECT_EQ(tokenRows(), (QList<QStringList>{{ownTokenId, hashOf('b'), kA, kB, "1.500000000000000000", "0.000042",
+                                                "3", "1", "0", "1", "1704153600000"}}));
+}
+
+TEST_F(HistoryImportTest, BadTokenItemsAreSkippedOrEndOnlyTheirList)
+{
+    addWallet(kA);
+    addWallet(kB);
+    LogCapture log;
+    // A transfer without a usable hash never reaches a detail URL; a failed
+    // detail stores fee and nonce "0".
+    http.route(QStringLiteral("/api/v2/addresses/%1/token-transfers").arg(kA),
+               HttpFake::Reply::json(items({ownTransfer(QStringLiteral("0x12/../../x"), kA, kB, "1"),
+                                            ownTransfer(hashOf('c'), kA, kB, "1000000000000000000")})));
+    // Polygon token list: the second item is unreadable, the third is not reached.
+    QJsonObject unreadable = polygonItem(hashOf('e'), kA, kB, "1");
+    unreadable.insert(QStringLiteral("value"), QStringLiteral("1.5"));
+    routePolygon({}, {polygonItem(hashOf('d'), kA, kB, "1"), unreadable, polygonItem(hashOf('f'), kA, kB, "1")});
+
+    run(controller->updateTrxData());
+
+    const auto stored = tokenRows();
+    ASSERT_EQ(stored.size(), 2); // c and d; wallet B's d matches the same row
+    EXPECT_EQ(stored[0].mid(1, 1) + stored[0].mid(5, 3), (QStringList{hashOf('c'), "0", "0", "1"}));
+    EXPECT_EQ(stored[1][1], hashOf('d'));
+    EXPECT_TRUE(http.requests(QStringLiteral("/api/v2/transactions/0x12/../../x")).isEmpty());
+    EXPECT_EQ(http.requests(QStringLiteral("/api/v2/transactions/") + hashOf('c')).size(), 1);
+    EXPECT_TRUE(log.contains(QStringLiteral("Token Trx Error == tx_hash is not a transaction hash")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Transaction Detail Error == ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Polygon ERC20 AssetID == ") + polyTokenId +
+                             QStringLiteral(" and Contract Address == ") + kPolyToken));
+    EXPECT_TRUE(log.contains(QStringLiteral("Polygon ERC20 Trx Error == ")));
+    // The run went on to the second wallet.
+    EXPECT_EQ(http.requests(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kB)).size(), 1);
+}
+
+TEST_F(HistoryImportTest, AFailingOwnExplorerListEndsTheRun)
+{
+    addWallet(kA);
+    addWallet(kB);
+    http.route(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kA), HttpFake::Reply::json(QJsonObject{}, 500));
+    EXPECT_THROW(run(controller->updateTrxData()), history::ImportError);
+    EXPECT_EQ(http.requests().size(), 1);
+
+    // Started in the background, the error only reaches the log.
+    LogCapture log;
+    http.clearRequests();
+    async::startDetached(controller->updateTrxData(), QStringLiteral("Update Trx Data"));
+    const QString line = QStringLiteral("Update Trx Data Error == no answer from the explorer");
+    EXPECT_TRUE(sync_test::spinUntil([&] { return log.contains(line); }));
+    EXPECT_TRUE(http.requests(QStringLiteral("/api")).isEmpty());
+    EXPECT_TRUE(http.requests(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kB)).isEmpty());
+}
+
+TEST_F(HistoryImportTest, NoWalletsMeansNoRequest)
+{
+    run(controller->updateTrxData());
+    EXPECT_TRUE(http.requests().isEmpty());
+}

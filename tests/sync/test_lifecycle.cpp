@@ -1,0 +1,70 @@
+// Ready starts the background work and its two timers; close stops the
+// timers. A failing run ends only itself.
+#include <QJsonObject>
+#include <gtest/gtest.h>
+
+#include "SyncFixture.h"
+
+using sync_test::json;
+using sync_test::spinUntil;
+using testing_support::HttpFake;
+using testing_support::LogCapture;
+
+namespace {
+
+const QString kWallet = QStringLiteral("0x00000000000000000000000000000000000000e1");
+
+// A JSON-RPC node that knows only balances: one coin for everyone.
+HttpFake::Reply rpcAnswer(const HttpFake::Request &request)
+{
+    const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+    return HttpFake::Reply::json(
+        QJsonObject{{"jsonrpc", "2.0"}, {"id", call.value(QLatin1String("id"))}, {"result", "0xde0b6b3a7640000"}});
+}
+
+class LifecycleTest : public sync_test::SyncTest
+{
+};
+
+} // namespace
+
+TEST_F(LifecycleTest, ReadyStartsTheRunsAndTimersCloseStopsTheTimers)
+{
+    setSetting("mainnetRpcUrl", http.url(QStringLiteral("/rpc")));
+    start();
+    addWallet(kWallet);
+    http.route(QStringLiteral("/rpc"), rpcAnswer);
+    http.route(QStringLiteral("/tokensApp.json"), HttpFake::Reply::json(json(R"({"tokens": []})")));
+    http.route(QStringLiteral("/api/v1/price/brvPrice"), HttpFake::Reply::json(json(R"({"status": true, "data": "1"})")));
+    http.route(QStringLiteral("/api/v3/simple/price"), HttpFake::Reply::json(json(R"({"matic-network": {"usd": 1}})")));
+    // The history import fails at its first list.
+    http.route(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kWallet), HttpFake::Reply::json(QJsonObject{}, 500));
+    controller->setIntervals({40, 60});
+    LogCapture log;
+
+    EXPECT_EQ(controller->balanceTimer(), nullptr);
+    controller->onReady();
+    ASSERT_NE(controller->balanceTimer(), nullptr);
+    ASSERT_NE(controller->fiatTimer(), nullptr);
+    EXPECT_TRUE(controller->balanceTimer()->isActive());
+    EXPECT_EQ(controller->balanceTimer()->interval(), 40);
+    EXPECT_EQ(controller->fiatTimer()->interval(), 60);
+
+    // Ticks keep coming after the history import failed.
+    EXPECT_TRUE(spinUntil([&] {
+        return http.requests(QStringLiteral("/rpc")).size() >= 2 &&
+               http.requests(QStringLiteral("/api/v1/price/brvPrice")).size() >= 3;
+    }));
+    EXPECT_TRUE(log.contains(QStringLiteral("Update Trx Data Error == ")));
+    EXPECT_EQ(http.requests(QStringLiteral("/tokensApp.json")).size(), 1);
+    EXPECT_EQ(rows(QStringLiteral("SELECT walletBalance FROM balance")), (QList<QStringList>{{"1.0"}}));
+
+    controller->onClose();
+    EXPECT_EQ(controller->balanceTimer(), nullptr);
+    EXPECT_EQ(controller->fiatTimer(), nullptr);
+    testing_support::spinFor(100); // runs under way finish
+    http.clearRequests();
+    testing_support::spinFor(300); // several periods of both timers
+    EXPECT_TRUE(http.requests().isEmpty());
+    controller->onClose(); // nothing left to stop
+}
