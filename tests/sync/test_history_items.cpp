@@ -206,6 +206,10 @@ TEST(HistoryItems, PolygonItems)
 TEST(HistoryItems, UnreadableOwnItemsAndLists)
 {
     EXPECT_THROW(ownCoinItem(with(kOwnCoin, "to", QJsonValue(QJsonValue::Null))), ImportError);
+    // A contract creation is read with the created contract as its recipient.
+    const QJsonObject created{{"hash", "0x00000000000000000000000000000000000000Aa"}};
+    const QJsonObject creation = with(with(kOwnCoin, "to", QJsonValue(QJsonValue::Null)), "created_contract", created);
+    EXPECT_EQ(ownCoinItem(creation).to, QStringLiteral("0x00000000000000000000000000000000000000aa"));
     EXPECT_THROW(ownCoinItem(with(kOwnCoin, "fee", QJsonValue(QJsonValue::Undefined))), ImportError);
     EXPECT_THROW(ownCoinItem(with(kOwnCoin, "value", QStringLiteral("ten"))), ImportError);
     EXPECT_THROW(ownCoinItem(with(kOwnCoin, "timestamp", QStringLiteral("2024-13-45"))), ImportError);

@@ -128,7 +128,10 @@ Item ownCoinItem(const QJsonValue &element)
     Item item;
     item.hash = textOf(o, "hash").toLower();
     item.from = addressOf(o, "from");
-    item.to = addressOf(o, "to");
+    // A contract creation has no recipient: it is listed under the created
+    // contract, so that one such transaction cannot stop every later import.
+    const bool creation = o.value(QLatin1String("to")).isNull() && o.value(QLatin1String("created_contract")).isObject();
+    item.to = addressOf(o, creation ? "created_contract" : "to");
     item.value = coinsFromWei(textOf(o, "value"));
     item.fee = coinsFromWei(textOf(mapOf(o.value(QLatin1String("fee")), QStringLiteral("fee")), "value"));
     item.nonce = textOf(o, "nonce");
