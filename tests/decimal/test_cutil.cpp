@@ -201,14 +201,15 @@ TEST(CUtilMisc, PercentTimeAndPatterns)
     EXPECT_FALSE(CUtil::isPassed(QDateTime::currentDateTime().addSecs(3600)));
 
     const QRegularExpression refer = CUtil::getRegX(RegXType::referCode);
-    EXPECT_EQ(refer.pattern(), "^[A-Z0-9]{6}-[0-9]{4}$");
+    EXPECT_EQ(CUtil::regXPattern(RegXType::referCode), "^[A-Z0-9]{6}-[0-9]{4}$");
     EXPECT_EQ(refer.patternOptions(), QRegularExpression::NoPatternOption);
     for (const auto &[text, ok] : std::vector<std::pair<QString, bool>>{
-             {"AB12CD-1234", true}, {"ab12cd-1234", false}, {"AB12CD-123", false}, {"AB12CD1234", false}})
+             {"AB12CD-1234", true}, {"ab12cd-1234", false}, {"AB12CD-123", false}, {"AB12CD1234", false},
+             {"AB12CD-1234\n", false}})
         EXPECT_EQ(refer.match(text).hasMatch(), ok) << text.toStdString();
 
     const QRegularExpression email = CUtil::getRegX(RegXType::email);
-    EXPECT_EQ(email.pattern(),
+    EXPECT_EQ(CUtil::regXPattern(RegXType::email),
               R"(^[a-zA-Z0-9.!#$%&'*+=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)");
     for (const auto &[text, ok] : std::vector<std::pair<QString, bool>>{
              {"user.name+tag@example.co.uk", true},
@@ -218,6 +219,7 @@ TEST(CUtilMisc, PercentTimeAndPatterns)
              {"a@b..com", false},
              {"user@exa_mple.com", false},
              {"a b@c.d", false},
-             {"User@Example.COM", true}})
+             {"User@Example.COM", true},
+             {"a@b.com\n", false}})
         EXPECT_EQ(email.match(text).hasMatch(), ok) << text.toStdString();
 }

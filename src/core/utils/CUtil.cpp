@@ -303,16 +303,23 @@ bool CUtil::isPassed(const QDateTime &time)
     return QDateTime::currentDateTime() > time;
 }
 
-QRegularExpression CUtil::getRegX(RegXType type)
+QString CUtil::regXPattern(RegXType type)
 {
     switch (type) {
     case RegXType::email:
-        return QRegularExpression(QStringLiteral(
-            R"(^[a-zA-Z0-9.!#$%&'*+=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)"));
+        return QStringLiteral(
+            R"(^[a-zA-Z0-9.!#$%&'*+=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)");
     case RegXType::referCode:
-        return QRegularExpression(QStringLiteral("^[A-Z0-9]{6}-[0-9]{4}$"));
+        return QStringLiteral("^[A-Z0-9]{6}-[0-9]{4}$");
     }
-    return QRegularExpression();
+    return {};
+}
+
+QRegularExpression CUtil::getRegX(RegXType type)
+{
+    // Anchored to the very end of the text: a bare "$" would also accept a
+    // text that ends in a line break.
+    return QRegularExpression(QRegularExpression::anchoredPattern(regXPattern(type)));
 }
 
 QString ToFixedAuto::toFixedAuto(const Big &value)

@@ -85,6 +85,8 @@ public:
     // True when the current local time is later than `time`.
     static bool isPassed(const QDateTime &time);
 
+    // The input pattern, character for character.
+    static QString regXPattern(RegXType type);
     static QRegularExpression getRegX(RegXType type);
 
 private:
