@@ -3,6 +3,7 @@
 
 #include "core/abi/AbiCodec.h"
 #include "core/abi/ContractAbi.h"
+#include "core/crypto/Digest.h"
 
 #include <QJsonDocument>
 
@@ -136,13 +137,13 @@ TEST(ContractAbi, DecodesEventLogs)
 
     // Indexed strings are only their hash; the others decode from data.
     const Event &stored = abi.event(QStringLiteral("Stored"));
-    const Log storedLog{{stored.topic0(), encode({Type::parse(QStringLiteral("uint256"))}, {5}), keccak256("five")},
+    const Log storedLog{{stored.topic0(), encode({Type::parse(QStringLiteral("uint256"))}, {5}), crypto::keccak256("five")},
                         encode(typesOf({stored.inputs[2], stored.inputs[3]}), {kTo, "a note"})};
     EXPECT_EQ(stored.topics({5, "five"}), storedLog.topics);
-    EXPECT_EQ(stored.decodeLog(storedLog), (Value::List{5, keccak256("five"), kTo, "a note"}));
+    EXPECT_EQ(stored.decodeLog(storedLog), (Value::List{5, crypto::keccak256("five"), kTo, "a note"}));
     // Indexed arrays hash their items padded in place.
     EXPECT_EQ(topicFor(Type::parse(QStringLiteral("uint8[]")), Value::List{1, 2}),
-              keccak256(encode(Type::parse(QStringLiteral("(uint8,uint8)")).members(), {1, 2})));
+              crypto::keccak256(encode(Type::parse(QStringLiteral("(uint8,uint8)")).members(), {1, 2})));
 
     // Logs that do not belong to the event, or are damaged, are refused.
     Log other = log;

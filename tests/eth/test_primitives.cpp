@@ -4,10 +4,10 @@
 
 #include <QList>
 
+#include "core/crypto/Digest.h"
 #include "core/eth/Address.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
-#include "core/eth/Keccak.h"
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/Rlp.h"
@@ -28,8 +28,8 @@ const QString kEip155Key = QStringLiteral("0x46464646464646464646464646464646464
 
 TEST(Keccak, KnownDigests)
 {
-    EXPECT_EQ(keccak256("").toHex(), "c5d2460186f7233c927e7db2dcc703c0e500b653ca82273b7bfad8045d85a470");
-    EXPECT_EQ(keccak256("abc").toHex(), "4e03657aea45a94fc7d47ba826c8d667c0d1e6e33a64a036ec44f58fa12d6c45");
+    EXPECT_EQ(crypto::keccak256("").toHex(), "c5d2460186f7233c927e7db2dcc703c0e500b653ca82273b7bfad8045d85a470");
+    EXPECT_EQ(crypto::keccak256("abc").toHex(), "4e03657aea45a94fc7d47ba826c8d667c0d1e6e33a64a036ec44f58fa12d6c45");
 }
 
 TEST(Hex, BytesAndQuantities)

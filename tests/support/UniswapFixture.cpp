@@ -11,7 +11,7 @@
 #include "core/contracts/Erc20.h"
 #include "core/eth/Address.h"
 #include "core/eth/Hex.h"
-#include "core/eth/Keccak.h"
+#include "core/crypto/Digest.h"
 
 namespace testing_support {
 
@@ -116,7 +116,7 @@ UniswapFixture UniswapFixture::deploy(const Ganache &chain, int fromIndex)
 
 QByteArray UniswapFixture::pairInitCodeHash()
 {
-    return eth::keccak256(pairBuild().bytecode);
+    return crypto::keccak256(pairBuild().bytecode);
 }
 
 void UniswapFixture::addLiquidity(const Ganache &chain, const QString &tokenA, const QString &tokenB,
@@ -153,10 +153,10 @@ QString UniswapFixture::pairAddressFor(const QString &tokenA, const QString &tok
     QByteArray b = eth::Address::parse(tokenB).bytes();
     if (b < a)
         std::swap(a, b);
-    const QByteArray salt = eth::keccak256(a + b);
+    const QByteArray salt = crypto::keccak256(a + b);
     const QByteArray preimage = QByteArray(1, char(0xff)) + eth::Address::parse(factory).bytes() + salt
                                 + pairInitCodeHash();
-    return eth::Address::fromBytes(eth::keccak256(preimage).right(20)).toHex();
+    return eth::Address::fromBytes(crypto::keccak256(preimage).right(20)).toHex();
 }
 
 } // namespace testing_support

@@ -1,8 +1,8 @@
 #include "core/abi/AbiCodec.h"
 
 #include "core/abi/AbiError.h"
+#include "core/crypto/Digest.h"
 
-#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <iterator>
@@ -390,21 +390,16 @@ QByteArray topicFor(const Type &type, const Value &value)
     const QString path = QStringLiteral("topic");
     switch (type.kind()) {
     case Type::Kind::Bytes:
-        return keccak256(encoder.bytesOf(type, value, path));
+        return crypto::keccak256(encoder.bytesOf(type, value, path));
     case Type::Kind::String:
-        return keccak256(encoder.stringOf(type, value, path).toUtf8());
+        return crypto::keccak256(encoder.stringOf(type, value, path).toUtf8());
     case Type::Kind::Array:
     case Type::Kind::FixedArray:
     case Type::Kind::Tuple:
-        return keccak256(encoder.inPlace(type, value, path));
+        return crypto::keccak256(encoder.inPlace(type, value, path));
     default:
         return encoder.elementary(type, value, path);
     }
-}
-
-QByteArray keccak256(const QByteArray &data)
-{
-    return QCryptographicHash::hash(data, QCryptographicHash::Keccak_256);
 }
 
 } // namespace ethabi

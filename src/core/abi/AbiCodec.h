@@ -23,6 +23,4 @@ Value::List decode(const std::vector<Type> &types, const QByteArray &data);
 // bytes, string, arrays and tuples.
 QByteArray topicFor(const Type &type, const Value &value);
 
-QByteArray keccak256(const QByteArray &data);
-
 } // namespace ethabi

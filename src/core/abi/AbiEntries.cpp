@@ -2,6 +2,7 @@
 
 #include "core/abi/AbiCodec.h"
 #include "core/abi/AbiError.h"
+#include "core/crypto/Digest.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -50,7 +51,7 @@ QString mutabilityOf(const QJsonObject &json)
 
 QByteArray selectorOf(const QString &signature)
 {
-    return keccak256(signature.toUtf8()).left(4);
+    return crypto::keccak256(signature.toUtf8()).left(4);
 }
 
 Value::List decodeAfterSelector(const QString &signature, const std::vector<Param> &params, const QByteArray &data)
@@ -220,7 +221,7 @@ QString Event::signature() const
 
 QByteArray Event::topic0() const
 {
-    return keccak256(signature().toUtf8());
+    return crypto::keccak256(signature().toUtf8());
 }
 
 QList<QByteArray> Event::topics(const Value::List &indexedValues) const

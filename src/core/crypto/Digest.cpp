@@ -35,7 +35,7 @@ QByteArray hash160(const QByteArray &data)
     return evpDigest(EVP_ripemd160(), sha256(data));
 }
 
-QByteArray keccak256(const QByteArray &data)
+QByteArray keccak256(QByteArrayView data)
 {
     return QCryptographicHash::hash(data, QCryptographicHash::Keccak_256);
 }

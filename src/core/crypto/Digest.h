@@ -1,6 +1,7 @@
 #pragma once
 // Hashes, HMAC and PBKDF2 over OpenSSL (Keccak through Qt).
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 namespace crypto {
@@ -10,7 +11,7 @@ QByteArray doubleSha256(const QByteArray &data);
 // RIPEMD-160 of SHA-256 (the BIP-32 key identifier).
 QByteArray hash160(const QByteArray &data);
 // The Ethereum Keccak-256 (not SHA3-256).
-QByteArray keccak256(const QByteArray &data);
+QByteArray keccak256(QByteArrayView data);
 QByteArray hmacSha512(const QByteArray &key, const QByteArray &data);
 
 enum class PrfHash { Sha256, Sha512 };

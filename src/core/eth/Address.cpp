@@ -2,9 +2,9 @@
 
 #include <QRegularExpression>
 
+#include "core/crypto/Digest.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
-#include "core/eth/Keccak.h"
 
 namespace eth {
 
@@ -12,7 +12,7 @@ namespace {
 // The 40 digits with each letter's case set by the EIP-55 rule.
 QString checksumCase(const QString &lower40)
 {
-    const QByteArray hash = keccak256(lower40.toLatin1()).toHex();
+    const QByteArray hash = crypto::keccak256(lower40.toLatin1()).toHex();
     QString out = lower40;
     for (int i = 0; i < 40; ++i) {
         if (out[i].isLetter() && hash[i] >= '8')
@@ -83,7 +83,7 @@ Address addressOfPublicKey(QByteArrayView publicKey)
         publicKey = publicKey.sliced(1);
     if (publicKey.size() != 64)
         throw FormatError("invalid public key");
-    return Address::fromBytes(QByteArrayView(keccak256(publicKey)).sliced(12));
+    return Address::fromBytes(QByteArrayView(crypto::keccak256(publicKey)).sliced(12));
 }
 
 } // namespace eth

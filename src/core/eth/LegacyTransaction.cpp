@@ -1,8 +1,8 @@
 #include "core/eth/LegacyTransaction.h"
 
+#include "core/crypto/Digest.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
-#include "core/eth/Keccak.h"
 #include "core/eth/Rlp.h"
 
 namespace eth {
@@ -42,7 +42,7 @@ QByteArray LegacyTransaction::signingHash(const BigInt &chainId) const
 {
     QList<rlp::Item> items = fields(*this);
     items << word(chainId) << rlp::Item::uint(0) << rlp::Item::uint(0);
-    return keccak256(rlp::encode(rlp::Item::list(items)));
+    return crypto::keccak256(rlp::encode(rlp::Item::list(items)));
 }
 
 QByteArray LegacyTransaction::sign(const PrivateKey &key, const BigInt &chainId) const
@@ -77,7 +77,7 @@ DecodedLegacyTransaction decodeLegacyTransaction(QByteArrayView raw)
     if (out.v == 27 || out.v == 28) {
         out.chainId = 0;
         out.signature.recoveryId = int(out.v - 27);
-        hash = keccak256(rlp::encode(rlp::Item::list(fields(out.tx))));
+        hash = crypto::keccak256(rlp::encode(rlp::Item::list(fields(out.tx))));
     } else if (out.v >= 35) {
         out.chainId = (out.v - 35) / 2;
         out.signature.recoveryId = int((out.v - 35) % 2);
