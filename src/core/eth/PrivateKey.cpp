@@ -1,37 +1,17 @@
 #include "core/eth/PrivateKey.h"
 
 #include <openssl/crypto.h>
-#include <openssl/rand.h>
 #include <secp256k1.h>
 #include <secp256k1_recovery.h>
 
+#include "core/crypto/Secp256k1.h"
+#include "core/crypto/SecureWipe.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 
 namespace eth {
 
 namespace {
-// One context for the process, randomised once against side channels. Used
-// read-only afterwards, which libsecp256k1 allows from any thread.
-const secp256k1_context *context()
-{
-    static secp256k1_context *ctx = [] {
-        secp256k1_context *c = secp256k1_context_create(SECP256K1_CONTEXT_NONE);
-        unsigned char seed[32];
-        if (RAND_bytes(seed, sizeof seed) == 1)
-            [[maybe_unused]] const int randomized = secp256k1_context_randomize(c, seed);
-        OPENSSL_cleanse(seed, sizeof seed);
-        return c;
-    }();
-    return ctx;
-}
-
-void cleanse(QByteArray &bytes)
-{
-    if (!bytes.isEmpty())
-        OPENSSL_cleanse(bytes.data(), size_t(bytes.size()));
-}
-
 void cleanse(QString &text)
 {
     if (!text.isEmpty())
@@ -60,10 +40,10 @@ PrivateKey PrivateKey::fromHex(const QString &text)
     cleanse(digits);
     try {
         PrivateKey key = fromBytes(raw);
-        cleanse(raw);
+        crypto::wipe(raw);
         return key;
     } catch (...) {
-        cleanse(raw);
+        crypto::wipe(raw);
         throw;
     }
 }
@@ -74,7 +54,7 @@ PrivateKey PrivateKey::fromBytes(QByteArrayView bytes)
         throw InvalidKeyError();
     PrivateKey key;
     std::copy(bytes.begin(), bytes.end(), key.m_key.begin());
-    if (secp256k1_ec_seckey_verify(context(), key.m_key.data()) != 1)
+    if (secp256k1_ec_seckey_verify(crypto::secpContext(), key.m_key.data()) != 1)
         throw InvalidKeyError(); // key's destructor wipes the copy
     return key;
 }
@@ -103,14 +83,9 @@ QByteArray PrivateKey::bytes() const
 
 QByteArray PrivateKey::publicKey(bool compressed) const
 {
-    secp256k1_pubkey pub;
-    if (secp256k1_ec_pubkey_create(context(), &pub, m_key.data()) != 1)
-        throw InvalidKeyError();
-    unsigned char out[65];
-    size_t len = sizeof out;
-    secp256k1_ec_pubkey_serialize(context(), out, &len, &pub,
-                                  compressed ? SECP256K1_EC_COMPRESSED : SECP256K1_EC_UNCOMPRESSED);
-    return QByteArray(reinterpret_cast<const char *>(out), qsizetype(len));
+    QByteArray key = bytes();
+    crypto::WipeOnExit wipeKey(key);
+    return crypto::publicKeyOf(key, compressed);
 }
 
 Address PrivateKey::address() const
@@ -124,12 +99,12 @@ Signature PrivateKey::sign(QByteArrayView hash32) const
         throw FormatError("a signature needs a 32-byte hash");
     secp256k1_ecdsa_recoverable_signature sig;
     // A null nonce function selects RFC 6979; the result is always low-s.
-    if (secp256k1_ecdsa_sign_recoverable(context(), &sig, reinterpret_cast<const unsigned char *>(hash32.data()),
+    if (secp256k1_ecdsa_sign_recoverable(crypto::secpContext(), &sig, reinterpret_cast<const unsigned char *>(hash32.data()),
                                          m_key.data(), nullptr, nullptr) != 1)
         throw InvalidKeyError();
     unsigned char compact[64];
     int recid = 0;
-    secp256k1_ecdsa_recoverable_signature_serialize_compact(context(), compact, &recid, &sig);
+    secp256k1_ecdsa_recoverable_signature_serialize_compact(crypto::secpContext(), compact, &recid, &sig);
     Signature out;
     out.r = QByteArray(reinterpret_cast<const char *>(compact), 32);
     out.s = QByteArray(reinterpret_cast<const char *>(compact + 32), 32);
@@ -145,15 +120,15 @@ Address recoverSigner(QByteArrayView hash32, const Signature &signature)
     const QByteArray compact = signature.r + signature.s;
     secp256k1_ecdsa_recoverable_signature sig;
     if (secp256k1_ecdsa_recoverable_signature_parse_compact(
-            context(), &sig, reinterpret_cast<const unsigned char *>(compact.constData()), signature.recoveryId)
+            crypto::secpContext(), &sig, reinterpret_cast<const unsigned char *>(compact.constData()), signature.recoveryId)
         != 1)
         throw FormatError("invalid signature");
     secp256k1_pubkey pub;
-    if (secp256k1_ecdsa_recover(context(), &pub, &sig, reinterpret_cast<const unsigned char *>(hash32.data())) != 1)
+    if (secp256k1_ecdsa_recover(crypto::secpContext(), &pub, &sig, reinterpret_cast<const unsigned char *>(hash32.data())) != 1)
         throw FormatError("invalid signature");
     unsigned char out[65];
     size_t len = sizeof out;
-    secp256k1_ec_pubkey_serialize(context(), out, &len, &pub, SECP256K1_EC_UNCOMPRESSED);
+    secp256k1_ec_pubkey_serialize(crypto::secpContext(), out, &len, &pub, SECP256K1_EC_UNCOMPRESSED);
     return addressOfPublicKey(QByteArrayView(reinterpret_cast<const char *>(out), qsizetype(len)));
 }
 

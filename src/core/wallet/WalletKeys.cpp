@@ -3,9 +3,9 @@
 #include "core/common/Async.h"
 #include "core/crypto/Bip32.h"
 #include "core/crypto/Bip39.h"
-#include "core/crypto/Digest.h"
 #include "core/crypto/SecureWipe.h"
 #include "core/crypto/Secp256k1.h"
+#include "core/eth/Address.h"
 
 WalletKeysResult WalletKeys::derive(const QString &phrase)
 {
@@ -33,6 +33,5 @@ QCoro::Task<WalletKeysResult> WalletKeys::deriveAsync(QString phrase)
 
 QString WalletKeys::addressOf(const QByteArray &privateKey)
 {
-    const QByteArray publicKey = crypto::publicKeyOf(privateKey, false);
-    return QStringLiteral("0x") + QString::fromLatin1(crypto::keccak256(publicKey.mid(1)).right(20).toHex());
+    return eth::addressOfPublicKey(crypto::publicKeyOf(privateKey, false)).toHex();
 }
