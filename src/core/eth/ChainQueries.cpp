@@ -34,7 +34,7 @@ QCoro::Task<ReceiptStatus> receiptStatus(JsonRpcClient client, QString hash)
     const QJsonArray params{hash};
     const QJsonValue receipt = co_await client.call(QStringLiteral("eth_getTransactionReceipt"), params);
     if (!receipt.isNull() && !receipt.isObject())
-        throw RpcError(RpcError::Kind::Malformed, QStringLiteral("Malformed JSON-RPC answer: the receipt is not an object"));
+        throw RpcError::malformed(QStringLiteral("the receipt is not an object"));
     co_return receiptStatusOf(receipt);
 }
 
@@ -64,13 +64,11 @@ QCoro::Task<std::optional<TransactionInfo>> transactionByHash(JsonRpcClient clie
     if (answer.isNull())
         co_return std::nullopt;
     if (!answer.isObject())
-        throw RpcError(RpcError::Kind::Malformed,
-                       QStringLiteral("Malformed JSON-RPC answer: the transaction is not an object"));
+        throw RpcError::malformed(QStringLiteral("the transaction is not an object"));
     try {
         co_return TransactionInfo::fromJson(answer.toObject());
     } catch (const FormatError &e) {
-        throw RpcError(RpcError::Kind::Malformed,
-                       QStringLiteral("Malformed JSON-RPC answer: unreadable transaction (%1)").arg(QString::fromUtf8(e.what())));
+        throw RpcError::malformed(QStringLiteral("unreadable transaction (%1)").arg(QString::fromUtf8(e.what())));
     }
 }
 

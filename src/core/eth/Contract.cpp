@@ -21,12 +21,12 @@ QCoro::Task<ethabi::Value::List> readOn(Contract contract, QString function, eth
     const QJsonArray params{call, QStringLiteral("latest")};
     const QJsonValue answer = co_await contract.client().call(QStringLiteral("eth_call"), params);
     if (!answer.isString())
-        throw RpcError(RpcError::Kind::Malformed, QStringLiteral("Malformed JSON-RPC answer: eth_call answered no data"));
+        throw RpcError::malformed(QStringLiteral("eth_call answered no data"));
     QByteArray data;
     try {
         data = fromHex(answer.toString());
     } catch (const FormatError &) {
-        throw RpcError(RpcError::Kind::Malformed, QStringLiteral("Malformed JSON-RPC answer: eth_call answered no data"));
+        throw RpcError::malformed(QStringLiteral("eth_call answered no data"));
     }
     co_return fn.decodeOutput(data);
 }

@@ -63,11 +63,6 @@ RpcError nodeError(const QJsonValue &error)
     return RpcError(RpcError::Kind::Node, QStringLiteral("RPC error %1: %2").arg(code).arg(message), code, message);
 }
 
-RpcError malformed(const QString &why)
-{
-    return RpcError(RpcError::Kind::Malformed, QStringLiteral("Malformed JSON-RPC answer: ") + why);
-}
-
 QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
 {
     const QJsonObject body{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
@@ -107,17 +102,17 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
                        status);
     }
     if (parseError.error != QJsonParseError::NoError)
-        throw malformed(QStringLiteral("the body is not JSON"));
+        throw RpcError::malformed(QStringLiteral("the body is not JSON"));
     if (!doc.isObject())
-        throw malformed(QStringLiteral("the body is not a JSON object"));
+        throw RpcError::malformed(QStringLiteral("the body is not a JSON object"));
     if (answer.contains(QLatin1String("error"))) {
         const QJsonValue error = answer.value(QLatin1String("error"));
         if (!error.isObject())
-            throw malformed(QStringLiteral("the error member is not an object"));
+            throw RpcError::malformed(QStringLiteral("the error member is not an object"));
         throw nodeError(error);
     }
     if (!answer.contains(QLatin1String("result")))
-        throw malformed(QStringLiteral("no result member"));
+        throw RpcError::malformed(QStringLiteral("no result member"));
     co_return answer.value(QLatin1String("result"));
 }
 
@@ -125,11 +120,11 @@ QCoro::Task<BigInt> quantityOn(JsonRpcClient client, QString method, QJsonArray 
 {
     const QJsonValue result = co_await client.call(method, std::move(params));
     if (!result.isString())
-        throw malformed(method + QStringLiteral(" answered no quantity"));
+        throw RpcError::malformed(method + QStringLiteral(" answered no quantity"));
     try {
         co_return fromQuantity(result.toString());
     } catch (const FormatError &) {
-        throw malformed(method + QStringLiteral(" answered no quantity"));
+        throw RpcError::malformed(method + QStringLiteral(" answered no quantity"));
     }
 }
 } // namespace

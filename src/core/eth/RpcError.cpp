@@ -7,4 +7,9 @@ RpcError::RpcError(Kind kind, const QString &text, int code, QString nodeMessage
 {
 }
 
+RpcError RpcError::malformed(const QString &why)
+{
+    return RpcError(Kind::Malformed, QStringLiteral("Malformed JSON-RPC answer: ") + why);
+}
+
 } // namespace eth

@@ -20,6 +20,8 @@ public:
     };
 
     RpcError(Kind kind, const QString &text, int code = 0, QString nodeMessage = {});
+    // Malformed: "Malformed JSON-RPC answer: <why>".
+    static RpcError malformed(const QString &why);
 
     Kind kind() const { return m_kind; }
     // The node's error code (Node) or the HTTP status (Http); 0 otherwise.

@@ -55,8 +55,7 @@ QCoro::Task<QString> TxSender::sendPrepared(JsonRpcClient client, PrivateKey key
     const QJsonArray params{toHex(raw)};
     const QJsonValue hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
     if (!hash.isString() || hash.toString().isEmpty())
-        throw RpcError(RpcError::Kind::Malformed,
-                       QStringLiteral("Malformed JSON-RPC answer: eth_sendRawTransaction answered no hash"));
+        throw RpcError::malformed(QStringLiteral("eth_sendRawTransaction answered no hash"));
     co_return hash.toString();
 }
 
