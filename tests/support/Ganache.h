@@ -79,7 +79,9 @@ public:
     void minerStart() const; // mine what is pending and go back to instant mining
 
     // eth_sendTransaction from unlocked account `fromIndex`; `to` empty makes
-    // a contract creation. `gas` 0 lets the node estimate. Returns the hash.
+    // a contract creation. `gas` 0 leaves the limit out: ganache then uses its
+    // fixed default of 90000 without estimating, too little for most contract
+    // calls and every deployment. Returns the hash.
     QString sendTransaction(int fromIndex, const QString &to, const BigInt &value, const QByteArray &data = {},
                             quint64 gas = 0) const;
     // Deploys init code from account `fromIndex` (mining must be on) and
