@@ -8,12 +8,16 @@
 namespace {
 const QString kAbiPath = QStringLiteral(":/packages/web3_wallet_backend/assets/abis/erc20.abi.json");
 
+// Argument lists are named, never written as {} inside a co_await operand
+// (GCC 12 miscompiles brace-initialised temporaries there).
+const ethabi::Value::List kNoArgs;
+
 QCoro::Task<web3_wallet_backend::TokenDetail> detailOf(eth::Contract token)
 {
     web3_wallet_backend::TokenDetail detail;
-    detail.name = (co_await token.readOne(QStringLiteral("name()"), {})).toString();
-    detail.symbol = (co_await token.readOne(QStringLiteral("symbol()"), {})).toString();
-    const BigInt decimals = (co_await token.readOne(QStringLiteral("decimals()"), {})).toInteger();
+    detail.name = (co_await token.readOne(QStringLiteral("name()"), kNoArgs)).toString();
+    detail.symbol = (co_await token.readOne(QStringLiteral("symbol()"), kNoArgs)).toString();
+    const BigInt decimals = (co_await token.readOne(QStringLiteral("decimals()"), kNoArgs)).toInteger();
     detail.decimals = QString::fromStdString(decimals.str());
     detail.isValid = !detail.name.isEmpty() && !detail.symbol.isEmpty();
     co_return detail;
@@ -28,7 +32,7 @@ QCoro::Task<BigInt> balanceOf(eth::Contract token, eth::Address holder)
 QCoro::Task<std::optional<int>> decimalsOf(eth::Contract token)
 {
     try {
-        const BigInt decimals = (co_await token.readOne(QStringLiteral("decimals()"), {})).toInteger();
+        const BigInt decimals = (co_await token.readOne(QStringLiteral("decimals()"), kNoArgs)).toInteger();
         co_return decimals.convert_to<int>(); // uint8: always in range
     } catch (const ethabi::AbiError &) {
         co_return std::nullopt; // no contract, or no such function
