@@ -27,17 +27,6 @@ void expectFields(const Big &value, const std::vector<int> &c, qint64 e, int s, 
     EXPECT_EQ(value.s(), s) << label;
 }
 
-BigErrorCode errorCodeOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const BigError &error) {
-        return error.code();
-    }
-    ADD_FAILURE() << "no BigError thrown";
-    return BigErrorCode::type;
-}
-
 } // namespace
 
 TEST(BigParse, AcceptedTextsGiveNormalisedFields)

@@ -27,17 +27,6 @@ Big apply(const Big &x, char op, const Big &y)
     }
 }
 
-BigErrorCode errorCodeOf(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const BigError &error) {
-        return error.code();
-    }
-    ADD_FAILURE() << "no BigError thrown";
-    return BigErrorCode::type;
-}
-
 } // namespace
 
 TEST(BigArithmetic, ResultsAreExactAndNormalised)
