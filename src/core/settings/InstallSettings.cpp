@@ -78,6 +78,10 @@ QString InstallSettings::load()
         QSaveFile out(path);
         if (!out.open(QIODevice::WriteOnly))
             return QStringLiteral("Cannot write the settings file: ") + out.errorString();
+        // Owner-only before the secrets go in: the temporary file starts out
+        // readable by others and becomes the settings file as it is.
+        if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            return QStringLiteral("Cannot protect the settings file: ") + out.errorString();
         out.write(QJsonDocument(merged).toJson(QJsonDocument::Indented));
         if (!out.commit())
             return QStringLiteral("Cannot write the settings file: ") + out.errorString();
