@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 
 namespace testing_support {
@@ -18,51 +20,36 @@ namespace testing_support {
 void spinUntil(const bool &done, int timeoutMs);
 void spinFor(int ms);
 
+// The state is shared with the wrapper, so a task that is still running when
+// the time-out throws cannot write into a finished stack frame later.
 template <typename T>
 T runTask(QCoro::Task<T> task, int timeoutMs = 120000)
 {
     struct State {
-        std::optional<T> value;
+        std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
         std::exception_ptr error;
         bool done = false;
-    } state;
-    auto wrap = [](QCoro::Task<T> t, State *s) -> QCoro::Task<void> {
+    };
+    auto state = std::make_shared<State>();
+    auto wrap = [](QCoro::Task<T> t, std::shared_ptr<State> s) -> QCoro::Task<void> {
         try {
-            s->value.emplace(co_await std::move(t));
+            if constexpr (std::is_void_v<T>)
+                co_await std::move(t);
+            else
+                s->value.emplace(co_await std::move(t));
         } catch (...) {
             s->error = std::current_exception();
         }
         s->done = true;
     };
-    auto running = wrap(std::move(task), &state);
-    spinUntil(state.done, timeoutMs);
-    if (!state.done)
+    auto running = wrap(std::move(task), state);
+    spinUntil(state->done, timeoutMs);
+    if (!state->done)
         throw std::runtime_error("task did not finish in time");
-    if (state.error)
-        std::rethrow_exception(state.error);
-    return std::move(*state.value);
-}
-
-inline void runTask(QCoro::Task<void> task, int timeoutMs = 120000)
-{
-    struct State {
-        std::exception_ptr error;
-        bool done = false;
-    } state;
-    auto wrap = [](QCoro::Task<void> t, State *s) -> QCoro::Task<void> {
-        try {
-            co_await std::move(t);
-        } catch (...) {
-            s->error = std::current_exception();
-        }
-        s->done = true;
-    };
-    auto running = wrap(std::move(task), &state);
-    spinUntil(state.done, timeoutMs);
-    if (!state.done)
-        throw std::runtime_error("task did not finish in time");
-    if (state.error)
-        std::rethrow_exception(state.error);
+    if (state->error)
+        std::rethrow_exception(state->error);
+    if constexpr (!std::is_void_v<T>)
+        return std::move(*state->value);
 }
 
 } // namespace testing_support
