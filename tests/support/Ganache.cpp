@@ -228,9 +228,9 @@ QString Ganache::sendTransaction(int fromIndex, const QString &to, const BigInt 
     return rpc(QStringLiteral("eth_sendTransaction"), {tx}).toString();
 }
 
-QString Ganache::deploy(const QByteArray &initCode, int fromIndex) const
+QString Ganache::deploy(const QByteArray &initCode, int fromIndex, quint64 gas) const
 {
-    const QString hash = sendTransaction(fromIndex, QString(), 0, initCode, 3000000);
+    const QString hash = sendTransaction(fromIndex, QString(), 0, initCode, gas);
     const QJsonObject r = receipt(hash);
     const QString contract = r.value(QLatin1String("contractAddress")).toString();
     if (contract.isEmpty() || r.value(QLatin1String("status")).toString() != QLatin1String("0x1"))

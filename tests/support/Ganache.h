@@ -86,7 +86,7 @@ public:
                             quint64 gas = 0) const;
     // Deploys init code from account `fromIndex` (mining must be on) and
     // returns the new contract's address in lower case.
-    QString deploy(const QByteArray &initCode, int fromIndex = 0) const;
+    QString deploy(const QByteArray &initCode, int fromIndex = 0, quint64 gas = 3000000) const;
 
     QJsonObject receipt(const QString &hash) const;     // empty object when none
     QJsonObject transaction(const QString &hash) const; // empty object when unknown

@@ -70,13 +70,8 @@ QString deployBuild(const Ganache &chain, const Build &build, const ethabi::Valu
     QByteArray init = build.bytecode;
     if (build.abi.constructor())
         init += build.abi.constructor()->encodeArguments(args);
-    // Beyond Ganache::deploy's fixed gas: the factory and the router are large.
-    const QString hash = chain.sendTransaction(fromIndex, QString(), 0, init, 6000000);
-    const QJsonObject receipt = chain.receipt(hash);
-    const QString address = receipt.value(QStringLiteral("contractAddress")).toString();
-    if (address.isEmpty() || receipt.value(QStringLiteral("status")).toString() != QStringLiteral("0x1"))
-        throw failure(QStringLiteral("deployment failed"));
-    return address.toLower();
+    // Beyond Ganache::deploy's default gas: the factory and the router are large.
+    return chain.deploy(init, fromIndex, 6000000);
 }
 
 void sendOk(const Ganache &chain, int fromIndex, const QString &to, const QByteArray &data, const BigInt &value = 0)
