@@ -6,8 +6,9 @@
 #include <QJsonDocument>
 #include <QSaveFile>
 
-#include <openssl/rand.h>
+#include <exception>
 
+#include "core/crypto/Random.h"
 #include "core/settings/AppPaths.h"
 
 namespace {
@@ -20,12 +21,14 @@ QJsonObject shippedDefaults()
     return QJsonDocument::fromJson(f.readAll()).object();
 }
 
+// 32 secure random bytes as hex; "" when the source fails.
 QString randomHex32()
 {
-    unsigned char bytes[32];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
+    try {
+        return QString::fromLatin1(crypto::randomBytes(32).toHex());
+    } catch (const std::exception &) {
         return {};
-    return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes).toHex());
+    }
 }
 
 } // namespace
