@@ -1,6 +1,8 @@
 // Amount conversions and the backend's small helpers.
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <QDateTime>
 #include <QTimeZone>
 
@@ -79,6 +81,7 @@ TEST(ShortForm, Lengths)
     EXPECT_EQ(Utils::shortForm("abcd"), "");
     EXPECT_EQ(Utils::shortForm("0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed", 8), "0x5aaeb6...ef1beaed");
     EXPECT_EQ(Utils::shortForm("abcdefghij", -1), "");
+    EXPECT_EQ(Utils::shortForm("abcdefghij", std::numeric_limits<int>::max()), "abcde...fghij");
 }
 
 TEST(Dates, ParseTimestampPatterns)

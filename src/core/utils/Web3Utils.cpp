@@ -22,7 +22,7 @@ QString Utils::shortForm(const QString &text, int length)
 {
     if (length < 0)
         return {};
-    if (2 * length + 5 < text.size())
+    if (2 * qint64(length) + 5 < text.size()) // 64-bit: no overflow for a huge length
         return text.left(length) + QStringLiteral("...") + text.right(length);
     if (text.size() < 5)
         return {};
