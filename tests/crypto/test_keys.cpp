@@ -124,7 +124,7 @@ TEST(Bip32, PathParsing)
     } catch (const std::invalid_argument &e) {
         EXPECT_STREQ(e.what(), "Path needs to start with 'm' or 'M'");
     }
-    for (const char *bad : {"m/x", "m/-1", "m/2147483648", "m/1''"})
+    for (const char *bad : {"m/x", "m/-1", "m/+1", "m/ 1", "m/1 ", "m/'", "m/2147483648", "m/1''", "m44'/60'", "mx/1"})
         EXPECT_THROW(Bip32::parsePath(QString::fromLatin1(bad)), std::invalid_argument) << bad;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/crypto/Base58.h"
@@ -90,6 +91,8 @@ QList<quint32> Bip32::parsePath(const QString &path)
         throw std::invalid_argument("Path needs to start with 'm' or 'M'");
     QList<quint32> indexes;
     const QStringList parts = path.split(QLatin1Char('/'));
+    if (parts.first().size() != 1) // "m44'/..." must not lose its first index
+        throw std::invalid_argument("Invalid path index");
     for (qsizetype n = 1; n < parts.size(); ++n) {
         QString part = parts.at(n);
         if (part.isEmpty())
@@ -97,9 +100,11 @@ QList<quint32> Bip32::parsePath(const QString &path)
         const bool hardened = part.endsWith(QLatin1Char('\''));
         if (hardened)
             part.chop(1);
+        const bool digitsOnly = !part.isEmpty()
+            && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         bool ok = false;
         const uint value = part.toUInt(&ok, 10);
-        if (!ok || value >= kHardened || part.startsWith(QLatin1Char('+')))
+        if (!digitsOnly || !ok || value >= kHardened)
             throw std::invalid_argument("Invalid path index");
         indexes.append(hardened ? (value | kHardened) : value);
     }
