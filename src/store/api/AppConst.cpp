@@ -1,13 +1,13 @@
 #include "store/api/AppConst.h"
 
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <optional>
 
 #include "core/settings/InstallSettings.h"
 #include "core/utils/Web3Utils.h"
+#include "store/TextChecks.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ QString encode(const QString &value, const QByteArray &keep = {})
 // The address shape only ("0x" and 40 hex digits, any case).
 std::optional<QString> address(const QString &text)
 {
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("0x[0-9A-Fa-f]{40}")));
-    if (!shape.match(text).hasMatch())
+    if (!text_checks::isHexAddress(text))
         return std::nullopt;
     return text;
 }
@@ -37,11 +36,9 @@ std::optional<QString> hash(const QString &text)
     return text;
 }
 
-// Decimal digits only; 78 digits hold every 256-bit number.
 std::optional<QString> digits(const QString &text)
 {
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,78}")));
-    if (!shape.match(text).hasMatch())
+    if (!text_checks::isDigits(text, text_checks::kUint256Digits))
         return std::nullopt;
     return text;
 }

@@ -10,6 +10,7 @@
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/DoubleText.h"
+#include "store/TextChecks.h"
 #include "store/api/JsonText.h"
 
 namespace history {
@@ -28,12 +29,11 @@ QString textOf(const QJsonObject &object, const char *key)
     return json_text::of(object.value(QLatin1String(key)));
 }
 
-// Decimal digits only; 78 digits hold every 256-bit amount. Wei amounts are
-// read as big integers: a double or a 64-bit integer would lose or overflow.
+// Wei amounts are read as big integers: a double or a 64-bit integer would
+// lose or overflow.
 std::optional<BigInt> integerText(const QString &text)
 {
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,78}")));
-    if (!shape.match(text).hasMatch())
+    if (!text_checks::isDigits(text, text_checks::kUint256Digits))
         return std::nullopt;
     return BigInt(text.toStdString());
 }
@@ -77,8 +77,7 @@ QString polygonFee(const QString &gas, const QString &gasPrice)
 
 QString secondsToMs(const QString &seconds)
 {
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,15}")));
-    if (!shape.match(seconds).hasMatch())
+    if (!text_checks::isDigits(seconds, 15))
         throw ImportError(QStringLiteral("the time \"%1\" is not a number of seconds").arg(seconds.left(80)));
     return QString::number(seconds.toLongLong() * 1000);
 }
