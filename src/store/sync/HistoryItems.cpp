@@ -24,6 +24,14 @@ QJsonObject mapOf(const QJsonValue &value, const QString &what)
     return value.toObject();
 }
 
+// The explorer's answer, which must be a map.
+QJsonObject answerMap(const std::optional<QJsonValue> &body)
+{
+    if (!body)
+        throw ImportError(QStringLiteral("no answer from the explorer"));
+    return mapOf(*body, QStringLiteral("the answer"));
+}
+
 QString textOf(const QJsonObject &object, const char *key)
 {
     return json_text::of(object.value(QLatin1String(key)));
@@ -103,9 +111,7 @@ QString isoTimeMs(const QString &text)
 
 QJsonArray ownList(const std::optional<QJsonValue> &body)
 {
-    if (!body)
-        throw ImportError(QStringLiteral("no answer from the explorer"));
-    const QJsonValue items = mapOf(*body, QStringLiteral("the answer")).value(QLatin1String("items"));
+    const QJsonValue items = answerMap(body).value(QLatin1String("items"));
     if (items.isUndefined() || items.isNull())
         return {};
     if (!items.isArray())
@@ -115,9 +121,7 @@ QJsonArray ownList(const std::optional<QJsonValue> &body)
 
 QJsonArray polygonList(const std::optional<QJsonValue> &body)
 {
-    if (!body)
-        throw ImportError(QStringLiteral("no answer from the explorer"));
-    const QJsonValue result = mapOf(*body, QStringLiteral("the answer")).value(QLatin1String("result"));
+    const QJsonValue result = answerMap(body).value(QLatin1String("result"));
     return result.isArray() ? result.toArray() : QJsonArray();
 }
 
@@ -161,9 +165,7 @@ Item ownTokenItem(const QJsonValue &element, const std::optional<TrxDetail> &det
 
 TrxDetail trxDetail(const std::optional<QJsonValue> &body)
 {
-    if (!body)
-        throw ImportError(QStringLiteral("no answer from the explorer"));
-    const QJsonObject o = mapOf(*body, QStringLiteral("the answer"));
+    const QJsonObject o = answerMap(body);
     const QJsonValue fee = mapOf(o.value(QLatin1String("fee")), QStringLiteral("fee")).value(QLatin1String("value"));
     const QString wei = fee.isNull() || fee.isUndefined() ? QStringLiteral("0") : json_text::of(fee);
     // The detail's fee is kept as the text of the double, not 18 digits.
