@@ -10,6 +10,7 @@
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/DoubleText.h"
+#include "core/utils/Web3Utils.h"
 #include "store/TextChecks.h"
 #include "store/api/JsonText.h"
 
@@ -201,6 +202,17 @@ Item polygonTokenItem(const QJsonValue &element)
     item.status = Status::Confirm;
     item.createdAT = secondsToMs(textOf(o, "timeStamp"));
     return item;
+}
+
+QString refusal(const Item &item)
+{
+    if (!isTransactionHash(item.hash))
+        return QStringLiteral("the hash is not a transaction hash");
+    if (!text_checks::isHexAddress(item.from))
+        return QStringLiteral("the sender is not an address");
+    if (!item.to.isEmpty() && !text_checks::isHexAddress(item.to))
+        return QStringLiteral("the recipient is not an address");
+    return {};
 }
 
 } // namespace history
