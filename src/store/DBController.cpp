@@ -270,27 +270,33 @@ QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType act
 
 // ---- asset lists ----
 
+namespace {
+// The coin of one chain row, then the tokens of its chain id.
+QCoro::Task<QList<AssetsModel>> chainAssets(QPointer<Database> db, Chain chain, QString coinName)
+{
+    checkAlive(db);
+    QList<AssetsModel> assets{model_builders::coinAsset(chain, coinName)};
+    const QList<Token> tokens = co_await db->getTokensByChainID(chain.chainId);
+    for (const Token &token : tokens)
+        assets.append(model_builders::tokenAsset(token, chain.chainId));
+    co_return assets;
+}
+} // namespace
+
 QCoro::Task<QList<AssetsModel>> DBController::getAllAssets()
 {
     QPointer<Database> db = m_database.get();
     const QList<Chain> chains = co_await db->getAllChain();
     if (chains.isEmpty())
         throw StoreError(QStringLiteral("No chain row"));
-    checkAlive(db);
-    const Chain &first = chains.first();
-    QList<AssetsModel> assets{model_builders::coinAsset(first, QStringLiteral("Brevane"))};
-    for (const Token &token : co_await db->getTokensByChainID(first.chainId))
-        assets.append(model_builders::tokenAsset(token, first.chainId));
-    co_return assets;
+    const QString name = QStringLiteral("Brevane");
+    co_return co_await chainAssets(db, chains.first(), name);
 }
 
 QCoro::Task<QList<AssetsModel>> DBController::getAssetsByChain(Chain chain)
 {
-    QPointer<Database> db = m_database.get();
-    QList<AssetsModel> assets{model_builders::coinAsset(chain, model_builders::coinName(chain))};
-    for (const Token &token : co_await db->getTokensByChainID(chain.chainId))
-        assets.append(model_builders::tokenAsset(token, chain.chainId));
-    co_return assets;
+    const QString name = model_builders::coinName(chain);
+    return chainAssets(m_database.get(), std::move(chain), name);
 }
 
 QCoro::Task<QList<AssetsModel>> DBController::getAssetsList()
@@ -299,10 +305,9 @@ QCoro::Task<QList<AssetsModel>> DBController::getAssetsList()
     QList<AssetsModel> assets;
     const QList<Chain> chains = co_await db->getAllChain();
     for (const Chain &chain : chains) {
-        checkAlive(db);
-        assets.append(model_builders::coinAsset(chain, model_builders::coinName(chain)));
-        for (const Token &token : co_await db->getTokensByChainID(chain.chainId))
-            assets.append(model_builders::tokenAsset(token, chain.chainId));
+        const QString name = model_builders::coinName(chain);
+        const QList<AssetsModel> part = co_await chainAssets(db, chain, name);
+        assets.append(part);
     }
     QList<JsonFields> maps;
     for (const AssetsModel &asset : assets)
