@@ -7,23 +7,6 @@
 #include "store/ModelBuilders.h"
 
 namespace {
-qint64 statusCode(Status status)
-{
-    return enums::code(status);
-}
-
-qint64 actionCode(ActionType action)
-{
-    switch (action) {
-    case ActionType::SpeedUp:
-        return 1;
-    case ActionType::Cancel:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 qint64 assetTypeCode(bool isToken)
 {
     return isToken ? 1 : 0;
@@ -228,7 +211,7 @@ QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QS
         c.value = value;
         c.fee = fee;
         c.nonce = nonce;
-        c.status = std::optional<qint64>(statusCode(status));
+        c.status = std::optional<qint64>(enums::code(status));
         c.userAction = std::optional<qint64>(0);
         c.isNotified = std::optional<qint64>(isNotified ? 1 : 0);
         c.createdAT = createdAT;
@@ -258,14 +241,14 @@ WatchHandle<QList<TokenTrx>> DBController::tokenTrxStream(QString assetId, QStri
 QCoro::Task<void> DBController::changeTrxUserStatus(QString hash, Status status)
 {
     QPointer<Database> db = m_database.get();
-    co_await db->updateCoinTrxStatus(hash, statusCode(status));
+    co_await db->updateCoinTrxStatus(hash, enums::code(status));
     checkAlive(db);
-    co_await db->updateTokenTrxStatus(hash, statusCode(status));
+    co_await db->updateTokenTrxStatus(hash, enums::code(status));
 }
 
 QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)
 {
-    return m_database->updateCoinTrxUserAction(std::move(hash), actionCode(action));
+    return m_database->updateCoinTrxUserAction(std::move(hash), enums::code(action));
 }
 
 // ---- asset lists ----
