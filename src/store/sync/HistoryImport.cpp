@@ -97,10 +97,11 @@ QCoro::Task<void> DBController::getTokenTrX(QString assetId, QString address, QS
     if (!self)
         co_return;
     const QJsonArray items = history::ownList(body);
-    for (const QJsonValue &element : items) {
+    for (const QJsonValue element : items) { // a copy: it lives across the co_await below
         // A tx_hash that is no transaction hash never reaches the detail URL
         // (AppConst refuses it), and store() skips its item.
-        const std::optional<history::TrxDetail> detail = co_await getTrXDetail(history::ownTokenHash(element));
+        const QString txHash = history::ownTokenHash(element);
+        const std::optional<history::TrxDetail> detail = co_await getTrXDetail(txHash);
         if (!self)
             co_return;
         store(this, assetId, true, history::ownTokenItem(element, detail));
