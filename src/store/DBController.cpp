@@ -7,23 +7,6 @@
 #include "store/ModelBuilders.h"
 
 namespace {
-qint64 statusCode(Status status)
-{
-    return enums::code(status);
-}
-
-qint64 actionCode(ActionType action)
-{
-    switch (action) {
-    case ActionType::SpeedUp:
-        return 1;
-    case ActionType::Cancel:
-        return 2;
-    default:
-        return 0;
-    }
-}
-
 qint64 assetTypeCode(bool isToken)
 {
     return isToken ? 1 : 0;
@@ -228,7 +211,7 @@ QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QS
         c.value = value;
         c.fee = fee;
         c.nonce = nonce;
-        c.status = std::optional<qint64>(statusCode(status));
+        c.status = std::optional<qint64>(enums::code(status));
         c.userAction = std::optional<qint64>(0);
         c.isNotified = std::optional<qint64>(isNotified ? 1 : 0);
         c.createdAT = createdAT;
@@ -258,17 +241,30 @@ WatchHandle<QList<TokenTrx>> DBController::tokenTrxStream(QString assetId, QStri
 QCoro::Task<void> DBController::changeTrxUserStatus(QString hash, Status status)
 {
     QPointer<Database> db = m_database.get();
-    co_await db->updateCoinTrxStatus(hash, statusCode(status));
+    co_await db->updateCoinTrxStatus(hash, enums::code(status));
     checkAlive(db);
-    co_await db->updateTokenTrxStatus(hash, statusCode(status));
+    co_await db->updateTokenTrxStatus(hash, enums::code(status));
 }
 
 QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)
 {
-    return m_database->updateCoinTrxUserAction(std::move(hash), actionCode(action));
+    return m_database->updateCoinTrxUserAction(std::move(hash), enums::code(action));
 }
 
 // ---- asset lists ----
+
+namespace {
+// The coin of one chain row, then the tokens of its chain id.
+QCoro::Task<QList<AssetsModel>> chainAssets(QPointer<Database> db, Chain chain, QString coinName)
+{
+    checkAlive(db);
+    QList<AssetsModel> assets{model_builders::coinAsset(chain, coinName)};
+    const QList<Token> tokens = co_await db->getTokensByChainID(chain.chainId);
+    for (const Token &token : tokens)
+        assets.append(model_builders::tokenAsset(token, chain.chainId));
+    co_return assets;
+}
+} // namespace
 
 QCoro::Task<QList<AssetsModel>> DBController::getAllAssets()
 {
@@ -276,21 +272,14 @@ QCoro::Task<QList<AssetsModel>> DBController::getAllAssets()
     const QList<Chain> chains = co_await db->getAllChain();
     if (chains.isEmpty())
         throw StoreError(QStringLiteral("No chain row"));
-    checkAlive(db);
-    const Chain &first = chains.first();
-    QList<AssetsModel> assets{model_builders::coinAsset(first, QStringLiteral("Brevane"))};
-    for (const Token &token : co_await db->getTokensByChainID(first.chainId))
-        assets.append(model_builders::tokenAsset(token, first.chainId));
-    co_return assets;
+    const QString name = QStringLiteral("Brevane");
+    co_return co_await chainAssets(db, chains.first(), name);
 }
 
 QCoro::Task<QList<AssetsModel>> DBController::getAssetsByChain(Chain chain)
 {
-    QPointer<Database> db = m_database.get();
-    QList<AssetsModel> assets{model_builders::coinAsset(chain, model_builders::coinName(chain))};
-    for (const Token &token : co_await db->getTokensByChainID(chain.chainId))
-        assets.append(model_builders::tokenAsset(token, chain.chainId));
-    co_return assets;
+    const QString name = model_builders::coinName(chain);
+    return chainAssets(m_database.get(), std::move(chain), name);
 }
 
 QCoro::Task<QList<AssetsModel>> DBController::getAssetsList()
@@ -299,10 +288,9 @@ QCoro::Task<QList<AssetsModel>> DBController::getAssetsList()
     QList<AssetsModel> assets;
     const QList<Chain> chains = co_await db->getAllChain();
     for (const Chain &chain : chains) {
-        checkAlive(db);
-        assets.append(model_builders::coinAsset(chain, model_builders::coinName(chain)));
-        for (const Token &token : co_await db->getTokensByChainID(chain.chainId))
-            assets.append(model_builders::tokenAsset(token, chain.chainId));
+        const QString name = model_builders::coinName(chain);
+        const QList<AssetsModel> part = co_await chainAssets(db, chain, name);
+        assets.append(part);
     }
     QList<JsonFields> maps;
     for (const AssetsModel &asset : assets)

@@ -118,7 +118,8 @@ public:
     // The history fetchers of updateTrxData: each imports one explorer list
     // of one address (and contract) into coinTrx / tokenTrx. The stores are
     // started without waiting; a missing or unreadable list fails the fetcher
-    // (getMATICTokenTrX logs unreadable items and ends only its own list).
+    // (getMATICTokenTrX logs unreadable items and ends only its own list). An
+    // item whose hash or addresses fail their check is logged and skipped.
     QCoro::Task<void> getCoinTrX(QString assetId, QString address);
     QCoro::Task<void> getTokenTrX(QString assetId, QString address, QString contract);
     // Fee and nonce of one own-network transaction; none (logged) on failure.

@@ -103,7 +103,7 @@ QCoro::Task<QList<Chain>> Database::getAllChain()
 QCoro::Task<Chain> Database::getSingleChainByID(QString id)
 {
     return asTask([this, id] {
-        static const QRegularExpression digits(QStringLiteral("^[+-]?[0-9]+$"));
+        static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
         bool ok = false;
         const qlonglong rowId = digits.match(id).hasMatch() ? id.toLongLong(&ok) : 0;
         if (!ok)

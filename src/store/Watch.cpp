@@ -1,5 +1,6 @@
 #include "store/Watch.h"
 
+#include "core/common/DebugLog.h"
 #include "store/Database.h"
 
 WatchBase::WatchBase(Database *db, QStringList tables) : m_db(db), m_tables(std::move(tables)) {}
@@ -14,4 +15,9 @@ void WatchBase::scheduleDelivery()
 {
     // Queued with this watch as context: dropped when the watch goes first.
     QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+}
+
+void WatchBase::logListenerError(const QString &what)
+{
+    debugLog(QStringLiteral("Watch Listener Error == ") + what);
 }

@@ -48,6 +48,7 @@ protected:
     WatchBase(Database *db, QStringList tables);
     Database *database() const { return m_db; }
     virtual void deliver() = 0;
+    static void logListenerError(const QString &what);
 
 private:
     friend class Database;
@@ -79,9 +80,17 @@ private:
         } catch (const std::exception &e) {
             event.error = QString::fromUtf8(e.what());
         }
-        // The listener may destroy this watch: call a copy and touch nothing after.
+        // The listener may destroy this watch: call a copy and touch nothing
+        // after. An exception must not leave the event loop (that ends the
+        // application), so it only reaches the debug log.
         Listener listener = m_listener;
-        listener(event);
+        try {
+            listener(event);
+        } catch (const std::exception &e) {
+            logListenerError(QString::fromUtf8(e.what()));
+        } catch (...) {
+            logListenerError(QString());
+        }
     }
 
     Query m_query;

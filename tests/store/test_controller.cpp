@@ -193,11 +193,13 @@ TEST_F(ControllerTest, BalancesAndWalletRemoval)
     EXPECT_EQ(raw().scalar("SELECT count(*) FROM wallet").toInt(), 0);
 }
 
-TEST_F(ControllerTest, ReadyStartsTheTimersAndCloseStopsThem)
+// Runs, ticks and closing against fake peers: sync/test_lifecycle.cpp.
+TEST_F(ControllerTest, TimersRunAtTheirDefaultPeriodsAndRestartReplacesThem)
 {
     EXPECT_EQ(ctl.balanceTimer(), nullptr);
     EXPECT_EQ(ctl.fiatTimer(), nullptr);
-    ctl.onReady();
+    ctl.updateBalanceValue();
+    ctl.updateFiatTimer();
     ASSERT_NE(ctl.balanceTimer(), nullptr);
     ASSERT_NE(ctl.fiatTimer(), nullptr);
     EXPECT_EQ(ctl.balanceTimer()->interval(), 15000);
@@ -206,15 +208,9 @@ TEST_F(ControllerTest, ReadyStartsTheTimersAndCloseStopsThem)
     EXPECT_FALSE(ctl.balanceTimer()->isSingleShot());
 
     ctl.setIntervals({5, 7});
-    ctl.updateBalanceValue(); // replaces the running timer
+    ctl.updateBalanceValue();
     ctl.updateFiatTimer();
     EXPECT_EQ(ctl.balanceTimer()->interval(), 5);
     EXPECT_EQ(ctl.fiatTimer()->interval(), 7);
-    testing_support::spinFor(30); // ticks start runs without trouble
-
     ctl.onClose();
-    EXPECT_EQ(ctl.balanceTimer(), nullptr);
-    EXPECT_EQ(ctl.fiatTimer(), nullptr);
-    ctl.onClose(); // nothing left to stop
-    EXPECT_EQ(&ctl.database(), &ctl.database());
 }

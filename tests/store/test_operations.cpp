@@ -155,7 +155,7 @@ TEST_F(StoreTest, ChainReadsLeaveOutTheDebugChain)
     EXPECT_EQ(chains[1].chainName, "Polygon");
     EXPECT_EQ(run(db->getSingleChainByID("3")).chainName, "Polygon");
     EXPECT_EQ(run(db->getNetworkByChainID()).id, 1);
-    for (const char *bad : {"2", "4", "x", "", "1.0"})
+    for (const char *bad : {"2", "4", "x", "", "1.0", "3\n"})
         EXPECT_FALSE(failure(db->getSingleChainByID(bad)).isEmpty()) << bad;
 
     Recorder<QList<Chain>> testnet;

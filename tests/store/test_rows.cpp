@@ -193,13 +193,14 @@ TEST(DecimalText, ComparesAmountsExactly)
         {"2.", "2", true},
         {"0", "0.000000000000000000", true},
         {"-0", "0", true},
+        {"1e-7", "0.0000001", true},
         {"1.5", "1.05", false},
         {"1.5", "15", false},
         {"1.500000000000000001", "1.5", false},
         {"-1.5", "1.5", false},
-        {"1e-7", "0.0000001", false}, // not a plain decimal: text comparison
         {"", "0", false},
-        {"abc", "abc", true},
+        {"abc", "abc", true}, // no number: text comparison
+        {"abc", "ABC", false},
     };
     for (const auto &c : cases)
         EXPECT_EQ(decimal_text::sameValue(c.a, c.b), c.same) << c.a << " vs " << c.b;

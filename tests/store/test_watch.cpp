@@ -2,6 +2,7 @@
 // a no-op, once per watcher for a multi-table transaction, the joined
 // queries woken by price changes, errors as items, and handle ownership.
 #include "StoreFixture.h"
+#include "support/LogCapture.h"
 
 using namespace store_test;
 
@@ -177,4 +178,19 @@ TEST_F(StoreTest, WatchOutlivingItsDatabaseStaysQuiet)
     settle();
     EXPECT_TRUE(chains.events.isEmpty());
     handle.reset();
+}
+
+TEST_F(StoreTest, ThrowingListenerIsLoggedAndKeepsItsWatch)
+{
+    testing_support::LogCapture log;
+    int calls = 0;
+    auto handle = db->getWalletsStream([&calls](const WatchEvent<QList<Wallet>> &) {
+        ++calls;
+        throw std::runtime_error("listener failed");
+    });
+    settle();
+    run(db->insertNewWallet(walletRow(kAddrA)));
+    settle();
+    EXPECT_EQ(calls, 2);
+    EXPECT_TRUE(log.contains(QStringLiteral("Watch Listener Error == listener failed")));
 }

@@ -207,7 +207,7 @@ TEST_F(HistoryImportTest, BadTokenItemsAreSkippedOrEndOnlyTheirList)
     EXPECT_EQ(stored[1][1], hashOf('d'));
     EXPECT_TRUE(http.requests(QStringLiteral("/api/v2/transactions/0x12/../../x")).isEmpty());
     EXPECT_EQ(http.requests(QStringLiteral("/api/v2/transactions/") + hashOf('c')).size(), 1);
-    EXPECT_TRUE(log.contains(QStringLiteral("Token Trx Error == tx_hash is not a transaction hash")));
+    EXPECT_TRUE(log.contains(QStringLiteral("Trx Import Error == the hash is not a transaction hash, item skipped")));
     EXPECT_TRUE(log.contains(QStringLiteral("Transaction Detail Error == ")));
     EXPECT_TRUE(log.contains(QStringLiteral("Polygon ERC20 AssetID == ") + polyTokenId +
                              QStringLiteral(" and Contract Address == ") + kPolyToken));

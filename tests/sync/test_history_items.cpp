@@ -226,3 +226,28 @@ TEST(HistoryItems, UnreadableOwnItemsAndLists)
         EXPECT_TRUE(polygonList(json(notList)).isEmpty()) << notList;
     EXPECT_THROW(polygonList(std::nullopt), ImportError);
 }
+
+TEST(HistoryItems, RefusesItemsThatCannotBeMatchedOrListed)
+{
+    const QString hash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
+    const QString a = QStringLiteral("0x1111111111111111111111111111111111111111");
+    const struct {
+        const char *name;
+        QString hash, from, to;
+        bool stored;
+    } cases[] = {
+        {"a readable item", hash, a, a, true},
+        {"a contract creation without recipient", hash, a, "", true},
+        {"a hash that is no transaction hash", "null", a, a, false},
+        {"a hash with a path in it", "0x12/../../x", a, a, false},
+        {"a sender that is no address", hash, "null", a, false},
+        {"a recipient that is no address", hash, a, "0x11", false},
+    };
+    for (const auto &c : cases) {
+        Item item;
+        item.hash = c.hash;
+        item.from = c.from;
+        item.to = c.to;
+        EXPECT_EQ(refusal(item).isEmpty(), c.stored) << c.name;
+    }
+}

@@ -1,13 +1,13 @@
 #include "store/api/AppConst.h"
 
 #include <QHostAddress>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <optional>
 
 #include "core/settings/InstallSettings.h"
 #include "core/utils/Web3Utils.h"
+#include "store/TextChecks.h"
 
 namespace {
 
@@ -21,29 +21,11 @@ QString encode(const QString &value, const QByteArray &keep = {})
     return QString::fromLatin1(QUrl::toPercentEncoding(value, keep));
 }
 
-// The address shape only ("0x" and 40 hex digits, any case).
-std::optional<QString> address(const QString &text)
-{
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("0x[0-9A-Fa-f]{40}")));
-    if (!shape.match(text).hasMatch())
-        return std::nullopt;
-    return text;
-}
+using text_checks::isHexAddress;
 
-std::optional<QString> hash(const QString &text)
+bool isDigits(const QString &text)
 {
-    if (!isTransactionHash(text))
-        return std::nullopt;
-    return text;
-}
-
-// Decimal digits only; 78 digits hold every 256-bit number.
-std::optional<QString> digits(const QString &text)
-{
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,78}")));
-    if (!shape.match(text).hasMatch())
-        return std::nullopt;
-    return text;
+    return text_checks::isDigits(text, text_checks::kUint256Digits);
 }
 
 // Written in the address's canonical form; a zone ("%eth0") is refused.
@@ -62,69 +44,60 @@ std::optional<QString> ip(const QString &text)
 
 QString AppConst::getCoinTransaction(const QString &address)
 {
-    const auto a = ::address(address);
-    if (!a)
+    if (!isHexAddress(address))
         return {};
-    return InstallSettings::instance().explorerOrigin() + kExplorerApi + QStringLiteral("/addresses/") + *a
+    return InstallSettings::instance().explorerOrigin() + kExplorerApi + QStringLiteral("/addresses/") + address
            + QStringLiteral("/transactions?") + kToOrFrom;
 }
 
 QString AppConst::getTokenTransaction(const QString &address, const QString &contract)
 {
-    const auto a = ::address(address);
-    const auto c = ::address(contract);
-    if (!a || !c)
+    if (!isHexAddress(address) || !isHexAddress(contract))
         return {};
-    return InstallSettings::instance().explorerOrigin() + kExplorerApi + QStringLiteral("/addresses/") + *a
-           + QStringLiteral("/token-transfers?type=ERC-20&") + kToOrFrom + QStringLiteral("&token=") + *c;
+    return InstallSettings::instance().explorerOrigin() + kExplorerApi + QStringLiteral("/addresses/") + address
+           + QStringLiteral("/token-transfers?type=ERC-20&") + kToOrFrom + QStringLiteral("&token=") + contract;
 }
 
 QString AppConst::getTrxDetail(const QString &hash)
 {
-    const auto h = ::hash(hash);
-    if (!h)
+    if (!isTransactionHash(hash))
         return {};
-    return InstallSettings::instance().explorerOrigin() + kExplorerApi + QStringLiteral("/transactions/") + *h;
+    return InstallSettings::instance().explorerOrigin() + kExplorerApi + QStringLiteral("/transactions/") + hash;
 }
 
 QString AppConst::getMATICTrx(const QString &address)
 {
-    const auto a = ::address(address);
-    if (!a)
+    if (!isHexAddress(address))
         return {};
     const auto &settings = InstallSettings::instance();
-    return settings.polygonExplorerApiOrigin() + QStringLiteral("/api?module=account&action=txlist&address=") + *a
+    return settings.polygonExplorerApiOrigin() + QStringLiteral("/api?module=account&action=txlist&address=") + address
            + kRecentPage + encode(settings.polygonExplorerApiKey());
 }
 
 QString AppConst::getMATICTokenTrx(const QString &address, const QString &contract)
 {
-    const auto a = ::address(address);
-    const auto c = ::address(contract);
-    if (!a || !c)
+    if (!isHexAddress(address) || !isHexAddress(contract))
         return {};
     const auto &settings = InstallSettings::instance();
     return settings.polygonExplorerApiOrigin() + QStringLiteral("/api?module=account&action=tokentx&contractaddress=")
-           + *c + QStringLiteral("&address=") + *a + kRecentPage + encode(settings.polygonExplorerApiKey());
+           + contract + QStringLiteral("&address=") + address + kRecentPage + encode(settings.polygonExplorerApiKey());
 }
 
 QString AppConst::getNFTTransactionDetail(const QString &tokenId)
 {
     const auto &settings = InstallSettings::instance();
-    const auto contract = ::address(settings.nftContractAddress());
-    const auto id = digits(tokenId);
-    if (!contract || !id)
+    const QString contract = settings.nftContractAddress();
+    if (!isHexAddress(contract) || !isDigits(tokenId))
         return {};
-    return settings.explorerOrigin() + kExplorerApi + QStringLiteral("/tokens/") + *contract
-           + QStringLiteral("/instances/") + *id + QStringLiteral("/transfers");
+    return settings.explorerOrigin() + kExplorerApi + QStringLiteral("/tokens/") + contract
+           + QStringLiteral("/instances/") + tokenId + QStringLiteral("/transfers");
 }
 
 QString AppConst::getClaim(const QString &page, const QString &search)
 {
-    const auto p = digits(page);
-    if (!p)
+    if (!isDigits(page))
         return {};
-    return InstallSettings::instance().makerApiOrigin() + kMakerApi + QStringLiteral("/reports/payments?page=") + *p
+    return InstallSettings::instance().makerApiOrigin() + kMakerApi + QStringLiteral("/reports/payments?page=") + page
            + QStringLiteral("&items_per_page=") + QStringLiteral("10") + QStringLiteral("&search=") + encode(search);
 }
 

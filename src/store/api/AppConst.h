@@ -1,7 +1,8 @@
 #pragma once
 // Builders of explorer and service URLs from the installation's origins.
 //
-// Every value joined into a URL is checked and percent-encoded first. A value
+// Every value joined into a URL is checked first; free text and the API key
+// are percent-encoded (the checked shapes hold no reserved character). A value
 // that fails its check makes the builder answer "" — ApiService refuses an
 // empty URL without sending anything, so a bad value never reaches the wire.
 // Checks: address / contract "0x" + 40 hex digits; hash as isTransactionHash;

@@ -1,38 +1,28 @@
 #include "store/rows/QueryRows.h"
 
-#include <QVariant>
+#include "store/rows/RowSupport.h"
 
 namespace {
-std::optional<qint64> optionalInt(const QVariant &v)
+// One column of the result row, read as the row types read theirs.
+template <typename T>
+T column(const QSqlRecord &record, const char *name)
 {
-    return v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong());
-}
-std::optional<QString> optionalText(const QVariant &v)
-{
-    return v.isNull() ? std::nullopt : std::optional<QString>(v.toString());
+    T out{};
+    rows::fromVariant(record.value(QLatin1String(name)), out);
+    return out;
 }
 } // namespace
 
 GetWalletBalanceResult GetWalletBalanceResult::fromRecord(const QSqlRecord &record)
 {
-    GetWalletBalanceResult r;
-    r.id = record.value(QStringLiteral("id")).toLongLong();
-    r.walletId = record.value(QStringLiteral("walletId")).toString();
-    r.assetId = record.value(QStringLiteral("assetId")).toString();
-    r.assetType = optionalInt(record.value(QStringLiteral("assetType")));
-    r.walletBalance = record.value(QStringLiteral("walletBalance")).toString();
     // The query's "price" column is read by the statement but not kept here.
-    return r;
+    return {column<qint64>(record, "id"), column<QString>(record, "walletId"), column<QString>(record, "assetId"),
+            column<std::optional<qint64>>(record, "assetType"), column<QString>(record, "walletBalance")};
 }
 
 GetWalletBalanceByChinIdResult GetWalletBalanceByChinIdResult::fromRecord(const QSqlRecord &record)
 {
-    GetWalletBalanceByChinIdResult r;
-    r.id = record.value(QStringLiteral("id")).toLongLong();
-    r.walletId = record.value(QStringLiteral("walletId")).toString();
-    r.assetId = record.value(QStringLiteral("assetId")).toString();
-    r.assetType = optionalInt(record.value(QStringLiteral("assetType")));
-    r.walletBalance = record.value(QStringLiteral("walletBalance")).toString();
-    r.price = optionalText(record.value(QStringLiteral("price")));
-    return r;
+    const GetWalletBalanceResult row = GetWalletBalanceResult::fromRecord(record);
+    return {row.id, row.walletId, row.assetId, row.assetType, row.walletBalance,
+            column<std::optional<QString>>(record, "price")};
 }

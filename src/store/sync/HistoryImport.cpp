@@ -5,7 +5,6 @@
 
 #include "core/common/Async.h"
 #include "core/common/DebugLog.h"
-#include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
 #include "store/api/AppConst.h"
 #include "store/sync/SyncSupport.h"
@@ -17,9 +16,15 @@ const QString kOwnTest = QStringLiteral("98098");
 const QString kPolygon = QStringLiteral("137");
 
 // Stores are started one after another without waiting; a failing store
-// reaches the debug log and does not stop the run.
+// reaches the debug log and does not stop the run. An item that fails its
+// check is logged and skipped.
 void store(DBController *controller, const QString &assetId, bool isToken, const history::Item &item)
 {
+    const QString refusal = history::refusal(item);
+    if (!refusal.isEmpty()) {
+        debugLog(QStringLiteral("Trx Import Error == ") + refusal + QStringLiteral(", item skipped"));
+        return;
+    }
     async::startDetached(controller->addTransaction(assetId, isToken, item.hash, item.from, item.to, item.value, item.fee,
                                                     item.nonce, item.status, true, std::optional<QString>(item.createdAT)),
                          QStringLiteral("Store Transaction"));
@@ -92,14 +97,10 @@ QCoro::Task<void> DBController::getTokenTrX(QString assetId, QString address, QS
     if (!self)
         co_return;
     const QJsonArray items = history::ownList(body);
-    for (const QJsonValue &element : items) {
-        // The hash goes into the detail URL: an item without a real one is
-        // skipped, not stored without its detail.
+    for (const QJsonValue element : items) { // a copy: it lives across the co_await below
+        // A tx_hash that is no transaction hash never reaches the detail URL
+        // (AppConst refuses it), and store() skips its item.
         const QString txHash = history::ownTokenHash(element);
-        if (!isTransactionHash(txHash)) {
-            debugLog(QStringLiteral("Token Trx Error == tx_hash is not a transaction hash, item skipped"));
-            continue;
-        }
         const std::optional<history::TrxDetail> detail = co_await getTrXDetail(txHash);
         if (!self)
             co_return;

@@ -10,6 +10,8 @@
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/DoubleText.h"
+#include "core/utils/Web3Utils.h"
+#include "store/TextChecks.h"
 #include "store/api/JsonText.h"
 
 namespace history {
@@ -23,17 +25,24 @@ QJsonObject mapOf(const QJsonValue &value, const QString &what)
     return value.toObject();
 }
 
+// The explorer's answer, which must be a map.
+QJsonObject answerMap(const std::optional<QJsonValue> &body)
+{
+    if (!body)
+        throw ImportError(QStringLiteral("no answer from the explorer"));
+    return mapOf(*body, QStringLiteral("the answer"));
+}
+
 QString textOf(const QJsonObject &object, const char *key)
 {
     return json_text::of(object.value(QLatin1String(key)));
 }
 
-// Decimal digits only; 78 digits hold every 256-bit amount. Wei amounts are
-// read as big integers: a double or a 64-bit integer would lose or overflow.
+// Wei amounts are read as big integers: a double or a 64-bit integer would
+// lose or overflow.
 std::optional<BigInt> integerText(const QString &text)
 {
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,78}")));
-    if (!shape.match(text).hasMatch())
+    if (!text_checks::isDigits(text, text_checks::kUint256Digits))
         return std::nullopt;
     return BigInt(text.toStdString());
 }
@@ -77,8 +86,7 @@ QString polygonFee(const QString &gas, const QString &gasPrice)
 
 QString secondsToMs(const QString &seconds)
 {
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("[0-9]{1,15}")));
-    if (!shape.match(seconds).hasMatch())
+    if (!text_checks::isDigits(seconds, 15))
         throw ImportError(QStringLiteral("the time \"%1\" is not a number of seconds").arg(seconds.left(80)));
     return QString::number(seconds.toLongLong() * 1000);
 }
@@ -104,9 +112,7 @@ QString isoTimeMs(const QString &text)
 
 QJsonArray ownList(const std::optional<QJsonValue> &body)
 {
-    if (!body)
-        throw ImportError(QStringLiteral("no answer from the explorer"));
-    const QJsonValue items = mapOf(*body, QStringLiteral("the answer")).value(QLatin1String("items"));
+    const QJsonValue items = answerMap(body).value(QLatin1String("items"));
     if (items.isUndefined() || items.isNull())
         return {};
     if (!items.isArray())
@@ -116,9 +122,7 @@ QJsonArray ownList(const std::optional<QJsonValue> &body)
 
 QJsonArray polygonList(const std::optional<QJsonValue> &body)
 {
-    if (!body)
-        throw ImportError(QStringLiteral("no answer from the explorer"));
-    const QJsonValue result = mapOf(*body, QStringLiteral("the answer")).value(QLatin1String("result"));
+    const QJsonValue result = answerMap(body).value(QLatin1String("result"));
     return result.isArray() ? result.toArray() : QJsonArray();
 }
 
@@ -162,9 +166,7 @@ Item ownTokenItem(const QJsonValue &element, const std::optional<TrxDetail> &det
 
 TrxDetail trxDetail(const std::optional<QJsonValue> &body)
 {
-    if (!body)
-        throw ImportError(QStringLiteral("no answer from the explorer"));
-    const QJsonObject o = mapOf(*body, QStringLiteral("the answer"));
+    const QJsonObject o = answerMap(body);
     const QJsonValue fee = mapOf(o.value(QLatin1String("fee")), QStringLiteral("fee")).value(QLatin1String("value"));
     const QString wei = fee.isNull() || fee.isUndefined() ? QStringLiteral("0") : json_text::of(fee);
     // The detail's fee is kept as the text of the double, not 18 digits.
@@ -200,6 +202,17 @@ Item polygonTokenItem(const QJsonValue &element)
     item.status = Status::Confirm;
     item.createdAT = secondsToMs(textOf(o, "timeStamp"));
     return item;
+}
+
+QString refusal(const Item &item)
+{
+    if (!isTransactionHash(item.hash))
+        return QStringLiteral("the hash is not a transaction hash");
+    if (!text_checks::isHexAddress(item.from))
+        return QStringLiteral("the sender is not an address");
+    if (!item.to.isEmpty() && !text_checks::isHexAddress(item.to))
+        return QStringLiteral("the recipient is not an address");
+    return {};
 }
 
 } // namespace history

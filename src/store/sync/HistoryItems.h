@@ -66,4 +66,10 @@ TrxDetail trxDetail(const std::optional<QJsonValue> &body);
 Item polygonCoinItem(const QJsonValue &element);
 Item polygonTokenItem(const QJsonValue &element);
 
+// Empty when the item may be stored, else what is wrong with it: a hash that
+// is not a transaction hash (it would never match its stored row and add one
+// at every run), or a sender or recipient that is not an address. An empty
+// recipient (a Polygon contract creation) passes.
+QString refusal(const Item &item);
+
 } // namespace history

@@ -7,6 +7,7 @@
 
 #include "core/eth/Address.h"
 #include "core/utils/CUtil.h"
+#include "store/TextChecks.h"
 
 namespace {
 
@@ -77,10 +78,9 @@ TokenListItem TokenListItem::read(const QJsonValue &element)
     item.address = textMember(o, "address");
     // The contract goes into RPC calls and explorer URLs later: "0x" and 40
     // hex digits of one case, or mixed case that follows the checksum.
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("0x[0-9a-fA-F]{40}")));
     const QString digits = item.address.mid(2);
     const bool oneCase = digits == digits.toLower() || digits == digits.toUpper();
-    if (!shape.match(item.address).hasMatch() || !(oneCase || eth::Address::isValidText(item.address)))
+    if (!text_checks::isHexAddress(item.address) || !(oneCase || eth::Address::isValidText(item.address)))
         reject("address", "is not an address");
     item.chainId = chainIdMember(o);
     return item;
