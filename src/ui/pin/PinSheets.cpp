@@ -19,8 +19,8 @@ namespace {
 constexpr int kPinLength = 6;
 constexpr int kDot = 14;
 constexpr int kDotGap = 14;
-constexpr int kTopGap = 8;   // keeps the rounded top edge clear of the header
-constexpr qreal kCorner = 16;
+constexpr int kCorner = 16;
+constexpr int kRim = 1;
 } // namespace
 
 PinDots::PinDots(QWidget *parent) : QWidget(parent)
@@ -69,7 +69,8 @@ PinSheet::PinSheet(QString pin, const QString &titleKey, const QString &descript
     m_column = new QWidget;
     m_column->setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(0, kTopGap, 0, Sizes::hPx(3));
+    // The header's opaque bar starts below the rounded corners.
+    column->setContentsMargins(0, kCorner, 0, Sizes::hPx(3));
     column->setSpacing(0);
 
     HeaderOptions header;
@@ -113,7 +114,7 @@ PinSheet::PinSheet(QString pin, const QString &titleKey, const QString &descript
     m_scroll->setWidget(m_column);
     m_column->setAutoFillBackground(false); // setWidget turned it on; the sheet paints the background
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(kRim, 0, kRim, 0); // the rim stays visible beside the header
     outer->addWidget(m_scroll);
 }
 
@@ -129,7 +130,7 @@ QString PinSheet::descriptionText() const
 
 QSize PinSheet::sizeHint() const
 {
-    return m_column->sizeHint() + QSize(0, 2);
+    return m_column->sizeHint() + QSize(2 * kRim, 2);
 }
 
 void PinSheet::typeDigit(const QString &digit)
