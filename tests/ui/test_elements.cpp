@@ -179,6 +179,10 @@ protected:
         });
         server->route(QStringLiteral("/missing.png"),
                       [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound); });
+        server->route(QStringLiteral("/huge.png"), [] {
+            return QHttpServerResponse(QByteArrayLiteral("image/png"),
+                                       QByteArray(ui::ImageLoader::kMaxBytes + 1024, 'x'));
+        });
         port = server->listen(QHostAddress::LocalHost);
         ASSERT_NE(port, 0);
     }
@@ -235,9 +239,15 @@ TEST_F(CachedImages, PicturesAreFetchedOnceThenServedFromDisk)
 
 TEST_F(CachedImages, NftPictureThatFailsShowsTheLoadersMessage)
 {
-    std::unique_ptr<ui::NftImage> nft(CachedImage::imageNFT(url("/missing.png"), 120, 160.0));
-    settle(nft.get());
-    EXPECT_EQ(nft->state(), ui::NetworkPicture::State::Failed);
-    EXPECT_FALSE(nft->error().isEmpty());
-    EXPECT_EQ(nft->size(), QSize(160, 120));
+    const std::pair<const char *, QString> cases[] = {
+        {"/missing.png", QStringLiteral("Not Found")},
+        {"/huge.png", QStringLiteral("Image too large")},
+    };
+    for (const auto &[path, message] : cases) {
+        std::unique_ptr<ui::NftImage> nft(CachedImage::imageNFT(url(path), 120, 160.0));
+        settle(nft.get());
+        EXPECT_EQ(nft->state(), ui::NetworkPicture::State::Failed) << path;
+        EXPECT_TRUE(nft->error().contains(message)) << nft->error().toStdString();
+        EXPECT_EQ(nft->size(), QSize(160, 120)) << path;
+    }
 }

@@ -14,6 +14,8 @@
 namespace ui {
 
 namespace {
+constexpr char kTooLarge[] = "imageTooLarge";
+
 QString &folderOverride()
 {
     static QString folder;
@@ -76,8 +78,10 @@ void ImageLoader::load(const QString &url, QObject *receiver, Done done)
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = m_network->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxBytes)
+        if (received > kMaxBytes) {
+            reply->setProperty(kTooLarge, true); // a time-out cancels the same way
             reply->abort();
+        }
     });
     connect(reply, &QNetworkReply::finished, this, [this, url, reply] { onReply(url, reply); });
 }
@@ -86,8 +90,7 @@ void ImageLoader::onReply(const QString &url, QNetworkReply *reply)
 {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        finish(url, {}, reply->error() == QNetworkReply::OperationCanceledError ? QStringLiteral("Image too large")
-                                                                                 : reply->errorString());
+        finish(url, {}, reply->property(kTooLarge).toBool() ? QStringLiteral("Image too large") : reply->errorString());
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -96,7 +99,11 @@ void ImageLoader::onReply(const QString &url, QNetworkReply *reply)
         return;
     }
     const QByteArray body = reply->read(kMaxBytes + 1);
-    const QImage image = body.size() > kMaxBytes ? QImage() : QImage::fromData(body);
+    if (body.size() > kMaxBytes) { // arrived whole before the progress check could stop it
+        finish(url, {}, QStringLiteral("Image too large"));
+        return;
+    }
+    const QImage image = QImage::fromData(body);
     if (image.isNull()) {
         finish(url, {}, QStringLiteral("Invalid image data"));
         return;
