@@ -12,6 +12,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/TextLabel.h"
 
 namespace ui {
 
@@ -81,20 +82,17 @@ PinSheet::PinSheet(QString pin, const QString &titleKey, const QString &descript
     m_header = new Header(m_column, header);
     column->addWidget(m_header);
 
-    m_title = new QLabel(i18n::tr(titleKey), m_column);
+    m_title = textLabel(i18n::tr(titleKey), t.text(TextRole::titleLarge).withColor(t.colorScheme.onBackground), m_column);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFont(t.text(TextRole::titleLarge).font());
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onBackground.name()));
     column->addWidget(m_title);
     column->addSpacing(Sizes::hPx(0.8));
 
-    m_description = new QLabel(i18n::tr(descriptionKey), m_column);
+    m_description = textLabel(i18n::tr(descriptionKey), t.text(TextRole::bodyMedium).withColor(t.colorScheme.onBackground),
+                              m_column);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setFont(t.text(TextRole::bodyMedium).font());
-    m_description->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onBackground.name()));
     column->addWidget(m_description);
     column->addSpacing(Sizes::hPx(3));
 
