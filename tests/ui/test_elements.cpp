@@ -8,6 +8,7 @@
 #include "UiFixture.h"
 #include "support/LogCapture.h"
 #include "ui/assets/AssetsImagesGen.h"
+#include "ui/assets/PictureSize.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/avatar/AvatarGenerator.h"
 #include "ui/theme/Sizes.h"
@@ -74,6 +75,27 @@ TEST(ShortForm, CutsAroundTheMiddle)
         EXPECT_EQ(brevane_theme::Utils::shortForm(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
         EXPECT_EQ(log.contains(QStringLiteral("Short Hash Error == ")), qstrlen(text) < 5) << text;
     }
+}
+
+TEST(PictureSize, GivenSidesOrTheProportions)
+{
+    struct Case
+    {
+        QSize natural;
+        std::optional<int> width, height;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{48, 24}, {}, {}, {48, 24}},
+        {{48, 24}, 24, {}, {24, 12}},
+        {{48, 24}, {}, 12, {24, 12}},
+        {{48, 24}, 10, 20, {10, 20}},
+        {{}, 30, {}, {30, 30}}, // unreadable picture: square
+        {{}, {}, {}, {24, 24}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::pictureSize(c.natural, c.width, c.height), c.expected)
+            << c.natural.width() << "x" << c.natural.height() << " " << c.width.value_or(-1) << "," << c.height.value_or(-1);
 }
 
 using Elements = UiTest;
