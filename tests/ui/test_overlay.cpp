@@ -73,6 +73,21 @@ TEST_F(Overlay, BackKeyAndOutsideTapLeaveDialogAndLoadingOpen)
     EXPECT_EQ(screenBacks, 1);
 }
 
+TEST_F(Overlay, KeysDoNotReachThePageUnderALayer)
+{
+    button->setFocusPolicy(Qt::StrongFocus);
+    loadingUtils.showLoadingDialog();
+    button->setFocus(); // as a Tab from the layer's last widget would
+    QTest::keyClick(button, Qt::Key_Space);
+    flush();
+    EXPECT_EQ(buttonClicks, 0);
+    loadingUtils.hide();
+    flush();
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(buttonClicks, 1) << "with no layer open the page takes keys";
+}
+
 TEST_F(Overlay, TwoLoadingDialogsAndOneHideLeaveOne)
 {
     loadingUtils.showLoadingDialog();

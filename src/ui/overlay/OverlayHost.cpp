@@ -355,12 +355,20 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
         for (OverlayEntry *e : m_window->findChildren<OverlayEntry *>(QString(), Qt::FindDirectChildrenOnly))
             e->setGeometry(m_window->rect());
         raiseFloating();
-    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == m_window && (top() || m_screenBack)) {
+        if (!widget || widget->window() != m_window)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && (top() || m_screenBack)) {
             backKey();
             return true;
         }
+        // Like the pointer, the keyboard cannot reach the page under an open
+        // layer (Tab may move the focus there; Space must not press it).
+        const OverlayEntry *t = top();
+        if (t && widget != t && !t->isAncestorOf(widget))
+            return true;
     }
     return QObject::eventFilter(watched, event);
 }
