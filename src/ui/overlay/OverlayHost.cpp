@@ -81,7 +81,7 @@ void OverlayEntry::close(QVariant result)
     emit closed(result);
 
     const int outMs = OverlayHost::timings().sheetOutMs;
-    if (kind() == OverlayKind::BottomSheet && outMs > 0 && isVisible()) {
+    if (kind() == OverlayKind::BottomSheet && outMs > 0 && isVisible() && m_content) {
         const int h = std::max(1, m_content->height());
         const qreal from = std::clamp(m_shown - qreal(m_dragOffset) / h, 0.0, 1.0);
         m_dragOffset = 0;
@@ -183,7 +183,7 @@ void OverlayEntry::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (m_dragging) {
         m_dragging = false;
-        if (m_dragOffset > m_content->height() / 3) {
+        if (!m_content || m_dragOffset > m_content->height() / 3) {
             close();
         } else {
             m_dragOffset = 0;
