@@ -9,6 +9,7 @@
 #include "support/LogCapture.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/PictureSize.h"
+#include "ui/assets/ShownClock.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/avatar/AvatarGenerator.h"
 #include "ui/theme/Sizes.h"
@@ -96,6 +97,31 @@ TEST(PictureSize, GivenSidesOrTheProportions)
     for (const Case &c : cases)
         EXPECT_EQ(ui::pictureSize(c.natural, c.width, c.height), c.expected)
             << c.natural.width() << "x" << c.natural.height() << " " << c.width.value_or(-1) << "," << c.height.value_or(-1);
+}
+
+TEST(ShownClock, RunsOnlyWhileShownUntilDoneOrHeld)
+{
+    QWidget holder;
+    auto *loop = new ui::ShownClock(&holder, 30, true);
+    auto *once = new ui::ShownClock(&holder, 30, false);
+    EXPECT_FALSE(loop->isRunning()) << "no timer before the widget is shown";
+    holder.show();
+    EXPECT_TRUE(loop->isRunning());
+    EXPECT_TRUE(QTest::qWaitFor([once] { return !once->isRunning(); }, 2000));
+    EXPECT_DOUBLE_EQ(once->value(), 1.0);
+    EXPECT_TRUE(loop->isRunning()) << "a repeating clock goes on";
+
+    holder.hide();
+    EXPECT_FALSE(loop->isRunning());
+    holder.show();
+    EXPECT_TRUE(loop->isRunning());
+    EXPECT_FALSE(once->isRunning()) << "a finished one-shot keeps its last frame";
+
+    loop->hold(0.25);
+    holder.hide();
+    holder.show();
+    EXPECT_FALSE(loop->isRunning());
+    EXPECT_DOUBLE_EQ(loop->value(), 0.25);
 }
 
 using Elements = UiTest;
