@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/common/Async.h"
 #include "core/settings/AppPaths.h"
 
 namespace ui {
@@ -20,6 +21,27 @@ QString &folderOverride()
 {
     static QString folder;
     return folder;
+}
+
+// Reading and decoding run on a worker thread: a picture may be megabytes.
+QImage readCached(const QString &file)
+{
+    QFile cached(file);
+    return cached.open(QIODevice::ReadOnly) ? QImage::fromData(cached.readAll()) : QImage();
+}
+
+QImage decodeAndKeep(const QByteArray &body, const QString &folder, const QString &file)
+{
+    QImage image = QImage::fromData(body);
+    if (image.isNull())
+        return image;
+    QDir().mkpath(folder);
+    QSaveFile saved(file);
+    if (saved.open(QIODevice::WriteOnly)) {
+        saved.write(body);
+        saved.commit();
+    }
+    return image;
 }
 } // namespace
 
@@ -63,16 +85,23 @@ void ImageLoader::load(const QString &url, QObject *receiver, Done done)
         return;
     }
 
-    QFile cached(cacheFileFor(url));
-    if (cached.open(QIODevice::ReadOnly)) {
-        const QImage image = QImage::fromData(cached.readAll());
-        if (!image.isNull()) {
-            QTimer::singleShot(0, this, [this, url, image] { finish(url, image, {}); });
-            return;
-        }
-    }
+    async::startDetached(fromCacheOrNetwork(url), QStringLiteral("Image"));
+}
 
-    QNetworkRequest request(address);
+QCoro::Task<void> ImageLoader::fromCacheOrNetwork(QString url)
+{
+    auto read = [file = cacheFileFor(url)] { return readCached(file); };
+    const QImage cached = co_await async::offThread(std::move(read));
+    if (!cached.isNull()) {
+        finish(url, cached, {});
+        co_return;
+    }
+    fetch(url);
+}
+
+void ImageLoader::fetch(const QString &url)
+{
+    QNetworkRequest request(QUrl(url, QUrl::StrictMode));
     request.setTransferTimeout(kTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
@@ -103,18 +132,14 @@ void ImageLoader::onReply(const QString &url, QNetworkReply *reply)
         finish(url, {}, QStringLiteral("Image too large"));
         return;
     }
-    const QImage image = QImage::fromData(body);
-    if (image.isNull()) {
-        finish(url, {}, QStringLiteral("Invalid image data"));
-        return;
-    }
-    QDir().mkpath(cacheFolder());
-    QSaveFile file(cacheFileFor(url));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(body);
-        file.commit();
-    }
-    finish(url, image, {});
+    async::startDetached(decodeFetched(url, body), QStringLiteral("Image"));
+}
+
+QCoro::Task<void> ImageLoader::decodeFetched(QString url, QByteArray body)
+{
+    auto work = [body, folder = cacheFolder(), file = cacheFileFor(url)] { return decodeAndKeep(body, folder, file); };
+    const QImage image = co_await async::offThread(std::move(work));
+    finish(url, image, image.isNull() ? QStringLiteral("Invalid image data") : QString());
 }
 
 void ImageLoader::finish(const QString &url, const QImage &image, const QString &error)
