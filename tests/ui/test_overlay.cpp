@@ -4,6 +4,7 @@
 #include "ui/dialogs/D.h"
 #include "ui/dialogs/Flickr.h"
 #include "ui/dialogs/LoadingUtils.h"
+#include "ui/theme/Sizes.h"
 
 namespace {
 ui::DView *topDialog(ui::OverlayHost *host)
@@ -208,6 +209,17 @@ TEST_F(Overlay, NewToastReplacesTheOldAndLetsClicksThrough)
     EXPECT_EQ(window->childAt(QPoint(5, 5)), host->top());
     QWidget *topmost = window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).last();
     EXPECT_EQ(topmost, second);
+}
+
+TEST_F(Overlay, SizeUnitsFollowTheMainWindowOnly)
+{
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    BrevaneToast::show(&other, QStringLiteral("On another window")); // gives that window a host too
+    other.resize(320, 240);
+    flush();
+    EXPECT_EQ(ui::Sizes::recorded(), QSize(1000, 600));
 }
 
 TEST_F(Overlay, ToastGrowsFadesAndGoes)

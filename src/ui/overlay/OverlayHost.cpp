@@ -209,7 +209,6 @@ OverlayHost::OverlayHost(QWidget *window) : QObject(window), m_window(window)
     setObjectName(QStringLiteral("OverlayHost"));
     window->installEventFilter(this);
     qApp->installEventFilter(this);
-    Sizes::record(window->size());
 }
 
 OverlayHost *OverlayHost::attach(QWidget *window)
@@ -221,7 +220,7 @@ OverlayHost *OverlayHost::attach(QWidget *window)
     if (!host)
         host = new OverlayHost(window);
     if (!primaryHost())
-        primaryHost() = host;
+        setPrimary(host);
     return host;
 }
 
@@ -238,6 +237,8 @@ OverlayHost *OverlayHost::primary()
 void OverlayHost::setPrimary(OverlayHost *host)
 {
     primaryHost() = host;
+    if (host)
+        Sizes::record(host->m_window->size());
 }
 
 void OverlayHost::setTimings(OverlayTimings timings)
@@ -351,7 +352,10 @@ QPixmap OverlayHost::blurredSnapshot()
 bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Resize) {
-        Sizes::record(m_window->size());
+        // The size units follow the main window only, not every window that
+        // shows a toast or a layer.
+        if (primaryHost() == this)
+            Sizes::record(m_window->size());
         for (OverlayEntry *e : m_window->findChildren<OverlayEntry *>(QString(), Qt::FindDirectChildrenOnly))
             e->setGeometry(m_window->rect());
         raiseFloating();
