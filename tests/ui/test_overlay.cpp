@@ -1,3 +1,4 @@
+#include <QApplication>
 #include <QLabel>
 
 #include "UiFixture.h"
@@ -82,6 +83,7 @@ TEST_F(Overlay, KeysDoNotReachThePageUnderALayer)
     QTest::keyClick(button, Qt::Key_Space);
     flush();
     EXPECT_EQ(buttonClicks, 0);
+    EXPECT_EQ(QApplication::focusWidget(), host->top()) << "the focus goes back to the layer";
     loadingUtils.hide();
     flush();
     button->setFocus();

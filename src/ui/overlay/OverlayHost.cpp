@@ -359,6 +359,21 @@ bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
         for (OverlayEntry *e : m_window->findChildren<OverlayEntry *>(QString(), Qt::FindDirectChildrenOnly))
             e->setGeometry(m_window->rect());
         raiseFloating();
+    } else if (event->type() == QEvent::FocusIn) {
+        // The focus may wander to the page (Tab past the layer's last
+        // widget); it goes back to the layer, once the focus change is over.
+        auto *widget = qobject_cast<QWidget *>(watched);
+        OverlayEntry *t = top();
+        if (t && widget && widget->window() == m_window && widget != t && !t->isAncestorOf(widget)) {
+            QPointer<OverlayEntry> layer(t);
+            QMetaObject::invokeMethod(
+                this,
+                [layer] {
+                    if (layer && layer->isOpen())
+                        layer->setFocus(Qt::TabFocusReason);
+                },
+                Qt::QueuedConnection);
+        }
     } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         auto *widget = qobject_cast<QWidget *>(watched);
         if (!widget || widget->window() != m_window)
