@@ -9,9 +9,16 @@
 #include "ui/theme/AppStyle.h"
 
 namespace {
-int startFailed(const QString &error)
+// Tells the user why the wallet cannot start. The box runs under the
+// application's own event loop (no modal loop of its own); closing it ends
+// the run.
+int startFailed(QApplication &app, const QString &error)
 {
-    QMessageBox::critical(nullptr, QStringLiteral("Brevane Wallet"), error);
+    auto *box = new QMessageBox(QMessageBox::Critical, QStringLiteral("Brevane Wallet"), error, QMessageBox::Ok);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(box, &QDialog::finished, &app, &QCoreApplication::quit);
+    box->show();
+    app.exec();
     return 1;
 }
 } // namespace
@@ -25,11 +32,11 @@ int main(int argc, char *argv[])
 
     const QString settingsError = InstallSettings::instance().load();
     if (!settingsError.isEmpty())
-        return startFailed(settingsError);
+        return startFailed(app, settingsError);
 
     const QString storageError = openStorage();
     if (!storageError.isEmpty())
-        return startFailed(storageError);
+        return startFailed(app, storageError);
     PasswordManager::instance().setStoredPinSource(&PinStore::readPin);
 
     brevane_theme::applyTheme();

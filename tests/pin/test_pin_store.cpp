@@ -12,10 +12,7 @@
 #include "core/storage/Storage.h"
 #include "support/LogCapture.h"
 #include "support/TempRoot.h"
-#include "ui/UiFixture.h"
-#include "ui/pin/PasswordManager.h"
-#include "ui/pin/PinKeyboard.h"
-#include "ui/pin/PinSheets.h"
+#include "ui/PinFixture.h"
 
 using testing_support::runTask;
 
@@ -29,34 +26,20 @@ QByteArray readFile(const QString &path)
 }
 } // namespace
 
-class StoredPin : public UiTest
+class StoredPin : public PinUiTest
 {
 protected:
     void SetUp() override
     {
-        UiTest::SetUp();
+        PinUiTest::SetUp();
         ASSERT_EQ(openStorage(root.dataFolder()), QString());
         PasswordManager::instance().setStoredPinSource(&PinStore::readPin);
     }
 
     void TearDown() override
     {
-        PasswordManager::instance().setStoredPinSource({});
         closeStorage();
-        UiTest::TearDown();
-    }
-
-    ui::PinSheet *sheet() const
-    {
-        return host->top() ? qobject_cast<ui::PinSheet *>(host->top()->content()) : nullptr;
-    }
-
-    void type(const QString &digits)
-    {
-        ui::PinSheet *s = sheet();
-        ASSERT_NE(s, nullptr);
-        for (QChar c : digits)
-            clickOn(s->keyboard()->digitKey(c.digitValue()));
+        PinUiTest::TearDown();
     }
 
     // checkPin must answer false at once, without a sheet.

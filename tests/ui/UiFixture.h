@@ -18,6 +18,16 @@
 #include "ui/theme/AppStyle.h"
 #include "ui/toast/BrevaneToast.h"
 
+// Saves what `widget` shows now as build/renders/<name>.png, for a person to
+// look at.
+inline void saveRender(QWidget &widget, const QString &name)
+{
+    const QString dir = QStringLiteral(WALLET_BINARY_DIR "/renders");
+    QDir().mkpath(dir);
+    const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
+}
+
 class UiTest : public ::testing::Test
 {
 protected:
@@ -71,14 +81,7 @@ protected:
         flush();
     }
 
-    // Saves what the window shows now as build/renders/<name>.png.
-    void render(const QString &name)
-    {
-        const QString dir = QStringLiteral(WALLET_BINARY_DIR "/renders");
-        QDir().mkpath(dir);
-        const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
-        ASSERT_TRUE(window->grab().save(file)) << file.toStdString();
-    }
+    void render(const QString &name) { saveRender(*window, name); }
 
     std::unique_ptr<QWidget> window;
     ui::OverlayHost *host = nullptr;

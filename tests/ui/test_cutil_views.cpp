@@ -189,7 +189,5 @@ TEST_F(AmountRender, TableInTheThreeForms)
     }
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
-    const QString dir = QStringLiteral(WALLET_BINARY_DIR "/renders");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(page.grab().save(dir + QStringLiteral("/amounts.png")));
+    saveRender(page, QStringLiteral("amounts"));
 }

@@ -8,6 +8,8 @@
 #include "UiFixture.h"
 #include "support/LogCapture.h"
 #include "ui/assets/AssetsImagesGen.h"
+#include "ui/assets/PictureSize.h"
+#include "ui/assets/ShownClock.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/avatar/AvatarGenerator.h"
 #include "ui/theme/Sizes.h"
@@ -74,6 +76,52 @@ TEST(ShortForm, CutsAroundTheMiddle)
         EXPECT_EQ(brevane_theme::Utils::shortForm(QString::fromLatin1(text)), QString::fromLatin1(expected)) << text;
         EXPECT_EQ(log.contains(QStringLiteral("Short Hash Error == ")), qstrlen(text) < 5) << text;
     }
+}
+
+TEST(PictureSize, GivenSidesOrTheProportions)
+{
+    struct Case
+    {
+        QSize natural;
+        std::optional<int> width, height;
+        QSize expected;
+    };
+    const Case cases[] = {
+        {{48, 24}, {}, {}, {48, 24}},
+        {{48, 24}, 24, {}, {24, 12}},
+        {{48, 24}, {}, 12, {24, 12}},
+        {{48, 24}, 10, 20, {10, 20}},
+        {{}, 30, {}, {30, 30}}, // unreadable picture: square
+        {{}, {}, {}, {24, 24}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(ui::pictureSize(c.natural, c.width, c.height), c.expected)
+            << c.natural.width() << "x" << c.natural.height() << " " << c.width.value_or(-1) << "," << c.height.value_or(-1);
+}
+
+TEST(ShownClock, RunsOnlyWhileShownUntilDoneOrHeld)
+{
+    QWidget holder;
+    auto *loop = new ui::ShownClock(&holder, 30, true);
+    auto *once = new ui::ShownClock(&holder, 30, false);
+    EXPECT_FALSE(loop->isRunning()) << "no timer before the widget is shown";
+    holder.show();
+    EXPECT_TRUE(loop->isRunning());
+    EXPECT_TRUE(QTest::qWaitFor([once] { return !once->isRunning(); }, 2000));
+    EXPECT_DOUBLE_EQ(once->value(), 1.0);
+    EXPECT_TRUE(loop->isRunning()) << "a repeating clock goes on";
+
+    holder.hide();
+    EXPECT_FALSE(loop->isRunning());
+    holder.show();
+    EXPECT_TRUE(loop->isRunning());
+    EXPECT_FALSE(once->isRunning()) << "a finished one-shot keeps its last frame";
+
+    loop->hold(0.25);
+    holder.hide();
+    holder.show();
+    EXPECT_FALSE(loop->isRunning());
+    EXPECT_DOUBLE_EQ(loop->value(), 0.25);
 }
 
 using Elements = UiTest;
@@ -179,6 +227,10 @@ protected:
         });
         server->route(QStringLiteral("/missing.png"),
                       [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound); });
+        server->route(QStringLiteral("/huge.png"), [] {
+            return QHttpServerResponse(QByteArrayLiteral("image/png"),
+                                       QByteArray(ui::ImageLoader::kMaxBytes + 1024, 'x'));
+        });
         port = server->listen(QHostAddress::LocalHost);
         ASSERT_NE(port, 0);
     }
@@ -235,9 +287,15 @@ TEST_F(CachedImages, PicturesAreFetchedOnceThenServedFromDisk)
 
 TEST_F(CachedImages, NftPictureThatFailsShowsTheLoadersMessage)
 {
-    std::unique_ptr<ui::NftImage> nft(CachedImage::imageNFT(url("/missing.png"), 120, 160.0));
-    settle(nft.get());
-    EXPECT_EQ(nft->state(), ui::NetworkPicture::State::Failed);
-    EXPECT_FALSE(nft->error().isEmpty());
-    EXPECT_EQ(nft->size(), QSize(160, 120));
+    const std::pair<const char *, QString> cases[] = {
+        {"/missing.png", QStringLiteral("Not Found")},
+        {"/huge.png", QStringLiteral("Image too large")},
+    };
+    for (const auto &[path, message] : cases) {
+        std::unique_ptr<ui::NftImage> nft(CachedImage::imageNFT(url(path), 120, 160.0));
+        settle(nft.get());
+        EXPECT_EQ(nft->state(), ui::NetworkPicture::State::Failed) << path;
+        EXPECT_TRUE(nft->error().contains(message)) << nft->error().toStdString();
+        EXPECT_EQ(nft->size(), QSize(160, 120)) << path;
+    }
 }

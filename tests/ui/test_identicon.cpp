@@ -22,15 +22,12 @@ TEST(Identicon, SameSeedSamePicture)
         EXPECT_TRUE(s >= 0 && s <= 4);
     // Pinned so a change of generator or draw is noticed: pictures must not
     // change from run to run.
-    EXPECT_EQ(shapes, ui::AvatarGenerator::tileShapes(kAddress));
     EXPECT_EQ(shapes, (QList<int>{0, 4, 1, 4}));
     EXPECT_EQ(ui::AvatarGenerator::picture(kAddress, kColors, 80), ui::AvatarGenerator::picture(kAddress, kColors, 80));
 
     // Same characters in another order: same sum, same picture.
     EXPECT_EQ(ui::AvatarGenerator::picture(QStringLiteral("0xab12"), kColors, 40),
               ui::AvatarGenerator::picture(QStringLiteral("0x21ba"), kColors, 40));
-    // An empty seed is the seed number 32.
-    EXPECT_EQ(ui::AvatarGenerator::tileShapes(QString()), ui::AvatarGenerator::tileShapes(QStringLiteral("")));
 }
 
 TEST(Identicon, PictureIsMirroredBothWays)

@@ -1,9 +1,11 @@
+#include <QApplication>
 #include <QLabel>
 
 #include "UiFixture.h"
 #include "ui/dialogs/D.h"
 #include "ui/dialogs/Flickr.h"
 #include "ui/dialogs/LoadingUtils.h"
+#include "ui/theme/Sizes.h"
 
 namespace {
 ui::DView *topDialog(ui::OverlayHost *host)
@@ -71,6 +73,22 @@ TEST_F(Overlay, BackKeyAndOutsideTapLeaveDialogAndLoadingOpen)
     // With nothing open, hide navigates the screen back.
     d.hide();
     EXPECT_EQ(screenBacks, 1);
+}
+
+TEST_F(Overlay, KeysDoNotReachThePageUnderALayer)
+{
+    button->setFocusPolicy(Qt::StrongFocus);
+    loadingUtils.showLoadingDialog();
+    button->setFocus(); // as a Tab from the layer's last widget would
+    QTest::keyClick(button, Qt::Key_Space);
+    flush();
+    EXPECT_EQ(buttonClicks, 0);
+    EXPECT_EQ(QApplication::focusWidget(), host->top()) << "the focus goes back to the layer";
+    loadingUtils.hide();
+    flush();
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+    EXPECT_EQ(buttonClicks, 1) << "with no layer open the page takes keys";
 }
 
 TEST_F(Overlay, TwoLoadingDialogsAndOneHideLeaveOne)
@@ -193,6 +211,17 @@ TEST_F(Overlay, NewToastReplacesTheOldAndLetsClicksThrough)
     EXPECT_EQ(window->childAt(QPoint(5, 5)), host->top());
     QWidget *topmost = window->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).last();
     EXPECT_EQ(topmost, second);
+}
+
+TEST_F(Overlay, SizeUnitsFollowTheMainWindowOnly)
+{
+    QWidget other;
+    other.resize(300, 200);
+    other.show();
+    BrevaneToast::show(&other, QStringLiteral("On another window")); // gives that window a host too
+    other.resize(320, 240);
+    flush();
+    EXPECT_EQ(ui::Sizes::recorded(), QSize(1000, 600));
 }
 
 TEST_F(Overlay, ToastGrowsFadesAndGoes)

@@ -1,9 +1,6 @@
 #include <stdexcept>
 
-#include "UiFixture.h"
-#include "ui/pin/PasswordManager.h"
-#include "ui/pin/PinKeyboard.h"
-#include "ui/pin/PinSheets.h"
+#include "PinFixture.h"
 #include "ui/widgets/Header.h"
 
 namespace {
@@ -26,28 +23,9 @@ QCoro::Task<std::optional<QString>> brokenStore()
 }
 } // namespace
 
-class Pin : public UiTest
+class Pin : public PinUiTest
 {
 protected:
-    void TearDown() override
-    {
-        PasswordManager::instance().setStoredPinSource({});
-        UiTest::TearDown();
-    }
-
-    ui::PinSheet *sheet() const
-    {
-        return host->top() ? qobject_cast<ui::PinSheet *>(host->top()->content()) : nullptr;
-    }
-
-    void type(const QString &digits)
-    {
-        ui::PinSheet *s = sheet();
-        ASSERT_NE(s, nullptr);
-        for (QChar c : digits)
-            clickOn(s->keyboard()->digitKey(c.digitValue()));
-    }
-
     QString toastText() const
     {
         return BrevaneToast::current() ? BrevaneToast::current()->message() : QString();

@@ -152,7 +152,5 @@ TEST_F(Renders, ThemeElements)
     flickr->setClock(0.5);
     for (ui::PaintedAnimation *a : anims)
         a->setProgress(0.6);
-    const QString dir = QStringLiteral(WALLET_BINARY_DIR "/renders");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(page.grab().save(dir + QStringLiteral("/elements.png")));
+    saveRender(page, QStringLiteral("elements"));
 }

@@ -10,6 +10,7 @@
 
 #include <set>
 
+#include "UiFixture.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 
@@ -102,7 +103,5 @@ TEST(SvgAssets, ContactSheet)
         ++i;
     }
     page.resize(page.sizeHint().expandedTo(QSize(900, 0)));
-    const QString dir = QStringLiteral(WALLET_BINARY_DIR "/renders");
-    QDir().mkpath(dir);
-    EXPECT_TRUE(page.grab().save(dir + QStringLiteral("/icons.png")));
+    saveRender(page, QStringLiteral("icons"));
 }

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+#include "ui/assets/PictureSize.h"
+
 namespace ui {
 
 AssetImage::AssetImage(const QString &resource, std::optional<int> width, std::optional<int> height, QWidget *parent)
@@ -13,14 +15,7 @@ AssetImage::AssetImage(const QString &resource, std::optional<int> width, std::o
 
 QSize AssetImage::sizeHint() const
 {
-    const QSize natural = m_pixmap.isNull() ? QSize(24, 24) : m_pixmap.size();
-    if (m_width && m_height)
-        return {*m_width, *m_height};
-    if (m_width)
-        return {*m_width, qRound(*m_width * qreal(natural.height()) / natural.width())};
-    if (m_height)
-        return {qRound(*m_height * qreal(natural.width()) / natural.height()), *m_height};
-    return natural;
+    return pictureSize(m_pixmap.size(), m_width, m_height);
 }
 
 void AssetImage::paintEvent(QPaintEvent *)

@@ -2,9 +2,9 @@
 
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 #include <QtMath>
 
+#include "ui/assets/ShownClock.h"
 #include "ui/theme/AppColors.h"
 #include "ui/theme/ThemeData.h"
 
@@ -124,19 +124,11 @@ void paintWaveDot(QPainter &p, QRectF box, qreal t)
 } // namespace
 
 PaintedAnimation::PaintedAnimation(const QString &name, int height, int width, bool repeat, QWidget *parent)
-    : QWidget(parent), m_name(name), m_size(width, height), m_repeat(repeat)
+    : QWidget(parent), m_name(name), m_size(width, height)
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(m_size);
-    m_clock = new QVariantAnimation(this);
-    m_clock->setStartValue(0.0);
-    m_clock->setEndValue(1.0);
-    m_clock->setDuration(cycleMs());
-    m_clock->setLoopCount(m_repeat ? -1 : 1);
-    connect(m_clock, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_t = v.toReal();
-        update();
-    });
+    m_clock = new ShownClock(this, cycleMs(), repeat);
 }
 
 void PaintedAnimation::setCycleOverride(std::optional<int> ms)
@@ -149,22 +141,14 @@ int PaintedAnimation::cycleMs() const
     return cycleOverride().value_or(ownCycleMs(m_name));
 }
 
+qreal PaintedAnimation::progress() const
+{
+    return m_clock->value();
+}
+
 void PaintedAnimation::setProgress(qreal t)
 {
-    m_clock->stop();
-    m_t = std::clamp(t, 0.0, 1.0);
-    update();
-}
-
-void PaintedAnimation::showEvent(QShowEvent *)
-{
-    if (m_clock->state() != QAbstractAnimation::Running && (m_repeat || m_t < 1.0))
-        m_clock->start();
-}
-
-void PaintedAnimation::hideEvent(QHideEvent *)
-{
-    m_clock->stop();
+    m_clock->hold(t);
 }
 
 void PaintedAnimation::paintEvent(QPaintEvent *)
@@ -172,16 +156,17 @@ void PaintedAnimation::paintEvent(QPaintEvent *)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = rect();
+    const qreal t = progress();
     if (m_name == QLatin1String("loading"))
-        paintLoading(p, box, m_t);
+        paintLoading(p, box, t);
     else if (m_name == QLatin1String("no_data"))
-        paintNoData(p, box, m_t);
+        paintNoData(p, box, t);
     else if (m_name == QLatin1String("on_transaction"))
-        paintOnTransaction(p, box, m_t);
+        paintOnTransaction(p, box, t);
     else if (m_name == QLatin1String("transaction_done"))
-        paintTransactionDone(p, box, m_t);
+        paintTransactionDone(p, box, t);
     else
-        paintWaveDot(p, box, m_t);
+        paintWaveDot(p, box, t);
 }
 
 } // namespace ui

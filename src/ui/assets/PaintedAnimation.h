@@ -7,9 +7,9 @@
 
 #include <optional>
 
-class QVariantAnimation;
-
 namespace ui {
+
+class ShownClock;
 
 class PaintedAnimation : public QWidget
 {
@@ -18,8 +18,9 @@ public:
     PaintedAnimation(const QString &name, int height, int width, bool repeat, QWidget *parent = nullptr);
 
     QString name() const { return m_name; }
-    qreal progress() const { return m_t; }
-    // Draws the frame at `t` (0..1) and stops the clock; for still renders.
+    qreal progress() const;
+    // Draws the frame at `t` (0..1) and stops the clock for good; for still
+    // renders.
     void setProgress(qreal t);
     int cycleMs() const;
 
@@ -30,15 +31,11 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     QString m_name;
     QSize m_size;
-    bool m_repeat;
-    qreal m_t = 0;
-    QVariantAnimation *m_clock = nullptr;
+    ShownClock *m_clock = nullptr;
 };
 
 } // namespace ui

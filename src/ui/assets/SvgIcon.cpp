@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <QSvgRenderer>
 
+#include "ui/assets/PictureSize.h"
+
 namespace ui {
 
 QPixmap renderSvg(const QString &resource, QSize size, std::optional<QColor> tint, qreal dpr)
@@ -57,16 +59,7 @@ void SvgIcon::setIconSize(int width, int height)
 
 QSize SvgIcon::sizeHint() const
 {
-    const QSize natural = svgNaturalSize(m_resource);
-    if (m_width && m_height)
-        return {*m_width, *m_height};
-    if (natural.isEmpty())
-        return {m_width.value_or(m_height.value_or(24)), m_height.value_or(m_width.value_or(24))};
-    if (m_width)
-        return {*m_width, qRound(*m_width * qreal(natural.height()) / natural.width())};
-    if (m_height)
-        return {qRound(*m_height * qreal(natural.width()) / natural.height()), *m_height};
-    return natural;
+    return pictureSize(svgNaturalSize(m_resource), m_width, m_height);
 }
 
 void SvgIcon::paintEvent(QPaintEvent *)

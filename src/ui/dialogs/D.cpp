@@ -12,6 +12,7 @@
 #include "ui/overlay/OverlayHost.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 D d;
 
@@ -54,22 +55,16 @@ DView::DView(bool isWarning, const QString &title, const QString &message, bool 
         column->addWidget(icon, 0, Qt::AlignHCenter);
     }
 
-    auto *titleLabel = new QLabel(title, this);
+    auto *titleLabel = textLabel(title, t.text(TextRole::titleLarge).withColor(Qt::white), this);
     titleLabel->setObjectName(QStringLiteral("title"));
-    titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setAlignment(Qt::AlignCenter);
     titleLabel->setWordWrap(true);
-    titleLabel->setFont(t.text(TextRole::titleLarge).font());
-    titleLabel->setStyleSheet(QStringLiteral("color: #ffffff;"));
     column->addWidget(titleLabel);
 
-    auto *messageLabel = new QLabel(message, this);
+    auto *messageLabel = textLabel(message, t.text(TextRole::bodyMedium).withColor(t.colorScheme.onSurface), this);
     messageLabel->setObjectName(QStringLiteral("message"));
-    messageLabel->setTextFormat(Qt::PlainText);
     messageLabel->setAlignment(Qt::AlignCenter);
     messageLabel->setWordWrap(true);
-    messageLabel->setFont(t.text(TextRole::bodyMedium).font());
-    messageLabel->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onSurface.name()));
     column->addWidget(messageLabel);
     column->addSpacing(Sizes::hPx(1));
 

@@ -2,10 +2,10 @@
 
 #include <QEasingCurve>
 #include <QPainter>
-#include <QVariantAnimation>
 
 #include <algorithm>
 
+#include "ui/assets/ShownClock.h"
 #include "ui/theme/ThemeData.h"
 
 namespace ui {
@@ -33,18 +33,10 @@ qreal interval(qreal t, qreal a, qreal b)
 }
 } // namespace
 
-Flickr::Flickr(qreal size, QWidget *parent) : QWidget(parent), m_size(size), m_clock(new QVariantAnimation(this))
+Flickr::Flickr(qreal size, QWidget *parent) : QWidget(parent), m_size(size), m_clock(new ShownClock(this, cycle(), true))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(sizeHint());
-    m_clock->setStartValue(0.0);
-    m_clock->setEndValue(1.0);
-    m_clock->setDuration(cycle());
-    m_clock->setLoopCount(-1);
-    connect(m_clock, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_t = v.toReal();
-        update();
-    });
 }
 
 void Flickr::setCycleMs(int ms)
@@ -75,33 +67,25 @@ std::array<Flickr::Dot, 4> Flickr::dots(qreal t, qreal size)
     }};
 }
 
+qreal Flickr::clock() const
+{
+    return m_clock->value();
+}
+
 bool Flickr::isRunning() const
 {
-    return m_clock->state() == QAbstractAnimation::Running;
+    return m_clock->isRunning();
 }
 
 void Flickr::setClock(qreal t)
 {
-    m_clock->stop();
-    m_t = t;
-    update();
+    m_clock->hold(t);
 }
 
 QSize Flickr::sizeHint() const
 {
     const int side = qCeil(m_size);
     return {side, side};
-}
-
-void Flickr::showEvent(QShowEvent *)
-{
-    if (!isRunning())
-        m_clock->start();
-}
-
-void Flickr::hideEvent(QHideEvent *)
-{
-    m_clock->stop();
 }
 
 void Flickr::paintEvent(QPaintEvent *)
@@ -112,7 +96,7 @@ void Flickr::paintEvent(QPaintEvent *)
     const auto &scheme = brevane_theme::theme().colorScheme;
     const QPointF centre = QRectF(rect()).center();
     const qreal r = m_size / 4; // diameter size / 2
-    for (const Dot &dot : dots(m_t, m_size)) {
+    for (const Dot &dot : dots(clock(), m_size)) {
         if (!dot.shown)
             continue;
         p.setBrush(dot.primary ? scheme.primary : scheme.onBackground);

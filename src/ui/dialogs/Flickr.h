@@ -5,9 +5,9 @@
 
 #include <array>
 
-class QVariantAnimation;
-
 namespace ui {
+
+class ShownClock;
 
 class Flickr : public QWidget
 {
@@ -26,9 +26,9 @@ public:
     // The standard "ease" curve (cubic Bezier (0.25, 0.1), (0.25, 1.0)).
     static qreal ease(qreal x);
 
-    qreal clock() const { return m_t; }
+    qreal clock() const;
     bool isRunning() const;
-    // Freezes the clock at t (still renders).
+    // Stops the clock for good at t (still renders).
     void setClock(qreal t);
 
     // Clock length for new instances (2000 ms unless a test changes it).
@@ -39,13 +39,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     qreal m_size;
-    qreal m_t = 0;
-    QVariantAnimation *m_clock;
+    ShownClock *m_clock;
 };
 
 } // namespace ui

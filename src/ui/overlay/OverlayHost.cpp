@@ -81,7 +81,7 @@ void OverlayEntry::close(QVariant result)
     emit closed(result);
 
     const int outMs = OverlayHost::timings().sheetOutMs;
-    if (kind() == OverlayKind::BottomSheet && outMs > 0 && isVisible()) {
+    if (kind() == OverlayKind::BottomSheet && outMs > 0 && isVisible() && m_content) {
         const int h = std::max(1, m_content->height());
         const qreal from = std::clamp(m_shown - qreal(m_dragOffset) / h, 0.0, 1.0);
         m_dragOffset = 0;
@@ -183,7 +183,7 @@ void OverlayEntry::mouseReleaseEvent(QMouseEvent *event)
     event->accept();
     if (m_dragging) {
         m_dragging = false;
-        if (m_dragOffset > m_content->height() / 3) {
+        if (!m_content || m_dragOffset > m_content->height() / 3) {
             close();
         } else {
             m_dragOffset = 0;
@@ -209,7 +209,6 @@ OverlayHost::OverlayHost(QWidget *window) : QObject(window), m_window(window)
     setObjectName(QStringLiteral("OverlayHost"));
     window->installEventFilter(this);
     qApp->installEventFilter(this);
-    Sizes::record(window->size());
 }
 
 OverlayHost *OverlayHost::attach(QWidget *window)
@@ -221,7 +220,7 @@ OverlayHost *OverlayHost::attach(QWidget *window)
     if (!host)
         host = new OverlayHost(window);
     if (!primaryHost())
-        primaryHost() = host;
+        setPrimary(host);
     return host;
 }
 
@@ -238,6 +237,8 @@ OverlayHost *OverlayHost::primary()
 void OverlayHost::setPrimary(OverlayHost *host)
 {
     primaryHost() = host;
+    if (host)
+        Sizes::record(host->m_window->size());
 }
 
 void OverlayHost::setTimings(OverlayTimings timings)
@@ -351,16 +352,42 @@ QPixmap OverlayHost::blurredSnapshot()
 bool OverlayHost::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_window && event->type() == QEvent::Resize) {
-        Sizes::record(m_window->size());
+        // The size units follow the main window only, not every window that
+        // shows a toast or a layer.
+        if (primaryHost() == this)
+            Sizes::record(m_window->size());
         for (OverlayEntry *e : m_window->findChildren<OverlayEntry *>(QString(), Qt::FindDirectChildrenOnly))
             e->setGeometry(m_window->rect());
         raiseFloating();
-    } else if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    } else if (event->type() == QEvent::FocusIn) {
+        // The focus may wander to the page (Tab past the layer's last
+        // widget); it goes back to the layer, once the focus change is over.
         auto *widget = qobject_cast<QWidget *>(watched);
-        if (widget && widget->window() == m_window && (top() || m_screenBack)) {
+        OverlayEntry *t = top();
+        if (t && widget && widget->window() == m_window && widget != t && !t->isAncestorOf(widget)) {
+            QPointer<OverlayEntry> layer(t);
+            QMetaObject::invokeMethod(
+                this,
+                [layer] {
+                    if (layer && layer->isOpen())
+                        layer->setFocus(Qt::TabFocusReason);
+                },
+                Qt::QueuedConnection);
+        }
+    } else if (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (!widget || widget->window() != m_window)
+            return QObject::eventFilter(watched, event);
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+            && (top() || m_screenBack)) {
             backKey();
             return true;
         }
+        // Like the pointer, the keyboard cannot reach the page under an open
+        // layer (Tab may move the focus there; Space must not press it).
+        const OverlayEntry *t = top();
+        if (t && widget != t && !t->isAncestorOf(widget))
+            return true;
     }
     return QObject::eventFilter(watched, event);
 }

@@ -83,7 +83,7 @@ private:
     void animateSheet(qreal from, qreal to, int ms, bool thenDelete);
 
     QPointer<OverlayHost> m_host;
-    QWidget *m_content = nullptr;
+    QPointer<QWidget> m_content; // owned, but its owner's code may delete it first
     OverlayOptions m_options;
     QPixmap m_backdrop;
     Completion<QVariant> m_result;

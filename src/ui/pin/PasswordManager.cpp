@@ -51,23 +51,23 @@ PasswordManager &PasswordManager::instance()
 
 QCoro::Task<QString> PasswordManager::createPin(QWidget *context)
 {
-    ui::OverlayHost *host = hostFor(context);
-    if (!host)
-        co_return QString();
-    auto *sheet = new ui::PinWidget(QString(), false, {});
-    ui::OverlayEntry *entry = openSheet(host, sheet, context, [](const QString &text) { return std::optional<QVariant>(text); });
-    const QVariant result = co_await entry->result();
-    co_return result.toString();
+    return askPin(QString(), false, context);
 }
 
 QCoro::Task<QString> PasswordManager::confirmPin(QString firstPin, QWidget *context)
 {
+    return askPin(std::move(firstPin), true, context);
+}
+
+QCoro::Task<QString> PasswordManager::askPin(QString firstPin, bool isRepeat, QWidget *context)
+{
     ui::OverlayHost *host = hostFor(context);
     if (!host)
         co_return QString();
-    auto *sheet = new ui::PinWidget(firstPin, true, {});
-    ui::OverlayEntry *entry = openSheet(host, sheet, context, [firstPin](const QString &text) {
-        return text == firstPin ? std::optional<QVariant>(text) : std::nullopt;
+    auto *sheet = new ui::PinWidget(firstPin, isRepeat, {});
+    // Choosing takes any six digits; repeating only the first PIN.
+    ui::OverlayEntry *entry = openSheet(host, sheet, context, [firstPin, isRepeat](const QString &text) {
+        return !isRepeat || text == firstPin ? std::optional<QVariant>(text) : std::nullopt;
     });
     const QVariant result = co_await entry->result();
     co_return result.toString();

@@ -44,5 +44,6 @@ public:
 
 private:
     PasswordManager() = default;
+    QCoro::Task<QString> askPin(QString firstPin, bool isRepeat, QWidget *context);
     StoredPinSource m_source;
 };

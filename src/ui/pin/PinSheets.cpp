@@ -12,6 +12,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/TextLabel.h"
 
 namespace ui {
 
@@ -19,8 +20,8 @@ namespace {
 constexpr int kPinLength = 6;
 constexpr int kDot = 14;
 constexpr int kDotGap = 14;
-constexpr int kTopGap = 8;   // keeps the rounded top edge clear of the header
-constexpr qreal kCorner = 16;
+constexpr int kCorner = 16;
+constexpr int kRim = 1;
 } // namespace
 
 PinDots::PinDots(QWidget *parent) : QWidget(parent)
@@ -69,7 +70,8 @@ PinSheet::PinSheet(QString pin, const QString &titleKey, const QString &descript
     m_column = new QWidget;
     m_column->setAttribute(Qt::WA_TranslucentBackground);
     auto *column = new QVBoxLayout(m_column);
-    column->setContentsMargins(0, kTopGap, 0, Sizes::hPx(3));
+    // The header's opaque bar starts below the rounded corners.
+    column->setContentsMargins(0, kCorner, 0, Sizes::hPx(3));
     column->setSpacing(0);
 
     HeaderOptions header;
@@ -80,20 +82,17 @@ PinSheet::PinSheet(QString pin, const QString &titleKey, const QString &descript
     m_header = new Header(m_column, header);
     column->addWidget(m_header);
 
-    m_title = new QLabel(i18n::tr(titleKey), m_column);
+    m_title = textLabel(i18n::tr(titleKey), t.text(TextRole::titleLarge).withColor(t.colorScheme.onBackground), m_column);
     m_title->setObjectName(QStringLiteral("title"));
     m_title->setAlignment(Qt::AlignCenter);
-    m_title->setFont(t.text(TextRole::titleLarge).font());
-    m_title->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onBackground.name()));
     column->addWidget(m_title);
     column->addSpacing(Sizes::hPx(0.8));
 
-    m_description = new QLabel(i18n::tr(descriptionKey), m_column);
+    m_description = textLabel(i18n::tr(descriptionKey), t.text(TextRole::bodyMedium).withColor(t.colorScheme.onBackground),
+                              m_column);
     m_description->setObjectName(QStringLiteral("description"));
     m_description->setAlignment(Qt::AlignCenter);
     m_description->setWordWrap(true);
-    m_description->setFont(t.text(TextRole::bodyMedium).font());
-    m_description->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onBackground.name()));
     column->addWidget(m_description);
     column->addSpacing(Sizes::hPx(3));
 
@@ -113,7 +112,7 @@ PinSheet::PinSheet(QString pin, const QString &titleKey, const QString &descript
     m_scroll->setWidget(m_column);
     m_column->setAutoFillBackground(false); // setWidget turned it on; the sheet paints the background
     auto *outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setContentsMargins(kRim, 0, kRim, 0); // the rim stays visible beside the header
     outer->addWidget(m_scroll);
 }
 
@@ -129,7 +128,7 @@ QString PinSheet::descriptionText() const
 
 QSize PinSheet::sizeHint() const
 {
-    return m_column->sizeHint() + QSize(0, 2);
+    return m_column->sizeHint() + QSize(2 * kRim, 2);
 }
 
 void PinSheet::typeDigit(const QString &digit)

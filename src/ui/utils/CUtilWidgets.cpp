@@ -8,6 +8,7 @@
 
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 namespace ui {
 
@@ -44,15 +45,7 @@ AmountView::AmountView(const QString &amount, const Styles &styles, QWidget *par
 
 QLabel *AmountView::addLabel(const QString &text, const TextStyle &style)
 {
-    auto *label = new QLabel(text, this);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(style.font());
-    const QColor &c = style.color;
-    label->setStyleSheet(QStringLiteral("color: rgba(%1, %2, %3, %4);")
-                             .arg(c.red())
-                             .arg(c.green())
-                             .arg(c.blue())
-                             .arg(c.alpha()));
+    QLabel *label = textLabel(text, style, this);
     m_labels.append(label);
     return label;
 }

@@ -9,17 +9,14 @@
 #include "ui/avatar/AvatarGenerator.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 namespace ui {
 
 namespace {
 QLabel *plainLabel(const QString &text, brevane_theme::TextRole role, const QColor &color, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
-    label->setTextFormat(Qt::PlainText);
-    label->setFont(brevane_theme::theme().text(role).font());
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
-    return label;
+    return textLabel(text, brevane_theme::theme().text(role).withColor(color), parent);
 }
 } // namespace
 

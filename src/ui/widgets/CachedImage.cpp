@@ -4,31 +4,22 @@
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include <cmath>
 
 #include "ui/assets/AssetsImagesGen.h"
+#include "ui/assets/ShownClock.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/ImageLoader.h"
 
 namespace ui {
 
 NetworkPicture::NetworkPicture(const QString &url, QWidget *parent)
-    : QWidget(parent), m_shimmer(new QVariantAnimation(this))
+    : QWidget(parent), m_shimmer(new ShownClock(this, 1500, true))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    m_shimmer->setStartValue(0.0);
-    m_shimmer->setEndValue(1.0);
-    m_shimmer->setDuration(1500);
-    m_shimmer->setLoopCount(-1);
-    connect(m_shimmer, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
-        m_phase = v.toReal();
-        update();
-    });
-    m_shimmer->start();
     ImageLoader::instance().load(url, this, [this](const QImage &image, const QString &error) {
-        m_shimmer->stop();
+        m_shimmer->hold(0);
         m_image = image;
         m_error = error;
         m_state = image.isNull() ? State::Failed : State::Loaded;
@@ -44,7 +35,7 @@ void NetworkPicture::paintShimmer(QPainter &p, const QPainterPath &shape)
 {
     const QRectF r = shape.boundingRect();
     const QColor base = brevane_theme::theme().colorScheme.surface;
-    const qreal x = r.left() - r.width() + 3 * r.width() * m_phase;
+    const qreal x = r.left() - r.width() + 3 * r.width() * m_shimmer->value();
     QLinearGradient sweep(QPointF(x, r.top()), QPointF(x + r.width(), r.bottom()));
     sweep.setColorAt(0.0, base);
     sweep.setColorAt(0.5, base.lighter(160));

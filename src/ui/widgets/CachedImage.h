@@ -7,9 +7,9 @@
 
 #include <optional>
 
-class QVariantAnimation;
-
 namespace ui {
+
+class ShownClock;
 
 enum class ImageFit {
     ScaleDown, // a larger picture shrinks to fit, a smaller one keeps its size
@@ -37,8 +37,7 @@ protected:
 
 private:
     State m_state = State::Loading;
-    qreal m_phase = 0;
-    QVariantAnimation *m_shimmer;
+    ShownClock *m_shimmer; // runs while loading and shown
 };
 
 // A coin's icon: the picture clipped to a circle, or a primary-coloured

@@ -10,6 +10,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/TextLabel.h"
 
 namespace ui {
 
@@ -59,11 +60,8 @@ Header::Header(QWidget *context, Options options) : QWidget(context)
     if (options.titleWidget) {
         m_title = options.titleWidget;
     } else {
-        auto *label = new QLabel(options.title, this);
-        label->setTextFormat(Qt::PlainText);
-        label->setFont(brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).font());
-        label->setStyleSheet(QStringLiteral("color: %1;").arg(bar.foreground.name()));
-        m_title = label;
+        m_title = textLabel(options.title,
+                            brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(bar.foreground), this);
     }
     m_title->setObjectName(QStringLiteral("title"));
     row->addWidget(m_title, 1, Qt::AlignLeft | Qt::AlignVCenter);

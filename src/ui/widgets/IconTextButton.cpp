@@ -6,6 +6,7 @@
 
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 namespace ui {
 
@@ -37,11 +38,9 @@ IconTextButton::IconTextButton(QWidget *icon, const QString &text, const QColor 
     m_circle->setFixedSize(width.value_or(side), height.value_or(side));
     column->addWidget(m_circle, 0, Qt::AlignHCenter);
 
-    auto *label = new QLabel(text, this);
+    auto *label = textLabel(text, brevane_theme::theme().text(brevane_theme::TextRole::labelLarge).withColor(color), this);
     label->setObjectName(QStringLiteral("label"));
     label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    label->setFont(brevane_theme::theme().text(brevane_theme::TextRole::labelLarge).font());
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(color.name()));
     column->addWidget(label, 0, Qt::AlignHCenter);
 }
 

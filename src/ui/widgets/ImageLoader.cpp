@@ -9,15 +9,39 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "core/common/Async.h"
 #include "core/settings/AppPaths.h"
 
 namespace ui {
 
 namespace {
+constexpr char kTooLarge[] = "imageTooLarge";
+
 QString &folderOverride()
 {
     static QString folder;
     return folder;
+}
+
+// Reading and decoding run on a worker thread: a picture may be megabytes.
+QImage readCached(const QString &file)
+{
+    QFile cached(file);
+    return cached.open(QIODevice::ReadOnly) ? QImage::fromData(cached.readAll()) : QImage();
+}
+
+QImage decodeAndKeep(const QByteArray &body, const QString &folder, const QString &file)
+{
+    QImage image = QImage::fromData(body);
+    if (image.isNull())
+        return image;
+    QDir().mkpath(folder);
+    QSaveFile saved(file);
+    if (saved.open(QIODevice::WriteOnly)) {
+        saved.write(body);
+        saved.commit();
+    }
+    return image;
 }
 } // namespace
 
@@ -61,23 +85,32 @@ void ImageLoader::load(const QString &url, QObject *receiver, Done done)
         return;
     }
 
-    QFile cached(cacheFileFor(url));
-    if (cached.open(QIODevice::ReadOnly)) {
-        const QImage image = QImage::fromData(cached.readAll());
-        if (!image.isNull()) {
-            QTimer::singleShot(0, this, [this, url, image] { finish(url, image, {}); });
-            return;
-        }
-    }
+    async::startDetached(fromCacheOrNetwork(url), QStringLiteral("Image"));
+}
 
-    QNetworkRequest request(address);
+QCoro::Task<void> ImageLoader::fromCacheOrNetwork(QString url)
+{
+    auto read = [file = cacheFileFor(url)] { return readCached(file); };
+    const QImage cached = co_await async::offThread(std::move(read));
+    if (!cached.isNull()) {
+        finish(url, cached, {});
+        co_return;
+    }
+    fetch(url);
+}
+
+void ImageLoader::fetch(const QString &url)
+{
+    QNetworkRequest request(QUrl(url, QUrl::StrictMode));
     request.setTransferTimeout(kTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = m_network->get(request);
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxBytes)
+        if (received > kMaxBytes) {
+            reply->setProperty(kTooLarge, true); // a time-out cancels the same way
             reply->abort();
+        }
     });
     connect(reply, &QNetworkReply::finished, this, [this, url, reply] { onReply(url, reply); });
 }
@@ -86,8 +119,7 @@ void ImageLoader::onReply(const QString &url, QNetworkReply *reply)
 {
     reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
-        finish(url, {}, reply->error() == QNetworkReply::OperationCanceledError ? QStringLiteral("Image too large")
-                                                                                 : reply->errorString());
+        finish(url, {}, reply->property(kTooLarge).toBool() ? QStringLiteral("Image too large") : reply->errorString());
         return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -96,18 +128,18 @@ void ImageLoader::onReply(const QString &url, QNetworkReply *reply)
         return;
     }
     const QByteArray body = reply->read(kMaxBytes + 1);
-    const QImage image = body.size() > kMaxBytes ? QImage() : QImage::fromData(body);
-    if (image.isNull()) {
-        finish(url, {}, QStringLiteral("Invalid image data"));
+    if (body.size() > kMaxBytes) { // arrived whole before the progress check could stop it
+        finish(url, {}, QStringLiteral("Image too large"));
         return;
     }
-    QDir().mkpath(cacheFolder());
-    QSaveFile file(cacheFileFor(url));
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(body);
-        file.commit();
-    }
-    finish(url, image, {});
+    async::startDetached(decodeFetched(url, body), QStringLiteral("Image"));
+}
+
+QCoro::Task<void> ImageLoader::decodeFetched(QString url, QByteArray body)
+{
+    auto work = [body, folder = cacheFolder(), file = cacheFileFor(url)] { return decodeAndKeep(body, folder, file); };
+    const QImage image = co_await async::offThread(std::move(work));
+    finish(url, image, image.isNull() ? QStringLiteral("Invalid image data") : QString());
 }
 
 void ImageLoader::finish(const QString &url, const QImage &image, const QString &error)

@@ -4,6 +4,7 @@
 // Only http and https addresses are fetched; bodies are size-capped.
 #include <QHash>
 #include <QImage>
+#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 
@@ -41,8 +42,11 @@ private:
         QPointer<QObject> receiver;
         Done done;
     };
-    void finish(const QString &url, const QImage &image, const QString &error);
+    QCoro::Task<void> fromCacheOrNetwork(QString url);
+    void fetch(const QString &url);
     void onReply(const QString &url, QNetworkReply *reply);
+    QCoro::Task<void> decodeFetched(QString url, QByteArray body);
+    void finish(const QString &url, const QImage &image, const QString &error);
 
     QNetworkAccessManager *m_network;
     QHash<QString, QList<Waiter>> m_pending;

@@ -7,6 +7,7 @@
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 namespace ui {
 
@@ -48,13 +49,11 @@ NewWallet::NewWallet(std::function<void()> onTap, QMargins margin, QMargins padd
     column->addWidget(new Badge(this), 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    auto *title = new QLabel(QStringLiteral("Add Account"), this);
-    title->setFont(t.text(TextRole::titleSmall).font());
-    title->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onBackground.name()));
-    auto *hint = new QLabel(QStringLiteral("You can create a new account or add created one"), this);
+    auto *title = textLabel(QStringLiteral("Add Account"), t.text(TextRole::titleSmall).withColor(t.colorScheme.onBackground),
+                            this);
+    auto *hint = textLabel(QStringLiteral("You can create a new account or add created one"),
+                           t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), this);
     hint->setWordWrap(true);
-    hint->setFont(t.text(TextRole::bodySmall).font());
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.onSurface.name()));
     for (QLabel *l : {title, hint}) {
         l->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(l);

@@ -1,0 +1,18 @@
+#include "ui/widgets/TextLabel.h"
+
+#include <QLabel>
+
+namespace ui {
+
+QLabel *textLabel(const QString &text, const brevane_theme::TextStyle &style, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setFont(style.font());
+    const QColor &c = style.color;
+    label->setStyleSheet(
+        QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
+    return label;
+}
+
+} // namespace ui
