@@ -41,13 +41,17 @@ QByteArray explorerBody()
 void importBody(DBController &controller, const QByteArray &body)
 {
     const std::optional<QJsonValue> decoded = QJsonDocument::fromJson(body).object();
-    for (const QJsonValue &element : history::ownList(decoded)) {
-        const history::Item item = history::ownCoinItem(element);
-        async::startDetached(controller.addTransaction(QStringLiteral("1"), false, item.hash, item.from, item.to,
-                                                       item.value, item.fee, item.nonce, item.status, true,
-                                                       std::optional<QString>(item.createdAT)),
-                             QStringLiteral("Store Transaction"));
-    }
+    const QJsonArray items = history::ownList(decoded);
+    // One commit per list, as the import stores it.
+    controller.database().inOneCommit([&] {
+        for (const QJsonValue &element : items) {
+            const history::Item item = history::ownCoinItem(element);
+            async::startDetached(controller.addTransaction(QStringLiteral("1"), false, item.hash, item.from, item.to,
+                                                           item.value, item.fee, item.nonce, item.status, true,
+                                                           std::optional<QString>(item.createdAT)),
+                                 QStringLiteral("Store Transaction"));
+        }
+    });
     QCoreApplication::processEvents();
 }
 

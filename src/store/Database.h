@@ -116,6 +116,12 @@ public:
     // ---- all tables ----
     QCoro::Task<void> deleteEverything();
 
+    // Runs fn, whose writes (synchronous operations of this class started
+    // from it) then share one commit, and so one disk sync: for storing a
+    // whole imported list. Writes made before fn throws are kept, as they
+    // would be one by one; each write still commits or rolls back as a unit.
+    template <typename Fn> void inOneCommit(Fn fn);
+
     // The file's path once known (after the first statement), else "".
     QString filePath() const { return m_path; }
 

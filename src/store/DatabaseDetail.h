@@ -3,7 +3,9 @@
 #include <QSqlError>
 #include <QSqlRecord>
 
+#include <exception>
 #include <type_traits>
+#include <utility>
 
 namespace store_detail {
 
@@ -60,8 +62,35 @@ std::optional<Row> Database::selectAtMostOne(const TypedTable<Row> &table, const
 template <typename Fn>
 auto Database::inTransaction(Fn fn) -> decltype(fn())
 {
-    if (m_transactionDepth > 0)
-        return fn();
+    if (m_transactionDepth > 0) {
+        // Inside an outer transaction: a savepoint keeps this unit whole.
+        const QString savepoint = QStringLiteral("unit%1").arg(m_transactionDepth);
+        exec(QStringLiteral("SAVEPOINT ") + savepoint);
+        ++m_transactionDepth;
+        bool inside = true;
+        auto leave = [this, &inside, &savepoint](bool keep) {
+            if (!std::exchange(inside, false))
+                return;
+            --m_transactionDepth;
+            if (!keep)
+                exec(QStringLiteral("ROLLBACK TO ") + savepoint);
+            exec(QStringLiteral("RELEASE ") + savepoint);
+        };
+        try {
+            if constexpr (std::is_void_v<decltype(fn())>) {
+                fn();
+                leave(true);
+                return;
+            } else {
+                auto result = fn();
+                leave(true);
+                return result;
+            }
+        } catch (...) {
+            leave(false);
+            throw;
+        }
+    }
     QSqlDatabase db = connection();
     if (!db.transaction())
         throw StoreError(QStringLiteral("Cannot begin a transaction: ") + db.lastError().text());
@@ -94,6 +123,22 @@ auto Database::inTransaction(Fn fn) -> decltype(fn())
         }
         throw;
     }
+}
+
+template <typename Fn>
+void Database::inOneCommit(Fn fn)
+{
+    ensureOpen();
+    std::exception_ptr failure;
+    inTransaction([&fn, &failure] {
+        try {
+            fn();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 template <typename Row>

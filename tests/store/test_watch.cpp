@@ -194,3 +194,34 @@ TEST_F(StoreTest, ThrowingListenerIsLoggedAndKeepsItsWatch)
     EXPECT_EQ(calls, 2);
     EXPECT_TRUE(log.contains(QStringLiteral("Watch Listener Error == listener failed")));
 }
+
+TEST_F(StoreTest, WritesUnderOneCommitWakeWatchersOnceAndSurviveAFailingNeighbour)
+{
+    Recorder<QList<CoinTrx>> trx;
+    auto handle = db->coinTrxStream("1", kAddrA, trx.listener());
+    settle();
+    ASSERT_EQ(trx.events.size(), 1);
+
+    // As the history import stores a list: writes started without waiting,
+    // one of them refused (no hash), then the list ends with an error.
+    CoinTrxCompanion refused = trxRow<CoinTrxCompanion>(hashOf('b'), "2");
+    refused.hash = Slot<QString>();
+    std::vector<QCoro::Task<void>> started;
+    EXPECT_THROW(db->inOneCommit([&] {
+        started.push_back(db->insertCoinTrx(trxRow<CoinTrxCompanion>(hashOf('a'), "1")));
+        started.push_back(db->insertCoinTrx(refused));
+        started.push_back(db->insertCoinTrx(trxRow<CoinTrxCompanion>(hashOf('c'), "3")));
+        throw std::runtime_error("the list ends here");
+    }), std::runtime_error);
+    EXPECT_NE(failure(std::move(started[1])), QString());
+
+    settle();
+    ASSERT_EQ(trx.events.size(), 2); // one wake-up for the whole list
+    EXPECT_EQ(trx.last().size(), 2);  // the good writes before the error stay
+    EXPECT_EQ(run(db->getAllWallets()).size(), 0);
+
+    // The database is usable afterwards, transactions included.
+    run(db->deleteEverything());
+    settle();
+    EXPECT_TRUE(trx.last().isEmpty());
+}

@@ -30,6 +30,14 @@ void store(DBController *controller, const QString &assetId, bool isToken, const
                          QStringLiteral("Store Transaction"));
 }
 
+// Stores a whole list under one commit: one disk sync and one wake-up of the
+// watchers per list instead of one per item, so a long history does not hold
+// the UI thread. An item that ends the list still leaves the earlier ones.
+template <typename Fn> void storeList(DBController *controller, Fn fn)
+{
+    controller->database().inOneCommit(std::move(fn));
+}
+
 // An address or contract that AppConst refuses never reaches the wire: the
 // list is skipped (the run goes on).
 bool refused(const QString &url)
@@ -82,8 +90,11 @@ QCoro::Task<void> DBController::getCoinTrX(QString assetId, QString address)
     const std::optional<QJsonValue> body = co_await api->getRequest(url);
     if (!self)
         co_return;
-    for (const QJsonValue &element : history::ownList(body))
-        store(this, assetId, false, history::ownCoinItem(element));
+    const QJsonArray items = history::ownList(body);
+    storeList(this, [&] {
+        for (const QJsonValue &element : items)
+            store(this, assetId, false, history::ownCoinItem(element));
+    });
 }
 
 QCoro::Task<void> DBController::getTokenTrX(QString assetId, QString address, QString contract)
@@ -136,8 +147,11 @@ QCoro::Task<void> DBController::getMATICTrX(QString assetId, QString address)
     const std::optional<QJsonValue> body = co_await api->getRequest(url);
     if (!self)
         co_return;
-    for (const QJsonValue &element : history::polygonList(body))
-        store(this, assetId, false, history::polygonCoinItem(element));
+    const QJsonArray items = history::polygonList(body);
+    storeList(this, [&] {
+        for (const QJsonValue &element : items)
+            store(this, assetId, false, history::polygonCoinItem(element));
+    });
 }
 
 QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString address, QString contract)
@@ -154,8 +168,10 @@ QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString addres
     const QJsonArray items = history::polygonList(body);
     // An unreadable item ends only this list.
     try {
-        for (const QJsonValue &element : items)
-            store(this, assetId, true, history::polygonTokenItem(element));
+        storeList(this, [&] {
+            for (const QJsonValue &element : items)
+                store(this, assetId, true, history::polygonTokenItem(element));
+        });
     } catch (const std::exception &error) {
         debugLog(QStringLiteral("Polygon ERC20 Trx Error == ") + sync_support::errorText(error));
     }
