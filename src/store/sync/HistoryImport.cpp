@@ -30,22 +30,38 @@ void store(DBController *controller, const QString &assetId, bool isToken, const
                          QStringLiteral("Store Transaction"));
 }
 
-// Stores a whole list under one commit: one disk sync and one wake-up of the
-// watchers per list instead of one per item, so a long history does not hold
-// the UI thread. An item that ends the list still leaves the earlier ones.
-template <typename Fn> void storeList(DBController *controller, Fn fn)
+// Stores every item of a list, read by `read`, under one commit: one disk
+// sync and one wake-up of the watchers per list instead of one per item, so a
+// long history does not hold the UI thread. An item that cannot be read ends
+// the list (its error passes on); the items before it stay stored.
+template <typename Read>
+void storeList(DBController *controller, const QString &assetId, bool isToken, const QJsonArray &items, Read read)
 {
-    controller->database().inOneCommit(std::move(fn));
+    controller->database().inOneCommit([&] {
+        for (const QJsonValue &element : items)
+            store(controller, assetId, isToken, read(element));
+    });
 }
 
-// An address or contract that AppConst refuses never reaches the wire: the
-// list is skipped (the run goes on).
-bool refused(const QString &url)
+// The explorer's answer for a list. An address or contract that AppConst
+// refused never reaches the wire: the list is skipped (the run goes on).
+struct ListAnswer {
+    bool skipped = false;
+    std::optional<QJsonValue> body;
+};
+
+QCoro::Task<ListAnswer> fetchList(QString url)
 {
-    if (!url.isEmpty())
-        return false;
-    debugLog(QStringLiteral("Trx Import Error == invalid address or contract, list skipped"));
-    return true;
+    if (url.isEmpty()) {
+        debugLog(QStringLiteral("Trx Import Error == invalid address or contract, list skipped"));
+        ListAnswer skipped;
+        skipped.skipped = true;
+        co_return skipped;
+    }
+    QPointer<ApiService> api = sync_support::api();
+    ListAnswer answer;
+    answer.body = co_await api->getRequest(url);
+    co_return answer;
 }
 
 } // namespace
@@ -83,31 +99,21 @@ QCoro::Task<void> DBController::updateTrxData()
 QCoro::Task<void> DBController::getCoinTrX(QString assetId, QString address)
 {
     QPointer<DBController> self(this);
-    QPointer<ApiService> api = sync_support::api();
     const QString url = AppConst::getCoinTransaction(address);
-    if (refused(url))
+    const ListAnswer answer = co_await fetchList(url);
+    if (!self || answer.skipped)
         co_return;
-    const std::optional<QJsonValue> body = co_await api->getRequest(url);
-    if (!self)
-        co_return;
-    const QJsonArray items = history::ownList(body);
-    storeList(this, [&] {
-        for (const QJsonValue &element : items)
-            store(this, assetId, false, history::ownCoinItem(element));
-    });
+    storeList(this, assetId, false, history::ownList(answer.body), history::ownCoinItem);
 }
 
 QCoro::Task<void> DBController::getTokenTrX(QString assetId, QString address, QString contract)
 {
     QPointer<DBController> self(this);
-    QPointer<ApiService> api = sync_support::api();
     const QString url = AppConst::getTokenTransaction(address, contract);
-    if (refused(url))
+    const ListAnswer answer = co_await fetchList(url);
+    if (!self || answer.skipped)
         co_return;
-    const std::optional<QJsonValue> body = co_await api->getRequest(url);
-    if (!self)
-        co_return;
-    const QJsonArray items = history::ownList(body);
+    const QJsonArray items = history::ownList(answer.body);
     for (const QJsonValue element : items) { // a copy: it lives across the co_await below
         // A tx_hash that is no transaction hash never reaches the detail URL
         // (AppConst refuses it), and store() skips its item.
@@ -140,38 +146,25 @@ QCoro::Task<std::optional<history::TrxDetail>> DBController::getTrXDetail(QStrin
 QCoro::Task<void> DBController::getMATICTrX(QString assetId, QString address)
 {
     QPointer<DBController> self(this);
-    QPointer<ApiService> api = sync_support::api();
     const QString url = AppConst::getMATICTrx(address);
-    if (refused(url))
+    const ListAnswer answer = co_await fetchList(url);
+    if (!self || answer.skipped)
         co_return;
-    const std::optional<QJsonValue> body = co_await api->getRequest(url);
-    if (!self)
-        co_return;
-    const QJsonArray items = history::polygonList(body);
-    storeList(this, [&] {
-        for (const QJsonValue &element : items)
-            store(this, assetId, false, history::polygonCoinItem(element));
-    });
+    storeList(this, assetId, false, history::polygonList(answer.body), history::polygonCoinItem);
 }
 
 QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString address, QString contract)
 {
     debugLog(QStringLiteral("Polygon ERC20 AssetID == ") + assetId + QStringLiteral(" and Contract Address == ") + contract);
     QPointer<DBController> self(this);
-    QPointer<ApiService> api = sync_support::api();
     const QString url = AppConst::getMATICTokenTrx(address, contract);
-    if (refused(url))
+    const ListAnswer answer = co_await fetchList(url);
+    if (!self || answer.skipped)
         co_return;
-    const std::optional<QJsonValue> body = co_await api->getRequest(url);
-    if (!self)
-        co_return;
-    const QJsonArray items = history::polygonList(body);
+    const QJsonArray items = history::polygonList(answer.body);
     // An unreadable item ends only this list.
     try {
-        storeList(this, [&] {
-            for (const QJsonValue &element : items)
-                store(this, assetId, true, history::polygonTokenItem(element));
-        });
+        storeList(this, assetId, true, items, history::polygonTokenItem);
     } catch (const std::exception &error) {
         debugLog(QStringLiteral("Polygon ERC20 Trx Error == ") + sync_support::errorText(error));
     }
