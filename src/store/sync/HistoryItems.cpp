@@ -173,7 +173,10 @@ TrxDetail trxDetail(const std::optional<QJsonValue> &body)
     return TrxDetail{doubleText(eth::unitsToWholeCoinsDouble(weiOf(wei))), textOf(o, "nonce")};
 }
 
-Item polygonCoinItem(const QJsonValue &element)
+namespace {
+// The members both Polygon lists share; the fee is gas (the limit, on the
+// coin list) or gasUsed (on the token list) times gasPrice.
+Item polygonItem(const QJsonValue &element, const char *gasMember)
 {
     const QJsonObject o = mapOf(element, QStringLiteral("an item"));
     Item item;
@@ -181,26 +184,23 @@ Item polygonCoinItem(const QJsonValue &element)
     item.from = textOf(o, "from").toLower();
     item.to = textOf(o, "to").toLower();
     item.value = coinsFromWei(textOf(o, "value"));
-    // The gas limit, not gasUsed.
-    item.fee = polygonFee(textOf(o, "gas"), textOf(o, "gasPrice"));
+    item.fee = polygonFee(textOf(o, gasMember), textOf(o, "gasPrice"));
     item.nonce = textOf(o, "nonce");
     item.status = textOf(o, "isError") == QLatin1String("0") ? Status::Confirm : Status::Failed;
     item.createdAT = secondsToMs(textOf(o, "timeStamp"));
     return item;
 }
+} // namespace
+
+Item polygonCoinItem(const QJsonValue &element)
+{
+    return polygonItem(element, "gas");
+}
 
 Item polygonTokenItem(const QJsonValue &element)
 {
-    const QJsonObject o = mapOf(element, QStringLiteral("an item"));
-    Item item;
-    item.hash = textOf(o, "hash").toLower();
-    item.from = textOf(o, "from").toLower();
-    item.to = textOf(o, "to").toLower();
-    item.value = coinsFromWei(textOf(o, "value"));
-    item.fee = polygonFee(textOf(o, "gasUsed"), textOf(o, "gasPrice"));
-    item.nonce = textOf(o, "nonce");
-    item.status = Status::Confirm;
-    item.createdAT = secondsToMs(textOf(o, "timeStamp"));
+    Item item = polygonItem(element, "gasUsed");
+    item.status = Status::Confirm; // token transfers are always listed as confirmed
     return item;
 }
 
