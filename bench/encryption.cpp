@@ -59,5 +59,3 @@ void BM_OuterKeyDerivation(benchmark::State &state)
 }
 BENCHMARK(BM_OuterKeyDerivation)->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();

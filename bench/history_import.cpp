@@ -113,12 +113,3 @@ void BM_ReimportKnownItems(benchmark::State &state)
 BENCHMARK(BM_ReimportKnownItems)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

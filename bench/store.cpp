@@ -121,12 +121,3 @@ void BM_InsertTenThousandTransactions(benchmark::State &state)
 BENCHMARK(BM_InsertTenThousandTransactions)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

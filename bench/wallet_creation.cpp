@@ -105,12 +105,3 @@ void BM_MandatedKdfRoundsAlone(benchmark::State &state)
 BENCHMARK(BM_MandatedKdfRoundsAlone)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
