@@ -3,7 +3,6 @@
 // screen follows, and takes in a transfer made on the chain afterwards.
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <map>
 
 #include "NetworkTest.h"
@@ -17,17 +16,7 @@ using testing_support::runTask;
 
 namespace {
 
-bool spinUntil(const std::function<bool()> &done)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > 90000)
-            return false;
-        testing_support::spinFor(20);
-    }
-    return true;
-}
+constexpr int kSettleMs = 90000;
 
 // What the home screen shows of one asset: balance (whole units) and price.
 struct Shown
@@ -131,13 +120,13 @@ TEST_F(BackgroundRefreshTest, FillsBalancesPricesAndHistoryAndFollowsANewTransfe
         return false;
     };
 
-    spinUntil([&] {
+    testing_support::waitUntil([&] {
         brvnId = tokenId(QStringLiteral("9898"), QStringLiteral("BRVN"));
         wbrvId = tokenId(QStringLiteral("9898"), QStringLiteral("WBRV"));
         wmaticId = tokenId(QStringLiteral("137"), QStringLiteral("WMATIC"));
         return ownShown.shown == expectedOwn() && polygonShown.shown == expectedPolygon()
                && hasRow(net.address(LocalNetwork::kDeployerIndex), wallet, "5.000000000000000000");
-    });
+    }, kSettleMs);
     EXPECT_EQ(ownShown.shown, expectedOwn());
     EXPECT_EQ(polygonShown.shown, expectedPolygon());
     // Coin history: the payment received and the coins wrapped.
@@ -163,7 +152,9 @@ TEST_F(BackgroundRefreshTest, FillsBalancesPricesAndHistoryAndFollowsANewTransfe
                 return true;
         return false;
     };
-    spinUntil([&] { return ownShown.shown == expectedOwn() && hasRow(wallet, recipient, "1.250000000000000000") && hasTokenRow(); });
+    testing_support::waitUntil(
+        [&] { return ownShown.shown == expectedOwn() && hasRow(wallet, recipient, "1.250000000000000000") && hasTokenRow(); },
+        kSettleMs);
     EXPECT_EQ(ownShown.shown, expectedOwn());
     EXPECT_TRUE(hasRow(wallet, recipient, "1.250000000000000000"));
     EXPECT_TRUE(hasTokenRow());

@@ -3,7 +3,6 @@
 // wallet takes that folder's settings and data folder as its own, and
 // everything the script started stops with it.
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -16,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 
 #include "support/TaskRunner.h"
 
@@ -26,18 +24,6 @@ QJsonObject readJson(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QJsonDocument::fromJson(file.readAll()).object() : QJsonObject();
-}
-
-bool waitFor(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        testing_support::spinFor(250);
-    }
-    return true;
 }
 
 bool answers(const QString &url)
@@ -124,7 +110,7 @@ TEST(RunScript, StartsTheWalletOnItsOwnProfileAndStopsEverythingItStarted)
     if (QDir(QStringLiteral(WALLET_BINARY_DIR)) != QDir(QStringLiteral(WALLET_SOURCE_DIR "/build")))
         GTEST_SKIP() << "scripts/run builds and runs build/ of the source tree, not this build folder";
     RunScript run;
-    ASSERT_TRUE(waitFor([&] { return run.walletStarted() || !run.running(); }, kStartMs));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return run.walletStarted() || !run.running(); }, kStartMs));
     ASSERT_TRUE(run.walletStarted());
     const QJsonObject settings = run.settings();
     const QStringList endpoints{QStringLiteral("mainnetRpcUrl"), QStringLiteral("polygonRpcUrl"),
@@ -168,8 +154,8 @@ TEST(RunScript, DISABLED_DataFolderHoldsTheSeededChainsAndTheProfilesTokens)
         return rows("SELECT chainId FROM chain ORDER BY id") == QStringList{"9898", "98098", "137"}
                && rows("SELECT tokenTicker || ' ' || tokenChainId FROM token ORDER BY id") == tokens;
     };
-    ASSERT_TRUE(waitFor([&] { return run.walletStarted() || !run.running(); }, kStartMs));
-    EXPECT_TRUE(waitFor(seeded, 120000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return run.walletStarted() || !run.running(); }, kStartMs));
+    EXPECT_TRUE(testing_support::waitUntil(seeded, 120000));
     const QJsonObject settings = run.settings();
     EXPECT_EQ(rows("SELECT primaryRPCUrl FROM chain ORDER BY id"),
               (QStringList{settings.value(QStringLiteral("mainnetRpcUrl")).toString(),
