@@ -54,6 +54,13 @@ std::unique_ptr<Ganache> startChain(int chainId, quint16 port)
     options.chainId = chainId;
     options.balanceEther = 10000;
     options.port = usable(port);
+    if (options.port != 0) {
+        try {
+            return std::make_unique<Ganache>(options);
+        } catch (const std::exception &) {
+            options.port = 0; // taken meanwhile: any free port will do
+        }
+    }
     return std::make_unique<Ganache>(options);
 }
 
