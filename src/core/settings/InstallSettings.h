@@ -37,6 +37,11 @@ public:
     QString routerContract() const { return value(QStringLiteral("routerContract")); }
     QString nftContractAddress() const { return value(QStringLiteral("nftContractAddress")); }
 
+    // Highest gas price, in gwei (decimal text), that a cancel or speed-up
+    // may pay: the price follows the node's answers, which the wallet cannot
+    // check.
+    QString maxReplacementGasPriceGwei() const { return value(QStringLiteral("maxReplacementGasPriceGwei")); }
+
     // Secrets.
     QString installationSecretKey() const { return value(QStringLiteral("installationSecretKey")); }
     QString pinPassPhrase() const { return value(QStringLiteral("pinPassPhrase")); }
