@@ -13,9 +13,13 @@
 #include "core/settings/AppPaths.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/KeyValueStore.h"
+#include "support/Files.h"
 #include "support/TempRoot.h"
 
+using testing_support::modeOf;
+using testing_support::readFile;
 using testing_support::TempRoot;
+using testing_support::writeFile;
 
 namespace {
 QJsonObject readJson(const QString &path)
@@ -80,27 +84,6 @@ TEST(InstallSettings, FileValuesWinAndBadFileIsAnError)
     EXPECT_FALSE(s.load().isEmpty());
 }
 
-namespace {
-QByteArray bytesOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
-
-unsigned modeOf(const QString &path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-} // namespace
 
 // New secrets would leave the stored PIN and every phrase and key unreadable:
 // while the data folder holds such data, a missing or emptied settings file
@@ -134,9 +117,9 @@ TEST(InstallSettings, LostSecretsWithEncryptedDataAreRefusedAndNothingIsWritten)
             TempRoot root;
             const QString path = AppPaths::settingsFile();
             if (settings.bytes)
-                put(path, *settings.bytes);
+                writeFile(path, *settings.bytes);
             const QString store = QDir(root.dataFolder()).filePath(data.file);
-            put(store, data.bytes);
+            writeFile(store, data.bytes);
             const auto filesBefore = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
 
             auto &s = InstallSettings::instance();
@@ -149,9 +132,9 @@ TEST(InstallSettings, LostSecretsWithEncryptedDataAreRefusedAndNothingIsWritten)
 
             EXPECT_EQ(QFileInfo::exists(path), settings.bytes.has_value());
             if (settings.bytes)
-                EXPECT_EQ(bytesOf(path), *settings.bytes);
+                EXPECT_EQ(readFile(path), *settings.bytes);
             EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), filesBefore);
-            EXPECT_EQ(bytesOf(store), data.bytes);
+            EXPECT_EQ(readFile(store), data.bytes);
         }
     }
 
@@ -160,8 +143,8 @@ TEST(InstallSettings, LostSecretsWithEncryptedDataAreRefusedAndNothingIsWritten)
         SCOPED_TRACE(settings.name);
         TempRoot root;
         if (settings.bytes)
-            put(AppPaths::settingsFile(), *settings.bytes);
-        put(QDir(root.dataFolder()).filePath(KeyValueStore::kFileName), R"({"password": "", "wallet_list": []})");
+            writeFile(AppPaths::settingsFile(), *settings.bytes);
+        writeFile(QDir(root.dataFolder()).filePath(KeyValueStore::kFileName), R"({"password": "", "wallet_list": []})");
         ASSERT_EQ(InstallSettings::instance().load(), QString());
         EXPECT_EQ(InstallSettings::instance().pinPassPhrase().size(), 64);
     }
@@ -178,35 +161,35 @@ TEST(InstallSettings, BackupCopyRestoresADamagedFile)
     EXPECT_EQ(backup, path + QStringLiteral(".bak"));
     ASSERT_EQ(s.load(), QString());
     const QString secret = s.installationSecretKey();
-    const QByteArray written = bytesOf(path);
-    EXPECT_EQ(bytesOf(backup), written);
+    const QByteArray written = readFile(path);
+    EXPECT_EQ(readFile(backup), written);
     EXPECT_EQ(modeOf(backup), 0600u);
     // The data folder holds a PIN from here on.
-    put(QDir(root.dataFolder()).filePath(KeyValueStore::kFileName), R"({"password": "encrypted"})");
+    writeFile(QDir(root.dataFolder()).filePath(KeyValueStore::kFileName), R"({"password": "encrypted"})");
 
     for (const std::optional<QByteArray> &damage :
          {std::optional<QByteArray>("{\"installationSecr"), std::optional<QByteArray>(""), std::optional<QByteArray>()}) {
         SCOPED_TRACE(damage ? damage->toStdString() : "deleted");
         if (damage)
-            put(path, *damage);
+            writeFile(path, *damage);
         else
             QFile::remove(path);
         s.resetToDefaults();
         ASSERT_EQ(s.load(), QString());
         EXPECT_EQ(s.installationSecretKey(), secret);
-        EXPECT_EQ(bytesOf(path), written);
+        EXPECT_EQ(readFile(path), written);
         EXPECT_EQ(modeOf(path), 0600u);
     }
 
     // An installation from before the backup gets one at its next start.
     QFile::remove(backup);
     ASSERT_EQ(s.load(), QString());
-    EXPECT_EQ(bytesOf(backup), written);
+    EXPECT_EQ(readFile(backup), written);
     // A backup without the secrets restores nothing.
-    put(path, "damaged");
-    put(backup, "{}");
+    writeFile(path, "damaged");
+    writeFile(backup, "{}");
     EXPECT_EQ(s.load(), QStringLiteral("The settings file is not a JSON object: ") + path);
-    EXPECT_EQ(bytesOf(path), QByteArray("damaged"));
+    EXPECT_EQ(readFile(path), QByteArray("damaged"));
 }
 
 TEST(AppPaths, DataFolderIsTwoLevelsAboveTheSupportFolderWhetherOrNotItExists)

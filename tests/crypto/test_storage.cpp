@@ -15,27 +15,16 @@
 #include "core/storage/Storage.h"
 #include "core/storage/WalletLocalService.h"
 #include "core/storage/WalletModel.h"
+#include "support/Files.h"
 #include "support/TaskRunner.h"
 #include "support/TempRoot.h"
 
+using testing_support::readFile;
 using testing_support::runTask;
+using testing_support::writeFile;
 using testing_support::TempRoot;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 class StoreTest : public ::testing::Test
 {

@@ -5,7 +5,6 @@
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <map>
 
@@ -15,26 +14,15 @@
 #include "core/storage/KeyValueStore.h"
 #include "core/storage/Storage.h"
 #include "store/startup/DataFolderStartup.h"
+#include "support/Files.h"
 
 using Outcome = startup::DataFolderReport::Outcome;
+using testing_support::modeOf;
+using testing_support::writeFile;
 
 namespace {
 
 const char *kHoldRootVariable = "BREVANE_TEST_HOLD_ROOT";
-
-unsigned modeOf(const QString &path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 0777 : 0;
-}
-
-void put(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 // Every file below `root` with its content.
 std::map<QString, QByteArray> snapshot(const QString &root)
@@ -130,9 +118,9 @@ TEST_F(DataFolderTest, FirstStartLeavesTheFolderAndItsFilesOwnerOnly)
 TEST_F(DataFolderTest, StartOverOlderWiderModesNarrowsThem)
 {
     // As an earlier version left them: the folder 0755, the files 0644.
-    put(inFolder(KeyValueStore::kFileName), R"({"SELECTED_CHAIN_ID": "2"})");
-    put(inFolder(KeyValueStore::kBackupFileName), R"({"SELECTED_CHAIN_ID": "2"})");
-    put(inFolder(Database::fileName()), QByteArray()); // an empty SQLite file
+    writeFile(inFolder(KeyValueStore::kFileName), R"({"SELECTED_CHAIN_ID": "2"})");
+    writeFile(inFolder(KeyValueStore::kBackupFileName), R"({"SELECTED_CHAIN_ID": "2"})");
+    writeFile(inFolder(Database::fileName()), QByteArray()); // an empty SQLite file
     ASSERT_TRUE(QFile::setPermissions(folder(), QFileDevice::Permissions(0x7755)));
     for (const QString &name : QDir(folder()).entryList(QDir::Files))
         ASSERT_TRUE(QFile::setPermissions(inFolder(name), QFileDevice::Permissions(0x6644)));
@@ -162,7 +150,7 @@ TEST_F(DataFolderTest, SecondCopyIsRefusedAndChangesNothing)
         QDir().mkpath(QFileInfo(QDir(otherRoot).filePath(name)).absolutePath());
         ASSERT_TRUE(QFile::copy(QDir(root.path()).filePath(name), QDir(otherRoot).filePath(name)));
     }
-    put(inFolder(KeyValueStore::kFileName), R"({"password": "encrypted"})");
+    writeFile(inFolder(KeyValueStore::kFileName), R"({"password": "encrypted"})");
     OtherCopy other(otherRoot);
     ASSERT_TRUE(other.holds());
     const auto before = snapshot(otherRoot);
@@ -210,8 +198,8 @@ TEST_F(DataFolderTest, LostSettingsWithWalletsInTheDatabaseAreRefused)
 
 TEST_F(DataFolderTest, DamagedStoreCopiesAreReportedWithWhereTheyAre)
 {
-    put(inFolder(KeyValueStore::kFileName), "{\"password\":");
-    put(inFolder(KeyValueStore::kBackupFileName), "{\"password\":");
+    writeFile(inFolder(KeyValueStore::kFileName), "{\"password\":");
+    writeFile(inFolder(KeyValueStore::kBackupFileName), "{\"password\":");
     const startup::DataFolderReport report = startup::openDataFolder();
     ASSERT_EQ(report.outcome, Outcome::Ready);
     ASSERT_EQ(report.movedAside.size(), 2);

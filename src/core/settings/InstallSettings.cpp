@@ -55,36 +55,7 @@ QString InstallSettings::backupFile()
 
 namespace {
 
-// A settings file as found.
-struct Found
-{
-    enum class State { Missing, Empty, Readable, Damaged, Unreadable } state = State::Missing;
-    QJsonObject object;
-    QByteArray bytes;
-    QString error; // Unreadable only
-};
-
-Found readSettings(const QString &path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return {Found::State::Unreadable, {}, {}, QStringLiteral("Cannot read the settings file: ") + file.errorString()};
-    Found found;
-    found.bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {Found::State::Unreadable, {}, {}, QStringLiteral("Cannot read the settings file: ") + file.errorString()};
-    if (found.bytes.trimmed().isEmpty()) {
-        found.state = Found::State::Empty;
-        return found;
-    }
-    QJsonParseError err{};
-    const QJsonDocument doc = QJsonDocument::fromJson(found.bytes, &err);
-    found.state = err.error == QJsonParseError::NoError && doc.isObject() ? Found::State::Readable : Found::State::Damaged;
-    found.object = doc.object();
-    return found;
-}
+using durable_file::Found;
 
 bool holdsSecrets(const QJsonObject &object)
 {
@@ -117,7 +88,7 @@ InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataPro
 {
     const QString path = AppPaths::settingsFile();
     const QString backupPath = backupFile();
-    Found source = readSettings(path);
+    Found source = durable_file::readObject(path);
     if (source.state == Found::State::Unreadable)
         return {LoadStatus::Failed, source.error};
 
@@ -125,7 +96,7 @@ InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataPro
     // holds the secrets.
     bool restored = false;
     if (source.state != Found::State::Readable) {
-        Found backup = readSettings(backupPath);
+        Found backup = durable_file::readObject(backupPath);
         if (backup.state == Found::State::Unreadable)
             return {LoadStatus::Failed, backup.error};
         if (backup.state == Found::State::Readable && holdsSecrets(backup.object)) {
@@ -167,7 +138,7 @@ InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataPro
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     // The backup follows the file; failing to refresh it costs only the backup.
-    const Found backup = readSettings(backupPath);
+    const Found backup = durable_file::readObject(backupPath);
     if (backup.bytes != bytes) {
         const QString error = durable_file::write(backupPath, bytes);
         if (!error.isEmpty())

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
 #include <QSaveFile>
 
 #ifdef Q_OS_WIN
@@ -59,6 +60,27 @@ QString write(const QString &path, const QByteArray &bytes)
         return QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + file.errorString();
     syncDirectory(QFileInfo(path).absolutePath());
     return {};
+}
+
+Found readObject(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    Found found;
+    if (file.open(QIODevice::ReadOnly))
+        found.bytes = file.readAll();
+    if (!file.isOpen() || file.error() != QFileDevice::NoError)
+        return {Found::State::Unreadable, {}, {}, QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString()};
+    if (found.bytes.trimmed().isEmpty()) {
+        found.state = Found::State::Empty;
+        return found;
+    }
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(found.bytes, &error);
+    found.state = error.error == QJsonParseError::NoError && doc.isObject() ? Found::State::Readable : Found::State::Damaged;
+    found.object = doc.object();
+    return found;
 }
 
 } // namespace durable_file

@@ -22,31 +22,12 @@
 
 namespace {
 
-// A store file as found at opening.
-struct Found
-{
-    enum class State { Missing, Readable, Damaged, Unreadable } state = State::Missing;
-    QJsonObject object;
-    QString error; // Unreadable only
-};
+using durable_file::Found;
+using durable_file::readObject;
 
-// A file that cannot be opened or read (permissions, I/O) is not damaged: its
-// content may be fine, and treating it as damage would write over it.
-Found readObject(const QString &path)
+bool isDamaged(const Found &found)
 {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        return {Found::State::Unreadable, {}, QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString()};
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return {Found::State::Unreadable, {}, QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString()};
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return {Found::State::Damaged, {}, {}};
-    return {Found::State::Readable, doc.object(), {}};
+    return found.state == Found::State::Damaged || found.state == Found::State::Empty;
 }
 
 // Moves a damaged file out of the way under a dated name beside it; the new
@@ -175,13 +156,13 @@ QString KeyValueStore::open()
         return backup.error;
     if (backup.state == Found::State::Readable) {
         m_values = backup.object;
-        if (main.state == Found::State::Damaged)
+        if (isDamaged(main))
             debugLog(QStringLiteral("Storage file damaged; restored from its backup"));
     } else {
         // Neither copy can be read: keep both for the user before starting
         // empty, since they may hold the encrypted PIN and the wallet list.
         for (const auto &[found, path] : {std::pair{&main, filePath()}, std::pair{&backup, backupFilePath()}}) {
-            if (found->state != Found::State::Damaged)
+            if (!isDamaged(*found))
                 continue;
             const QString moved = moveAside(path);
             if (moved.isEmpty())
