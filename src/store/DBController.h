@@ -102,7 +102,8 @@ public:
     // Stops both timers; runs under way finish on their own.
     void onClose();
 
-    // (Re)starts the periodic balance refresh; every tick starts balanceRun().
+    // (Re)starts the periodic balance refresh; every tick starts balanceRun(),
+    // unless the run of an earlier tick is still going.
     void updateBalanceValue();
     // (Re)starts the periodic price refresh; every tick starts updateFiat().
     void updateFiatTimer();
@@ -144,4 +145,7 @@ private:
     std::unique_ptr<QTimer> m_balanceTimer;
     std::unique_ptr<QTimer> m_fiatTimer;
     Intervals m_intervals;
+    bool m_balanceRunning = false;
+
+    QCoro::Task<void> guardedBalanceRun();
 };
