@@ -44,6 +44,8 @@ public slots:
 bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000);
 // Lets queued calls, frames and deferred deletes run.
 void flush();
+// An origin where nothing listens.
+QString closedOrigin();
 // Saves what `widget` shows now as build/renders/<name>.png.
 void saveRender(QWidget &widget, const QString &name);
 

@@ -29,14 +29,15 @@ void QrCodeView::paintEvent(QPaintEvent *)
     if (m_side == 0)
         return;
     QPainter p(this);
-    const qreal module = qreal(std::min(width(), height())) / m_side;
-    const QPointF origin((width() - module * m_side) / 2, (height() - module * m_side) / 2);
+    // Whole pixels per module, so every module has the same size on screen.
+    const int module = std::max(1, std::min(width(), height()) / m_side);
+    const QPoint origin((width() - module * m_side) / 2, (height() - module * m_side) / 2);
     p.setPen(Qt::NoPen);
     p.setBrush(Qt::black);
     for (int y = 0; y < m_side; ++y) {
         for (int x = 0; x < m_side; ++x) {
             if (isDark(x, y))
-                p.drawRect(QRectF(origin.x() + x * module, origin.y() + y * module, module, module));
+                p.drawRect(origin.x() + x * module, origin.y() + y * module, module, module);
         }
     }
 }
