@@ -56,6 +56,15 @@ QCoro::Task<qint64> DBController::addNewWallet(QString walletName, QString walle
     return m_database->insertNewWallet(c);
 }
 
+QCoro::Task<void> DBController::addNewWallets(QList<WalletCompanion> wallets)
+{
+    for (WalletCompanion &wallet : wallets) {
+        if (wallet.walletAddress.present())
+            wallet.walletAddress = wallet.walletAddress.value().toLower();
+    }
+    return m_database->insertNewWallets(std::move(wallets));
+}
+
 QCoro::Task<bool> DBController::checkWalletIsExist(QString address)
 {
     QPointer<Database> db = m_database.get();

@@ -39,6 +39,9 @@ public:
                                      QString walletPrivateKey, QString walletPublicKey);
     // True when the address MAY be added: no wallets at all, or no wallet with
     // exactly this walletAddress. False when such a wallet exists.
+    // Stores every wallet (addresses lower-cased) in one transaction, in list
+    // order: all rows or, on a failure, none.
+    QCoro::Task<void> addNewWallets(QList<WalletCompanion> wallets);
     QCoro::Task<bool> checkWalletIsExist(QString address);
     // The wallet row, then its balance rows; its transactions stay.
     QCoro::Task<void> removeWallet(qint64 id);

@@ -73,6 +73,8 @@ public:
     WatchHandle<QList<Wallet>> getWalletsStream(Watch<QList<Wallet>>::Listener listener);
     QCoro::Task<QList<Wallet>> checkWalletIsExist(QString address);
     QCoro::Task<qint64> insertNewWallet(WalletCompanion row);
+    // Every row or none, in one transaction, in list order.
+    QCoro::Task<void> insertNewWallets(QList<WalletCompanion> rows);
     QCoro::Task<void> removeWalletFromWalletID(qint64 id);
     QCoro::Task<void> removeAllWallet();
 
@@ -154,6 +156,7 @@ private:
     qint64 insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert = {});
     int updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where, const QVariantList &binds);
     int deleteRows(const TableDescriptor &table, const QString &where = {}, const QVariantList &binds = {});
+    qint64 writeWallet(const WalletCompanion &row); // insert, or update by id
 
     // Runs fn inside one transaction; rolls back and rethrows when it throws.
     template <typename Fn> auto inTransaction(Fn fn) -> decltype(fn());
