@@ -9,7 +9,7 @@ QCoro::Task<void> start(AppStartup *startup)
 {
     // Start-up that stopped at a problem ends the run once its dialog closed.
     if (!co_await startup->run())
-        exitApplication(1);
+        exitApplication(startup->exitCode());
 }
 } // namespace
 

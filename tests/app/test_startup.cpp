@@ -23,6 +23,9 @@
 #include "core/common/Registry.h"
 #include "core/settings/AppPaths.h"
 #include "core/settings/InstallSettings.h"
+#include "core/storage/DataFolder.h"
+#include "core/storage/KeyValueStore.h"
+#include "support/OtherCopy.h"
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
 
@@ -239,27 +242,67 @@ TEST_F(StartupTest, ProblemsAreShownBeforeTheSplash)
     ASSERT_EQ(finished, std::optional<bool>(true));
     startup.reset();
     flush();
-    const QMap<QString, QString> before = snapshot(dir.path());
 
-    // A second start on the same data folder: its message, and nothing changes.
-    start({{QStringLiteral("Already Open"), QStringLiteral("Brevane Wallet is already open in another window."), false}});
+    // A second start while another copy holds the data folder: its message,
+    // then the run ends cleanly, and nothing in the folder changes.
+    // (This process keeps its claim on the folder it opened until it ends, so
+    // the other copy holds a copy of that folder.)
+    {
+        const QString data2 = dir.filePath(QStringLiteral("data2"));
+        const QString folder2 = data2 + QStringLiteral("/Brevane/wallet");
+        ASSERT_TRUE(QDir().mkpath(folder2));
+        for (const QString &name : QDir(dataFolder()).entryList(QDir::Files))
+            if (name != data_folder::kLockFileName)
+                ASSERT_TRUE(QFile::copy(QDir(dataFolder()).filePath(name), QDir(folder2).filePath(name)));
+        qputenv("XDG_DATA_HOME", data2.toUtf8());
+        testing_support::OtherCopy other(folder2);
+        ASSERT_TRUE(other.holds());
+        const QMap<QString, QString> before = snapshot(data2);
+        start();
+        ASSERT_FALSE(finished.has_value());
+        ui::OverlayEntry *dialog = startup->window()->overlay()->top();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("message"))->text().startsWith(
+            QStringLiteral("Brevane Wallet is already open")));
+        EXPECT_TRUE(nav().routeStack().isEmpty());
+        QTest::keyClick(startup->window()->windowHandle(), Qt::Key_Escape);
+        flush();
+        EXPECT_EQ(startup->window()->overlay()->top(), dialog) << "only its button closes it";
+        dialog->findChild<QPushButton *>(QStringLiteral("rightButton"))->click();
+        ASSERT_TRUE(spinUntil([this] { return finished.has_value(); }));
+        EXPECT_EQ(finished, std::optional<bool>(false));
+        EXPECT_EQ(startup->exitCode(), 0);
+        EXPECT_TRUE(nav().routeStack().isEmpty());
+        EXPECT_EQ(startup->dbController(), nullptr);
+        startup.reset();
+        flush();
+        EXPECT_EQ(snapshot(data2), before);
+        qputenv("XDG_DATA_HOME", dir.filePath(QStringLiteral("data")).toUtf8());
+    }
+
+    // Settings lost while the folder holds encrypted data: no new secrets,
+    // the file named, and the run ends with an error code.
+    {
+        QFile store(QDir(dataFolder()).filePath(KeyValueStore::kFileName));
+        ASSERT_TRUE(store.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        store.write(R"({"password": "an encrypted PIN"})");
+    }
+    QFile::remove(settingsFile());
+    QFile::remove(settingsFile() + QStringLiteral(".bak"));
+    const QMap<QString, QString> withoutSettings = snapshot(dir.path());
+    start();
     ASSERT_FALSE(finished.has_value());
-    ui::OverlayEntry *dialog = startup->window()->overlay()->top();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->findChild<QLabel *>(QStringLiteral("message"))->text(),
-              QStringLiteral("Brevane Wallet is already open in another window."));
-    EXPECT_TRUE(nav().routeStack().isEmpty());
-    QTest::keyClick(startup->window()->windowHandle(), Qt::Key_Escape);
-    flush();
-    EXPECT_EQ(startup->window()->overlay()->top(), dialog) << "only its button closes it";
-    dialog->findChild<QPushButton *>(QStringLiteral("rightButton"))->click();
+    ui::OverlayEntry *lost = startup->window()->overlay()->top();
+    ASSERT_NE(lost, nullptr);
+    EXPECT_TRUE(lost->findChild<QLabel *>(QStringLiteral("message"))->text().contains(settingsFile()));
+    lost->findChild<QPushButton *>(QStringLiteral("rightButton"))->click();
     ASSERT_TRUE(spinUntil([this] { return finished.has_value(); }));
     EXPECT_EQ(finished, std::optional<bool>(false));
-    EXPECT_TRUE(nav().routeStack().isEmpty());
-    EXPECT_EQ(startup->dbController(), nullptr);
+    EXPECT_EQ(startup->exitCode(), 1);
     startup.reset();
     flush();
-    EXPECT_EQ(snapshot(dir.path()), before);
+    EXPECT_EQ(snapshot(dir.path()), withoutSettings);
+    writeSettings(Feed::Missing);
 
     // A problem that lets start-up go on: after "Continue", the splash.
     start({{QStringLiteral("Store Repaired"), QStringLiteral("A damaged store was moved aside."), true}});

@@ -3,10 +3,10 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QXmlStreamReader>
 #include <gtest/gtest.h>
 
 #include "NetworkTest.h"
+#include "app/update/AppCast.h"
 #include "core/decimal/Big.h"
 #include "core/eth/Hex.h"
 #include "core/eth/Units.h"
@@ -198,13 +198,12 @@ TEST_F(StandInTest, TokenListPricesAndServicesReadByTheWallet)
     // The update feed names this version as the newest.
     const auto feed = get(settings.makerWebHost() + QString::fromLatin1(testing_support::kUpdateFeedPath));
     ASSERT_TRUE(feed && feed->isString());
-    QXmlStreamReader xml(feed->toString());
+    QString error;
+    const auto items = appcast::parse(feed->toString().toUtf8(), &error);
+    ASSERT_TRUE(items) << error.toStdString();
     QStringList versions;
-    while (!xml.atEnd()) {
-        xml.readNext();
-        if (xml.isStartElement() && xml.qualifiedName() == QLatin1String("sparkle:version"))
-            versions << xml.readElementText();
-    }
-    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    for (const AppCastItem &item : *items)
+        versions << item.version;
     EXPECT_EQ(versions, QStringList{QStringLiteral(WALLET_VERSION)});
+    EXPECT_FALSE(appcast::newerThan(*items, QStringLiteral(WALLET_VERSION)));
 }

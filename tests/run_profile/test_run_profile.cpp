@@ -125,9 +125,7 @@ TEST(RunScript, StartsTheWalletOnItsOwnProfileAndStopsEverythingItStarted)
     EXPECT_EQ(processesOf(run.config()), 0);
 }
 
-// Needs start-up to create the database and run the store controller's ready
-// step (token list import); enable it (drop DISABLED_) once it does.
-TEST(RunScript, DISABLED_DataFolderHoldsTheSeededChainsAndTheProfilesTokens)
+TEST(RunScript, DataFolderHoldsTheSeededChainsAndTheProfilesTokens)
 {
     if (QDir(QStringLiteral(WALLET_BINARY_DIR)) != QDir(QStringLiteral(WALLET_SOURCE_DIR "/build")))
         GTEST_SKIP() << "scripts/run builds and runs build/ of the source tree, not this build folder";

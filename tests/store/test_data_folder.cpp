@@ -3,7 +3,6 @@
 // damaged store copies reported.
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -15,14 +14,14 @@
 #include "core/storage/Storage.h"
 #include "store/startup/DataFolderStartup.h"
 #include "support/Files.h"
+#include "support/OtherCopy.h"
 
 using Outcome = startup::DataFolderReport::Outcome;
 using testing_support::modeOf;
+using testing_support::OtherCopy;
 using testing_support::writeFile;
 
 namespace {
-
-const char *kHoldRootVariable = "BREVANE_TEST_HOLD_ROOT";
 
 // Every file below `root` with its content.
 std::map<QString, QByteArray> snapshot(const QString &root)
@@ -45,55 +44,7 @@ protected:
     QString inFolder(const QString &name) const { return QDir(folder()).filePath(name); }
 };
 
-// Another copy of the wallet: a second process of this test program that
-// claims the folder below `root` and holds it until its input closes.
-class OtherCopy
-{
-public:
-    explicit OtherCopy(const QString &root)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QString::fromLatin1(kHoldRootVariable), root);
-        m_process.setProcessEnvironment(env);
-        m_process.start(QCoreApplication::applicationFilePath(),
-                        {QStringLiteral("--gtest_also_run_disabled_tests"),
-                         QStringLiteral("--gtest_filter=DataFolderOtherCopy.DISABLED_HoldsTheFolder")});
-        while (!m_output.contains("held") && m_process.waitForReadyRead(30000))
-            m_output += m_process.readAllStandardOutput();
-    }
-    ~OtherCopy() { quit(); }
-    bool holds() const { return m_output.contains("held"); }
-    void quit()
-    {
-        m_process.closeWriteChannel();
-        m_process.waitForFinished(30000);
-    }
-    void crash()
-    {
-        m_process.kill();
-        m_process.waitForFinished(30000);
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
-};
-
 } // namespace
-
-// Started only by OtherCopy.
-TEST(DataFolderOtherCopy, DISABLED_HoldsTheFolder)
-{
-    const QString root = qEnvironmentVariable(kHoldRootVariable);
-    ASSERT_FALSE(root.isEmpty());
-    AppPaths::setRootForTests(root);
-    ASSERT_EQ(data_folder::claim(AppPaths::dataFolder()).result, data_folder::ClaimResult::Claimed);
-    fputs("held\n", stdout);
-    fflush(stdout);
-    QFile input;
-    ASSERT_TRUE(input.open(stdin, QIODevice::ReadOnly));
-    input.readAll(); // until the test closes our input
-}
 
 TEST_F(DataFolderTest, FirstStartLeavesTheFolderAndItsFilesOwnerOnly)
 {
@@ -151,14 +102,14 @@ TEST_F(DataFolderTest, SecondCopyIsRefusedAndChangesNothing)
         ASSERT_TRUE(QFile::copy(QDir(root.path()).filePath(name), QDir(otherRoot).filePath(name)));
     }
     writeFile(inFolder(KeyValueStore::kFileName), R"({"password": "encrypted"})");
-    OtherCopy other(otherRoot);
+    OtherCopy other(folder());
     ASSERT_TRUE(other.holds());
     const auto before = snapshot(otherRoot);
 
     const startup::DataFolderReport report = startup::openDataFolder();
     EXPECT_EQ(report.outcome, Outcome::AlreadyRunning);
     EXPECT_TRUE(report.message.startsWith(QStringLiteral("Brevane Wallet is already open"))) << report.message.toStdString();
-    // Until start-up makes that call, whatever opens the folder first is refused the same way.
+    // Whatever else opens the folder first is refused the same way.
     EXPECT_EQ(openStorage(), report.message);
     EXPECT_FALSE(storageIsOpen());
     auto second = constructDb();

@@ -18,16 +18,12 @@
 #include "core/settings/InstallSettings.h"
 #include "core/storage/PinStore.h"
 #include "core/storage/Storage.h"
+#include "store/startup/DataFolderStartup.h"
 #include "store/api/ApiService.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/theme/AppStyle.h"
 
 namespace {
-StartupProblem blocking(const QString &message)
-{
-    return {QStringLiteral("Brevane Wallet cannot start"), message, false};
-}
-
 // The task body of the periodic history import: starts one import.
 QCoro::Task<void> startHistoryImport()
 {
@@ -91,6 +87,12 @@ QCoro::Task<bool> AppStartup::run()
     m_window->show();
 
     const QList<StartupProblem> problems = openData();
+    for (const StartupProblem &problem : problems) {
+        if (!problem.canContinue) {
+            m_exitCode = problem.exitCode;
+            break;
+        }
+    }
     const bool goOn = co_await presentStartupProblems(problems, m_window->overlay());
     if (!self || !goOn)
         co_return false;
@@ -103,9 +105,15 @@ QCoro::Task<bool> AppStartup::run()
 
 QList<StartupProblem> AppStartup::openData()
 {
-    const QString settingsError = InstallSettings::instance().load();
-    if (!settingsError.isEmpty())
-        return {blocking(settingsError)};
+    // The folder's lock, the installation settings and the key-value store,
+    // in one step that refuses to go on over another copy's data or to make
+    // new secrets while data encrypted with the old ones exists.
+    const startup::DataFolderReport report = startup::openDataFolder();
+    QList<StartupProblem> problems = problemsOf(report);
+    if (report.outcome != startup::DataFolderReport::Outcome::Ready)
+        return problems;
+    m_storageOpened = true;
+    PasswordManager::instance().setStoredPinSource(&PinStore::readPin);
 
     const QString version = QApplication::applicationVersion();
     const QString webHost = InstallSettings::instance().makerWebHost();
@@ -117,12 +125,9 @@ QList<StartupProblem> AppStartup::openData()
     m_update->checkNow();
     m_update->setInterval(m_options.updateInterval);
 
-    const QString storageError = openStorage();
-    if (!storageError.isEmpty())
-        return {blocking(storageError)};
-    m_storageOpened = true;
-    PasswordManager::instance().setStoredPinSource(&PinStore::readPin);
-    return m_options.problems ? m_options.problems() : QList<StartupProblem>();
+    if (m_options.problems)
+        problems += m_options.problems();
+    return problems;
 }
 
 void AppStartup::startServices()

@@ -1,10 +1,10 @@
 #pragma once
 // Start-up: the steps `main` runs, in this order, and the objects that live
 // for the whole run.
-//  1. the main window, fixed at 1000 x 600 without a maximise button (and the
-//     installation settings, which the next steps need);
-//  2. the update check: now, then every hour; never waited for;
-//  3. the key-value store, opened and held as the global `storage`;
+//  1. the main window, fixed at 1000 x 600 without a maximise button;
+//  2. the data folder claimed (one running copy), the installation settings
+//     and the key-value store, opened and held as the global `storage`;
+//  3. the update check: now, then every hour; never waited for;
 //     then the start-up problems, each in a dialog; a blocking one ends here;
 //  4. the copy of the application icon into the data folder, not waited for;
 //  5. the database and DBController, registered; its ready step (the
@@ -29,7 +29,8 @@ class UpdateCheck;
 
 struct StartupOptions
 {
-    std::function<QList<StartupProblem>()> problems = &collectStartupProblems;
+    // Problems shown after those of the data folder (tests add their own).
+    std::function<QList<StartupProblem>()> problems;
     DBController::Intervals refresh = {};
     PeriodicTaskScheduler::Settings historyTask = {QStringLiteral("BrevaneWallet")};
     std::chrono::milliseconds updateInterval{3600000};
@@ -48,6 +49,8 @@ public:
     // Completes with true once the splash is shown, false when start-up ended
     // at a problem (after the user closed its dialog).
     QCoro::Task<bool> run();
+    // The exit code of a run that start-up ended at a problem.
+    int exitCode() const { return m_exitCode; }
 
     MainWindow *window() const { return m_window.get(); }
     UpdateCheck *updateCheck() const { return m_update; }
@@ -66,6 +69,7 @@ private:
     std::unique_ptr<ApiService> m_api;
     PeriodicTaskScheduler *m_scheduler = nullptr;
     bool m_storageOpened = false;
+    int m_exitCode = 1;
 };
 
 // Copies the asset "assets/imgs/app_icon.ico" into the data folder as

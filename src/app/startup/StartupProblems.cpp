@@ -3,12 +3,25 @@
 #include <QPointer>
 #include <QPushButton>
 
+#include "store/startup/DataFolderStartup.h"
 #include "ui/dialogs/D.h"
 #include "ui/overlay/OverlayHost.h"
 
-QList<StartupProblem> collectStartupProblems()
+QList<StartupProblem> problemsOf(const startup::DataFolderReport &report)
 {
-    return {};
+    using Outcome = startup::DataFolderReport::Outcome;
+    switch (report.outcome) {
+    case Outcome::Ready:
+        if (report.message.isEmpty())
+            return {};
+        return {{QStringLiteral("Damaged Files Kept Aside"), report.message, true}};
+    case Outcome::AlreadyRunning:
+        return {{QStringLiteral("Brevane Wallet Is Already Open"), report.message, false, 0}};
+    case Outcome::SettingsLost:
+    case Outcome::Failed:
+        break;
+    }
+    return {{QStringLiteral("Brevane Wallet cannot start"), report.message, false, 1}};
 }
 
 QCoro::Task<bool> presentStartupProblems(QList<StartupProblem> problems, ui::OverlayHost *host)

@@ -15,16 +15,22 @@ struct StartupProblem
     QString title;
     QString message;
     bool canContinue = false;
+    // The process's exit code when this problem ends the run.
+    int exitCode = 1;
 };
 
-// What the core reports about the data folder once the installation settings
-// are loaded and the key-value store is open, before anything else in the
-// folder is written: the folder held by another running copy, the settings
-// file missing while encrypted data exists, a damaged store moved aside.
-// (Nothing is reported until the core's checks are connected here.)
-QList<StartupProblem> collectStartupProblems();
+namespace startup {
+struct DataFolderReport;
+}
+
+// What opening the data folder found, as problems to show before anything
+// else in the folder is written: the folder held by another running copy
+// (ends the run cleanly), the settings file missing while encrypted data
+// exists or a file that cannot be read or written (end the run), damaged
+// key-value store copies moved aside (start-up goes on).
+QList<StartupProblem> problemsOf(const startup::DataFolderReport &report);
 
 // Shows the problems in order in `host`'s window. Completes with false as
 // soon as the dialog of a problem that does not let start-up go on is
 // closed, true when all were closed and start-up may go on.
-QCoro::Task<bool> presentStartupProblems(QList<StartupProblem> problems, ui::OverlayHost *host);
+[[nodiscard]] QCoro::Task<bool> presentStartupProblems(QList<StartupProblem> problems, ui::OverlayHost *host);
