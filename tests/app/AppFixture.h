@@ -80,6 +80,10 @@ class StoreAppTest : public AppTest
 {
 protected:
     StoreAppTest();
+    // Runs `beforeStore` on the fresh settings before the store is opened and
+    // seeded, so the seeded chain rows can point elsewhere (at the local
+    // network profile: `[] { LocalNetwork::shared().useSettings(); }`).
+    explicit StoreAppTest(const std::function<void()> &beforeStore);
     ~StoreAppTest() override;
 
     template <typename T> T run(QCoro::Task<T> task) { return testing_support::runTask(std::move(task)); }
