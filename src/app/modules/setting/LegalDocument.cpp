@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/modules/setting/PrivacyPolicyView.h"
+#include "app/modules/setting/SettingParts.h"
 #include "ui/theme/Sizes.h"
 #include "ui/widgets/Header.h"
 #include "ui/widgets/TextLabel.h"
@@ -98,12 +99,8 @@ LegalDocumentView::LegalDocumentView(const QString &title, const QList<LegalBloc
     m_header = new ui::Header(this, {.showBack = false, .title = title});
     column->addWidget(m_header);
 
-    m_scroll = new QScrollArea(this);
+    m_scroll = setting_parts::verticalScroll(this);
     m_scroll->setObjectName(QStringLiteral("documentScroll"));
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     column->addWidget(m_scroll, 1);
 
     auto *page = new QWidget();
