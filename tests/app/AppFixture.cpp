@@ -119,8 +119,12 @@ void AppTest::pressEsc()
     flush();
 }
 
-StoreAppTest::StoreAppTest()
+StoreAppTest::StoreAppTest() : StoreAppTest(std::function<void()>()) {}
+
+StoreAppTest::StoreAppTest(const std::function<void()> &beforeStore)
 {
+    if (beforeStore)
+        beforeStore();
     EXPECT_EQ(openStorage(), QString());
     db = std::make_unique<DBController>(constructDb());
     Registry::put<DBController>(db.get());

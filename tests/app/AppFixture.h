@@ -80,6 +80,10 @@ class StoreAppTest : public AppTest
 {
 protected:
     StoreAppTest();
+    // `beforeStore` runs after the data folder is made and before the store
+    // opens and seeds its rows (settings the seed rows read, as the local
+    // network profile's).
+    explicit StoreAppTest(const std::function<void()> &beforeStore);
     ~StoreAppTest() override;
 
     template <typename T> T run(QCoro::Task<T> task) { return testing_support::runTask(std::move(task)); }
