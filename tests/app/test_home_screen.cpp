@@ -190,4 +190,11 @@ TEST_F(HomeScreenTest, Renders)
     for (WalletCardItem *card : view->walletView()->cards())
         card->card()->stopAnimation();
     app_test::saveRender(*window, QStringLiteral("home_two_wallets"));
+
+    // The network picker's menu, open under the network's name.
+    click(window->findChild<QWidget *>(QStringLiteral("networkPicker")));
+    QMenu *menu = view->walletView()->header()->menu();
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    app_test::saveRender(*menu, QStringLiteral("home_network_menu"));
+    menu->close();
 }

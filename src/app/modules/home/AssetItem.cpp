@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/modules/home/HomeParts.h"
 #include "ui/assets/AssetImage.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/Sizes.h"
@@ -18,38 +19,27 @@ namespace {
 using brevane_theme::TextRole;
 
 // The own network's coin: the white logo on a disc shaded diagonally in the
-// primary colour.
-class LogoDisc : public QWidget
+// primary colour, from 20 % to 60 %.
+QWidget *logoDisc(int side, QWidget *parent)
 {
-public:
-    LogoDisc(int side, QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(side, side);
-        auto *box = new QVBoxLayout(this);
-        box->setContentsMargins(0, 0, 0, 0);
-        const int logo = qRound(side * 0.6);
-        auto *image = AssetsImagesGen::logoWhite.image({.height = logo, .width = logo}, this);
-        image->setObjectName(QStringLiteral("mainnetLogo"));
-        box->addWidget(image, 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QColor from = brevane_theme::theme().colorScheme.primary;
-        QColor to = from;
-        from.setAlphaF(0.2);
-        to.setAlphaF(0.6);
-        QLinearGradient shade(rect().topLeft(), rect().bottomRight());
-        shade.setColorAt(0, from);
-        shade.setColorAt(1, to);
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(shade);
-        p.drawEllipse(rect());
-    }
-};
+    QColor from = brevane_theme::theme().colorScheme.primary;
+    QColor to = from;
+    from.setAlphaF(0.2);
+    to.setAlphaF(0.6);
+    QLinearGradient shade(0, 0, 1, 1);
+    shade.setCoordinateMode(QGradient::ObjectBoundingMode);
+    shade.setColorAt(0, from);
+    shade.setColorAt(1, to);
+    auto *disc = new home_parts::FilledBox(shade, home_parts::FilledBox::kCircle, parent);
+    disc->setFixedSize(side, side);
+    auto *box = new QVBoxLayout(disc);
+    box->setContentsMargins(0, 0, 0, 0);
+    const int logo = qRound(side * 0.6);
+    auto *image = AssetsImagesGen::logoWhite.image({.height = logo, .width = logo}, disc);
+    image->setObjectName(QStringLiteral("mainnetLogo"));
+    box->addWidget(image, 0, Qt::AlignCenter);
+    return disc;
+}
 
 QWidget *fixedWidth(QWidget *widget)
 {
@@ -74,7 +64,7 @@ AssetItem::AssetItem(const home_rows::AssetRow &row, std::function<void()> onTap
     line->setSpacing(ui::Sizes::wPx(2));
 
     const int side = ui::Sizes::hPx(4);
-    QWidget *icon = row.showsLogo ? static_cast<QWidget *>(new LogoDisc(side, this))
+    QWidget *icon = row.showsLogo ? logoDisc(side, this)
                                   : CachedImage::coinIcon(row.icon, row.ticker, side, side, std::nullopt, this);
     icon->setObjectName(QStringLiteral("assetIcon"));
     line->addWidget(icon, 0, Qt::AlignVCenter);

@@ -1,11 +1,11 @@
 #include "app/modules/home/HomeView.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QStackedLayout>
 
 #include "app/modules/home/AssetView.h"
 #include "app/modules/home/HomeController.h"
+#include "app/modules/home/HomeParts.h"
 #include "app/modules/home/NotSelected.h"
 #include "app/modules/home/TransactionView.h"
 #include "app/modules/home/WalletView.h"
@@ -18,26 +18,17 @@ namespace {
 const QString kNoWallet = QStringLiteral("Create a new or add created one wallet");
 const QString kNoAsset = QStringLiteral("Select asset to see transaction");
 
-// The asset and transaction panes sit on a rounded panel a shade lighter
-// than the page.
-class Panel : public QWidget
+// The asset and transaction panes sit on a framed panel a shade lighter than
+// the page.
+QWidget *panel(const QString &name, QWidget *parent)
 {
-public:
-    explicit Panel(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        const auto &scheme = brevane_theme::theme().colorScheme;
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(scheme.shadow, 1));
-        QColor fill = scheme.surface;
-        fill.setAlphaF(0.55);
-        p.setBrush(fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
-    }
-};
+    const auto &scheme = brevane_theme::theme().colorScheme;
+    QColor fill = scheme.surface;
+    fill.setAlphaF(0.55);
+    auto *box = new home_parts::FilledBox(fill, 12, parent, scheme.shadow);
+    box->setObjectName(name);
+    return box;
+}
 } // namespace
 
 HomeView::HomeView() : m_controller(findController<HomeController>())
@@ -51,16 +42,14 @@ HomeView::HomeView() : m_controller(findController<HomeController>())
     m_walletView = new WalletView(m_controller, this);
     row->addWidget(m_walletView, 1);
 
-    auto *middle = new Panel(this);
-    middle->setObjectName(QStringLiteral("middlePane"));
+    QWidget *middle = panel(QStringLiteral("middlePane"), this);
     m_middle = new QStackedLayout(middle);
     m_middle->addWidget(new NotSelected(AssetsImagesGen::add, kNoWallet, middle));
     m_assetView = new AssetView(m_controller, middle);
     m_middle->addWidget(m_assetView);
     row->addWidget(middle, 1);
 
-    auto *right = new Panel(this);
-    right->setObjectName(QStringLiteral("rightPane"));
+    QWidget *right = panel(QStringLiteral("rightPane"), this);
     m_right = new QStackedLayout(right);
     m_rightNoWallet = new NotSelected(AssetsImagesGen::add, kNoWallet, right);
     m_rightNoAsset = new NotSelected(AssetsImagesGen::newAccount, kNoAsset, right);

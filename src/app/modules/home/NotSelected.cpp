@@ -1,32 +1,14 @@
 #include "app/modules/home/NotSelected.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
+#include "app/modules/home/HomeParts.h"
 #include "ui/assets/AssetGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/TextLabel.h"
-
-namespace {
-class Disc : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(brevane_theme::theme().colorScheme.surface);
-        p.drawEllipse(rect());
-    }
-};
-} // namespace
 
 NotSelected::NotSelected(const SvgGenImage &icon, const QString &text, QWidget *parent) : QWidget(parent)
 {
@@ -38,7 +20,7 @@ NotSelected::NotSelected(const SvgGenImage &icon, const QString &text, QWidget *
     column->setSpacing(ui::Sizes::hPx(2));
     column->addStretch(1);
 
-    auto *disc = new Disc(this);
+    auto *disc = new home_parts::FilledBox(t.colorScheme.surface, home_parts::FilledBox::kCircle, this);
     const int side = ui::Sizes::hPx(10);
     disc->setFixedSize(side, side);
     auto *inside = new QVBoxLayout(disc);

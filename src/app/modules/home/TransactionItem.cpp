@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/modules/home/HomeParts.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/assets/SvgIcon.h"
@@ -17,33 +18,6 @@
 
 namespace {
 using brevane_theme::TextRole;
-
-class ArrowDisc : public QWidget
-{
-public:
-    ArrowDisc(const SvgGenImage &arrow, const QColor &color, int side, QWidget *parent) : QWidget(parent), m_color(color)
-    {
-        m_color.setAlphaF(0.3);
-        setFixedSize(side, side);
-        auto *box = new QVBoxLayout(this);
-        box->setContentsMargins(0, 0, 0, 0);
-        const int icon = qRound(side * 0.5);
-        box->addWidget(arrow.svg({.colorFilter = color, .height = icon, .width = icon}, this), 0, Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawEllipse(rect());
-    }
-
-private:
-    QColor m_color;
-};
 
 QColor withAlpha(QColor color, qreal alpha)
 {
@@ -94,9 +68,15 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
     top->setSpacing(ui::Sizes::wPx(2));
     const bool sent = row.type == TrXType::Send;
     const int side = ui::Sizes::hPx(4);
-    top->addWidget(new ArrowDisc(sent ? AssetsImagesGen::arrowUpTilt : AssetsImagesGen::arrowDownTilt, row.color(),
-                                 side, this),
-                   0, Qt::AlignVCenter);
+    // The arrow on a disc of its colour at 30 %.
+    auto *disc = new home_parts::FilledBox(withAlpha(row.color(), 0.3), home_parts::FilledBox::kCircle, this);
+    disc->setFixedSize(side, side);
+    auto *inDisc = new QVBoxLayout(disc);
+    inDisc->setContentsMargins(0, 0, 0, 0);
+    const SvgGenImage &arrow = sent ? AssetsImagesGen::arrowUpTilt : AssetsImagesGen::arrowDownTilt;
+    inDisc->addWidget(arrow.svg({.colorFilter = row.color(), .height = side / 2, .width = side / 2}, disc), 0,
+                      Qt::AlignCenter);
+    top->addWidget(disc, 0, Qt::AlignVCenter);
     auto *lines = new QVBoxLayout();
     lines->setSpacing(ui::Sizes::hPx(0.3));
     top->addLayout(lines, 1);

@@ -58,7 +58,7 @@ QString menuStyle()
 {
     const auto &scheme = brevane_theme::theme().colorScheme;
     return QStringLiteral("QMenu { background: %1; border: 1px solid %2; border-radius: 6px; padding: 4px; }"
-                          "QMenu::item { color: %3; padding: 6px 24px 6px 12px; border-radius: 4px; }"
+                          "QMenu::item { color: %3; padding: 6px 20px 6px 10px; border-radius: 4px; }"
                           "QMenu::item:selected { background: %4; color: %5; }")
         .arg(scheme.surface.name(), scheme.shadow.name(), scheme.onBackground.name(), scheme.primary.name(),
              scheme.onPrimary.name());
@@ -86,6 +86,8 @@ WalletHeader::WalletHeader(std::optional<Chain> chain, QList<Chain> chains, std:
     name->setObjectName(QStringLiteral("networkPicker"));
     m_menu = new QMenu(this);
     m_menu->setObjectName(QStringLiteral("networkMenu"));
+    m_menu->setWindowFlags(m_menu->windowFlags() | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
+    m_menu->setAttribute(Qt::WA_TranslucentBackground); // the rounded corners
     m_menu->setStyleSheet(menuStyle());
     m_menu->setFont(t.text(TextRole::labelLarge).font());
     for (const Chain &row : chains) {
@@ -97,6 +99,8 @@ WalletHeader::WalletHeader(std::optional<Chain> chain, QList<Chain> chains, std:
 
 void WalletHeader::openMenu()
 {
-    if (m_menu)
-        m_menu->popup(m_name->mapToGlobal(QPoint(0, m_name->height() + 2)));
+    if (!m_menu)
+        return;
+    m_menu->setMinimumWidth(m_name->width());
+    m_menu->popup(m_name->mapToGlobal(QPoint(0, m_name->height() + 2)));
 }

@@ -1,7 +1,6 @@
 #include "app/modules/home/WalletView.h"
 
 #include <QHBoxLayout>
-#include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -19,23 +18,6 @@ int cardHeight()
 {
     return ui::Sizes::hPx(15.2);
 }
-
-// The shortcut bar: a rounded surface-coloured strip.
-class ShortcutBar : public QWidget
-{
-public:
-    using QWidget::QWidget;
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(brevane_theme::theme().colorScheme.surface);
-        p.drawRoundedRect(rect(), 10, 10);
-    }
-};
 
 ui::IconButton *shortcut(const SvgGenImage &icon, const QString &name, std::function<void()> action, QWidget *parent)
 {
@@ -96,7 +78,7 @@ WalletView::WalletView(HomeController *controller, QWidget *parent) : QWidget(pa
     m_list->insertWidget(0, m_addAccount);
     column->addWidget(scroll, 1);
 
-    auto *bar = new ShortcutBar(this);
+    auto *bar = new home_parts::FilledBox(brevane_theme::theme().colorScheme.surface, 10, this);
     bar->setObjectName(QStringLiteral("shortcutBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(0.6), ui::Sizes::wPx(2), ui::Sizes::hPx(0.6));
