@@ -363,10 +363,12 @@ void HomeController::onSelectWallet(Wallet wallet, int index)
 
 void HomeController::onSelectAsset(AssetsModel asset)
 {
+    // The listed entry itself, so the selection follows its price.
     m_selectedAssetIndex.reset();
     for (int i = 0; i < m_assets.size(); ++i) {
         if (m_assets[i].id == asset.id && m_assets[i].assetType == asset.assetType) {
             m_selectedAssetIndex = i;
+            asset = m_assets[i];
             break;
         }
     }
