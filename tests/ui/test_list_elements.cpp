@@ -70,6 +70,19 @@ TEST_F(ListElements, WalletCardRowsAndHiddenParts)
     EXPECT_EQ(bare.findChild<QWidget *>(QStringLiteral("balance")), nullptr);
 }
 
+TEST_F(ListElements, WalletCardTakesANewTotalAndKeepsItsDisc)
+{
+    ui::DesktopWalletCard card(QStringLiteral("Main"), QStringLiteral("12.5"), kAddress, kXpub);
+    card.show();
+    card.stopAnimation();
+    const qreal angle = card.angle();
+    EXPECT_EQ(card.balanceText(), QStringLiteral("$12.5"));
+    card.setBalance(QStringLiteral("3.14159"));
+    EXPECT_EQ(card.balanceText(), QStringLiteral("$3.1415"));
+    EXPECT_FALSE(card.isTurning());
+    EXPECT_EQ(card.angle(), angle);
+}
+
 TEST_F(ListElements, WalletCardDiscSitsOnTheRightPartAndOverhangs)
 {
     ui::DesktopWalletCard card(QStringLiteral("Main"), QStringLiteral("1"), kAddress, kXpub, true, true, {});

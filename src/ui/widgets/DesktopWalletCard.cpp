@@ -69,6 +69,12 @@ public:
     }
 
     QString text() const { return m_parts.whole + m_parts.fraction; }
+    void setParts(WalletCardBalance parts)
+    {
+        m_parts = std::move(parts);
+        updateGeometry();
+        update();
+    }
     // The size of the whole part that fits `width`.
     int fittedSize(int width) const
     {
@@ -236,6 +242,18 @@ DesktopWalletCard::DesktopWalletCard(const QString &name, const QString &balance
     new DiscPlacer(right, m_disc);
     m_clock = new ShownClock(m_disc, turnOverride().value_or(kTurnMs), true);
     layout()->addWidget(body);
+}
+
+void DesktopWalletCard::setBalance(const QString &balance)
+{
+    if (auto *text = findChild<QWidget *>(QStringLiteral("balance")))
+        static_cast<BalanceText *>(text)->setParts(balanceParts(balance));
+}
+
+QString DesktopWalletCard::balanceText() const
+{
+    auto *text = findChild<QWidget *>(QStringLiteral("balance"));
+    return text ? static_cast<BalanceText *>(text)->text() : QString();
 }
 
 void DesktopWalletCard::startAnimation()

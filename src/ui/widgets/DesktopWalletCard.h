@@ -38,6 +38,10 @@ public:
                       QWidget *parent = nullptr);
 
     static WalletCardBalance balanceParts(const QString &balance);
+    // Shows a new total without making the card again (the disc turns on).
+    void setBalance(const QString &balance);
+    // The balance as shown ("$12.5678"); "" when the card shows none.
+    QString balanceText() const;
 
     // The disc turns on from its present angle / stops where it is.
     void startAnimation();
