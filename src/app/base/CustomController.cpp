@@ -64,22 +64,23 @@ QString CustomController::explorerBase(const std::optional<QString> &blockExplor
     return InstallSettings::instance().value(QStringLiteral("mainnetExplorerUrl"));
 }
 
-void CustomController::sendConfirmationBS(QWidget *context, QString amount, QString fee, QString fromAddress,
-                                          std::function<void()> onConfirm, QString feeTicker, QString toAddress,
-                                          QString ticker)
+ui::OverlayEntry *CustomController::sendConfirmationBS(QWidget *context, QString amount, QString fee,
+                                                       QString fromAddress, std::function<void()> onConfirm,
+                                                       QString feeTicker, QString toAddress, QString ticker,
+                                                       bool sameCoin)
 {
     ui::OverlayHost *host = hostFor(context);
     if (!host)
-        return;
-    const ui::SendConfirmationView::Values values{amount, fee, fromAddress, toAddress, ticker, feeTicker};
+        return nullptr;
+    const ui::SendConfirmationView::Values values{amount, fee, fromAddress, toAddress, ticker, feeTicker, sameCoin};
     ui::SendConfirmationView *view = nullptr;
     try {
         view = new ui::SendConfirmationView(values, std::move(onConfirm), {});
     } catch (const BigError &) {
         BrevaneToast::showError(context, QStringLiteral("Invalid amount"));
-        return;
+        return nullptr;
     }
-    host->push(view, dialogOptions(false, true, false));
+    return host->push(view, dialogOptions(false, true, false));
 }
 
 void CustomController::onTrxCompleteDialog(QString title, QString hash, TrxCompleteOptions options)
