@@ -132,14 +132,7 @@ void SendConfirmationView::fitHeadline()
 {
     // The headline stays on one line: its font shrinks until it fits.
     const QMargins margins = layout()->contentsMargins();
-    const int room = width() - margins.left() - margins.right();
-    QFont font = m_headline->font();
-    for (int px = m_headlinePx; px >= kMinHeadlinePx; --px) {
-        font.setPixelSize(px);
-        if (QFontMetrics(font).horizontalAdvance(m_headline->text()) <= room || px == kMinHeadlinePx)
-            break;
-    }
-    m_headline->setFont(font);
+    shrinkToFit(m_headline, m_headlinePx, kMinHeadlinePx, width() - margins.left() - margins.right());
 }
 
 } // namespace ui

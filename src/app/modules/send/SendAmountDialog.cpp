@@ -199,13 +199,5 @@ void SendAmountDialog::resizeEvent(QResizeEvent *event)
 
 void SendAmountDialog::fitAmount()
 {
-    // One line: the font shrinks until the amount fits.
-    const int room = m_amount->width();
-    QFont font = m_amount->font();
-    for (int px = m_amountPx; px >= kMinAmountPx; --px) {
-        font.setPixelSize(px);
-        if (QFontMetrics(font).horizontalAdvance(m_amount->text()) <= room || px == kMinAmountPx)
-            break;
-    }
-    m_amount->setFont(font);
+    ui::shrinkToFit(m_amount, m_amountPx, kMinAmountPx, m_amount->width());
 }

@@ -47,16 +47,6 @@ QWidget *messageCard(const QColor &color, const SvgGenImage &icon, QLabel *text,
         row->addWidget(extra, 1, Qt::AlignLeft | Qt::AlignVCenter);
     return new ui::MainCard(body, {.color = color, .margin = QMargins()}, parent);
 }
-
-ui::OverlayOptions dialogOptions(bool dismissOnBack, bool blur)
-{
-    ui::OverlayOptions options;
-    options.kind = ui::OverlayKind::Dialog;
-    options.dismissOnTapOutside = false;
-    options.dismissOnBack = dismissOnBack;
-    options.blurBackground = blur;
-    return options;
-}
 } // namespace
 
 SendView::SendView() : m_controller(findController<SendController>())
@@ -190,7 +180,7 @@ void SendView::openAmountDialog()
     ui::OverlayHost *host = ui::OverlayHost::of(this);
     if (!host)
         return;
-    m_amountEntry = host->push(new SendAmountDialog(m_controller), dialogOptions(true, false));
+    m_amountEntry = host->push(new SendAmountDialog(m_controller), ui::OverlayOptions::dialog(false, true));
 }
 
 void SendView::openWaitingOverlay()
@@ -207,7 +197,7 @@ void SendView::openWaitingOverlay()
         if (controller)
             loading->setStatus(controller->trxStatus());
     });
-    ui::OverlayOptions options = dialogOptions(false, true);
+    ui::OverlayOptions options = ui::OverlayOptions::dialog(false, false, true);
     options.barrierColor = Qt::transparent;
     m_waitingEntry = host->push(loading, options);
     connect(m_waitingEntry, &ui::OverlayEntry::closed, m_controller, [controller] {
