@@ -46,11 +46,10 @@ QString freshAddress()
     return QStringLiteral("0x") + QString::fromLatin1(randomBytes(20).toHex());
 }
 
-SendTest::SendTest() : net(testing_support::LocalNetwork::shared())
+SendTest::SendTest()
+    : StoreAppTest([] { testing_support::LocalNetwork::shared().useSettings(); }),
+      net(testing_support::LocalNetwork::shared())
 {
-    net.useSettings();
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(net.chain().rpcUrl()));
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '137'").arg(net.polygon().rpcUrl()));
     run(db->addToken(QStringLiteral("Brevane Node"), QStringLiteral("BRVN"), std::nullopt, 18,
                      net.token(QStringLiteral("BRVN")).address, QStringLiteral("9898")));
     brvnRowId = rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'BRVN'")).value(0).value(0);

@@ -1,6 +1,6 @@
 #pragma once
 // The send screen on the local network profile: a fresh data folder and
-// store whose own network points at the profile's chain, the profile's BRVN
+// store whose chain rows point at the profile's chains, the profile's BRVN
 // as a token row, wallets with fresh keys funded by the test, a stored PIN,
 // short animations and a quick receipt poll, and helpers that find the
 // screen's dialogs and answer the PIN sheet.

@@ -1,19 +1,23 @@
 // The send screen's main flow through its widgets on the local network
-// profile, from the route the home screen opens to the outcome on chain and
-// in the store: a coin send with MAX and a token send chosen in the asset
-// menu, each with the PIN typed on the pad, followed in the watched
-// transaction list the home screen shows, pending and then confirmed.
-#include <QLabel>
-#include <QMenu>
-
+// profile, from the home screen's Send button to the outcome on chain and on
+// the home screen: a coin send with MAX and a token send, each with the PIN
+// typed on the pad, whose row the home screen lists as pending and then as
+// confirmed once the receipt is in.
 #include <QDir>
+#include <QLabel>
 
 #include "SendFixture.h"
 #include "core/settings/AppPaths.h"
 #include "core/storage/Storage.h"
 #include "support/Files.h"
 #include "support/LogCapture.h"
-#include "app/modules/send/AssetsItem.h"
+#include "app/modules/home/AssetItem.h"
+#include "app/modules/home/AssetView.h"
+#include "app/modules/home/HomeController.h"
+#include "app/modules/home/HomeView.h"
+#include "app/modules/home/TransactionItem.h"
+#include "app/modules/home/TransactionView.h"
+#include "core/utils/Web3Utils.h"
 #include "ui/pin/PinKeyboard.h"
 
 using app_test::spinUntil;
@@ -23,35 +27,63 @@ using send_test::units;
 
 namespace {
 
-// The statuses the first row of a watched transaction list has shown.
-struct Followed
-{
-    QStringList statuses;
-    template <typename Row> void see(const WatchEvent<QList<Row>> &event)
-    {
-        if (!event.value || event.value->isEmpty())
-            return;
-        const QString status = QString::number(event.value->first().status.value_or(-1));
-        if (statuses.isEmpty() || statuses.last() != status)
-            statuses << status;
-    }
-};
-
 class SendFlowTest : public send_test::SendTest
 {
 protected:
-    // From Confirm on the confirmation to the row confirmed by its receipt.
-    void confirmOnThePadAndFollow(Followed &followed)
+    HomeView *homeView() { return qobject_cast<HomeView *>(nav().currentPage()); }
+
+    // On the home screen: the wallet and the asset selected, then Send.
+    void sendFromHome(const Wallet &wallet, const QString &ticker)
+    {
+        HomeView *view = homeView();
+        ASSERT_NE(view, nullptr);
+        HomeController *home = view->controller();
+        ASSERT_TRUE(spinUntil([&] { return home->selectedWallet() && home->selectedWallet()->id == wallet.id; }));
+        AssetItem *item = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            for (AssetItem *candidate : view->assetView()->items())
+                if (candidate->row().ticker == ticker && candidate->isVisible())
+                    item = candidate;
+            return item != nullptr;
+        }));
+        click(item);
+        ASSERT_EQ(home->selectedAsset()->ticker, ticker);
+        click(window->findChild<QWidget *>(QStringLiteral("sendButton")));
+        ASSERT_EQ(nav().currentRoute(), QStringLiteral("/send"));
+        attempts = 0;
+        QObject::connect(sendView()->controller(), &SendController::waitingOverlayRequested, sendView()->controller(),
+                         [this] { ++attempts; });
+        ASSERT_TRUE(spinUntil([this] { return !sendView()->controller()->assets().isEmpty(); }));
+    }
+
+    // The home screen's first transaction row, once it shows `hash`.
+    std::optional<home_rows::TransactionRow> listed(const QString &hash)
+    {
+        HomeView *view = homeView();
+        if (!view || view->transactionView()->items().isEmpty())
+            return std::nullopt;
+        const home_rows::TransactionRow &row = view->transactionView()->items().first()->row();
+        if (row.trx.hash != hash)
+            return std::nullopt;
+        return row;
+    }
+
+    // From Confirm on the confirmation to the home screen's row confirmed by
+    // the receipt.
+    void confirmOnThePadAndFollow(const QString &table)
     {
         net.chain().minerStop(); // the node holds the send: the row stays pending
         confirmWithPin(kPin, true);
         waitForOutcome();
         EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")}) << "back on the home screen";
-        ASSERT_TRUE(spinUntil([&] { return !followed.statuses.isEmpty(); }));
-        EXPECT_EQ(followed.statuses, QStringList{QStringLiteral("0")}) << "pending while not mined";
+        const QString hash = trxRows(table).value(0).value(0);
+        ASSERT_TRUE(isTransactionHash(hash));
+        ASSERT_TRUE(spinUntil([&] { return listed(hash).has_value(); }));
+        EXPECT_EQ(listed(hash)->status, Status::Pending);
+        EXPECT_EQ(listed(hash)->type, TrXType::Send);
         net.chain().minerStart();
-        ASSERT_TRUE(spinUntil([&] { return followed.statuses.size() == 2; }));
-        EXPECT_EQ(followed.statuses, (QStringList{QStringLiteral("0"), QStringLiteral("1")}));
+        ASSERT_TRUE(spinUntil([&] { return listed(hash) && listed(hash)->status == Status::Confirm; }))
+            << "the receipt confirms the listed row";
     }
 };
 
@@ -64,13 +96,12 @@ TEST_F(SendFlowTest, CoinSendWithMax)
     const QString from = wallet.row.walletAddress;
     fundCoin(from, QStringLiteral("3"));
     run(db->balanceRun());
-    const Chain chain = ownChain();
     const QString to = freshAddress();
-    Followed followed;
-    auto watch = db->coinTrxStream(QString::number(chain.id), from,
-                                   [&followed](const WatchEvent<QList<CoinTrx>> &e) { followed.see(e); });
 
-    SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
+    sendFromHome(wallet.row, QStringLiteral("BRV"));
+    SendController *controller = sendView()->controller();
+    EXPECT_EQ(controller->wallet(), wallet.row);
+    EXPECT_EQ(controller->chain().chainId, QStringLiteral("9898"));
     EXPECT_TRUE(sendView()->recipientField()->hasFocus());
     typeRecipient(to);
     EXPECT_TRUE(sendView()->nextButton()->isEnabled());
@@ -82,7 +113,7 @@ TEST_F(SendFlowTest, CoinSendWithMax)
     EXPECT_EQ(amountDialog()->amountText()->text(), controller->tv());
     toConfirmation();
 
-    confirmOnThePadAndFollow(followed);
+    confirmOnThePadAndFollow(QStringLiteral("coinTrx"));
     EXPECT_EQ(net.coinBalance(9898, from), BigInt(0)) << "MAX left exactly the fee";
     EXPECT_EQ(net.coinBalance(9898, to), sent);
 
@@ -100,35 +131,23 @@ TEST_F(SendFlowTest, CoinSendWithMax)
     EXPECT_FALSE(log.contains(kPin));
 }
 
-TEST_F(SendFlowTest, TokenSendChosenInTheMenu)
+TEST_F(SendFlowTest, TokenSend)
 {
     const send_test::TestWallet wallet = addWallet();
     const QString from = wallet.row.walletAddress;
     fundCoin(from, QStringLiteral("1"));
     net.transferToken(QStringLiteral("BRVN"), from, units(QStringLiteral("40")), 1);
     run(db->balanceRun());
-    const Chain chain = ownChain();
     const QString to = freshAddress();
-    Followed followed;
-    auto watch = db->tokenTrxStream(brvnRowId, from, [&followed](const WatchEvent<QList<TokenTrx>> &e) { followed.see(e); });
 
-    SendController *controller = openSend(wallet.row, chain); // no asset chosen: the coin comes first
+    sendFromHome(wallet.row, QStringLiteral("BRVN"));
     typeRecipient(to);
     openAmount();
-    EXPECT_EQ(amountDialog()->assetPicker()->text(), QStringLiteral("BRV"));
-    click(amountDialog()->assetPicker());
-    QMenu *menu = amountDialog()->assetMenu();
-    ASSERT_NE(menu, nullptr);
-    ASSERT_TRUE(spinUntil([menu] { return menu->isVisible(); }));
-    AssetsItem *item = menu->findChild<AssetsItem *>(QStringLiteral("assetItem_BRVN"));
-    ASSERT_NE(item, nullptr);
-    QTest::mouseClick(item, Qt::LeftButton);
-    ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact() && controller->selectedAsset()->ticker == "BRVN"; }));
     EXPECT_EQ(amountDialog()->assetPicker()->text(), QStringLiteral("BRVN"));
     press(QStringLiteral("12.5"));
     toConfirmation();
 
-    confirmOnThePadAndFollow(followed);
+    confirmOnThePadAndFollow(QStringLiteral("tokenTrx"));
     EXPECT_EQ(tokenBalance(net.token(QStringLiteral("BRVN")).address, to), units(QStringLiteral("12.5")));
     EXPECT_EQ(trxRows(QStringLiteral("tokenTrx")).value(0).value(3), QStringLiteral("12.5"));
 }
