@@ -2,6 +2,7 @@
 // estimate, a recording write) and a scripted receipt: the fee step's two
 // failure modes and a retry's known fee, a key that does not decrypt, and how
 // the receipt's end reaches the stored row, the user and the module.
+#include <QCoroTimer>
 #include <QPushButton>
 
 #include "AppFixture.h"
@@ -47,6 +48,12 @@ QCoro::Task<double> failingEstimate()
 QCoro::Task<int> receiptStatus(int status)
 {
     co_return status;
+}
+// A step that ends only after the event loop ran a while.
+QCoro::Task<void> markLater(QStringList &steps)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    steps << QStringLiteral("mark");
 }
 
 class SignedWriteFlowTest : public app_test::StoreAppTest
@@ -219,5 +226,36 @@ TEST_F(SignedWriteFlowTest, ReceiptEnds)
         EXPECT_EQ(told, c.told) << c.status;
         const ui::ToastWidget *toast = BrevaneToast::current();
         EXPECT_EQ(toast && toast->message() == flows::stillPendingText(), c.pendingToast) << c.status;
+    }
+}
+
+TEST_F(SignedWriteFlowTest, ReplacementStepsBeforeTheKeyAndItsOwnRow)
+{
+    // A replacement (PIN alone) marks its original before the key is
+    // decrypted, stores the fee and nonce it was given, and no row when the
+    // write fails.
+    for (const QString &answer : {kHash, QStringLiteral("Cancel Error: nonce too low")}) {
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+        QStringList steps;
+        flows::SignedWrite w = write();
+        w.confirmation = {};
+        w.estimateFee = {};
+        w.beforeWrite = [&steps] { return markLater(steps); };
+        w.write = [&steps, answer](QString) {
+            steps << QStringLiteral("write");
+            return answerText(answer);
+        };
+        w.pollReceipt = false;
+        w.record->fee = QStringLiteral("0.000042");
+        w.record->nonce = QStringLiteral("7");
+        w.record->storeFailure = false;
+        const WriteOutcome outcome = runConfirmed(w);
+        EXPECT_EQ(steps, (QStringList{"mark", "write"}));
+        EXPECT_EQ(outcome.result, answer);
+        const QList<QStringList> rows = this->rows(QStringLiteral("SELECT hash, fee, nonce, status FROM coinTrx"));
+        if (answer == kHash)
+            EXPECT_EQ(rows, (QList<QStringList>{{kHash, "0.000042", "7", "0"}}));
+        else
+            EXPECT_TRUE(rows.isEmpty()) << rows.value(0).join(',').toStdString();
     }
 }

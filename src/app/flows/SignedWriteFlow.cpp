@@ -53,7 +53,7 @@ QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
     const Status status = isTransactionHash(result) ? Status::Pending : Status::Failed;
     try {
         co_await store->addTransaction(record.assetId, record.isToken, result, record.fromAddress, record.toAddress,
-                                       record.value, doubleText(fee), QStringLiteral("0"), status, false,
+                                       record.value, record.fee.value_or(doubleText(fee)), record.nonce, status, false,
                                        QString::number(QDateTime::currentMSecsSinceEpoch()));
     } catch (const std::exception &e) {
         debugLog(QStringLiteral("Save Transaction Error == ") + errorText(e));
@@ -181,6 +181,8 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
         co_return out;
     if (w.onAuthorised)
         w.onAuthorised();
+    if (w.beforeWrite)
+        co_await w.beforeWrite();
 
     out.result = co_await signAndWrite(w.wallet, w.write);
     const bool sent = isTransactionHash(out.result);
@@ -191,10 +193,11 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
         BrevaneToast::show(w.context, w.sentToast);
     if (w.owner && w.onResult)
         w.onResult(out.result);
-    if (w.record)
+    const bool stored = w.record && (sent || w.record->storeFailure);
+    if (stored)
         co_await storeRow(*w.record, out.result, out.fee);
     if (sent && w.pollReceipt)
-        async::startDetached(followReceipt(w.rpcUrl, out.result, w.record.has_value(), w.owner, w.context, w.onReceipt),
+        async::startDetached(followReceipt(w.rpcUrl, out.result, stored, w.owner, w.context, w.onReceipt),
                              QStringLiteral("Receipt"));
     co_return out;
 }

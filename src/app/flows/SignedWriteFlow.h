@@ -12,11 +12,13 @@
 //               the PIN is asked, or after it was given, do nothing: one
 //               confirmation is at most one write. Closing the dialog
 //               declines (nothing is signed, sent or stored);
-//   3. key      the wallet row's private key, decrypted off the UI thread;
+//   3. key      the module's step before the write (awaited), then the
+//               wallet row's private key, decrypted off the UI thread;
 //   4. write    the module's signed write: a transaction hash or an error
 //               text (a failed decryption gives its message instead);
 //   5. outcome  the toast, the module's reaction, then the transaction row
-//               (status Pending for a hash, Failed with the error text);
+//               (status Pending for a hash, Failed with the error text,
+//               unless the module stores no row for a failure);
 //   6. receipt  for a hash, the shared receipt poller; its end sets the
 //               stored row's status (Confirm or Failed), says when the wait
 //               gave up while the transaction is still pending, and is then
@@ -58,6 +60,9 @@ struct TrxRecord
     QString fromAddress;
     QString toAddress;
     QString value; // the amount as the user gave it
+    std::optional<QString> fee = std::nullopt; // stored as given; the fee shown when none
+    QString nonce = QStringLiteral("0");
+    bool storeFailure = true; // false: a failed write stores no row
 };
 
 // Opens the module's confirmation dialog for `fee`; its confirm button calls
@@ -80,6 +85,9 @@ struct SignedWrite
 
     Confirmation confirmation;         // none: the PIN is asked at once
     std::function<void()> onAuthorised; // after the right PIN, before the key is decrypted
+    // Awaited after onAuthorised, before the key is decrypted (a replacement
+    // marks the row it replaces here).
+    std::function<QCoro::Task<void>()> beforeWrite;
     Write write;
 
     QString sentToast;                 // plain toast for a hash ("" for none)
