@@ -23,6 +23,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/modules/home/detail/TransactionDetail.h"
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
 #include "core/models/TransactionModel.h"
@@ -116,11 +117,25 @@ public:
     void addWalletDialog();
 
     // ---- transaction detail (HomeTransactionDetail.cpp) ----
-    // A tap on a transaction row.
+    // A tap on a transaction row: the detail dialog over `context`'s window,
+    // redrawn at every update; toasts over `context`.
     void trXDetailDialog(QWidget *context, TransactionModel trx, TrXType type);
-    // "Speed UP" and "Cancel" of a pending own native-coin send.
+    // "Speed UP" and "Cancel" of a pending own native-coin send: after the
+    // PIN, the row is marked, the replacement sent on the listed network and
+    // stored as a new pending row; the original row is then cancelled, or
+    // after a failure keeps its status (or takes its receipt's). Nothing for
+    // a token. Complete when the rows are written.
     QCoro::Task<void> speedUp(TransactionModel trx);
     QCoro::Task<void> cancel(TransactionModel trx);
+    // The network the listed transactions are on: the selected one, else the
+    // first chain row; and the web address of its explorer.
+    std::optional<Chain> transactionChain() const;
+    QString selectedExplorerBase() const;
+    // The prices the detail dialog takes when it opens, and what it shows of
+    // `trx` now with them.
+    home_detail::OpenPrices detailPrices() const;
+    home_detail::TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type,
+                                                     const home_detail::OpenPrices &prices) const;
 
 protected:
     void onInit() override;
@@ -172,4 +187,8 @@ private:
     // Bumped by every network pick, so the start-up read of the stored
     // network drops its answer when the user picked one meanwhile.
     quint64 m_chainGeneration = 0;
+
+    // ---- transaction detail (HomeTransactionDetail.cpp) ----
+    // Cancel (action Cancel) or speed-up (SpeedUp) of `trx`.
+    QCoro::Task<void> replaceTrx(TransactionModel trx, ActionType action);
 };

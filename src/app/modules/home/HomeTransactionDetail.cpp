@@ -2,17 +2,146 @@
 // speed-up of a pending own native-coin send.
 #include "app/modules/home/HomeController.h"
 
-// Not built yet: a tap on a transaction row calls this with the row and
-// whether the selected wallet sent it.
-void HomeController::trXDetailDialog(QWidget *, TransactionModel, TrXType) {}
+#include <QPointer>
 
-// Not built yet: the row's "Speed UP" and "Cancel" pills start these.
-QCoro::Task<void> HomeController::speedUp(TransactionModel)
+#include "app/flows/SignedWriteFlow.h"
+#include "app/modules/home/detail/TransactionDetailView.h"
+#include "core/common/DebugLog.h"
+#include "core/wallet/WalletUtil.h"
+#include "store/DBController.h"
+#include "ui/overlay/OverlayHost.h"
+
+namespace {
+
+QString errorText(const std::exception &e)
 {
-    co_return;
+    return QString::fromUtf8(e.what());
 }
 
-QCoro::Task<void> HomeController::cancel(TransactionModel)
+// Marks the row being replaced, so its list row shows the waiting dots.
+QCoro::Task<void> markReplacing(QPointer<DBController> store, QString hash, ActionType action)
 {
-    co_return;
+    if (!store)
+        co_return;
+    try {
+        co_await store->changeTrxUserAction(hash, action);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Update Transaction Action Error == ") + errorText(e));
+    }
+}
+
+// After the replacement was sent the original row is cancelled; after a
+// failure it keeps its status unless its receipt tells it. Its user action
+// goes back to none either way.
+QCoro::Task<void> settleReplaced(QPointer<DBController> store, QString rpcUrl, QString hash, bool replaced)
+{
+    std::optional<Status> status;
+    if (replaced) {
+        status = Status::Cancel;
+    } else {
+        const int mined = co_await WalletUtil::checkTrxStatus(rpcUrl, hash);
+        if (mined == 1)
+            status = Status::Confirm;
+        else if (mined == 2)
+            status = Status::Failed;
+    }
+    if (!store)
+        co_return;
+    try {
+        if (status)
+            co_await store->changeTrxUserStatus(hash, *status);
+        if (store)
+            co_await store->changeTrxUserAction(hash, ActionType::Nothing);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
+    }
+}
+
+} // namespace
+
+std::optional<Chain> HomeController::transactionChain() const
+{
+    if (m_selectedChain)
+        return m_selectedChain;
+    if (!chains().isEmpty())
+        return chains().first();
+    return std::nullopt;
+}
+
+QString HomeController::selectedExplorerBase() const
+{
+    return explorerBase(m_selectedChain ? m_selectedChain->blockExplorerUrl : std::nullopt);
+}
+
+home_detail::OpenPrices HomeController::detailPrices() const
+{
+    home_detail::OpenPrices prices;
+    if (m_selectedAsset)
+        prices.asset = m_selectedAsset->usdValue;
+    if (!m_assets.isEmpty())
+        prices.coin = m_assets.first().usdValue;
+    return prices;
+}
+
+home_detail::TransactionDetail HomeController::transactionDetail(const TransactionModel &trx, TrXType type,
+                                                                 const home_detail::OpenPrices &prices) const
+{
+    return home_detail::transactionDetail(trx, type, m_selectedAsset, m_selectedChain, prices, selectedExplorerBase());
+}
+
+void HomeController::trXDetailDialog(QWidget *context, TransactionModel trx, TrXType type)
+{
+    ui::OverlayHost *host = context ? ui::OverlayHost::of(context) : ui::OverlayHost::primary();
+    if (!host)
+        return;
+    auto *view = new TransactionDetailView(this, context, std::move(trx), type);
+    host->push(view, ui::OverlayOptions::dialog(true, true));
+}
+
+QCoro::Task<void> HomeController::speedUp(TransactionModel trx)
+{
+    return replaceTrx(std::move(trx), ActionType::SpeedUp);
+}
+
+QCoro::Task<void> HomeController::cancel(TransactionModel trx)
+{
+    return replaceTrx(std::move(trx), ActionType::Cancel);
+}
+
+QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType action)
+{
+    const std::optional<Chain> chain = transactionChain();
+    if (!m_selectedAsset || m_selectedAsset->assetType != AssetType::normal || !m_selectedWallet || !chain)
+        co_return;
+    const bool isCancel = action == ActionType::Cancel;
+    const QString hash = trx.hash.toLower();
+    const QString rpcUrl = chain->primaryRPCUrl;
+    QPointer<DBController> store = dbController();
+
+    flows::SignedWrite w;
+    w.owner = this;
+    w.context = m_homeContext;
+    w.wallet = *m_selectedWallet;
+    w.rpcUrl = rpcUrl;
+    w.beforeWrite = [store, hash, action] { return markReplacing(store, hash, action); };
+    // The replacement takes the nonce, sender and data the pending
+    // transaction was signed with (read from the node), not the account's
+    // next nonce: that would replace the oldest pending send instead.
+    w.write = [rpcUrl, hash, isCancel](QString key) {
+        return isCancel ? WalletUtil::cancelCoinTrX(rpcUrl, hash, key, 0) : WalletUtil::speedUpCoinTrX(rpcUrl, hash, key, 0);
+    };
+    w.sentToast = isCancel ? QStringLiteral("Transaction cancel successful")
+                           : QStringLiteral("Transaction speed up successful");
+    w.errorToast = flows::ToastKind::Plain;
+    flows::TrxRecord record{m_selectedAsset->id, false, trx.from, trx.to, trx.value};
+    record.fee = trx.fee;
+    record.nonce = trx.nonce;
+    record.storeFailure = false;
+    w.record = record;
+
+    // From here on the controller may close: the rows are settled anyway.
+    const flows::WriteOutcome out = co_await flows::runSignedWrite(std::move(w));
+    if (out.end != flows::WriteOutcome::End::Sent && out.end != flows::WriteOutcome::End::Failed)
+        co_return;
+    co_await settleReplaced(store, rpcUrl, hash, out.end == flows::WriteOutcome::End::Sent);
 }

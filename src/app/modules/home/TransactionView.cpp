@@ -172,20 +172,11 @@ void TransactionView::refreshSummary()
     m_summarySlot->addWidget(m_summary);
 }
 
-QString TransactionView::explorerBase() const
-{
-    const std::optional<Chain> &chain = m_controller->selectedChain();
-    // The transactions listed are on the selected network.
-    if (chain && chain->blockExplorerUrl && !chain->blockExplorerUrl->isEmpty())
-        return *chain->blockExplorerUrl;
-    return m_controller->explorerBase(std::nullopt);
-}
-
 void TransactionView::refreshList()
 {
     const std::optional<Wallet> &wallet = m_controller->selectedWallet();
     const QString address = wallet ? wallet->walletAddress : QString();
-    const QString base = explorerBase();
+    const QString base = m_controller->selectedExplorerBase();
     QList<home_rows::TransactionRow> rows;
     for (const TransactionModel &trx : m_controller->transactions())
         rows.append(home_rows::transactionRow(trx, address, m_controller->selectedAsset(), base));

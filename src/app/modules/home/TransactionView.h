@@ -26,7 +26,6 @@ public:
 private:
     void refreshSummary();
     void refreshList();
-    QString explorerBase() const;
 
     HomeController *m_controller;
     QVBoxLayout *m_summarySlot;

@@ -1,0 +1,28 @@
+#include "app/modules/home/detail/TransactionDetail.h"
+
+#include "core/utils/Web3Utils.h"
+
+namespace home_detail {
+
+TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, const std::optional<AssetsModel> &asset,
+                                    const std::optional<Chain> &chain, const OpenPrices &prices,
+                                    const QString &explorerBase)
+{
+    std::optional<AssetsModel> priced = asset;
+    if (priced)
+        priced->usdValue = prices.asset;
+    TransactionDetail detail;
+    detail.row = home_rows::transactionRow(trx, QString(), priced, explorerBase);
+    detail.row.type = type;
+    detail.row.showActions = false;
+    detail.fee = trx.fee;
+    detail.feeTicker = chain ? chain->chainTicker : QStringLiteral("BRV");
+    detail.feeFiat = home_rows::timesFixed18(trx.fee, prices.coin);
+    using web3_wallet_backend::Utils;
+    detail.fromShort = Utils::shortForm(trx.from, 7);
+    detail.toShort = Utils::shortForm(trx.to, 7);
+    detail.hashShort = Utils::shortForm(trx.hash, 8);
+    return detail;
+}
+
+} // namespace home_detail

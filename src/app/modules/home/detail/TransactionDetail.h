@@ -1,0 +1,45 @@
+#pragma once
+// What the transaction detail dialog shows, worked out without widgets from
+// the stored transaction, the home screen's selections and the prices taken
+// when the dialog opened, so the dialog only draws it.
+#include <QString>
+
+#include <optional>
+
+#include "app/modules/home/HomeRows.h"
+#include "store/rows/Chain.h"
+
+namespace home_detail {
+
+// USD per unit when the dialog opened: the selected asset's (for the amount)
+// and the network coin's (for the fee, whichever asset is selected).
+struct OpenPrices
+{
+    std::optional<QString> asset;
+    std::optional<QString> coin;
+
+    bool operator==(const OpenPrices &) const = default;
+};
+
+struct TransactionDetail
+{
+    // Status and its colour, amount, its dollar value, time and the explorer
+    // link ("" unless the hash is a transaction hash); `row.type` is the
+    // direction the dialog was opened with.
+    home_rows::TransactionRow row;
+    QString fee;
+    QString feeTicker; // the selected network's coin, "BRV" when none
+    QString feeFiat;   // 18 decimals
+    QString fromShort; // 7 characters each side
+    QString toShort;
+    QString hashShort; // 8 each side; "" for a text under 5 characters
+
+    bool operator==(const TransactionDetail &) const = default;
+};
+
+// `explorerBase` is the explorer of the network the transaction is on.
+TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, const std::optional<AssetsModel> &asset,
+                                    const std::optional<Chain> &chain, const OpenPrices &prices,
+                                    const QString &explorerBase);
+
+} // namespace home_detail

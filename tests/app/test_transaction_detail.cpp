@@ -1,0 +1,269 @@
+// The transaction detail dialog: what it shows for a stored transaction
+// (status texts and colours, the amount's and the fee's dollar values, the
+// short forms, the explorer link only for a transaction hash and on the
+// transaction's own network), and, through the widgets on the local network
+// profile, a pending send opened from the home screen, copied, looked up on
+// the explorer and then sped up with the PIN typed on the pad. A token row
+// offers neither Speed UP nor Cancel, and asks for no PIN.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+
+#include "ReplaceFixture.h"
+#include "app/modules/home/AssetItem.h"
+#include "app/modules/home/AssetView.h"
+#include "app/modules/home/detail/TransactionDetail.h"
+#include "app/modules/home/detail/TransactionDetailView.h"
+#include "app/modules/home/TransactionView.h"
+#include "core/common/Registry.h"
+#include "core/eth/Units.h"
+#include "core/utils/CUtil.h"
+#include "core/utils/Web3Utils.h"
+#include "store/api/ApiService.h"
+#include "ui/theme/AppColors.h"
+#include "ui/toast/BrevaneToast.h"
+#include "ui/widgets/Header.h"
+
+using app_test::flush;
+using app_test::saveRender;
+using app_test::spinUntil;
+using home_detail::OpenPrices;
+using home_detail::transactionDetail;
+
+namespace {
+
+const QString kHash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
+const QString kFrom = QStringLiteral("0x00000000000000000000000000000000000000a1");
+const QString kTo = QStringLiteral("0x00000000000000000000000000000000000000b2");
+const QString kExplorer = QStringLiteral("http://explorer.test");
+
+TransactionModel stored(int status, const QString &hash = kHash)
+{
+    TransactionModel t;
+    t.id = 4;
+    t.hash = hash;
+    t.from = kFrom;
+    t.to = kTo;
+    t.value = QStringLiteral("2");
+    t.fee = QStringLiteral("0.5");
+    t.nonce = QStringLiteral("17");
+    t.status = status;
+    t.dateTime = QStringLiteral("0");
+    return t;
+}
+
+AssetsModel asset(AssetType type)
+{
+    AssetsModel a;
+    a.ticker = type == AssetType::normal ? QStringLiteral("BRV") : QStringLiteral("BRVN");
+    a.assetType = type;
+    a.usdValue = QStringLiteral("999"); // the price now; the dialog uses the one it opened with
+    return a;
+}
+
+Chain chain(const QString &ticker)
+{
+    Chain c;
+    c.chainTicker = ticker;
+    return c;
+}
+
+} // namespace
+
+TEST(TransactionDetail, StatusTexts)
+{
+    const struct
+    {
+        int code;
+        QString text;
+        QColor color;
+    } cases[] = {
+        {0, "Pending", AppColors::appGolden}, {1, "Confirm", AppColors::green}, {2, "Cancel", AppColors::red},
+        {3, "Failed", AppColors::red},        {7, "Pending", AppColors::appGolden},
+    };
+    for (const auto &c : cases) {
+        const auto detail = transactionDetail(stored(c.code), TrXType::Send, asset(AssetType::normal), chain("BRV"), {},
+                                              kExplorer);
+        EXPECT_EQ(enums::name(detail.row.status), c.text) << c.code;
+        EXPECT_EQ(detail.row.statusColor(), c.color) << c.code;
+    }
+    EXPECT_EQ(AppColors::appGolden, QColor(0xFFBD9208));
+    EXPECT_EQ(AppColors::green, QColor(0xFF0ECB81));
+    EXPECT_EQ(AppColors::red, QColor(0xFFF6465D));
+}
+
+TEST(TransactionDetail, Values)
+{
+    const OpenPrices prices{QStringLiteral("3"), QStringLiteral("0.25")};
+    // A token: the amount in its price, the fee in the network coin's.
+    auto detail = transactionDetail(stored(0), TrXType::Receive, asset(AssetType::token), chain("MATIC"), prices, kExplorer);
+    EXPECT_EQ(detail.row.type, TrXType::Receive) << "the direction the dialog was opened with";
+    EXPECT_EQ(detail.row.ticker, QStringLiteral("BRVN"));
+    EXPECT_EQ(detail.row.fiatValue, QStringLiteral("6.000000000000000000"));
+    EXPECT_EQ(detail.feeFiat, QStringLiteral("0.125000000000000000"));
+    EXPECT_EQ(detail.feeTicker, QStringLiteral("MATIC"));
+    EXPECT_EQ(detail.fromShort, QStringLiteral("0x00000...00000a1"));
+    EXPECT_EQ(detail.toShort, QStringLiteral("0x00000...00000b2"));
+    EXPECT_EQ(detail.hashShort, QStringLiteral("0xaaaaaa...aaaaaaaa"));
+    EXPECT_EQ(detail.row.explorerUrl, kExplorer + QStringLiteral("/tx/") + kHash);
+    EXPECT_FALSE(detail.row.showPills());
+
+    // Nothing selected, prices unknown or no number: zeros and the own coin.
+    detail = transactionDetail(stored(0), TrXType::Send, std::nullopt, std::nullopt,
+                               {std::nullopt, QStringLiteral("n/a")}, kExplorer);
+    EXPECT_EQ(detail.feeTicker, QStringLiteral("BRV"));
+    EXPECT_EQ(detail.row.fiatValue, QStringLiteral("0.000000000000000000"));
+    EXPECT_EQ(detail.feeFiat, QStringLiteral("0.000000000000000000"));
+}
+
+TEST(TransactionDetail, ExplorerLinkOnlyForATransactionHash)
+{
+    const struct
+    {
+        QString hash;
+        QString shortForm;
+        bool linked;
+    } cases[] = {
+        {kHash, "0xaaaaaa...aaaaaaaa", true},
+        // A failed send stores its error text as the hash: copied, not linked.
+        {"transfer error: insufficient funds for gas * price + value", "transfer... + value", false},
+        {"0x" + QString(63, QLatin1Char('a')), "0xaaaaaa...aaaaaaaa", false},
+        {"0x12", "", false},
+    };
+    for (const auto &c : cases) {
+        const auto detail = transactionDetail(stored(3, c.hash), TrXType::Send, asset(AssetType::normal), chain("BRV"),
+                                              {}, kExplorer);
+        EXPECT_EQ(detail.hashShort, c.shortForm) << c.hash.toStdString();
+        EXPECT_EQ(!detail.row.explorerUrl.isEmpty(), c.linked) << c.hash.toStdString();
+    }
+}
+
+namespace {
+
+class TransactionDetailScreen : public replace_test::ReplaceTest
+{
+protected:
+    TransactionDetailView *detailView() const
+    {
+        ui::OverlayEntry *top = window->overlay()->top();
+        return top ? qobject_cast<TransactionDetailView *>(top->content()) : nullptr;
+    }
+    QString text(const QString &name) const
+    {
+        auto *label = detailView()->findChild<QLabel *>(name);
+        return label ? label->text() : QStringLiteral("<none>");
+    }
+};
+
+} // namespace
+
+TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
+{
+    app_test::LinkRecorder links;
+    const send_test::TestWallet wallet = readyWallet();
+    {
+        ApiService api{std::chrono::milliseconds(30000)};
+        Registry::put<ApiService>(&api);
+        run(db->updateFiat()); // the coin's price from the profile
+        Registry::remove<ApiService>();
+    }
+    ASSERT_TRUE(spinUntil([this] { return CUtil::parseDouble(home()->assets().value(0).usdValue.value_or("")) == 2.5; }));
+    const qint64 nonce = nextNonce(wallet);
+    net.chain().minerStop();
+    const replace_test::Sent pending = sendAt(wallet, QStringLiteral("1.25"), nonce);
+    TransactionItem *item = listed(pending.hash);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->row().status, Status::Pending);
+
+    // The detail, from a tap on the row.
+    click(item);
+    ASSERT_TRUE(spinUntil([this] { return detailView() != nullptr; }));
+    EXPECT_EQ(detailView()->width(), qRound(window->width() * 0.6));
+    EXPECT_EQ(text(QStringLiteral("title")), QStringLiteral("Transaction Detail"));
+    EXPECT_EQ(text(QStringLiteral("trxType")), QStringLiteral("Send"));
+    EXPECT_EQ(text(QStringLiteral("statusValue")), QStringLiteral("Pending"));
+    EXPECT_EQ(text(QStringLiteral("amountTicker")), QStringLiteral("BRV"));
+    EXPECT_EQ(text(QStringLiteral("feeTicker")), QStringLiteral("BRV"));
+    EXPECT_EQ(text(QStringLiteral("fromValue")), web3_wallet_backend::Utils::shortForm(wallet.row.walletAddress, 7));
+    EXPECT_EQ(text(QStringLiteral("hashValue")), web3_wallet_backend::Utils::shortForm(pending.hash, 8));
+    EXPECT_EQ(text(QStringLiteral("nonceValue")), QStringLiteral("0"));
+    // 1.25 BRV and a fee of 0.000042 at the profile's 2.5 $.
+    EXPECT_EQ(detailView()->detail().row.fiatValue, QStringLiteral("3.125000000000000000"));
+    EXPECT_EQ(detailView()->detail().feeFiat, QStringLiteral("0.000105000000000000"));
+    flush();
+    saveRender(*window, QStringLiteral("transaction_detail"));
+
+    QGuiApplication::clipboard()->clear();
+    click(detailView()->findChild<QWidget *>(QStringLiteral("copyHash")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), pending.hash);
+    EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("Transaction hash copied to clipboard"));
+    click(detailView()->findChild<QWidget *>(QStringLiteral("copyTo")));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), pending.to);
+    EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("Address copied to clipboard"));
+    click(detailView()->findChild<QWidget *>(QStringLiteral("explorerRow")));
+    EXPECT_EQ(links.opened, QList<QUrl>{QUrl(*ownChain().blockExplorerUrl + QStringLiteral("/tx/") + pending.hash)});
+    click(detailView()->findChild<ui::Header *>()->backButton());
+    flush();
+    EXPECT_EQ(window->overlay()->top(), nullptr);
+
+    // Speed UP, then the PIN on the pad.
+    item = listed(pending.hash);
+    click(item->findChild<QPushButton *>(QStringLiteral("speedUpPill")));
+    answerPin(send_test::kPin);
+    ASSERT_TRUE(spinUntil([&] { return coinRows().size() == 2; }, 60000));
+    EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("Transaction speed up successful"));
+    ASSERT_TRUE(spinUntil([&] { return state(pending.hash) == QList<QStringList>{{"2", "0"}}; }));
+    const QStringList added = coinRows().last();
+    const QString replacement = added.value(0);
+    ASSERT_TRUE(isTransactionHash(replacement));
+    EXPECT_EQ(added.mid(1), (QStringList{wallet.row.walletAddress, pending.to, "1.25", "0.000042", "0", "0", "0"}));
+    const QJsonObject onChain = net.chain().transaction(replacement);
+    EXPECT_EQ(onChain.value("nonce").toString(), QStringLiteral("0x%1").arg(nonce, 0, 16));
+    EXPECT_EQ(onChain.value("value").toString(), QStringLiteral("0x") + QString::number(eth::parseEther("1.25").convert_to<qulonglong>(), 16));
+    EXPECT_EQ(onChain.value("to").toString(), pending.to);
+
+    // The list: the replacement on top, pending; the sped-up send cancelled without pills.
+    ASSERT_TRUE(spinUntil([&] { return listed(replacement) && listed(pending.hash)->row().status == Status::Cancel; }));
+    EXPECT_EQ(homeView()->transactionView()->items().first()->row().trx.hash, replacement);
+    EXPECT_EQ(listed(pending.hash)->findChild<QPushButton *>(QStringLiteral("speedUpPill")), nullptr);
+    EXPECT_EQ(listed(pending.hash)->findChild<QWidget *>(QStringLiteral("waitingDots")), nullptr);
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([&] { return listed(replacement)->row().status == Status::Confirm; }, 60000))
+        << "the replacement's receipt confirms its row";
+    EXPECT_TRUE(net.chain().receipt(pending.hash).isEmpty()) << "the original was replaced";
+}
+
+TEST_F(TransactionDetailScreen, TokenRowOffersNoCancel)
+{
+    const send_test::TestWallet wallet = readyWallet();
+    run(db->addTransaction(brvnRowId, true, QStringLiteral("0x") + QString(64, QLatin1Char('d')), wallet.row.walletAddress,
+                           send_test::freshAddress(), QStringLiteral("3"), QStringLiteral("0.0001"), QStringLiteral("0"),
+                           Status::Pending, false, QStringLiteral("1")));
+    AssetItem *token = nullptr;
+    ASSERT_TRUE(spinUntil([&] {
+        for (AssetItem *candidate : homeView()->assetView()->items())
+            if (candidate->row().ticker == QStringLiteral("BRVN"))
+                token = candidate;
+        return token != nullptr;
+    }));
+    click(token);
+    TransactionItem *item = listed(QStringLiteral("0x") + QString(64, QLatin1Char('d')));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->row().type, TrXType::Send);
+    EXPECT_EQ(item->row().status, Status::Pending);
+    EXPECT_EQ(item->findChild<QPushButton *>(QStringLiteral("cancelPill")), nullptr);
+    EXPECT_EQ(item->findChild<QPushButton *>(QStringLiteral("speedUpPill")), nullptr);
+
+    // Called anyway, neither asks for the PIN nor touches the row.
+    const TransactionModel trx = item->row().trx;
+    for (ActionType action : {ActionType::Cancel, ActionType::SpeedUp}) {
+        auto task = action == ActionType::Cancel ? home()->cancel(trx) : home()->speedUp(trx);
+        EXPECT_TRUE(task.isReady());
+        flush();
+        EXPECT_EQ(window->overlay()->top(), nullptr) << "no PIN sheet";
+    }
+    EXPECT_EQ(rows(QStringLiteral("SELECT status, userAction FROM tokenTrx")), (QList<QStringList>{{"0", "0"}}));
+}

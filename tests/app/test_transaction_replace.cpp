@@ -1,0 +1,147 @@
+// Cancel and speed-up on ganache with mining held: of two pending sends the
+// newer one is replaced at its own nonce (the older one stays pending), the
+// rows are updated, and failures ("Transaction Already Mined", an unknown
+// hash, a closed PIN sheet) leave the original's status as it was or take it
+// from its receipt, with its user action reset. The replacement goes to the
+// node of the selected network.
+#include <QJsonObject>
+
+#include <sstream>
+
+#include "ReplaceFixture.h"
+#include "core/eth/Units.h"
+#include "core/utils/Web3Utils.h"
+#include "core/wallet/WalletUtil.h"
+#include "ui/toast/BrevaneToast.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+
+namespace {
+
+using Rows = QList<QStringList>;
+
+QString hexQuantity(const BigInt &value)
+{
+    std::ostringstream out;
+    out << std::hex << value;
+    return QStringLiteral("0x") + QString::fromStdString(out.str());
+}
+
+class ReplaceOnChain : public replace_test::ReplaceTest
+{
+};
+
+} // namespace
+
+TEST_F(ReplaceOnChain, NewerOfTwoPendingSendsIsReplaced)
+{
+    const send_test::TestWallet wallet = readyWallet();
+    const QString from = wallet.row.walletAddress;
+    for (ActionType action : {ActionType::Cancel, ActionType::SpeedUp}) {
+        SCOPED_TRACE(enums::name(action).toStdString());
+        const qint64 nonce = nextNonce(wallet);
+        net.chain().minerStop();
+        const replace_test::Sent older = sendAt(wallet, QStringLiteral("1"), nonce);
+        const replace_test::Sent newer = sendAt(wallet, QStringLiteral("2"), nonce + 1);
+        const int before = coinRows().size();
+
+        replace(newer.hash, action);
+        const bool cancelled = action == ActionType::Cancel;
+        EXPECT_EQ(BrevaneToast::current()->message(), cancelled ? QStringLiteral("Transaction cancel successful")
+                                                                 : QStringLiteral("Transaction speed up successful"));
+        const Rows all = coinRows();
+        ASSERT_EQ(all.size(), before + 1);
+        const QString replacement = all.last().value(0);
+        ASSERT_TRUE(isTransactionHash(replacement));
+        EXPECT_EQ(all.last().mid(1), (QStringList{from, newer.to, "2", "0.000042", "0", "0", "0"}))
+            << "the replaced row's amount, fee and nonce";
+        EXPECT_EQ(state(newer.hash), (Rows{{"2", "0"}}));
+        EXPECT_EQ(state(older.hash), (Rows{{"0", "0"}})) << "the older send is untouched";
+
+        // On the node: the replacement holds the newer send's nonce.
+        const QJsonObject sent = net.chain().transaction(replacement);
+        EXPECT_EQ(sent.value("nonce").toString(), hexQuantity(nonce + 1));
+        EXPECT_EQ(sent.value("to").toString(), newer.to);
+        EXPECT_EQ(sent.value("value").toString(), cancelled ? QStringLiteral("0x0") : hexQuantity(eth::parseEther("2")));
+        EXPECT_GE(BigInt(sent.value("gasPrice").toString().toStdString()), net.chain().gasPrice() * 4);
+        EXPECT_EQ(net.chain().transaction(older.hash).value("nonce").toString(), hexQuantity(nonce));
+
+        // The list follows: the replacement pending on top, the newer send cancelled.
+        ASSERT_TRUE(spinUntil([&] { return listed(replacement) && listed(newer.hash)->row().status == Status::Cancel; }));
+        EXPECT_EQ(listed(older.hash)->row().status, Status::Pending);
+        EXPECT_TRUE(listed(older.hash)->row().showPills());
+
+        net.chain().minerStart();
+        EXPECT_EQ(net.chain().receipt(older.hash).value("status").toString(), QStringLiteral("0x1"));
+        EXPECT_EQ(net.chain().receipt(replacement).value("status").toString(), QStringLiteral("0x1"));
+        EXPECT_TRUE(net.chain().receipt(newer.hash).isEmpty());
+        EXPECT_EQ(net.coinBalance(9898, newer.to), cancelled ? BigInt(0) : eth::parseEther("2"));
+        ASSERT_TRUE(spinUntil([&] { return state(replacement) == Rows{{"1", "0"}}; }, 60000));
+    }
+}
+
+TEST_F(ReplaceOnChain, FailedReplacementKeepsTheStatusOrTakesTheReceipt)
+{
+    const send_test::TestWallet wallet = readyWallet();
+    const replace_test::Sent mined = sendAt(wallet, QStringLiteral("0.5"), nextNonce(wallet)); // mined at once
+    const QString unknownHash = QStringLiteral("0x") + QString(64, QLatin1Char('e'));
+    run(db->addTransaction(QString::number(ownChain().id), false, unknownHash, wallet.row.walletAddress,
+                           send_test::freshAddress(), QStringLiteral("1"), QStringLiteral("0.000042"),
+                           QStringLiteral("0"), Status::Pending, false, QStringLiteral("1")));
+    const struct
+    {
+        QString hash;
+        ActionType action;
+        QString toast;
+        QString status; // of the original afterwards
+    } cases[] = {
+        {unknownHash, ActionType::Cancel, "Transaction not found!", "0"},
+        {unknownHash, ActionType::SpeedUp, "Transaction not found!", "0"},
+        {mined.hash, ActionType::Cancel, "Transaction Already Mined", "1"},
+        {mined.hash, ActionType::SpeedUp, "Transaction Already Mined", "1"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.toast.toStdString() + " " + enums::name(c.action).toStdString());
+        run(db->changeTrxUserStatus(c.hash, Status::Pending));
+        ASSERT_TRUE(spinUntil([&] { return listed(c.hash) && listed(c.hash)->row().showPills(); }));
+        replace(c.hash, c.action);
+        EXPECT_EQ(BrevaneToast::current()->message(), c.toast);
+        EXPECT_EQ(state(c.hash), (Rows{{c.status, "0"}}));
+        EXPECT_EQ(coinRows().size(), 2) << "no row for a failed replacement";
+    }
+
+    // A closed PIN sheet changes nothing.
+    run(db->changeTrxUserStatus(mined.hash, Status::Pending));
+    ASSERT_TRUE(spinUntil([&] { return listed(mined.hash)->row().status == Status::Pending; }));
+    delete BrevaneToast::current();
+    replace(mined.hash, ActionType::Cancel, QString());
+    EXPECT_EQ(state(mined.hash), (Rows{{"0", "0"}}));
+    EXPECT_EQ(BrevaneToast::current(), nullptr);
+}
+
+TEST_F(ReplaceOnChain, ReplacementOnTheSelectedNetwork)
+{
+    const send_test::TestWallet wallet = readyWallet(137);
+    Chain polygon;
+    for (const Chain &chain : home()->chains())
+        if (chain.chainId == QStringLiteral("137"))
+            polygon = chain;
+    home()->onNodeSelect(polygon);
+    ASSERT_TRUE(spinUntil([&] { return home()->selectedAsset() && home()->selectedAsset()->ticker == QStringLiteral("MATIC"); }));
+
+    const qint64 nonce = nextNonce(wallet, 137);
+    net.polygon().minerStop();
+    const replace_test::Sent pending = sendAt(wallet, QStringLiteral("0.2"), nonce, 137);
+    const std::optional<TransactionModel> trx = model(pending.hash);
+    ASSERT_TRUE(trx.has_value());
+    EXPECT_EQ(home()->transactionDetail(*trx, TrXType::Send, home()->detailPrices()).row.explorerUrl,
+              *polygon.blockExplorerUrl + QStringLiteral("/tx/") + pending.hash);
+
+    replace(pending.hash, ActionType::Cancel);
+    net.polygon().minerStart();
+    EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("Transaction cancel successful"));
+    const QString replacement = coinRows().last().value(0);
+    EXPECT_EQ(net.polygon().receipt(replacement).value("status").toString(), QStringLiteral("0x1"));
+    EXPECT_TRUE(net.polygon().receipt(pending.hash).isEmpty());
+}
