@@ -36,6 +36,7 @@ Database::~Database()
 {
     for (WatchBase *watch : std::as_const(m_watches))
         watch->m_db = nullptr;
+    m_statements.clear(); // before the connection they were prepared on
     {
         QSqlDatabase db = connection();
         if (db.isOpen())
@@ -78,7 +79,8 @@ const IndexDescriptor &Database::trxHashAssetId()
 {
     if (!m_trxHashAssetId)
         m_trxHashAssetId = IndexDescriptor{QStringLiteral("trxHash_assetId"),
-                                           QStringLiteral("CREATE UNIQUE INDEX trxHash_assetId ON transactions (trxHash, assetId)")};
+                                           QStringLiteral("CREATE UNIQUE INDEX trxHash_assetId ON transactions (trxHash, assetId)"),
+                                           QStringLiteral("transactions")};
     return *m_trxHashAssetId;
 }
 
@@ -107,8 +109,20 @@ const IndexDescriptor &Database::tokenContract()
 {
     if (!m_tokenContract)
         m_tokenContract = IndexDescriptor{QStringLiteral("tokenContract"),
-                                          QStringLiteral("CREATE UNIQUE INDEX tokenContract ON token (tokenContract)")};
+                                          QStringLiteral("CREATE UNIQUE INDEX tokenContract ON token (tokenContract)"),
+                                          QStringLiteral("token")};
     return *m_tokenContract;
+}
+
+const QList<IndexDescriptor> &Database::lookupIndexes() const
+{
+    static const QList<IndexDescriptor> indexes{
+        {QStringLiteral("coinTrxByHash"), QStringLiteral("CREATE INDEX IF NOT EXISTS coinTrxByHash ON coinTrx (hash)"),
+         QStringLiteral("coinTrx")},
+        {QStringLiteral("tokenTrxByHash"), QStringLiteral("CREATE INDEX IF NOT EXISTS tokenTrxByHash ON tokenTrx (hash)"),
+         QStringLiteral("tokenTrx")},
+    };
+    return indexes;
 }
 
 QList<SchemaEntity> Database::allSchemaEntities() const
@@ -225,8 +239,10 @@ void Database::openFile()
 
 int Database::userVersion()
 {
-    QSqlQuery query = exec(QStringLiteral("PRAGMA user_version;"));
-    return query.next() ? query.value(0).toInt() : 0;
+    const std::shared_ptr<QSqlQuery> query = exec(QStringLiteral("PRAGMA user_version;"));
+    const int version = query->next() ? query->value(0).toInt() : 0;
+    query->finish();
+    return version;
 }
 
 void Database::prepareSchema()
@@ -242,34 +258,59 @@ void Database::prepareSchema()
         else if (from != kSchemaVersion)
             migration().onUpgrade(builder, from, kSchemaVersion);
         migration().beforeOpen(from, kSchemaVersion);
+        ensureLookupIndexes();
         if (from != kSchemaVersion)
             exec(QStringLiteral("PRAGMA user_version = 2;"));
     });
 }
 
+void Database::ensureLookupIndexes()
+{
+    // A file of a later version may lack a table; it is left as it is.
+    for (const IndexDescriptor &index : lookupIndexes()) {
+        const auto found = exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {index.table});
+        const bool tableExists = found->next();
+        found->finish();
+        if (tableExists)
+            exec(index.statement);
+    }
+}
+
 // ---- statements ----
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
+std::shared_ptr<QSqlQuery> Database::prepared(const QString &sql)
 {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw StoreError(query.lastError().text());
-    for (const QVariant &value : binds)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw StoreError(query.lastError().text());
+    if (const auto found = m_statements.constFind(sql); found != m_statements.cend()) {
+        (*found)->finish(); // a result still open from its last run
+        return *found;
+    }
+    auto query = std::make_shared<QSqlQuery>(connection());
+    query->setForwardOnly(true);
+    if (!query->prepare(sql))
+        throw StoreError(query->lastError().text());
+    if (m_statements.size() >= kMaxStatements)
+        m_statements.clear();
+    m_statements.insert(sql, query);
     return query;
 }
 
-qint64 Database::insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert)
+std::shared_ptr<QSqlQuery> Database::exec(const QString &sql, const QVariantList &binds)
+{
+    std::shared_ptr<QSqlQuery> query = prepared(sql);
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query->bindValue(int(i), binds[i]);
+    if (!query->exec())
+        throw StoreError(query->lastError().text());
+    return query;
+}
+
+QString Database::insertStatement(const TableDescriptor &table, const ColumnMap &values, QVariantList &binds)
 {
     const QList<WriteRefusal> refused = table.checkWrite(values, WriteKind::Insert);
     if (!refused.isEmpty())
         throw StoreError(TableDescriptor::refusalText(refused));
     QStringList names;
     QStringList marks;
-    QVariantList binds;
     for (const auto &[name, value] : values) {
         names << QLatin1Char('"') + name + QLatin1Char('"');
         if (value.isExpression()) {
@@ -279,26 +320,19 @@ qint64 Database::insertRow(const TableDescriptor &table, const ColumnMap &values
             binds << value.value;
         }
     }
-    const QString sql = names.isEmpty()
+    return names.isEmpty()
         ? QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" DEFAULT VALUES")
         : QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" (") + names.join(QStringLiteral(", "))
             + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QSqlQuery query = exec(upsert.isEmpty() ? sql : sql + QLatin1Char(' ') + upsert, binds);
-    if (query.numRowsAffected() > 0)
-        changed(table.tableName());
-    return query.lastInsertId().toLongLong();
 }
 
-int Database::updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where,
-                         const QVariantList &whereBinds)
+QString Database::updateStatement(const TableDescriptor &table, const ColumnMap &values, const QString &where,
+                                  QVariantList &binds)
 {
-    if (values.isEmpty())
-        return 0; // nothing to set: no statement, no watcher woken
     const QList<WriteRefusal> refused = table.checkWrite(values, WriteKind::Update);
     if (!refused.isEmpty())
         throw StoreError(TableDescriptor::refusalText(refused));
     QStringList sets;
-    QVariantList binds;
     for (const auto &[name, value] : values) {
         if (value.isExpression()) {
             sets << QLatin1Char('"') + name + QStringLiteral("\" = ") + value.expression;
@@ -310,8 +344,27 @@ int Database::updateRows(const TableDescriptor &table, const ColumnMap &values, 
     QString sql = QStringLiteral("UPDATE ") + table.quotedName() + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    QSqlQuery query = exec(sql, binds + whereBinds);
-    const int count = query.numRowsAffected();
+    return sql;
+}
+
+qint64 Database::insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert)
+{
+    QVariantList binds;
+    const QString sql = insertStatement(table, values, binds);
+    const std::shared_ptr<QSqlQuery> query = exec(upsert.isEmpty() ? sql : sql + QLatin1Char(' ') + upsert, binds);
+    if (query->numRowsAffected() > 0)
+        changed(table.tableName());
+    return query->lastInsertId().toLongLong();
+}
+
+int Database::updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where,
+                         const QVariantList &whereBinds)
+{
+    if (values.isEmpty())
+        return 0; // nothing to set: no statement, no watcher woken
+    QVariantList binds;
+    const QString sql = updateStatement(table, values, where, binds);
+    const int count = exec(sql, binds + whereBinds)->numRowsAffected();
     if (count > 0)
         changed(table.tableName());
     return count;
@@ -322,8 +375,7 @@ int Database::deleteRows(const TableDescriptor &table, const QString &where, con
     QString sql = QStringLiteral("DELETE FROM ") + table.quotedName();
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    QSqlQuery query = exec(sql, binds);
-    const int count = query.numRowsAffected();
+    const int count = exec(sql, binds)->numRowsAffected();
     if (count > 0)
         changed(table.tableName());
     return count;

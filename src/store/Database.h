@@ -1,8 +1,8 @@
 #pragma once
 // The wallet's SQLite database (Qt SQL, QSQLITE) on the UI thread: seven
 // tables, two unique indexes, the seeded chain rows, schema version 2 with the
-// migration from version 1, and every read, watched read and write of the
-// application's tables.
+// migration from version 1, two lookup indexes made on every opening, and
+// every read, watched read and write of the application's tables.
 //
 // Opening is lazy: the first statement opens the file ("Brevane_Wallet_DB"
 // in the data folder), creates or upgrades the schema and ensures the Polygon
@@ -14,6 +14,7 @@
 // are one unit, in one transaction). Failures are StoreError exceptions
 // carried by the task. Watched reads return a WatchHandle (see Watch.h).
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
@@ -53,6 +54,12 @@ public:
     TokenTrxTable &tokenTrx();
     WalletTable &wallet();
     const IndexDescriptor &tokenContract();
+
+    // Indexes the fixed schema does not list, made on every opening of a new
+    // or existing file: the lookups of a transaction by its hash (upserts,
+    // status and user-action updates, the history import), which would
+    // otherwise read the whole table.
+    const QList<IndexDescriptor> &lookupIndexes() const;
 
     // Tables, indexes and seed rows in creation order; the tables alone.
     QList<SchemaEntity> allSchemaEntities() const;
@@ -137,19 +144,29 @@ private:
     void openFile();
     void prepareSchema();
     void addChainNow();
+    void ensureLookupIndexes();
     int userVersion();
 
     QSqlDatabase connection() const;
-    QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+    // Runs one statement with its values bound by position. Statements are
+    // prepared once per SQL text and reused (see prepared()).
+    std::shared_ptr<QSqlQuery> exec(const QString &sql, const QVariantList &binds = {});
+    std::shared_ptr<QSqlQuery> prepared(const QString &sql);
 
     template <typename Row>
     QList<Row> selectRows(const TypedTable<Row> &table, const QString &where = {}, const QVariantList &binds = {},
                           const QString &orderBy = QStringLiteral("\"id\""));
     template <typename Row>
     std::optional<Row> selectAtMostOne(const TypedTable<Row> &table, const QString &where, const QVariantList &binds);
+    // `reader` builds one Row from the query's current result, by position.
     template <typename Row, typename Reader>
     QList<Row> selectSql(const QString &sql, const QVariantList &binds, Reader reader);
 
+    // The INSERT / UPDATE of `values` after the write check (StoreError when
+    // it refuses); the plain values to bind are appended to `binds` in order.
+    static QString insertStatement(const TableDescriptor &table, const ColumnMap &values, QVariantList &binds);
+    static QString updateStatement(const TableDescriptor &table, const ColumnMap &values, const QString &where,
+                                   QVariantList &binds);
     // `upsert` is an ON CONFLICT clause appended to the INSERT, or empty.
     qint64 insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert = {});
     int updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where, const QVariantList &binds);
@@ -172,6 +189,10 @@ private:
 
     QString m_connectionName;
     QString m_path;
+    // Prepared statements by SQL text. The texts are few (the operations
+    // build them from fixed pieces); the cap only guards against a leak.
+    static constexpr qsizetype kMaxStatements = 256;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     State m_state = State::Closed;
     QString m_openError;
     bool m_opening = false;
@@ -215,7 +236,7 @@ private:
     QList<Row> run() const
     {
         m_db->ensureOpen();
-        return m_db->template selectSql<Row>(m_statement, m_binds, [](const QSqlRecord &r) { return Row::fromRecord(r); });
+        return m_db->template selectSql<Row>(m_statement, m_binds, [](const QSqlQuery &q) { return Row::fromQuery(q); });
     }
 
     Database *m_db;

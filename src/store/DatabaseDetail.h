@@ -1,7 +1,7 @@
 #pragma once
 // Template parts of Database (included at the end of Database.h only).
 #include <QSqlError>
-#include <QSqlRecord>
+#include <QSqlQuery>
 
 #include <exception>
 #include <type_traits>
@@ -31,10 +31,11 @@ QCoro::Task<std::invoke_result_t<Fn &>> asTask(Fn fn)
 template <typename Row, typename Reader>
 QList<Row> Database::selectSql(const QString &sql, const QVariantList &binds, Reader reader)
 {
-    QSqlQuery query = exec(sql, binds);
+    const std::shared_ptr<QSqlQuery> query = exec(sql, binds);
     QList<Row> out;
-    while (query.next())
-        out.append(reader(query.record()));
+    while (query->next())
+        out.append(reader(*query));
+    query->finish();
     return out;
 }
 
@@ -42,12 +43,12 @@ template <typename Row>
 QList<Row> Database::selectRows(const TypedTable<Row> &table, const QString &where, const QVariantList &binds,
                                 const QString &orderBy)
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + table.quotedName();
+    QString sql = QStringLiteral("SELECT ") + table.selectList() + QStringLiteral(" FROM ") + table.quotedName();
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
-    return selectSql<Row>(sql, binds, [&table](const QSqlRecord &r) { return table.readRow(r); });
+    return selectSql<Row>(sql, binds, [&table](const QSqlQuery &q) { return table.readRow(q); });
 }
 
 template <typename Row>

@@ -34,7 +34,7 @@ QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row)
                 return;
             }
             const QList<qint64> ids = selectSql<qint64>(QStringLiteral("SELECT \"id\" FROM \"coinTrx\" WHERE ") + kByHash,
-                                                       {hash}, [](const QSqlRecord &r) { return r.value(0).toLongLong(); });
+                                                       {hash}, [](const QSqlQuery &q) { return q.value(0).toLongLong(); });
             if (ids.isEmpty())
                 insertRow(coinTrx(), row.toColumns());
             else
@@ -60,7 +60,7 @@ QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row)
             QVariantList ids;
             const auto stored = selectSql<std::pair<qint64, QString>>(
                 QStringLiteral("SELECT \"id\", \"value\" FROM \"tokenTrx\" WHERE ") + kByHash, {hash},
-                [](const QSqlRecord &r) { return std::pair{r.value(0).toLongLong(), r.value(1).toString()}; });
+                [](const QSqlQuery &q) { return std::pair{q.value(0).toLongLong(), q.value(1).toString()}; });
             for (const auto &[id, value] : stored)
                 if (decimal_text::sameValue(value, row.value.value()))
                     ids << code(id);
