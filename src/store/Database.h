@@ -120,6 +120,25 @@ public:
     QCoro::Task<void> updateTokenTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateCoinTrxUserAction(QString hash, qint64 userAction);
 
+    // ---- imported transaction lists ----
+    // Per item of a list: inserted as a new row, written over the rows it
+    // matched, or matched only rows that already held its values.
+    struct ImportCounts
+    {
+        int inserted = 0;
+        int updated = 0;
+        int unchanged = 0;
+        bool operator==(const ImportCounts &) const = default;
+    };
+    // Store a list as insertCoinTrx / insertTokenTrx would store its items one
+    // after another (the same matching: coin rows by hash, token rows by hash
+    // and equal amount), in one transaction, after one read of the stored rows
+    // that share a hash with the list. Rows that already hold an item's values
+    // are not written, so a list seen again writes nothing and wakes no
+    // watcher. A failure stores nothing of the list.
+    QCoro::Task<ImportCounts> importCoinTrx(QList<CoinTrxCompanion> rows);
+    QCoro::Task<ImportCounts> importTokenTrx(QList<TokenTrxCompanion> rows);
+
     // ---- all tables ----
     QCoro::Task<void> deleteEverything();
 
@@ -171,6 +190,9 @@ private:
     qint64 insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert = {});
     int updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where, const QVariantList &binds);
     int deleteRows(const TableDescriptor &table, const QString &where = {}, const QVariantList &binds = {});
+
+    template <typename Row, typename Companion>
+    ImportCounts importList(const TypedTable<Row> &table, const QList<Companion> &rows, bool matchAmount);
 
     // Runs fn inside one transaction; rolls back and rethrows when it throws.
     template <typename Fn> auto inTransaction(Fn fn) -> decltype(fn());
