@@ -121,6 +121,11 @@ const QList<IndexDescriptor> &Database::lookupIndexes() const
          QStringLiteral("coinTrx")},
         {QStringLiteral("tokenTrxByHash"), QStringLiteral("CREATE INDEX IF NOT EXISTS tokenTrxByHash ON tokenTrx (hash)"),
          QStringLiteral("tokenTrx")},
+        {QStringLiteral("coinTrxByAssetTime"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS coinTrxByAssetTime ON coinTrx (assetId, createdAT)"), QStringLiteral("coinTrx")},
+        {QStringLiteral("tokenTrxByAssetTime"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS tokenTrxByAssetTime ON tokenTrx (assetId, createdAT)"),
+         QStringLiteral("tokenTrx")},
     };
     return indexes;
 }
@@ -235,6 +240,11 @@ void Database::openFile()
     db.setDatabaseName(m_path);
     if (!db.open())
         throw StoreError(QStringLiteral("Cannot open the database: ") + db.lastError().text());
+    // A write-ahead log: a commit is one append and one disk sync (the
+    // rollback journal took four and a file created and deleted), and reads
+    // never wait for a write. Where the log cannot be used the file keeps its
+    // journal; nothing else changes.
+    QSqlQuery(QStringLiteral("PRAGMA journal_mode = WAL"), db).finish();
 }
 
 int Database::userVersion()

@@ -1,7 +1,7 @@
 #pragma once
 // The wallet's SQLite database (Qt SQL, QSQLITE) on the UI thread: seven
 // tables, two unique indexes, the seeded chain rows, schema version 2 with the
-// migration from version 1, two lookup indexes made on every opening, and
+// migration from version 1, four lookup indexes made on every opening, and
 // every read, watched read and write of the application's tables.
 //
 // Opening is lazy: the first statement opens the file ("Brevane_Wallet_DB"
@@ -56,9 +56,12 @@ public:
     const IndexDescriptor &tokenContract();
 
     // Indexes the fixed schema does not list, made on every opening of a new
-    // or existing file: the lookups of a transaction by its hash (upserts,
-    // status and user-action updates, the history import), which would
-    // otherwise read the whole table.
+    // or existing file (tables and columns stay as they are): on coinTrx and
+    // tokenTrx, <table>ByHash serves the lookups of a transaction by its hash
+    // (upserts, status and user-action updates, the history import), which
+    // would otherwise read the whole table; <table>ByAssetTime serves the
+    // watched lists of one asset, newest first, which would otherwise sort
+    // the whole list at every delivery.
     const QList<IndexDescriptor> &lookupIndexes() const;
 
     // Tables, indexes and seed rows in creation order; the tables alone.

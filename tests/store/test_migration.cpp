@@ -82,8 +82,8 @@ TEST_F(MigrationTest, Version1KeepsItsRowsAndGainsColumnTablesAndPolygon)
         EXPECT_EQ(balance.last()->walletBalance, "3");
         EXPECT_EQ(balance.last()->chainId, std::optional<QString>("9898"));
         EXPECT_EQ(balance.last()->assetType, std::optional<qint64>(0));
-        EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%ByHash' ORDER BY name"),
-                  QStringList({"coinTrxByHash", "tokenTrxByHash"}));
+        EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%Trx%' ORDER BY name"),
+                  QStringList({"coinTrxByAssetTime", "coinTrxByHash", "tokenTrxByAssetTime", "tokenTrxByHash"}));
         handle.reset();
         db.reset();
     }
@@ -96,8 +96,8 @@ TEST_F(MigrationTest, AFileMadeBeforeTheLookupIndexesGetsThemOnOpenAndKeepsItsRo
     db.reset();
     {
         RawDb raw(dbPath());
-        raw.exec("DROP INDEX coinTrxByHash");
-        raw.exec("DROP INDEX tokenTrxByHash");
+        for (const char *index : {"coinTrxByHash", "tokenTrxByHash", "coinTrxByAssetTime", "tokenTrxByAssetTime"})
+            raw.exec(QStringLiteral("DROP INDEX \"%1\"").arg(index));
     }
     reopen();
     testing_support::LogCapture log;
@@ -108,14 +108,22 @@ TEST_F(MigrationTest, AFileMadeBeforeTheLookupIndexesGetsThemOnOpenAndKeepsItsRo
     EXPECT_EQ(raw.column("SELECT hash FROM coinTrx"), QStringList({hashOf('a')}));
     EXPECT_EQ(raw.column("SELECT hash FROM tokenTrx"), QStringList({hashOf('b')}));
     EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 2);
-    // A lookup by hash is an index search, not a scan of the table.
-    for (const char *table : {"coinTrx", "tokenTrx"}) {
-        const QString plan = raw.query(QStringLiteral("EXPLAIN QUERY PLAN SELECT * FROM \"%1\" WHERE \"hash\" = ?").arg(table),
-                                       {hashOf('a')})
-                                 .value(0)
-                                 .value(3)
-                                 .toString();
-        EXPECT_EQ(plan, QStringLiteral("SEARCH %1 USING INDEX %1ByHash (hash=?)").arg(table));
+    // A lookup by hash is an index search, not a scan of the table; a
+    // watched list of one asset is read in its order, without a sort.
+    const auto plan = [&raw](const QString &sql, const QVariantList &binds) {
+        QStringList steps;
+        for (const QVariantList &row : raw.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds))
+            steps << row.value(3).toString();
+        return steps;
+    };
+    for (const QString table : {"coinTrx", "tokenTrx"}) {
+        EXPECT_EQ(plan(QStringLiteral("SELECT * FROM \"%1\" WHERE \"hash\" = ?").arg(table), {hashOf('a')}),
+                  QStringList({QStringLiteral("SEARCH %1 USING INDEX %1ByHash (hash=?)").arg(table)}));
+        EXPECT_EQ(plan(QStringLiteral("SELECT * FROM \"%1\" WHERE \"assetId\" = ? AND (\"fromAddress\" = ? OR "
+                                      "\"toAddress\" = ?) ORDER BY \"createdAT\" DESC")
+                           .arg(table),
+                       {"1", kAddrA, kAddrA}),
+                  QStringList({QStringLiteral("SEARCH %1 USING INDEX %1ByAssetTime (assetId=?)").arg(table)}));
     }
 }
 

@@ -209,9 +209,13 @@ TEST_F(HistoryImportTest, ASecondRunOverTheSameListsWritesNothing)
     auto watch = controller->coinTrxStream(coinAssetId("9898"), kA, [&deliveries](const auto &) { ++deliveries; });
     ASSERT_TRUE(sync_test::spinUntil([&] { return deliveries == 1; }));
     const QString path = controller->database().filePath();
-    const auto bytes = [&path] {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    const auto bytes = [&path] { // the file and its write-ahead log
+        QByteArray all;
+        for (const QString &name : {path, path + QStringLiteral("-wal")}) {
+            QFile file(name);
+            all += (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()) + '|';
+        }
+        return all;
     };
     const QByteArray before = bytes();
     ASSERT_FALSE(before.isEmpty());
