@@ -28,14 +28,14 @@ void timeRedeliveries(benchmark::State &state, Start start, Write write)
         rows = event.value ? event.value->size() : -1;
     });
     while (deliveries == 0)
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     for (auto _ : state) {
         const int before = deliveries;
         state.PauseTiming();
         write();
         state.ResumeTiming();
         while (deliveries == before)
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     state.counters["rows"] = double(rows);
 }

@@ -96,7 +96,7 @@ void BM_StallWhileRedeliveringAWatchedList(benchmark::State &state)
         const int before = store.deliveries;
         bench::finish(store.controller->changeTrxUserStatus(hash, Status(++status % 4)));
         while (store.deliveries == before)
-            QCoreApplication::processEvents();
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         worst = std::max(worst, beat.stop());
     }
     state.counters["longest_gap_ms"] = worst;

@@ -18,7 +18,7 @@ void finish(QCoro::Task<void> task)
     };
     auto running = wrap(std::move(task), &done);
     while (!done)
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 QByteArray explorerBody(int count)
@@ -71,7 +71,7 @@ void Heartbeat::start()
     m_timer.start();
     // Let it tick before the measured work starts.
     while (m_clock.elapsed() < 5)
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 double Heartbeat::stop()

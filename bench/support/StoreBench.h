@@ -26,7 +26,7 @@ T finish(QCoro::Task<T> task)
     };
     auto running = wrap(std::move(task), &out, &done);
     while (!done)
-        QCoreApplication::processEvents();
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     return std::move(*out);
 }
 

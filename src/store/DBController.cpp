@@ -248,9 +248,18 @@ QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QS
 QCoro::Task<Database::ImportCounts> DBController::importTransactions(QString assetId, bool isToken,
                                                                      QList<history::Item> items)
 {
-    if (isToken)
-        return m_database->importTokenTrx(importedCompanions<TokenTrxCompanion>(assetId, items));
-    return m_database->importCoinTrx(importedCompanions<CoinTrxCompanion>(assetId, items));
+    // A long list's rows are built off the UI thread.
+    QPointer<Database> db = m_database.get();
+    if (isToken) {
+        auto build = [assetId, items] { return importedCompanions<TokenTrxCompanion>(assetId, items); };
+        QList<TokenTrxCompanion> rows = co_await async::offThread(std::move(build));
+        checkAlive(db);
+        co_return co_await db->importTokenTrx(std::move(rows));
+    }
+    auto build = [assetId, items] { return importedCompanions<CoinTrxCompanion>(assetId, items); };
+    QList<CoinTrxCompanion> rows = co_await async::offThread(std::move(build));
+    checkAlive(db);
+    co_return co_await db->importCoinTrx(std::move(rows));
 }
 
 WatchHandle<QList<CoinTrx>> DBController::coinTrxStream(QString assetId, QString address,

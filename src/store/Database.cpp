@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSqlError>
 
@@ -175,7 +176,7 @@ const MigrationStrategy &Database::migration()
 
 QCoro::Task<void> Database::addChain()
 {
-    return store_detail::asTask([this] {
+    return operation([this] {
         // Opening runs addChainNow itself; once open, this checks again.
         ensureOpen();
         addChainNow();
@@ -391,6 +392,66 @@ int Database::deleteRows(const TableDescriptor &table, const QString &where, con
     return count;
 }
 
+// ---- transactions and turns ----
+
+void Database::beginTransaction()
+{
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        throw StoreError(QStringLiteral("Cannot begin a transaction: ") + db.lastError().text());
+    ++m_transactionDepth;
+}
+
+void Database::commitTransaction()
+{
+    QSqlDatabase db = connection();
+    --m_transactionDepth;
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        m_pendingChanges.clear();
+        throw StoreError(QStringLiteral("Cannot commit: ") + error);
+    }
+    notifyWatches(std::exchange(m_pendingChanges, {}));
+}
+
+void Database::rollbackTransaction()
+{
+    --m_transactionDepth;
+    connection().rollback();
+    m_pendingChanges.clear();
+}
+
+void Database::release()
+{
+    m_held = false;
+    // The waiting operations run from the event loop, not inside the list's
+    // last step.
+    QMetaObject::invokeMethod(this, [this] { resumeWaiting(); }, Qt::QueuedConnection);
+}
+
+void Database::resumeWaiting()
+{
+    // Each resumed operation runs to its end at once (so the order issued is
+    // kept), unless it stores a list and holds the connection again. What it
+    // then resumes may destroy this database.
+    QPointer<Database> self(this);
+    while (self && !m_held && !m_waiting.isEmpty())
+        m_waiting.takeFirst().resume();
+    if (!self || m_held)
+        return;
+    for (WatchBase *watch : std::exchange(m_deferred, {}))
+        watch->scheduleDelivery();
+}
+
+bool Database::deferDelivery(WatchBase *watch)
+{
+    if (!m_held)
+        return false;
+    m_deferred.insert(watch);
+    return true;
+}
+
 // ---- change notification ----
 
 void Database::changed(const QString &table)
@@ -421,4 +482,5 @@ void Database::notifyWatches(const QSet<QString> &tables)
 void Database::forgetWatch(WatchBase *watch)
 {
     m_watches.remove(watch);
+    m_deferred.remove(watch);
 }

@@ -11,8 +11,12 @@
 //
 // Every operation is a QCoro::Task: statements run synchronously inside it, so
 // an operation never interleaves with another (each upsert's lookup and write
-// are one unit, in one transaction). Failures are StoreError exceptions
-// carried by the task. Watched reads return a WatchHandle (see Watch.h).
+// are one unit, in one transaction). The one exception is storing an imported
+// list: it holds the connection for its one transaction but lets the event
+// loop run between slices of its work; meanwhile other operations wait their
+// turn (in the order issued) and watched reads are delivered after it.
+// Failures are StoreError exceptions carried by the task. Watched reads
+// return a WatchHandle (see Watch.h).
 #include <QCoroTask>
 #include <QHash>
 #include <QObject>
@@ -22,6 +26,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <chrono>
+#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -138,17 +144,22 @@ public:
     // and equal amount), in one transaction, after one read of the stored rows
     // that share a hash with the list. Rows that already hold an item's values
     // are not written, so a list seen again writes nothing and wakes no
-    // watcher. A failure stores nothing of the list.
+    // watcher. A failure stores nothing of the list. The work pauses for a
+    // turn of the event loop whenever it has held the UI thread for one
+    // slice; other operations wait for it (see the top of this file).
     QCoro::Task<ImportCounts> importCoinTrx(QList<CoinTrxCompanion> rows);
     QCoro::Task<ImportCounts> importTokenTrx(QList<TokenTrxCompanion> rows);
+    // How long storing a list holds the UI thread at a time; for tests.
+    static constexpr std::chrono::milliseconds kImportSlice{10};
+    void setImportSlice(std::chrono::milliseconds slice) { m_importSlice = slice; }
 
     // ---- all tables ----
     QCoro::Task<void> deleteEverything();
 
     // Runs fn, whose writes (synchronous operations of this class started
-    // from it) then share one commit, and so one disk sync: for storing a
-    // whole imported list. Writes made before fn throws are kept, as they
-    // would be one by one; each write still commits or rolls back as a unit.
+    // from it) then share one commit, and so one disk sync. Writes made
+    // before fn throws are kept, as they would be one by one; each write
+    // still commits or rolls back as a unit. Fails while a list is stored.
     template <typename Fn> void inOneCommit(Fn fn);
 
     // The file's path once known (after the first statement), else "".
@@ -160,6 +171,25 @@ private:
     template <typename Row> friend class JoinedQuery;
 
     enum class State { Closed, Open, Failed };
+
+    // Runs fn's statements as a task: at once, or after a list being stored
+    // and the operations issued before this one. fn's exception is carried.
+    template <typename Fn> auto operation(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &>>;
+    // Suspends the awaiting operation until its turn (see resumeWaiting).
+    struct Turn
+    {
+        Database *db;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { db->m_waiting.append(waiting); }
+        void await_resume() const noexcept {}
+    };
+    bool mustWait() const { return m_held || !m_waiting.isEmpty(); }
+    // A stored list takes the connection and gives it back.
+    void hold() { m_held = true; }
+    void release();
+    void resumeWaiting();
+    // True when the watch's delivery waits for the list being stored.
+    bool deferDelivery(WatchBase *watch);
 
     // Opens and migrates on first use; throws StoreError when that fails.
     void ensureOpen();
@@ -195,10 +225,15 @@ private:
     int deleteRows(const TableDescriptor &table, const QString &where = {}, const QVariantList &binds = {});
 
     template <typename Row, typename Companion>
-    ImportCounts importList(const TypedTable<Row> &table, const QList<Companion> &rows, bool matchAmount);
+    QCoro::Task<ImportCounts> importList(TypedTable<Row> &table, QList<Companion> rows, bool matchAmount);
 
     // Runs fn inside one transaction; rolls back and rethrows when it throws.
     template <typename Fn> auto inTransaction(Fn fn) -> decltype(fn());
+    // The outermost transaction. The commit wakes the watchers of what it
+    // changed; a failed commit rolls back and throws.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
     void changed(const QString &table);
     void notifyWatches(const QSet<QString> &tables);
     void forgetWatch(WatchBase *watch);
@@ -222,6 +257,10 @@ private:
     QString m_openError;
     bool m_opening = false;
     int m_transactionDepth = 0;
+    bool m_held = false;                         // a list is being stored
+    QList<std::coroutine_handle<>> m_waiting;    // operations waiting their turn, in order
+    QSet<WatchBase *> m_deferred;                // deliveries held back meanwhile
+    std::chrono::milliseconds m_importSlice = kImportSlice;
     QSet<QString> m_pendingChanges;
     QSet<WatchBase *> m_watches;
 

@@ -1,8 +1,12 @@
 // Storing a fetched list of transactions in one pass: one read of the stored
 // rows the list can match, the decision per item in memory, and writes only
-// for new or changed rows, all in one transaction.
+// for new or changed rows, all in one transaction that pauses for the event
+// loop after each slice of work.
 #include "store/Database.h"
 
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QSqlError>
 
 #include <tuple>
@@ -11,8 +15,6 @@
 
 #include "core/utils/Web3Utils.h"
 #include "store/DecimalText.h"
-
-using store_detail::asTask;
 
 namespace {
 
@@ -80,17 +82,53 @@ quint32 columnSet(const Companion &companion)
     return set;
 }
 
-// Binds the set columns' values from position `at` on, in table order (the
-// order of toColumns()); answers the next position.
-template <typename Companion>
-int bindSet(QSqlQuery &query, const Companion &companion, int at = 0)
+// A prepared write of one list. A value equal to the one this statement
+// bound for the previous item is not bound again: Qt's binding costs more
+// than SQLite's write, and much of a list repeats (asset, addresses, codes).
+struct Write
 {
-    rows::forEachField(Companion::fields(), [&](const auto &f) {
-        const auto &slot = companion.*(f.member);
-        if (slot.present())
-            query.bindValue(at++, rows::toVariant(slot.value()));
-    });
-    return at;
+    std::shared_ptr<QSqlQuery> query;
+    QVariantList bound;
+
+    void bind(int at, const QVariant &value)
+    {
+        if (at < bound.size() && bound[at].typeId() == value.typeId() && bound[at] == value)
+            return;
+        if (at >= bound.size())
+            bound.resize(at + 1);
+        bound[at] = value;
+        query->bindValue(at, value);
+    }
+    // Binds the set columns' values from position 0 on, in table order (the
+    // order of toColumns()); answers the next position.
+    template <typename Companion>
+    int bindSet(const Companion &companion)
+    {
+        int at = 0;
+        rows::forEachField(Companion::fields(), [&](const auto &f) {
+            const auto &slot = companion.*(f.member);
+            if (slot.present())
+                bind(at++, rows::toVariant(slot.value()));
+        });
+        return at;
+    }
+    void exec()
+    {
+        if (!query->exec())
+            throw StoreError(query->lastError().text());
+    }
+};
+
+// One turn of the event loop; whether the database still exists after it.
+QCoro::Task<bool> turnOfTheLoop(QPointer<Database> db)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return !db.isNull();
+}
+
+StoreError gone()
+{
+    return StoreError(QStringLiteral("The database is gone"));
 }
 
 // The hashes as one JSON array text, bound to a single parameter. Only
@@ -111,29 +149,63 @@ QString hashList(const QStringList &hashes)
 
 } // namespace
 
+// `table` is a member of this database: used only while `self` lives.
 template <typename Row, typename Companion>
-Database::ImportCounts Database::importList(const TypedTable<Row> &table, const QList<Companion> &rows, bool matchAmount)
+QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table, QList<Companion> rows, bool matchAmount)
 {
     for (const Companion &row : rows)
         if (!row.hash.present() || (matchAmount && !row.value.present()))
             throw StoreError(QStringLiteral("An imported transaction needs its hash and value"));
+    if (mustWait()) {
+        Turn turn{this};
+        co_await turn;
+    }
+    if (m_transactionDepth > 0)
+        throw StoreError(QStringLiteral("A list is stored in a transaction of its own"));
     ensureOpen();
-    return inTransaction([&] {
+
+    // One transaction for the list. Once the work has held the UI thread for
+    // a slice, it pauses for one turn of the event loop; the connection stays
+    // held, so no other statement enters the transaction meanwhile.
+    QPointer<Database> self(this);
+    QElapsedTimer slice;
+    const auto sliceUsed = [&] { return slice.elapsed() >= m_importSlice.count(); };
+    hold();
+    slice.start();
+    ImportCounts counts;
+    try {
+        beginTransaction();
+
         // The one read: every stored row that shares a hash with the list
-        // (the hash index serves the lookups).
-        QStringList hashes;
-        for (const Companion &row : rows)
-            if (isTransactionHash(row.hash.value()))
-                hashes << row.hash.value();
-        QHash<QString, QList<Row>> known;
+        // (the list's hashes drive the join, each found through the hash index).
+        QHash<QString, QList<Row>> known; // by hash; each list in id order
         known.reserve(rows.size());
+        QStringList hashes;
+        for (const Companion &row : std::as_const(rows)) {
+            const QString &hash = row.hash.value();
+            if (!known.contains(hash) && isTransactionHash(hash)) {
+                known.insert(hash, {});
+                hashes << hash;
+            }
+        }
         if (!hashes.isEmpty()) {
-            const QString sql = QStringLiteral("SELECT ") + table.selectList() + QStringLiteral(" FROM ") + table.quotedName()
-                + QStringLiteral(" WHERE \"hash\" IN (SELECT value FROM json_each(?)) ORDER BY \"id\"");
-            const QList<Row> stored =
-                selectSql<Row>(sql, {hashList(hashes)}, [&table](const QSqlQuery &q) { return table.readRow(q); });
-            for (const Row &row : stored)
+            QStringList columns;
+            for (const ColumnDescriptor &column : table.columns())
+                columns << QStringLiteral("t.\"") + column.name + QLatin1Char('"');
+            const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM json_each(?) AS j JOIN ") + table.quotedName()
+                + QStringLiteral(" AS t ON t.\"hash\" = j.value");
+            const std::shared_ptr<QSqlQuery> stored = exec(sql, {hashList(hashes)});
+            while (stored->next()) {
+                const Row row = table.readRow(*stored);
                 known[row.hash].append(row);
+                if (sliceUsed()) {
+                    if (!co_await turnOfTheLoop(self))
+                        throw gone();
+                    slice.restart();
+                }
+            }
+            stored->finish();
         }
 
         // One INSERT and one UPDATE per set of columns the items set, prepared
@@ -141,78 +213,93 @@ Database::ImportCounts Database::importList(const TypedTable<Row> &table, const 
         // no companion slot of a NOT NULL column can hold NULL.
         struct Writes
         {
-            std::shared_ptr<QSqlQuery> insert;
-            std::shared_ptr<QSqlQuery> update;
+            Write insert;
+            Write update;
         };
         QHash<quint32, Writes> writes;
-        const auto writesFor = [&](const Companion &item) -> const Writes & {
+        const auto writesFor = [&](const Companion &item) -> Writes & {
             const quint32 set = columnSet(item);
-            auto found = writes.constFind(set);
-            if (found == writes.cend()) {
+            auto found = writes.find(set);
+            if (found == writes.end()) {
                 const ColumnMap columns = item.toColumns();
                 QVariantList unused;
-                found = writes.insert(set, {prepared(insertStatement(table, columns, unused)),
-                                            prepared(updateStatement(table, columns, QStringLiteral("\"id\" = ?"), unused))});
+                found = writes.insert(set, {{prepared(insertStatement(table, columns, unused)), {}},
+                                            {prepared(updateStatement(table, columns, QStringLiteral("\"id\" = ?"), unused)), {}}});
             }
             return *found;
         };
         const auto insert = [&](const Companion &item) {
-            QSqlQuery &query = *writesFor(item).insert;
-            bindSet(query, item);
-            if (!query.exec())
-                throw StoreError(query.lastError().text());
-            return query.lastInsertId().toLongLong();
+            Write &write = writesFor(item).insert;
+            write.bindSet(item);
+            write.exec();
+            return write.query->lastInsertId().toLongLong();
         };
         const auto update = [&](const Companion &item, qint64 id) {
-            QSqlQuery &query = *writesFor(item).update;
-            query.bindValue(bindSet(query, item), QVariant::fromValue<qlonglong>(id));
-            if (!query.exec())
-                throw StoreError(query.lastError().text());
+            Write &write = writesFor(item).update;
+            write.bind(write.bindSet(item), QVariant::fromValue<qlonglong>(id));
+            write.exec();
         };
 
-        ImportCounts counts;
-        for (const Companion &item : rows) {
-            const QString &hash = item.hash.value();
-            // A failed own send's error text is no hash: never matched.
-            if (!isTransactionHash(hash)) {
+        for (const Companion &item : std::as_const(rows)) {
+            // `known` holds every transaction hash of the list. A failed own
+            // send's error text is no hash: never matched.
+            const auto found = known.find(item.hash.value());
+            if (found == known.end()) {
                 insert(item);
                 ++counts.inserted;
-                continue;
-            }
-            QList<Row> &sameHash = known[hash];
-            bool matched = false;
-            bool written = false;
-            for (Row &row : sameHash) {
-                if (matchAmount && !decimal_text::sameValue(row.value, item.value.value()))
-                    continue;
-                matched = true;
-                if (holds(row, item))
-                    continue;
-                update(item, row.id);
-                apply(row, item);
-                written = true;
-            }
-            if (!matched) {
-                sameHash.append(insertedRow<Row>(item, insert(item)));
-                ++counts.inserted;
-            } else if (written) {
-                ++counts.updated;
             } else {
-                ++counts.unchanged;
+                bool matched = false;
+                bool written = false;
+                for (Row &row : *found) {
+                    if (matchAmount && !decimal_text::sameValue(row.value, item.value.value()))
+                        continue;
+                    matched = true;
+                    if (holds(row, item))
+                        continue;
+                    update(item, row.id);
+                    apply(row, item);
+                    written = true;
+                }
+                if (!matched) {
+                    found->append(insertedRow<Row>(item, insert(item)));
+                    ++counts.inserted;
+                } else if (written) {
+                    ++counts.updated;
+                } else {
+                    ++counts.unchanged;
+                }
+            }
+            if (sliceUsed()) {
+                if (!co_await turnOfTheLoop(self))
+                    throw gone();
+                slice.restart();
             }
         }
         if (counts.inserted + counts.updated > 0)
             changed(table.tableName());
-        return counts;
-    });
+        commitTransaction();
+        // The watchers' deliveries wait for one more turn, apart from the
+        // commit's own work.
+        if (!co_await turnOfTheLoop(self))
+            co_return counts;
+    } catch (...) {
+        if (self) {
+            if (m_transactionDepth > 0) // not when the commit itself failed
+                rollbackTransaction();
+            release();
+        }
+        throw;
+    }
+    release();
+    co_return counts;
 }
 
 QCoro::Task<Database::ImportCounts> Database::importCoinTrx(QList<CoinTrxCompanion> rows)
 {
-    return asTask([this, rows] { return importList(coinTrx(), rows, false); });
+    return importList(coinTrx(), std::move(rows), false);
 }
 
 QCoro::Task<Database::ImportCounts> Database::importTokenTrx(QList<TokenTrxCompanion> rows)
 {
-    return asTask([this, rows] { return importList(tokenTrx(), rows, true); });
+    return importList(tokenTrx(), std::move(rows), true);
 }

@@ -1,8 +1,10 @@
 // Storing an imported list: how each item meets the stored rows (the same
-// matching as the one-by-one upserts), what is written, and that a list seen
-// again writes nothing.
+// matching as the one-by-one upserts), what is written, that a list seen
+// again writes nothing, and that its one transaction stays its own while the
+// event loop runs between its steps.
 #include <QCryptographicHash>
 #include <QFile>
+#include <QTimer>
 
 #include "StoreFixture.h"
 
@@ -47,11 +49,17 @@ QString rowsOf(RawDb &raw, const char *table)
         .join(QStringLiteral(" | "));
 }
 
+// The database file with its write-ahead log, where a commit lands first.
 QByteArray fileDigest(const QString &path)
 {
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const QString &name : {path, path + QStringLiteral("-wal")}) {
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly))
+            digest.addData(file.readAll());
+        digest.addData("|");
+    }
+    return digest.result();
 }
 
 // One case of the match table: rows stored one by one first, then a list.
@@ -154,6 +162,7 @@ TEST_F(ImportTest, AListSeenAgainWritesNothingAndWakesNoWatcher)
     });
     Recorder<QList<CoinTrx>> watched;
     auto handle = db->coinTrxStream("1", kAddrA, watched.listener());
+    settle();
     EXPECT_EQ(run(db->importCoinTrx(list)), (Counts{4, 0, 0}));
     settle();
     ASSERT_EQ(watched.events.size(), 2); // the first delivery, then one for the whole list
@@ -170,4 +179,58 @@ TEST_F(ImportTest, AListSeenAgainWritesNothingAndWakesNoWatcher)
     noHash.hash = Slot<QString>();
     EXPECT_FALSE(failure(db->importCoinTrx({imported<CoinTrxCompanion>(hashOf('6'), "1"), noHash})).isEmpty());
     EXPECT_EQ(fileDigest(dbPath()), before);
+}
+
+TEST_F(ImportTest, AListHoldsItsTransactionWhileTheEventLoopRuns)
+{
+    db->setImportSlice(std::chrono::milliseconds(0)); // pause after every step
+    QList<CoinTrxCompanion> list;
+    for (char digit : {'1', '2', '3'})
+        list << imported<CoinTrxCompanion>(hashOf(digit), "1.5");
+    Recorder<QList<CoinTrx>> watched;
+    auto handle = db->coinTrxStream("1", kAddrA, watched.listener());
+    settle();
+
+    QStringList order;
+    auto storing = db->importCoinTrx(list);
+    ASSERT_FALSE(storing.isReady()); // paused after its first item, transaction open
+    QTimer::singleShot(0, [&order] { order << "event loop"; });
+    // Issued meanwhile: waits for the list, then matches the row it stored.
+    auto ownSend = db->insertCoinTrx(trxRow<CoinTrxCompanion>(hashOf('3'), "1.5"));
+    EXPECT_FALSE(ownSend.isReady());
+    auto watchedMeanwhile = db->coinTrxStream("1", kAddrA, watched.listener());
+
+    EXPECT_EQ(run(std::move(storing)), (Counts{3, 0, 0}));
+    order << "stored";
+    run(std::move(ownSend));
+    settle();
+    EXPECT_EQ(order, QStringList({"event loop", "stored"}));
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.column("SELECT hash || ' ' || isNotified FROM coinTrx ORDER BY id"),
+              QStringList({hashOf('1') + " 1", hashOf('2') + " 1", hashOf('3') + " 0"}));
+    // No delivery showed a list half stored.
+    for (const auto &event : watched.events)
+        EXPECT_TRUE(event.value->isEmpty() || event.value->size() == 3) << event.value->size();
+    EXPECT_EQ(watched.last().size(), 3);
+}
+
+TEST_F(ImportTest, AFailingListStoresNothingAndFreesTheConnection)
+{
+    db->setImportSlice(std::chrono::milliseconds(0));
+    run(db->getAllChain());
+    {
+        RawDb raw(dbPath());
+        raw.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON coinTrx WHEN NEW.hash = '%1' "
+                                "BEGIN SELECT RAISE(ABORT, 'refused'); END")
+                     .arg(hashOf('3')));
+    }
+    QList<CoinTrxCompanion> list;
+    for (char digit : {'1', '2', '3'})
+        list << imported<CoinTrxCompanion>(hashOf(digit), "1.5");
+    auto storing = db->importCoinTrx(list);
+    auto afterwards = db->insertCoinTrx(imported<CoinTrxCompanion>(hashOf('4'), "1"));
+    EXPECT_NE(failure(std::move(storing)), QString());
+    run(std::move(afterwards));
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.column("SELECT hash FROM coinTrx"), QStringList({hashOf('4')}));
 }
