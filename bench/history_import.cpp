@@ -2,7 +2,8 @@
 // stored rows, as the coin fetcher handles them after its request (the HTTP
 // exchange itself is left out). Once into an empty store, and once again over
 // the same rows, which is what every later run does: that one must write
-// nothing ("file_unchanged" 1).
+// nothing ("file_unchanged" 1). The reading alone and the store alone (items
+// already read) are timed beside them.
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
@@ -72,5 +73,42 @@ void BM_ReimportKnownItems(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * bench::kHistoryItems);
 }
 BENCHMARK(BM_ReimportKnownItems)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QList<history::Item> readItems(const QByteArray &body)
+{
+    QList<history::Item> items;
+    for (const QJsonValue &element : bench::explorerItems(body))
+        items.append(history::ownCoinItem(element));
+    return items;
+}
+
+void BM_StoreNewItemsOnly(benchmark::State &state)
+{
+    const QList<history::Item> items = readItems(bench::explorerBody());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto controller = bench::openedStore(dir.path());
+        state.ResumeTiming();
+        bench::finish(controller->importTransactions(QStringLiteral("1"), false, items));
+        state.PauseTiming();
+        controller.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StoreNewItemsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StoreKnownItemsOnly(benchmark::State &state)
+{
+    const QList<history::Item> items = readItems(bench::explorerBody());
+    QTemporaryDir dir;
+    auto controller = bench::openedStore(dir.path());
+    bench::finish(controller->importTransactions(QStringLiteral("1"), false, items));
+    Database::ImportCounts counts;
+    for (auto _ : state)
+        counts = bench::finish(controller->importTransactions(QStringLiteral("1"), false, items));
+    state.counters["rows_written"] = counts.inserted + counts.updated;
+}
+BENCHMARK(BM_StoreKnownItemsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
