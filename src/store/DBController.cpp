@@ -1,6 +1,7 @@
 #include "store/DBController.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "core/common/Async.h"
 #include "core/common/DebugLog.h"
@@ -53,6 +54,15 @@ QCoro::Task<qint64> DBController::addNewWallet(QString walletName, QString walle
     c.walletPrivateKey = walletPrivateKey;
     c.walletPublicKey = walletPublicKey;
     return m_database->insertNewWallet(c);
+}
+
+QCoro::Task<void> DBController::addNewWallets(QList<WalletCompanion> wallets)
+{
+    for (WalletCompanion &wallet : wallets) {
+        if (wallet.walletAddress.present())
+            wallet.walletAddress = wallet.walletAddress.value().toLower();
+    }
+    return m_database->insertNewWallets(std::move(wallets));
 }
 
 QCoro::Task<bool> DBController::checkWalletIsExist(QString address)
@@ -362,10 +372,25 @@ void DBController::updateBalanceValue()
 {
     m_balanceTimer = std::make_unique<QTimer>();
     m_balanceTimer->setInterval(m_intervals.balanceMs);
-    // Each tick starts a run and does not wait for it; runs may overlap.
-    connect(m_balanceTimer.get(), &QTimer::timeout, this,
-            [this] { async::startDetached(balanceRun(), QStringLiteral("Balance Refresh")); });
+    // A tick while the previous run is still going starts nothing: slow
+    // chains would otherwise pile up runs.
+    connect(m_balanceTimer.get(), &QTimer::timeout, this, [this] {
+        if (m_balanceRunning)
+            return;
+        async::startDetached(guardedBalanceRun(), QStringLiteral("Balance Refresh"));
+    });
     m_balanceTimer->start();
+}
+
+QCoro::Task<void> DBController::guardedBalanceRun()
+{
+    m_balanceRunning = true;
+    // Cleared however the run ends (an error is logged by startDetached).
+    const auto cleared = qScopeGuard([self = QPointer<DBController>(this)] {
+        if (self)
+            self->m_balanceRunning = false;
+    });
+    co_await balanceRun();
 }
 
 void DBController::updateFiatTimer()

@@ -39,6 +39,9 @@ public:
                                      QString walletPrivateKey, QString walletPublicKey);
     // True when the address MAY be added: no wallets at all, or no wallet with
     // exactly this walletAddress. False when such a wallet exists.
+    // Stores every wallet (addresses lower-cased) in one transaction, in list
+    // order: all rows or, on a failure, none.
+    QCoro::Task<void> addNewWallets(QList<WalletCompanion> wallets);
     QCoro::Task<bool> checkWalletIsExist(QString address);
     // The wallet row, then its balance rows; its transactions stay.
     QCoro::Task<void> removeWallet(qint64 id);
@@ -107,7 +110,8 @@ public:
     // Stops both timers; runs under way finish on their own.
     void onClose();
 
-    // (Re)starts the periodic balance refresh; every tick starts balanceRun().
+    // (Re)starts the periodic balance refresh; every tick starts balanceRun(),
+    // unless the run of an earlier tick is still going.
     void updateBalanceValue();
     // (Re)starts the periodic price refresh; every tick starts updateFiat().
     void updateFiatTimer();
@@ -150,4 +154,7 @@ private:
     std::unique_ptr<QTimer> m_balanceTimer;
     std::unique_ptr<QTimer> m_fiatTimer;
     Intervals m_intervals;
+    bool m_balanceRunning = false;
+
+    QCoro::Task<void> guardedBalanceRun();
 };

@@ -12,6 +12,7 @@
 
 #include "core/common/DebugLog.h"
 #include "core/settings/AppPaths.h"
+#include "core/storage/DataFolder.h"
 #include "store/schema/SeedRows.h"
 
 namespace {
@@ -232,12 +233,16 @@ void Database::ensureOpen()
 
 void Database::openFile()
 {
-    const QString folder = QFileInfo(m_path).absolutePath();
-    if (!QDir().mkpath(folder))
-        throw StoreError(QStringLiteral("Cannot create the database folder"));
+    // The folder's one-copy lock and owner-only modes, as for the key-value store.
+    const data_folder::Claim claim = data_folder::claim(QFileInfo(m_path).absolutePath());
+    if (claim.result != data_folder::ClaimResult::Claimed)
+        throw StoreError(claim.error);
     QSqlDatabase db = connection();
     if (db.isOpen())
         return;
+    const QString fileError = data_folder::ownerOnlyFile(m_path);
+    if (!fileError.isEmpty())
+        throw StoreError(fileError);
     db.setDatabaseName(m_path);
     if (!db.open())
         throw StoreError(QStringLiteral("Cannot open the database: ") + db.lastError().text());

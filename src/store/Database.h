@@ -89,6 +89,8 @@ public:
     WatchHandle<QList<Wallet>> getWalletsStream(Watch<QList<Wallet>>::Listener listener);
     QCoro::Task<QList<Wallet>> checkWalletIsExist(QString address);
     QCoro::Task<qint64> insertNewWallet(WalletCompanion row);
+    // Every row or none, in one transaction, in list order.
+    QCoro::Task<void> insertNewWallets(QList<WalletCompanion> rows);
     QCoro::Task<void> removeWalletFromWalletID(qint64 id);
     QCoro::Task<void> removeAllWallet();
 
@@ -223,6 +225,7 @@ private:
     qint64 insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert = {});
     int updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where, const QVariantList &binds);
     int deleteRows(const TableDescriptor &table, const QString &where = {}, const QVariantList &binds = {});
+    qint64 writeWallet(const WalletCompanion &row); // insert, or update by id
 
     template <typename Row, typename Companion>
     QCoro::Task<ImportCounts> importList(TypedTable<Row> &table, QList<Companion> rows, bool matchAmount);

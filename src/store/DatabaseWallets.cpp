@@ -61,14 +61,30 @@ QCoro::Task<QList<Wallet>> Database::checkWalletIsExist(QString address)
     });
 }
 
+qint64 Database::writeWallet(const WalletCompanion &row)
+{
+    const ColumnMap values = row.toColumns();
+    const QStringList updatable = wallet().requiredColumns();
+    const qint64 inserted = insertRow(wallet(), values, conflictUpdate(wallet(), values, updatable, QStringLiteral("id")));
+    return row.id.present() ? row.id.value() : inserted;
+}
+
 QCoro::Task<qint64> Database::insertNewWallet(WalletCompanion row)
 {
     return operation([this, row] {
         ensureOpen();
-        const ColumnMap values = row.toColumns();
-        const QStringList updatable = wallet().requiredColumns();
-        const qint64 inserted = insertRow(wallet(), values, conflictUpdate(wallet(), values, updatable, QStringLiteral("id")));
-        return row.id.present() ? row.id.value() : inserted;
+        return writeWallet(row);
+    });
+}
+
+QCoro::Task<void> Database::insertNewWallets(QList<WalletCompanion> rows)
+{
+    return operation([this, rows] {
+        ensureOpen();
+        inTransaction([this, &rows] {
+            for (const WalletCompanion &row : rows)
+                writeWallet(row);
+        });
     });
 }
 

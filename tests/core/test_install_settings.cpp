@@ -8,11 +8,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <optional>
+
 #include "core/settings/AppPaths.h"
 #include "core/settings/InstallSettings.h"
+#include "core/storage/KeyValueStore.h"
+#include "support/Files.h"
 #include "support/TempRoot.h"
 
+using testing_support::modeOf;
+using testing_support::readFile;
 using testing_support::TempRoot;
+using testing_support::writeFile;
 
 namespace {
 QJsonObject readJson(const QString &path)
@@ -67,12 +74,122 @@ TEST(InstallSettings, FileValuesWinAndBadFileIsAnError)
     EXPECT_EQ(s.pinPassPhrase(), QStringLiteral("given_phrase_000001"));
     EXPECT_EQ(s.installationSecretKey().size(), 64);
 
+    // Without a backup to restore it from, a damaged file is an error.
+    ASSERT_TRUE(QFile::remove(InstallSettings::backupFile()));
     {
         QFile f(AppPaths::settingsFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("not json");
     }
     EXPECT_FALSE(s.load().isEmpty());
+}
+
+
+// New secrets would leave the stored PIN and every phrase and key unreadable:
+// while the data folder holds such data, a missing or emptied settings file
+// is an error naming the file, and nothing is written.
+TEST(InstallSettings, LostSecretsWithEncryptedDataAreRefusedAndNothingIsWritten)
+{
+    struct Settings {
+        const char *name;
+        std::optional<QByteArray> bytes; // none: no file
+    };
+    const Settings settingsCases[] = {
+        {"missing", std::nullopt},
+        {"emptied", QByteArray("")},
+        {"empty object", QByteArray("{}")},
+        {"secrets removed", QByteArray(R"({"makerApiOrigin": "http://127.0.0.1:1", "pinPassPhrase": ""})")},
+    };
+    struct Data {
+        const char *name;
+        QString file;
+        QByteArray bytes;
+        QString told;
+    };
+    const Data dataCases[] = {
+        {"stored PIN", KeyValueStore::kFileName, R"({"password": "encrypted"})", "the PIN"},
+        {"legacy wallets in the backup", KeyValueStore::kBackupFileName, R"({"wallet_list": [{"walletName": "A"}]})",
+         "the wallet list of an earlier version"},
+    };
+    for (const Settings &settings : settingsCases) {
+        for (const Data &data : dataCases) {
+            SCOPED_TRACE(testing::Message() << settings.name << ", " << data.name);
+            TempRoot root;
+            const QString path = AppPaths::settingsFile();
+            if (settings.bytes)
+                writeFile(path, *settings.bytes);
+            const QString store = QDir(root.dataFolder()).filePath(data.file);
+            writeFile(store, data.bytes);
+            const auto filesBefore = QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files);
+
+            auto &s = InstallSettings::instance();
+            const InstallSettings::LoadOutcome outcome = s.loadChecked(&KeyValueStore::encryptedDataIn);
+            EXPECT_EQ(outcome.status, InstallSettings::LoadStatus::SecretsLost);
+            EXPECT_TRUE(outcome.error.contains(path)) << outcome.error.toStdString();
+            EXPECT_TRUE(outcome.error.contains(data.told)) << outcome.error.toStdString();
+            EXPECT_TRUE(outcome.error.contains(QStringLiteral("Restore"))) << outcome.error.toStdString();
+            EXPECT_EQ(s.load(), outcome.error);
+
+            EXPECT_EQ(QFileInfo::exists(path), settings.bytes.has_value());
+            if (settings.bytes)
+                EXPECT_EQ(readFile(path), *settings.bytes);
+            EXPECT_EQ(QDir(QFileInfo(path).absolutePath()).entryList(QDir::Files), filesBefore);
+            EXPECT_EQ(readFile(store), data.bytes);
+        }
+    }
+
+    // Without such data the first start goes on and makes the secrets.
+    for (const Settings &settings : settingsCases) {
+        SCOPED_TRACE(settings.name);
+        TempRoot root;
+        if (settings.bytes)
+            writeFile(AppPaths::settingsFile(), *settings.bytes);
+        writeFile(QDir(root.dataFolder()).filePath(KeyValueStore::kFileName), R"({"password": "", "wallet_list": []})");
+        ASSERT_EQ(InstallSettings::instance().load(), QString());
+        EXPECT_EQ(InstallSettings::instance().pinPassPhrase().size(), 64);
+    }
+}
+
+// The settings file has an identical owner-only backup beside it, written
+// atomically; a damaged, emptied or deleted file is restored from it.
+TEST(InstallSettings, BackupCopyRestoresADamagedFile)
+{
+    TempRoot root;
+    auto &s = InstallSettings::instance();
+    const QString path = AppPaths::settingsFile();
+    const QString backup = InstallSettings::backupFile();
+    EXPECT_EQ(backup, path + QStringLiteral(".bak"));
+    ASSERT_EQ(s.load(), QString());
+    const QString secret = s.installationSecretKey();
+    const QByteArray written = readFile(path);
+    EXPECT_EQ(readFile(backup), written);
+    EXPECT_EQ(modeOf(backup), 0600u);
+    // The data folder holds a PIN from here on.
+    writeFile(QDir(root.dataFolder()).filePath(KeyValueStore::kFileName), R"({"password": "encrypted"})");
+
+    for (const std::optional<QByteArray> &damage :
+         {std::optional<QByteArray>("{\"installationSecr"), std::optional<QByteArray>(""), std::optional<QByteArray>()}) {
+        SCOPED_TRACE(damage ? damage->toStdString() : "deleted");
+        if (damage)
+            writeFile(path, *damage);
+        else
+            QFile::remove(path);
+        s.resetToDefaults();
+        ASSERT_EQ(s.load(), QString());
+        EXPECT_EQ(s.installationSecretKey(), secret);
+        EXPECT_EQ(readFile(path), written);
+        EXPECT_EQ(modeOf(path), 0600u);
+    }
+
+    // An installation from before the backup gets one at its next start.
+    QFile::remove(backup);
+    ASSERT_EQ(s.load(), QString());
+    EXPECT_EQ(readFile(backup), written);
+    // A backup without the secrets restores nothing.
+    writeFile(path, "damaged");
+    writeFile(backup, "{}");
+    EXPECT_EQ(s.load(), QStringLiteral("The settings file is not a JSON object: ") + path);
+    EXPECT_EQ(readFile(path), QByteArray("damaged"));
 }
 
 TEST(AppPaths, DataFolderIsTwoLevelsAboveTheSupportFolderWhetherOrNotItExists)

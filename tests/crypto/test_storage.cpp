@@ -3,9 +3,11 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "core/storage/KeyValueStore.h"
@@ -13,27 +15,16 @@
 #include "core/storage/Storage.h"
 #include "core/storage/WalletLocalService.h"
 #include "core/storage/WalletModel.h"
+#include "support/Files.h"
 #include "support/TaskRunner.h"
 #include "support/TempRoot.h"
 
+using testing_support::readFile;
 using testing_support::runTask;
+using testing_support::writeFile;
 using testing_support::TempRoot;
 
 namespace {
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
 
 class StoreTest : public ::testing::Test
 {
@@ -83,6 +74,77 @@ TEST_F(StoreTest, DamagedFilesAtOpening)
         EXPECT_EQ(store->read("SELECTED_CHAIN_ID"), c.expected.value("SELECTED_CHAIN_ID"));
         // A readable file is back in place.
         EXPECT_EQ(QJsonDocument::fromJson(readFile(mainFile())).object(), c.expected);
+    }
+}
+
+// When neither copy can be read, both are kept under dated names before the
+// store starts empty (they may hold the encrypted PIN), and the caller is told.
+TEST_F(StoreTest, DamagedCopiesAreMovedAsideBeforeStartingEmpty)
+{
+    struct Case {
+        const char *name;
+        std::optional<QByteArray> main; // none: no file
+        std::optional<QByteArray> backup;
+    };
+    const Case cases[] = {
+        {"both damaged", QByteArray(R"({"password":"encrypted PIN)"), QByteArray("{\"wallet_list\":[")},
+        {"main damaged, no backup", QByteArray("[1]"), std::nullopt},
+        {"no main, backup damaged", std::nullopt, QByteArray("\x00\x01", 2)},
+    };
+    const QRegularExpression dated(QStringLiteral("\\.damaged-[0-9]{8}-[0-9]{6}(-[0-9]+)?$"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(QDir(root.dataFolder()).removeRecursively());
+        QList<std::pair<QString, QByteArray>> damaged;
+        for (const auto &[path, bytes] : {std::pair{mainFile(), c.main}, std::pair{backupFile(), c.backup}}) {
+            if (!bytes)
+                continue;
+            writeFile(path, *bytes);
+            damaged.append({path, *bytes});
+        }
+        auto store = openStore();
+        EXPECT_TRUE(store->keys().isEmpty());
+        EXPECT_EQ(readFile(mainFile()), QByteArray("{}"));
+        const QStringList moved = store->movedAside();
+        ASSERT_EQ(moved.size(), damaged.size());
+        for (int i = 0; i < moved.size(); ++i) {
+            EXPECT_TRUE(moved[i].startsWith(damaged[i].first)) << moved[i].toStdString();
+            EXPECT_TRUE(dated.match(moved[i]).hasMatch()) << moved[i].toStdString();
+            EXPECT_EQ(readFile(moved[i]), damaged[i].second);
+        }
+    }
+
+    // Damaged again at once: the earlier copies are kept, the new ones get their own names.
+    writeFile(mainFile(), "garbage");
+    writeFile(backupFile(), "garbage");
+    const QStringList before = QDir(root.dataFolder()).entryList(QDir::Files);
+    auto store = openStore();
+    EXPECT_EQ(store->movedAside().size(), 2);
+    EXPECT_EQ(QDir(root.dataFolder()).entryList(QDir::Files).size(), before.size() + 2);
+    // A readable store moves nothing.
+    EXPECT_TRUE(openStore()->movedAside().isEmpty());
+}
+
+// A copy that cannot be opened or read is not damage: opening fails with its
+// error and neither copy is moved or written over.
+TEST_F(StoreTest, UnreadableFilesAreErrorsNotDamage)
+{
+    const QByteArray saved = R"({"password":"encrypted PIN"})";
+    for (const bool mainUnreadable : {true, false}) {
+        SCOPED_TRACE(mainUnreadable ? "main unreadable" : "backup unreadable");
+        ASSERT_TRUE(QDir(root.dataFolder()).removeRecursively());
+        // A folder in a file's place cannot be opened as a file, even by root.
+        const QString unreadable = mainUnreadable ? mainFile() : backupFile();
+        const QString other = mainUnreadable ? backupFile() : mainFile();
+        ASSERT_TRUE(QDir().mkpath(unreadable));
+        writeFile(other, mainUnreadable ? saved : QByteArray("damaged"));
+
+        KeyValueStore store(root.dataFolder());
+        const QString error = store.open();
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Cannot read ") + unreadable)) << error.toStdString();
+        EXPECT_TRUE(store.movedAside().isEmpty());
+        EXPECT_EQ(readFile(other), mainUnreadable ? saved : QByteArray("damaged"));
+        EXPECT_EQ(QDir(root.dataFolder()).entryList(QDir::Files).filter(QStringLiteral(".damaged-")), QStringList());
     }
 }
 

@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "FakeChain.h"
+#include "TrickleServer.h"
+#include "core/eth/EthErrors.h"
+#include "core/eth/Hex.h"
+#include "core/net/ExchangeLimits.h"
 #include "core/eth/ChainQueries.h"
 #include "support/TaskRunner.h"
 
@@ -72,6 +76,58 @@ TEST(JsonRpcClient, FailuresAreReadableErrors)
     const RpcError refused = failureOf(JsonRpcClient(QUrl(fake_chain::closedPortUrl())).call("eth_chainId"));
     EXPECT_EQ(refused.kind(), RpcError::Kind::Network);
     EXPECT_STREQ(refused.what(), "Network error: connection refused");
+}
+
+// The time-out covers the whole exchange and the answer is capped: a node
+// cannot hold a call open by trickling, nor make the wallet take in any size.
+TEST(JsonRpcClient, TricklingOrOversizedAnswersEndWithAnError)
+{
+    const QByteArray answer = R"({"jsonrpc":"2.0","id":1,"result":"0x1"})";
+    TrickleServer trickle(answer, 40); // about 1.6 s in all, never 40 ms silent
+    const RpcError late = failureOf(JsonRpcClient(QUrl(trickle.url()), std::chrono::milliseconds(300)).call("eth_chainId"));
+    EXPECT_EQ(late.kind(), RpcError::Kind::Timeout);
+    EXPECT_STREQ(late.what(), "Request timed out: no answer from the node within 300 ms");
+    EXPECT_LT(trickle.bytesSent(), trickle.bodySize()) << "the call waited for the whole trickle";
+
+    RpcFake fake;
+    fake.on("eth_getCode", Reply::result(QString(net::ExchangeLimits::kMaxBodyBytes, u'a')));
+    fake.on("eth_chainId", Reply::result("0x1"));
+    const JsonRpcClient client(QUrl(fake.url()));
+    const RpcError big = failureOf(client.call("eth_getCode"));
+    EXPECT_EQ(big.kind(), RpcError::Kind::Malformed);
+    EXPECT_EQ(QString::fromUtf8(big.what()),
+              QStringLiteral("Malformed JSON-RPC answer: the answer is larger than %1 bytes").arg(net::ExchangeLimits::kMaxBodyBytes));
+    EXPECT_EQ(runTask(client.callQuantity("eth_chainId")), 1);
+}
+
+// Quantities are read only up to a 256-bit word: longer texts cost time with
+// the square of their length and are refused like any malformed answer.
+TEST(JsonRpcClient, HostileQuantitiesAreRefused)
+{
+    const QString word = QStringLiteral("0x") + QString(64, u'f');
+    EXPECT_EQ(eth::fromQuantity(word), (BigInt(1) << 256) - 1);
+    const QString refused[] = {
+        word + u'f',                                // 65 digits
+        QStringLiteral("0x") + QString(200000, u'9'), // very long
+        QStringLiteral("0x0") + QString(64, u'1'),  // leading zero past the word
+        QStringLiteral("-0x1"),
+        QStringLiteral("1e999999999"),
+        QStringLiteral("12"), // decimal where hex is expected
+        QStringLiteral("0x"),
+    };
+    RpcFake fake;
+    const JsonRpcClient client(QUrl(fake.url()));
+    for (const QString &text : refused) {
+        SCOPED_TRACE(text.left(20).toStdString());
+        EXPECT_THROW(eth::fromQuantity(text), eth::FormatError);
+        fake.on("eth_gasPrice", Reply::result(text));
+        try {
+            runTask(client.callQuantity("eth_gasPrice"));
+            ADD_FAILURE() << "accepted";
+        } catch (const RpcError &e) {
+            EXPECT_EQ(e.kind(), RpcError::Kind::Malformed);
+        }
+    }
 }
 
 TEST(JsonRpcClient, NodeErrorDetailsAndErrorObjectWithErrorStatus)

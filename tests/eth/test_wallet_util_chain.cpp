@@ -140,15 +140,21 @@ TEST(WalletUtilChain, CancelAndSpeedUpReplaceTheRightPendingTransactions)
 TEST(WalletUtilChain, ReplacementOfAnotherWalletsTransactionIsRefused)
 {
     const Ganache &chain = Ganache::shared();
-    QString result;
-    QString pending;
+    const QString rpc = chain.rpcUrl();
+    QString legacy, typed, legacyResult, typedResult;
     {
         MiningHeld held(chain);
-        pending = chain.sendTransaction(3, recipient(31), 1000);
-        result = runTask(WalletUtil::cancelCoinTrX(chain.rpcUrl(), pending, chain.privateKey(4), 0));
+        legacy = runTask(WalletUtil::transferCoin(chain.address(3), recipient(31), chain.privateKey(3), "0.1", rpc));
+        ASSERT_TRUE(isTransactionHash(legacy)) << legacy.toStdString();
+        legacyResult = runTask(WalletUtil::cancelCoinTrX(rpc, legacy, chain.privateKey(4), 0));
+        // The node signs this one itself, as a fee-market (type 2) transaction.
+        typed = chain.sendTransaction(4, recipient(32), 1000);
+        typedResult = runTask(WalletUtil::speedUpCoinTrX(rpc, typed, chain.privateKey(4), 0));
     }
-    EXPECT_EQ(result, "Cancel Error: the transaction was not sent from this wallet");
-    EXPECT_EQ(chain.receipt(pending).value("status").toString(), "0x1");
+    EXPECT_EQ(legacyResult, "Cancel Error: the transaction was not sent from this wallet");
+    EXPECT_EQ(typedResult, "Speed Up Error: the pending transaction is not a legacy transaction");
+    EXPECT_EQ(chain.receipt(legacy).value("status").toString(), "0x1");
+    EXPECT_EQ(chain.receipt(typed).value("status").toString(), "0x1");
 }
 
 TEST(WalletUtilChain, RevertedTransactionHasStatusTwo)

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "FakeChain.h"
+#include "SignedPending.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/LegacyTransaction.h"
+#include "core/settings/InstallSettings.h"
 #include "core/wallet/CoinService.h"
 #include "core/wallet/WalletUtil.h"
 #include "support/LogCapture.h"
@@ -24,17 +26,22 @@ eth::DecodedLegacyTransaction sentTransaction(const RpcFake &fake)
     return eth::decodeLegacyTransaction(eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));
 }
 
-QJsonObject pendingTransaction()
+const QString kOtherKey = QStringLiteral("0x") + QString(64, u'2');
+
+signed_pending::Pending walletPending(int chainId = 1)
 {
-    return {{"hash", kHash},
-            {"from", kKeyAddress},
-            {"to", kRecipient},
-            {"nonce", "0x9"},
-            {"gasPrice", "0x12a05f200"}, // 5 gwei
-            {"gas", "0x186a0"},
-            {"value", "0xde0b6b3a7640000"},
-            {"input", "0xa9059cbb0000"},
-            {"blockNumber", QJsonValue::Null}};
+    return signed_pending::sign(signed_pending::sample(kRecipient), kKey, chainId);
+}
+
+QString replaceOn(const RpcFake &fake, bool cancel, const QString &hash, const QString &key = kKey)
+{
+    return runTask(cancel ? WalletUtil::cancelCoinTrX(fake.url(), hash, key, 3)
+                          : WalletUtil::speedUpCoinTrX(fake.url(), hash, key, 3));
+}
+
+QString prefixed(bool cancel, const QString &error)
+{
+    return (cancel ? QStringLiteral("Cancel Error: ") : QStringLiteral("Speed Up Error: ")) + error;
 }
 } // namespace
 
@@ -161,7 +168,6 @@ TEST(WalletUtilFake, ReplacementGasPriceRule)
     const BigInt gwei = 1000000000;
     EXPECT_EQ(CoinService::replacementGasPrice(gwei, 5 * gwei), BigInt(5500000001));
     EXPECT_EQ(CoinService::replacementGasPrice(2 * gwei, 5 * gwei), 8 * gwei);
-    EXPECT_EQ(CoinService::replacementGasPrice(gwei, std::nullopt), 4 * gwei);
     EXPECT_EQ(CoinService::replacementGasPrice(0, 0), 1);
     // Far beyond 64 bits, still exact.
     const BigInt huge = BigInt(1) << 200;
@@ -170,40 +176,32 @@ TEST(WalletUtilFake, ReplacementGasPriceRule)
 
 TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
 {
-    for (const bool cancel : {true, false}) {
-        RpcFake fake;
-        answerLikeAChain(fake);
-        fake.on("eth_getTransactionByHash", Reply::result(pendingTransaction()));
-        const QString result = runTask(cancel ? WalletUtil::cancelCoinTrX(fake.url(), kHash, kKey, 3)
-                                              : WalletUtil::speedUpCoinTrX(fake.url(), kHash, kKey, 3));
-        EXPECT_EQ(result, kHash);
-        EXPECT_EQ(fake.methods(), (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash",
-                                               "eth_gasPrice", "eth_chainId", "eth_estimateGas",
-                                               "eth_sendRawTransaction"}));
-        const auto sent = sentTransaction(fake);
-        EXPECT_EQ(sent.tx.nonce, 9); // the pending transaction's, not the passed 3
-        EXPECT_EQ(sent.tx.gasPrice, BigInt(5500000001));
-        EXPECT_EQ(sent.tx.to->toHex(), kRecipient);
-        EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
-        EXPECT_EQ(sent.tx.value, cancel ? BigInt(0) : BigInt("1000000000000000000"));
-        EXPECT_EQ(sent.tx.data, cancel ? QByteArray() : QByteArray::fromHex("a9059cbb0000"));
-        const QJsonObject estimate = fake.lastParams("eth_estimateGas").at(0).toObject();
-        EXPECT_EQ(estimate.value("gasPrice").toString(), "0x147d35701");
-        EXPECT_EQ(estimate.contains("data"), !cancel);
+    // Signed with the chain id, and as before EIP-155: the key's signature
+    // vouches for either.
+    for (const int signedFor : {1, 0}) {
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "chain " << signedFor << (cancel ? " cancel" : " speed-up"));
+            RpcFake fake;
+            answerLikeAChain(fake);
+            const signed_pending::Pending pending = walletPending(signedFor);
+            fake.on("eth_getTransactionByHash", Reply::result(pending.json));
+            EXPECT_EQ(replaceOn(fake, cancel, pending.hash), kHash);
+            EXPECT_EQ(fake.methods(), (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash",
+                                                   "eth_gasPrice", "eth_chainId", "eth_estimateGas",
+                                                   "eth_sendRawTransaction"}));
+            const auto sent = sentTransaction(fake);
+            EXPECT_EQ(sent.chainId, 1);
+            EXPECT_EQ(sent.tx.nonce, 9); // the pending transaction's, not the passed 3
+            EXPECT_EQ(sent.tx.gasPrice, BigInt(5500000001));
+            EXPECT_EQ(sent.tx.to->toHex(), kRecipient);
+            EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
+            EXPECT_EQ(sent.tx.value, cancel ? BigInt(0) : BigInt("1000000000000000000"));
+            EXPECT_EQ(sent.tx.data, cancel ? QByteArray() : QByteArray::fromHex("a9059cbb0000"));
+            const QJsonObject estimate = fake.lastParams("eth_estimateGas").at(0).toObject();
+            EXPECT_EQ(estimate.value("gasPrice").toString(), "0x147d35701");
+            EXPECT_EQ(estimate.contains("data"), !cancel);
+        }
     }
-}
-
-TEST(WalletUtilFake, ReplacementFallsBackToThePassedNonce)
-{
-    RpcFake fake;
-    answerLikeAChain(fake);
-    QJsonObject pending = pendingTransaction();
-    pending.remove("nonce");
-    pending.remove("gasPrice");
-    fake.on("eth_getTransactionByHash", Reply::result(pending));
-    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(fake.url(), kHash, kKey, 3)), kHash);
-    EXPECT_EQ(sentTransaction(fake).tx.nonce, 3);
-    EXPECT_EQ(sentTransaction(fake).tx.gasPrice, 4000000000);
 }
 
 TEST(WalletUtilFake, ReplacementRefusals)
@@ -216,21 +214,21 @@ TEST(WalletUtilFake, ReplacementRefusals)
         QString cancelText;
         QString speedUpText;
     };
-    QJsonObject foreign = pendingTransaction();
-    foreign["from"] = kRecipient;
-    QJsonObject minedMeanwhile = pendingTransaction();
+    const signed_pending::Pending pending = walletPending();
+    const QJsonObject foreign = signed_pending::sign(signed_pending::sample(kRecipient), kOtherKey).json;
+    QJsonObject minedMeanwhile = pending.json;
     minedMeanwhile["blockNumber"] = "0x10";
     const QList<Case> cases = {
-        {"mined ok", QJsonObject{{"status", "0x1"}}, pendingTransaction(), kKey, "Transaction Already Mined",
+        {"mined ok", QJsonObject{{"status", "0x1"}}, pending.json, kKey, "Transaction Already Mined",
          "Transaction Already Mined"},
-        {"mined failed", QJsonObject{{"status", "0x0"}}, pendingTransaction(), kKey, "Transaction Already Mined",
+        {"mined failed", QJsonObject{{"status", "0x0"}}, pending.json, kKey, "Transaction Already Mined",
          "Transaction Already Mined"},
         {"mined meanwhile", QJsonValue::Null, minedMeanwhile, kKey, "Transaction Already Mined",
          "Transaction Already Mined"},
         {"unknown", QJsonValue::Null, QJsonValue::Null, kKey, "Transaction not found!", "Transaction not found!"},
         {"foreign", QJsonValue::Null, foreign, kKey, "Cancel Error: the transaction was not sent from this wallet",
          "Speed Up Error: the transaction was not sent from this wallet"},
-        {"bad key", QJsonValue::Null, pendingTransaction(), "0x" + QString(63, u'7'),
+        {"bad key", QJsonValue::Null, pending.json, "0x" + QString(63, u'7'),
          "Cancel Error: invalid private key", "Speed Up Error: invalid private key"},
     };
     for (const Case &c : cases) {
@@ -239,10 +237,10 @@ TEST(WalletUtilFake, ReplacementRefusals)
             answerLikeAChain(fake);
             fake.on("eth_getTransactionReceipt", Reply::result(c.receipt));
             fake.on("eth_getTransactionByHash", Reply::result(c.transaction));
+            // The foreign transaction is asked for by its own hash.
+            const QString hash = c.transaction.toObject().value("hash").toString(pending.hash);
             LogCapture log;
-            const QString result = runTask(cancel ? WalletUtil::cancelCoinTrX(fake.url(), kHash, c.key, 9)
-                                                  : WalletUtil::speedUpCoinTrX(fake.url(), kHash, c.key, 9));
-            EXPECT_EQ(result, cancel ? c.cancelText : c.speedUpText) << c.name;
+            EXPECT_EQ(replaceOn(fake, cancel, hash, c.key), cancel ? c.cancelText : c.speedUpText) << c.name;
             EXPECT_EQ(fake.count("eth_sendRawTransaction"), 0) << c.name;
             EXPECT_EQ(log.contains("Transaction not found!"), QString(c.name) == "unknown") << c.name;
             EXPECT_FALSE(log.contains("Error in Cancel") || log.contains("Error in speed up")) << c.name;
@@ -250,18 +248,100 @@ TEST(WalletUtilFake, ReplacementRefusals)
     }
 }
 
+// A node that lies about the pending transaction gets nothing signed: only
+// what the transaction's own signature vouches for is used, and the price a
+// node can make the wallet pay is capped.
+TEST(WalletUtilFake, ForgedPendingTransactionsAreNeverSigned)
+{
+    const signed_pending::Pending pending = walletPending();
+    auto forged = [&](const char *member, QJsonValue value) {
+        QJsonObject json = pending.json;
+        if (value.isUndefined())
+            json.remove(member);
+        else
+            json[member] = value;
+        return json;
+    };
+    eth::LegacyTransaction expensive = signed_pending::sample(kRecipient);
+    expensive.gasPrice = BigInt("10000000000000000000000"); // 10^13 gwei
+    const signed_pending::Pending costly = signed_pending::sign(expensive, kKey);
+    eth::LegacyTransaction later = signed_pending::sample(kRecipient);
+    later.nonce = 10;
+    const signed_pending::Pending otherOwn = signed_pending::sign(later, kKey);
+    const signed_pending::Pending otherSigner = signed_pending::sign(signed_pending::sample(kRecipient), kOtherKey);
+    QJsonObject claimsWallet = otherSigner.json;
+    claimsWallet["from"] = kKeyAddress;
+    const signed_pending::Pending otherChain = walletPending(5);
+
+    const QString mismatch = "the node's answer does not match the transaction hash";
+    const QString lacking = "the node's answer lacks fields of the signed transaction";
+    struct Case {
+        const char *name;
+        QJsonObject answer;
+        QString askedHash;
+        QString nodeGasPrice;
+        QString error;
+    };
+    const Case cases[] = {
+        {"other recipient", forged("to", "0x" + QString(40, u'6')), pending.hash, "0x3b9aca00", mismatch},
+        {"no recipient", forged("to", QJsonValue::Null), pending.hash, "0x3b9aca00", mismatch},
+        {"other value", forged("value", "0xffffffffffffffffff"), pending.hash, "0x3b9aca00", mismatch},
+        {"other data", forged("input", "0xdeadbeef"), pending.hash, "0x3b9aca00", mismatch},
+        {"other gas price", forged("gasPrice", "0x1"), pending.hash, "0x3b9aca00", mismatch},
+        {"another transaction of the wallet", otherOwn.json, pending.hash, "0x3b9aca00", mismatch},
+        {"other signer claiming the wallet", claimsWallet, otherSigner.hash, "0x3b9aca00",
+         "the transaction was not sent from this wallet"},
+        {"no signature", forged("r", QJsonValue::Undefined), pending.hash, "0x3b9aca00", lacking},
+        {"no nonce", forged("nonce", QJsonValue::Undefined), pending.hash, "0x3b9aca00", lacking},
+        {"typed transaction", forged("type", "0x2"), pending.hash, "0x3b9aca00",
+         "the pending transaction is not a legacy transaction"},
+        {"signed for another chain", otherChain.json, otherChain.hash, "0x3b9aca00",
+         "the pending transaction was signed for another chain"},
+        {"huge original price", costly.json, costly.hash, "0x3b9aca00",
+         "the replacement would pay 11000000000000.000000001 gwei per gas, above the limit of 5000 gwei"},
+        {"huge current price", pending.json, pending.hash, "0xffffffffffffffffffffffff",
+         "the replacement would pay 316912650057057350374.17580134 gwei per gas, above the limit of 5000 gwei"},
+    };
+    for (const Case &c : cases) {
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.name << (cancel ? " cancel" : " speed-up"));
+            RpcFake fake;
+            answerLikeAChain(fake);
+            fake.on("eth_gasPrice", Reply::result(c.nodeGasPrice));
+            fake.on("eth_getTransactionByHash", Reply::result(c.answer));
+            EXPECT_EQ(replaceOn(fake, cancel, c.askedHash), prefixed(cancel, c.error));
+            EXPECT_EQ(fake.count("eth_sendRawTransaction"), 0);
+        }
+    }
+
+    // The ceiling is the installation's.
+    auto &settings = InstallSettings::instance();
+    const QString shipped = settings.maxReplacementGasPriceGwei();
+    EXPECT_EQ(shipped, "5000");
+    for (const auto &[ceiling, result] : QList<std::pair<QString, QString>>{
+             {"5.500000001", kHash},
+             {"5.4", prefixed(true, "the replacement would pay 5.500000001 gwei per gas, above the limit of 5.4 gwei")},
+             {"lots", prefixed(true, "the setting maxReplacementGasPriceGwei is not a number")}}) {
+        settings.setValue("maxReplacementGasPriceGwei", ceiling);
+        RpcFake fake;
+        answerLikeAChain(fake);
+        fake.on("eth_getTransactionByHash", Reply::result(pending.json));
+        EXPECT_EQ(replaceOn(fake, true, pending.hash), result) << ceiling.toStdString();
+    }
+    settings.setValue("maxReplacementGasPriceGwei", shipped);
+}
+
 TEST(WalletUtilFake, FailedReplacementIsAnErrorTextAndALogLine)
 {
+    const signed_pending::Pending pending = walletPending();
     for (const bool cancel : {true, false}) {
         RpcFake fake;
         answerLikeAChain(fake);
-        fake.on("eth_getTransactionByHash", Reply::result(pendingTransaction()));
+        fake.on("eth_getTransactionByHash", Reply::result(pending.json));
         fake.on("eth_sendRawTransaction", Reply::nodeError(-32000, "replacement transaction underpriced"));
         LogCapture log;
-        const QString result = runTask(cancel ? WalletUtil::cancelCoinTrX(fake.url(), kHash, kKey, 9)
-                                              : WalletUtil::speedUpCoinTrX(fake.url(), kHash, kKey, 9));
         const QString error = "RPC error -32000: replacement transaction underpriced";
-        EXPECT_EQ(result, (cancel ? "Cancel Error: " : "Speed Up Error: ") + error);
+        EXPECT_EQ(replaceOn(fake, cancel, pending.hash), prefixed(cancel, error));
         EXPECT_TRUE(log.contains((cancel ? "Error in Cancel: " : "Error in speed up: ") + error));
     }
     // A node that cannot be read in the first steps answers the prefix without a log line.
@@ -269,7 +349,6 @@ TEST(WalletUtilFake, FailedReplacementIsAnErrorTextAndALogLine)
     broken.on("eth_getTransactionReceipt", Reply::result(QJsonValue::Null));
     broken.on("eth_getTransactionByHash", Reply::httpStatus(502));
     LogCapture log;
-    EXPECT_EQ(runTask(WalletUtil::cancelCoinTrX(broken.url(), kHash, kKey, 9)),
-              "Cancel Error: HTTP error 502 (Bad Gateway)");
+    EXPECT_EQ(replaceOn(broken, true, pending.hash), "Cancel Error: HTTP error 502 (Bad Gateway)");
     EXPECT_FALSE(log.contains("Error in Cancel"));
 }

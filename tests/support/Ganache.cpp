@@ -52,7 +52,12 @@ std::runtime_error failure(const QString &text)
 
 Ganache::Ganache(Options options) : m_options(std::move(options))
 {
-    start();
+    try {
+        start();
+    } catch (...) {
+        stop(); // the destructor does not run for a constructor that throws
+        throw;
+    }
 }
 
 Ganache::~Ganache()
@@ -77,7 +82,7 @@ void Ganache::start()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_nam = std::make_unique<QNetworkAccessManager>();
-    m_port = freeLoopbackPort();
+    m_port = m_options.port != 0 ? m_options.port : freeLoopbackPort();
     const QString keysFile = m_dir->filePath(QStringLiteral("keys.json"));
     const QString logFile = m_dir->filePath(QStringLiteral("ganache.log"));
 

@@ -48,6 +48,7 @@ public:
         int accounts = 5;
         int balanceEther = 1000;
         QString mnemonic = QString::fromLatin1(kMnemonic);
+        quint16 port = 0; // 0: any free loopback port
     };
 
     // Starts the chain and waits until it answers; throws std::runtime_error

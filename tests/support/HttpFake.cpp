@@ -10,6 +10,9 @@
 #include <QTimer>
 
 #include <stdexcept>
+#include <string>
+
+#include "core/common/Async.h"
 
 namespace testing_support {
 
@@ -48,6 +51,18 @@ QByteArray jsonText(const QJsonValue &value)
     return wrapped.mid(1, wrapped.size() - 2);
 }
 
+QCoro::Task<HttpFake::Reply> ready(HttpFake::Reply reply)
+{
+    co_return reply;
+}
+
+// A plain handler as an asynchronous one whose task is done at once, so its
+// answer goes out before the next request on the connection is read.
+HttpFake::AsyncHandler asAsync(HttpFake::Handler handler)
+{
+    return [handler = std::move(handler)](HttpFake::Request request) { return ready(handler(request)); };
+}
+
 } // namespace
 
 HttpFake::Reply HttpFake::Reply::json(const QJsonValue &value, int status)
@@ -83,10 +98,11 @@ HttpFake::Reply HttpFake::Reply::silent()
     return r;
 }
 
-HttpFake::HttpFake(QObject *parent) : QObject(parent), m_server(new QTcpServer(this))
+HttpFake::HttpFake(QObject *parent, quint16 port) : QObject(parent), m_server(new QTcpServer(this))
 {
-    if (!m_server->listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("HttpFake: cannot listen on loopback");
+    if (!m_server->listen(QHostAddress::LocalHost, port))
+        throw std::runtime_error("HttpFake: cannot listen on loopback port " + std::to_string(port) + ": "
+                                 + m_server->errorString().toStdString());
     connect(m_server, &QTcpServer::newConnection, this, &HttpFake::onConnection);
 }
 
@@ -112,17 +128,27 @@ QString HttpFake::url(const QString &pathAndQuery) const
 
 void HttpFake::route(const QString &path, const Reply &reply)
 {
-    m_routes.insert(path, [reply](const Request &) { return reply; });
-}
-
-void HttpFake::routeUnmatched(Handler handler)
-{
-    m_unmatched = std::move(handler);
+    route(path, [reply](const Request &) { return reply; });
 }
 
 void HttpFake::route(const QString &path, Handler handler)
 {
+    m_routes.insert(path, asAsync(std::move(handler)));
+}
+
+void HttpFake::routeAsync(const QString &path, AsyncHandler handler)
+{
     m_routes.insert(path, std::move(handler));
+}
+
+void HttpFake::routeUnmatched(Handler handler)
+{
+    m_unmatched = asAsync(std::move(handler));
+}
+
+void HttpFake::routeUnmatchedAsync(AsyncHandler handler)
+{
+    m_unmatched = std::move(handler);
 }
 
 void HttpFake::clearRoutes()
@@ -184,22 +210,42 @@ void HttpFake::onReadable(QTcpSocket *socket)
         request.body = buffer.mid(headEnd + 4, length);
         buffer.remove(0, headEnd + 4 + length);
 
-        m_requests.append(request);
-        const auto handler = m_routes.constFind(request.path);
-        Reply reply = handler != m_routes.cend() ? (*handler)(request)
-                      : m_unmatched           ? m_unmatched(request)
-                                              : Reply::text(QByteArray(), QByteArray(), 404);
-        if (reply.neverAnswer)
-            continue;
-        if (reply.delayMs > 0) {
-            QPointer<QTcpSocket> alive(socket);
-            QTimer::singleShot(reply.delayMs, this, [this, alive, reply] {
-                if (alive)
-                    answer(alive, reply);
-            });
-        } else {
-            answer(socket, reply);
-        }
+        if (m_record)
+            m_requests.append(request);
+        AsyncHandler handler = m_routes.value(request.path, m_unmatched);
+        if (!handler)
+            handler = asAsync([](const Request &) { return Reply::text(QByteArray(), QByteArray(), 404); });
+        async::startDetached(serve(QPointer<HttpFake>(this), QPointer<QTcpSocket>(socket), std::move(handler),
+                                   std::move(request)),
+                             QStringLiteral("HttpFake"));
+    }
+}
+
+QCoro::Task<void> HttpFake::serve(QPointer<HttpFake> server, QPointer<QTcpSocket> socket, AsyncHandler handler,
+                                  Request request)
+{
+    Reply reply;
+    try {
+        reply = co_await handler(std::move(request));
+    } catch (const std::exception &error) {
+        reply = Reply::text(QByteArray(error.what()), "text/plain", 500);
+    }
+    if (server && socket)
+        server->deliver(socket, reply);
+}
+
+void HttpFake::deliver(QTcpSocket *socket, const Reply &reply)
+{
+    if (reply.neverAnswer)
+        return;
+    if (reply.delayMs > 0) {
+        QPointer<QTcpSocket> alive(socket);
+        QTimer::singleShot(reply.delayMs, this, [this, alive, reply] {
+            if (alive)
+                answer(alive, reply);
+        });
+    } else {
+        answer(socket, reply);
     }
 }
 

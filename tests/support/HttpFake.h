@@ -10,6 +10,9 @@
 //   http.route("/api/v1/price", [](const HttpFake::Request &r) {  // dynamic
 //       return HttpFake::Reply::json(QJsonObject{{"q", r.query}});
 //   });
+//   http.routeAsync("/chain", [](HttpFake::Request r) {    // answers when
+//       return answerFromChain(std::move(r));              // its task ends
+//   });
 //   ... run the client against http.url("/api/v2/...") or http.origin() ...
 //   http.requests()            // everything received, in order
 //   http.requests("/api/v1/x") // only those for one path
@@ -17,7 +20,11 @@
 // Routes match the path without the query, for any method; a later route for
 // the same path replaces the earlier one. Unrouted paths answer 404 with an
 // empty body. The server lives on the test's thread: it serves while the test
-// spins the event loop (testing_support::runTask / spinFor).
+// spins the event loop (testing_support::runTask / spinFor). An asynchronous
+// route answers when its task completes (500 with the message when it
+// throws); requests on one kept-alive connection are answered in order only
+// while the routes answer at once, which is all the clients here need (they
+// send one request at a time per connection).
 #include <QByteArray>
 #include <QHash>
 #include <QJsonValue>
@@ -25,7 +32,10 @@
 #include <QMap>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QString>
+
+#include <QCoroTask>
 
 #include <functional>
 
@@ -81,8 +91,11 @@ public:
     };
 
     using Handler = std::function<Reply(const Request &)>;
+    using AsyncHandler = std::function<QCoro::Task<Reply>(Request)>;
 
-    explicit HttpFake(QObject *parent = nullptr);
+    // Listens on `port` of the loopback address, any free one for 0; throws
+    // std::runtime_error when it cannot.
+    explicit HttpFake(QObject *parent = nullptr, quint16 port = 0);
     ~HttpFake() override;
 
     quint16 port() const;
@@ -91,23 +104,31 @@ public:
 
     void route(const QString &path, const Reply &reply);
     void route(const QString &path, Handler handler);
+    void routeAsync(const QString &path, AsyncHandler handler);
     void routeUnmatched(Handler handler); // answers every path without a route (default: 404)
+    void routeUnmatchedAsync(AsyncHandler handler);
     void clearRoutes();
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QString &path) const;
     void clearRequests() { m_requests.clear(); }
+    // Off for a server that runs for hours: nothing is kept.
+    void setRecordRequests(bool record) { m_record = record; }
 
 private:
     void onConnection();
     void onReadable(QTcpSocket *socket);
+    void deliver(QTcpSocket *socket, const Reply &reply);
     void answer(QTcpSocket *socket, const Reply &reply);
+    static QCoro::Task<void> serve(QPointer<HttpFake> server, QPointer<QTcpSocket> socket, AsyncHandler handler,
+                                   Request request);
 
     QTcpServer *m_server;
-    QHash<QString, Handler> m_routes;
-    Handler m_unmatched;
+    QHash<QString, AsyncHandler> m_routes;
+    AsyncHandler m_unmatched;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
+    bool m_record = true;
 };
 
 } // namespace testing_support

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -19,6 +20,9 @@ namespace testing_support {
 
 void spinUntil(const bool &done, int timeoutMs);
 void spinFor(int ms);
+// Spins until `done` answers true or the time is up; answers what `done`
+// last answered.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 
 // The state is shared with the wrapper, so a task that is still running when
 // the time-out throws cannot write into a finished stack frame later.

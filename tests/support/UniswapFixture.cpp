@@ -92,7 +92,7 @@ void approveRouter(const Ganache &chain, const QString &token, const QString &ro
 }
 } // namespace
 
-UniswapFixture UniswapFixture::deploy(const Ganache &chain, int fromIndex)
+UniswapFixture UniswapFixture::deploy(const Ganache &chain, int fromIndex, const QString &wrappedCoin)
 {
     // The router's pairFor() only finds pools whose code hashes to the value
     // compiled into it.
@@ -103,7 +103,7 @@ UniswapFixture UniswapFixture::deploy(const Ganache &chain, int fromIndex)
                           .arg(eth::toHex(pairInitCodeHash())));
 
     UniswapFixture f;
-    f.weth = deployBuild(chain, wethBuild(), {}, fromIndex);
+    f.weth = wrappedCoin.isEmpty() ? deployBuild(chain, wethBuild(), {}, fromIndex) : wrappedCoin.toLower();
     f.factory = deployBuild(chain, factoryBuild(), {chain.address(fromIndex)}, fromIndex);
     f.router = deployBuild(chain, routerBuild(), {f.factory, f.weth}, fromIndex);
     return f;

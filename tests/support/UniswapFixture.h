@@ -22,8 +22,10 @@ struct UniswapFixture
     QString router;
 
     // Deploys WETH9, the factory (fee setter: the deployer) and the router
-    // over both, from account `fromIndex`.
-    static UniswapFixture deploy(const Ganache &chain, int fromIndex = 0);
+    // over both, from account `fromIndex`. A given `wrappedCoin` (a contract
+    // with WETH9's deposit, withdraw and transfer, such as the WrappedCoin
+    // test contract) takes WETH9's place.
+    static UniswapFixture deploy(const Ganache &chain, int fromIndex = 0, const QString &wrappedCoin = {});
 
     // Keccak-256 of the pair creation code of the factory build.
     static QByteArray pairInitCodeHash();

@@ -3,7 +3,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QElapsedTimer>
 #include <QTcpServer>
 
 #include "core/common/Registry.h"
@@ -31,14 +30,7 @@ QString closedOrigin()
 
 bool spinUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        testing_support::spinFor(5);
-    }
-    return true;
+    return testing_support::waitUntil(done, timeoutMs);
 }
 
 SyncTest::SyncTest() : api(std::make_unique<ApiService>(std::chrono::milliseconds(10000)))

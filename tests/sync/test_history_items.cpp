@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "SyncFixture.h"
+#include "core/decimal/OutsideNumber.h"
 #include "store/sync/HistoryItems.h"
 
 using namespace history;
@@ -201,6 +202,10 @@ TEST(HistoryItems, PolygonItems)
 
     EXPECT_THROW(polygonCoinItem(with(coin, "timeStamp", QStringLiteral("soon"))), ImportError);
     EXPECT_THROW(polygonCoinItem(with(coin, "value", QStringLiteral("1e18"))), ImportError);
+    // Gas texts beyond the limits for outside numbers are refused, not read loosely.
+    for (const QString &gas : {QStringLiteral("1") + QString(100, u'0'), QString(100000, u'9'), QStringLiteral("-21000"),
+                               QStringLiteral("2.1e400")})
+        EXPECT_THROW(polygonCoinItem(with(coin, "gas", gas)), outside_number::OutOfRange) << gas.left(20).toStdString();
 }
 
 TEST(HistoryItems, UnreadableOwnItemsAndLists)

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SyncFixture.h"
+#include "core/eth/JsonRpcClient.h"
 
 using sync_test::json;
 using sync_test::spinUntil;
@@ -67,4 +68,28 @@ TEST_F(LifecycleTest, ReadyStartsTheRunsAndTimersCloseStopsTheTimers)
     testing_support::spinFor(300); // several periods of both timers
     EXPECT_TRUE(http.requests().isEmpty());
     controller->onClose(); // nothing left to stop
+}
+
+// A balance run slower than the period: ticks meanwhile start nothing, so
+// runs cannot pile up on a slow node; the next tick after it ends starts one.
+TEST_F(LifecycleTest, BalanceTicksWaitForTheRunUnderWay)
+{
+    const auto savedTimeout = eth::JsonRpcClient::defaultTimeout();
+    eth::JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds(1000));
+    setSetting("mainnetRpcUrl", http.url(QStringLiteral("/rpc")));
+    start();
+    addWallet(kWallet);
+    http.route(QStringLiteral("/rpc"), HttpFake::Reply::silent());
+    controller->setIntervals({10, 600000});
+    LogCapture log;
+
+    controller->updateBalanceValue();
+    ASSERT_TRUE(spinUntil([&] { return !http.requests(QStringLiteral("/rpc")).isEmpty(); }));
+    testing_support::spinFor(300); // some thirty ticks while the node keeps silent
+    EXPECT_EQ(http.requests(QStringLiteral("/rpc")).size(), 1);
+
+    // The run ends with the call's time-out; a later tick starts the next.
+    EXPECT_TRUE(spinUntil([&] { return http.requests(QStringLiteral("/rpc")).size() >= 2; }));
+    controller->onClose();
+    eth::JsonRpcClient::setDefaultTimeout(savedTimeout);
 }

@@ -23,6 +23,11 @@ class PriceTest : public sync_test::SyncTest
 {
 };
 
+std::string traceText(const QJsonValue &value)
+{
+    return (value.isString() ? value.toString() : QString::number(value.toDouble())).left(30).toStdString();
+}
+
 } // namespace
 
 TEST_F(PriceTest, FiatPriceRules)
@@ -100,6 +105,43 @@ TEST_F(PriceTest, PriceRunWritesCoinAndWrappedCoinPrices)
     run(controller->updateFiat());
     EXPECT_EQ(prices(), (QList<QStringList>{{"9898", quarter}, {"98098", quarter}, {"137", "0.750000000000000000"},
                                             {"WBRV", quarter}, {"WMATIC", "0.750000000000000000"}}));
+}
+
+// Numbers from the price APIs are checked for length, exponent and sign
+// before they become prices: "1e999999999" once took half a minute and
+// gigabytes on the UI thread. A refused answer is logged and changes nothing.
+TEST_F(PriceTest, HostileNumbersAreRefusedAndNothingIsStored)
+{
+    start();
+    auto prices = [this] { return rows(QStringLiteral("SELECT chainId, fiatValue FROM chain ORDER BY id")); };
+    http.route(kBrvPath, HttpFake::Reply::json(json(R"({"status": true, "data": "0.25"})")));
+    http.route(kMaticPath, HttpFake::Reply::json(json(R"({"matic-network": {"usd": 0.5}})")));
+    run(controller->updateFiat());
+    const QList<QStringList> before = prices();
+    ASSERT_EQ(before[0][1], QStringLiteral("0.250000000000000000"));
+
+    const QJsonValue hostile[] = {
+        QStringLiteral("1e999999999"),
+        QStringLiteral("1e-999999999"),
+        QStringLiteral("0.5e101"),
+        QString(100000, u'9'),
+        QStringLiteral("0.") + QString(100, u'1'),
+        QStringLiteral("-1"),
+        QStringLiteral("-0.25"),
+        QStringLiteral("0x1a"),
+        QJsonValue(1e300), // a JSON number, read as "1e+300"
+    };
+    for (const QJsonValue &value : hostile) {
+        SCOPED_TRACE(traceText(value));
+        http.route(kBrvPath, HttpFake::Reply::json(QJsonObject{{"status", true}, {"data", value}}));
+        http.route(kMaticPath, HttpFake::Reply::json(QJsonObject{{"matic-network", QJsonObject{{"usd", value}}}}));
+        LogCapture log;
+        EXPECT_EQ(run(api->getFiatPrice(Coins::BRV)), std::nullopt);
+        run(controller->updateFiat());
+        EXPECT_EQ(prices(), before);
+        EXPECT_TRUE(log.contains(QStringLiteral("FETCH_FIAT_PRICE\nBRV price Error == ")));
+        EXPECT_TRUE(log.contains(QStringLiteral("FETCH_FIAT_PRICE\nMATIC price Error == ")));
+    }
 }
 
 TEST_F(PriceTest, OwnNetworkTokensArePricedThroughTheRouter)

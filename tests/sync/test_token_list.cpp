@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SyncFixture.h"
+#include "core/decimal/OutsideNumber.h"
 #include "store/sync/TokenListItem.h"
 
 using sync_test::json;
@@ -101,4 +102,8 @@ TEST(TokenListItem, ChecksEachMember)
                  std::invalid_argument);
     EXPECT_THROW(TokenListItem::read(json(R"({"name": "N", "symbol": "S", "address": "0x0000000000000000000000000000000000000001", "chainId": 1.5})")),
                  std::invalid_argument);
+    // A digit text too long to read cheaply is refused before it is read.
+    const QJsonObject longDecimals{{"name", "N"}, {"symbol", "S"}, {"decimals", QString(100000, u'9')},
+                                   {"address", "0x0000000000000000000000000000000000000001"}, {"chainId", 1}};
+    EXPECT_THROW(TokenListItem::read(longDecimals), outside_number::OutOfRange);
 }

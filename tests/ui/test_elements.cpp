@@ -122,6 +122,20 @@ TEST(ShownClock, RunsOnlyWhileShownUntilDoneOrHeld)
     holder.show();
     EXPECT_FALSE(loop->isRunning());
     EXPECT_DOUBLE_EQ(loop->value(), 0.25);
+
+    // Paused, a clock stays put across hide and show until resumed; a
+    // finished one-shot runs again from 0 when restarted.
+    loop->resume();
+    EXPECT_TRUE(loop->isRunning());
+    loop->pause();
+    const qreal paused = loop->value();
+    holder.hide();
+    holder.show();
+    EXPECT_FALSE(loop->isRunning());
+    EXPECT_DOUBLE_EQ(loop->value(), paused);
+    once->restart();
+    EXPECT_TRUE(once->isRunning());
+    EXPECT_LT(once->value(), 1.0);
 }
 
 using Elements = UiTest;

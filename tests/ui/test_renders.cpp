@@ -2,6 +2,7 @@
 // can look at them.
 #include <QGridLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QSignalSpy>
 
 #include "UiFixture.h"
@@ -16,15 +17,21 @@
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinKeyboard.h"
 #include "ui/pin/PinSheets.h"
+#include "ui/stepper/StepIcons.h"
+#include "ui/stepper/StepperA.h"
+#include "ui/stepper/StepperForm.h"
+#include "ui/stepper/StepperNotifier.h"
 #include "ui/theme/AppColors.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/AddressView.h"
 #include "ui/widgets/CachedImage.h"
+#include "ui/widgets/DesktopWalletCard.h"
 #include "ui/widgets/Header.h"
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/MainCard.h"
 #include "ui/widgets/NewWallet.h"
+#include "ui/widgets/NoData.h"
 #include "ui/widgets/NumericKeyboard.h"
 
 using Renders = UiTest;
@@ -153,4 +160,86 @@ TEST_F(Renders, ThemeElements)
     for (ui::PaintedAnimation *a : anims)
         a->setProgress(0.6);
     saveRender(page, QStringLiteral("elements"));
+}
+
+TEST_F(Renders, StepperWalletCardsAndEmptyState)
+{
+    ui::StepperA::setTimings({0, 0, 0, 0});
+    QWidget page;
+    page.setFixedSize(1000, 600);
+    page.setAutoFillBackground(true);
+    auto *grid = new QGridLayout(&page);
+
+    // The stepper before any move, and one moved on to its second step.
+    auto makeStepper = [](const QString &hint) {
+        auto *form = new QWidget();
+        auto *column = new QVBoxLayout(form);
+        auto *edit = new QLineEdit();
+        edit->setPlaceholderText(hint);
+        auto *message = new QLabel();
+        message->setStyleSheet(QStringLiteral("color: #d83f5a;"));
+        message->hide();
+        new ui::FormField(edit, [edit] { return edit->text().isEmpty() ? QStringLiteral("Enter an amount") : QString(); },
+                          message);
+        column->addWidget(edit);
+        column->addWidget(message);
+        column->addStretch(1);
+        ui::StepperAOptions options;
+        options.customSteps = {{ui::stepIcons::roundedSend(), QStringLiteral("Send")},
+                               {ui::stepIcons::roundedKey(), QStringLiteral("Buy")}};
+        auto *buy = new QLabel(QStringLiteral("Purchase page"));
+        buy->setStyleSheet(QStringLiteral("color: white;"));
+        auto *stepper = new ui::StepperA({form, buy}, options);
+        stepper->setFixedSize(360, 200);
+        return std::pair{stepper, edit};
+    };
+    auto [first, firstEdit] = makeStepper(QStringLiteral("Amount to send"));
+    grid->addWidget(first, 0, 0);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    ui::StepperAController().next(); // refused: the field shows its message
+    auto [second, secondEdit] = makeStepper(QStringLiteral("Amount to send"));
+    grid->addWidget(second, 0, 1);
+    second->show();
+    secondEdit->setText(QStringLiteral("250"));
+    ui::StepperAController().next();
+    // The current step's outline has drawn itself.
+    EXPECT_TRUE(QTest::qWaitFor([s = second] { return s->notifier()->animation() >= 1.0; }, 2000));
+
+    const QString address = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94");
+    const QString xpub = QStringLiteral("xpub6BosfCnifzxcFwrSzQiqu2DBVTshkCXacvNsWGYJVVhhawA7d4R5WSWGFNbi8Aw6ZRc1brxMyWMzG3DSSSSoekkudhUd9yLb6qx39T9nMdj");
+    QList<ui::DesktopWalletCard *> cards;
+    cards << new ui::DesktopWalletCard(QStringLiteral("BREVANE Wallet"), QStringLiteral("12.56789"), address, xpub);
+    cards << new ui::DesktopWalletCard(QStringLiteral("Savings"), QStringLiteral("0"), address, xpub);
+    cards << new ui::DesktopWalletCard(QStringLiteral("A wallet with a very long name indeed"),
+                                       QStringLiteral("123456789012345.5"), QStringLiteral("0x12"), xpub);
+    auto *cardRow = new QHBoxLayout();
+    for (ui::DesktopWalletCard *card : cards) {
+        card->setFixedSize(300, qRound(ui::Sizes::h(15.2)));
+        cardRow->addWidget(card);
+    }
+    grid->addLayout(cardRow, 1, 0, 1, 2);
+    for (ui::DesktopWalletCard *card : cards) {
+        card->show();
+        card->stopAnimation();
+    }
+    saveRender(page, QStringLiteral("stepper_and_wallet_cards"));
+    ui::StepperA::setTimings({});
+}
+
+TEST_F(Renders, EmptyStates)
+{
+    QWidget page;
+    page.setFixedSize(1000, 600);
+    page.setAutoFillBackground(true);
+    auto *row = new QHBoxLayout(&page);
+    auto *large = new ui::NoData(QStringLiteral("No transactions"), true);
+    auto *small = new ui::NoData(QStringLiteral("No Claim History"));
+    row->addWidget(large);
+    row->addWidget(small);
+    page.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
+    large->animation()->setProgress(0.3);
+    small->animation()->setProgress(0.3);
+    saveRender(page, QStringLiteral("no_data"));
 }

@@ -1,5 +1,6 @@
 #include "core/eth/ChainQueries.h"
 
+#include "core/crypto/Digest.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 
@@ -54,7 +55,30 @@ TransactionInfo TransactionInfo::fromJson(const QJsonObject &o)
     t.input = input.isEmpty() ? QByteArray() : fromHex(input);
     const QJsonValue block = o.value(QLatin1String("blockNumber"));
     t.mined = !(block.isUndefined() || block.isNull());
+    t.type = optionalQuantity(o, "type");
+    t.v = optionalQuantity(o, "v");
+    t.r = optionalQuantity(o, "r");
+    t.s = optionalQuantity(o, "s");
     return t;
+}
+
+DecodedLegacyTransaction authenticatedTransaction(const TransactionInfo &info, const QString &hash)
+{
+    if (info.type && *info.type != 0)
+        throw FormatError("the pending transaction is not a legacy transaction");
+    if (!info.nonce || !info.gasPrice || !info.v || !info.r || !info.s)
+        throw FormatError("the node's answer lacks fields of the signed transaction");
+    LegacyTransaction tx;
+    tx.nonce = *info.nonce;
+    tx.gasPrice = *info.gasPrice;
+    tx.gasLimit = info.gas;
+    tx.to = info.to;
+    tx.value = info.value;
+    tx.data = info.input;
+    const QByteArray raw = tx.encodeSigned(*info.v, *info.r, *info.s);
+    if (crypto::keccak256(raw) != fromHex(hash))
+        throw FormatError("the node's answer does not match the transaction hash");
+    return decodeLegacyTransaction(raw);
 }
 
 QCoro::Task<std::optional<TransactionInfo>> transactionByHash(JsonRpcClient client, QString hash)

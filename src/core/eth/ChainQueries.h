@@ -9,6 +9,7 @@
 #include "core/common/BigInt.h"
 #include "core/eth/Address.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/LegacyTransaction.h"
 
 namespace eth {
 
@@ -35,11 +36,23 @@ struct TransactionInfo {
     BigInt value = 0;
     QByteArray input;
     bool mined = false; // it has a block number
+    std::optional<BigInt> type; // none: the node names no type (legacy)
+    std::optional<BigInt> v;
+    std::optional<BigInt> r;
+    std::optional<BigInt> s;
 
     // Throws FormatError when a present field cannot be read or "from" is
     // missing.
     static TransactionInfo fromJson(const QJsonObject &object);
 };
+
+// What a node says about a transaction is believed only as far as the
+// transaction's own signature goes: rebuilds the signed legacy transaction
+// from the node's fields, requires its Keccak-256 to be `hash` and recovers
+// the sender from its v, r, s (EIP-155 with the chain id in v, or the older
+// 27 / 28, which the same key's signature authenticates just as well). The
+// node's "from" is not used. Throws FormatError saying what does not hold.
+DecodedLegacyTransaction authenticatedTransaction(const TransactionInfo &info, const QString &hash);
 
 // "eth_getTransactionByHash" [hash]; nothing when the node does not know it.
 // Throws RpcError, or RpcError(Malformed) for an unreadable answer.

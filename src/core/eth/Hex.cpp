@@ -63,6 +63,9 @@ BigInt fromQuantity(const QString &text)
 {
     if (text.size() < 3 || !(text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X"))))
         throw FormatError("invalid quantity");
+    // Reading grows with the square of the length: refuse more than a word.
+    if (text.size() > kMaxQuantityLength)
+        throw FormatError("quantity too long");
     BigInt v = 0;
     for (qsizetype i = 2; i < text.size(); ++i) {
         const int d = hexDigit(text[i]);

@@ -19,8 +19,10 @@ QByteArray fromHex(QStringView text);
 // zero. Throws FormatError for a negative value.
 QString toQuantity(const BigInt &value);
 
-// Reads a quantity answered by a node ("0x1a"; leading zeros tolerated).
-// Throws FormatError for anything else.
+// Reads a quantity answered by a node ("0x1a"; leading zeros tolerated, at
+// most kMaxQuantityLength characters: a 256-bit word). Throws FormatError for
+// anything else.
+constexpr qsizetype kMaxQuantityLength = 66;
 BigInt fromQuantity(const QString &text);
 
 // Unsigned big-endian bytes without leading zeros (no bytes for zero).

@@ -9,6 +9,7 @@
 
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
+#include "core/net/ExchangeLimits.h"
 
 namespace eth {
 
@@ -71,15 +72,17 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
                            {QStringLiteral("params"), params}};
     QNetworkRequest request(d->url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setTransferTimeout(int(std::max<qint64>(1, d->timeout.count())));
 
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         d->nam->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    const net::ExchangeLimits limits(reply.get(), d->timeout);
     co_await reply.get();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError netError = reply->error();
-    if (netError == QNetworkReply::OperationCanceledError) // only the transfer time-out aborts
+    if (limits.tooLarge())
+        throw RpcError::malformed(QStringLiteral("the answer is larger than %1 bytes").arg(net::ExchangeLimits::kMaxBodyBytes));
+    if (limits.timedOut() || netError == QNetworkReply::OperationCanceledError)
         throw RpcError(RpcError::Kind::Timeout,
                        QStringLiteral("Request timed out: no answer from the node within %1 ms").arg(d->timeout.count()));
     if (!statusAttr.isValid() && netError != QNetworkReply::NoError)

@@ -29,7 +29,8 @@ public:
     JsonRpcClient(QUrl url, std::chrono::milliseconds timeout);
 
     // The time-out of clients made without an explicit one (60 s unless a
-    // test changes it; applies to clients made afterwards).
+    // test changes it; applies to clients made afterwards). It bounds each
+    // call's whole exchange; answers are capped at ExchangeLimits::kMaxBodyBytes.
     static std::chrono::milliseconds defaultTimeout();
     static void setDefaultTimeout(std::chrono::milliseconds timeout);
 
@@ -38,12 +39,12 @@ public:
 
     // The "result" member of the answer (QJsonValue::Null for a null result).
     // Throws RpcError: Node for an error object, Http for an error status
-    // (unless its body is a JSON-RPC error object, which wins), Malformed,
-    // Timeout, Network.
+    // (unless its body is a JSON-RPC error object, which wins), Malformed (also
+    // for an oversized answer), Timeout, Network.
     QCoro::Task<QJsonValue> call(QString method, QJsonArray params = {}) const;
 
-    // call() whose result must be a quantity ("0x..."), read as an integer;
-    // anything else throws RpcError(Malformed).
+    // call() whose result must be a quantity ("0x" and at most 64 hex digits),
+    // read as an integer; anything else throws RpcError(Malformed).
     QCoro::Task<BigInt> callQuantity(QString method, QJsonArray params = {}) const;
 
     struct State;

@@ -30,12 +30,6 @@ QList<rlp::Item> fields(const LegacyTransaction &tx)
             word(tx.value),
             rlp::Item::bytes(tx.data)};
 }
-
-// r and s travel as integers: leading zero bytes are dropped.
-rlp::Item signaturePart(const QByteArray &bytes32)
-{
-    return rlp::Item::uint(fromBigEndian(bytes32));
-}
 } // namespace
 
 QByteArray LegacyTransaction::signingHash(const BigInt &chainId) const
@@ -48,8 +42,14 @@ QByteArray LegacyTransaction::signingHash(const BigInt &chainId) const
 QByteArray LegacyTransaction::sign(const PrivateKey &key, const BigInt &chainId) const
 {
     const Signature sig = key.sign(signingHash(chainId));
+    return encodeSigned(BigInt(sig.recoveryId) + 35 + 2 * chainId, fromBigEndian(sig.r), fromBigEndian(sig.s));
+}
+
+// r and s travel as integers: leading zero bytes are dropped.
+QByteArray LegacyTransaction::encodeSigned(const BigInt &v, const BigInt &r, const BigInt &s) const
+{
     QList<rlp::Item> items = fields(*this);
-    items << word(BigInt(sig.recoveryId) + 35 + 2 * chainId) << signaturePart(sig.r) << signaturePart(sig.s);
+    items << word(v) << word(r) << word(s);
     return rlp::encode(rlp::Item::list(items));
 }
 

@@ -25,6 +25,10 @@ struct LegacyTransaction {
     // The raw signed transaction: rlp(nonce, gasPrice, gasLimit, to, value,
     // data, v, r, s) with v = recovery id + 35 + 2 * chainId.
     QByteArray sign(const PrivateKey &key, const BigInt &chainId) const;
+
+    // rlp(nonce, gasPrice, gasLimit, to, value, data, v, r, s) for a signature
+    // made elsewhere. Throws FormatError for a field out of range.
+    QByteArray encodeSigned(const BigInt &v, const BigInt &r, const BigInt &s) const;
 };
 
 // A raw signed legacy transaction read back (for checks and tests).

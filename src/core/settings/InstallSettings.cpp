@@ -4,12 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <exception>
 
+#include "core/common/DebugLog.h"
 #include "core/crypto/Random.h"
 #include "core/settings/AppPaths.h"
+#include "core/storage/DurableFile.h"
+#include "core/storage/KeyValueStore.h"
 
 namespace {
 
@@ -46,52 +48,105 @@ QStringList InstallSettings::generatedSecretKeys()
     return {QStringLiteral("installationSecretKey"), QStringLiteral("pinPassPhrase")};
 }
 
+QString InstallSettings::backupFile()
+{
+    return AppPaths::settingsFile() + QStringLiteral(".bak");
+}
+
+namespace {
+
+using durable_file::Found;
+
+bool holdsSecrets(const QJsonObject &object)
+{
+    for (const QString &key : InstallSettings::generatedSecretKeys())
+        if (object.value(key).toString().isEmpty())
+            return false;
+    return true;
+}
+
+QString lostSecretsText(const QString &path, const QStringList &data)
+{
+    const QString backup = QDir::toNativeSeparators(InstallSettings::backupFile());
+    return QStringLiteral("The installation settings file %1 is missing or has lost its secret keys "
+                          "(\"installationSecretKey\" and \"pinPassPhrase\"), but the data folder %2 holds %3, "
+                          "encrypted with those keys. New keys would leave it unreadable for good, so nothing was "
+                          "changed.\n\nRestore %1 from your backup (a copy kept beside it is named %4) and start "
+                          "Brevane Wallet again.")
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(AppPaths::dataFolder()),
+             data.join(QStringLiteral(" and ")), backup);
+}
+
+} // namespace
+
 QString InstallSettings::load()
 {
+    return loadChecked(&KeyValueStore::encryptedDataIn).error;
+}
+
+InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataProbe &encryptedData)
+{
     const QString path = AppPaths::settingsFile();
-    QJsonObject stored;
-    QFile in(path);
-    if (in.exists()) {
-        if (!in.open(QIODevice::ReadOnly))
-            return QStringLiteral("Cannot read the settings file: ") + in.errorString();
-        QJsonParseError err{};
-        const QJsonDocument doc = QJsonDocument::fromJson(in.readAll(), &err);
-        if (err.error != QJsonParseError::NoError || !doc.isObject())
-            return QStringLiteral("The settings file is not a JSON object: ") + path;
-        stored = doc.object();
-    }
+    const QString backupPath = backupFile();
+    Found source = durable_file::readObject(path);
+    if (source.state == Found::State::Unreadable)
+        return {LoadStatus::Failed, source.error};
 
-    QJsonObject merged = shippedDefaults();
-    for (auto it = stored.begin(); it != stored.end(); ++it)
-        merged.insert(it.key(), it.value());
-
-    bool changed = !in.exists();
-    for (const QString &key : generatedSecretKeys()) {
-        if (merged.value(key).toString().isEmpty()) {
-            const QString secret = randomHex32();
-            if (secret.isEmpty())
-                return QStringLiteral("No secure random source for the installation secrets");
-            merged.insert(key, secret);
-            changed = true;
+    // A damaged, emptied or missing file is taken from its backup when that
+    // holds the secrets.
+    bool restored = false;
+    if (source.state != Found::State::Readable) {
+        Found backup = durable_file::readObject(backupPath);
+        if (backup.state == Found::State::Unreadable)
+            return {LoadStatus::Failed, backup.error};
+        if (backup.state == Found::State::Readable && holdsSecrets(backup.object)) {
+            debugLog(QStringLiteral("Settings file damaged or missing; restored from its backup"));
+            source = std::move(backup);
+            restored = true;
         }
     }
+    if (source.state == Found::State::Damaged)
+        return {LoadStatus::Failed, QStringLiteral("The settings file is not a JSON object: ") + path};
 
+    QJsonObject merged = shippedDefaults();
+    for (auto it = source.object.begin(); it != source.object.end(); ++it)
+        merged.insert(it.key(), it.value());
+
+    bool changed = restored || source.state != Found::State::Readable;
+    if (!holdsSecrets(merged)) {
+        // New secrets would orphan everything encrypted with the old ones.
+        const QStringList data = encryptedData ? encryptedData(AppPaths::dataFolder()) : QStringList();
+        if (!data.isEmpty())
+            return {LoadStatus::SecretsLost, lostSecretsText(path, data)};
+        for (const QString &key : generatedSecretKeys()) {
+            if (!merged.value(key).toString().isEmpty())
+                continue;
+            const QString secret = randomHex32();
+            if (secret.isEmpty())
+                return {LoadStatus::Failed, QStringLiteral("No secure random source for the installation secrets")};
+            merged.insert(key, secret);
+        }
+        changed = true;
+    }
+
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    const QByteArray bytes = changed ? QJsonDocument(merged).toJson(QJsonDocument::Indented) : source.bytes;
     if (changed) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        QSaveFile out(path);
-        if (!out.open(QIODevice::WriteOnly))
-            return QStringLiteral("Cannot write the settings file: ") + out.errorString();
-        // Owner-only before the secrets go in: the temporary file starts out
-        // readable by others and becomes the settings file as it is.
-        if (!out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-            return QStringLiteral("Cannot protect the settings file: ") + out.errorString();
-        out.write(QJsonDocument(merged).toJson(QJsonDocument::Indented));
-        if (!out.commit())
-            return QStringLiteral("Cannot write the settings file: ") + out.errorString();
+        const QString error = durable_file::write(path, bytes);
+        if (!error.isEmpty())
+            return {LoadStatus::Failed, QStringLiteral("Cannot write the settings file: ") + error};
     }
     QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    // The backup follows the file; failing to refresh it costs only the backup.
+    const Found backup = durable_file::readObject(backupPath);
+    if (backup.bytes != bytes) {
+        const QString error = durable_file::write(backupPath, bytes);
+        if (!error.isEmpty())
+            debugLog(QStringLiteral("Settings backup not written: ") + error);
+    }
+    QFile::setPermissions(backupPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_values = merged;
-    return {};
+    return {LoadStatus::Loaded, {}};
 }
 
 QString InstallSettings::value(const QString &key) const

@@ -1,22 +1,51 @@
 #pragma once
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 // Settings of the installation: endpoint origins, the seeded chain rows'
 // addresses, contract addresses, the explorer API key, the PIN pass phrase and
 // the installation secret key. They live in one owner-only JSON file outside
-// the data folder; keys the file lacks come from the shipped defaults
-// (":/config/installation.default.json"). The two secrets are never shipped:
-// the first start creates random ones and writes them to the file.
+// the data folder, with a backup copy beside it; keys the file lacks come from
+// the shipped defaults (":/config/installation.default.json"). The two
+// secrets are never shipped: the first start creates random ones and writes
+// them to the file, and no later start makes new ones while data encrypted
+// with the old ones exists.
 class InstallSettings
 {
 public:
     static InstallSettings &instance();
 
-    // Reads the settings file (creating it when missing), fills absent keys
-    // from the defaults, generates absent secrets and writes the file back.
-    // Returns an error text, or "" on success.
+    // What the data folder holds that the secrets unlock (descriptions for
+    // the user); empty when nothing.
+    using EncryptedDataProbe = std::function<QStringList(const QString &dataFolder)>;
+
+    enum class LoadStatus {
+        Loaded,      // the settings are in memory, the file and its backup on disk
+        SecretsLost, // no secrets to be had, yet encrypted data exists: nothing written
+        Failed,      // the file or its backup cannot be read or written
+    };
+    struct LoadOutcome
+    {
+        LoadStatus status = LoadStatus::Failed;
+        QString error; // for the user; "" when Loaded
+    };
+
+    // Reads the settings file, taking its backup copy when the file is
+    // damaged, emptied or missing; fills absent keys from the defaults. When
+    // the secrets are still absent, generates them, unless `encryptedData`
+    // finds data they would orphan (then SecretsLost, naming the file and
+    // what to restore). Writes the file and an identical backup beside it
+    // (both 0600, atomically) when they differ from what was loaded.
+    LoadOutcome loadChecked(const EncryptedDataProbe &encryptedData);
+    // loadChecked() with the key-value store's own check of the data folder
+    // (KeyValueStore::encryptedDataIn); the error text, or "" on success.
     QString load();
+
+    // The backup copy of the settings file, beside it.
+    static QString backupFile();
 
     QString value(const QString &key) const;
     void setValue(const QString &key, const QString &value); // memory only (tests)
@@ -36,6 +65,11 @@ public:
     QString wrappedCoinContract() const { return value(QStringLiteral("wrappedCoinContract")); }
     QString routerContract() const { return value(QStringLiteral("routerContract")); }
     QString nftContractAddress() const { return value(QStringLiteral("nftContractAddress")); }
+
+    // Highest gas price, in gwei (decimal text), that a cancel or speed-up
+    // may pay: the price follows the node's answers, which the wallet cannot
+    // check.
+    QString maxReplacementGasPriceGwei() const { return value(QStringLiteral("maxReplacementGasPriceGwei")); }
 
     // Secrets.
     QString installationSecretKey() const { return value(QStringLiteral("installationSecretKey")); }

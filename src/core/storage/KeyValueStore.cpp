@@ -1,81 +1,44 @@
 #include "core/storage/KeyValueStore.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QSaveFile>
 
 #include <QCoroFuture>
 
 #include <algorithm>
-#include <optional>
-
-#ifdef Q_OS_WIN
-#include <io.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
+#include <utility>
 
 #include "core/common/Async.h"
 #include "core/common/DebugLog.h"
+#include "core/storage/DataFolder.h"
+#include "core/storage/DurableFile.h"
 
 namespace {
 
-bool syncHandle(int fd)
+using durable_file::Found;
+using durable_file::readObject;
+
+bool isDamaged(const Found &found)
 {
-#ifdef Q_OS_WIN
-    return ::_commit(fd) == 0;
-#else
-    return ::fsync(fd) == 0;
-#endif
+    return found.state == Found::State::Damaged || found.state == Found::State::Empty;
 }
 
-void syncDirectory(const QString &folder)
+// Moves a damaged file out of the way under a dated name beside it; the new
+// path, or "" when it cannot be moved.
+QString moveAside(const QString &path)
 {
-#ifndef Q_OS_WIN
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(folder);
-#endif
-}
-
-// Replaces `path` by `bytes` atomically: a temp file beside it, flushed to the
-// device, renamed over the old one. Returns an error text, "" on success.
-QString writeFileDurably(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + file.errorString();
-    if (file.write(bytes) != bytes.size() || !file.flush() || !syncHandle(file.handle())) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        return QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + error;
-    }
-    if (!file.commit())
-        return QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + file.errorString();
-    syncDirectory(QFileInfo(path).absolutePath());
-    return {};
-}
-
-std::optional<QJsonObject> readObject(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    return doc.object();
+    const QString base = path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target); ++n)
+        target = base + QStringLiteral("-%1").arg(n);
+    return QFile::rename(path, target) ? target : QString();
 }
 
 } // namespace
@@ -95,11 +58,11 @@ struct KeyValueStore::Disk
         QMutexLocker lock(&mutex);
         if (generation <= writtenGeneration)
             return {};
-        const QString error = writeFileDurably(mainPath, json);
+        const QString error = durable_file::write(mainPath, json);
         if (!error.isEmpty())
             return error;
         writtenGeneration = generation;
-        const QString backupError = writeFileDurably(backupPath, json);
+        const QString backupError = durable_file::write(backupPath, json);
         if (!backupError.isEmpty())
             debugLog(QStringLiteral("Storage backup not refreshed: ") + backupError);
         return {};
@@ -142,6 +105,23 @@ KeyValueStore::~KeyValueStore()
     settleWaiters(0, QStringLiteral("The store was closed"), true);
 }
 
+QStringList KeyValueStore::encryptedDataIn(const QString &folder)
+{
+    bool pin = false;
+    bool walletList = false;
+    for (const QString &name : {kFileName, kBackupFileName}) {
+        const Found found = readObject(QDir(folder).filePath(name));
+        pin = pin || !found.object.value(QLatin1String("password")).toString().isEmpty();
+        walletList = walletList || !found.object.value(QLatin1String("wallet_list")).toArray().isEmpty();
+    }
+    QStringList what;
+    if (pin)
+        what << QStringLiteral("the PIN");
+    if (walletList)
+        what << QStringLiteral("the wallet list of an earlier version");
+    return what;
+}
+
 QString KeyValueStore::filePath() const
 {
     return QDir(m_folder).filePath(kFileName);
@@ -154,23 +134,45 @@ QString KeyValueStore::backupFilePath() const
 
 QString KeyValueStore::open()
 {
-    if (!QDir().mkpath(m_folder))
-        return QStringLiteral("Cannot create the data folder");
-
-    if (auto values = readObject(filePath())) {
-        m_values = *values;
-        return {};
+    m_movedAside.clear();
+    const data_folder::Claim claim = data_folder::claim(m_folder);
+    if (claim.result != data_folder::ClaimResult::Claimed)
+        return claim.error;
+    for (const QString &path : {filePath(), backupFilePath()}) {
+        const QString error = data_folder::narrowFile(path);
+        if (!error.isEmpty())
+            return error;
     }
 
-    const bool existed = QFile::exists(filePath());
-    if (auto backup = readObject(backupFilePath())) {
-        m_values = *backup;
-        if (existed)
+    const Found main = readObject(filePath());
+    if (main.state == Found::State::Unreadable)
+        return main.error;
+    if (main.state == Found::State::Readable) {
+        m_values = main.object;
+        return {};
+    }
+    const Found backup = readObject(backupFilePath());
+    if (backup.state == Found::State::Unreadable)
+        return backup.error;
+    if (backup.state == Found::State::Readable) {
+        m_values = backup.object;
+        if (isDamaged(main))
             debugLog(QStringLiteral("Storage file damaged; restored from its backup"));
     } else {
+        // Neither copy can be read: keep both for the user before starting
+        // empty, since they may hold the encrypted PIN and the wallet list.
+        for (const auto &[found, path] : {std::pair{&main, filePath()}, std::pair{&backup, backupFilePath()}}) {
+            if (!isDamaged(*found))
+                continue;
+            const QString moved = moveAside(path);
+            if (moved.isEmpty())
+                return QStringLiteral("Cannot move the damaged file ") + path + QStringLiteral(" aside");
+            m_movedAside << moved;
+        }
         m_values = QJsonObject();
-        if (existed)
-            debugLog(QStringLiteral("Storage file and backup damaged; starting empty"));
+        if (!m_movedAside.isEmpty())
+            debugLog(QStringLiteral("Storage file and backup damaged; moved aside to ") + m_movedAside.join(QStringLiteral(", "))
+                     + QStringLiteral("; starting empty"));
     }
     // Put a readable file (and backup) in place at once.
     ++m_changeGeneration;

@@ -1,6 +1,7 @@
 #pragma once
 // The persistent key-value store: text keys mapped to JSON values, held in
-// memory and mirrored to one JSON object file with a backup copy beside it.
+// memory and mirrored to one owner-only (0600) JSON object file with a backup
+// copy beside it.
 //
 // Changes are visible at once and notify the key's listeners; the file
 // follows on a worker thread (temp file, fsync, rename, then the backup the
@@ -46,10 +47,23 @@ public:
     explicit KeyValueStore(QString folder, QObject *parent = nullptr);
     ~KeyValueStore() override;
 
-    // Creates the folder and file when missing and loads the keys. A file
-    // that is not a JSON object is restored from the backup; when that fails
-    // too the store starts empty. Returns an error text, "" on success.
+    // Claims the folder (data_folder::claim: owner-only, one running copy),
+    // creates the file when missing and loads the keys. A file that is not a
+    // JSON object is restored from the backup; when the backup cannot be read
+    // as one either, the damaged copies are moved aside (movedAside()) and
+    // the store starts empty. Returns an error text, "" on success: the
+    // folder is held by another copy, or a file cannot be opened or read
+    // (permissions, I/O), which is never taken for damage.
     QString open();
+
+    // The damaged copies the last open() moved aside, as full paths
+    // ("<file>.damaged-<yyyyMMdd-HHmmss>"); empty when none.
+    QStringList movedAside() const { return m_movedAside; }
+
+    // What the store files in `folder` hold that only the installation
+    // secrets unlock ("the PIN", "the wallet list of an earlier version");
+    // read without opening or claiming anything.
+    static QStringList encryptedDataIn(const QString &folder);
 
     QString filePath() const;
     QString backupFilePath() const;
@@ -96,6 +110,7 @@ private:
 
     QString m_folder;
     QJsonObject m_values;
+    QStringList m_movedAside;
     std::shared_ptr<Disk> m_disk;
     std::vector<Waiter> m_waiters;
     quint64 m_changeGeneration = 0;    // bumped by every change

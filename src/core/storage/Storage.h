@@ -8,8 +8,10 @@
 KeyValueStore &storage();
 bool storageIsOpen();
 
-// Opens the store in `folder` (the data folder when empty) and makes it the
-// global one, replacing any open store. Returns an error text, "" on success.
+// Opens the store in `folder` (the data folder when empty; see
+// KeyValueStore::open, which also claims the folder for this process) and
+// makes it the global one, replacing any open store. Returns an error text
+// for the user, "" on success.
 QString openStorage(const QString &folder = QString());
 // Writes pending changes and drops the global store.
 void closeStorage();

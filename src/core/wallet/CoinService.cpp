@@ -2,10 +2,18 @@
 
 #include <QJsonObject>
 
+#include "core/decimal/Big.h"
+#include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
+#include "core/eth/Units.h"
 #include "core/eth/TxSender.h"
 
 namespace {
+QString gweiText(const BigInt &wei)
+{
+    return Big(eth::formatUnits(wei, 9)).toString();
+}
+
 // The coroutines take the client by value, so a call never depends on the
 // CoinService object that started it.
 QCoro::Task<BigInt> estimateFee(eth::JsonRpcClient client, BigInt value, eth::Address from, eth::Address to)
@@ -19,19 +27,27 @@ QCoro::Task<BigInt> estimateFee(eth::JsonRpcClient client, BigInt value, eth::Ad
     co_return gas * gasPrice;
 }
 
-QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, qint64 fallbackNonce,
-                             eth::TransactionInfo pending, bool cancel)
+QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
+                             BigInt maxGasPrice, bool cancel)
 {
     const BigInt current = co_await client.callQuantity(QStringLiteral("eth_gasPrice"));
     eth::TxRequest request;
-    request.gasPrice = CoinService::replacementGasPrice(current, pending.gasPrice);
-    request.nonce = pending.nonce.value_or(BigInt(fallbackNonce));
+    request.gasPrice = CoinService::replacementGasPrice(current, pending.tx.gasPrice);
+    if (*request.gasPrice > maxGasPrice)
+        throw eth::FormatError(QStringLiteral("the replacement would pay %1 gwei per gas, above the limit of %2 gwei")
+                                   .arg(gweiText(*request.gasPrice), gweiText(maxGasPrice))
+                                   .toStdString());
+    const BigInt chainId = co_await client.callQuantity(QStringLiteral("eth_chainId"));
+    if (pending.chainId != 0 && pending.chainId != chainId)
+        throw eth::FormatError("the pending transaction was signed for another chain");
+    request.chainId = chainId;
+    request.nonce = pending.tx.nonce;
     if (cancel) {
-        request.to = pending.to.value_or(pending.from);
+        request.to = pending.tx.to.value_or(pending.sender);
     } else {
-        request.to = pending.to;
-        request.value = pending.value;
-        request.data = pending.input;
+        request.to = pending.tx.to;
+        request.value = pending.tx.value;
+        request.data = pending.tx.data;
     }
     co_return co_await eth::TxSender::send(client, key, std::move(request));
 }
@@ -72,21 +88,21 @@ QCoro::Task<std::optional<eth::TransactionInfo>> CoinService::getTransactionByHa
     return eth::transactionByHash(m_client, std::move(hash));
 }
 
-QCoro::Task<QString> CoinService::cancel(eth::PrivateKey key, qint64 fallbackNonce, eth::TransactionInfo pending) const
+QCoro::Task<QString> CoinService::cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
+                                        BigInt maxGasPrice) const
 {
-    return replace(m_client, std::move(key), fallbackNonce, std::move(pending), true);
+    return replace(m_client, std::move(key), std::move(pending), std::move(maxGasPrice), true);
 }
 
-QCoro::Task<QString> CoinService::speedUp(eth::PrivateKey key, qint64 fallbackNonce, eth::TransactionInfo pending) const
+QCoro::Task<QString> CoinService::speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
+                                         BigInt maxGasPrice) const
 {
-    return replace(m_client, std::move(key), fallbackNonce, std::move(pending), false);
+    return replace(m_client, std::move(key), std::move(pending), std::move(maxGasPrice), false);
 }
 
-BigInt CoinService::replacementGasPrice(const BigInt &current, const std::optional<BigInt> &original)
+BigInt CoinService::replacementGasPrice(const BigInt &current, const BigInt &original)
 {
     const BigInt quadruple = current * 4;
-    if (!original)
-        return quadruple;
-    const BigInt bumped = *original * 11 / 10 + 1;
+    const BigInt bumped = original * 11 / 10 + 1;
     return bumped > quadruple ? bumped : quadruple;
 }

@@ -28,17 +28,19 @@ public:
     // The transaction as the node knows it; nothing for an unknown hash.
     QCoro::Task<std::optional<eth::TransactionInfo>> getTransactionByHash(QString hash) const;
 
-    // Replacements of a pending transaction at its own nonce (`fallbackNonce`
-    // only when the node gave none). A cancel sends 0 with no data to the
-    // pending transaction's recipient (to the sender itself for a contract
-    // creation); a speed-up resends its recipient, value and data. Both pay
-    // replacementGasPrice().
-    QCoro::Task<QString> cancel(eth::PrivateKey key, qint64 fallbackNonce, eth::TransactionInfo pending) const;
-    QCoro::Task<QString> speedUp(eth::PrivateKey key, qint64 fallbackNonce, eth::TransactionInfo pending) const;
+    // Replacements of a pending transaction that authenticatedTransaction()
+    // vouched for, at its own nonce, signed for the node's chain (which must
+    // be the chain the pending one was signed for, unless it predates
+    // EIP-155). A cancel sends 0 with no data to the pending transaction's
+    // recipient (to the sender itself for a contract creation); a speed-up
+    // resends its recipient, value and data. Both pay replacementGasPrice()
+    // and throw FormatError, signing nothing, when that is above
+    // `maxGasPrice`.
+    QCoro::Task<QString> cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice) const;
+    QCoro::Task<QString> speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice) const;
 
-    // max(4 x current, 1.1 x original + 1), in integers; 4 x current when the
-    // original price is unknown.
-    static BigInt replacementGasPrice(const BigInt &current, const std::optional<BigInt> &original);
+    // max(4 x current, 1.1 x original + 1), in integers.
+    static BigInt replacementGasPrice(const BigInt &current, const BigInt &original);
 
 private:
     eth::JsonRpcClient m_client;

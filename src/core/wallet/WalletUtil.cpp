@@ -7,8 +7,10 @@
 
 #include "core/common/DebugLog.h"
 #include "core/eth/Address.h"
+#include "core/eth/EthErrors.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/Units.h"
+#include "core/settings/InstallSettings.h"
 #include "core/wallet/CoinService.h"
 
 namespace {
@@ -22,29 +24,45 @@ QString errorText(const std::exception &e)
     return QString::fromUtf8(e.what());
 }
 
-QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce, bool cancel)
+// The installation's ceiling on a replacement's gas price, in wei.
+BigInt replacementGasPriceCeiling()
+{
+    const QString gwei = InstallSettings::instance().maxReplacementGasPriceGwei();
+    try {
+        return eth::parseUnits(gwei, 9);
+    } catch (const eth::FormatError &) {
+        throw eth::FormatError("the setting maxReplacementGasPriceGwei is not a number");
+    }
+}
+
+QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, QString hash, QString privateKey, bool cancel)
 {
     const QString resultPrefix = cancel ? QStringLiteral("Cancel Error: ") : QStringLiteral("Speed Up Error: ");
     const QString logPrefix = cancel ? QStringLiteral("Error in Cancel: ") : QStringLiteral("Error in speed up: ");
     const QString alreadyMined = QStringLiteral("Transaction Already Mined");
 
     // Reading what is to be replaced: failures are answered, not logged.
+    // Only what the pending transaction's own signature vouches for is
+    // used: the node could describe any transaction under this hash.
     std::optional<eth::PrivateKey> key;
-    std::optional<eth::TransactionInfo> pending;
+    std::optional<eth::DecodedLegacyTransaction> pending;
     std::optional<CoinService> service;
+    BigInt ceiling;
     try {
         if (co_await WalletUtil::checkTrxStatus(rpcUrl, hash) != 0)
             co_return alreadyMined;
         service.emplace(serviceFor(rpcUrl));
         key.emplace(eth::PrivateKey::fromHex(privateKey));
-        pending = co_await service->getTransactionByHash(hash);
-        if (!pending) {
+        ceiling = replacementGasPriceCeiling();
+        const std::optional<eth::TransactionInfo> described = co_await service->getTransactionByHash(hash);
+        if (!described) {
             debugLog(QStringLiteral("Transaction not found!"));
             co_return QStringLiteral("Transaction not found!");
         }
-        if (pending->mined)
+        if (described->mined)
             co_return alreadyMined;
-        if (pending->from != key->address())
+        pending = eth::authenticatedTransaction(*described, hash);
+        if (pending->sender != key->address())
             co_return resultPrefix + QStringLiteral("the transaction was not sent from this wallet");
     } catch (const std::exception &e) {
         co_return resultPrefix + errorText(e);
@@ -52,8 +70,8 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, QString hash, QString privat
 
     try {
         if (cancel)
-            co_return co_await service->cancel(*key, nonce, *pending);
-        co_return co_await service->speedUp(*key, nonce, *pending);
+            co_return co_await service->cancel(*key, *pending, ceiling);
+        co_return co_await service->speedUp(*key, *pending, ceiling);
     } catch (const std::exception &e) {
         debugLog(logPrefix + errorText(e));
         co_return resultPrefix + errorText(e);
@@ -138,14 +156,14 @@ QCoro::Task<int> WalletUtil::checkTrxStatus(QString rpcUrl, QString hash)
     }
 }
 
-QCoro::Task<QString> WalletUtil::cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce)
+QCoro::Task<QString> WalletUtil::cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 /*nonce*/)
 {
-    return replaceCoinTrX(std::move(rpcUrl), std::move(hash), std::move(privateKey), nonce, true);
+    return replaceCoinTrX(std::move(rpcUrl), std::move(hash), std::move(privateKey), true);
 }
 
-QCoro::Task<QString> WalletUtil::speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce)
+QCoro::Task<QString> WalletUtil::speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 /*nonce*/)
 {
-    return replaceCoinTrX(std::move(rpcUrl), std::move(hash), std::move(privateKey), nonce, false);
+    return replaceCoinTrX(std::move(rpcUrl), std::move(hash), std::move(privateKey), false);
 }
 
 WalletKeysResult WalletUtil::generatePrivateKey(const QString &phrase)

@@ -37,8 +37,13 @@ public:
 
     // Replace a pending transaction of the key's wallet: the hash of the
     // replacement, "Transaction Already Mined", "Transaction not found!", or
-    // "Cancel Error: " / "Speed Up Error: " and the error's text. `nonce` is
-    // used only when the node gives the pending transaction none.
+    // "Cancel Error: " / "Speed Up Error: " and the error's text. Nothing is
+    // signed unless the node's description of the pending transaction is
+    // vouched for by its own signature (eth::authenticatedTransaction) and
+    // that signature is the key's, and unless the replacement's gas price
+    // stays within the installation's maxReplacementGasPriceGwei. The
+    // replacement takes the nonce the pending transaction was signed with;
+    // `nonce` is not used.
     static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
     static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
 

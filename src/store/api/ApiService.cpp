@@ -5,13 +5,13 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QTimer>
 #include <QUrl>
 #include <QCoroNetworkReply>
 
 #include <exception>
 
 #include "core/common/DebugLog.h"
+#include "core/net/ExchangeLimits.h"
 #include "store/api/HttpBody.h"
 #include "store/api/Log.h"
 #include "store/api/LogRedaction.h"
@@ -60,27 +60,17 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
     QPointer<QNetworkReply> reply = verb == "POST" ? m_network->post(request, body) : m_network->get(request);
-
-    // The time-out covers the whole exchange, not only silence on the line.
-    QTimer deadline;
-    deadline.setSingleShot(true);
-    QObject::connect(&deadline, &QTimer::timeout, reply.data(), &QNetworkReply::abort);
-    deadline.start(m_timeout);
-    QObject::connect(reply.data(), &QNetworkReply::downloadProgress, reply.data(), [r = reply.data()](qint64 received, qint64) {
-        if (received > kMaxBodyBytes)
-            r->abort();
-    });
+    const net::ExchangeLimits limits(reply.data(), m_timeout, kMaxBodyBytes);
 
     co_await reply.data();
     // Only locals from here on: the service may be gone.
-    deadline.stop();
 
     Answer answer;
     if (!reply)
         co_return answer;
     // Cancelled (time-out, oversized while arriving) or too big once complete:
     // handled as a failed request.
-    if (reply->error() != QNetworkReply::OperationCanceledError && reply->bytesAvailable() <= kMaxBodyBytes) {
+    if (reply->error() != QNetworkReply::OperationCanceledError && !limits.tooLarge()) {
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.body = reply->readAll();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "core/models/Enums.h"
+#include "core/net/ExchangeLimits.h"
 #include "store/api/Result.h"
 
 class QNetworkAccessManager;
@@ -38,7 +39,7 @@ public:
 
     static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
     static constexpr int kMaxRedirects = 5;
-    static constexpr qint64 kMaxBodyBytes = 32 * 1024 * 1024;
+    static constexpr qint64 kMaxBodyBytes = net::ExchangeLimits::kMaxBodyBytes;
 
     explicit ApiService(QObject *parent = nullptr);
     explicit ApiService(std::chrono::milliseconds timeout, QObject *parent = nullptr);

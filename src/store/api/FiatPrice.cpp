@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "core/decimal/Big.h"
+#include "core/decimal/OutsideNumber.h"
 #include "core/settings/InstallSettings.h"
 #include "store/api/JsonText.h"
 #include "store/api/Log.h"
@@ -37,7 +37,7 @@ QJsonObject asMap(const QJsonValue &value, const char *what)
 
 QString fixed18(const QJsonValue &value)
 {
-    return Big(json_text::of(value)).toStringAsFixed(18);
+    return outside_number::toBig(json_text::of(value)).toStringAsFixed(18);
 }
 
 // The price in the answer, none when the answer carries none.

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/decimal/Big.h"
+#include "core/decimal/OutsideNumber.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/DoubleText.h"
@@ -76,6 +77,8 @@ QString polygonFee(const QString &gas, const QString &gasPrice)
     if (g && p) {
         wei = *g * *p;
     } else {
+        outside_number::check(gas);
+        outside_number::check(gasPrice);
         const double product = CUtil::parseDouble(gas) * CUtil::parseDouble(gasPrice);
         if (!std::isfinite(product))
             throw ImportError(QStringLiteral("the fee is not a number"));

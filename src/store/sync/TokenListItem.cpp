@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "core/decimal/OutsideNumber.h"
 #include "core/eth/Address.h"
 #include "core/utils/CUtil.h"
 #include "store/TextChecks.h"
@@ -36,6 +37,7 @@ int decimalsMember(const QJsonObject &o)
     if (v.isDouble()) {
         value = v.toDouble();
     } else if (v.isString() && numeric.match(v.toString().trimmed()).hasMatch()) {
+        outside_number::check(v.toString());
         value = double(CUtil::parseInt(v.toString()));
     } else {
         reject("decimals", "is not a number");

@@ -18,6 +18,7 @@ ShownClock::ShownClock(QWidget *widget, int cycleMs, bool repeat)
     connect(m_animation, &QVariantAnimation::valueChanged, this, [this](const QVariant &v) {
         m_t = v.toReal();
         m_widget->update();
+        emit ticked(m_t);
     });
     widget->installEventFilter(this);
 }
@@ -33,13 +34,46 @@ void ShownClock::hold(qreal t)
     m_animation->stop();
     m_t = std::clamp(t, 0.0, 1.0);
     m_widget->update();
+    emit ticked(m_t);
+}
+
+void ShownClock::pause()
+{
+    m_held = true;
+    m_animation->stop();
+}
+
+void ShownClock::resume()
+{
+    m_held = false;
+    runIfShown();
+}
+
+void ShownClock::restart()
+{
+    m_held = false;
+    m_animation->stop();
+    m_t = 0;
+    m_widget->update();
+    emit ticked(m_t);
+    runIfShown();
+}
+
+void ShownClock::runIfShown()
+{
+    if (m_held || isRunning() || !m_widget->isVisible() || (!m_repeat && m_t >= 1.0))
+        return;
+    const int from = qRound(m_t * m_animation->duration());
+    m_animation->start();
+    if (from > 0)
+        m_animation->setCurrentTime(from);
 }
 
 bool ShownClock::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_widget) {
-        if (event->type() == QEvent::Show && !m_held && !isRunning() && (m_repeat || m_t < 1.0))
-            m_animation->start();
+        if (event->type() == QEvent::Show)
+            runIfShown();
         else if (event->type() == QEvent::Hide)
             m_animation->stop();
     }

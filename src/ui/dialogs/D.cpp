@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -12,38 +11,21 @@
 #include "ui/overlay/OverlayHost.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/FilledButton.h"
 #include "ui/widgets/TextLabel.h"
 
 D d;
 
 namespace ui {
 
-namespace {
-QPushButton *dialogButton(const QString &text, const QColor &fill, QWidget *parent)
-{
-    auto *button = new QPushButton(text, parent);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFont(brevane_theme::theme().text(brevane_theme::TextRole::labelLarge).font());
-    button->setMinimumHeight(Sizes::hPx(4));
-    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    button->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #ffffff; border: none; border-radius: 6px;"
-                                         " padding: 6px 12px; }"
-                                         "QPushButton:hover { background: %2; }"
-                                         "QPushButton:pressed { background: %3; }")
-                              .arg(fill.name(), fill.lighter(112).name(), fill.darker(115).name()));
-    return button;
-}
-} // namespace
-
 DView::DView(bool isWarning, const QString &title, const QString &message, bool showLeftBtn, const QString &leftText,
              const QString &rightText, std::function<void()> onLeftTap, std::function<void()> onRightTap,
              QWidget *parent)
-    : QWidget(parent)
+    : DialogCard(parent)
 {
     using brevane_theme::TextRole;
     const auto &t = brevane_theme::theme();
     setFixedWidth(Sizes::wPx(60));
-    setAttribute(Qt::WA_TranslucentBackground);
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(Sizes::wPx(4), Sizes::hPx(3), Sizes::wPx(4), Sizes::hPx(2.5));
@@ -71,7 +53,7 @@ DView::DView(bool isWarning, const QString &title, const QString &message, bool 
     auto *row = new QHBoxLayout();
     row->setSpacing(Sizes::wPx(2));
     if (showLeftBtn) {
-        m_left = dialogButton(leftText, t.colorScheme.onSurface, this);
+        m_left = filledButton(leftText, t.colorScheme.onSurface, this);
         m_left->setObjectName(QStringLiteral("leftButton"));
         connect(m_left, &QPushButton::clicked, this, [onLeftTap] {
             if (onLeftTap)
@@ -79,7 +61,7 @@ DView::DView(bool isWarning, const QString &title, const QString &message, bool 
         });
         row->addWidget(m_left, 1);
     }
-    m_right = dialogButton(rightText, t.colorScheme.primary, this);
+    m_right = filledButton(rightText, t.colorScheme.primary, this);
     m_right->setObjectName(QStringLiteral("rightButton"));
     connect(m_right, &QPushButton::clicked, this, [onRightTap] {
         if (onRightTap)
@@ -87,15 +69,6 @@ DView::DView(bool isWarning, const QString &title, const QString &message, bool 
     });
     row->addWidget(m_right, 1);
     column->addLayout(row);
-}
-
-void DView::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(Qt::NoPen);
-    p.setBrush(brevane_theme::theme().colorScheme.surface);
-    p.drawRoundedRect(rect(), 10, 10);
 }
 
 } // namespace ui

@@ -5,13 +5,15 @@
 
 #include <functional>
 
+#include "ui/dialogs/DialogCard.h"
+
 class QPushButton;
 
 namespace ui {
 
 // Content of one confirmation dialog: optional warning icon, title, message
 // and a row of one or two buttons that share its width.
-class DView : public QWidget
+class DView : public DialogCard
 {
     Q_OBJECT
 public:
@@ -21,9 +23,6 @@ public:
 
     QPushButton *leftButton() const { return m_left; }
     QPushButton *rightButton() const { return m_right; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
 
 private:
     QPushButton *m_left = nullptr;

@@ -13,6 +13,12 @@ IconButton::IconButton(const QString &resource, int iconSide, std::optional<QCol
     setFocusPolicy(Qt::NoFocus);
 }
 
+void IconButton::setTint(std::optional<QColor> tint)
+{
+    m_tint = tint;
+    update();
+}
+
 QSize IconButton::sizeHint() const
 {
     return {m_side + 16, m_side + 16};

@@ -14,6 +14,8 @@ public:
     IconButton(const QString &resource, int iconSide, std::optional<QColor> tint = {}, QWidget *parent = nullptr);
     QString resource() const { return m_resource; }
     int iconSide() const { return m_side; }
+    std::optional<QColor> tint() const { return m_tint; }
+    void setTint(std::optional<QColor> tint);
     QSize sizeHint() const override;
 
 protected:

@@ -8,11 +8,16 @@ QLabel *textLabel(const QString &text, const brevane_theme::TextStyle &style, QW
 {
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
+    applyTextStyle(label, style);
+    return label;
+}
+
+void applyTextStyle(QLabel *label, const brevane_theme::TextStyle &style)
+{
     label->setFont(style.font());
     const QColor &c = style.color;
     label->setStyleSheet(
         QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
-    return label;
 }
 
 } // namespace ui

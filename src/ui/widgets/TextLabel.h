@@ -11,5 +11,7 @@ class QWidget;
 namespace ui {
 
 QLabel *textLabel(const QString &text, const brevane_theme::TextStyle &style, QWidget *parent = nullptr);
+// Gives an existing label the style's font and colour.
+void applyTextStyle(QLabel *label, const brevane_theme::TextStyle &style);
 
 } // namespace ui

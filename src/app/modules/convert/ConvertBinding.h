@@ -1,0 +1,18 @@
+#pragma once
+#include "app/modules/convert/StakeController.h"
+#include "app/modules/convert/BridgeController.h"
+#include "app/modules/convert/SwapController.h"
+#include "app/modules/convert/ConvertController.h"
+#include "app/routing/ControllerRegistry.h"
+
+// Registers the controllers of "/convert", each built on first lookup.
+struct ConvertBinding
+{
+    static void dependencies(BindingScope &scope)
+    {
+        scope.lazyPut<StakeController>();
+        scope.lazyPut<BridgeController>();
+        scope.lazyPut<SwapController>();
+        scope.lazyPut<ConvertController>();
+    }
+};

@@ -1,0 +1,175 @@
+#pragma once
+// The state of the home screen ("/home"): the stored wallets and the selected
+// one, the selected network (a chain row, kept under "SELECTED_CHAIN_ID")
+// with its coin and tokens, every wallet's balances and dollar total on that
+// network, and the selected wallet's transactions in the selected asset. All
+// of it follows the store through watched reads; the views draw it and
+// forward taps.
+//
+// The operations live in one file per concern:
+//   HomeController.cpp         lifecycle, wallets, network, assets, balances,
+//                              transactions and the selections
+//   HomeActions.cpp            what the screen's shortcuts and buttons open
+//   HomeOnboarding.cpp         the add-wallet dialog and what follows it
+//   HomeTransactionDetail.cpp  transaction detail, cancel and speed-up
+#include <QCoroTask>
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+#include "app/base/CustomController.h"
+#include "core/models/AssetsModel.h"
+#include "core/models/Enums.h"
+#include "core/models/TransactionModel.h"
+#include "store/Watch.h"
+#include "store/rows/Chain.h"
+#include "store/rows/QueryRows.h"
+#include "store/rows/Token.h"
+#include "store/rows/TrxRows.h"
+#include "store/rows/Wallet.h"
+
+class QTimer;
+
+// Reaches one wallet card's turning disc while that card is on screen: the
+// wallet pane binds each card it shows to the card's key.
+class WalletCardKey
+{
+public:
+    void bind(QWidget *card) { m_card = card; }
+    QWidget *card() const { return m_card; }
+    // Starts or stops the disc; nothing when the card is not on screen.
+    void setTurning(bool turning) const;
+
+private:
+    QPointer<QWidget> m_card;
+};
+using WalletCardKeyRef = std::shared_ptr<WalletCardKey>;
+
+class HomeController : public CustomController
+{
+    Q_OBJECT
+public:
+    // Key of the key-value store: the selected chain row's id as decimal text.
+    static inline const QString kSelectedChainKey = QStringLiteral("SELECTED_CHAIN_ID");
+    // Wait between the first wallet list and the selection of its first wallet.
+    static constexpr int kFirstSelectionMs = 100;
+
+    HomeController();
+    ~HomeController() override;
+
+    // ---- state the panes draw ----
+    // The screen that dialogs and toasts of this controller open over; the
+    // home view sets it at every redraw.
+    QWidget *homeContext() const { return m_homeContext; }
+    void setHomeContext(QWidget *context) { m_homeContext = context; }
+
+    const std::optional<Chain> &selectedChain() const { return m_selectedChain; }
+    const QList<Wallet> &wallets() const { return m_wallets; }
+    const std::optional<Wallet> &selectedWallet() const { return m_selectedWallet; }
+    const QList<WalletCardKeyRef> &walletCardKeys() const { return m_walletCardKeys; }
+    const QList<AssetsModel> &assets() const { return m_assets; }
+    const std::optional<AssetsModel> &selectedAsset() const { return m_selectedAsset; }
+    bool reloadTokens() const { return m_reloadTokens; }
+    // Wallet row id -> asset id -> balance text as stored.
+    using BalanceMap = QMap<qint64, QMap<QString, QString>>;
+    const BalanceMap &coinBalances() const { return m_coinBalances; }
+    const BalanceMap &tokenBalances() const { return m_tokenBalances; }
+    // Wallet row id -> the wallet's total in dollars on the selected network.
+    const QMap<qint64, QString> &walletFiatTotals() const { return m_walletFiatTotals; }
+    // Newest first.
+    const QList<TransactionModel> &transactions() const { return m_transactions; }
+
+    // The selected wallet's balance entry for `asset` (none when absent).
+    std::optional<QString> selectedBalanceOf(const AssetsModel &asset) const;
+
+    // ---- selections ----
+    // A tap on the card at `index`: selects the wallet, the network's coin
+    // (when the assets are known) and turns only that card's disc.
+    void onSelectWallet(Wallet wallet, int index);
+    void onSelectAsset(AssetsModel asset);
+    // The network picker: stores the row id and rebuilds the assets.
+    void onNodeSelect(Chain chain);
+
+    // ---- shortcuts and buttons (HomeActions.cpp) ----
+    // "/node" and "/convert" need a wallet: without one they show the
+    // "No Wallet Found" warning instead.
+    void openNode();
+    void openConvert();
+    void openSetting();
+    // Need a selected wallet (and asset for send); nothing otherwise.
+    void openSend();
+    void openNft();
+    // The receive dialog of the selected wallet over `context`.
+    void openReceive(QWidget *context);
+    // "/import-token" with the first non-debug chain row.
+    void openImportToken();
+    void noWalletDialog();
+
+    // ---- onboarding (HomeOnboarding.cpp) ----
+    // The add-wallet dialog: the "Add Account" card and the warning's
+    // "Add Wallet" button open it.
+    void addWalletDialog();
+
+    // ---- transaction detail (HomeTransactionDetail.cpp) ----
+    // A tap on a transaction row.
+    void trXDetailDialog(QWidget *context, TransactionModel trx, TrXType type);
+    // "Speed UP" and "Cancel" of a pending own native-coin send.
+    QCoro::Task<void> speedUp(TransactionModel trx);
+    QCoro::Task<void> cancel(TransactionModel trx);
+
+protected:
+    void onInit() override;
+    void onClose() override;
+
+private:
+    // ---- following the store ----
+    void setPreData();
+    QCoro::Task<void> getCoin();
+    QCoro::Task<std::optional<Chain>> storedOrFirstChain();
+    void getTokens(QString chainId);
+    void getBalance(Chain chain);
+    void onChangeTrxStream();
+
+    void onWalletRows(const QList<Wallet> &rows);
+    void selectFirstWallet();
+    void onChainRows(const QList<Chain> &rows);
+    void onTokenRows(const QList<Token> &rows, const QString &chainId);
+    void onBalanceRows(const QList<GetWalletBalanceByChinIdResult> &rows);
+    void onTransactions(const QList<TransactionModel> &rows);
+    // Sets the price of assets[index], in the selected asset too when that is
+    // the same entry.
+    void setAssetPrice(int index, const QString &price);
+
+    QPointer<QWidget> m_homeContext;
+    std::optional<Chain> m_selectedChain;
+    QList<Wallet> m_wallets;
+    std::optional<Wallet> m_selectedWallet;
+    QList<WalletCardKeyRef> m_walletCardKeys;
+    QList<AssetsModel> m_assets;
+    std::optional<AssetsModel> m_selectedAsset;
+    // Where the selected asset is in m_assets; none once that list was
+    // replaced (the selection then holds the old network's asset).
+    std::optional<int> m_selectedAssetIndex;
+    bool m_reloadTokens = true;
+    BalanceMap m_coinBalances;
+    BalanceMap m_tokenBalances;
+    QMap<qint64, QString> m_walletFiatTotals;
+    QList<TransactionModel> m_transactions;
+
+    WatchHandle<QList<Wallet>> m_walletSubscription;
+    WatchHandle<QList<Chain>> m_chainSubscription;
+    WatchHandle<QList<Token>> m_tokenSubscription;
+    WatchHandle<QList<GetWalletBalanceByChinIdResult>> m_balanceSubscription;
+    WatchHandle<QList<CoinTrx>> m_coinTrxSubscription;
+    WatchHandle<QList<TokenTrx>> m_tokenTrxSubscription;
+
+    QTimer *m_firstSelection;
+    // Bumped by every network pick, so the start-up read of the stored
+    // network drops its answer when the user picked one meanwhile.
+    quint64 m_chainGeneration = 0;
+};

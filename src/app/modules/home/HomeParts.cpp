@@ -1,0 +1,69 @@
+#include "app/modules/home/HomeParts.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
+
+namespace home_parts {
+
+FilledBox::FilledBox(QBrush fill, qreal radius, QWidget *parent, std::optional<QColor> frame)
+    : QWidget(parent), m_fill(std::move(fill)), m_radius(radius), m_frame(frame)
+{
+}
+
+void FilledBox::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(m_frame ? QPen(*m_frame, 1) : QPen(Qt::NoPen));
+    p.setBrush(m_fill);
+    const QRectF box = m_frame ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
+    if (m_radius < 0)
+        p.drawEllipse(box);
+    else
+        p.drawRoundedRect(box, m_radius, m_radius);
+}
+
+QWidget *paneTitle(const QString &text, QWidget *parent)
+{
+    auto *bar = new QWidget(parent);
+    auto *row = new QHBoxLayout(bar);
+    row->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(1.8), ui::Sizes::wPx(2.5), ui::Sizes::hPx(1.2));
+    auto *title = ui::textLabel(text, brevane_theme::theme().text(brevane_theme::TextRole::titleMedium), bar);
+    title->setObjectName(QStringLiteral("paneTitle"));
+    row->addWidget(title);
+    return bar;
+}
+
+QScrollArea *listScroll(const QString &name, QVBoxLayout *&column, QWidget *parent)
+{
+    const auto &scheme = brevane_theme::theme().colorScheme;
+    auto *scroll = new QScrollArea(parent);
+    scroll->setObjectName(name);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+            .arg(scheme.shadow.lighter(130).name()));
+    auto *content = new QWidget(scroll);
+    column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addStretch(1);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace home_parts

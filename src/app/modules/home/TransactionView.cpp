@@ -1,0 +1,220 @@
+#include "app/modules/home/TransactionView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QScrollArea>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "app/modules/home/HomeController.h"
+#include "app/modules/home/HomeParts.h"
+#include "app/modules/home/TransactionItem.h"
+#include "core/common/Async.h"
+#include "core/i18n/AppTranslation.h"
+#include "ui/assets/AssetsImagesGen.h"
+#include "ui/assets/SvgIcon.h"
+#include "ui/theme/AppColors.h"
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/IconTextButton.h"
+#include "ui/widgets/NoData.h"
+#include "ui/widgets/TextLabel.h"
+
+namespace {
+using brevane_theme::TextRole;
+using brevane_theme::TextStyle;
+
+// The balance and, in a smaller style, the ticker on one centred line; the
+// font shrinks (down to 12) until the line fits.
+class BalanceLine : public QWidget
+{
+public:
+    BalanceLine(QString amount, QString ticker, QWidget *parent)
+        : QWidget(parent), m_amount(std::move(amount)), m_ticker(QStringLiteral(" ") + ticker)
+    {
+        setObjectName(QStringLiteral("balanceLine"));
+        setAccessibleName(m_amount + m_ticker);
+        setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        setFixedHeight(amountStyle().pixelSize + 8);
+    }
+
+    int fittedSize(int width) const
+    {
+        for (int size = amountStyle().pixelSize; size > kMinSize; --size)
+            if (textWidth(size) <= width)
+                return size;
+        return kMinSize;
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        const int size = fittedSize(width());
+        const QFont amount = amountFont(size);
+        const QFont ticker = tickerFont(size);
+        const QFontMetricsF fm(amount);
+        const qreal left = (width() - textWidth(size)) / 2;
+        const qreal baseline = (height() + fm.capHeight()) / 2;
+        QPainter p(this);
+        p.setRenderHint(QPainter::TextAntialiasing);
+        p.setPen(amountStyle().color);
+        p.setFont(amount);
+        p.drawText(QPointF(std::max<qreal>(0, left), baseline), m_amount);
+        p.setPen(brevane_theme::theme().colorScheme.onSurface);
+        p.setFont(ticker);
+        p.drawText(QPointF(std::max<qreal>(0, left) + fm.horizontalAdvance(m_amount), baseline), m_ticker);
+    }
+
+private:
+    static constexpr int kMinSize = 12;
+    static TextStyle amountStyle() { return brevane_theme::theme().text(TextRole::headlineSmall).withWeight(600); }
+    static QFont amountFont(int size) { return amountStyle().withSize(size).font(); }
+    static QFont tickerFont(int size)
+    {
+        const TextStyle small = brevane_theme::theme().text(TextRole::titleSmall);
+        return small.withSize(std::max(8, qRound(small.pixelSize * qreal(size) / amountStyle().pixelSize))).font();
+    }
+    qreal textWidth(int size) const
+    {
+        return QFontMetricsF(amountFont(size)).horizontalAdvance(m_amount) +
+               QFontMetricsF(tickerFont(size)).horizontalAdvance(m_ticker);
+    }
+
+    QString m_amount;
+    QString m_ticker;
+};
+
+ui::IconTextButton *action(const SvgGenImage &icon, const QString &label, const QColor &color, const QString &name,
+                           std::function<void()> onTap, QWidget *parent)
+{
+    const int side = ui::Sizes::hPx(2.4);
+    auto *button = new ui::IconTextButton(icon.svg({.colorFilter = color, .height = side, .width = side}), label, color,
+                                          ui::Sizes::hPx(5), ui::Sizes::hPx(5), std::move(onTap), std::nullopt, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+} // namespace
+
+TransactionView::TransactionView(HomeController *controller, QWidget *parent) : QWidget(parent), m_controller(controller)
+{
+    setObjectName(QStringLiteral("transactionPane"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, ui::Sizes::hPx(1));
+    column->setSpacing(0);
+    column->addWidget(home_parts::paneTitle(QStringLiteral("Transactions"), this));
+    m_summarySlot = new QVBoxLayout();
+    m_summarySlot->setContentsMargins(0, 0, 0, 0);
+    column->addLayout(m_summarySlot);
+
+    auto *listArea = new QWidget(this);
+    m_listStack = new QStackedLayout(listArea);
+    auto *empty = new ui::NoData(i18n::tr(QStringLiteral("no_transactions")), false, listArea);
+    empty->setObjectName(QStringLiteral("noTransactions"));
+    m_listStack->addWidget(empty);
+    QScrollArea *scroll = home_parts::listScroll(QStringLiteral("transactionList"), m_list, listArea);
+    m_listContent = scroll->widget();
+    m_listStack->addWidget(scroll);
+    column->addWidget(listArea, 1);
+    refresh();
+}
+
+void TransactionView::refresh()
+{
+    refreshSummary();
+    refreshList();
+}
+
+void TransactionView::refreshSummary()
+{
+    const std::optional<AssetsModel> &asset = m_controller->selectedAsset();
+    if (!asset)
+        return;
+    const home_rows::BalanceHeader header = home_rows::balanceHeader(*asset, m_controller->selectedBalanceOf(*asset));
+    const std::optional<Chain> &chain = m_controller->selectedChain();
+    const bool showsNft = chain && chain->chainTicker == QLatin1String("BRV");
+    if (m_summary && header == m_header && showsNft == m_showsNft)
+        return;
+    m_header = header;
+    m_showsNft = showsNft;
+    if (m_summary) {
+        m_summary->hide();
+        m_summary->deleteLater();
+    }
+    const auto &t = brevane_theme::theme();
+    m_summary = new QWidget(this);
+    auto *column = new QVBoxLayout(m_summary);
+    column->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(2));
+    column->setSpacing(ui::Sizes::hPx(0.6));
+    column->addWidget(new BalanceLine(header.balance, header.ticker, m_summary));
+    auto *value = ui::CUtil::fiatAmountValueText(m_summary, QStringLiteral("$"), header.value, t.colorScheme.onBackground);
+    value->setObjectName(QStringLiteral("valueLine"));
+    column->addWidget(value, 0, Qt::AlignHCenter);
+    column->addSpacing(ui::Sizes::hPx(1.4));
+
+    auto *buttons = new QHBoxLayout();
+    buttons->setSpacing(ui::Sizes::wPx(6));
+    buttons->addStretch(1);
+    HomeController *controller = m_controller;
+    QWidget *pane = this;
+    buttons->addWidget(action(AssetsImagesGen::arrowDownTilt, i18n::tr(QStringLiteral("receive")), AppColors::green,
+                              QStringLiteral("receiveButton"), [controller, pane] { controller->openReceive(pane); },
+                              m_summary));
+    buttons->addWidget(action(AssetsImagesGen::arrowUpTilt, i18n::tr(QStringLiteral("send")), AppColors::blue,
+                              QStringLiteral("sendButton"), [controller] { controller->openSend(); }, m_summary));
+    if (showsNft)
+        buttons->addWidget(action(AssetsImagesGen::nft, QStringLiteral("NFT"), AppColors::appGolden,
+                                  QStringLiteral("nftButton"), [controller] { controller->openNft(); }, m_summary));
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    m_summarySlot->addWidget(m_summary);
+}
+
+QString TransactionView::explorerBase() const
+{
+    const std::optional<Chain> &chain = m_controller->selectedChain();
+    // The transactions listed are on the selected network.
+    if (chain && chain->blockExplorerUrl && !chain->blockExplorerUrl->isEmpty())
+        return *chain->blockExplorerUrl;
+    return m_controller->explorerBase(std::nullopt);
+}
+
+void TransactionView::refreshList()
+{
+    const std::optional<Wallet> &wallet = m_controller->selectedWallet();
+    const QString address = wallet ? wallet->walletAddress : QString();
+    const QString base = explorerBase();
+    QList<home_rows::TransactionRow> rows;
+    for (const TransactionModel &trx : m_controller->transactions())
+        rows.append(home_rows::transactionRow(trx, address, m_controller->selectedAsset(), base));
+    if (m_built && rows == m_rows)
+        return;
+    m_built = true;
+    m_rows = rows;
+    for (TransactionItem *old : std::as_const(m_items)) {
+        m_list->removeWidget(old);
+        old->hide();
+        old->deleteLater();
+    }
+    m_items.clear();
+    HomeController *controller = m_controller;
+    QWidget *pane = this;
+    for (int i = 0; i < rows.size(); ++i) {
+        const home_rows::TransactionRow &row = rows[i];
+        const TransactionModel trx = row.trx;
+        const TrXType type = row.type;
+        const QString link = row.explorerUrl;
+        TransactionItem::Actions actions{
+            [controller, pane, trx, type] { controller->trXDetailDialog(pane, trx, type); },
+            [controller, trx] { async::startDetached(controller->speedUp(trx), QStringLiteral("Speed Up")); },
+            [controller, trx] { async::startDetached(controller->cancel(trx), QStringLiteral("Cancel")); },
+            [link] { HomeController::openLinks(link); },
+        };
+        auto *item = new TransactionItem(row, std::move(actions), m_listContent);
+        m_list->insertWidget(i, item);
+        m_items.append(item);
+    }
+    m_listStack->setCurrentIndex(rows.isEmpty() ? 0 : 1);
+}

@@ -1,0 +1,92 @@
+#include "app/modules/setting/ShowSRPView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/modules/home/PhraseWordWidget.h"
+#include "app/modules/setting/SettingController.h"
+#include "app/modules/setting/SettingParts.h"
+#include "core/i18n/AppTranslation.h"
+#include "ui/assets/AssetsImagesGen.h"
+#include "ui/assets/SvgIcon.h"
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/widgets/Header.h"
+#include "ui/widgets/TapArea.h"
+#include "ui/widgets/TextLabel.h"
+
+namespace {
+
+QWidget *copyButton(SettingController *controller, QWidget *parent)
+{
+    const auto &t = brevane_theme::theme();
+    auto *button = new ui::TapArea([controller] { controller->copyPhrase(); }, parent);
+    button->setObjectName(QStringLiteral("copyPhrase"));
+    auto *row = new QHBoxLayout(button);
+    row->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
+    row->setSpacing(ui::Sizes::wPx(1));
+    const int side = ui::Sizes::hPx(2.2);
+    row->addWidget(AssetsImagesGen::copy.svg({.colorFilter = t.colorScheme.primary, .height = side, .width = side}, button));
+    row->addWidget(ui::textLabel(i18n::tr(QStringLiteral("copy_word")),
+                                 t.text(brevane_theme::TextRole::labelLarge).withColor(t.colorScheme.primary), button));
+    return button;
+}
+} // namespace
+
+ShowSRPView::ShowSRPView(SettingController *controller, QWidget *parent) : QWidget(parent)
+{
+    const QStringList words = controller->phraseWords();
+    const QString count = QString::number(words.size());
+
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto *scroll = setting_parts::verticalScroll(this);
+    outer->addWidget(scroll);
+
+    auto *page = new QWidget();
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, ui::Sizes::hPx(2));
+    column->setSpacing(ui::Sizes::hPx(1.5));
+    column->addWidget(new ui::Header(
+        page, {.showBack = false, .title = i18n::tr(QStringLiteral("save_seed_heading"), {{QStringLiteral("num"), count}})}));
+
+    auto *warning = setting_parts::warningBox(
+        {{i18n::tr(QStringLiteral("show_srp_1"))},
+         {i18n::tr(QStringLiteral("show_srp_2")), true},
+         {i18n::tr(QStringLiteral("show_srp_3"), {{QStringLiteral("num"), count}})},
+         {i18n::tr(QStringLiteral("show_srp_4")), true}},
+        Qt::AlignHCenter, page);
+    auto *warningRow = new QHBoxLayout();
+    warningRow->setContentsMargins(ui::Sizes::wPx(2), 0, ui::Sizes::wPx(2), 0);
+    warningRow->addWidget(warning);
+    column->addLayout(warningRow);
+
+    // Odd positions on the left, aligned to the middle; even ones on the right.
+    auto *columns = new QHBoxLayout();
+    columns->setSpacing(ui::Sizes::wPx(1));
+    auto *left = new QVBoxLayout();
+    auto *right = new QVBoxLayout();
+    left->setSpacing(ui::Sizes::hPx(1));
+    right->setSpacing(ui::Sizes::hPx(1));
+    for (int i = 0; i < words.size(); ++i) {
+        auto *cell = new PhraseWordWidget(controller->wordCellWidth(), i + 1, words[i], page);
+        if (i % 2 == 0) {
+            m_left << cell;
+            left->addWidget(cell, 0, Qt::AlignRight);
+        } else {
+            m_right << cell;
+            right->addWidget(cell, 0, Qt::AlignLeft);
+        }
+    }
+    left->addStretch(1);
+    right->addStretch(1);
+    columns->addLayout(left, 1);
+    columns->addLayout(right, 1);
+    column->addLayout(columns);
+
+    column->addWidget(copyButton(controller, page), 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    scroll->setWidget(page);
+}

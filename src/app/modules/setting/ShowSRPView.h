@@ -1,0 +1,24 @@
+#pragma once
+// The phrase pane (right slot): the title with the word count, the warning,
+// the words in two columns read in pairs across the middle (1 beside 2,
+// 3 beside 4, ...) and the button that copies the whole phrase.
+#include <QList>
+#include <QWidget>
+
+class PhraseWordWidget;
+class SettingController;
+
+class ShowSRPView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit ShowSRPView(SettingController *controller, QWidget *parent = nullptr);
+
+    // The word cells of each column, top to bottom.
+    const QList<PhraseWordWidget *> &leftColumn() const { return m_left; }
+    const QList<PhraseWordWidget *> &rightColumn() const { return m_right; }
+
+private:
+    QList<PhraseWordWidget *> m_left;
+    QList<PhraseWordWidget *> m_right;
+};

@@ -1,0 +1,68 @@
+#include "app/update/UpdateCheck.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "core/common/Async.h"
+#include "core/common/DebugLog.h"
+#include "store/api/ApiService.h"
+
+namespace {
+constexpr std::chrono::milliseconds kFeedTimeout{30000};
+const QString kTag = QStringLiteral("Update Check :: ");
+} // namespace
+
+UpdateCheck::UpdateCheck(QString feedUrl, QString currentVersion, QObject *parent)
+    : QObject(parent), m_feedUrl(std::move(feedUrl)), m_currentVersion(std::move(currentVersion)),
+      m_http(std::make_unique<ApiService>(kFeedTimeout)), m_timer(new QTimer(this))
+{
+    connect(m_timer, &QTimer::timeout, this, &UpdateCheck::checkNow);
+}
+
+UpdateCheck::~UpdateCheck() = default;
+
+void UpdateCheck::setInterval(std::chrono::milliseconds interval)
+{
+    m_timer->start(interval);
+}
+
+std::chrono::milliseconds UpdateCheck::interval() const
+{
+    return m_timer->intervalAsDuration();
+}
+
+void UpdateCheck::checkNow()
+{
+    async::startDetached(checkAndAnnounce(), QStringLiteral("Update Check"));
+}
+
+QCoro::Task<void> UpdateCheck::checkAndAnnounce()
+{
+    QPointer<UpdateCheck> self(this);
+    const std::optional<AppCastItem> newer = co_await check();
+    if (!self)
+        co_return;
+    ++self->m_finished;
+    if (newer)
+        emit self->updateAvailable(*newer);
+}
+
+QCoro::Task<std::optional<AppCastItem>> UpdateCheck::check()
+{
+    QPointer<UpdateCheck> self(this);
+    const QString url = m_feedUrl;
+    const std::optional<QJsonValue> body = co_await m_http->getRequest(url);
+    if (!self)
+        co_return std::nullopt;
+    if (!body || !body->isString()) {
+        debugLog(kTag + QStringLiteral("no feed at ") + url);
+        co_return std::nullopt;
+    }
+    QString error;
+    const std::optional<QList<AppCastItem>> items = appcast::parse(body->toString().toUtf8(), &error);
+    if (!items) {
+        debugLog(kTag + QStringLiteral("unreadable feed: ") + error);
+        co_return std::nullopt;
+    }
+    co_return appcast::newerThan(*items, m_currentVersion);
+}

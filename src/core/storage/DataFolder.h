@@ -1,0 +1,40 @@
+#pragma once
+// Guards of the data folder (database, key-value store, picture cache):
+//  - owner-only modes: the folder 0700, its files 0600, and wider modes left
+//    by earlier versions narrowed when the folder is opened;
+//  - one running wallet per folder: a lock file inside it, taken by whatever
+//    opens the folder first and held until the process ends. A second copy
+//    would overwrite the first one's key-value store and hold SQLite locks
+//    that freeze its screens.
+#include <QString>
+
+namespace data_folder {
+
+inline const QString kLockFileName = QStringLiteral("brevane.lock");
+
+enum class ClaimResult {
+    Claimed,       // the folder exists, is owner-only and this process holds its lock
+    HeldByAnother, // another running copy holds the lock; nothing was changed
+    Failed,        // the folder cannot be made or locked
+};
+
+struct Claim
+{
+    ClaimResult result = ClaimResult::Failed;
+    QString error; // a text for the user unless Claimed
+};
+
+// Creates `folder` owner-only when missing, narrows its mode, and takes its
+// lock for the rest of the process. Claiming a folder this process already
+// holds succeeds at once.
+Claim claim(const QString &folder);
+
+// Makes `path` an owner-only file: creates it empty (0600) when missing,
+// narrows its mode otherwise. Returns an error text, "" on success.
+QString ownerOnlyFile(const QString &path);
+
+// Narrows an existing file to 0600; does nothing when it is missing.
+// Returns an error text, "" on success.
+QString narrowFile(const QString &path);
+
+} // namespace data_folder

@@ -1,0 +1,84 @@
+#include "store/startup/DataFolderStartup.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include "core/settings/AppPaths.h"
+#include "core/settings/InstallSettings.h"
+#include "core/storage/DataFolder.h"
+#include "core/storage/KeyValueStore.h"
+#include "core/storage/Storage.h"
+#include "store/Database.h"
+
+namespace startup {
+
+namespace {
+
+using Outcome = DataFolderReport::Outcome;
+
+QStringList encryptedDataIn(const QString &folder)
+{
+    QStringList what = KeyValueStore::encryptedDataIn(folder);
+    if (databaseHoldsWallets(QDir(folder).filePath(Database::fileName())))
+        what << QStringLiteral("the wallets' recovery phrases and keys");
+    return what;
+}
+
+QString movedAsideText(const QStringList &moved)
+{
+    QStringList shown;
+    for (const QString &path : moved)
+        shown << QDir::toNativeSeparators(path);
+    return QStringLiteral("The wallet's settings store and its backup were damaged and could not be read. They were "
+                          "moved aside, not deleted:\n%1\n\nThe wallet starts with an empty store. Keep these files: "
+                          "they may hold your encrypted PIN.")
+        .arg(shown.join(u'\n'));
+}
+
+} // namespace
+
+bool databaseHoldsWallets(const QString &path)
+{
+    if (!QFileInfo(path).isFile())
+        return false;
+    const QString name = QStringLiteral("brevane-startup-probe");
+    bool found = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(path);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery query(db);
+            found = query.exec(QStringLiteral("SELECT 1 FROM wallet LIMIT 1")) && query.next();
+            query.finish();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return found;
+}
+
+DataFolderReport openDataFolder()
+{
+    const data_folder::Claim claim = data_folder::claim(AppPaths::dataFolder());
+    if (claim.result == data_folder::ClaimResult::HeldByAnother)
+        return {Outcome::AlreadyRunning, claim.error, {}};
+    if (claim.result != data_folder::ClaimResult::Claimed)
+        return {Outcome::Failed, claim.error, {}};
+
+    const InstallSettings::LoadOutcome settings = InstallSettings::instance().loadChecked(&encryptedDataIn);
+    if (settings.status == InstallSettings::LoadStatus::SecretsLost)
+        return {Outcome::SettingsLost, settings.error, {}};
+    if (settings.status != InstallSettings::LoadStatus::Loaded)
+        return {Outcome::Failed, settings.error, {}};
+
+    const QString storageError = openStorage();
+    if (!storageError.isEmpty())
+        return {Outcome::Failed, storageError, {}};
+    const QStringList moved = storage().movedAside();
+    return {Outcome::Ready, moved.isEmpty() ? QString() : movedAsideText(moved), moved};
+}
+
+} // namespace startup

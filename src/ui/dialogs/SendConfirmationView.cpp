@@ -1,0 +1,117 @@
+#include "ui/dialogs/SendConfirmationView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/decimal/Big.h"
+#include "core/i18n/AppTranslation.h"
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/AddressView.h"
+#include "ui/widgets/FilledButton.h"
+#include "ui/widgets/Header.h"
+#include "ui/widgets/MainCard.h"
+#include "ui/widgets/TextLabel.h"
+
+namespace ui {
+
+using brevane_theme::TextRole;
+
+namespace {
+constexpr int kDecimals = 18;
+
+// One card row: the label on the left, the amount and its ticker on the right.
+AmountView *addRow(QVBoxLayout *column, const QString &labelKey, const QString &amount, const QString &ticker,
+                   const QString &name, QWidget *parent)
+{
+    const auto &t = brevane_theme::theme();
+    auto *row = new QHBoxLayout();
+    row->setSpacing(Sizes::wPx(1));
+    row->addWidget(textLabel(i18n::tr(labelKey), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent));
+    row->addStretch(1);
+    AmountView *value = CUtil::amountValueText(parent, amount);
+    value->setObjectName(name);
+    value->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    row->addWidget(value, 0, Qt::AlignVCenter);
+    row->addWidget(textLabel(ticker, t.text(TextRole::bodySmall), parent), 0, Qt::AlignVCenter);
+    column->addLayout(row);
+    return value;
+}
+} // namespace
+
+SendConfirmationView::SendConfirmationView(const Values &values, std::function<void()> onConfirm,
+                                           std::function<void()> onBack, QWidget *parent)
+    : DialogCard(parent)
+{
+    const auto &t = brevane_theme::theme();
+    // Both numbers are read before anything is built: a bad one throws here.
+    const Big amount(values.amount);
+    const Big total = amount.add(Big(values.fee));
+
+    setFixedWidth(Sizes::wPx(54));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(Sizes::wPx(2), Sizes::hPx(0.5), Sizes::wPx(2), Sizes::hPx(2));
+    column->setSpacing(Sizes::hPx(1));
+
+    column->addWidget(new Header(this, {.onBack = orCloseLayer(std::move(onBack)), .title = i18n::tr(QStringLiteral("confirm"))}));
+
+    const auto headlineStyle = t.text(TextRole::headlineMedium);
+    m_headlinePx = headlineStyle.pixelSize;
+    m_headline = textLabel(amount.toStringAsFixed(kDecimals) + QLatin1Char(' ') + values.ticker, headlineStyle, this);
+    m_headline->setObjectName(QStringLiteral("headline"));
+    m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    column->addWidget(m_headline);
+    column->addWidget(textLabel(i18n::tr(QStringLiteral("amount")),
+                                t.text(TextRole::bodySmall).withWeight(300).withColor(t.colorScheme.onSurface), this));
+
+    column->addStretch(1);
+    auto *from = new AddressView(AddType::From, values.fromAddress, this);
+    from->setObjectName(QStringLiteral("fromAddress"));
+    column->addWidget(from);
+    auto *to = new AddressView(AddType::To, values.toAddress, this);
+    to->setObjectName(QStringLiteral("toAddress"));
+    column->addWidget(to);
+
+    auto *card = new QWidget;
+    auto *rows = new QVBoxLayout(card);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(Sizes::hPx(0.8));
+    m_rows = {addRow(rows, QStringLiteral("amount"), values.amount, values.ticker, QStringLiteral("amountRow"), card),
+              addRow(rows, QStringLiteral("network_fee"), values.fee, values.feeTicker, QStringLiteral("feeRow"), card),
+              addRow(rows, QStringLiteral("total_amount"), total.toStringAsFixed(kDecimals), values.feeTicker,
+                     QStringLiteral("totalRow"), card)};
+    column->addWidget(new MainCard(card, {.margin = QMargins()}, this));
+
+    m_confirm = filledButton(i18n::tr(QStringLiteral("confirm")), t.colorScheme.primary, this);
+    m_confirm->setObjectName(QStringLiteral("confirmButton"));
+    connect(m_confirm, &QPushButton::clicked, this, [onConfirm = std::move(onConfirm)] {
+        if (onConfirm)
+            onConfirm();
+    });
+    column->addWidget(m_confirm);
+}
+
+void SendConfirmationView::resizeEvent(QResizeEvent *event)
+{
+    DialogCard::resizeEvent(event);
+    fitHeadline();
+}
+
+void SendConfirmationView::fitHeadline()
+{
+    // The headline stays on one line: its font shrinks until it fits.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = width() - margins.left() - margins.right();
+    QFont font = m_headline->font();
+    for (int px = m_headlinePx; px >= kMinHeadlinePx; --px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).horizontalAdvance(m_headline->text()) <= room || px == kMinHeadlinePx)
+            break;
+    }
+    m_headline->setFont(font);
+}
+
+} // namespace ui

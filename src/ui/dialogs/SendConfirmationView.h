@@ -1,0 +1,56 @@
+#pragma once
+// The send-confirmation dialog's body: the amount with 18 decimals as the
+// headline, the sender and recipient, a card with amount, network fee and
+// total, and the confirm button. The back arrow runs `onBack` (closes the
+// dialog when absent); the button runs `onConfirm` and closes nothing.
+#include <QString>
+
+#include <functional>
+
+#include "ui/dialogs/DialogCard.h"
+
+class QLabel;
+class QPushButton;
+
+namespace ui {
+
+class AmountView;
+
+class SendConfirmationView : public DialogCard
+{
+    Q_OBJECT
+public:
+    struct Values
+    {
+        QString amount; // decimal texts
+        QString fee;
+        QString fromAddress;
+        QString toAddress;
+        QString ticker;    // after the amount
+        QString feeTicker; // after the fee and the total
+    };
+
+    // Throws BigError when the amount or the fee is not a decimal number.
+    SendConfirmationView(const Values &values, std::function<void()> onConfirm, std::function<void()> onBack,
+                         QWidget *parent = nullptr);
+
+    static constexpr int kMinHeadlinePx = 12;
+
+    QLabel *headline() const { return m_headline; }
+    QPushButton *confirmButton() const { return m_confirm; }
+    // The amount views of the card's rows: amount, network fee, total.
+    QList<AmountView *> rowAmounts() const { return m_rows; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void fitHeadline();
+
+    QLabel *m_headline;
+    QPushButton *m_confirm;
+    QList<AmountView *> m_rows;
+    int m_headlinePx;
+};
+
+} // namespace ui

@@ -1,0 +1,11 @@
+#pragma once
+// The purchase dialogs' step icons, painted: a rounded paper plane ("Send")
+// and a rounded key ("Buy"). Crisp at any size; drawn white.
+#include <QIcon>
+
+namespace ui::stepIcons {
+
+QIcon roundedSend();
+QIcon roundedKey();
+
+} // namespace ui::stepIcons

@@ -1,0 +1,103 @@
+#pragma once
+// Shared setup of the app tests: the themed main window with a route table,
+// overlay transitions off, helpers that click and type as a user would, and
+// (for screens that read the store) a fresh data folder with the key-value
+// store open and a registered DBController on it.
+#include <QSqlDatabase>
+#include <QUrl>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "app/shell/MainWindow.h"
+#include "store/DBController.h"
+#include "ui/overlay/OverlayHost.h"
+#include "support/TaskRunner.h"
+#include "support/TempRoot.h"
+
+class QAbstractButton;
+
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace app_test {
+
+// Catches every address the program asks the system to open, whatever its
+// scheme, so no browser starts and tests see what would have been opened.
+class LinkRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    LinkRecorder();
+    ~LinkRecorder() override;
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened.append(url); }
+};
+
+// Spins the event loop until `done` answers true or the time is up.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+// Lets queued calls, frames and deferred deletes run.
+void flush();
+// An origin where nothing listens.
+QString closedOrigin();
+// Saves what `widget` shows now as build/renders/<name>.png.
+void saveRender(QWidget &widget, const QString &name);
+
+class AppTest : public ::testing::Test
+{
+protected:
+    AppTest();
+    ~AppTest() override;
+
+    // A shown main window with `routes` (the real table when not given).
+    MainWindow &openWindow(QList<RouteDef> routes);
+    MainWindow &openWindow();
+    Navigator &nav() { return *window->navigator(); }
+
+    void click(QWidget *widget);
+    // The widget with this object name in the top overlay layer, or null.
+    template <typename T> T *inTopLayer(const QString &name) const
+    {
+        ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
+        return top ? top->findChild<T *>(name) : nullptr;
+    }
+    // The title of the dialog on top ("" when none).
+    QString topDialogTitle() const;
+    void pressEsc();
+
+    std::unique_ptr<MainWindow> window;
+};
+
+// AppTest with a fresh data folder, the store open and a registered
+// DBController whose database is seeded.
+class StoreAppTest : public AppTest
+{
+protected:
+    StoreAppTest();
+    // Runs `beforeStore` on the fresh settings before the store is opened and
+    // seeded, so the seeded chain rows can point elsewhere (at the local
+    // network profile: `[] { LocalNetwork::shared().useSettings(); }`).
+    explicit StoreAppTest(const std::function<void()> &beforeStore);
+    ~StoreAppTest() override;
+
+    template <typename T> T run(QCoro::Task<T> task) { return testing_support::runTask(std::move(task)); }
+    void run(QCoro::Task<void> task) { testing_support::runTask(std::move(task)); }
+
+    // Rows of a statement on the database file, each value as text ("NULL").
+    QList<QStringList> rows(const QString &sql);
+    void exec(const QString &sql);
+
+    testing_support::TempRoot root;
+    std::unique_ptr<DBController> db;
+
+private:
+    QString m_connection;
+};
+
+} // namespace app_test

@@ -1,0 +1,200 @@
+// The home screen on the local network profile, driven through its widgets:
+// the stored wallets as cards, the network picker, the assets with their
+// balances and the selected asset's transactions, as the background refresh
+// brings them in. Also the offscreen pictures of the screen.
+#include <QMenu>
+
+#include "AppFixture.h"
+#include "app/modules/home/AssetItem.h"
+#include "app/modules/home/AssetView.h"
+#include "app/modules/home/HomeController.h"
+#include "app/modules/home/HomeView.h"
+#include "app/modules/home/NotSelected.h"
+#include "app/modules/home/TransactionItem.h"
+#include "app/modules/home/TransactionView.h"
+#include "app/modules/home/WalletHeader.h"
+#include "app/modules/home/WalletView.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/common/Registry.h"
+#include "core/eth/Units.h"
+#include "core/storage/Storage.h"
+#include "core/utils/Web3Utils.h"
+#include "store/api/ApiService.h"
+#include "store/wallet/WalletService.h"
+#include "support/LocalNetwork.h"
+#include "ui/widgets/CachedImage.h"
+#include "ui/widgets/DesktopWalletCard.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+using testing_support::LocalNetwork;
+
+namespace {
+
+constexpr int kSettleMs = 90000;
+// A second wallet (a BIP-39 test phrase), funded by a spare account of the
+// profile so that its card has a total.
+const QString kSecondPhrase =
+    QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
+constexpr int kSpareAccount = 4;
+
+class HomeScreenTest : public app_test::StoreAppTest
+{
+protected:
+    HomeScreenTest() : StoreAppTest([] { LocalNetwork::shared().useSettings(); }), net(LocalNetwork::shared())
+    {
+        Registry::put<ApiService>(&api);
+    }
+    ~HomeScreenTest() override
+    {
+        window.reset();
+        flush();
+        db->onClose();
+        Registry::remove<ApiService>();
+    }
+
+    QString createWallet(const QString &phrase, const QString &name)
+    {
+        const QString address = run(WalletService::createWallet(phrase, name));
+        EXPECT_TRUE(addressIsValid(address)) << address.toStdString();
+        return address;
+    }
+
+    // The background refresh at a quick pace (token list, balances, prices),
+    // then, once the token list is in, the history import that the app's
+    // periodic task runs.
+    void startRefresh()
+    {
+        db->setIntervals({200, 200});
+        db->onReady();
+        ASSERT_TRUE(spinUntil([this] { return !rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'WMATIC'")).isEmpty(); },
+                              kSettleMs));
+        run(db->updateTrxData());
+    }
+
+    HomeView *openHome()
+    {
+        openWindow();
+        nav().push(QStringLiteral("/home"));
+        flush();
+        return qobject_cast<HomeView *>(nav().currentPage());
+    }
+
+    HomeController *home() { return ControllerRegistry::instance().find<HomeController>(); }
+
+    // Waits until every coin icon on screen has loaded or given up.
+    void waitForIcons()
+    {
+        EXPECT_TRUE(spinUntil([this] {
+            for (ui::CoinIcon *icon : window->findChildren<ui::CoinIcon *>())
+                if (icon->isVisible() && icon->state() == ui::CoinIcon::State::Loading)
+                    return false;
+            return true;
+        }));
+        flush();
+    }
+
+    // The row of the asset once it is shown; null until then.
+    AssetItem *assetItem(HomeView *view, const QString &ticker)
+    {
+        for (AssetItem *item : view->assetView()->items())
+            if (item->row().ticker == ticker && item->isVisible())
+                return item;
+        return nullptr;
+    }
+
+    LocalNetwork &net;
+    ApiService api{std::chrono::milliseconds(30000)};
+};
+
+} // namespace
+
+TEST_F(HomeScreenTest, PicksWalletNetworkAndAssetAndListsItsTransactions)
+{
+    const QString funded = createWallet(net.phrase(), QStringLiteral("Main"));
+    const QString second = createWallet(kSecondPhrase, QStringLiteral("Savings"));
+    ASSERT_EQ(funded, net.fundedAddress());
+    net.transferCoin(9898, second, eth::parseEther(QStringLiteral("3")), kSpareAccount);
+    HomeView *view = openHome();
+    ASSERT_NE(view, nullptr);
+    startRefresh();
+
+    // Both cards, the first selected with the network's coin.
+    ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().size() == 2 && home()->selectedWallet(); }));
+    EXPECT_EQ(home()->selectedWallet()->walletAddress, funded);
+    ASSERT_TRUE(spinUntil([&] { return assetItem(view, QStringLiteral("BRVN")) != nullptr; }, kSettleMs));
+
+    // The second card: its wallet is selected and only its disc turns.
+    WalletCardItem *savings = view->walletView()->cards().at(1);
+    click(savings);
+    ASSERT_TRUE(home()->selectedWallet());
+    EXPECT_EQ(home()->selectedWallet()->walletAddress, second);
+    EXPECT_TRUE(savings->card()->isTurning());
+    EXPECT_FALSE(view->walletView()->cards().at(0)->card()->isTurning());
+    click(view->walletView()->cards().at(0));
+
+    // The network picker: Polygon from its menu.
+    auto *picker = window->findChild<QWidget *>(QStringLiteral("networkPicker"));
+    click(picker);
+    QMenu *menu = view->walletView()->header()->menu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    QAction *polygon = nullptr;
+    for (QAction *action : menu->actions())
+        if (action->text() == QLatin1String("Polygon"))
+            polygon = action;
+    ASSERT_NE(polygon, nullptr);
+    QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(polygon).center());
+    flush();
+    ASSERT_TRUE(home()->selectedChain());
+    EXPECT_EQ(home()->selectedChain()->chainId, QStringLiteral("137"));
+    EXPECT_EQ(storage().read(HomeController::kSelectedChainKey).toString(), QString::number(home()->selectedChain()->id));
+    ASSERT_TRUE(spinUntil([&] { return assetItem(view, QStringLiteral("WMATIC")) != nullptr; }, kSettleMs));
+    EXPECT_EQ(view->assetView()->items().first()->row().ticker, QStringLiteral("MATIC"));
+    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("importToken")), nullptr);
+
+    // WMATIC: its one transfer to the funded wallet, received, confirmed.
+    click(assetItem(view, QStringLiteral("WMATIC")));
+    ASSERT_EQ(home()->selectedAsset()->ticker, QStringLiteral("WMATIC"));
+    ASSERT_TRUE(spinUntil([&] { return !view->transactionView()->items().isEmpty(); }, kSettleMs));
+    const home_rows::TransactionRow &row = view->transactionView()->items().first()->row();
+    EXPECT_EQ(row.type, TrXType::Receive);
+    EXPECT_EQ(row.ticker, QStringLiteral("WMATIC"));
+    EXPECT_EQ(row.amount, QStringLiteral("100.000000000000000000"));
+    EXPECT_EQ(row.status, Status::Confirm);
+    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("nftButton")), nullptr);
+}
+
+TEST_F(HomeScreenTest, Renders)
+{
+    HomeView *view = openHome();
+    ASSERT_NE(view, nullptr);
+    startRefresh();
+    ASSERT_TRUE(spinUntil([&] { return home()->chains().size() == 2 && !home()->assets().isEmpty(); }));
+    flush();
+    app_test::saveRender(*window, QStringLiteral("home_no_wallets"));
+
+    createWallet(net.phrase(), QStringLiteral("Main"));
+    const QString second = createWallet(kSecondPhrase, QStringLiteral("Savings"));
+    net.transferCoin(9898, second, eth::parseEther(QStringLiteral("3")), kSpareAccount);
+    run(db->updateTrxData());
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const auto &totals = home()->walletFiatTotals();
+            return home()->wallets().size() == 2 && totals.size() == 2 && assetItem(view, QStringLiteral("BRVN"))
+                   && assetItem(view, QStringLiteral("BRVN"))->row().hasBalance
+                   && view->transactionView()->items().size() >= 2;
+        },
+        kSettleMs));
+    waitForIcons();
+    for (WalletCardItem *card : view->walletView()->cards())
+        card->card()->stopAnimation();
+    app_test::saveRender(*window, QStringLiteral("home_two_wallets"));
+
+    // The network picker's menu, open under the network's name.
+    click(window->findChild<QWidget *>(QStringLiteral("networkPicker")));
+    QMenu *menu = view->walletView()->header()->menu();
+    ASSERT_TRUE(spinUntil([&] { return menu->isVisible(); }));
+    app_test::saveRender(*menu, QStringLiteral("home_network_menu"));
+    menu->close();
+}

@@ -1,0 +1,96 @@
+// The periodic task scheduler, driven by an injected clock and explicit
+// checks: due runs, the pause between checks, time-outs and failing runs.
+#include <QCoroTask>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "core/common/PeriodicTaskScheduler.h"
+#include "support/LogCapture.h"
+#include "support/TaskRunner.h"
+#include "ui/overlay/Completion.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+PeriodicTaskScheduler::Settings settings(std::chrono::milliseconds timeout = 120s)
+{
+    return {QStringLiteral("BrevaneWallet"), 120s, timeout, 60s, 10800s};
+}
+
+} // namespace
+
+TEST(PeriodicTaskScheduler, RunsAtOnceThenWhenTheIntervalHasPassed)
+{
+    int runs = 0;
+    PeriodicTaskScheduler scheduler(settings(), [&runs]() -> QCoro::Task<void> {
+        ++runs;
+        co_return;
+    });
+    qint64 now = 1000000;
+    scheduler.setClock([&now] { return now; });
+    EXPECT_EQ(scheduler.pause(), 60s) << "half the interval, within the cycle bounds";
+
+    scheduler.start();
+    EXPECT_EQ(runs, 1) << "no earlier run in memory: the first check runs the task";
+    testing_support::spinFor(5);
+
+    const struct
+    {
+        qint64 advanceMs;
+        int runsAfter;
+    } checks[] = {{60000, 1}, {59999, 1}, {1, 2}, {60000, 2}, {60000, 3}};
+    for (const auto &c : checks) {
+        now += c.advanceMs;
+        scheduler.check();
+        testing_support::spinFor(5);
+        EXPECT_EQ(runs, c.runsAfter) << "at +" << c.advanceMs;
+    }
+    scheduler.stop();
+    EXPECT_FALSE(scheduler.isStarted());
+}
+
+TEST(PeriodicTaskScheduler, PauseKeptWithinTheCycleBounds)
+{
+    auto noop = []() -> QCoro::Task<void> { co_return; };
+    EXPECT_EQ(PeriodicTaskScheduler({QStringLiteral("x"), 30000s, 1s, 60s, 600s}, noop).pause(), 600s);
+    EXPECT_EQ(PeriodicTaskScheduler({QStringLiteral("x"), 120s, 1s, 50s, 600s}, noop).pause(), 60s);
+    EXPECT_THROW(PeriodicTaskScheduler({QStringLiteral("x"), 100s, 1s, 60s, 600s}, noop), std::invalid_argument)
+        << "the interval must be at least twice the minimum cycle";
+}
+
+TEST(PeriodicTaskScheduler, AbandonsAHungRunAndLogsAFailingOne)
+{
+    testing_support::LogCapture log;
+    ui::Completion<int> gate; // never resolved: the first run hangs
+    int runs = 0;
+    PeriodicTaskScheduler scheduler(settings(10ms), [&runs, gate]() -> QCoro::Task<void> {
+        if (++runs == 1)
+            co_await gate.wait();
+        else
+            throw std::runtime_error("explorer down");
+    });
+    qint64 now = 0;
+    scheduler.setClock([&now] { return now; });
+
+    scheduler.check();
+    EXPECT_TRUE(scheduler.isAwaitingRun());
+    now += 120000;
+    scheduler.check();
+    EXPECT_EQ(runs, 1) << "no second run while the first is awaited";
+
+    ASSERT_TRUE([&] {
+        for (int i = 0; i < 200 && scheduler.isAwaitingRun(); ++i)
+            testing_support::spinFor(5);
+        return !scheduler.isAwaitingRun();
+    }());
+    EXPECT_TRUE(log.contains(QStringLiteral("BrevaneWallet :: run timed out")));
+
+    scheduler.check();
+    testing_support::spinFor(5);
+    EXPECT_EQ(runs, 2) << "the next run follows on schedule";
+    EXPECT_TRUE(log.contains(QStringLiteral("BrevaneWallet :: run failed: explorer down")));
+    EXPECT_FALSE(scheduler.isAwaitingRun());
+}

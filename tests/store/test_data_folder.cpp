@@ -1,0 +1,162 @@
+// Start-up's claim on the data folder: owner-only modes, one running copy per
+// folder, the installation secrets guarded by the data they unlock, and
+// damaged store copies reported.
+#include <QDirIterator>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "StoreFixture.h"
+#include "core/settings/InstallSettings.h"
+#include "core/storage/DataFolder.h"
+#include "core/storage/KeyValueStore.h"
+#include "core/storage/Storage.h"
+#include "store/startup/DataFolderStartup.h"
+#include "support/Files.h"
+#include "support/OtherCopy.h"
+
+using Outcome = startup::DataFolderReport::Outcome;
+using testing_support::modeOf;
+using testing_support::OtherCopy;
+using testing_support::writeFile;
+
+namespace {
+
+// Every file below `root` with its content.
+std::map<QString, QByteArray> snapshot(const QString &root)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile f(path);
+        files[path] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
+    return files;
+}
+
+class DataFolderTest : public store_test::StoreTest
+{
+protected:
+    void TearDown() override { closeStorage(); }
+    QString folder() const { return AppPaths::dataFolder(); }
+    QString inFolder(const QString &name) const { return QDir(folder()).filePath(name); }
+};
+
+} // namespace
+
+TEST_F(DataFolderTest, FirstStartLeavesTheFolderAndItsFilesOwnerOnly)
+{
+    const startup::DataFolderReport report = startup::openDataFolder();
+    ASSERT_EQ(report.outcome, Outcome::Ready) << report.message.toStdString();
+    EXPECT_TRUE(report.message.isEmpty());
+    storage().write(QStringLiteral("password"), QStringLiteral("encrypted"));
+    ASSERT_EQ(run(storage().flush()), QString());
+    run(db->getAllWallets());
+
+    EXPECT_EQ(modeOf(folder()), 0700u);
+    const QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : {KeyValueStore::kFileName, KeyValueStore::kBackupFileName, Database::fileName(),
+                                data_folder::kLockFileName})
+        EXPECT_TRUE(files.contains(name)) << name.toStdString();
+    for (const QString &name : files)
+        EXPECT_EQ(modeOf(inFolder(name)), 0600u) << name.toStdString();
+    EXPECT_EQ(modeOf(AppPaths::settingsFile()), 0600u);
+    EXPECT_EQ(modeOf(InstallSettings::backupFile()), 0600u);
+}
+
+TEST_F(DataFolderTest, StartOverOlderWiderModesNarrowsThem)
+{
+    // As an earlier version left them: the folder 0755, the files 0644.
+    writeFile(inFolder(KeyValueStore::kFileName), R"({"SELECTED_CHAIN_ID": "2"})");
+    writeFile(inFolder(KeyValueStore::kBackupFileName), R"({"SELECTED_CHAIN_ID": "2"})");
+    writeFile(inFolder(Database::fileName()), QByteArray()); // an empty SQLite file
+    ASSERT_TRUE(QFile::setPermissions(folder(), QFileDevice::Permissions(0x7755)));
+    for (const QString &name : QDir(folder()).entryList(QDir::Files))
+        ASSERT_TRUE(QFile::setPermissions(inFolder(name), QFileDevice::Permissions(0x6644)));
+    ASSERT_EQ(modeOf(inFolder(Database::fileName())), 0644u);
+    ASSERT_EQ(modeOf(folder()), 0755u);
+
+    ASSERT_EQ(startup::openDataFolder().outcome, Outcome::Ready);
+    run(db->getAllWallets());
+    EXPECT_EQ(storage().read("SELECTED_CHAIN_ID"), QJsonValue("2"));
+    EXPECT_EQ(modeOf(folder()), 0700u);
+    for (const QString &name : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
+        EXPECT_EQ(modeOf(inFolder(name)), 0600u) << name.toStdString();
+}
+
+TEST_F(DataFolderTest, SecondCopyIsRefusedAndChangesNothing)
+{
+    // A wallet that has run before.
+    ASSERT_EQ(startup::openDataFolder().outcome, Outcome::Ready);
+    storage().write(QStringLiteral("password"), QStringLiteral("encrypted"));
+    closeStorage();
+
+    // Now another copy holds the folder, as if started first.
+    const QString otherRoot = QDir(root.path()).filePath(QStringLiteral("other"));
+    AppPaths::setRootForTests(otherRoot);
+    ASSERT_TRUE(QDir().mkpath(otherRoot));
+    for (const QString &name : {QStringLiteral("config/installation.json"), QStringLiteral("config/installation.json.bak")}) {
+        QDir().mkpath(QFileInfo(QDir(otherRoot).filePath(name)).absolutePath());
+        ASSERT_TRUE(QFile::copy(QDir(root.path()).filePath(name), QDir(otherRoot).filePath(name)));
+    }
+    writeFile(inFolder(KeyValueStore::kFileName), R"({"password": "encrypted"})");
+    OtherCopy other(folder());
+    ASSERT_TRUE(other.holds());
+    const auto before = snapshot(otherRoot);
+
+    const startup::DataFolderReport report = startup::openDataFolder();
+    EXPECT_EQ(report.outcome, Outcome::AlreadyRunning);
+    EXPECT_TRUE(report.message.startsWith(QStringLiteral("Brevane Wallet is already open"))) << report.message.toStdString();
+    // Whatever else opens the folder first is refused the same way.
+    EXPECT_EQ(openStorage(), report.message);
+    EXPECT_FALSE(storageIsOpen());
+    auto second = constructDb();
+    EXPECT_EQ(failure(second->getAllWallets()), report.message);
+    EXPECT_EQ(snapshot(otherRoot), before);
+
+    // A copy that crashed holds nothing.
+    other.crash();
+    EXPECT_EQ(startup::openDataFolder().outcome, Outcome::Ready);
+}
+
+TEST_F(DataFolderTest, LostSettingsWithWalletsInTheDatabaseAreRefused)
+{
+    // Wallet rows in the database; the store holds no PIN yet.
+    run(db->insertNewWallet(walletRow(kAddrA)));
+    db.reset();
+    ASSERT_FALSE(QFileInfo::exists(AppPaths::settingsFile()));
+    EXPECT_TRUE(startup::databaseHoldsWallets(inFolder(Database::fileName())));
+
+    const startup::DataFolderReport report = startup::openDataFolder();
+    EXPECT_EQ(report.outcome, Outcome::SettingsLost);
+    EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(AppPaths::settingsFile()))) << report.message.toStdString();
+    EXPECT_TRUE(report.message.contains(QStringLiteral("the wallets' recovery phrases and keys")));
+    EXPECT_FALSE(QFileInfo::exists(AppPaths::settingsFile()));
+    EXPECT_FALSE(QFileInfo::exists(InstallSettings::backupFile()));
+    EXPECT_FALSE(storageIsOpen());
+
+    // With the wallets gone, a new installation may make its secrets.
+    reopen();
+    run(db->removeAllWallet());
+    db.reset();
+    EXPECT_FALSE(startup::databaseHoldsWallets(inFolder(Database::fileName())));
+    EXPECT_FALSE(startup::databaseHoldsWallets(inFolder(QStringLiteral("no such file"))));
+    EXPECT_EQ(startup::openDataFolder().outcome, Outcome::Ready);
+    EXPECT_TRUE(QFileInfo::exists(AppPaths::settingsFile()));
+}
+
+TEST_F(DataFolderTest, DamagedStoreCopiesAreReportedWithWhereTheyAre)
+{
+    writeFile(inFolder(KeyValueStore::kFileName), "{\"password\":");
+    writeFile(inFolder(KeyValueStore::kBackupFileName), "{\"password\":");
+    const startup::DataFolderReport report = startup::openDataFolder();
+    ASSERT_EQ(report.outcome, Outcome::Ready);
+    ASSERT_EQ(report.movedAside.size(), 2);
+    for (const QString &path : report.movedAside) {
+        EXPECT_TRUE(QFileInfo::exists(path)) << path.toStdString();
+        EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(path))) << report.message.toStdString();
+    }
+    EXPECT_EQ(report.movedAside, storage().movedAside());
+}

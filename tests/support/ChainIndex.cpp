@@ -1,0 +1,136 @@
+#include "support/ChainIndex.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QUrl>
+
+#include "core/eth/Hex.h"
+#include "core/eth/JsonRpcClient.h"
+
+namespace testing_support {
+
+namespace {
+// keccak256("Transfer(address,address,uint256)")
+const QString kTransferTopic = QStringLiteral("0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef");
+
+qint64 numberOf(const QJsonValue &quantity)
+{
+    return eth::fromQuantity(quantity.toString()).convert_to<qint64>();
+}
+
+// The address in the last 20 bytes of a topic word.
+QString topicAddress(const QJsonValue &topic)
+{
+    return QStringLiteral("0x") + topic.toString().right(40).toLower();
+}
+} // namespace
+
+struct ChainIndex::State
+{
+    explicit State(QString url) : client(QUrl(url)) {}
+
+    eth::JsonRpcClient client;
+    QStringList blockHashes; // index = block number
+    QList<Transaction> transactions;
+    QHash<QString, qsizetype> byHash; // lower-case hash -> index in transactions
+
+    void clear()
+    {
+        blockHashes.clear();
+        transactions.clear();
+        byHash.clear();
+    }
+};
+
+namespace {
+
+QCoro::Task<void> readNewBlocks(std::shared_ptr<ChainIndex::State> state)
+{
+    const QString blockByNumber = QStringLiteral("eth_getBlockByNumber");
+    const QString blockNumber = QStringLiteral("eth_blockNumber");
+    const QJsonArray noParams;
+    const qint64 latest = (co_await state->client.callQuantity(blockNumber, noParams)).convert_to<qint64>();
+
+    // A chain that went back drops what was read of it.
+    if (!state->blockHashes.isEmpty()) {
+        const qint64 last = state->blockHashes.size() - 1;
+        bool same = last <= latest;
+        if (same) {
+            const QJsonArray params{eth::toQuantity(BigInt(last)), false};
+            const QJsonValue block = co_await state->client.call(blockByNumber, params);
+            same = last < state->blockHashes.size()
+                   && block.toObject().value(QLatin1String("hash")).toString() == state->blockHashes.at(last);
+        }
+        if (!same)
+            state->clear();
+    }
+
+    while (state->blockHashes.size() <= latest) {
+        const qint64 number = state->blockHashes.size();
+        const QJsonArray params{eth::toQuantity(BigInt(number)), true};
+        const QJsonObject block = (co_await state->client.call(blockByNumber, params)).toObject();
+        const QJsonArray mined = block.value(QLatin1String("transactions")).toArray();
+        QList<ChainIndex::Transaction> read;
+        for (const QJsonValue tx : mined) {
+            const QString receiptOf = QStringLiteral("eth_getTransactionReceipt");
+            const QJsonArray hash{tx.toObject().value(QLatin1String("hash"))};
+            const QJsonValue receipt = co_await state->client.call(receiptOf, hash);
+            read.append({tx.toObject(), receipt.toObject(), numberOf(block.value(QLatin1String("timestamp")))});
+        }
+        // Another refresh may have read this block meanwhile.
+        if (state->blockHashes.size() != number)
+            continue;
+        state->blockHashes.append(block.value(QLatin1String("hash")).toString());
+        for (const ChainIndex::Transaction &t : std::as_const(read)) {
+            state->byHash.insert(t.tx.value(QLatin1String("hash")).toString().toLower(), state->transactions.size());
+            state->transactions.append(t);
+        }
+    }
+}
+
+} // namespace
+
+ChainIndex::ChainIndex(QString rpcUrl) : d(std::make_shared<State>(std::move(rpcUrl))) {}
+
+QCoro::Task<void> ChainIndex::refresh() const
+{
+    return readNewBlocks(d);
+}
+
+QList<ChainIndex::Transaction> ChainIndex::transactions() const
+{
+    return d->transactions;
+}
+
+std::optional<ChainIndex::Transaction> ChainIndex::transaction(const QString &hash) const
+{
+    const auto it = d->byHash.constFind(hash.toLower());
+    if (it == d->byHash.cend())
+        return std::nullopt;
+    return d->transactions.at(*it);
+}
+
+QList<ChainIndex::TokenTransfer> ChainIndex::tokenTransfers() const
+{
+    QList<TokenTransfer> out;
+    for (const Transaction &t : std::as_const(d->transactions)) {
+        for (const QJsonValue log : t.receipt.value(QLatin1String("logs")).toArray()) {
+            const QJsonObject entry = log.toObject();
+            const QJsonArray topics = entry.value(QLatin1String("topics")).toArray();
+            const QByteArray data = eth::fromHex(entry.value(QLatin1String("data")).toString());
+            if (topics.size() != 3 || topics.at(0).toString().toLower() != kTransferTopic || data.size() != 32)
+                continue;
+            out.append({t, entry.value(QLatin1String("address")).toString().toLower(), topicAddress(topics.at(1)),
+                        topicAddress(topics.at(2)), eth::fromBigEndian(data),
+                        int(numberOf(entry.value(QLatin1String("logIndex"))))});
+        }
+    }
+    return out;
+}
+
+qint64 ChainIndex::blockCount() const
+{
+    return d->blockHashes.size();
+}
+
+} // namespace testing_support

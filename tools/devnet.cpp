@@ -1,0 +1,232 @@
+// devnet: the local network profile (tests/support/LocalNetwork) as a program.
+//
+//   devnet [--profile DIR] [-- COMMAND [ARGS...]]
+//
+// Starts the local chains and service stand-ins, writes the installation
+// settings file of the profile folder DIR (default: <build>/profile) and
+// prints the recovery phrase of the funded account. DIR holds config/, data/
+// and cache/, which a wallet started with XDG_CONFIG_HOME, XDG_DATA_HOME and
+// XDG_CACHE_HOME pointing there takes as its own, so the user's real
+// installation is never touched. With a COMMAND, runs it with those three set
+// once everything is up, and ends when it ends, with its exit code.
+//
+// Everything it started stops when it ends: on SIGINT, SIGTERM or SIGHUP, when
+// the command ends, and when its parent dies (a script that started it).
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLockFile>
+#include <QProcess>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include "core/settings/AppPaths.h"
+#include "support/LocalNetwork.h"
+
+using testing_support::LocalNetwork;
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+bool g_stopAsked = false; // a signal came, maybe while no event loop ran to end
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// SIGINT, SIGTERM and SIGHUP end the event loop (the handler only writes to
+// a pipe; the loop reads it).
+void quitOnSignals(QCoreApplication &app)
+{
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return;
+    auto *notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, &app);
+    QObject::connect(notifier, &QSocketNotifier::activated, &app, [] {
+        g_stopAsked = true;
+        QCoreApplication::exit(0);
+    });
+    struct sigaction action{};
+    action.sa_handler = onSignal;
+    sigemptyset(&action.sa_mask);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP})
+        ::sigaction(sig, &action, nullptr);
+}
+
+void say(const QString &text)
+{
+    std::fputs(text.toLocal8Bit().constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+void complain(const QString &text)
+{
+    std::fputs(("devnet: " + text + '\n').toLocal8Bit().constData(), stderr);
+}
+
+// The profile folder: the wallet's standard locations inside it.
+struct Profile
+{
+    QString root;
+    QString config() const { return root + QStringLiteral("/config"); }
+    QString data() const { return root + QStringLiteral("/data"); }
+    QString cache() const { return root + QStringLiteral("/cache"); }
+
+    // Points this process's standard locations into the profile (the command
+    // inherits them), so the wallet's own path rules name its files.
+    void enter() const
+    {
+        qputenv("XDG_CONFIG_HOME", config().toLocal8Bit());
+        qputenv("XDG_DATA_HOME", data().toLocal8Bit());
+        qputenv("XDG_CACHE_HOME", cache().toLocal8Bit());
+    }
+};
+
+QJsonObject readSettings(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// The chain rows of a wallet's database keep the chain, explorer and logo
+// addresses they were created with; when one of those ports moved, the
+// profile's wallet data no longer matches and starts over.
+bool rowsMoved(const LocalNetwork::Ports &before, const LocalNetwork::Ports &now)
+{
+    const auto moved = [](quint16 a, quint16 b) { return a != 0 && a != b; };
+    return moved(before.chain, now.chain) || moved(before.polygon, now.polygon) || moved(before.explorer, now.explorer)
+           || moved(before.polygonExplorer, now.polygonExplorer) || moved(before.tokenServer, now.tokenServer);
+}
+
+void printProfile(const LocalNetwork &net, const Profile &profile, const QString &settingsFile, bool withCommand)
+{
+    say(QStringLiteral("Local network is up (loopback only):"));
+    say(QStringLiteral("  chain 9898: %1   chain 137: %2").arg(net.chain().rpcUrl(), net.polygon().rpcUrl()));
+    for (const LocalNetwork::Token &t : net.tokens())
+        say(QStringLiteral("  %1 (%2): %3").arg(t.symbol).arg(t.chainId).arg(t.address));
+    say(QStringLiteral("  router: %1   BRVN/WBRV pool: %2").arg(net.router(), net.pool()));
+    say(QStringLiteral("  settings file: %1").arg(settingsFile));
+    say(QStringLiteral("Recovery phrase of the funded account %1:").arg(net.fundedAddress()));
+    say(QStringLiteral("  %1").arg(net.phrase()));
+    if (!withCommand) {
+        say(QStringLiteral("Start the wallet on it with scripts/run, or:"));
+        say(QStringLiteral("  XDG_CONFIG_HOME=%1 XDG_DATA_HOME=%2 XDG_CACHE_HOME=%3 build/brevane-wallet")
+                .arg(profile.config(), profile.data(), profile.cache()));
+        say(QStringLiteral("Ctrl-C stops it."));
+    }
+}
+
+// Ends the command and whatever it started (its own process group).
+void stopCommand(QProcess &command)
+{
+    if (command.state() == QProcess::NotRunning)
+        return;
+    const pid_t group = pid_t(command.processId());
+    ::kill(-group, SIGTERM);
+    if (!command.waitForFinished(10000)) {
+        ::kill(-group, SIGKILL);
+        command.waitForFinished(5000);
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // A script that started this may die without stopping it.
+    const pid_t parent = ::getppid();
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != parent)
+        return 1;
+
+    QCoreApplication app(argc, argv);
+    // The wallet's names: its data folder rule reads them.
+    QCoreApplication::setOrganizationName(QStringLiteral("Brevane"));
+    QCoreApplication::setApplicationName(QStringLiteral("Brevane Wallet"));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Runs the wallet's local network profile."));
+    parser.addHelpOption();
+    const QCommandLineOption profileOption(QStringLiteral("profile"), QStringLiteral("Profile folder."),
+                                           QStringLiteral("DIR"), QStringLiteral(WALLET_BINARY_DIR "/profile"));
+    parser.addOption(profileOption);
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("Run after start-up, after --."),
+                                 QStringLiteral("[-- COMMAND [ARGS...]]"));
+    parser.process(app);
+    const QStringList command = parser.positionalArguments();
+
+    const Profile profile{QDir(parser.value(profileOption)).absolutePath()};
+    if (!QDir().mkpath(profile.root)) {
+        complain(QStringLiteral("cannot create %1").arg(profile.root));
+        return 1;
+    }
+    QLockFile lock(profile.root + QStringLiteral("/devnet.lock"));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(0)) {
+        complain(QStringLiteral("the profile %1 is in use by another devnet").arg(profile.root));
+        return 1;
+    }
+    profile.enter();
+    const QString settingsFile = AppPaths::settingsFile();
+    const LocalNetwork::Ports before = LocalNetwork::portsIn(readSettings(settingsFile));
+
+    quitOnSignals(app);
+    std::unique_ptr<LocalNetwork> net;
+    try {
+        net = std::make_unique<LocalNetwork>(before);
+        net->setRecordRequests(false);
+        if (rowsMoved(before, net->ports()) && QDir(AppPaths::dataFolder()).exists()) {
+            QDir(AppPaths::dataFolder()).removeRecursively();
+            say(QStringLiteral("A port of the profile was taken: its wallet data starts over."));
+        }
+        net->writeSettingsFile(settingsFile);
+    } catch (const std::exception &error) {
+        if (g_stopAsked)
+            return 0; // stopped while starting
+        complain(QString::fromUtf8(error.what()));
+        return 1;
+    }
+    if (g_stopAsked)
+        return 0;
+    printProfile(*net, profile, settingsFile, !command.isEmpty());
+
+    QProcess child;
+    if (!command.isEmpty()) {
+        child.setProgram(command.first());
+        child.setArguments(command.mid(1));
+        child.setProcessChannelMode(QProcess::ForwardedChannels);
+        child.setChildProcessModifier([] {
+            ::setpgid(0, 0);
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        });
+        QObject::connect(&child, &QProcess::finished, &app, [](int code, QProcess::ExitStatus status) {
+            QCoreApplication::exit(status == QProcess::NormalExit ? code : 1);
+        });
+        QObject::connect(&child, &QProcess::errorOccurred, &app, [&child](QProcess::ProcessError error) {
+            if (error != QProcess::FailedToStart)
+                return;
+            complain(QStringLiteral("cannot start %1: %2").arg(child.program(), child.errorString()));
+            QCoreApplication::exit(127);
+        });
+        child.start();
+    }
+
+    const int code = app.exec();
+    stopCommand(child);
+    net.reset();
+    return code;
+}
