@@ -133,7 +133,7 @@ TEST_F(Renders, ThemeElements)
     pictures->addWidget(flickr);
     QList<ui::PaintedAnimation *> anims;
     for (const LottieGenAnim &a : {AssetsImagesGen::loading, AssetsImagesGen::noData, AssetsImagesGen::onTransaction,
-                                   AssetsImagesGen::transactionDone, AssetsImagesGen::waveDot}) {
+                                   AssetsImagesGen::transactionDone, AssetsImagesGen::error, AssetsImagesGen::waveDot}) {
         anims << a.anim(48);
         pictures->addWidget(anims.last());
     }

@@ -19,16 +19,6 @@ ui::OverlayHost *hostFor(QWidget *context)
 {
     return context ? ui::OverlayHost::of(context) : ui::OverlayHost::primary();
 }
-
-ui::OverlayOptions dialogOptions(bool dismissOnTapOutside, bool dismissOnBack, bool blur)
-{
-    ui::OverlayOptions options;
-    options.kind = ui::OverlayKind::Dialog;
-    options.dismissOnTapOutside = dismissOnTapOutside;
-    options.dismissOnBack = dismissOnBack;
-    options.blurBackground = blur;
-    return options;
-}
 } // namespace
 
 CustomController::CustomController() : m_dbController(Registry::find<DBController>()) {}
@@ -64,22 +54,23 @@ QString CustomController::explorerBase(const std::optional<QString> &blockExplor
     return InstallSettings::instance().value(QStringLiteral("mainnetExplorerUrl"));
 }
 
-void CustomController::sendConfirmationBS(QWidget *context, QString amount, QString fee, QString fromAddress,
-                                          std::function<void()> onConfirm, QString feeTicker, QString toAddress,
-                                          QString ticker)
+ui::OverlayEntry *CustomController::sendConfirmationBS(QWidget *context, QString amount, QString fee,
+                                                       QString fromAddress, std::function<void()> onConfirm,
+                                                       QString feeTicker, QString toAddress, QString ticker,
+                                                       bool sameCoin)
 {
     ui::OverlayHost *host = hostFor(context);
     if (!host)
-        return;
-    const ui::SendConfirmationView::Values values{amount, fee, fromAddress, toAddress, ticker, feeTicker};
+        return nullptr;
+    const ui::SendConfirmationView::Values values{amount, fee, fromAddress, toAddress, ticker, feeTicker, sameCoin};
     ui::SendConfirmationView *view = nullptr;
     try {
         view = new ui::SendConfirmationView(values, std::move(onConfirm), {});
     } catch (const BigError &) {
         BrevaneToast::showError(context, QStringLiteral("Invalid amount"));
-        return;
+        return nullptr;
     }
-    host->push(view, dialogOptions(false, true, false));
+    return host->push(view, ui::OverlayOptions::dialog(false, true, false));
 }
 
 void CustomController::onTrxCompleteDialog(QString title, QString hash, TrxCompleteOptions options)
@@ -93,7 +84,7 @@ void CustomController::onTrxCompleteDialog(QString title, QString hash, TrxCompl
         onExplorer = [link] { openLinks(link); };
     }
     auto *view = new ui::TrxCompleteView(title, options.content, options.onBack, std::move(onExplorer));
-    host->push(view, dialogOptions(false, options.canPop, false));
+    host->push(view, ui::OverlayOptions::dialog(false, options.canPop, false));
 }
 
 void CustomController::receiveDetail(QWidget *context, QString address)
@@ -106,5 +97,5 @@ void CustomController::receiveDetail(QWidget *context, QString address)
         ui::CUtil::copyValue(address);
         BrevaneToast::show(screen, QStringLiteral("Wallet address copied to clipboard"));
     };
-    host->push(new ui::ReceiveView(address, {}, std::move(onCopy)), dialogOptions(true, true, true));
+    host->push(new ui::ReceiveView(address, {}, std::move(onCopy)), ui::OverlayOptions::dialog(true, true, true));
 }

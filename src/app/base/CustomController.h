@@ -15,6 +15,9 @@
 #include "store/rows/Chain.h"
 
 class QWidget;
+namespace ui {
+class OverlayEntry;
+}
 
 struct TrxCompleteOptions
 {
@@ -38,10 +41,12 @@ public:
     static void openLinks(const QString &url);
 
     // The send confirmation. `amount` and `fee` are decimal texts; a text that
-    // is not a number shows an error toast instead. The dialog does not close
-    // itself: `onConfirm` closes it when it goes on.
-    void sendConfirmationBS(QWidget *context, QString amount, QString fee, QString fromAddress,
-                            std::function<void()> onConfirm, QString feeTicker, QString toAddress, QString ticker);
+    // is not a number shows an error toast instead (and answers null). The
+    // dialog does not close itself: `onConfirm` closes it when it goes on.
+    // `sameCoin` false: the amount is a token's, not added to the fee.
+    ui::OverlayEntry *sendConfirmationBS(QWidget *context, QString amount, QString fee, QString fromAddress,
+                                         std::function<void()> onConfirm, QString feeTicker, QString toAddress,
+                                         QString ticker, bool sameCoin = true);
     // The transaction-complete dialog; its button opens the explorer page of
     // `hash` (offered only for a transaction hash).
     void onTrxCompleteDialog(QString title, QString hash, TrxCompleteOptions options = {});

@@ -107,15 +107,21 @@ QCoro::Task<qint64> WalletUtil::getNonce(QString rpcUrl, QString address)
 
 QCoro::Task<double> WalletUtil::getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl)
 {
+    const std::optional<BigInt> fee = co_await getCoinEstGasFeeUnits(from, to, amount, rpcUrl);
+    co_return fee ? eth::unitsToWholeCoinsDouble(*fee) : 0.0;
+}
+
+QCoro::Task<std::optional<BigInt>> WalletUtil::getCoinEstGasFeeUnits(QString from, QString to, QString amount,
+                                                                     QString rpcUrl)
+{
     const eth::Address sender = eth::Address::parse(from);
     const eth::Address recipient = eth::Address::parse(to);
     const BigInt value = eth::parseEther(amount);
     try {
-        const BigInt fee = co_await serviceFor(rpcUrl).getEstGasFee(value, sender, recipient);
-        co_return eth::unitsToWholeCoinsDouble(fee);
+        co_return co_await serviceFor(rpcUrl).getEstGasFee(value, sender, recipient);
     } catch (const std::exception &e) {
         debugLog(QStringLiteral("Fetching BVA EST Gas Fee Error = ") + errorText(e));
-        co_return 0.0;
+        co_return std::nullopt;
     }
 }
 

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "core/common/BigInt.h"
 #include "core/wallet/WalletKeys.h"
 
 class WalletUtil
@@ -26,6 +27,9 @@ public:
     // Gas estimate x gas price in whole coins; 0.0 on a failed request.
     // Throws eth::FormatError for an unreadable address or amount.
     static QCoro::Task<double> getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl);
+    // The same fee exactly, in chain units; nothing on a failed request.
+    static QCoro::Task<std::optional<BigInt>> getCoinEstGasFeeUnits(QString from, QString to, QString amount,
+                                                                    QString rpcUrl);
 
     // Signs and sends `amount` whole coins from the key's address; the hash,
     // or "Transfer Error: " and the error's text.

@@ -36,7 +36,18 @@ QString safeErrorText(const QString &text, const QStringList &secrets)
     return text;
 }
 
+// The password of a wallet's secrets.
+QString secretsPassword(const QString &address)
+{
+    return address.toLower();
+}
+
 } // namespace
+
+QCoro::Task<QString> WalletService::decryptPrivateKey(Wallet wallet)
+{
+    return Encryption::decrypt(wallet.walletPrivateKey, secretsPassword(wallet.walletAddress));
+}
 
 QCoro::Task<QString> WalletService::createWallet(QString phrase, QString name)
 {
@@ -50,7 +61,7 @@ QCoro::Task<QString> WalletService::createWallet(QString phrase, QString name)
         auto derive = [phrase] { return WalletUtil::generatePrivateKey(phrase); };
         const WalletKeysResult keys = co_await async::offThread(std::move(derive));
         rawKeyHex = keys.privateKeyText.mid(2);
-        const QString password = keys.address.toLower();
+        const QString password = secretsPassword(keys.address);
 
         const QString encryptedKey = co_await Encryption::encrypt(keys.privateKeyText, password);
         const QString encryptedPhrase = co_await Encryption::encrypt(phrase, password);

@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include "store/rows/Wallet.h"
+
 class WalletService
 {
 public:
@@ -20,6 +22,10 @@ public:
     // Derivation and encryption run off the UI thread; no result or log text
     // carries the phrase or the key.
     static QCoro::Task<QString> createWallet(QString phrase, QString name);
+
+    // The wallet row's private-key text, decrypted (off the UI thread) under
+    // the password its creation used. Fails as Encryption::decrypt does.
+    static QCoro::Task<QString> decryptPrivateKey(Wallet wallet);
 
     WalletService() = delete;
 };

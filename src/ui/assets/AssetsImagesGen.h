@@ -7,6 +7,7 @@
 struct AssetsImagesGen
 {
     // Vector animations.
+    static constexpr LottieGenAnim error{"assets/anims/error.json"};
     static constexpr LottieGenAnim loading{"assets/anims/loading.json"};
     static constexpr LottieGenAnim noData{"assets/anims/no_data.json"};
     static constexpr LottieGenAnim onTransaction{"assets/anims/on_transaction.json"};

@@ -110,6 +110,28 @@ void paintTransactionDone(QPainter &p, QRectF box, qreal t)
     p.drawPath(path);
 }
 
+void paintError(QPainter &p, QRectF box, qreal t)
+{
+    const qreal side = std::min(box.width(), box.height());
+    const QPointF c = box.center();
+    const qreal grow = std::min(1.0, t / 0.4);
+    p.setPen(Qt::NoPen);
+    p.setBrush(brevane_theme::theme().colorScheme.error);
+    p.drawEllipse(c, side * 0.42 * grow, side * 0.42 * grow);
+    const qreal cross = std::clamp((t - 0.4) / 0.5, 0.0, 1.0);
+    if (cross <= 0)
+        return;
+    // Two strokes drawn one after the other.
+    const qreal arm = side * 0.15;
+    p.setPen(QPen(Qt::white, side * 0.07, Qt::SolidLine, Qt::RoundCap));
+    const qreal first = std::min(1.0, cross * 2);
+    p.drawLine(c + QPointF(-arm, -arm), c + QPointF(-arm, -arm) + QPointF(2 * arm, 2 * arm) * first);
+    if (cross > 0.5) {
+        const qreal second = (cross - 0.5) * 2;
+        p.drawLine(c + QPointF(arm, -arm), c + QPointF(arm, -arm) + QPointF(-2 * arm, 2 * arm) * second);
+    }
+}
+
 void paintWaveDot(QPainter &p, QRectF box, qreal t)
 {
     const qreal r = std::min(box.width() / 8, box.height() / 4);
@@ -129,6 +151,7 @@ PaintedAnimation::PaintedAnimation(const QString &name, int height, int width, b
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(m_size);
     m_clock = new ShownClock(this, cycleMs(), repeat);
+    connect(m_clock, &ShownClock::finished, this, &PaintedAnimation::finished);
 }
 
 void PaintedAnimation::setCycleOverride(std::optional<int> ms)
@@ -165,6 +188,8 @@ void PaintedAnimation::paintEvent(QPaintEvent *)
         paintOnTransaction(p, box, t);
     else if (m_name == QLatin1String("transaction_done"))
         paintTransactionDone(p, box, t);
+    else if (m_name == QLatin1String("error"))
+        paintError(p, box, t);
     else
         paintWaveDot(p, box, t);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The program's animations, painted: "loading" (turning arc), "no_data"
 // (empty tray with a floating dot), "on_transaction" (widening rings),
-// "transaction_done" (circle and tick), "wave_dot" (three bouncing dots).
+// "transaction_done" (circle and tick), "error" (circle and cross), "wave_dot"
+// (three bouncing dots).
 // Each cycle lasts a fixed time; a non-repeating one stops on its last frame.
 #include <QWidget>
 
@@ -28,6 +29,10 @@ public:
     static void setCycleOverride(std::optional<int> ms);
 
     QSize sizeHint() const override { return m_size; }
+
+signals:
+    // A non-repeating animation reached its last frame.
+    void finished();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

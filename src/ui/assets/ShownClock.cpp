@@ -20,6 +20,7 @@ ShownClock::ShownClock(QWidget *widget, int cycleMs, bool repeat)
         m_widget->update();
         emit ticked(m_t);
     });
+    connect(m_animation, &QVariantAnimation::finished, this, &ShownClock::finished);
     widget->installEventFilter(this);
 }
 

@@ -30,6 +30,8 @@ public:
 
 signals:
     void ticked(qreal value);
+    // A clock that runs once reached its end (not sent by hold()).
+    void finished();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -42,16 +42,16 @@ void CustomLoadingDialog::paintEvent(QPaintEvent *)
 
 } // namespace ui
 
-void LoadingUtils::showLoadingDialog()
+ui::OverlayEntry *LoadingUtils::showLoadingDialog()
 {
     ui::OverlayHost *host = ui::OverlayHost::primary();
     if (!host) {
         debugLog(QStringLiteral("Loading :: no window to show the loading dialog on"));
-        return;
+        return nullptr;
     }
     ui::OverlayOptions overlay;
     overlay.kind = ui::OverlayKind::Loading;
-    host->push(new ui::CustomLoadingDialog, overlay);
+    return host->push(new ui::CustomLoadingDialog, overlay);
 }
 
 void LoadingUtils::hide()

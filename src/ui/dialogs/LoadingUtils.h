@@ -17,13 +17,16 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 };
 
+class OverlayEntry;
+
 } // namespace ui
 
 class LoadingUtils
 {
 public:
-    // Opens a loading dialog, even over another dialog.
-    void showLoadingDialog();
+    // Opens a loading dialog, even over another dialog; its layer (null
+    // without a window), which a caller may close itself instead of hide().
+    ui::OverlayEntry *showLoadingDialog();
     // Navigates back once: closes the top layer, whatever it is.
     void hide();
 };

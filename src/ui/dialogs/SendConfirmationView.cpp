@@ -23,22 +23,44 @@ using brevane_theme::TextRole;
 namespace {
 constexpr int kDecimals = 18;
 
-// One card row: the label on the left, the amount and its ticker on the right.
-AmountView *addRow(QVBoxLayout *column, const QString &labelKey, const QString &amount, const QString &ticker,
-                   const QString &name, QWidget *parent)
+struct Line
+{
+    QString prefix;
+    QString amount;
+    QString ticker;
+    QString name;
+};
+
+// One card row: the label on the left and, right-aligned below each other,
+// its lines: an optional prefix, the amount and its ticker.
+QList<AmountView *> addRow(QVBoxLayout *column, const QString &labelKey, const QList<Line> &lines, QWidget *parent)
 {
     const auto &t = brevane_theme::theme();
     auto *row = new QHBoxLayout();
     row->setSpacing(Sizes::wPx(1));
-    row->addWidget(textLabel(i18n::tr(labelKey), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent));
+    row->addWidget(textLabel(i18n::tr(labelKey), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent),
+                   0, Qt::AlignTop);
     row->addStretch(1);
-    AmountView *value = CUtil::amountValueText(parent, amount);
-    value->setObjectName(name);
-    value->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    row->addWidget(value, 0, Qt::AlignVCenter);
-    row->addWidget(textLabel(ticker, t.text(TextRole::bodySmall), parent), 0, Qt::AlignVCenter);
+    auto *values = new QVBoxLayout();
+    values->setSpacing(0);
+    QList<AmountView *> out;
+    for (const Line &line : lines) {
+        auto *right = new QHBoxLayout();
+        right->setSpacing(Sizes::wPx(1));
+        right->addStretch(1);
+        if (!line.prefix.isEmpty())
+            right->addWidget(textLabel(line.prefix, t.text(TextRole::bodySmall), parent), 0, Qt::AlignVCenter);
+        AmountView *value = CUtil::amountValueText(parent, line.amount);
+        value->setObjectName(line.name);
+        value->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        right->addWidget(value, 0, Qt::AlignVCenter);
+        right->addWidget(textLabel(line.ticker, t.text(TextRole::bodySmall), parent), 0, Qt::AlignVCenter);
+        values->addLayout(right);
+        out << value;
+    }
+    row->addLayout(values);
     column->addLayout(row);
-    return value;
+    return out;
 }
 } // namespace
 
@@ -51,7 +73,7 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
     const Big amount(values.amount);
     const Big total = amount.add(Big(values.fee));
 
-    setFixedWidth(Sizes::wPx(54));
+    setFixedWidth(qRound(Sizes::recorded().width() * 0.54)); // 54 % of the window's width
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(Sizes::wPx(2), Sizes::hPx(0.5), Sizes::wPx(2), Sizes::hPx(2));
     column->setSpacing(Sizes::hPx(1));
@@ -79,10 +101,16 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
     auto *rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(Sizes::hPx(0.8));
-    m_rows = {addRow(rows, QStringLiteral("amount"), values.amount, values.ticker, QStringLiteral("amountRow"), card),
-              addRow(rows, QStringLiteral("network_fee"), values.fee, values.feeTicker, QStringLiteral("feeRow"), card),
-              addRow(rows, QStringLiteral("total_amount"), total.toStringAsFixed(kDecimals), values.feeTicker,
-                     QStringLiteral("totalRow"), card)};
+    m_rows = addRow(rows, QStringLiteral("amount"), {{{}, values.amount, values.ticker, QStringLiteral("amountRow")}}, card);
+    m_rows += addRow(rows, QStringLiteral("network_fee"), {{{}, values.fee, values.feeTicker, QStringLiteral("feeRow")}}, card);
+    if (values.sameCoin)
+        m_rows += addRow(rows, QStringLiteral("total_amount"),
+                         {{{}, total.toStringAsFixed(kDecimals), values.feeTicker, QStringLiteral("totalRow")}}, card);
+    else
+        m_rows += addRow(rows, QStringLiteral("total_amount"),
+                         {{{}, values.fee, values.feeTicker, QStringLiteral("totalFeeRow")},
+                          {QStringLiteral("+"), values.amount, values.ticker, QStringLiteral("totalAmountRow")}},
+                         card);
     column->addWidget(new MainCard(card, {.margin = QMargins()}, this));
 
     m_confirm = filledButton(i18n::tr(QStringLiteral("confirm")), t.colorScheme.primary, this);
@@ -104,14 +132,7 @@ void SendConfirmationView::fitHeadline()
 {
     // The headline stays on one line: its font shrinks until it fits.
     const QMargins margins = layout()->contentsMargins();
-    const int room = width() - margins.left() - margins.right();
-    QFont font = m_headline->font();
-    for (int px = m_headlinePx; px >= kMinHeadlinePx; --px) {
-        font.setPixelSize(px);
-        if (QFontMetrics(font).horizontalAdvance(m_headline->text()) <= room || px == kMinHeadlinePx)
-            break;
-    }
-    m_headline->setFont(font);
+    shrinkToFit(m_headline, m_headlinePx, kMinHeadlinePx, width() - margins.left() - margins.right());
 }
 
 } // namespace ui

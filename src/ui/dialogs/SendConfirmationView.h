@@ -1,7 +1,8 @@
 #pragma once
 // The send-confirmation dialog's body: the amount with 18 decimals as the
 // headline, the sender and recipient, a card with amount, network fee and
-// total, and the confirm button. The back arrow runs `onBack` (closes the
+// total, and the confirm button. A token amount is not added to the coin's
+// fee: its total shows the fee and "+ " the amount, each with its ticker. The back arrow runs `onBack` (closes the
 // dialog when absent); the button runs `onConfirm` and closes nothing.
 #include <QString>
 
@@ -28,6 +29,7 @@ public:
         QString toAddress;
         QString ticker;    // after the amount
         QString feeTicker; // after the fee and the total
+        bool sameCoin = true; // the amount is in the fee's coin: one total line
     };
 
     // Throws BigError when the amount or the fee is not a decimal number.
@@ -38,7 +40,8 @@ public:
 
     QLabel *headline() const { return m_headline; }
     QPushButton *confirmButton() const { return m_confirm; }
-    // The amount views of the card's rows: amount, network fee, total.
+    // The amount views of the card's rows: amount, network fee, then the
+    // total (for a token: its fee line and its amount line).
     QList<AmountView *> rowAmounts() const { return m_rows; }
 
 protected:

@@ -29,6 +29,17 @@ struct OverlayOptions
     bool blurBackground = false;  // the page behind is shown blurred
     bool enableDrag = true;       // sheets: dragging down closes
     QColor barrierColor = QColor(0, 0, 0, 0x8A);
+
+    // A dialog layer that a tap outside and the back key close only as told.
+    static OverlayOptions dialog(bool dismissOnTapOutside, bool dismissOnBack, bool blurBackground = false)
+    {
+        OverlayOptions options;
+        options.kind = OverlayKind::Dialog;
+        options.dismissOnTapOutside = dismissOnTapOutside;
+        options.dismissOnBack = dismissOnBack;
+        options.blurBackground = blurBackground;
+        return options;
+    }
 };
 
 // Transition lengths; tests set them to 0.

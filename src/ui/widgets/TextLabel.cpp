@@ -20,4 +20,15 @@ void applyTextStyle(QLabel *label, const brevane_theme::TextStyle &style)
         QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
 }
 
+void shrinkToFit(QLabel *label, int largestPx, int smallestPx, int room)
+{
+    QFont font = label->font();
+    for (int px = largestPx; px >= smallestPx; --px) {
+        font.setPixelSize(px);
+        if (QFontMetrics(font).horizontalAdvance(label->text()) <= room || px == smallestPx)
+            break;
+    }
+    label->setFont(font);
+}
+
 } // namespace ui

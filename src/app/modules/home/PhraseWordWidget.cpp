@@ -28,5 +28,9 @@ QString PhraseWordWidget::text() const
 void PhraseWordWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), brevane_theme::theme().colorScheme.surface);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(brevane_theme::theme().colorScheme.surface);
+    const qreal radius = ui::Sizes::hPx(0.6);
+    p.drawRoundedRect(QRectF(rect()), radius, radius);
 }

@@ -1,8 +1,149 @@
 #pragma once
-#include "app/base/CustomController.h"
+// The send screen's state and logic: the recipient and its checks, the
+// chain's assets with the wallet's balances, the amount keypad, and the send
+// itself through the shared signed-write pipeline (fee, confirmation, PIN,
+// write, stored row, receipt poll), with the waiting overlay's state.
+//
+// The route's argument is the map {"wallet": Wallet, "chain": Chain,
+// "asset": AssetsModel (optional)}.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 
-// Placeholder until the screen of "/send" is built: state and logic go here.
+#include <optional>
+
+#include "app/base/CustomController.h"
+#include "core/common/BigInt.h"
+#include "core/models/AssetsModel.h"
+#include "core/models/Enums.h"
+#include "store/rows/Chain.h"
+#include "store/rows/QueryRows.h"
+#include "store/rows/Wallet.h"
+
 class SendController : public CustomController
 {
     Q_OBJECT
+public:
+    SendController();
+
+    static inline const QString kInvalidAddress = QStringLiteral("Address not valid.");
+    static inline const QString kOwnAddressWarning =
+        QStringLiteral("You are about to send to your own wallet address which may result in loss of funds.");
+    static inline const QString kContractWarning =
+        QStringLiteral("you are about to send to a token contract which could result in a loss of funds.");
+    static inline const QString kLookupRunning = QStringLiteral("%");
+    static inline const QString kSentToast = QStringLiteral("Transaction Successful");
+
+    // ---- state the views draw ----
+    const Wallet &wallet() const { return m_wallet; }
+    const Chain &chain() const { return m_chain; }
+    const std::optional<AssetsModel> &selectedAsset() const { return m_selectedAsset; }
+    const QList<AssetsModel> &assets() const { return m_assets; }
+    // The recipient field as typed, and the recipient it means (no
+    // surrounding blanks): what is checked, looked up, sent to and stored.
+    QString addressText() const { return m_addressText; }
+    QString recipient() const { return m_addressText.trimmed(); }
+    bool isAddressValid() const { return m_isAddressValid; }
+    QString addressWarning() const { return m_addressWarning; }
+    QString addressError() const { return m_addressError; }
+    QString tv() const { return m_tv; }
+    bool sbe() const { return m_sbe; }
+    TrXStatus trxStatus() const { return m_trxStatus; }
+    bool canPop() const { return m_canPop; }
+    double gasFee() const { return m_gasFee; }
+    // The selected asset's balance as the amount dialog shows it: exact from
+    // the chain once read, else the stored one ("0" when none).
+    QString balanceText() const;
+    bool isBalanceExact() const { return exactForSelected() != nullptr; }
+
+    QWidget *sendContext() const { return m_sendContext; }
+    void setSendContext(QWidget *context) { m_sendContext = context; }
+
+    // ---- the recipient ----
+    void onAddressChange(const QString &text);
+    QCoro::Task<void> onPaste();
+
+    // ---- the amount dialog ----
+    // Opens it (amountDialogRequested) unless there is no asset to send.
+    void getAmountBS(std::optional<AssetsModel> am = std::nullopt, bool sbe = false, QString tv = QStringLiteral("0"));
+    // The asset menu's choice: the amount starts again at "0".
+    void chooseAsset(const AssetsModel &asset);
+    void onKeyTap(const QString &digit);
+    void leftButtonFunc();
+    void rightButtonFunc();
+    void onEnterAmount();
+    // The whole balance; for the coin, the balance less the fee of sending it.
+    QCoro::Task<void> onMax();
+
+    // ---- the send ----
+    QCoro::Task<double> getGasFee(QString amount);
+    // The confirmation and, once confirmed with the PIN, one send attempt.
+    // `nFee`: shown instead of a new estimate (a retry after a failure).
+    QCoro::Task<void> confirmationBS(AssetsModel asset, QString amount, bool sbe, QString from, QString to,
+                                     std::optional<double> nFee = std::nullopt);
+    // The waiting overlay's animation has ended: Confirm goes back to the
+    // home screen, Cancel shows the confirmation again with the same fee.
+    void onEnd(TrXStatus status);
+    // The waiting overlay has gone.
+    void onOverlayGone();
+
+signals:
+    void amountDialogRequested();
+    void waitingOverlayRequested();
+    void waitingOverlayCloseRequested();
+
+protected:
+    void onInit() override;
+    void onClose() override;
+
+private:
+    struct Attempt
+    {
+        AssetsModel asset;
+        QString amount;
+        bool sbe = false;
+        QString from;
+        QString to;
+        double fee = 0;
+    };
+    // The exact balance of one asset in its smallest unit.
+    struct ExactBalance
+    {
+        AssetType type = AssetType::normal;
+        QString id;
+        BigInt units = 0;
+        int decimals = 18;
+    };
+
+    QCoro::Task<void> getAssetsList();
+    void onBalances(const QList<GetWalletBalanceByChinIdResult> &rows);
+    void checkRecipient(const QString &text);
+    QCoro::Task<void> contractCheck();
+    QCoro::Task<void> readExactBalance();
+    const ExactBalance *exactForSelected() const;
+    std::optional<int> tokenDecimals(const AssetsModel &asset) const;
+    void setTv(QString tv);
+
+    Wallet m_wallet;
+    Chain m_chain;
+    std::optional<AssetsModel> m_selectedAsset;
+    QPointer<QWidget> m_sendContext;
+    QString m_addressText;
+    bool m_isAddressValid = false;
+    QList<AssetsModel> m_assets;
+    bool m_sbe = false;
+    TrXStatus m_trxStatus = TrXStatus::Waiting;
+    bool m_canPop = false;
+    QString m_addressWarning;
+    QString m_addressError;
+    WatchHandle<QList<GetWalletBalanceByChinIdResult>> m_balanceSubscription;
+    QString m_tv = QStringLiteral("0");
+    double m_gasFee = 0;
+    std::optional<Attempt> m_attempt;
+
+    // Answers that arrive for an older recipient or selection are dropped.
+    quint64 m_lookupGeneration = 0;
+    quint64 m_balanceGeneration = 0;
+    std::optional<ExactBalance> m_exact;
 };

@@ -1,0 +1,202 @@
+#include "app/flows/SignedWriteFlow.h"
+
+#include <QDateTime>
+
+#include <memory>
+
+#include "core/common/Async.h"
+#include "core/common/DebugLog.h"
+#include "core/common/Registry.h"
+#include "core/utils/DoubleText.h"
+#include "core/utils/Web3Utils.h"
+#include "store/DBController.h"
+#include "store/wallet/WalletService.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/pin/PasswordManager.h"
+#include "ui/toast/BrevaneToast.h"
+
+namespace flows {
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// The confirmation's state shared by its confirm taps.
+struct ConfirmState
+{
+    QPointer<ui::OverlayEntry> entry;
+    bool asking = false;
+};
+
+QCoro::Task<void> askPin(std::shared_ptr<ConfirmState> state, QPointer<QWidget> context)
+{
+    if (state->asking || !state->entry || !state->entry->isOpen())
+        co_return;
+    state->asking = true;
+    const bool right = co_await PasswordManager::instance().checkPin(context);
+    state->asking = false;
+    if (right && state->entry)
+        state->entry->close(true);
+}
+
+QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
+{
+    DBController *store = Registry::find<DBController>();
+    if (!store) {
+        debugLog(QStringLiteral("Save Transaction Error == no store"));
+        co_return;
+    }
+    const Status status = isTransactionHash(result) ? Status::Pending : Status::Failed;
+    try {
+        co_await store->addTransaction(record.assetId, record.isToken, result, record.fromAddress, record.toAddress,
+                                       record.value, doubleText(fee), QStringLiteral("0"), status, false,
+                                       QString::number(QDateTime::currentMSecsSinceEpoch()));
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Save Transaction Error == ") + errorText(e));
+    }
+}
+
+// Step 6 for one sent write. A stored row is followed for as long as the
+// store lives; otherwise only while the module's controller does.
+QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPointer<QObject> owner,
+                                QPointer<QWidget> context, std::function<void(eth::ReceiptOutcome)> onReceipt)
+{
+    QPointer<DBController> store = Registry::find<DBController>();
+    QObject *pollOwner = stored ? static_cast<QObject *>(store.data()) : owner.data();
+    if (!pollOwner)
+        co_return;
+    const eth::ReceiptOutcome outcome = co_await awaitReceipt(rpcUrl, hash, pollOwner);
+    if (stored && store && (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed)) {
+        const Status status = outcome == eth::ReceiptOutcome::Success ? Status::Confirm : Status::Failed;
+        try {
+            co_await store->changeTrxUserStatus(hash.toLower(), status);
+        } catch (const std::exception &e) {
+            debugLog(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
+        }
+    }
+    if (outcome == eth::ReceiptOutcome::StillPending)
+        BrevaneToast::show(context, stillPendingText());
+    if (owner && onReceipt)
+        onReceipt(outcome);
+}
+
+} // namespace
+
+QString stillPendingText()
+{
+    return QStringLiteral("The transaction is still pending.");
+}
+
+QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate, FeeFailure failure,
+                                               QPointer<QWidget> context)
+{
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    double fee = 0;
+    std::optional<QString> error;
+    try {
+        fee = co_await estimate();
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    } catch (...) {
+        error = QStringLiteral("The fee could not be estimated");
+    }
+    if (loading)
+        loading->close();
+    if (!error)
+        co_return fee;
+    debugLog(QStringLiteral("Fee Estimate Error == ") + *error);
+    if (failure == FeeFailure::Refuse) {
+        BrevaneToast::showError(context, *error);
+        co_return std::nullopt;
+    }
+    co_return 0.0;
+}
+
+QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<void()> confirm)> open,
+                                 QPointer<QWidget> context)
+{
+    if (!open)
+        co_return co_await PasswordManager::instance().checkPin(context);
+    auto state = std::make_shared<ConfirmState>();
+    auto confirm = [state, context] { async::startDetached(askPin(state, context), QStringLiteral("Confirm PIN")); };
+    state->entry = open(std::move(confirm));
+    if (!state->entry)
+        co_return false;
+    auto closed = state->entry->result();
+    const QVariant result = co_await closed;
+    co_return result.isValid() && result.toBool();
+}
+
+QCoro::Task<QString> signAndWrite(Wallet wallet, Write write)
+{
+    QString key;
+    try {
+        key = co_await WalletService::decryptPrivateKey(wallet);
+    } catch (const std::exception &e) {
+        co_return errorText(e);
+    }
+    try {
+        co_return co_await write(key);
+    } catch (const std::exception &e) {
+        co_return errorText(e);
+    }
+}
+
+QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner)
+{
+    return eth::ReceiptPoller::shared().wait(std::move(rpcUrl), std::move(hash), owner);
+}
+
+QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
+{
+    WriteOutcome out;
+    if (w.knownFee) {
+        out.fee = *w.knownFee;
+    } else if (w.estimateFee) {
+        const std::optional<double> fee = co_await estimateFee(w.estimateFee, w.feeFailure, w.context);
+        if (!w.owner)
+            co_return out;
+        if (!fee) {
+            out.end = WriteOutcome::End::FeeRefused;
+            co_return out;
+        }
+        out.fee = *fee;
+    }
+    if (!w.owner)
+        co_return out;
+
+    std::function<ui::OverlayEntry *(std::function<void()>)> open;
+    if (w.confirmation) {
+        const double fee = out.fee;
+        open = [confirmation = w.confirmation, fee](std::function<void()> confirm) {
+            return confirmation(fee, std::move(confirm));
+        };
+    }
+    const bool authorised = co_await confirmWithPin(std::move(open), w.context);
+    if (!authorised || !w.owner)
+        co_return out;
+    if (w.onAuthorised)
+        w.onAuthorised();
+
+    out.result = co_await signAndWrite(w.wallet, w.write);
+    const bool sent = isTransactionHash(out.result);
+    out.end = sent ? WriteOutcome::End::Sent : WriteOutcome::End::Failed;
+    if (!sent)
+        (w.errorToast == ToastKind::Plain ? BrevaneToast::show : BrevaneToast::showError)(w.context, out.result);
+    else if (!w.sentToast.isEmpty())
+        BrevaneToast::show(w.context, w.sentToast);
+    if (w.owner && w.onResult)
+        w.onResult(out.result);
+    if (w.record)
+        co_await storeRow(*w.record, out.result, out.fee);
+    if (sent && w.pollReceipt)
+        async::startDetached(followReceipt(w.rpcUrl, out.result, w.record.has_value(), w.owner, w.context, w.onReceipt),
+                             QStringLiteral("Receipt"));
+    co_return out;
+}
+
+} // namespace flows

@@ -1,0 +1,127 @@
+#pragma once
+// The one signed-write pipeline. Every module that signs (send, swap, bridge,
+// staking, NFT, node keys, cancel and speed-up) runs its writes through it
+// and gives only what is its own as callables: the fee estimate, the
+// confirmation dialog and the write itself. In order:
+//
+//   1. fee      the module's estimate under the loading dialog, or a fee
+//               already known (a retry shows the fee of the failed attempt);
+//   2. confirm  the module's confirmation for that fee; its confirm button
+//               asks for the PIN. A wrong PIN keeps the sheet, a closed sheet
+//               keeps the dialog, the right PIN closes the dialog. Taps while
+//               the PIN is asked, or after it was given, do nothing: one
+//               confirmation is at most one write. Closing the dialog
+//               declines (nothing is signed, sent or stored);
+//   3. key      the wallet row's private key, decrypted off the UI thread;
+//   4. write    the module's signed write: a transaction hash or an error
+//               text (a failed decryption gives its message instead);
+//   5. outcome  the toast, the module's reaction, then the transaction row
+//               (status Pending for a hash, Failed with the error text);
+//   6. receipt  for a hash, the shared receipt poller; its end sets the
+//               stored row's status (Confirm or Failed), says when the wait
+//               gave up while the transaction is still pending, and is then
+//               handed to the module.
+//
+// The module's callables run only while its controller (`owner`) lives.
+// Once a write has been sent, its row and the receipt poll go on without
+// the screen: a stored row's poll lasts as long as the store.
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/eth/ReceiptPoller.h"
+#include "store/rows/Wallet.h"
+
+namespace ui {
+class OverlayEntry;
+}
+
+namespace flows {
+
+// What a failed estimate does: shows a fee of 0, or shows its text in the
+// error toast and ends the flow before any confirmation.
+enum class FeeFailure { ShowZero, Refuse };
+
+// The toast that carries a write's error text.
+enum class ToastKind { Plain, Error };
+
+// The transaction row a write stores (through DBController::addTransaction).
+struct TrxRecord
+{
+    QString assetId;
+    bool isToken = false;
+    QString fromAddress;
+    QString toAddress;
+    QString value; // the amount as the user gave it
+};
+
+// Opens the module's confirmation dialog for `fee`; its confirm button calls
+// `confirm`. Answers the dialog's layer, or null when it could not open.
+using Confirmation = std::function<ui::OverlayEntry *(double fee, std::function<void()> confirm)>;
+// Signs and sends with the decrypted private-key text; a transaction hash or
+// an error text. A plain lambda that passes its values to a coroutine.
+using Write = std::function<QCoro::Task<QString>(QString privateKey)>;
+
+struct SignedWrite
+{
+    QPointer<QObject> owner;   // the module's controller
+    QPointer<QWidget> context; // its screen: PIN sheet and toasts
+    Wallet wallet;             // whose key signs
+    QString rpcUrl;            // the node written to and polled
+
+    std::function<QCoro::Task<double>()> estimateFee; // whole coins; may throw
+    std::optional<double> knownFee;                    // shown instead of a new estimate
+    FeeFailure feeFailure = FeeFailure::ShowZero;
+
+    Confirmation confirmation;         // none: the PIN is asked at once
+    std::function<void()> onAuthorised; // after the right PIN, before the key is decrypted
+    Write write;
+
+    QString sentToast;                 // plain toast for a hash ("" for none)
+    ToastKind errorToast = ToastKind::Plain;
+    std::function<void(const QString &result)> onResult; // before the row is stored
+    std::optional<TrxRecord> record;
+
+    bool pollReceipt = true;
+    std::function<void(eth::ReceiptOutcome)> onReceipt; // after the row's status was set
+};
+
+struct WriteOutcome
+{
+    enum class End { Declined, FeeRefused, Sent, Failed };
+    End end = End::Declined;
+    double fee = 0;  // the fee shown (0 when none was)
+    QString result;  // the hash or the error text, once written
+};
+
+// Runs the steps above; completes once the row is stored (the receipt poll
+// goes on after it).
+QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite write);
+
+// The steps alone, for modules that chain several writes (an approval, then
+// the write that needs it).
+
+// 1. The estimate under the loading dialog. A failure gives 0 (ShowZero) or
+// nothing after its text was shown in the error toast (Refuse).
+QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate, FeeFailure failure,
+                                               QPointer<QWidget> context);
+// 2. True once the right PIN was given on the dialog that `open` opened
+// (which is then closed), false when the dialog was closed otherwise or did
+// not open. Without `open`, the PIN sheet alone.
+QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<void()> confirm)> open,
+                                 QPointer<QWidget> context);
+// 3 and 4. Decrypts the wallet's key off the UI thread and runs `write`;
+// every failure becomes its text.
+QCoro::Task<QString> signAndWrite(Wallet wallet, Write write);
+// 6. The shared poller's wait; Stopped when `owner` goes first.
+QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
+
+// The toast of a wait that gave up while the transaction is still pending.
+QString stillPendingText();
+
+} // namespace flows

@@ -1,0 +1,472 @@
+#include "app/modules/send/SendController.h"
+
+#include <QVariantMap>
+
+#include "app/flows/SignedWriteFlow.h"
+#include "app/routing/Navigator.h"
+#include "core/common/Async.h"
+#include "core/common/DebugLog.h"
+#include "core/eth/Units.h"
+#include "core/utils/CUtil.h"
+#include "core/utils/DoubleText.h"
+#include "core/utils/Web3Utils.h"
+#include "core/wallet/Token.h"
+#include "core/wallet/WalletUtil.h"
+#include "ui/utils/CUtilWidgets.h"
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+int fractionDigits(const QString &amount)
+{
+    const qsizetype point = amount.indexOf(QLatin1Char('.'));
+    return point < 0 ? 0 : int(amount.size() - point - 1);
+}
+
+// "12.500" -> "12.5", "3.000" -> "3": an exact amount as a user would type it.
+QString withoutTrailingZeros(QString amount)
+{
+    if (!amount.contains(QLatin1Char('.')))
+        return amount;
+    while (amount.endsWith(QLatin1Char('0')))
+        amount.chop(1);
+    if (amount.endsWith(QLatin1Char('.')))
+        amount.chop(1);
+    return amount;
+}
+
+bool sameAsset(const AssetsModel &a, AssetType type, const QString &id)
+{
+    return a.assetType == type && a.id == id;
+}
+
+} // namespace
+
+SendController::SendController() = default;
+
+void SendController::onInit()
+{
+    // The route's arguments reach a controller with its init step.
+    const QVariantMap map = arguments().toMap();
+    m_wallet = map.value(QStringLiteral("wallet")).value<Wallet>();
+    m_chain = map.value(QStringLiteral("chain")).value<Chain>();
+    if (map.contains(QStringLiteral("asset")))
+        m_selectedAsset = map.value(QStringLiteral("asset")).value<AssetsModel>();
+    async::startDetached(getAssetsList(), QStringLiteral("Send Assets"));
+    CustomController::onInit();
+}
+
+void SendController::onClose()
+{
+    m_balanceSubscription.reset();
+    CustomController::onClose();
+}
+
+QString SendController::balanceText() const
+{
+    if (const ExactBalance *exact = exactForSelected())
+        return eth::formatUnits(exact->units, exact->decimals);
+    if (m_selectedAsset && !m_selectedAsset->balance.isEmpty())
+        return m_selectedAsset->balance;
+    return QStringLiteral("0");
+}
+
+// ---- assets and balances ----
+
+QCoro::Task<void> SendController::getAssetsList()
+{
+    auto alive = guard();
+    m_assets.clear();
+    if (!dbController())
+        co_return;
+    QList<AssetsModel> assets;
+    try {
+        assets = co_await dbController()->getAssetsByChain(m_chain);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Send Assets Error == ") + errorText(e));
+    }
+    if (!alive)
+        co_return;
+    m_assets = assets;
+    update();
+    m_balanceSubscription.reset();
+    m_balanceSubscription =
+        dbController()->getBalanceByChain(m_chain, [this](const WatchEvent<QList<GetWalletBalanceByChinIdResult>> &event) {
+            if (event.value)
+                onBalances(*event.value);
+        });
+}
+
+void SendController::onBalances(const QList<GetWalletBalanceByChinIdResult> &rows)
+{
+    const QString walletId = QString::number(m_wallet.id);
+    for (const GetWalletBalanceByChinIdResult &row : rows) {
+        if (row.walletId != walletId)
+            continue;
+        const bool coin = row.assetType.value_or(0) == 0;
+        for (AssetsModel &asset : m_assets) {
+            if (coin ? asset.assetType == AssetType::normal
+                     : asset.assetType == AssetType::token && asset.id == row.assetId) {
+                asset.balance = row.walletBalance;
+                break;
+            }
+        }
+    }
+    bool selectedChanged = false;
+    if (m_selectedAsset) {
+        for (const AssetsModel &asset : m_assets) {
+            if (sameAsset(asset, m_selectedAsset->assetType, m_selectedAsset->id)) {
+                selectedChanged = asset.balance != m_selectedAsset->balance;
+                m_selectedAsset->balance = asset.balance;
+                break;
+            }
+        }
+    }
+    update();
+    // A new stored balance means the chain's changed: read it exactly again.
+    if (selectedChanged && m_exact)
+        async::startDetached(readExactBalance(), QStringLiteral("Send Balance"));
+}
+
+QCoro::Task<void> SendController::readExactBalance()
+{
+    auto alive = guard();
+    if (!m_selectedAsset)
+        co_return;
+    const AssetsModel asset = *m_selectedAsset;
+    const quint64 generation = ++m_balanceGeneration;
+    if (m_exact && !sameAsset(asset, m_exact->type, m_exact->id))
+        m_exact.reset();
+    std::optional<QString> text;
+    try {
+        if (asset.assetType == AssetType::normal)
+            text = co_await WalletUtil::getCoinBalance(m_wallet.walletAddress, m_chain.primaryRPCUrl);
+        else
+            text = co_await web3_wallet_backend::Token::getTokenBalance(asset.contractAddress, m_wallet.walletAddress,
+                                                                       m_chain.primaryRPCUrl);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Send Balance Error == ") + errorText(e));
+    }
+    if (!alive || generation != m_balanceGeneration)
+        co_return; // another asset was chosen meanwhile
+    if (text) {
+        // The text has exactly as many fraction digits as the asset has decimals.
+        const int decimals = fractionDigits(*text);
+        try {
+            m_exact = ExactBalance{asset.assetType, asset.id, eth::parseUnits(*text, decimals), decimals};
+        } catch (const std::exception &e) {
+            debugLog(QStringLiteral("Send Balance Error == ") + errorText(e));
+        }
+    }
+    onEnterAmount();
+}
+
+const SendController::ExactBalance *SendController::exactForSelected() const
+{
+    if (!m_exact || !m_selectedAsset || !sameAsset(*m_selectedAsset, m_exact->type, m_exact->id))
+        return nullptr;
+    return &*m_exact;
+}
+
+std::optional<int> SendController::tokenDecimals(const AssetsModel &asset) const
+{
+    if (asset.assetType == AssetType::token && m_exact && sameAsset(asset, m_exact->type, m_exact->id))
+        return m_exact->decimals;
+    return std::nullopt;
+}
+
+// ---- the recipient ----
+
+void SendController::onAddressChange(const QString &text)
+{
+    m_addressText = text;
+    if (text.isEmpty() || text == QLatin1String(" ")) {
+        ++m_lookupGeneration;
+        m_addressWarning.clear();
+        m_addressError.clear();
+        m_isAddressValid = false;
+        update();
+        return;
+    }
+    checkRecipient(text);
+}
+
+QCoro::Task<void> SendController::onPaste()
+{
+    auto alive = guard();
+    const QString text = co_await ui::CUtil::pasteValue();
+    if (!alive)
+        co_return;
+    m_addressText = text;
+    checkRecipient(text);
+}
+
+void SendController::checkRecipient(const QString &text)
+{
+    ++m_lookupGeneration; // a lookup still running is for an older text
+    const QString r = text.trimmed();
+    if (!addressIsValid(r)) {
+        m_addressError = kInvalidAddress;
+        m_addressWarning.clear();
+        m_isAddressValid = false;
+    } else if (r.toLower() == m_wallet.walletAddress.toLower()) {
+        m_addressWarning = kOwnAddressWarning;
+        m_addressError.clear();
+        m_isAddressValid = false;
+    } else {
+        m_addressWarning.clear();
+        m_addressError.clear();
+        m_isAddressValid = true;
+        async::startDetached(contractCheck(), QStringLiteral("Contract Check"));
+    }
+    update();
+}
+
+QCoro::Task<void> SendController::contractCheck()
+{
+    auto alive = guard();
+    const quint64 generation = m_lookupGeneration;
+    const QString r = recipient();
+    const QString rpcUrl = m_chain.primaryRPCUrl;
+    m_addressWarning = kLookupRunning;
+    web3_wallet_backend::TokenDetail detail;
+    try {
+        detail = co_await web3_wallet_backend::Token::getTokenDetail(r, rpcUrl);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Contract Check Error == ") + errorText(e));
+    }
+    if (!alive || generation != m_lookupGeneration)
+        co_return; // the field changed meanwhile: this answer is not about it
+    if (detail.isValid) {
+        m_addressWarning = kContractWarning;
+        m_addressError.clear();
+    } else {
+        m_addressWarning.clear();
+    }
+    update();
+}
+
+// ---- the amount dialog ----
+
+void SendController::getAmountBS(std::optional<AssetsModel> am, bool sbe, QString tv)
+{
+    if (!m_selectedAsset) {
+        if (am)
+            m_selectedAsset = am;
+        else if (!m_assets.isEmpty())
+            m_selectedAsset = m_assets.first();
+    }
+    if (!m_selectedAsset)
+        return; // nothing to send yet
+    for (const AssetsModel &asset : m_assets) {
+        if (sameAsset(asset, m_selectedAsset->assetType, m_selectedAsset->id)) {
+            m_selectedAsset->balance = asset.balance;
+            break;
+        }
+    }
+    m_tv = tv;
+    m_sbe = sbe;
+    emit amountDialogRequested();
+    update();
+    async::startDetached(readExactBalance(), QStringLiteral("Send Balance"));
+}
+
+void SendController::chooseAsset(const AssetsModel &asset)
+{
+    m_selectedAsset = asset;
+    m_tv = QStringLiteral("0");
+    m_sbe = false;
+    update();
+    async::startDetached(readExactBalance(), QStringLiteral("Send Balance"));
+}
+
+void SendController::setTv(QString tv)
+{
+    m_tv = std::move(tv);
+    update();
+    onEnterAmount();
+}
+
+void SendController::onKeyTap(const QString &digit)
+{
+    if (m_tv == QLatin1String("0")) {
+        setTv(digit == QLatin1String("0") ? QStringLiteral("0") : digit);
+        return;
+    }
+    if (!m_tv.contains(QLatin1Char('.')) || fractionDigits(m_tv) <= 3)
+        setTv(m_tv + digit);
+    else
+        setTv(m_tv); // a fifth decimal is not taken
+}
+
+void SendController::leftButtonFunc()
+{
+    setTv(m_tv.contains(QLatin1Char('.')) ? m_tv : m_tv + QLatin1Char('.'));
+}
+
+void SendController::rightButtonFunc()
+{
+    setTv(m_tv.size() < 2 ? QStringLiteral("0") : m_tv.chopped(1));
+}
+
+void SendController::onEnterAmount()
+{
+    if (const ExactBalance *exact = exactForSelected()) {
+        // Exact, in the asset's smallest unit: an amount finer than the
+        // asset's decimals cannot be sent.
+        m_sbe = false;
+        if (fractionDigits(m_tv) <= exact->decimals) {
+            try {
+                const BigInt units = eth::parseUnits(m_tv, exact->decimals);
+                m_sbe = units > 0 && units <= exact->units;
+            } catch (const std::exception &) {
+            }
+        }
+    } else {
+        // Until the chain answered: the stored balance.
+        const double a = CUtil::parseDouble(m_tv);
+        const double b = CUtil::parseDouble(m_selectedAsset ? m_selectedAsset->balance : QString());
+        m_sbe = a > 0 && a <= b;
+    }
+    update();
+}
+
+QCoro::Task<void> SendController::onMax()
+{
+    auto alive = guard();
+    if (!m_selectedAsset)
+        co_return;
+    if (!exactForSelected()) {
+        co_await readExactBalance();
+        if (!alive)
+            co_return;
+    }
+    const ExactBalance *exact = exactForSelected();
+    if (!exact)
+        co_return;
+    const ExactBalance held = *exact;
+    const quint64 generation = m_balanceGeneration;
+    BigInt spendable = held.units;
+    if (held.type == AssetType::normal) {
+        // The coin pays its own fee: leave the fee of sending the whole balance.
+        std::optional<BigInt> fee;
+        try {
+            fee = co_await WalletUtil::getCoinEstGasFeeUnits(m_wallet.walletAddress, recipient(),
+                                                             eth::formatUnits(held.units, held.decimals),
+                                                             m_chain.primaryRPCUrl);
+        } catch (const std::exception &e) {
+            debugLog(QStringLiteral("Send Max Error == ") + errorText(e));
+        }
+        if (!alive || generation != m_balanceGeneration)
+            co_return;
+        if (!fee)
+            co_return; // without the fee there is no safe maximum
+        spendable -= *fee;
+    }
+    setTv(spendable > 0 ? withoutTrailingZeros(eth::formatUnits(spendable, held.decimals)) : QStringLiteral("0"));
+}
+
+// ---- the send ----
+
+QCoro::Task<double> SendController::getGasFee(QString amount)
+{
+    if (!m_selectedAsset)
+        co_return 0.0;
+    const AssetsModel asset = *m_selectedAsset;
+    const QString from = m_wallet.walletAddress;
+    const QString to = recipient();
+    const QString rpcUrl = m_chain.primaryRPCUrl;
+    const std::optional<int> decimals = tokenDecimals(asset);
+    try {
+        if (asset.assetType == AssetType::normal)
+            co_return co_await WalletUtil::getCoinEstGasFee(from, to, amount, rpcUrl);
+        co_return co_await web3_wallet_backend::Token::getTokenEstGasFee(asset.contractAddress, from, to, amount,
+                                                                         rpcUrl, decimals);
+    } catch (const std::exception &e) {
+        debugLog(QStringLiteral("Send Fee Error == ") + errorText(e));
+        co_return 0.0;
+    }
+}
+
+QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amount, bool sbe, QString from, QString to,
+                                                 std::optional<double> nFee)
+{
+    auto alive = guard();
+    m_attempt = Attempt{asset, amount, sbe, from, to, nFee.value_or(0)};
+    const QString rpcUrl = m_chain.primaryRPCUrl;
+    const bool isCoin = asset.assetType == AssetType::normal;
+
+    flows::SignedWrite write;
+    write.owner = this;
+    write.context = m_sendContext;
+    write.wallet = m_wallet;
+    write.rpcUrl = rpcUrl;
+    write.estimateFee = [this, amount] { return getGasFee(amount); };
+    write.knownFee = nFee;
+    write.confirmation = [this, asset, amount, from, to, isCoin](double fee, std::function<void()> confirm) {
+        m_gasFee = fee;
+        m_attempt->fee = fee;
+        update();
+        return sendConfirmationBS(m_sendContext, amount, doubleText(fee), from, std::move(confirm),
+                                  m_chain.chainTicker, to, asset.ticker, isCoin);
+    };
+    write.onAuthorised = [this] {
+        m_trxStatus = TrXStatus::Waiting;
+        m_canPop = false;
+        update();
+        emit waitingOverlayRequested();
+    };
+    if (isCoin) {
+        write.write = [from = m_wallet.walletAddress, to, amount, rpcUrl](QString key) {
+            return WalletUtil::transferCoin(from, to, key, amount, rpcUrl);
+        };
+    } else {
+        write.write = [contract = asset.contractAddress, to, amount, rpcUrl,
+                       decimals = tokenDecimals(asset)](QString key) {
+            return web3_wallet_backend::Token::transferToken(contract, to, amount, key, rpcUrl, decimals);
+        };
+    }
+    write.sentToast = kSentToast;
+    write.errorToast = flows::ToastKind::Plain;
+    write.onResult = [this](const QString &result) {
+        m_trxStatus = isTransactionHash(result) ? TrXStatus::Confirm : TrXStatus::Cancel;
+        update();
+    };
+    write.record = flows::TrxRecord{asset.id, !isCoin, m_wallet.walletAddress, to, amount};
+
+    const flows::WriteOutcome outcome = co_await flows::runSignedWrite(std::move(write));
+    if (!alive)
+        co_return;
+    if (outcome.end == flows::WriteOutcome::End::Declined) {
+        // The confirmation was closed: back to the amount, as it was typed.
+        getAmountBS(asset, sbe, amount);
+    }
+}
+
+void SendController::onEnd(TrXStatus status)
+{
+    m_canPop = !m_canPop;
+    update();
+    if (status == TrXStatus::Confirm) {
+        emit waitingOverlayCloseRequested();
+        if (Navigator *navigator = Navigator::instance())
+            navigator->back(); // closes this controller
+    } else if (status == TrXStatus::Cancel) {
+        emit waitingOverlayCloseRequested();
+        if (m_attempt) {
+            const Attempt a = *m_attempt;
+            async::startDetached(confirmationBS(a.asset, a.amount, a.sbe, a.from, a.to, a.fee),
+                                 QStringLiteral("Send Retry"));
+        }
+    }
+}
+
+void SendController::onOverlayGone()
+{
+    m_trxStatus = TrXStatus::Done;
+    update();
+}

@@ -1,0 +1,146 @@
+#include "core/eth/ReceiptPoller.h"
+
+#include <QCoreApplication>
+#include <QTimer>
+#include <QUrl>
+
+#include "core/common/Async.h"
+#include "core/common/Completion.h"
+#include "core/common/DebugLog.h"
+#include "core/eth/ChainQueries.h"
+
+namespace eth {
+
+struct ReceiptPoller::Entry
+{
+    QString rpcUrl;
+    QString hash;
+    bool owned = false;
+    QPointer<QObject> owner;
+    QMetaObject::Connection ownerGone;
+    std::chrono::milliseconds started{0};
+    async::Completion<ReceiptOutcome> done;
+};
+
+namespace {
+QCoro::Task<int> nodeReceiptStatus(QString rpcUrl, QString hash)
+{
+    const ReceiptStatus status = co_await receiptStatus(JsonRpcClient(QUrl(rpcUrl)), hash);
+    co_return int(status);
+}
+
+std::chrono::milliseconds monotonicNow()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+}
+} // namespace
+
+ReceiptPoller::ReceiptPoller(QObject *parent) : QObject(parent), m_query(&nodeReceiptStatus), m_clock(&monotonicNow) {}
+
+ReceiptPoller::~ReceiptPoller()
+{
+    for (const std::shared_ptr<Entry> &entry : std::exchange(m_entries, {})) {
+        QObject::disconnect(entry->ownerGone);
+        entry->done.resolve(ReceiptOutcome::Stopped);
+    }
+}
+
+ReceiptPoller &ReceiptPoller::shared()
+{
+    static QPointer<ReceiptPoller> poller;
+    if (!poller)
+        poller = new ReceiptPoller(QCoreApplication::instance());
+    return *poller;
+}
+
+void ReceiptPoller::setStatusQuery(StatusQuery query)
+{
+    m_query = query ? std::move(query) : StatusQuery(&nodeReceiptStatus);
+}
+
+void ReceiptPoller::setClock(Clock clock)
+{
+    m_clock = clock ? std::move(clock) : Clock(&monotonicNow);
+}
+
+int ReceiptPoller::openCount() const
+{
+    return int(m_entries.size());
+}
+
+QCoro::Task<ReceiptOutcome> ReceiptPoller::wait(QString rpcUrl, QString hash, QObject *owner)
+{
+    auto entry = std::make_shared<Entry>();
+    entry->rpcUrl = std::move(rpcUrl);
+    entry->hash = std::move(hash);
+    entry->started = m_clock();
+    if (owner) {
+        entry->owned = true;
+        entry->owner = owner;
+        std::weak_ptr<Entry> weak = entry;
+        entry->ownerGone = connect(owner, &QObject::destroyed, this, [this, weak] {
+            if (const std::shared_ptr<Entry> gone = weak.lock())
+                finish(gone, ReceiptOutcome::Stopped);
+        });
+    }
+    m_entries.append(entry);
+    if (!m_roundScheduled && !m_roundRunning)
+        scheduleRound(std::chrono::milliseconds(0));
+    // Named before awaiting: the poller may be gone when this resumes.
+    auto finished = entry->done.wait();
+    co_return co_await finished;
+}
+
+void ReceiptPoller::finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome)
+{
+    if (entry->done.isResolved())
+        return;
+    QObject::disconnect(entry->ownerGone);
+    m_entries.removeOne(entry);
+    entry->done.resolve(outcome);
+}
+
+void ReceiptPoller::scheduleRound(std::chrono::milliseconds delay)
+{
+    m_roundScheduled = true;
+    QTimer::singleShot(delay, this, [this] { async::startDetached(round(), QStringLiteral("Receipt Poll")); });
+}
+
+QCoro::Task<void> ReceiptPoller::round()
+{
+    QPointer<ReceiptPoller> self(this);
+    m_roundScheduled = false;
+    m_roundRunning = true;
+    const QList<std::shared_ptr<Entry>> snapshot = m_entries;
+    for (const std::shared_ptr<Entry> &entry : snapshot) {
+        if (entry->done.isResolved())
+            continue;
+        if (entry->owned && !entry->owner) {
+            finish(entry, ReceiptOutcome::Stopped);
+            continue;
+        }
+        if (m_clock() - entry->started >= m_timings.limit) {
+            finish(entry, ReceiptOutcome::StillPending);
+            continue;
+        }
+        int status = 0;
+        try {
+            status = co_await m_query(entry->rpcUrl, entry->hash);
+        } catch (const std::exception &e) {
+            debugLog(QStringLiteral("Fetching Status Error = ") + QString::fromUtf8(e.what()));
+        } catch (...) {
+            debugLog(QStringLiteral("Fetching Status Error = unknown error"));
+        }
+        if (!self)
+            co_return;
+        if (status == int(ReceiptStatus::Success))
+            finish(entry, ReceiptOutcome::Success);
+        else if (status == int(ReceiptStatus::Failed))
+            finish(entry, ReceiptOutcome::Failed);
+    }
+    m_roundRunning = false;
+    if (!m_entries.isEmpty())
+        scheduleRound(m_timings.pause);
+}
+
+} // namespace eth

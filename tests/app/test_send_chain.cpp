@@ -1,0 +1,163 @@
+// Sends on the profile's chain with a fixture store and a scripted PIN: what
+// arrives on chain and what is stored, a token with its own decimals, and a
+// send the node refuses (failed row, the confirmation again with the same
+// fee, one row per confirmed attempt).
+#include <QJsonObject>
+
+#include "SendFixture.h"
+#include "core/eth/Address.h"
+#include "core/utils/DoubleText.h"
+#include "core/utils/Web3Utils.h"
+#include "support/Deploy.h"
+#include "ui/toast/BrevaneToast.h"
+#include "ui/utils/CUtilWidgets.h"
+
+using app_test::spinUntil;
+using send_test::freshAddress;
+using send_test::kPin;
+using send_test::units;
+
+namespace {
+
+class SendChainTest : public send_test::SendTest
+{
+protected:
+    // Types the amount with the controller's keys, as the keypad does.
+    void typeAmount(SendController *controller, const QString &amount)
+    {
+        for (QChar key : amount) {
+            if (key == QLatin1Char('.'))
+                controller->leftButtonFunc();
+            else
+                controller->onKeyTap(QString(key));
+        }
+    }
+    QString feeShown() const
+    {
+        return confirmation()->rowAmounts().value(1)->texts().join(QString());
+    }
+};
+
+} // namespace
+
+TEST_F(SendChainTest, SendsArriveAndAreStoredPendingThenConfirmed)
+{
+    const Chain chain = ownChain();
+    const QString six = testing_support::deployTestContract(net.chain(), QStringLiteral("SixDecimalToken"),
+                                                            {"Six Decimals", "SIX", BigInt(1000000000)}, 4);
+    run(db->addToken(QStringLiteral("Six Decimals"), QStringLiteral("SIX"), std::nullopt, 6, six, QStringLiteral("9898")));
+    const QString brvn = net.token(QStringLiteral("BRVN")).address;
+
+    const struct
+    {
+        QString ticker;
+        QString typed;
+        BigInt arrives; // in the asset's own units
+        QString table;
+    } cases[] = {
+        {"BRV", "1.", units("1"), "coinTrx"},
+        {"BRVN", "2.5", units("2.5"), "tokenTrx"},
+        {"SIX", "1.5", BigInt(1500000), "tokenTrx"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.ticker.toStdString());
+        const send_test::TestWallet wallet = addWallet();
+        const QString from = wallet.row.walletAddress;
+        fundCoin(from, QStringLiteral("2"));
+        net.transferToken(QStringLiteral("BRVN"), from, units("5"), 1);
+        fundToken(six, from, BigInt(10000000), 4);
+        const QString to = freshAddress();
+        const QString toMixedCase = eth::Address::parse(to).toChecksumHex();
+        const QString contract = c.ticker == QLatin1String("SIX") ? six : brvn;
+        auto arrived = [&] {
+            return c.ticker == QLatin1String("BRV") ? net.coinBalance(9898, to)
+                                                    : tokenBalance(contract, to);
+        };
+
+        SendController *controller = openSend(wallet.row, chain, asset(chain, c.ticker));
+        controller->onAddressChange(QStringLiteral(" ") + toMixedCase + QStringLiteral(" "));
+        ASSERT_TRUE(controller->isAddressValid());
+        controller->getAmountBS();
+        ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
+        typeAmount(controller, c.typed);
+        ASSERT_TRUE(controller->sbe());
+        toConfirmation();
+        const double fee = controller->gasFee();
+        EXPECT_GT(fee, 0.0);
+
+        net.chain().minerStop(); // so the row is seen pending
+        confirmWithPin(kPin);
+        waitForOutcome();
+        EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
+        ASSERT_NE(BrevaneToast::current(), nullptr);
+        EXPECT_EQ(BrevaneToast::current()->message(), SendController::kSentToast);
+
+        const QList<QStringList> stored = trxRows(c.table);
+        ASSERT_EQ(stored.size(), 1);
+        const QString hash = stored[0][0];
+        EXPECT_TRUE(isTransactionHash(hash));
+        EXPECT_EQ(hash, hash.toLower());
+        EXPECT_EQ(stored[0].mid(1), (QStringList{from, to, c.typed, doubleText(fee), "0", "0"}));
+        EXPECT_TRUE(net.chain().receipt(hash).isEmpty()) << "sent, not yet mined";
+        EXPECT_FALSE(net.chain().transaction(hash).isEmpty());
+
+        net.chain().minerStart();
+        ASSERT_TRUE(spinUntil([&] { return trxRows(c.table).value(0).value(6) == QLatin1String("1"); }))
+            << "the receipt confirms the stored row";
+        EXPECT_EQ(arrived(), c.arrives);
+        exec(QStringLiteral("DELETE FROM ") + c.table);
+    }
+}
+
+TEST_F(SendChainTest, RefusedSendStoresAFailedRowAndOffersTheSameFeeAgain)
+{
+    const Chain chain = ownChain();
+    const send_test::TestWallet wallet = addWallet();
+    fundCoin(wallet.row.walletAddress, QStringLiteral("0.01"));
+    SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
+    controller->onAddressChange(freshAddress());
+    controller->getAmountBS();
+    ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
+    typeAmount(controller, QStringLiteral("0.01")); // all of it: nothing is left for the fee
+    ASSERT_TRUE(controller->sbe());
+    toConfirmation();
+    const double fee = controller->gasFee();
+    const QString shown = feeShown();
+
+    confirmWithPin(kPin);
+    waitForOutcome(1);
+    ASSERT_NE(BrevaneToast::current(), nullptr);
+    const QString error = BrevaneToast::current()->message();
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Transfer Error: "))) << error.toStdString();
+    QList<QStringList> stored = trxRows(QStringLiteral("coinTrx"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0][0], error.toLower());
+    EXPECT_EQ(stored[0].value(3), QStringLiteral("0.01"));
+    EXPECT_EQ(stored[0].value(6), QStringLiteral("3"));
+
+    // The confirmation again, with the fee of the failed attempt.
+    ASSERT_TRUE(spinUntil([this] { return confirmation() != nullptr; }));
+    EXPECT_EQ(nav().currentRoute(), QStringLiteral("/send"));
+    EXPECT_EQ(controller->gasFee(), fee);
+    EXPECT_EQ(feeShown(), shown);
+
+    // Two taps on Confirm before the PIN is given: one PIN sheet, one attempt.
+    QPushButton *confirm = confirmation()->confirmButton();
+    confirm->click();
+    confirm->click();
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    int sheets = 0;
+    for (ui::OverlayEntry *entry : window->overlay()->entries())
+        sheets += qobject_cast<ui::PinSheet *>(entry->content()) ? 1 : 0;
+    EXPECT_EQ(sheets, 1);
+    for (QChar digit : kPin)
+        pinSheet()->typeDigit(QString(digit));
+    waitForOutcome(2);
+    ASSERT_TRUE(spinUntil([this] { return confirmation() != nullptr; }));
+    app_test::flush();
+    EXPECT_EQ(attempts, 2);
+    stored = trxRows(QStringLiteral("coinTrx"));
+    EXPECT_EQ(stored.size(), 2) << "one row per confirmed attempt";
+    EXPECT_EQ(net.chain().rpc(QStringLiteral("eth_getTransactionCount"), {wallet.row.walletAddress, QStringLiteral("pending")}),
+              QJsonValue(QStringLiteral("0x0")));
+}

@@ -1,0 +1,223 @@
+// The shared signed-write pipeline with a module's own callables (a counted
+// estimate, a recording write) and a scripted receipt: the fee step's two
+// failure modes and a retry's known fee, a key that does not decrypt, and how
+// the receipt's end reaches the stored row, the user and the module.
+#include <QPushButton>
+
+#include "AppFixture.h"
+#include "app/flows/SignedWriteFlow.h"
+#include "core/common/Async.h"
+#include "core/crypto/Encryption.h"
+#include "ui/dialogs/SendConfirmationView.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/pin/PasswordManager.h"
+#include "ui/pin/PinSheets.h"
+#include "ui/toast/BrevaneToast.h"
+#include "ui/utils/CUtilWidgets.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+using eth::ReceiptOutcome;
+using flows::WriteOutcome;
+
+namespace {
+
+const QString kPin = QStringLiteral("135790");
+const QString kKey = QStringLiteral("0x4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f362318");
+const QString kAddress = QStringLiteral("0x2c7536e3605d9c16a7a3d7b1898e529396a65c23");
+const QString kHash = QStringLiteral("0x") + QString(64, QLatin1Char('c'));
+
+QCoro::Task<std::optional<QString>> storedPin()
+{
+    co_return kPin;
+}
+QCoro::Task<QString> answerText(QString text)
+{
+    co_return text;
+}
+QCoro::Task<double> feeOf(double fee)
+{
+    co_return fee;
+}
+QCoro::Task<double> failingEstimate()
+{
+    throw std::runtime_error("execution reverted: paused");
+    co_return 0.0;
+}
+QCoro::Task<int> receiptStatus(int status)
+{
+    co_return status;
+}
+
+class SignedWriteFlowTest : public app_test::StoreAppTest
+{
+protected:
+    SignedWriteFlowTest()
+    {
+        PasswordManager::instance().setStoredPinSource(&storedPin);
+        eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(1), std::chrono::minutes(10)});
+        openWindow();
+        const QString encrypted = run(Encryption::encrypt(kKey, kAddress));
+        const qint64 id = run(db->addNewWallet(QStringLiteral("W"), kAddress, QStringLiteral("p"), encrypted, QStringLiteral("x")));
+        wallet = run(db->getAllWallets()).value(0);
+        EXPECT_EQ(wallet.id, id);
+    }
+    ~SignedWriteFlowTest() override
+    {
+        eth::ReceiptPoller::shared().setTimings({});
+        eth::ReceiptPoller::shared().setStatusQuery({});
+        eth::ReceiptPoller::shared().setClock({});
+    }
+
+    // A write whose confirmation is the shared send dialog, the right PIN
+    // typed as soon as it is asked.
+    flows::SignedWrite write()
+    {
+        flows::SignedWrite w;
+        w.owner = &owner;
+        w.context = window.get();
+        w.wallet = wallet;
+        w.rpcUrl = QStringLiteral("http://node.invalid");
+        w.estimateFee = [this] {
+            ++estimates;
+            return feeOf(0.000021);
+        };
+        w.confirmation = [this](double fee, std::function<void()> confirm) {
+            shownFees << fee;
+            auto *view = new ui::SendConfirmationView({QStringLiteral("1"), QString::number(fee), kAddress, kAddress,
+                                                       QStringLiteral("BRV"), QStringLiteral("BRV")},
+                                                      std::move(confirm), {});
+            return window->overlay()->push(view, {});
+        };
+        w.write = [this](QString key) {
+            keys << key;
+            return answerText(kHash);
+        };
+        w.record = flows::TrxRecord{QStringLiteral("1"), false, kAddress, kAddress, QStringLiteral("1")};
+        return w;
+    }
+
+    // Runs the pipeline, confirming with the PIN whenever a dialog asks.
+    WriteOutcome runConfirmed(flows::SignedWrite w)
+    {
+        std::optional<WriteOutcome> outcome;
+        auto running = [](flows::SignedWrite w, std::optional<WriteOutcome> &out) -> QCoro::Task<void> {
+            out = co_await flows::runSignedWrite(std::move(w));
+        };
+        auto task = running(std::move(w), outcome);
+        while (!outcome) {
+            spinUntil([&] { return outcome || top<ui::SendConfirmationView>() || top<ui::PinSheet>(); });
+            if (auto *view = top<ui::SendConfirmationView>())
+                view->confirmButton()->click();
+            if (auto *sheet = top<ui::PinSheet>())
+                for (QChar digit : kPin)
+                    sheet->typeDigit(QString(digit));
+            flush();
+        }
+        return *outcome;
+    }
+
+    template <typename T> T *top() const
+    {
+        ui::OverlayEntry *entry = window->overlay()->top();
+        return entry ? qobject_cast<T *>(entry->content()) : nullptr;
+    }
+    QList<QStringList> stored() { return rows(QStringLiteral("SELECT hash, fee, status FROM coinTrx ORDER BY id")); }
+
+    Wallet wallet;
+    QObject owner;
+    int estimates = 0;
+    QList<double> shownFees;
+    QStringList keys;
+};
+
+} // namespace
+
+TEST_F(SignedWriteFlowTest, FeeStep)
+{
+    // A retry shows the earlier fee: no new estimate.
+    flows::SignedWrite retry = write();
+    retry.knownFee = 0.5;
+    WriteOutcome outcome = runConfirmed(retry);
+    EXPECT_EQ(estimates, 0);
+    EXPECT_EQ(shownFees, QList<double>{0.5});
+    EXPECT_EQ(outcome.end, WriteOutcome::End::Sent);
+    EXPECT_EQ(keys, QStringList{kKey}) << "the write gets the decrypted key";
+
+    // A failed estimate shows 0, or refuses with its text before any dialog.
+    flows::SignedWrite zero = write();
+    zero.estimateFee = [] { return failingEstimate(); };
+    outcome = runConfirmed(zero);
+    EXPECT_EQ(shownFees.last(), 0.0);
+    EXPECT_EQ(outcome.end, WriteOutcome::End::Sent);
+
+    flows::SignedWrite refuse = write();
+    refuse.estimateFee = [] { return failingEstimate(); };
+    refuse.feeFailure = flows::FeeFailure::Refuse;
+    outcome = runConfirmed(refuse);
+    EXPECT_EQ(outcome.end, WriteOutcome::End::FeeRefused);
+    EXPECT_EQ(shownFees.size(), 2) << "no confirmation";
+    EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("execution reverted: paused"));
+    EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
+    EXPECT_EQ(keys.size(), 2);
+    EXPECT_EQ(window->overlay()->top(), nullptr) << "the loading dialog is gone";
+}
+
+TEST_F(SignedWriteFlowTest, KeyThatDoesNotDecryptIsAFailedWrite)
+{
+    exec(QStringLiteral("UPDATE wallet SET walletPrivateKey = 'damaged'"));
+    flows::SignedWrite w = write();
+    w.wallet.walletPrivateKey = QStringLiteral("damaged");
+    const WriteOutcome outcome = runConfirmed(w);
+    EXPECT_EQ(outcome.end, WriteOutcome::End::Failed);
+    EXPECT_TRUE(keys.isEmpty()) << "nothing is signed";
+    EXPECT_FALSE(outcome.result.isEmpty());
+    EXPECT_EQ(BrevaneToast::current()->message(), outcome.result);
+    const QList<QStringList> rows = stored();
+    ASSERT_EQ(rows.size(), 1);
+    EXPECT_EQ(rows[0], (QStringList{outcome.result.toLower(), "0.000021", "3"}));
+    EXPECT_FALSE(rows[0][0].contains(kKey.mid(2)));
+}
+
+TEST_F(SignedWriteFlowTest, ReceiptEnds)
+{
+    const struct
+    {
+        int status; // what the node says from the first question on
+        bool owned; // the module's controller still lives
+        QString rowStatus;
+        std::optional<ReceiptOutcome> told;
+        bool pendingToast;
+    } cases[] = {
+        {1, true, "1", ReceiptOutcome::Success, false},
+        {2, true, "3", ReceiptOutcome::Failed, false},
+        {0, true, "0", ReceiptOutcome::StillPending, true},
+        {1, false, "1", std::nullopt, false}, // the row is still followed
+    };
+    for (const auto &c : cases) {
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+        delete BrevaneToast::current(); // the last case's toast
+        std::chrono::milliseconds now{0};
+        eth::ReceiptPoller::shared().setClock([&now] { return now; });
+        eth::ReceiptPoller::shared().setStatusQuery([&now, status = c.status](QString, QString) {
+            now += std::chrono::minutes(4);
+            return receiptStatus(status);
+        });
+        auto module = std::make_unique<QObject>();
+        std::optional<ReceiptOutcome> told;
+        flows::SignedWrite w = write();
+        w.owner = module.get();
+        w.onReceipt = [&told](ReceiptOutcome outcome) { told = outcome; };
+        w.confirmation = {}; // the PIN alone
+        if (!c.owned)
+            w.onResult = [&module](const QString &) { module.reset(); };
+        const WriteOutcome outcome = runConfirmed(w);
+        EXPECT_EQ(outcome.end, WriteOutcome::End::Sent);
+        ASSERT_TRUE(spinUntil([&] { return eth::ReceiptPoller::shared().openCount() == 0; }));
+        flush();
+        EXPECT_EQ(stored(), (QList<QStringList>{{kHash, "0.000021", c.rowStatus}})) << c.status;
+        EXPECT_EQ(told, c.told) << c.status;
+        const ui::ToastWidget *toast = BrevaneToast::current();
+        EXPECT_EQ(toast && toast->message() == flows::stillPendingText(), c.pendingToast) << c.status;
+    }
+}
