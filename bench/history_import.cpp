@@ -1,115 +1,114 @@
-// History import: 10,000 own-explorer coin items read from an answer body and
-// stored one by one, as one fetcher of the import does (the HTTP exchange
-// itself is left out). Once into an empty store, and once again over the
-// same rows, which is what every later run does.
-#include <QCoreApplication>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
+// History import: 10,000 own-explorer coin items, from the answer body to the
+// stored rows, as the coin fetcher handles them after its request (the HTTP
+// exchange itself is left out). Once into an empty store, and once again over
+// the same rows, which is what every later run does: that one must write
+// nothing ("file_unchanged" 1). The reading alone and the store alone (items
+// already read) are timed beside them.
+#include <QCryptographicHash>
+#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include <memory>
-
-#include "core/common/Async.h"
-#include "store/DBController.h"
 #include "store/sync/HistoryItems.h"
+#include "store/sync/HistoryStore.h"
+#include "support/StoreBench.h"
 
 namespace {
-
-constexpr int kItems = 10000;
-
-QByteArray explorerBody()
-{
-    QJsonArray items;
-    for (int i = 0; i < kItems; ++i) {
-        items.append(QJsonObject{
-            {"hash", QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'))},
-            {"from", QJsonObject{{"hash", "0x1111111111111111111111111111111111111111"}}},
-            {"to", QJsonObject{{"hash", "0x2222222222222222222222222222222222222222"}}},
-            {"value", QStringLiteral("%1500000000000000000").arg(i)},
-            {"fee", QJsonObject{{"type", "actual"}, {"value", "21000000000000"}}},
-            {"nonce", i},
-            {"status", i % 10 ? "ok" : "error"},
-            {"timestamp", "2024-01-01T00:00:00.000000Z"},
-        });
-    }
-    return QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact);
-}
 
 // What the coin fetcher does with one answer body.
 void importBody(DBController &controller, const QByteArray &body)
 {
-    const std::optional<QJsonValue> decoded = QJsonDocument::fromJson(body).object();
-    const QJsonArray items = history::ownList(decoded);
-    // One commit per list, as the import stores it.
-    controller.database().inOneCommit([&] {
-        for (const QJsonValue &element : items) {
-            const history::Item item = history::ownCoinItem(element);
-            async::startDetached(controller.addTransaction(QStringLiteral("1"), false, item.hash, item.from, item.to,
-                                                           item.value, item.fee, item.nonce, item.status, true,
-                                                           std::optional<QString>(item.createdAT)),
-                                 QStringLiteral("Store Transaction"));
-        }
-    });
-    QCoreApplication::processEvents();
+    bench::finish(history::storeList(&controller, QStringLiteral("1"), false, bench::explorerItems(body),
+                                     history::ownCoinItem));
 }
 
-// Opens and creates the file outside the timing.
-std::unique_ptr<DBController> freshStore(const QTemporaryDir &dir)
+QByteArray fileDigest(const QString &path)
 {
-    auto controller = std::make_unique<DBController>(std::make_unique<Database>(dir.filePath(Database::fileName())));
-    bool done = false;
-    auto open = [](DBController *c, bool *d) -> QCoro::Task<void> {
-        co_await c->getAllChain();
-        *d = true;
-    };
-    auto running = open(controller.get(), &done);
-    while (!done)
-        QCoreApplication::processEvents();
-    return controller;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
 }
 
 // The reading alone: decode the body and build every item.
 void BM_ReadItems(benchmark::State &state)
 {
-    const QByteArray body = explorerBody();
+    const QByteArray body = bench::explorerBody();
     for (auto _ : state) {
-        const std::optional<QJsonValue> decoded = QJsonDocument::fromJson(body).object();
-        for (const QJsonValue &element : history::ownList(decoded))
+        for (const QJsonValue &element : bench::explorerItems(body))
             benchmark::DoNotOptimize(history::ownCoinItem(element));
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * bench::kHistoryItems);
 }
 BENCHMARK(BM_ReadItems)->Unit(benchmark::kMillisecond);
 
 void BM_ImportIntoEmptyStore(benchmark::State &state)
 {
-    const QByteArray body = explorerBody();
+    const QByteArray body = bench::explorerBody();
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
-        auto controller = freshStore(dir);
+        auto controller = bench::openedStore(dir.path());
         state.ResumeTiming();
         importBody(*controller, body);
         state.PauseTiming();
         controller.reset();
         state.ResumeTiming();
     }
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.SetItemsProcessed(state.iterations() * bench::kHistoryItems);
 }
-BENCHMARK(BM_ImportIntoEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ImportIntoEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_ReimportKnownItems(benchmark::State &state)
 {
-    const QByteArray body = explorerBody();
+    const QByteArray body = bench::explorerBody();
     QTemporaryDir dir;
-    auto controller = freshStore(dir);
+    auto controller = bench::openedStore(dir.path());
     importBody(*controller, body);
+    const QString path = controller->database().filePath();
+    const QByteArray before = fileDigest(path);
     for (auto _ : state)
         importBody(*controller, body);
-    state.SetItemsProcessed(state.iterations() * kItems);
+    state.counters["file_unchanged"] = fileDigest(path) == before ? 1 : 0;
+    state.SetItemsProcessed(state.iterations() * bench::kHistoryItems);
 }
-BENCHMARK(BM_ReimportKnownItems)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReimportKnownItems)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+QList<history::Item> readItems(const QByteArray &body)
+{
+    QList<history::Item> items;
+    for (const QJsonValue &element : bench::explorerItems(body))
+        items.append(history::ownCoinItem(element));
+    return items;
+}
+
+void BM_StoreNewItemsOnly(benchmark::State &state)
+{
+    const QList<history::Item> items = readItems(bench::explorerBody());
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir dir;
+        auto controller = bench::openedStore(dir.path());
+        state.ResumeTiming();
+        bench::finish(controller->importTransactions(QStringLiteral("1"), false, items));
+        state.PauseTiming();
+        controller.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_StoreNewItemsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_StoreKnownItemsOnly(benchmark::State &state)
+{
+    const QList<history::Item> items = readItems(bench::explorerBody());
+    QTemporaryDir dir;
+    auto controller = bench::openedStore(dir.path());
+    bench::finish(controller->importTransactions(QStringLiteral("1"), false, items));
+    Database::ImportCounts counts;
+    for (auto _ : state)
+        counts = bench::finish(controller->importTransactions(QStringLiteral("1"), false, items));
+    state.counters["rows_written"] = counts.inserted + counts.updated;
+}
+BENCHMARK(BM_StoreKnownItemsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -1,6 +1,7 @@
 // Local store benchmarks: re-delivery of a watched joined balance query after
-// a write (10 wallets x 50 assets), and storing 10,000 transactions one by one
-// as the history import does.
+// a write (10 wallets x 50 assets), re-delivery of a watched list of 10,000
+// transactions, and storing 10,000 own sends one by one (one commit each: the
+// wall time is the disk's, the CPU time shows what the lookups cost).
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
@@ -8,35 +9,35 @@
 #include <optional>
 
 #include "store/Database.h"
+#include "support/StoreBench.h"
 
 namespace {
 
-// Store operations finish inside the call; the loop only runs what they queued.
-template <typename T>
-T finish(QCoro::Task<T> task)
-{
-    std::optional<T> out;
-    bool done = false;
-    auto wrap = [](QCoro::Task<T> t, std::optional<T> *o, bool *d) -> QCoro::Task<void> {
-        o->emplace(co_await std::move(t));
-        *d = true;
-    };
-    auto running = wrap(std::move(task), &out, &done);
-    while (!done)
-        QCoreApplication::processEvents();
-    return std::move(*out);
-}
+using bench::finish;
 
-void finish(QCoro::Task<void> task)
+// Starts a watch with `start` (given the listener), then times only the
+// re-delivery that each `write` causes, not the write. "rows": the size of
+// the last delivered list.
+template <typename Start, typename Write>
+void timeRedeliveries(benchmark::State &state, Start start, Write write)
 {
-    bool done = false;
-    auto wrap = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<void> {
-        co_await std::move(t);
-        *d = true;
-    };
-    auto running = wrap(std::move(task), &done);
-    while (!done)
-        QCoreApplication::processEvents();
+    int deliveries = 0;
+    qsizetype rows = 0;
+    auto watch = start([&](const auto &event) {
+        ++deliveries;
+        rows = event.value ? event.value->size() : -1;
+    });
+    while (deliveries == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    for (auto _ : state) {
+        const int before = deliveries;
+        state.PauseTiming();
+        write();
+        state.ResumeTiming();
+        while (deliveries == before)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    state.counters["rows"] = double(rows);
 }
 
 BalanceCompanion balanceRow(int wallet, int asset, const QString &amount)
@@ -68,27 +69,45 @@ void BM_WatchedJoinedBalanceRedelivery(benchmark::State &state)
         for (int asset = 1; asset <= 50; ++asset)
             finish(db.addUpdateBalance(balanceRow(wallet, asset, QStringLiteral("1"))));
 
-    int deliveries = 0;
-    qsizetype rows = 0;
-    auto watch = db.getBalanceByChainId(QStringLiteral("9898"), [&](const auto &event) {
-        ++deliveries;
-        rows = event.value ? event.value->size() : -1;
-    });
-    while (deliveries == 0)
-        QCoreApplication::processEvents();
-
     int amount = 0;
-    for (auto _ : state) {
-        const int before = deliveries;
-        state.PauseTiming(); // the write itself is not measured, only the re-delivery
-        finish(db.addUpdateBalance(balanceRow(1 + amount % 10, 1 + amount % 50, QString::number(++amount))));
-        state.ResumeTiming();
-        while (deliveries == before)
-            QCoreApplication::processEvents();
-    }
-    state.counters["rows"] = double(rows);
+    timeRedeliveries(
+        state, [&](auto listener) { return db.getBalanceByChainId(QStringLiteral("9898"), listener); },
+        [&] { finish(db.addUpdateBalance(balanceRow(1 + amount % 10, 1 + amount % 50, QString::number(++amount)))); });
 }
 BENCHMARK(BM_WatchedJoinedBalanceRedelivery)->Unit(benchmark::kMicrosecond);
+
+CoinTrxCompanion sendRow(int i)
+{
+    CoinTrxCompanion c;
+    c.assetId = QStringLiteral("1");
+    c.hash = QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'));
+    c.fromAddress = bench::kWallet;
+    c.toAddress = QStringLiteral("0x2222222222222222222222222222222222222222");
+    c.value = QStringLiteral("1.500000000000000000");
+    c.fee = QStringLiteral("0.000021000000000000");
+    c.nonce = QString::number(i);
+    c.status = std::optional<qint64>(1);
+    c.userAction = std::optional<qint64>(0);
+    c.isNotified = std::optional<qint64>(1);
+    c.createdAT = std::optional<QString>(QString::number(1700000000000LL + i));
+    return c;
+}
+
+void BM_WatchedTransactionListRedelivery(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    Database db(dir.filePath(Database::fileName()));
+    QList<CoinTrxCompanion> rows;
+    for (int i = 0; i < bench::kHistoryItems; ++i)
+        rows.append(sendRow(i));
+    finish(db.importCoinTrx(rows));
+
+    qint64 status = 0;
+    timeRedeliveries(
+        state, [&](auto listener) { return db.coinTrxStream(QStringLiteral("1"), bench::kWallet, listener); },
+        [&] { finish(db.updateCoinTrxStatus(rows[0].hash.value(), ++status % 4)); });
+}
+BENCHMARK(BM_WatchedTransactionListRedelivery)->Unit(benchmark::kMillisecond);
 
 void BM_InsertTenThousandTransactions(benchmark::State &state)
 {
@@ -98,21 +117,8 @@ void BM_InsertTenThousandTransactions(benchmark::State &state)
         auto db = std::make_unique<Database>(dir.filePath(Database::fileName()));
         finish(db->getAllChain()); // open and create outside the timing
         state.ResumeTiming();
-        for (int i = 0; i < 10000; ++i) {
-            CoinTrxCompanion c;
-            c.assetId = QStringLiteral("1");
-            c.hash = QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'));
-            c.fromAddress = QStringLiteral("0x1111111111111111111111111111111111111111");
-            c.toAddress = QStringLiteral("0x2222222222222222222222222222222222222222");
-            c.value = QStringLiteral("1.500000000000000000");
-            c.fee = QStringLiteral("0.000021000000000000");
-            c.nonce = QString::number(i);
-            c.status = std::optional<qint64>(1);
-            c.userAction = std::optional<qint64>(0);
-            c.isNotified = std::optional<qint64>(1);
-            c.createdAT = std::optional<QString>(QString::number(1700000000000LL + i));
-            finish(db->insertCoinTrx(c));
-        }
+        for (int i = 0; i < 10000; ++i)
+            finish(db->insertCoinTrx(sendRow(i)));
         state.PauseTiming();
         db.reset();
         state.ResumeTiming();

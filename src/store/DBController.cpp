@@ -209,31 +209,67 @@ WatchHandle<QList<GetWalletBalanceByChinIdResult>> DBController::getBalanceByCha
 
 // ---- transactions ----
 
+namespace {
+// The companion of one transaction: hash and addresses lower-cased, the codes
+// of status and isNotified, userAction 0.
+template <typename Companion>
+Companion trxCompanion(const QString &assetId, const QString &hash, const QString &fromAddress, const QString &toAddress,
+                       const QString &value, const QString &fee, const QString &nonce, Status status, bool isNotified,
+                       const std::optional<QString> &createdAT)
+{
+    Companion c;
+    c.assetId = assetId;
+    c.hash = hash.toLower();
+    c.fromAddress = fromAddress.toLower();
+    c.toAddress = toAddress.toLower();
+    c.value = value;
+    c.fee = fee;
+    c.nonce = nonce;
+    c.status = std::optional<qint64>(enums::code(status));
+    c.userAction = std::optional<qint64>(0);
+    c.isNotified = std::optional<qint64>(isNotified ? 1 : 0);
+    c.createdAT = createdAT;
+    return c;
+}
+
+template <typename Companion>
+QList<Companion> importedCompanions(const QString &assetId, const QList<history::Item> &items)
+{
+    QList<Companion> out;
+    out.reserve(items.size());
+    for (const history::Item &item : items)
+        out.append(trxCompanion<Companion>(assetId, item.hash, item.from, item.to, item.value, item.fee, item.nonce,
+                                           item.status, true, item.createdAT));
+    return out;
+}
+} // namespace
+
 QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QString hash, QString fromAddress,
                                                QString toAddress, QString value, QString fee, QString nonce, Status status,
                                                bool isNotified, std::optional<QString> createdAT)
 {
-    auto fill = [&](auto &c) {
-        c.assetId = assetId;
-        c.hash = hash.toLower();
-        c.fromAddress = fromAddress.toLower();
-        c.toAddress = toAddress.toLower();
-        c.value = value;
-        c.fee = fee;
-        c.nonce = nonce;
-        c.status = std::optional<qint64>(enums::code(status));
-        c.userAction = std::optional<qint64>(0);
-        c.isNotified = std::optional<qint64>(isNotified ? 1 : 0);
-        c.createdAT = createdAT;
-    };
+    if (isToken)
+        return m_database->insertTokenTrx(trxCompanion<TokenTrxCompanion>(assetId, hash, fromAddress, toAddress, value, fee,
+                                                                          nonce, status, isNotified, createdAT));
+    return m_database->insertCoinTrx(trxCompanion<CoinTrxCompanion>(assetId, hash, fromAddress, toAddress, value, fee, nonce,
+                                                                    status, isNotified, createdAT));
+}
+
+QCoro::Task<Database::ImportCounts> DBController::importTransactions(QString assetId, bool isToken,
+                                                                     QList<history::Item> items)
+{
+    // A long list's rows are built off the UI thread.
+    QPointer<Database> db = m_database.get();
     if (isToken) {
-        TokenTrxCompanion c;
-        fill(c);
-        return m_database->insertTokenTrx(c);
+        auto build = [assetId, items] { return importedCompanions<TokenTrxCompanion>(assetId, items); };
+        QList<TokenTrxCompanion> rows = co_await async::offThread(std::move(build));
+        checkAlive(db);
+        co_return co_await db->importTokenTrx(std::move(rows));
     }
-    CoinTrxCompanion c;
-    fill(c);
-    return m_database->insertCoinTrx(c);
+    auto build = [assetId, items] { return importedCompanions<CoinTrxCompanion>(assetId, items); };
+    QList<CoinTrxCompanion> rows = co_await async::offThread(std::move(build));
+    checkAlive(db);
+    co_return co_await db->importCoinTrx(std::move(rows));
 }
 
 WatchHandle<QList<CoinTrx>> DBController::coinTrxStream(QString assetId, QString address,

@@ -83,6 +83,11 @@ public:
     QCoro::Task<void> addTransaction(QString assetId, bool isToken, QString hash, QString fromAddress, QString toAddress,
                                      QString value, QString fee, QString nonce, Status status, bool isNotified,
                                      std::optional<QString> createdAT);
+    // Stores a fetched history list as addTransaction would store each item
+    // (isNotified 1, createdAT the item's time), in one transaction; items
+    // whose rows already hold their values are not written
+    // (Database::importCoinTrx / importTokenTrx).
+    QCoro::Task<Database::ImportCounts> importTransactions(QString assetId, bool isToken, QList<history::Item> items);
     WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
     WatchHandle<QList<TokenTrx>> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
     // Status of every coin and token row with this hash.
@@ -120,10 +125,11 @@ public:
     QCoro::Task<void> updateTrxData();
 
     // The history fetchers of updateTrxData: each imports one explorer list
-    // of one address (and contract) into coinTrx / tokenTrx. The stores are
-    // started without waiting; a missing or unreadable list fails the fetcher
-    // (getMATICTokenTrX logs unreadable items and ends only its own list). An
-    // item whose hash or addresses fail their check is logged and skipped.
+    // of one address (and contract) into coinTrx / tokenTrx, a list at a time
+    // through importTransactions (a failing store is logged, the run goes on).
+    // A missing or unreadable list fails the fetcher (getMATICTokenTrX logs
+    // unreadable items and ends only its own list). An item whose hash or
+    // addresses fail their check is logged and skipped.
     QCoro::Task<void> getCoinTrX(QString assetId, QString address);
     QCoro::Task<void> getTokenTrX(QString assetId, QString address, QString contract);
     // Fee and nonce of one own-network transaction; none (logged) on failure.

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScopeGuard>
 #include <QSqlError>
 
@@ -37,6 +38,7 @@ Database::~Database()
 {
     for (WatchBase *watch : std::as_const(m_watches))
         watch->m_db = nullptr;
+    m_statements.clear(); // before the connection they were prepared on
     {
         QSqlDatabase db = connection();
         if (db.isOpen())
@@ -79,7 +81,8 @@ const IndexDescriptor &Database::trxHashAssetId()
 {
     if (!m_trxHashAssetId)
         m_trxHashAssetId = IndexDescriptor{QStringLiteral("trxHash_assetId"),
-                                           QStringLiteral("CREATE UNIQUE INDEX trxHash_assetId ON transactions (trxHash, assetId)")};
+                                           QStringLiteral("CREATE UNIQUE INDEX trxHash_assetId ON transactions (trxHash, assetId)"),
+                                           QStringLiteral("transactions")};
     return *m_trxHashAssetId;
 }
 
@@ -108,8 +111,25 @@ const IndexDescriptor &Database::tokenContract()
 {
     if (!m_tokenContract)
         m_tokenContract = IndexDescriptor{QStringLiteral("tokenContract"),
-                                          QStringLiteral("CREATE UNIQUE INDEX tokenContract ON token (tokenContract)")};
+                                          QStringLiteral("CREATE UNIQUE INDEX tokenContract ON token (tokenContract)"),
+                                          QStringLiteral("token")};
     return *m_tokenContract;
+}
+
+const QList<IndexDescriptor> &Database::lookupIndexes() const
+{
+    static const QList<IndexDescriptor> indexes{
+        {QStringLiteral("coinTrxByHash"), QStringLiteral("CREATE INDEX IF NOT EXISTS coinTrxByHash ON coinTrx (hash)"),
+         QStringLiteral("coinTrx")},
+        {QStringLiteral("tokenTrxByHash"), QStringLiteral("CREATE INDEX IF NOT EXISTS tokenTrxByHash ON tokenTrx (hash)"),
+         QStringLiteral("tokenTrx")},
+        {QStringLiteral("coinTrxByAssetTime"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS coinTrxByAssetTime ON coinTrx (assetId, createdAT)"), QStringLiteral("coinTrx")},
+        {QStringLiteral("tokenTrxByAssetTime"),
+         QStringLiteral("CREATE INDEX IF NOT EXISTS tokenTrxByAssetTime ON tokenTrx (assetId, createdAT)"),
+         QStringLiteral("tokenTrx")},
+    };
+    return indexes;
 }
 
 QList<SchemaEntity> Database::allSchemaEntities() const
@@ -157,7 +177,7 @@ const MigrationStrategy &Database::migration()
 
 QCoro::Task<void> Database::addChain()
 {
-    return store_detail::asTask([this] {
+    return operation([this] {
         // Opening runs addChainNow itself; once open, this checks again.
         ensureOpen();
         addChainNow();
@@ -226,12 +246,19 @@ void Database::openFile()
     db.setDatabaseName(m_path);
     if (!db.open())
         throw StoreError(QStringLiteral("Cannot open the database: ") + db.lastError().text());
+    // A write-ahead log: a commit is one append and one disk sync (the
+    // rollback journal took four and a file created and deleted), and reads
+    // never wait for a write. Where the log cannot be used the file keeps its
+    // journal; nothing else changes.
+    QSqlQuery(QStringLiteral("PRAGMA journal_mode = WAL"), db).finish();
 }
 
 int Database::userVersion()
 {
-    QSqlQuery query = exec(QStringLiteral("PRAGMA user_version;"));
-    return query.next() ? query.value(0).toInt() : 0;
+    const std::shared_ptr<QSqlQuery> query = exec(QStringLiteral("PRAGMA user_version;"));
+    const int version = query->next() ? query->value(0).toInt() : 0;
+    query->finish();
+    return version;
 }
 
 void Database::prepareSchema()
@@ -247,34 +274,59 @@ void Database::prepareSchema()
         else if (from != kSchemaVersion)
             migration().onUpgrade(builder, from, kSchemaVersion);
         migration().beforeOpen(from, kSchemaVersion);
+        ensureLookupIndexes();
         if (from != kSchemaVersion)
             exec(QStringLiteral("PRAGMA user_version = 2;"));
     });
 }
 
+void Database::ensureLookupIndexes()
+{
+    // A file of a later version may lack a table; it is left as it is.
+    for (const IndexDescriptor &index : lookupIndexes()) {
+        const auto found = exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {index.table});
+        const bool tableExists = found->next();
+        found->finish();
+        if (tableExists)
+            exec(index.statement);
+    }
+}
+
 // ---- statements ----
 
-QSqlQuery Database::exec(const QString &sql, const QVariantList &binds)
+std::shared_ptr<QSqlQuery> Database::prepared(const QString &sql)
 {
-    QSqlQuery query(connection());
-    query.setForwardOnly(true);
-    if (!query.prepare(sql))
-        throw StoreError(query.lastError().text());
-    for (const QVariant &value : binds)
-        query.addBindValue(value);
-    if (!query.exec())
-        throw StoreError(query.lastError().text());
+    if (const auto found = m_statements.constFind(sql); found != m_statements.cend()) {
+        (*found)->finish(); // a result still open from its last run
+        return *found;
+    }
+    auto query = std::make_shared<QSqlQuery>(connection());
+    query->setForwardOnly(true);
+    if (!query->prepare(sql))
+        throw StoreError(query->lastError().text());
+    if (m_statements.size() >= kMaxStatements)
+        m_statements.clear();
+    m_statements.insert(sql, query);
     return query;
 }
 
-qint64 Database::insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert)
+std::shared_ptr<QSqlQuery> Database::exec(const QString &sql, const QVariantList &binds)
+{
+    std::shared_ptr<QSqlQuery> query = prepared(sql);
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query->bindValue(int(i), binds[i]);
+    if (!query->exec())
+        throw StoreError(query->lastError().text());
+    return query;
+}
+
+QString Database::insertStatement(const TableDescriptor &table, const ColumnMap &values, QVariantList &binds)
 {
     const QList<WriteRefusal> refused = table.checkWrite(values, WriteKind::Insert);
     if (!refused.isEmpty())
         throw StoreError(TableDescriptor::refusalText(refused));
     QStringList names;
     QStringList marks;
-    QVariantList binds;
     for (const auto &[name, value] : values) {
         names << QLatin1Char('"') + name + QLatin1Char('"');
         if (value.isExpression()) {
@@ -284,26 +336,19 @@ qint64 Database::insertRow(const TableDescriptor &table, const ColumnMap &values
             binds << value.value;
         }
     }
-    const QString sql = names.isEmpty()
+    return names.isEmpty()
         ? QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" DEFAULT VALUES")
         : QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" (") + names.join(QStringLiteral(", "))
             + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-    QSqlQuery query = exec(upsert.isEmpty() ? sql : sql + QLatin1Char(' ') + upsert, binds);
-    if (query.numRowsAffected() > 0)
-        changed(table.tableName());
-    return query.lastInsertId().toLongLong();
 }
 
-int Database::updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where,
-                         const QVariantList &whereBinds)
+QString Database::updateStatement(const TableDescriptor &table, const ColumnMap &values, const QString &where,
+                                  QVariantList &binds)
 {
-    if (values.isEmpty())
-        return 0; // nothing to set: no statement, no watcher woken
     const QList<WriteRefusal> refused = table.checkWrite(values, WriteKind::Update);
     if (!refused.isEmpty())
         throw StoreError(TableDescriptor::refusalText(refused));
     QStringList sets;
-    QVariantList binds;
     for (const auto &[name, value] : values) {
         if (value.isExpression()) {
             sets << QLatin1Char('"') + name + QStringLiteral("\" = ") + value.expression;
@@ -315,8 +360,27 @@ int Database::updateRows(const TableDescriptor &table, const ColumnMap &values, 
     QString sql = QStringLiteral("UPDATE ") + table.quotedName() + QStringLiteral(" SET ") + sets.join(QStringLiteral(", "));
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    QSqlQuery query = exec(sql, binds + whereBinds);
-    const int count = query.numRowsAffected();
+    return sql;
+}
+
+qint64 Database::insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert)
+{
+    QVariantList binds;
+    const QString sql = insertStatement(table, values, binds);
+    const std::shared_ptr<QSqlQuery> query = exec(upsert.isEmpty() ? sql : sql + QLatin1Char(' ') + upsert, binds);
+    if (query->numRowsAffected() > 0)
+        changed(table.tableName());
+    return query->lastInsertId().toLongLong();
+}
+
+int Database::updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where,
+                         const QVariantList &whereBinds)
+{
+    if (values.isEmpty())
+        return 0; // nothing to set: no statement, no watcher woken
+    QVariantList binds;
+    const QString sql = updateStatement(table, values, where, binds);
+    const int count = exec(sql, binds + whereBinds)->numRowsAffected();
     if (count > 0)
         changed(table.tableName());
     return count;
@@ -327,11 +391,70 @@ int Database::deleteRows(const TableDescriptor &table, const QString &where, con
     QString sql = QStringLiteral("DELETE FROM ") + table.quotedName();
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
-    QSqlQuery query = exec(sql, binds);
-    const int count = query.numRowsAffected();
+    const int count = exec(sql, binds)->numRowsAffected();
     if (count > 0)
         changed(table.tableName());
     return count;
+}
+
+// ---- transactions and turns ----
+
+void Database::beginTransaction()
+{
+    QSqlDatabase db = connection();
+    if (!db.transaction())
+        throw StoreError(QStringLiteral("Cannot begin a transaction: ") + db.lastError().text());
+    ++m_transactionDepth;
+}
+
+void Database::commitTransaction()
+{
+    QSqlDatabase db = connection();
+    --m_transactionDepth;
+    if (!db.commit()) {
+        const QString error = db.lastError().text();
+        db.rollback();
+        m_pendingChanges.clear();
+        throw StoreError(QStringLiteral("Cannot commit: ") + error);
+    }
+    notifyWatches(std::exchange(m_pendingChanges, {}));
+}
+
+void Database::rollbackTransaction()
+{
+    --m_transactionDepth;
+    connection().rollback();
+    m_pendingChanges.clear();
+}
+
+void Database::release()
+{
+    m_held = false;
+    // The waiting operations run from the event loop, not inside the list's
+    // last step.
+    QMetaObject::invokeMethod(this, [this] { resumeWaiting(); }, Qt::QueuedConnection);
+}
+
+void Database::resumeWaiting()
+{
+    // Each resumed operation runs to its end at once (so the order issued is
+    // kept), unless it stores a list and holds the connection again. What it
+    // then resumes may destroy this database.
+    QPointer<Database> self(this);
+    while (self && !m_held && !m_waiting.isEmpty())
+        m_waiting.takeFirst().resume();
+    if (!self || m_held)
+        return;
+    for (WatchBase *watch : std::exchange(m_deferred, {}))
+        watch->scheduleDelivery();
+}
+
+bool Database::deferDelivery(WatchBase *watch)
+{
+    if (!m_held)
+        return false;
+    m_deferred.insert(watch);
+    return true;
 }
 
 // ---- change notification ----
@@ -364,4 +487,5 @@ void Database::notifyWatches(const QSet<QString> &tables)
 void Database::forgetWatch(WatchBase *watch)
 {
     m_watches.remove(watch);
+    m_deferred.remove(watch);
 }

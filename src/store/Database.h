@@ -1,8 +1,8 @@
 #pragma once
 // The wallet's SQLite database (Qt SQL, QSQLITE) on the UI thread: seven
 // tables, two unique indexes, the seeded chain rows, schema version 2 with the
-// migration from version 1, and every read, watched read and write of the
-// application's tables.
+// migration from version 1, four lookup indexes made on every opening, and
+// every read, watched read and write of the application's tables.
 //
 // Opening is lazy: the first statement opens the file ("Brevane_Wallet_DB"
 // in the data folder), creates or upgrades the schema and ensures the Polygon
@@ -11,9 +11,14 @@
 //
 // Every operation is a QCoro::Task: statements run synchronously inside it, so
 // an operation never interleaves with another (each upsert's lookup and write
-// are one unit, in one transaction). Failures are StoreError exceptions
-// carried by the task. Watched reads return a WatchHandle (see Watch.h).
+// are one unit, in one transaction). The one exception is storing an imported
+// list: it holds the connection for its one transaction but lets the event
+// loop run between slices of its work; meanwhile other operations wait their
+// turn (in the order issued) and watched reads are delivered after it.
+// Failures are StoreError exceptions carried by the task. Watched reads
+// return a WatchHandle (see Watch.h).
 #include <QCoroTask>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
@@ -21,6 +26,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <chrono>
+#include <coroutine>
 #include <memory>
 #include <optional>
 
@@ -53,6 +60,15 @@ public:
     TokenTrxTable &tokenTrx();
     WalletTable &wallet();
     const IndexDescriptor &tokenContract();
+
+    // Indexes the fixed schema does not list, made on every opening of a new
+    // or existing file (tables and columns stay as they are): on coinTrx and
+    // tokenTrx, <table>ByHash serves the lookups of a transaction by its hash
+    // (upserts, status and user-action updates, the history import), which
+    // would otherwise read the whole table; <table>ByAssetTime serves the
+    // watched lists of one asset, newest first, which would otherwise sort
+    // the whole list at every delivery.
+    const QList<IndexDescriptor> &lookupIndexes() const;
 
     // Tables, indexes and seed rows in creation order; the tables alone.
     QList<SchemaEntity> allSchemaEntities() const;
@@ -115,13 +131,37 @@ public:
     QCoro::Task<void> updateTokenTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateCoinTrxUserAction(QString hash, qint64 userAction);
 
+    // ---- imported transaction lists ----
+    // Per item of a list: inserted as a new row, written over the rows it
+    // matched, or matched only rows that already held its values.
+    struct ImportCounts
+    {
+        int inserted = 0;
+        int updated = 0;
+        int unchanged = 0;
+        bool operator==(const ImportCounts &) const = default;
+    };
+    // Store a list as insertCoinTrx / insertTokenTrx would store its items one
+    // after another (the same matching: coin rows by hash, token rows by hash
+    // and equal amount), in one transaction, after one read of the stored rows
+    // that share a hash with the list. Rows that already hold an item's values
+    // are not written, so a list seen again writes nothing and wakes no
+    // watcher. A failure stores nothing of the list. The work pauses for a
+    // turn of the event loop whenever it has held the UI thread for one
+    // slice; other operations wait for it (see the top of this file).
+    QCoro::Task<ImportCounts> importCoinTrx(QList<CoinTrxCompanion> rows);
+    QCoro::Task<ImportCounts> importTokenTrx(QList<TokenTrxCompanion> rows);
+    // How long storing a list holds the UI thread at a time; for tests.
+    static constexpr std::chrono::milliseconds kImportSlice{10};
+    void setImportSlice(std::chrono::milliseconds slice) { m_importSlice = slice; }
+
     // ---- all tables ----
     QCoro::Task<void> deleteEverything();
 
     // Runs fn, whose writes (synchronous operations of this class started
-    // from it) then share one commit, and so one disk sync: for storing a
-    // whole imported list. Writes made before fn throws are kept, as they
-    // would be one by one; each write still commits or rolls back as a unit.
+    // from it) then share one commit, and so one disk sync. Writes made
+    // before fn throws are kept, as they would be one by one; each write
+    // still commits or rolls back as a unit. Fails while a list is stored.
     template <typename Fn> void inOneCommit(Fn fn);
 
     // The file's path once known (after the first statement), else "".
@@ -134,32 +174,69 @@ private:
 
     enum class State { Closed, Open, Failed };
 
+    // Runs fn's statements as a task: at once, or after a list being stored
+    // and the operations issued before this one. fn's exception is carried.
+    template <typename Fn> auto operation(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &>>;
+    // Suspends the awaiting operation until its turn (see resumeWaiting).
+    struct Turn
+    {
+        Database *db;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) { db->m_waiting.append(waiting); }
+        void await_resume() const noexcept {}
+    };
+    bool mustWait() const { return m_held || !m_waiting.isEmpty(); }
+    // A stored list takes the connection and gives it back.
+    void hold() { m_held = true; }
+    void release();
+    void resumeWaiting();
+    // True when the watch's delivery waits for the list being stored.
+    bool deferDelivery(WatchBase *watch);
+
     // Opens and migrates on first use; throws StoreError when that fails.
     void ensureOpen();
     void openFile();
     void prepareSchema();
     void addChainNow();
+    void ensureLookupIndexes();
     int userVersion();
 
     QSqlDatabase connection() const;
-    QSqlQuery exec(const QString &sql, const QVariantList &binds = {});
+    // Runs one statement with its values bound by position. Statements are
+    // prepared once per SQL text and reused (see prepared()).
+    std::shared_ptr<QSqlQuery> exec(const QString &sql, const QVariantList &binds = {});
+    std::shared_ptr<QSqlQuery> prepared(const QString &sql);
 
     template <typename Row>
     QList<Row> selectRows(const TypedTable<Row> &table, const QString &where = {}, const QVariantList &binds = {},
                           const QString &orderBy = QStringLiteral("\"id\""));
     template <typename Row>
     std::optional<Row> selectAtMostOne(const TypedTable<Row> &table, const QString &where, const QVariantList &binds);
+    // `reader` builds one Row from the query's current result, by position.
     template <typename Row, typename Reader>
     QList<Row> selectSql(const QString &sql, const QVariantList &binds, Reader reader);
 
+    // The INSERT / UPDATE of `values` after the write check (StoreError when
+    // it refuses); the plain values to bind are appended to `binds` in order.
+    static QString insertStatement(const TableDescriptor &table, const ColumnMap &values, QVariantList &binds);
+    static QString updateStatement(const TableDescriptor &table, const ColumnMap &values, const QString &where,
+                                   QVariantList &binds);
     // `upsert` is an ON CONFLICT clause appended to the INSERT, or empty.
     qint64 insertRow(const TableDescriptor &table, const ColumnMap &values, const QString &upsert = {});
     int updateRows(const TableDescriptor &table, const ColumnMap &values, const QString &where, const QVariantList &binds);
     int deleteRows(const TableDescriptor &table, const QString &where = {}, const QVariantList &binds = {});
     qint64 writeWallet(const WalletCompanion &row); // insert, or update by id
 
+    template <typename Row, typename Companion>
+    QCoro::Task<ImportCounts> importList(TypedTable<Row> &table, QList<Companion> rows, bool matchAmount);
+
     // Runs fn inside one transaction; rolls back and rethrows when it throws.
     template <typename Fn> auto inTransaction(Fn fn) -> decltype(fn());
+    // The outermost transaction. The commit wakes the watchers of what it
+    // changed; a failed commit rolls back and throws.
+    void beginTransaction();
+    void commitTransaction();
+    void rollbackTransaction();
     void changed(const QString &table);
     void notifyWatches(const QSet<QString> &tables);
     void forgetWatch(WatchBase *watch);
@@ -175,10 +252,18 @@ private:
 
     QString m_connectionName;
     QString m_path;
+    // Prepared statements by SQL text. The texts are few (the operations
+    // build them from fixed pieces); the cap only guards against a leak.
+    static constexpr qsizetype kMaxStatements = 256;
+    QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
     State m_state = State::Closed;
     QString m_openError;
     bool m_opening = false;
     int m_transactionDepth = 0;
+    bool m_held = false;                         // a list is being stored
+    QList<std::coroutine_handle<>> m_waiting;    // operations waiting their turn, in order
+    QSet<WatchBase *> m_deferred;                // deliveries held back meanwhile
+    std::chrono::milliseconds m_importSlice = kImportSlice;
     QSet<QString> m_pendingChanges;
     QSet<WatchBase *> m_watches;
 
@@ -218,7 +303,7 @@ private:
     QList<Row> run() const
     {
         m_db->ensureOpen();
-        return m_db->template selectSql<Row>(m_statement, m_binds, [](const QSqlRecord &r) { return Row::fromRecord(r); });
+        return m_db->template selectSql<Row>(m_statement, m_binds, [](const QSqlQuery &q) { return Row::fromQuery(q); });
     }
 
     Database *m_db;

@@ -3,8 +3,6 @@
 
 #include "core/common/DebugLog.h"
 
-using store_detail::asTask;
-
 namespace {
 const QString kJoinedSelect = QStringLiteral(
     "SELECT b.id, b.walletId, b.assetId, b.assetType, b.walletBalance, CASE WHEN b.assetType = 0 THEN c.fiatValue ELSE "
@@ -42,7 +40,7 @@ WatchHandle<std::optional<Balance>> Database::getBalanceAccordingWalletNAsset(
 
 QCoro::Task<void> Database::addUpdateBalance(BalanceCompanion row)
 {
-    return asTask([this, row] {
+    return operation([this, row] {
         if (!row.walletId.present() || !row.assetId.present())
             throw StoreError(QStringLiteral("A balance needs walletId and assetId"));
         // An absent or NULL assetType counts as the native coin (0).
@@ -68,7 +66,7 @@ QCoro::Task<void> Database::addUpdateBalance(BalanceCompanion row)
 
 QCoro::Task<void> Database::removeBalanceFromWalletID(QString walletId)
 {
-    return asTask([this, walletId] {
+    return operation([this, walletId] {
         ensureOpen();
         deleteRows(balance(), QStringLiteral("\"walletId\" = ?"), {walletId});
     });
@@ -76,7 +74,7 @@ QCoro::Task<void> Database::removeBalanceFromWalletID(QString walletId)
 
 QCoro::Task<void> Database::removeAllBalance()
 {
-    return asTask([this] {
+    return operation([this] {
         ensureOpen();
         deleteRows(balance());
     });

@@ -1,40 +1,33 @@
 #pragma once
 // Template parts of Database (included at the end of Database.h only).
 #include <QSqlError>
-#include <QSqlRecord>
+#include <QSqlQuery>
 
 #include <exception>
 #include <type_traits>
 #include <utility>
 
-namespace store_detail {
-
-// Wraps synchronous statement work as a task; an exception thrown by fn is
-// carried by the task and rethrown where it is awaited.
 template <typename Fn>
-    requires std::is_void_v<std::invoke_result_t<Fn &>>
-QCoro::Task<void> asTask(Fn fn)
+auto Database::operation(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &>>
 {
-    fn();
-    co_return;
+    if (mustWait()) {
+        Turn turn{this}; // named: GCC 12 mishandles temporaries in a co_await operand
+        co_await turn;
+    }
+    if constexpr (std::is_void_v<std::invoke_result_t<Fn &>>)
+        fn();
+    else
+        co_return fn();
 }
-
-template <typename Fn>
-    requires(!std::is_void_v<std::invoke_result_t<Fn &>>)
-QCoro::Task<std::invoke_result_t<Fn &>> asTask(Fn fn)
-{
-    co_return fn();
-}
-
-} // namespace store_detail
 
 template <typename Row, typename Reader>
 QList<Row> Database::selectSql(const QString &sql, const QVariantList &binds, Reader reader)
 {
-    QSqlQuery query = exec(sql, binds);
+    const std::shared_ptr<QSqlQuery> query = exec(sql, binds);
     QList<Row> out;
-    while (query.next())
-        out.append(reader(query.record()));
+    while (query->next())
+        out.append(reader(*query));
+    query->finish();
     return out;
 }
 
@@ -42,12 +35,12 @@ template <typename Row>
 QList<Row> Database::selectRows(const TypedTable<Row> &table, const QString &where, const QVariantList &binds,
                                 const QString &orderBy)
 {
-    QString sql = QStringLiteral("SELECT * FROM ") + table.quotedName();
+    QString sql = QStringLiteral("SELECT ") + table.selectList() + QStringLiteral(" FROM ") + table.quotedName();
     if (!where.isEmpty())
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
-    return selectSql<Row>(sql, binds, [&table](const QSqlRecord &r) { return table.readRow(r); });
+    return selectSql<Row>(sql, binds, [&table](const QSqlQuery &q) { return table.readRow(q); });
 }
 
 template <typename Row>
@@ -91,36 +84,19 @@ auto Database::inTransaction(Fn fn) -> decltype(fn())
             throw;
         }
     }
-    QSqlDatabase db = connection();
-    if (!db.transaction())
-        throw StoreError(QStringLiteral("Cannot begin a transaction: ") + db.lastError().text());
-    ++m_transactionDepth;
-    auto finish = [this, &db] {
-        --m_transactionDepth;
-        if (!db.commit()) {
-            const QString error = db.lastError().text();
-            db.rollback();
-            m_pendingChanges.clear();
-            throw StoreError(QStringLiteral("Cannot commit: ") + error);
-        }
-        const QSet<QString> changedTables = std::exchange(m_pendingChanges, {});
-        notifyWatches(changedTables);
-    };
+    beginTransaction();
     try {
         if constexpr (std::is_void_v<decltype(fn())>) {
             fn();
-            finish();
+            commitTransaction();
         } else {
             auto result = fn();
-            finish();
+            commitTransaction();
             return result;
         }
     } catch (...) {
-        if (m_transactionDepth > 0) {
-            --m_transactionDepth;
-            db.rollback();
-            m_pendingChanges.clear();
-        }
+        if (m_transactionDepth > 0) // not when the commit itself failed
+            rollbackTransaction();
         throw;
     }
 }
@@ -128,6 +104,8 @@ auto Database::inTransaction(Fn fn) -> decltype(fn())
 template <typename Fn>
 void Database::inOneCommit(Fn fn)
 {
+    if (mustWait())
+        throw StoreError(QStringLiteral("A list is being stored"));
     ensureOpen();
     std::exception_ptr failure;
     inTransaction([&fn, &failure] {
@@ -182,7 +160,7 @@ WatchHandle<T> Database::startWatch(QStringList tables, std::function<T()> query
 template <typename Row>
 QCoro::Task<QList<Row>> JoinedQuery<Row>::get() const
 {
-    return store_detail::asTask([q = *this] { return q.run(); });
+    return m_db->operation([q = *this] { return q.run(); });
 }
 
 template <typename Row>

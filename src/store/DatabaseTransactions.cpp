@@ -4,8 +4,6 @@
 #include "core/utils/Web3Utils.h"
 #include "store/DecimalText.h"
 
-using store_detail::asTask;
-
 namespace {
 const QString kByHash = QStringLiteral("\"hash\" = ?");
 const QString kByAssetAndAddress =
@@ -21,7 +19,7 @@ QVariant code(qint64 value)
 
 QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row)
 {
-    return asTask([this, row] {
+    return operation([this, row] {
         if (!row.hash.present())
             throw StoreError(QStringLiteral("A coin transaction needs its hash"));
         ensureOpen();
@@ -34,7 +32,7 @@ QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row)
                 return;
             }
             const QList<qint64> ids = selectSql<qint64>(QStringLiteral("SELECT \"id\" FROM \"coinTrx\" WHERE ") + kByHash,
-                                                       {hash}, [](const QSqlRecord &r) { return r.value(0).toLongLong(); });
+                                                       {hash}, [](const QSqlQuery &q) { return q.value(0).toLongLong(); });
             if (ids.isEmpty())
                 insertRow(coinTrx(), row.toColumns());
             else
@@ -45,7 +43,7 @@ QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row)
 
 QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row)
 {
-    return asTask([this, row] {
+    return operation([this, row] {
         if (!row.hash.present() || !row.value.present())
             throw StoreError(QStringLiteral("A token transaction needs its hash and value"));
         ensureOpen();
@@ -60,7 +58,7 @@ QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row)
             QVariantList ids;
             const auto stored = selectSql<std::pair<qint64, QString>>(
                 QStringLiteral("SELECT \"id\", \"value\" FROM \"tokenTrx\" WHERE ") + kByHash, {hash},
-                [](const QSqlRecord &r) { return std::pair{r.value(0).toLongLong(), r.value(1).toString()}; });
+                [](const QSqlQuery &q) { return std::pair{q.value(0).toLongLong(), q.value(1).toString()}; });
             for (const auto &[id, value] : stored)
                 if (decimal_text::sameValue(value, row.value.value()))
                     ids << code(id);
@@ -91,7 +89,7 @@ WatchHandle<QList<TokenTrx>> Database::tokenTrxStream(QString assetId, QString a
 
 QCoro::Task<void> Database::updateCoinTrxStatus(QString hash, qint64 status)
 {
-    return asTask([this, hash, status] {
+    return operation([this, hash, status] {
         ensureOpen();
         CoinTrxCompanion c;
         c.status = std::optional<qint64>(status);
@@ -101,7 +99,7 @@ QCoro::Task<void> Database::updateCoinTrxStatus(QString hash, qint64 status)
 
 QCoro::Task<void> Database::updateTokenTrxStatus(QString hash, qint64 status)
 {
-    return asTask([this, hash, status] {
+    return operation([this, hash, status] {
         ensureOpen();
         TokenTrxCompanion c;
         c.status = std::optional<qint64>(status);
@@ -111,7 +109,7 @@ QCoro::Task<void> Database::updateTokenTrxStatus(QString hash, qint64 status)
 
 QCoro::Task<void> Database::updateCoinTrxUserAction(QString hash, qint64 userAction)
 {
-    return asTask([this, hash, userAction] {
+    return operation([this, hash, userAction] {
         ensureOpen();
         CoinTrxCompanion c;
         c.userAction = std::optional<qint64>(userAction);
@@ -121,7 +119,7 @@ QCoro::Task<void> Database::updateCoinTrxUserAction(QString hash, qint64 userAct
 
 QCoro::Task<void> Database::deleteEverything()
 {
-    return asTask([this] {
+    return operation([this] {
         ensureOpen();
         // One transaction: all five tables or none; watchers wake after commit.
         inTransaction([this] {

@@ -5,8 +5,6 @@
 
 #include "core/common/DebugLog.h"
 
-using store_detail::asTask;
-
 namespace {
 const QString kNotDebug = QStringLiteral("\"isDebug\" = 0");
 
@@ -35,7 +33,7 @@ QString conflictUpdate(const TableDescriptor &table, const ColumnMap &values, co
 
 QCoro::Task<QList<Wallet>> Database::getAllWallets()
 {
-    return asTask([this] {
+    return operation([this] {
         ensureOpen();
         return selectRows(wallet());
     });
@@ -43,7 +41,7 @@ QCoro::Task<QList<Wallet>> Database::getAllWallets()
 
 QCoro::Task<std::optional<Wallet>> Database::getFirstWallet()
 {
-    return asTask([this] {
+    return operation([this] {
         ensureOpen();
         const QList<Wallet> rows = selectRows(wallet());
         return rows.isEmpty() ? std::nullopt : std::optional<Wallet>(rows.first());
@@ -57,7 +55,7 @@ WatchHandle<QList<Wallet>> Database::getWalletsStream(Watch<QList<Wallet>>::List
 
 QCoro::Task<QList<Wallet>> Database::checkWalletIsExist(QString address)
 {
-    return asTask([this, address] {
+    return operation([this, address] {
         ensureOpen();
         return selectRows(wallet(), QStringLiteral("\"walletAddress\" = ?"), {address});
     });
@@ -73,7 +71,7 @@ qint64 Database::writeWallet(const WalletCompanion &row)
 
 QCoro::Task<qint64> Database::insertNewWallet(WalletCompanion row)
 {
-    return asTask([this, row] {
+    return operation([this, row] {
         ensureOpen();
         return writeWallet(row);
     });
@@ -81,7 +79,7 @@ QCoro::Task<qint64> Database::insertNewWallet(WalletCompanion row)
 
 QCoro::Task<void> Database::insertNewWallets(QList<WalletCompanion> rows)
 {
-    return asTask([this, rows] {
+    return operation([this, rows] {
         ensureOpen();
         inTransaction([this, &rows] {
             for (const WalletCompanion &row : rows)
@@ -92,7 +90,7 @@ QCoro::Task<void> Database::insertNewWallets(QList<WalletCompanion> rows)
 
 QCoro::Task<void> Database::removeWalletFromWalletID(qint64 id)
 {
-    return asTask([this, id] {
+    return operation([this, id] {
         ensureOpen();
         deleteRows(wallet(), QStringLiteral("\"id\" = ?"), {QVariant::fromValue<qlonglong>(id)});
     });
@@ -100,7 +98,7 @@ QCoro::Task<void> Database::removeWalletFromWalletID(qint64 id)
 
 QCoro::Task<void> Database::removeAllWallet()
 {
-    return asTask([this] {
+    return operation([this] {
         ensureOpen();
         deleteRows(wallet());
     });
@@ -110,7 +108,7 @@ QCoro::Task<void> Database::removeAllWallet()
 
 QCoro::Task<QList<Chain>> Database::getAllChain()
 {
-    return asTask([this] {
+    return operation([this] {
         ensureOpen();
         return selectRows(chain(), kNotDebug);
     });
@@ -118,7 +116,7 @@ QCoro::Task<QList<Chain>> Database::getAllChain()
 
 QCoro::Task<Chain> Database::getSingleChainByID(QString id)
 {
-    return asTask([this, id] {
+    return operation([this, id] {
         static const QRegularExpression digits(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
         bool ok = false;
         const qlonglong rowId = digits.match(id).hasMatch() ? id.toLongLong(&ok) : 0;
@@ -134,7 +132,7 @@ QCoro::Task<Chain> Database::getSingleChainByID(QString id)
 
 QCoro::Task<Chain> Database::getNetworkByChainID()
 {
-    return asTask([this] {
+    return operation([this] {
         ensureOpen();
         const QList<Chain> rows =
             selectRows(chain(), kNotDebug + QStringLiteral(" AND \"chainId\" = ?"), {QStringLiteral("9898")});
@@ -152,7 +150,7 @@ WatchHandle<QList<Chain>> Database::getChainByID(QString chainId, Watch<QList<Ch
 
 QCoro::Task<void> Database::updatePrice(QString ticker, QString price)
 {
-    return asTask([this, ticker, price] {
+    return operation([this, ticker, price] {
         try {
             ensureOpen();
             ChainCompanion c;
@@ -168,7 +166,7 @@ QCoro::Task<void> Database::updatePrice(QString ticker, QString price)
 
 QCoro::Task<QList<Token>> Database::getTokensByChainID(QString chainId)
 {
-    return asTask([this, chainId] {
+    return operation([this, chainId] {
         ensureOpen();
         return selectRows(token(), QStringLiteral("\"tokenChainId\" = ?"), {chainId});
     });
@@ -186,7 +184,7 @@ WatchHandle<QList<Token>> Database::getTokenStreamByChainID(QString chainId, Wat
 
 QCoro::Task<std::optional<Token>> Database::getTokenByTicker(QString ticker, QString chainId)
 {
-    return asTask([this, ticker, chainId] {
+    return operation([this, ticker, chainId] {
         ensureOpen();
         return selectAtMostOne(token(), QStringLiteral("\"tokenTicker\" = ? AND \"tokenChainId\" = ?"), {ticker, chainId});
     });
@@ -194,7 +192,7 @@ QCoro::Task<std::optional<Token>> Database::getTokenByTicker(QString ticker, QSt
 
 QCoro::Task<void> Database::updateTokenPrice(QString ticker, QString price)
 {
-    return asTask([this, ticker, price] {
+    return operation([this, ticker, price] {
         try {
             ensureOpen();
             TokenCompanion c;
@@ -208,7 +206,7 @@ QCoro::Task<void> Database::updateTokenPrice(QString ticker, QString price)
 
 QCoro::Task<void> Database::insertToken(TokenCompanion row)
 {
-    return asTask([this, row] {
+    return operation([this, row] {
         ensureOpen();
         // A known contract keeps its id, chain, activation and price; only
         // these four follow the new data.

@@ -17,6 +17,11 @@ void WatchBase::scheduleDelivery()
     QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
+bool WatchBase::deferred()
+{
+    return m_db && m_db->deferDelivery(this);
+}
+
 void WatchBase::logListenerError(const QString &what)
 {
     debugLog(QStringLiteral("Watch Listener Error == ") + what);

@@ -16,6 +16,8 @@
 //    row. A no-op write delivers nothing; a transaction that wrote several
 //    tables delivers once per watch, after its commit. Results are not
 //    compared with the previous one.
+//  - while an imported list is being stored (in one transaction, with pauses
+//    for the event loop), deliveries wait and come after its commit;
 //  - a run that fails (the database could not be opened, a single-row watch
 //    matching more than one row) delivers an event with `error` set and no
 //    value; the watch stays and delivers again after the next change.
@@ -47,6 +49,8 @@ public:
 protected:
     WatchBase(Database *db, QStringList tables);
     Database *database() const { return m_db; }
+    // True when the delivery waits for a list being stored; it comes after.
+    bool deferred();
     virtual void deliver() = 0;
     static void logListenerError(const QString &what);
 
@@ -72,7 +76,7 @@ public:
 private:
     void deliver() override
     {
-        if (!database() || !m_listener)
+        if (!database() || !m_listener || deferred())
             return;
         WatchEvent<T> event;
         try {

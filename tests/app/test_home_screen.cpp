@@ -4,7 +4,7 @@
 // brings them in. Also the offscreen pictures of the screen.
 #include <QMenu>
 
-#include "AppFixture.h"
+#include "LocalHomeFixture.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
 #include "app/modules/home/HomeController.h"
@@ -15,19 +15,15 @@
 #include "app/modules/home/WalletHeader.h"
 #include "app/modules/home/WalletView.h"
 #include "app/routing/ControllerRegistry.h"
-#include "core/common/Registry.h"
 #include "core/eth/Units.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
-#include "store/api/ApiService.h"
 #include "store/wallet/WalletService.h"
-#include "support/LocalNetwork.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/DesktopWalletCard.h"
 
 using app_test::flush;
 using app_test::spinUntil;
-using testing_support::LocalNetwork;
 
 namespace {
 
@@ -38,21 +34,9 @@ const QString kSecondPhrase =
     QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
 constexpr int kSpareAccount = 4;
 
-class HomeScreenTest : public app_test::StoreAppTest
+class HomeScreenTest : public app_test::LocalHomeTest
 {
 protected:
-    HomeScreenTest() : StoreAppTest([] { LocalNetwork::shared().useSettings(); }), net(LocalNetwork::shared())
-    {
-        Registry::put<ApiService>(&api);
-    }
-    ~HomeScreenTest() override
-    {
-        window.reset();
-        flush();
-        db->onClose();
-        Registry::remove<ApiService>();
-    }
-
     QString createWallet(const QString &phrase, const QString &name)
     {
         const QString address = run(WalletService::createWallet(phrase, name));
@@ -93,18 +77,6 @@ protected:
         }));
         flush();
     }
-
-    // The row of the asset once it is shown; null until then.
-    AssetItem *assetItem(HomeView *view, const QString &ticker)
-    {
-        for (AssetItem *item : view->assetView()->items())
-            if (item->row().ticker == ticker && item->isVisible())
-                return item;
-        return nullptr;
-    }
-
-    LocalNetwork &net;
-    ApiService api{std::chrono::milliseconds(30000)};
 };
 
 } // namespace

@@ -84,6 +84,9 @@ TEST_F(HomeViewTest, WithoutWalletsThePanesSayWhatToDoAndTheShortcutsWarn)
     EXPECT_EQ(inTopLayer<QPushButton>(QStringLiteral("rightButton"))->text(), QStringLiteral("Add Wallet"));
     click(inTopLayer<QPushButton>(QStringLiteral("rightButton")));
     EXPECT_EQ(topDialogTitle(), QString());
+    ASSERT_NE(inTopLayer<QWidget>(QStringLiteral("createNewAccount")), nullptr);
+    click(inTopLayer<QWidget>(QStringLiteral("closeButton")));
+    EXPECT_EQ(window->overlay()->top(), nullptr);
 
     click(shown(QStringLiteral("settingShortcut")));
     EXPECT_EQ(nav().currentRoute(), QStringLiteral("/setting"));

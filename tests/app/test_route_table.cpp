@@ -100,5 +100,7 @@ TEST_F(RouteTableTest, PhraseWordCell)
     cell.show();
     EXPECT_EQ(cell.width(), 123);
     EXPECT_EQ(cell.text(), QStringLiteral("3. apple"));
-    EXPECT_EQ(cell.grab().toImage().pixelColor(1, 1), brevane_theme::theme().colorScheme.surface);
+    const QImage image = cell.grab().toImage();
+    EXPECT_EQ(image.pixelColor(cell.width() / 2, 2), brevane_theme::theme().colorScheme.surface);
+    EXPECT_NE(image.pixelColor(0, 0), brevane_theme::theme().colorScheme.surface) << "a rounded box";
 }

@@ -125,9 +125,20 @@ TEST_F(DataFolderTest, LostSettingsWithWalletsInTheDatabaseAreRefused)
 {
     // Wallet rows in the database; the store holds no PIN yet.
     run(db->insertNewWallet(walletRow(kAddrA)));
+    // A run that stopped abruptly leaves its newest rows in the write-ahead
+    // log beside the file: the probe reads them too.
+    {
+        const QString crashed = root.path() + QStringLiteral("/crashed");
+        ASSERT_TRUE(QDir().mkpath(crashed));
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")})
+            ASSERT_TRUE(QFile::copy(inFolder(Database::fileName()) + suffix, crashed + QStringLiteral("/db") + suffix));
+        EXPECT_TRUE(startup::databaseHoldsWallets(crashed + QStringLiteral("/db")));
+    }
     db.reset();
     ASSERT_FALSE(QFileInfo::exists(AppPaths::settingsFile()));
+    const auto before = snapshot(root.path());
     EXPECT_TRUE(startup::databaseHoldsWallets(inFolder(Database::fileName())));
+    EXPECT_EQ(snapshot(root.path()), before) << "the probe leaves no file beside the database";
 
     const startup::DataFolderReport report = startup::openDataFolder();
     EXPECT_EQ(report.outcome, Outcome::SettingsLost);

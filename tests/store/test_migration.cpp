@@ -1,5 +1,6 @@
-// Opening files of other versions: upgrade from version 1, a version above 2,
-// and a file whose Polygon row is doubled.
+// Opening files of other versions: upgrade from version 1, a file made before
+// the lookup indexes, a version above 2, and a file whose Polygon row is
+// doubled.
 #include "StoreFixture.h"
 
 #include "support/LogCapture.h"
@@ -70,10 +71,59 @@ TEST_F(MigrationTest, Version1KeepsItsRowsAndGainsColumnTablesAndPolygon)
         EXPECT_EQ(raw.column("SELECT chainName || ':' || fiatValue FROM chain ORDER BY id"),
                   QStringList({"Mainnet:0.5", "Polygon:0"}));
 
-        // The upgraded file takes the new columns through the normal writers.
+        // The upgraded file takes the new columns through the normal writers,
+        // and reads them back by name though chainId may now be its last column.
         run(db->addUpdateBalance(balanceRow("1", "1", 0, "3", "9898")));
         EXPECT_EQ(raw.column("SELECT walletBalance || '/' || chainId FROM balance"), QStringList({"3/9898"}));
+        Recorder<std::optional<Balance>> balance;
+        auto handle = db->getBalanceAccordingWalletNAsset("1", "1", 0, balance.listener());
+        settle();
+        ASSERT_TRUE(balance.last().has_value());
+        EXPECT_EQ(balance.last()->walletBalance, "3");
+        EXPECT_EQ(balance.last()->chainId, std::optional<QString>("9898"));
+        EXPECT_EQ(balance.last()->assetType, std::optional<qint64>(0));
+        EXPECT_EQ(raw.column("SELECT name FROM sqlite_master WHERE type = 'index' AND name LIKE '%Trx%' ORDER BY name"),
+                  QStringList({"coinTrxByAssetTime", "coinTrxByHash", "tokenTrxByAssetTime", "tokenTrxByHash"}));
+        handle.reset();
         db.reset();
+    }
+}
+
+TEST_F(MigrationTest, AFileMadeBeforeTheLookupIndexesGetsThemOnOpenAndKeepsItsRows)
+{
+    run(db->insertCoinTrx(trxRow<CoinTrxCompanion>(hashOf('a'), "1")));
+    run(db->insertTokenTrx(trxRow<TokenTrxCompanion>(hashOf('b'), "2")));
+    db.reset();
+    {
+        RawDb raw(dbPath());
+        for (const char *index : {"coinTrxByHash", "tokenTrxByHash", "coinTrxByAssetTime", "tokenTrxByAssetTime"})
+            raw.exec(QStringLiteral("DROP INDEX \"%1\"").arg(index));
+    }
+    reopen();
+    testing_support::LogCapture log;
+    EXPECT_EQ(run(db->getAllChain()).size(), 2);
+    EXPECT_FALSE(log.contains("Error"));
+
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.column("SELECT hash FROM coinTrx"), QStringList({hashOf('a')}));
+    EXPECT_EQ(raw.column("SELECT hash FROM tokenTrx"), QStringList({hashOf('b')}));
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 2);
+    // A lookup by hash is an index search, not a scan of the table; a
+    // watched list of one asset is read in its order, without a sort.
+    const auto plan = [&raw](const QString &sql, const QVariantList &binds) {
+        QStringList steps;
+        for (const QVariantList &row : raw.query(QStringLiteral("EXPLAIN QUERY PLAN ") + sql, binds))
+            steps << row.value(3).toString();
+        return steps;
+    };
+    for (const QString table : {"coinTrx", "tokenTrx"}) {
+        EXPECT_EQ(plan(QStringLiteral("SELECT * FROM \"%1\" WHERE \"hash\" = ?").arg(table), {hashOf('a')}),
+                  QStringList({QStringLiteral("SEARCH %1 USING INDEX %1ByHash (hash=?)").arg(table)}));
+        EXPECT_EQ(plan(QStringLiteral("SELECT * FROM \"%1\" WHERE \"assetId\" = ? AND (\"fromAddress\" = ? OR "
+                                      "\"toAddress\" = ?) ORDER BY \"createdAT\" DESC")
+                           .arg(table),
+                       {"1", kAddrA, kAddrA}),
+                  QStringList({QStringLiteral("SEARCH %1 USING INDEX %1ByAssetTime (assetId=?)").arg(table)}));
     }
 }
 

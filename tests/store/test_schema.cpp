@@ -37,9 +37,10 @@ TEST_F(StoreTest, NewFileHasTheSchemaInOrder)
     EXPECT_TRUE(run(db->getAllWallets()).isEmpty()); // first statement opens
     RawDb raw(dbPath());
 
+    // The fixed schema in its order, then the lookup indexes.
     EXPECT_EQ(raw.column("SELECT name FROM sqlite_master ORDER BY rowid"),
               QStringList({"balance", "chain", "token", "transactions", "trxHash_assetId", "coinTrx", "tokenTrx", "wallet",
-                           "tokenContract"}));
+                           "tokenContract", "coinTrxByHash", "tokenTrxByHash", "coinTrxByAssetTime", "tokenTrxByAssetTime"}));
 
     const struct {
         const char *table;
@@ -80,6 +81,10 @@ TEST_F(StoreTest, NewFileHasTheSchemaInOrder)
               QStringLiteral("CREATE UNIQUE INDEX tokenContract ON token (tokenContract)"));
     EXPECT_EQ(raw.scalar("SELECT sql FROM sqlite_master WHERE name = 'trxHash_assetId'").toString(),
               QStringLiteral("CREATE UNIQUE INDEX trxHash_assetId ON transactions (trxHash, assetId)"));
+    for (const char *table : {"coinTrx", "tokenTrx"})
+        EXPECT_EQ(raw.column("SELECT sql FROM sqlite_master WHERE tbl_name = ? AND type = 'index' ORDER BY rowid", {table}),
+                  QStringList({QStringLiteral("CREATE INDEX %1ByHash ON %1 (hash)").arg(table),
+                               QStringLiteral("CREATE INDEX %1ByAssetTime ON %1 (assetId, createdAT)").arg(table)}));
     EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 2);
 }
 

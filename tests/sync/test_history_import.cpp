@@ -1,5 +1,6 @@
 // The history import against fake explorers: what each list stores, the
 // order of requests, matching with the user's own sends, and failures.
+#include <QFile>
 #include <QJsonObject>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
@@ -182,6 +183,49 @@ TEST_F(HistoryImportTest, OwnSendsTakeTheExplorersStateInOneRow)
                                                "0.000021000000000000", "5", "1", "0", "1", "1704067200000"}}));
     EXPECT_EQ(tokenRows(), (QList<QStringList>{{ownTokenId, hashOf('b'), kA, kB, "1.500000000000000000", "0.000042",
                                                 "3", "1", "0", "1", "1704153600000"}}));
+}
+
+TEST_F(HistoryImportTest, ASecondRunOverTheSameListsWritesNothing)
+{
+    addWallet(kA);
+    QJsonObject creation = ownCoin(hashOf('6'), kA, kA, "0", "ok");
+    creation.insert(QStringLiteral("to"), QJsonValue::Null);
+    creation.insert(QStringLiteral("created_contract"), ref(kOwnToken));
+    http.route(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kA),
+               HttpFake::Reply::json(items({ownCoin(hashOf('1'), kA, kB, "1500000000000000000", "ok"), creation})));
+    http.route(QStringLiteral("/api/v2/addresses/%1/token-transfers").arg(kA),
+               HttpFake::Reply::json(items({ownTransfer(hashOf('3'), kA, kB, "2000000000000000000")})));
+    http.route(QStringLiteral("/api/v2/transactions/") + hashOf('3'),
+               HttpFake::Reply::json(QJsonObject{{"fee", QJsonObject{{"value", "21000000000000"}}}, {"nonce", 8}}));
+    QJsonObject polygonCreation = polygonItem(hashOf('7'), kA, QString(), "0");
+    routePolygon({polygonItem(hashOf('4'), kB, kA, "250000000000000000"), polygonCreation},
+                 {polygonItem(hashOf('5'), kA, kB, "3000000000000000000")});
+
+    run(controller->updateTrxData());
+    ASSERT_EQ(coinRows().size(), 4);
+    ASSERT_EQ(tokenRows().size(), 2);
+
+    int deliveries = 0;
+    auto watch = controller->coinTrxStream(coinAssetId("9898"), kA, [&deliveries](const auto &) { ++deliveries; });
+    ASSERT_TRUE(sync_test::spinUntil([&] { return deliveries == 1; }));
+    const QString path = controller->database().filePath();
+    const auto bytes = [&path] { // the file and its write-ahead log
+        QByteArray all;
+        for (const QString &name : {path, path + QStringLiteral("-wal")}) {
+            QFile file(name);
+            all += (file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray()) + '|';
+        }
+        return all;
+    };
+    const QByteArray before = bytes();
+    ASSERT_FALSE(before.isEmpty());
+
+    run(controller->updateTrxData());
+    EXPECT_EQ(http.requests(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kA)).size(), 2);
+    EXPECT_TRUE(bytes() == before);
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(); // a delivery would be queued by now
+    EXPECT_EQ(deliveries, 1);
 }
 
 TEST_F(HistoryImportTest, BadTokenItemsAreSkippedOrEndOnlyTheirList)

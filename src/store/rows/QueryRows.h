@@ -1,7 +1,7 @@
 #pragma once
 // Result records of the two joined balance queries (balance rows with the
 // price of their asset). Plain values owned by whoever receives the list.
-#include <QSqlRecord>
+#include <QSqlQuery>
 #include <QString>
 
 #include <optional>
@@ -14,7 +14,9 @@ struct GetWalletBalanceResult
     std::optional<qint64> assetType;
     QString walletBalance;
 
-    static GetWalletBalanceResult fromRecord(const QSqlRecord &record);
+    // From the current result of the joined select (id, walletId, assetId,
+    // assetType, walletBalance, price), by position.
+    static GetWalletBalanceResult fromQuery(const QSqlQuery &query);
     bool operator==(const GetWalletBalanceResult &) const = default;
 };
 
@@ -27,6 +29,6 @@ struct GetWalletBalanceByChinIdResult
     QString walletBalance;
     std::optional<QString> price;   // USD per unit; absent when no asset row joined
 
-    static GetWalletBalanceByChinIdResult fromRecord(const QSqlRecord &record);
+    static GetWalletBalanceByChinIdResult fromQuery(const QSqlQuery &query);
     bool operator==(const GetWalletBalanceByChinIdResult &) const = default;
 };

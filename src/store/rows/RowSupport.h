@@ -9,6 +9,7 @@
 //   std::optional<QString> TEXT    "DEFAULT NULL"
 #include <QHash>
 #include <QList>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
 #include <QVariant>
@@ -199,6 +200,16 @@ struct DataRow
         rows::forEachField(Derived::fields(), [&](const auto &f) {
             rows::fromVariant(record.value(lead + QString::fromLatin1(f.name)), row.*(f.member));
         });
+        return row;
+    }
+
+    // Builds the row from the current result of a query that selects this
+    // row's columns in table order, from column `first` on: no lookup by name.
+    static Derived fromQuery(const QSqlQuery &query, int first = 0)
+    {
+        Derived row;
+        int column = first;
+        rows::forEachField(Derived::fields(), [&](const auto &f) { rows::fromVariant(query.value(column++), row.*(f.member)); });
         return row;
     }
 

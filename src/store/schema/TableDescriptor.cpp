@@ -27,6 +27,10 @@ TableDescriptor::TableDescriptor(Database *db, QString ownName, const QList<rows
             c.constraint = spec.integer ? QStringLiteral("DEFAULT 0") : QStringLiteral("DEFAULT NULL");
         m_columns.append(c);
     }
+    QStringList quoted;
+    for (const auto &c : std::as_const(m_columns))
+        quoted << QLatin1Char('"') + c.name + QLatin1Char('"');
+    m_selectList = quoted.join(QStringLiteral(", "));
 }
 
 const ColumnDescriptor *TableDescriptor::column(const QString &name) const

@@ -52,6 +52,9 @@ public:
     const QList<ColumnDescriptor> &columns() const { return m_columns; }
     const ColumnDescriptor *column(const QString &name) const;
     QStringList primaryKey() const { return {QStringLiteral("id")}; }
+    // Every column in table order as a SELECT names them, so rows can be read
+    // by position whatever order an upgraded file keeps them in.
+    const QString &selectList() const { return m_selectList; }
     // The "NOT NULL" columns other than id: an insert must set each.
     QStringList requiredColumns() const;
 
@@ -78,6 +81,7 @@ private:
     QString m_name;
     QString m_alias;
     QList<ColumnDescriptor> m_columns;
+    QString m_selectList;
 };
 
 size_t qHash(const TableDescriptor &table, size_t seed = 0);
@@ -92,6 +96,8 @@ public:
     {
     }
     Row readRow(const QSqlRecord &record, const QString &prefix = {}) const { return Row::fromRecord(record, prefix); }
+    // The current result of a query that selects selectList().
+    Row readRow(const QSqlQuery &query) const { return Row::fromQuery(query); }
     TypedTable withAlias(QString alias) const { return TypedTable(database(), std::move(alias)); }
 };
 
@@ -106,7 +112,8 @@ using TransactionsTable = TypedTable<Transactions>;
 struct IndexDescriptor
 {
     QString name;
-    QString statement; // run as it is, without IF NOT EXISTS
+    QString statement; // run as it is
+    QString table;     // the table it indexes
 };
 
 struct SchemaEntity

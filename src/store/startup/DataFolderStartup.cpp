@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QUrl>
 
 #include "core/settings/AppPaths.h"
 #include "core/settings/InstallSettings.h"
@@ -47,8 +48,17 @@ bool databaseHoldsWallets(const QString &path)
     bool found = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(path);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        // The file keeps a write-ahead log while the wallet runs. Without one
+        // beside it every row is in the file, which is then read as immutable
+        // so that no log or shared-memory file is made beside it; a log left
+        // by a run that stopped abruptly is read with the file.
+        if (QFileInfo::exists(path + QStringLiteral("-wal"))) {
+            db.setDatabaseName(path);
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        } else {
+            db.setDatabaseName(QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1"));
+            db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI"));
+        }
         if (db.open()) {
             QSqlQuery query(db);
             found = query.exec(QStringLiteral("SELECT 1 FROM wallet LIMIT 1")) && query.next();

@@ -1,12 +1,14 @@
 // DBController::updateTrxData and its fetchers: every wallet's history on the
-// own network's explorer and the Polygon explorer, stored through
-// addTransaction (which matches the user's own sends by hash).
+// own network's explorer and the Polygon explorer. A list is read on a worker
+// thread and stored in one transaction through importTransactions, which
+// matches stored rows (the user's own sends among them) as addTransaction
+// does and writes only new or changed rows.
 #include <QJsonArray>
 
-#include "core/common/Async.h"
 #include "core/common/DebugLog.h"
 #include "store/DBController.h"
 #include "store/api/AppConst.h"
+#include "store/sync/HistoryStore.h"
 #include "store/sync/SyncSupport.h"
 
 namespace {
@@ -14,34 +16,6 @@ namespace {
 const QString kOwnMain = QStringLiteral("9898");
 const QString kOwnTest = QStringLiteral("98098");
 const QString kPolygon = QStringLiteral("137");
-
-// Stores are started one after another without waiting; a failing store
-// reaches the debug log and does not stop the run. An item that fails its
-// check is logged and skipped.
-void store(DBController *controller, const QString &assetId, bool isToken, const history::Item &item)
-{
-    const QString refusal = history::refusal(item);
-    if (!refusal.isEmpty()) {
-        debugLog(QStringLiteral("Trx Import Error == ") + refusal + QStringLiteral(", item skipped"));
-        return;
-    }
-    async::startDetached(controller->addTransaction(assetId, isToken, item.hash, item.from, item.to, item.value, item.fee,
-                                                    item.nonce, item.status, true, std::optional<QString>(item.createdAT)),
-                         QStringLiteral("Store Transaction"));
-}
-
-// Stores every item of a list, read by `read`, under one commit: one disk
-// sync and one wake-up of the watchers per list instead of one per item, so a
-// long history does not hold the UI thread. An item that cannot be read ends
-// the list (its error passes on); the items before it stay stored.
-template <typename Read>
-void storeList(DBController *controller, const QString &assetId, bool isToken, const QJsonArray &items, Read read)
-{
-    controller->database().inOneCommit([&] {
-        for (const QJsonValue &element : items)
-            store(controller, assetId, isToken, read(element));
-    });
-}
 
 // The explorer's answer for a list. An address or contract that AppConst
 // refused never reaches the wire: the list is skipped (the run goes on).
@@ -103,7 +77,7 @@ QCoro::Task<void> DBController::getCoinTrX(QString assetId, QString address)
     const ListAnswer answer = co_await fetchList(url);
     if (!self || answer.skipped)
         co_return;
-    storeList(this, assetId, false, history::ownList(answer.body), history::ownCoinItem);
+    co_await history::storeList(self, assetId, false, history::ownList(answer.body), history::ownCoinItem);
 }
 
 QCoro::Task<void> DBController::getTokenTrX(QString assetId, QString address, QString contract)
@@ -116,12 +90,14 @@ QCoro::Task<void> DBController::getTokenTrX(QString assetId, QString address, QS
     const QJsonArray items = history::ownList(answer.body);
     for (const QJsonValue element : items) { // a copy: it lives across the co_await below
         // A tx_hash that is no transaction hash never reaches the detail URL
-        // (AppConst refuses it), and store() skips its item.
+        // (AppConst refuses it), and storeItem() skips its item.
         const QString txHash = history::ownTokenHash(element);
         const std::optional<history::TrxDetail> detail = co_await getTrXDetail(txHash);
         if (!self)
             co_return;
-        store(this, assetId, true, history::ownTokenItem(element, detail));
+        co_await history::storeItem(self, assetId, true, history::ownTokenItem(element, detail));
+        if (!self)
+            co_return;
     }
 }
 
@@ -150,7 +126,7 @@ QCoro::Task<void> DBController::getMATICTrX(QString assetId, QString address)
     const ListAnswer answer = co_await fetchList(url);
     if (!self || answer.skipped)
         co_return;
-    storeList(this, assetId, false, history::polygonList(answer.body), history::polygonCoinItem);
+    co_await history::storeList(self, assetId, false, history::polygonList(answer.body), history::polygonCoinItem);
 }
 
 QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString address, QString contract)
@@ -164,7 +140,7 @@ QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString addres
     const QJsonArray items = history::polygonList(answer.body);
     // An unreadable item ends only this list.
     try {
-        storeList(this, assetId, true, items, history::polygonTokenItem);
+        co_await history::storeList(self, assetId, true, items, history::polygonTokenItem);
     } catch (const std::exception &error) {
         debugLog(QStringLiteral("Polygon ERC20 Trx Error == ") + sync_support::errorText(error));
     }

@@ -10,7 +10,10 @@
 //   HomeController.cpp         lifecycle, wallets, network, assets, balances,
 //                              transactions and the selections
 //   HomeActions.cpp            what the screen's shortcuts and buttons open
-//   HomeOnboarding.cpp         the add-wallet dialog and what follows it
+//   HomeOnboarding.cpp         the add-wallet dialog, a new phrase and its
+//                              verification
+//   HomeWalletName.cpp         naming and creating a wallet, the first PIN
+//   HomeImportWallet.cpp       the import dialog
 //   HomeTransactionDetail.cpp  transaction detail, cancel and speed-up
 #include <QCoroTask>
 #include <QList>
@@ -19,11 +22,14 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
 #include "app/base/CustomController.h"
 #include "app/modules/home/detail/TransactionDetail.h"
+#include "app/modules/home/onboarding/OnboardingRandom.h"
+#include "app/modules/home/onboarding/VerifyTiles.h"
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
 #include "core/models/TransactionModel.h"
@@ -35,6 +41,9 @@
 #include "store/rows/Wallet.h"
 
 class QTimer;
+namespace ui {
+class OverlayEntry;
+}
 
 // Reaches one wallet card's turning disc while that card is on screen: the
 // wallet pane binds each card it shows to the card's key.
@@ -111,10 +120,86 @@ public:
     void openImportToken();
     void noWalletDialog();
 
-    // ---- onboarding (HomeOnboarding.cpp) ----
+    // ---- onboarding (HomeOnboarding.cpp, HomeWalletName.cpp, HomeImportWallet.cpp) ----
+    // One onboarding dialog is open at a time; each step closes its own
+    // before it opens the next. The phrase lives only in the open dialog and
+    // the calls between them.
+    using VerifyTile = onboarding::VerifyTile;
+    // Where the phrase of the name dialog came from.
+    static constexpr int kCreatedPhrase = 0;
+    static constexpr int kImportedPhrase = 1;
+    // The waits after a right and after a wrong answer of the phrase check.
+    struct VerifyPauses
+    {
+        int rightMs = 1000;
+        int wrongMs = 2000;
+    };
+    // For tests.
+    static void setVerifyPauses(VerifyPauses pauses);
+    // Entropy, tile order and avatar seeds; for tests only.
+    void setOnboardingRandom(onboarding::OnboardingRandom random) { m_onboardingRandom = std::move(random); }
+    // The open onboarding dialog's layer, or null.
+    ui::OverlayEntry *onboardingDialog() const;
+
     // The add-wallet dialog: the "Add Account" card and the warning's
     // "Add Wallet" button open it.
     void addWalletDialog();
+    // 0 new wallet, 1 existing wallet; back to 0 whenever the dialog closes.
+    int addWalletChoice() const { return m_addWalletChoice; }
+    void setAddWalletChoice(int choice);
+    // "Next": the phrase dialog (choice 0) or the import dialog (choice 1).
+    void addWalletNext();
+
+    // The phrase dialog with a new 12-word phrase, or with `phrase` again.
+    void createWalletDialog(std::optional<QString> phrase = std::nullopt);
+    // "Copy all words".
+    void copyPhrase(QString phrase);
+    // "I have written these down".
+    void phraseWrittenDown(QString phrase);
+
+    // The check of the phrase, word by word from word 1.
+    void verifySeedDialog(QString phrase);
+    // Back arrow and "I forget my words": the phrase dialog with the same phrase.
+    void verifyBack(QString phrase);
+    // New tiles for the word at `index` (0-based).
+    void pickRandomWards(QString phrase, int index);
+    // A tap on tile `tileIndex` showing `word`.
+    void verify(QString phrase, QString word, int tileIndex);
+    // 1-based position of the word asked.
+    int verifyWordNumber() const { return m_verifyWordNumber; }
+    const QList<VerifyTile> &verifyTiles() const { return m_verifyTiles; }
+
+    // The name dialog for a verified (kCreatedPhrase) or an imported phrase.
+    void addWalletName(QString phrase, int source);
+    // A new avatar seed: 60 letters and digits.
+    QString generateRandomWord();
+    // The name dialog's back arrow: the step before it again.
+    void walletNameBack(QString phrase, int source);
+    // The name dialog's "Next": the first wallet also sets the PIN.
+    void walletNameNext(QString phrase, QString name, int source);
+    QCoro::Task<void> createWithPin(QString phrase, QString name, int source);
+    QCoro::Task<void> createWithoutPin(QString phrase, QString name, int source);
+
+    // The import dialog, its fields empty, on the 12-word tab.
+    void importWalletDialog();
+    bool isTwelveWords() const { return m_isTwelveWords; }
+    const QString &importError() const { return m_importError; }
+    // The fields' texts of the 12- or 24-word tab.
+    const QStringList &importWords(bool twelve) const { return twelve ? m_words12 : m_words24; }
+    // Typing in field `index` of a tab (no redraw).
+    void setImportWord(bool twelve, int index, QString text);
+    // True when every field of the shown tab holds a list word.
+    bool importFieldsValid() const;
+    // The tab bar: 0 twelve words, 1 twenty-four; empties both tabs.
+    void handleTabChange(int index);
+    void clearFields();
+    void clearFields24();
+    bool validateFormWithError();
+    void resetFormWithError();
+    QCoro::Task<void> pastePhrase();
+    QCoro::Task<void> paste24Phrase();
+    // "Next" and the last field's action: hands the phrase to the name dialog.
+    void confirmAction();
 
     // ---- transaction detail (HomeTransactionDetail.cpp) ----
     // A tap on a transaction row: the detail dialog over `context`'s window,
@@ -142,6 +227,34 @@ protected:
     void onClose() override;
 
 private:
+    // ---- onboarding ----
+    enum class OnboardingStep { none, addWallet, phrase, verify, name, import };
+    void openOnboardingDialog(QWidget *content, OnboardingStep step, bool dismissOnTapOutside);
+    void closeOnboardingDialog();
+    void onOnboardingClosed(OnboardingStep step);
+    QString newPhrase();
+    // Runs `then` after `ms` unless the phrase check closes first.
+    void afterVerifyPause(int ms, std::function<void()> then);
+    void reopenStepBeforeName(QString phrase, int source);
+    void failedCreation(QString error, QString phrase, int source);
+    QCoro::Task<void> pasteInto(bool twelve);
+
+    onboarding::OnboardingRandom m_onboardingRandom;
+    QPointer<ui::OverlayEntry> m_onboardingDialog;
+    OnboardingStep m_onboardingStep = OnboardingStep::none;
+    int m_addWalletChoice = 0;
+    int m_verifyWordNumber = 1;
+    QList<VerifyTile> m_verifyTiles;
+    QTimer *m_verifyPause = nullptr;
+    std::function<void()> m_afterVerifyPause;
+    QString m_importError;
+    QStringList m_words12;
+    QStringList m_words24;
+    bool m_isTwelveWords = true;
+    // Bumped at every opening of the import dialog, so a paste finishing
+    // late does not fill a newer dialog.
+    quint64 m_importGeneration = 0;
+
     // ---- following the store ----
     void setPreData();
     QCoro::Task<void> getCoin();

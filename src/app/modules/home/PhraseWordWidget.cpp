@@ -1,5 +1,6 @@
 #include "app/modules/home/PhraseWordWidget.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -28,5 +29,36 @@ QString PhraseWordWidget::text() const
 void PhraseWordWidget::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    p.fillRect(rect(), brevane_theme::theme().colorScheme.surface);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(brevane_theme::theme().colorScheme.surface);
+    const qreal radius = ui::Sizes::hPx(0.6);
+    p.drawRoundedRect(QRectF(rect()), radius, radius);
+}
+
+PhraseColumns phraseColumns(const QStringList &words, qreal width, QWidget *parent)
+{
+    PhraseColumns out;
+    out.layout = new QHBoxLayout();
+    out.layout->setSpacing(ui::Sizes::wPx(1));
+    auto *left = new QVBoxLayout();
+    auto *right = new QVBoxLayout();
+    left->setSpacing(ui::Sizes::hPx(1));
+    right->setSpacing(ui::Sizes::hPx(1));
+    for (int i = 0; i < words.size(); ++i) {
+        auto *box = new PhraseWordWidget(width, i + 1, words[i], parent);
+        out.inOrder << box;
+        if (i % 2 == 0) {
+            out.left << box;
+            left->addWidget(box, 0, Qt::AlignRight);
+        } else {
+            out.right << box;
+            right->addWidget(box, 0, Qt::AlignLeft);
+        }
+    }
+    left->addStretch(1);
+    right->addStretch(1);
+    out.layout->addLayout(left, 1);
+    out.layout->addLayout(right, 1);
+    return out;
 }

@@ -1,8 +1,11 @@
 #pragma once
 // One word of a recovery phrase: "<number>. <word>" centred in a box of
 // exactly `width`, on the theme's surface colour. No state, no callbacks.
+#include <QList>
+#include <QStringList>
 #include <QWidget>
 
+class QHBoxLayout;
 class QLabel;
 
 class PhraseWordWidget : public QWidget
@@ -18,3 +21,15 @@ protected:
 private:
     QLabel *m_label;
 };
+
+// A phrase's words in two columns that meet in the middle: odd positions on
+// the left (aligned to its right edge), even ones on the right (aligned to
+// its left edge), so the phrase reads row by row. Every box is `width` wide.
+struct PhraseColumns
+{
+    QHBoxLayout *layout;
+    QList<PhraseWordWidget *> left;
+    QList<PhraseWordWidget *> right;
+    QList<PhraseWordWidget *> inOrder;
+};
+PhraseColumns phraseColumns(const QStringList &words, qreal width, QWidget *parent);

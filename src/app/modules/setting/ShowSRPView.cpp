@@ -63,28 +63,10 @@ ShowSRPView::ShowSRPView(SettingController *controller, QWidget *parent) : QWidg
     warningRow->addWidget(warning);
     column->addLayout(warningRow);
 
-    // Odd positions on the left, aligned to the middle; even ones on the right.
-    auto *columns = new QHBoxLayout();
-    columns->setSpacing(ui::Sizes::wPx(1));
-    auto *left = new QVBoxLayout();
-    auto *right = new QVBoxLayout();
-    left->setSpacing(ui::Sizes::hPx(1));
-    right->setSpacing(ui::Sizes::hPx(1));
-    for (int i = 0; i < words.size(); ++i) {
-        auto *cell = new PhraseWordWidget(controller->wordCellWidth(), i + 1, words[i], page);
-        if (i % 2 == 0) {
-            m_left << cell;
-            left->addWidget(cell, 0, Qt::AlignRight);
-        } else {
-            m_right << cell;
-            right->addWidget(cell, 0, Qt::AlignLeft);
-        }
-    }
-    left->addStretch(1);
-    right->addStretch(1);
-    columns->addLayout(left, 1);
-    columns->addLayout(right, 1);
-    column->addLayout(columns);
+    const PhraseColumns columns = phraseColumns(words, controller->wordCellWidth(), page);
+    m_left = columns.left;
+    m_right = columns.right;
+    column->addLayout(columns.layout);
 
     column->addWidget(copyButton(controller, page), 0, Qt::AlignHCenter);
     column->addStretch(1);

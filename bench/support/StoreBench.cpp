@@ -1,0 +1,84 @@
+#include "support/StoreBench.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+
+#include "store/sync/HistoryItems.h"
+
+namespace bench {
+
+void finish(QCoro::Task<void> task)
+{
+    bool done = false;
+    auto wrap = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<void> {
+        co_await std::move(t);
+        *d = true;
+    };
+    auto running = wrap(std::move(task), &done);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+QByteArray explorerBody(int count)
+{
+    QJsonArray items;
+    for (int i = 0; i < count; ++i) {
+        items.append(QJsonObject{
+            {"hash", QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'))},
+            {"from", QJsonObject{{"hash", kWallet}}},
+            {"to", QJsonObject{{"hash", "0x2222222222222222222222222222222222222222"}}},
+            {"value", QStringLiteral("%1500000000000000000").arg(i)},
+            {"fee", QJsonObject{{"type", "actual"}, {"value", "21000000000000"}}},
+            {"nonce", i},
+            {"status", i % 10 ? "ok" : "error"},
+            {"timestamp", QStringLiteral("2024-01-01T00:00:%1.000000Z").arg(i % 60, 2, 10, QLatin1Char('0'))},
+        });
+    }
+    return QJsonDocument(QJsonObject{{"items", items}}).toJson(QJsonDocument::Compact);
+}
+
+QJsonArray explorerItems(const QByteArray &body)
+{
+    return history::ownList(QJsonDocument::fromJson(body).object());
+}
+
+std::unique_ptr<DBController> openedStore(const QString &folder)
+{
+    auto controller = std::make_unique<DBController>(std::make_unique<Database>(folder + QStringLiteral("/")
+                                                                                + Database::fileName()));
+    finish(controller->getAllChain());
+    return controller;
+}
+
+Heartbeat::Heartbeat()
+{
+    m_timer.setTimerType(Qt::PreciseTimer);
+    m_timer.setInterval(1);
+    QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    });
+}
+
+void Heartbeat::start()
+{
+    m_clock.start();
+    m_last = 0;
+    m_longest = 0;
+    m_timer.start();
+    // Let it tick before the measured work starts.
+    while (m_clock.elapsed() < 5)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+double Heartbeat::stop()
+{
+    m_timer.stop();
+    m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+    return double(m_longest) / 1e6;
+}
+
+} // namespace bench

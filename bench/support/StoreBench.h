@@ -1,0 +1,63 @@
+#pragma once
+// Helpers of the store and history benchmarks: running a store task to its
+// end, an explorer answer of n coin transfers, an opened store, and a
+// heartbeat that finds the longest stall of the UI thread.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+#include "store/DBController.h"
+
+namespace bench {
+
+// Runs the task to its end on this thread's event loop.
+template <typename T>
+T finish(QCoro::Task<T> task)
+{
+    std::optional<T> out;
+    bool done = false;
+    auto wrap = [](QCoro::Task<T> t, std::optional<T> *o, bool *d) -> QCoro::Task<void> {
+        o->emplace(co_await std::move(t));
+        *d = true;
+    };
+    auto running = wrap(std::move(task), &out, &done);
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return std::move(*out);
+}
+
+void finish(QCoro::Task<void> task);
+
+constexpr int kHistoryItems = 10000;
+inline const QString kWallet = QStringLiteral("0x1111111111111111111111111111111111111111");
+
+// The own explorer's answer body listing n coin transfers of kWallet.
+QByteArray explorerBody(int items = kHistoryItems);
+// Its "items", decoded as the HTTP client hands them over.
+QJsonArray explorerItems(const QByteArray &body);
+
+// A store on a database file in `folder`, opened and created already.
+std::unique_ptr<DBController> openedStore(const QString &folder);
+
+// A 1 ms timer on this thread: the longest time between two of its ticks is
+// the longest stretch in which the thread handled no event.
+class Heartbeat
+{
+public:
+    Heartbeat();
+    void start();
+    // Stops and answers the longest gap in milliseconds.
+    double stop();
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+} // namespace bench

@@ -1,0 +1,25 @@
+#pragma once
+// A recovery phrase pasted whole into the import dialog.
+#include <QRegularExpression>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace onboarding {
+
+// One blank, semicolon, comma, colon, line feed or full stop.
+inline const QRegularExpression &phraseSeparator()
+{
+    static const QRegularExpression pattern(QStringLiteral("[ ;,:\n.]"));
+    return pattern;
+}
+
+// The clipboard text as the words of `count` fields: every run of white space
+// becomes one blank, then the text is split at every single separator (two
+// separators side by side leave an empty word between them). None unless
+// there are exactly `count` parts, each the beginning of a list word (an
+// empty part is the beginning of every word).
+std::optional<QStringList> splitPastedPhrase(const QString &text, int count);
+
+} // namespace onboarding

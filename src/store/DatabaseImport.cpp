@@ -1,0 +1,305 @@
+// Storing a fetched list of transactions in one pass: one read of the stored
+// rows the list can match, the decision per item in memory, and writes only
+// for new or changed rows, all in one transaction that pauses for the event
+// loop after each slice of work.
+#include "store/Database.h"
+
+#include <QCoroTimer>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QSqlError>
+
+#include <tuple>
+#include <type_traits>
+#include <utility>
+
+#include "core/utils/Web3Utils.h"
+#include "store/DecimalText.h"
+
+namespace {
+
+// Each column's row field and companion slot, walked together in table order.
+template <typename Row, typename Companion, typename Fn>
+void forEachColumn(Row &row, const Companion &companion, Fn fn)
+{
+    constexpr auto rowFields = std::remove_const_t<Row>::fields();
+    constexpr auto slotFields = Companion::fields();
+    constexpr std::size_t count = std::tuple_size_v<decltype(rowFields)>;
+    static_assert(count == std::tuple_size_v<decltype(slotFields)>);
+    [&]<std::size_t... I>(std::index_sequence<I...>) {
+        (fn(row.*(std::get<I>(rowFields).member), companion.*(std::get<I>(slotFields).member)), ...);
+    }(std::make_index_sequence<count>{});
+}
+
+// Whether the stored row already holds every value the companion sets.
+template <typename Row, typename Companion>
+bool holds(const Row &row, const Companion &companion)
+{
+    bool same = true;
+    forEachColumn(row, companion, [&](const auto &stored, const auto &slot) {
+        if (slot.present() && !(slot.value() == stored))
+            same = false;
+    });
+    return same;
+}
+
+// The row as the write leaves it: the companion's values over `row`.
+template <typename Row, typename Companion>
+void apply(Row &row, const Companion &companion)
+{
+    forEachColumn(row, companion, [](auto &stored, const auto &slot) {
+        if (slot.present())
+            stored = slot.value();
+    });
+}
+
+// The row an insert of the companion makes: absent columns take their
+// defaults (0 for the INTEGER columns that have one, NULL for TEXT).
+template <typename Row, typename Companion>
+Row insertedRow(const Companion &companion, qint64 id)
+{
+    Row row;
+    forEachColumn(row, companion, [](auto &stored, const auto &) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(stored)>, std::optional<qint64>>)
+            stored = 0;
+    });
+    apply(row, companion);
+    row.id = id;
+    return row;
+}
+
+// Which columns the companion sets, one bit per column in table order.
+template <typename Companion>
+quint32 columnSet(const Companion &companion)
+{
+    quint32 set = 0;
+    quint32 bit = 1;
+    rows::forEachField(Companion::fields(), [&](const auto &f) {
+        if ((companion.*(f.member)).present())
+            set |= bit;
+        bit <<= 1;
+    });
+    return set;
+}
+
+// A prepared write of one list. A value equal to the one this statement
+// bound for the previous item is not bound again: Qt's binding costs more
+// than SQLite's write, and much of a list repeats (asset, addresses, codes).
+struct Write
+{
+    std::shared_ptr<QSqlQuery> query;
+    QVariantList bound;
+
+    void bind(int at, const QVariant &value)
+    {
+        if (at < bound.size() && bound[at].typeId() == value.typeId() && bound[at] == value)
+            return;
+        if (at >= bound.size())
+            bound.resize(at + 1);
+        bound[at] = value;
+        query->bindValue(at, value);
+    }
+    // Binds the set columns' values from position 0 on, in table order (the
+    // order of toColumns()); answers the next position.
+    template <typename Companion>
+    int bindSet(const Companion &companion)
+    {
+        int at = 0;
+        rows::forEachField(Companion::fields(), [&](const auto &f) {
+            const auto &slot = companion.*(f.member);
+            if (slot.present())
+                bind(at++, rows::toVariant(slot.value()));
+        });
+        return at;
+    }
+    void exec()
+    {
+        if (!query->exec())
+            throw StoreError(query->lastError().text());
+    }
+};
+
+// One turn of the event loop; whether the database still exists after it.
+QCoro::Task<bool> turnOfTheLoop(QPointer<Database> db)
+{
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_return !db.isNull();
+}
+
+StoreError gone()
+{
+    return StoreError(QStringLiteral("The database is gone"));
+}
+
+// The hashes as one JSON array text, bound to a single parameter. Only
+// transaction hashes ("0x" and hex digits) come here: nothing to escape.
+QString hashList(const QStringList &hashes)
+{
+    QString out;
+    out.reserve(hashes.size() * 69 + 2);
+    out += QLatin1Char('[');
+    for (qsizetype i = 0; i < hashes.size(); ++i) {
+        if (i)
+            out += QLatin1Char(',');
+        out += QLatin1Char('"') + hashes[i] + QLatin1Char('"');
+    }
+    out += QLatin1Char(']');
+    return out;
+}
+
+} // namespace
+
+// `table` is a member of this database: used only while `self` lives.
+template <typename Row, typename Companion>
+QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table, QList<Companion> rows, bool matchAmount)
+{
+    for (const Companion &row : rows)
+        if (!row.hash.present() || (matchAmount && !row.value.present()))
+            throw StoreError(QStringLiteral("An imported transaction needs its hash and value"));
+    if (mustWait()) {
+        Turn turn{this};
+        co_await turn;
+    }
+    if (m_transactionDepth > 0)
+        throw StoreError(QStringLiteral("A list is stored in a transaction of its own"));
+    ensureOpen();
+
+    // One transaction for the list. Once the work has held the UI thread for
+    // a slice, it pauses for one turn of the event loop; the connection stays
+    // held, so no other statement enters the transaction meanwhile.
+    QPointer<Database> self(this);
+    QElapsedTimer slice;
+    const auto sliceUsed = [&] { return slice.elapsed() >= m_importSlice.count(); };
+    hold();
+    slice.start();
+    ImportCounts counts;
+    try {
+        beginTransaction();
+
+        // The one read: every stored row that shares a hash with the list
+        // (the list's hashes drive the join, each found through the hash index).
+        QHash<QString, QList<Row>> known; // by hash; each list in id order
+        known.reserve(rows.size());
+        QStringList hashes;
+        for (const Companion &row : std::as_const(rows)) {
+            const QString &hash = row.hash.value();
+            if (!known.contains(hash) && isTransactionHash(hash)) {
+                known.insert(hash, {});
+                hashes << hash;
+            }
+        }
+        if (!hashes.isEmpty()) {
+            QStringList columns;
+            for (const ColumnDescriptor &column : table.columns())
+                columns << QStringLiteral("t.\"") + column.name + QLatin1Char('"');
+            const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                + QStringLiteral(" FROM json_each(?) AS j JOIN ") + table.quotedName()
+                + QStringLiteral(" AS t ON t.\"hash\" = j.value");
+            const std::shared_ptr<QSqlQuery> stored = exec(sql, {hashList(hashes)});
+            while (stored->next()) {
+                const Row row = table.readRow(*stored);
+                known[row.hash].append(row);
+                if (sliceUsed()) {
+                    if (!co_await turnOfTheLoop(self))
+                        throw gone();
+                    slice.restart();
+                }
+            }
+            stored->finish();
+        }
+
+        // One INSERT and one UPDATE per set of columns the items set, prepared
+        // and checked once: the write check depends only on that set, since
+        // no companion slot of a NOT NULL column can hold NULL.
+        struct Writes
+        {
+            Write insert;
+            Write update;
+        };
+        QHash<quint32, Writes> writes;
+        const auto writesFor = [&](const Companion &item) -> Writes & {
+            const quint32 set = columnSet(item);
+            auto found = writes.find(set);
+            if (found == writes.end()) {
+                const ColumnMap columns = item.toColumns();
+                QVariantList unused;
+                found = writes.insert(set, {{prepared(insertStatement(table, columns, unused)), {}},
+                                            {prepared(updateStatement(table, columns, QStringLiteral("\"id\" = ?"), unused)), {}}});
+            }
+            return *found;
+        };
+        const auto insert = [&](const Companion &item) {
+            Write &write = writesFor(item).insert;
+            write.bindSet(item);
+            write.exec();
+            return write.query->lastInsertId().toLongLong();
+        };
+        const auto update = [&](const Companion &item, qint64 id) {
+            Write &write = writesFor(item).update;
+            write.bind(write.bindSet(item), QVariant::fromValue<qlonglong>(id));
+            write.exec();
+        };
+
+        for (const Companion &item : std::as_const(rows)) {
+            // `known` holds every transaction hash of the list. A failed own
+            // send's error text is no hash: never matched.
+            const auto found = known.find(item.hash.value());
+            if (found == known.end()) {
+                insert(item);
+                ++counts.inserted;
+            } else {
+                bool matched = false;
+                bool written = false;
+                for (Row &row : *found) {
+                    if (matchAmount && !decimal_text::sameValue(row.value, item.value.value()))
+                        continue;
+                    matched = true;
+                    if (holds(row, item))
+                        continue;
+                    update(item, row.id);
+                    apply(row, item);
+                    written = true;
+                }
+                if (!matched) {
+                    found->append(insertedRow<Row>(item, insert(item)));
+                    ++counts.inserted;
+                } else if (written) {
+                    ++counts.updated;
+                } else {
+                    ++counts.unchanged;
+                }
+            }
+            if (sliceUsed()) {
+                if (!co_await turnOfTheLoop(self))
+                    throw gone();
+                slice.restart();
+            }
+        }
+        if (counts.inserted + counts.updated > 0)
+            changed(table.tableName());
+        commitTransaction();
+        // The watchers' deliveries wait for one more turn, apart from the
+        // commit's own work.
+        if (!co_await turnOfTheLoop(self))
+            co_return counts;
+    } catch (...) {
+        if (self) {
+            if (m_transactionDepth > 0) // not when the commit itself failed
+                rollbackTransaction();
+            release();
+        }
+        throw;
+    }
+    release();
+    co_return counts;
+}
+
+QCoro::Task<Database::ImportCounts> Database::importCoinTrx(QList<CoinTrxCompanion> rows)
+{
+    return importList(coinTrx(), std::move(rows), false);
+}
+
+QCoro::Task<Database::ImportCounts> Database::importTokenTrx(QList<TokenTrxCompanion> rows)
+{
+    return importList(tokenTrx(), std::move(rows), true);
+}

@@ -1,0 +1,45 @@
+#pragma once
+// The home screen on the local network profile: the store's chain rows point
+// at the profile's chains and services, an ApiService is registered, and the
+// asset rows on screen can be found by ticker.
+#include "AppFixture.h"
+#include "app/modules/home/AssetItem.h"
+#include "app/modules/home/AssetView.h"
+#include "app/modules/home/HomeView.h"
+#include "core/common/Registry.h"
+#include "store/api/ApiService.h"
+#include "support/LocalNetwork.h"
+
+namespace app_test {
+
+class LocalHomeTest : public StoreAppTest
+{
+protected:
+    LocalHomeTest()
+        : StoreAppTest([] { testing_support::LocalNetwork::shared().useSettings(); }),
+          net(testing_support::LocalNetwork::shared())
+    {
+        Registry::put<ApiService>(&api);
+    }
+    ~LocalHomeTest() override
+    {
+        window.reset();
+        flush();
+        db->onClose();
+        Registry::remove<ApiService>();
+    }
+
+    // The row of the asset once it is shown; null until then.
+    static AssetItem *assetItem(HomeView *view, const QString &ticker)
+    {
+        for (AssetItem *item : view->assetView()->items())
+            if (item->row().ticker == ticker && item->isVisible())
+                return item;
+        return nullptr;
+    }
+
+    testing_support::LocalNetwork &net;
+    ApiService api{std::chrono::milliseconds(30000)};
+};
+
+} // namespace app_test

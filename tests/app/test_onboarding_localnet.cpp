@@ -1,0 +1,54 @@
+// Importing the local network profile's funded wallet through the real
+// dialogs: once the balance refresh has run, the home screen shows what the
+// wallet holds on the profile's chain.
+#include "LocalHomeFixture.h"
+#include "OnboardingFixture.h"
+#include "app/modules/home/WalletView.h"
+#include "core/eth/Units.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+
+namespace {
+
+constexpr int kSettleMs = 90000;
+const QString kPin = QStringLiteral("314159");
+
+using ImportOnLocalNetworkTest = app_test::WithOnboarding<app_test::LocalHomeTest>;
+
+} // namespace
+
+TEST_F(ImportOnLocalNetworkTest, FundedPhrasePastedAndNamedShowsItsBalances)
+{
+    openWindow();
+    nav().push(QStringLiteral("/home"));
+    flush();
+    auto *view = qobject_cast<HomeView *>(nav().currentPage());
+    ASSERT_NE(view, nullptr);
+    db->setIntervals({200, 200});
+    db->onReady();
+
+    startOnboarding(1);
+    ASSERT_NE(waitForDialog<onboarding::ImportWalletDialog>(), nullptr);
+    paste(net.phrase());
+    tap(QStringLiteral("nextButton"));
+    nameWallet(QStringLiteral("Funded"));
+    typeOnSheet(QStringLiteral("Set PIN Code"), kPin);
+    typeOnSheet(QStringLiteral("Repeat PIN"), kPin);
+
+    ASSERT_TRUE(spinUntil([&] { return window->overlay()->top() == nullptr && controller()->selectedWallet(); }));
+    EXPECT_EQ(controller()->selectedWallet()->walletAddress, net.fundedAddress());
+    EXPECT_EQ(controller()->selectedWallet()->walletName, QStringLiteral("Funded"));
+
+    // The 500 BRVN it received, and a dollar total on its card.
+    ASSERT_TRUE(spinUntil([&] {
+        AssetItem *brvn = assetItem(view, QStringLiteral("BRVN"));
+        return brvn && brvn->row().hasBalance;
+    }, kSettleMs));
+    EXPECT_EQ(assetItem(view, QStringLiteral("BRVN"))->row().balance, eth::formatUnits(net.tokenBalance(QStringLiteral("BRVN"), net.fundedAddress()), 18));
+    AssetItem *coin = view->assetView()->items().first();
+    ASSERT_TRUE(spinUntil([&] { return coin->row().hasBalance; }, kSettleMs));
+    EXPECT_NE(coin->row().balance.toDouble(), 0.0);
+    ASSERT_EQ(view->walletView()->cards().size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().at(0)->balance().toDouble() > 0; }, kSettleMs));
+}
