@@ -40,12 +40,14 @@ TEST_F(ImportOnLocalNetworkTest, FundedPhrasePastedAndNamedShowsItsBalances)
     EXPECT_EQ(controller()->selectedWallet()->walletAddress, net.fundedAddress());
     EXPECT_EQ(controller()->selectedWallet()->walletName, QStringLiteral("Funded"));
 
-    // The 500 BRVN it received, and a dollar total on its card.
+    // The 500 BRVN it received, and a dollar total on its card. (The chain is
+    // asked first: asking spins the event loop, in which the rows may be rebuilt.)
+    const QString brvnOnChain = eth::formatUnits(net.tokenBalance(QStringLiteral("BRVN"), net.fundedAddress()), 18);
     ASSERT_TRUE(spinUntil([&] {
         AssetItem *brvn = assetItem(view, QStringLiteral("BRVN"));
         return brvn && brvn->row().hasBalance;
     }, kSettleMs));
-    EXPECT_EQ(assetItem(view, QStringLiteral("BRVN"))->row().balance, eth::formatUnits(net.tokenBalance(QStringLiteral("BRVN"), net.fundedAddress()), 18));
+    EXPECT_EQ(assetItem(view, QStringLiteral("BRVN"))->row().balance, brvnOnChain);
     AssetItem *coin = view->assetView()->items().first();
     ASSERT_TRUE(spinUntil([&] { return coin->row().hasBalance; }, kSettleMs));
     EXPECT_NE(coin->row().balance.toDouble(), 0.0);
