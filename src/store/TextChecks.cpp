@@ -1,13 +1,12 @@
 #include "store/TextChecks.h"
 
-#include <QRegularExpression>
+#include "core/eth/Address.h"
 
 namespace text_checks {
 
 bool isHexAddress(const QString &text)
 {
-    static const QRegularExpression shape(QRegularExpression::anchoredPattern(QStringLiteral("0x[0-9a-fA-F]{40}")));
-    return shape.match(text).hasMatch();
+    return eth::Address::isValidPrefixedText(text);
 }
 
 bool isDigits(const QString &text, int maxDigits)

@@ -5,7 +5,7 @@
 
 namespace text_checks {
 
-// Exactly "0x" and 40 hexadecimal digits, any case.
+// The history reader's name for eth::Address::isValidPrefixedText.
 bool isHexAddress(const QString &text);
 
 // One to maxDigits decimal digits, nothing else (no sign, no space).

@@ -117,6 +117,7 @@ TEST(AbiCodec, RefusesValuesThatDoNotFitTheirType)
         {"address", "0x1234", "malformed address"},
         {"address", "1111111111111111111111111111111111111111", "malformed address"},
         {"address", "0x111111111111111111111111111111111111111g", "malformed address"},
+        {"address", "0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAeD", "malformed address"}, // checksum broken
         {"address", QByteArray(20, '\x11'), "expected an address text"},
         {"uint256[2]", Value::List{1}, "needs 2 items, has 1"},
         {"uint256[2]", Value::List{1, 2, 3}, "needs 2 items, has 3"},

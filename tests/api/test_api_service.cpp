@@ -165,6 +165,30 @@ TEST_F(ApiServiceTest, RedirectsAreFollowedUpToFive)
     EXPECT_TRUE(http.requests("/hop7").isEmpty());
 }
 
+// The waiter resumed by the service's end asks again, as a background run's
+// next step does; that request fails at once instead of waiting forever.
+TEST_F(ApiServiceTest, RequestsInFlightOrStartedWhileTheServiceGoesFail)
+{
+    http.route("/hang", HttpFake::Reply::silent());
+    auto *service = new ApiService(10s);
+    std::optional<QJsonValue> first = QJsonValue(1);
+    std::optional<QJsonValue> second = QJsonValue(2);
+    bool ended = false;
+    auto twoSteps = [](ApiService *s, QString url, std::optional<QJsonValue> *first, std::optional<QJsonValue> *second,
+                       bool *ended) -> QCoro::Task<void> {
+        *first = co_await s->getRequest(url);
+        *second = co_await s->getRequest(url);
+        *ended = true;
+    };
+    auto running = twoSteps(service, http.url("/hang"), &first, &second, &ended);
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !http.requests("/hang").isEmpty(); }, 5000));
+    delete service;
+    EXPECT_TRUE(testing_support::waitUntil([&] { return ended; }, 2000));
+    EXPECT_EQ(first, std::nullopt);
+    EXPECT_EQ(second, std::nullopt);
+    EXPECT_EQ(http.requests("/hang").size(), 1);
+}
+
 TEST_F(ApiServiceTest, TimeOutEndsRequestAsFailed)
 {
     EXPECT_EQ(ApiService().timeout(), 60s);

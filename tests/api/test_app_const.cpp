@@ -7,7 +7,7 @@
 namespace {
 
 const QString kAddr = QStringLiteral("0x00000000000000000000000000000000000000aa");
-const QString kToken = QStringLiteral("0xAbCdEf0123456789abcdef0123456789ABCDEF01");
+const QString kToken = QStringLiteral("0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed"); // checksummed, kept as given
 const QString kNft = QStringLiteral("0x1111111111111111111111111111111111111111");
 const QString kHash = QStringLiteral("0x") + QString(64, QLatin1Char('e'));
 
@@ -69,7 +69,8 @@ TEST_F(AppConstTest, RejectsValuesThatFailTheirCheck)
     const QString badAddresses[] = {QString(), QStringLiteral("0x123"), kAddr + QStringLiteral("0"),
                                     QStringLiteral("0x00000000000000000000000000000000000000zz"),
                                     kAddr.left(41) + QStringLiteral("/"), kAddr + QStringLiteral("?x=1"),
-                                    QStringLiteral(" ") + kAddr, QStringLiteral("00") + kAddr.mid(2)};
+                                    QStringLiteral(" ") + kAddr, QStringLiteral("00") + kAddr.mid(2),
+                                    QStringLiteral("0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAeD")}; // bad checksum
     for (const QString &bad : badAddresses) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_EQ(AppConst::getCoinTransaction(bad), QString());

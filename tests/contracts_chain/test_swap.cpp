@@ -147,7 +147,6 @@ TEST(SwapFake, CreatingMakesNoRequestAndQuotesAskTheRouter)
 
 TEST(SwapFake, EveryFailureIsZeroAndLogged)
 {
-    fake_chain::ShortTimeout shortTimeout;
     const QString a = "0x1111111111111111111111111111111111111111";
     const QString b = "0x2222222222222222222222222222222222222222";
     struct Case {
@@ -165,6 +164,7 @@ TEST(SwapFake, EveryFailureIsZeroAndLogged)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const fake_chain::ShortTimeout shortTimeout(c.reply);
         RpcFake fake;
         fake.on("eth_call", c.reply);
         SettingFor router("routerContract", c.router);

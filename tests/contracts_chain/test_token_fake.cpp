@@ -93,7 +93,6 @@ TEST(TokenFake, BalanceReadsDecimalsUnlessGiven)
 
 TEST(TokenFake, FailuresBecomeTheDocumentedResults)
 {
-    ShortTimeout shortTimeout;
     const QList<std::pair<Reply, QString>> failures = {
         {Reply::nodeError(-32000, "execution reverted"), "RPC error -32000: execution reverted"},
         {Reply::httpStatus(502), "HTTP error 502 (Bad Gateway)"},
@@ -101,6 +100,7 @@ TEST(TokenFake, FailuresBecomeTheDocumentedResults)
     };
     for (const auto &[reply, text] : failures) {
         SCOPED_TRACE(text.toStdString());
+        const ShortTimeout shortTimeout(reply);
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_call", reply);

@@ -64,13 +64,16 @@ TEST(PeriodicTaskScheduler, PauseKeptWithinTheCycleBounds)
 TEST(PeriodicTaskScheduler, AbandonsAHungRunAndLogsAFailingOne)
 {
     testing_support::LogCapture log;
-    ui::Completion<int> gate; // never resolved: the first run hangs
+    ui::Completion<int> gate; // resolved only at the end: the first run hangs
     int runs = 0;
-    PeriodicTaskScheduler scheduler(settings(10ms), [&runs, gate]() -> QCoro::Task<void> {
-        if (++runs == 1)
+    bool hungRunEnded = false;
+    PeriodicTaskScheduler scheduler(settings(10ms), [&runs, &hungRunEnded, gate]() -> QCoro::Task<void> {
+        if (++runs == 1) {
             co_await gate.wait();
-        else
+            hungRunEnded = true;
+        } else {
             throw std::runtime_error("explorer down");
+        }
     });
     qint64 now = 0;
     scheduler.setClock([&now] { return now; });
@@ -93,4 +96,10 @@ TEST(PeriodicTaskScheduler, AbandonsAHungRunAndLogsAFailingOne)
     EXPECT_EQ(runs, 2) << "the next run follows on schedule";
     EXPECT_TRUE(log.contains(QStringLiteral("BrevaneWallet :: run failed: explorer down")));
     EXPECT_FALSE(scheduler.isAwaitingRun());
+
+    // The abandoned run still ends when its wait does, and its coroutines go
+    // with it; one that never ends would keep them until the process exits.
+    gate.resolve(0);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return hungRunEnded; }, 5000));
+    EXPECT_EQ(runs, 2);
 }

@@ -25,12 +25,16 @@ inline void answerLikeAChain(testing_support::RpcFake &fake)
     fake.on("eth_getTransactionReceipt", Reply::result(QJsonValue::Null));
 }
 
-// Sets the default client time-out for the scope.
+// Sets a short default client time-out for the scope where `reply` never
+// comes. Other replies keep the default, so a busy machine cannot turn an
+// answer into a time-out.
 struct ShortTimeout {
     std::chrono::milliseconds previous = eth::JsonRpcClient::defaultTimeout();
-    explicit ShortTimeout(std::chrono::milliseconds t = std::chrono::milliseconds(300))
+    explicit ShortTimeout(const testing_support::RpcFake::Reply &reply,
+                          std::chrono::milliseconds t = std::chrono::milliseconds(300))
     {
-        eth::JsonRpcClient::setDefaultTimeout(t);
+        if (reply.kind == testing_support::RpcFake::Reply::Kind::Silent)
+            eth::JsonRpcClient::setDefaultTimeout(t);
     }
     ~ShortTimeout() { eth::JsonRpcClient::setDefaultTimeout(previous); }
 };

@@ -121,6 +121,22 @@ TEST(Address, ParseKeepsTheValidationRulesWithoutTrimming)
     EXPECT_FALSE(Address::tryParse("0X5aaeb6053f3e94c9b9a09f33669435e7ef1beaed"));
 }
 
+TEST(Address, PrefixedTextNeedsTheLowerCaseXAndJudgesCaseOnTheDigits)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed", true},
+        {"0x5AAEB6053F3E94C9B9A09F33669435E7EF1BEAED", true},
+        {"0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed", true},
+        {"0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAeD", false}, // checksum broken
+        {"5aaeb6053f3e94c9b9a09f33669435e7ef1beaed", false},
+        {"0X5aaeb6053f3e94c9b9a09f33669435e7ef1beaed", false},
+        {"0x0x5aaeb6053f3e94c9b9a09f33669435e7ef1bea", false},
+        {"0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed ", false},
+    };
+    for (const auto &[text, valid] : cases)
+        EXPECT_EQ(Address::isValidPrefixedText(QString::fromLatin1(text)), valid) << text;
+}
+
 TEST(PrivateKey, AcceptedTextFormsGiveOneAddress)
 {
     const QString digits = kEip155Key.mid(2);

@@ -45,7 +45,6 @@ TEST(JsonRpcClient, ReturnsTheResultAndSendsJsonRpc)
 
 TEST(JsonRpcClient, FailuresAreReadableErrors)
 {
-    fake_chain::ShortTimeout shortTimeout;
     struct Case {
         const char *name;
         Reply reply;
@@ -64,6 +63,7 @@ TEST(JsonRpcClient, FailuresAreReadableErrors)
          "Request timed out: no answer from the node within 300 ms"},
     };
     for (const Case &c : cases) {
+        const fake_chain::ShortTimeout shortTimeout(c.reply);
         RpcFake fake;
         fake.onAny(c.reply);
         const JsonRpcClient client(QUrl(fake.url() + "secret-api-key"));

@@ -71,7 +71,6 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
 
 TEST(WalletUtilFake, TransferFailuresBecomeTexts)
 {
-    ShortTimeout shortTimeout;
     const QList<std::pair<Reply, QString>> cases = {
         {Reply::nodeError(-32000, "nonce too low"), "RPC error -32000: nonce too low"},
         {Reply::httpStatus(500), "HTTP error 500 (Internal Server Error)"},
@@ -79,6 +78,7 @@ TEST(WalletUtilFake, TransferFailuresBecomeTexts)
         {Reply::silent(), "Request timed out: no answer from the node within 300 ms"},
     };
     for (const auto &[reply, text] : cases) {
+        const ShortTimeout shortTimeout(reply);
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_sendRawTransaction", reply);

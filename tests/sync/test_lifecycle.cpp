@@ -52,21 +52,29 @@ TEST_F(LifecycleTest, ReadyStartsTheRunsAndTimersCloseStopsTheTimers)
     EXPECT_EQ(controller->fiatTimer()->interval(), 60);
 
     // Ticks keep coming after the history import failed.
+    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("Update Trx Data Error == ")); }));
+    const auto rpcRequests = [&] { return http.requests(QStringLiteral("/rpc")).size(); };
+    const auto priceRequests = [&] { return http.requests(QStringLiteral("/api/v1/price/brvPrice")).size(); };
+    const qsizetype rpcBefore = rpcRequests();
+    const qsizetype pricesBefore = priceRequests();
+    EXPECT_TRUE(spinUntil([&] { return rpcRequests() >= rpcBefore + 2 && priceRequests() >= pricesBefore + 2; }));
     EXPECT_TRUE(spinUntil([&] {
-        return http.requests(QStringLiteral("/rpc")).size() >= 2 &&
-               http.requests(QStringLiteral("/api/v1/price/brvPrice")).size() >= 3;
+        return rows(QStringLiteral("SELECT walletBalance FROM balance")) == QList<QStringList>{{"1.0"}};
     }));
-    EXPECT_TRUE(log.contains(QStringLiteral("Update Trx Data Error == ")));
     EXPECT_EQ(http.requests(QStringLiteral("/tokensApp.json")).size(), 1);
-    EXPECT_EQ(rows(QStringLiteral("SELECT walletBalance FROM balance")), (QList<QStringList>{{"1.0"}}));
 
     controller->onClose();
     EXPECT_EQ(controller->balanceTimer(), nullptr);
     EXPECT_EQ(controller->fiatTimer(), nullptr);
-    testing_support::spinFor(100); // runs under way finish
-    http.clearRequests();
-    testing_support::spinFor(300); // several periods of both timers
-    EXPECT_TRUE(http.requests().isEmpty());
+    // Runs under way finish on their own, late on a slow machine; then no
+    // request comes for several periods of both timers. Running timers would
+    // never let it get quiet.
+    const auto quietFor300Ms = [&] {
+        http.clearRequests();
+        testing_support::spinFor(300);
+        return http.requests().isEmpty();
+    };
+    EXPECT_TRUE(spinUntil(quietFor300Ms));
     controller->onClose(); // nothing left to stop
 }
 

@@ -2,8 +2,7 @@
 
 #include "core/abi/AbiError.h"
 #include "core/crypto/Digest.h"
-
-#include <QRegularExpression>
+#include "core/eth/Address.h"
 
 #include <iterator>
 
@@ -66,12 +65,6 @@ TypeRefs refsOf(const std::vector<Type> &types)
     for (const Type &t : types)
         refs.push_back(&t);
     return refs;
-}
-
-bool isAddressText(const QString &text)
-{
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("0x[0-9a-fA-F]{40}")));
-    return pattern.match(text).hasMatch();
 }
 
 // Where an item sits, for messages: "value 2" at the top (counted from 1),
@@ -189,8 +182,9 @@ public:
         case Type::Kind::Address: {
             if (!v.isString())
                 fail(path, type, QStringLiteral("expected an address text but the value is %1").arg(v.kindName()));
-            if (!isAddressText(v.toString()))
-                fail(path, type, QStringLiteral("malformed address (needs \"0x\" and 40 hex digits)"));
+            if (!eth::Address::isValidPrefixedText(v.toString()))
+                fail(path, type,
+                     QStringLiteral("malformed address (needs \"0x\" and 40 hex digits, one case or checksummed)"));
             return QByteArray(12, '\0') + QByteArray::fromHex(v.toString().mid(2).toLatin1());
         }
         case Type::Kind::Bool:

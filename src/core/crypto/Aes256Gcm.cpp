@@ -9,7 +9,6 @@
 
 #include "core/common/Async.h"
 #include "core/crypto/Digest.h"
-#include "core/crypto/Random.h"
 #include "core/crypto/SecureWipe.h"
 
 namespace {
@@ -44,11 +43,6 @@ void gcmInit(EVP_CIPHER_CTX *ctx, const QByteArray &key, const QByteArray &nonce
 }
 
 } // namespace
-
-QByteArray Aes256Gcm::randomBytes(int count)
-{
-    return crypto::randomBytes(count);
-}
 
 QByteArray Aes256Gcm::deriveKeySync(const QString &password, const QByteArray &salt)
 {

@@ -6,6 +6,8 @@
 #include <QCoroTask>
 #include <QString>
 
+#include "core/crypto/Random.h"
+
 class Aes256Gcm
 {
 public:
@@ -20,8 +22,8 @@ public:
     static QCoro::Task<QString> decrypt(QString innerText, QString password);
     static QCoro::Task<QByteArray> deriveKey(QString password, QByteArray salt);
 
-    // `count` bytes from the system's secure random source.
-    static QByteArray randomBytes(int count);
+    // The one secure-random helper, under the name the cipher's callers use.
+    static QByteArray randomBytes(int count) { return crypto::randomBytes(count); }
 
     // Synchronous forms, for code that already runs off the UI thread. The
     // password is used as given (UTF-8). Failures throw std::runtime_error.

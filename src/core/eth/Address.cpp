@@ -46,6 +46,11 @@ bool Address::isValidText(const QString &text) noexcept
     }
 }
 
+bool Address::isValidPrefixedText(const QString &text) noexcept
+{
+    return text.size() == 42 && text.startsWith(QLatin1String("0x")) && isValidText(text.mid(2));
+}
+
 Address Address::parse(const QString &text)
 {
     if (!isValidText(text))

@@ -41,7 +41,10 @@ ApiService::ApiService(std::chrono::milliseconds timeout, QObject *parent)
 ApiService::~ApiService()
 {
     // Replies are children of the manager; abort them first so every waiting
-    // request resumes with a failure instead of waiting forever.
+    // request resumes with a failure instead of waiting forever. A waiter
+    // resumed here may ask again at once: that request fails without a reply,
+    // which the manager would delete unanswered.
+    m_closing = true;
     const auto replies = m_network->findChildren<QNetworkReply *>();
     for (QNetworkReply *reply : replies)
         reply->abort();
@@ -49,6 +52,8 @@ ApiService::~ApiService()
 
 QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, QByteArray body, Headers headers)
 {
+    if (m_closing)
+        co_return Answer{};
     QNetworkRequest request{QUrl(url)};
     request.setHeader(QNetworkRequest::ContentTypeHeader, kContentType);
     request.setRawHeader(QByteArrayLiteral("Connection"), QByteArrayLiteral("keep-alive"));

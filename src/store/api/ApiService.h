@@ -43,7 +43,8 @@ public:
 
     explicit ApiService(QObject *parent = nullptr);
     explicit ApiService(std::chrono::milliseconds timeout, QObject *parent = nullptr);
-    // Requests still in flight are aborted and answer as failed.
+    // Requests still in flight are aborted and answer as failed, as do those
+    // their waiters start meanwhile.
     ~ApiService() override;
 
     std::chrono::milliseconds timeout() const { return m_timeout; }
@@ -80,4 +81,5 @@ private:
 
     std::chrono::milliseconds m_timeout;
     QNetworkAccessManager *m_network;
+    bool m_closing = false;
 };

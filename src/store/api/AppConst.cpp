@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "core/eth/Address.h"
 #include "core/settings/InstallSettings.h"
 #include "core/utils/Web3Utils.h"
 #include "store/TextChecks.h"
@@ -21,7 +22,7 @@ QString encode(const QString &value, const QByteArray &keep = {})
     return QString::fromLatin1(QUrl::toPercentEncoding(value, keep));
 }
 
-using text_checks::isHexAddress;
+using eth::Address;
 
 bool isDigits(const QString &text)
 {
@@ -44,7 +45,7 @@ std::optional<QString> ip(const QString &text)
 
 QString AppConst::getCoinTransaction(const QString &address)
 {
-    if (!isHexAddress(address))
+    if (!Address::isValidPrefixedText(address))
         return {};
     return InstallSettings::instance().explorerOrigin() + kExplorerApi + QStringLiteral("/addresses/") + address
            + QStringLiteral("/transactions?") + kToOrFrom;
@@ -52,7 +53,7 @@ QString AppConst::getCoinTransaction(const QString &address)
 
 QString AppConst::getTokenTransaction(const QString &address, const QString &contract)
 {
-    if (!isHexAddress(address) || !isHexAddress(contract))
+    if (!Address::isValidPrefixedText(address) || !Address::isValidPrefixedText(contract))
         return {};
     return InstallSettings::instance().explorerOrigin() + kExplorerApi + QStringLiteral("/addresses/") + address
            + QStringLiteral("/token-transfers?type=ERC-20&") + kToOrFrom + QStringLiteral("&token=") + contract;
@@ -67,7 +68,7 @@ QString AppConst::getTrxDetail(const QString &hash)
 
 QString AppConst::getMATICTrx(const QString &address)
 {
-    if (!isHexAddress(address))
+    if (!Address::isValidPrefixedText(address))
         return {};
     const auto &settings = InstallSettings::instance();
     return settings.polygonExplorerApiOrigin() + QStringLiteral("/api?module=account&action=txlist&address=") + address
@@ -76,7 +77,7 @@ QString AppConst::getMATICTrx(const QString &address)
 
 QString AppConst::getMATICTokenTrx(const QString &address, const QString &contract)
 {
-    if (!isHexAddress(address) || !isHexAddress(contract))
+    if (!Address::isValidPrefixedText(address) || !Address::isValidPrefixedText(contract))
         return {};
     const auto &settings = InstallSettings::instance();
     return settings.polygonExplorerApiOrigin() + QStringLiteral("/api?module=account&action=tokentx&contractaddress=")
@@ -87,7 +88,7 @@ QString AppConst::getNFTTransactionDetail(const QString &tokenId)
 {
     const auto &settings = InstallSettings::instance();
     const QString contract = settings.nftContractAddress();
-    if (!isHexAddress(contract) || !isDigits(tokenId))
+    if (!Address::isValidPrefixedText(contract) || !isDigits(tokenId))
         return {};
     return settings.explorerOrigin() + kExplorerApi + QStringLiteral("/tokens/") + contract
            + QStringLiteral("/instances/") + tokenId + QStringLiteral("/transfers");

@@ -8,7 +8,6 @@
 #include "core/decimal/OutsideNumber.h"
 #include "core/eth/Address.h"
 #include "core/utils/CUtil.h"
-#include "store/TextChecks.h"
 
 namespace {
 
@@ -78,11 +77,8 @@ TokenListItem TokenListItem::read(const QJsonValue &element)
         reject("logoURI", "is not a text");
     item.decimals = decimalsMember(o);
     item.address = textMember(o, "address");
-    // The contract goes into RPC calls and explorer URLs later: "0x" and 40
-    // hex digits of one case, or mixed case that follows the checksum.
-    const QString digits = item.address.mid(2);
-    const bool oneCase = digits == digits.toLower() || digits == digits.toUpper();
-    if (!text_checks::isHexAddress(item.address) || !(oneCase || eth::Address::isValidText(item.address)))
+    // The contract goes into RPC calls and explorer URLs later.
+    if (!eth::Address::isValidPrefixedText(item.address))
         reject("address", "is not an address");
     item.chainId = chainIdMember(o);
     return item;
