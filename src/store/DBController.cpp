@@ -4,7 +4,7 @@
 #include <QScopeGuard>
 
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "store/ModelBuilders.h"
 
 namespace {
@@ -341,7 +341,7 @@ QCoro::Task<QList<AssetsModel>> DBController::getAssetsList()
     QList<JsonFields> maps;
     for (const AssetsModel &asset : assets)
         maps.append(asset.toJson());
-    debugLog(QStringLiteral("All Assets List == ") + JsonFields::toJsonText(maps));
+    Log::write(QStringLiteral("All Assets List == ") + JsonFields::toJsonText(maps));
     co_return assets;
 }
 

@@ -10,7 +10,7 @@
 
 #include <atomic>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/settings/AppPaths.h"
 #include "core/storage/DataFolder.h"
 #include "store/schema/SeedRows.h"
@@ -161,7 +161,7 @@ const MigrationStrategy &Database::migration()
                 try {
                     fn();
                 } catch (const StoreError &e) {
-                    debugLog(logText + e.message());
+                    Log::write(logText + e.message());
                 }
             };
             step(QStringLiteral("DB onUpgrade Add column Error == "),

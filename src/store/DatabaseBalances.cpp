@@ -1,7 +1,7 @@
 // Database operations on the table balance and the joined balance queries.
 #include "store/Database.h"
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 
 namespace {
 const QString kJoinedSelect = QStringLiteral(
@@ -58,7 +58,7 @@ QCoro::Task<void> Database::addUpdateBalance(BalanceCompanion row)
             try {
                 updateRows(balance(), row.toColumns(), kBalanceKey, key);
             } catch (const StoreError &e) {
-                debugLog(QStringLiteral("Balance All Value update error == ") + e.message());
+                Log::write(QStringLiteral("Balance All Value update error == ") + e.message());
             }
         });
     });

@@ -3,7 +3,7 @@
 
 #include <QRegularExpression>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 
 namespace {
 const QString kNotDebug = QStringLiteral("\"isDebug\" = 0");
@@ -157,7 +157,7 @@ QCoro::Task<void> Database::updatePrice(QString ticker, QString price)
             c.fiatValue = price;
             updateRows(chain(), c.toColumns(), QStringLiteral("\"chainTicker\" = ?"), {ticker});
         } catch (const StoreError &e) {
-            debugLog(QStringLiteral("Error in update ") + ticker + QStringLiteral(" price == ") + e.message());
+            Log::write(QStringLiteral("Error in update ") + ticker + QStringLiteral(" price == ") + e.message());
         }
     });
 }
@@ -199,7 +199,7 @@ QCoro::Task<void> Database::updateTokenPrice(QString ticker, QString price)
             c.tokenPriceUSD = price;
             updateRows(token(), c.toColumns(), QStringLiteral("\"tokenTicker\" = ?"), {ticker});
         } catch (const StoreError &e) {
-            debugLog(QStringLiteral("Error in update ") + ticker + QStringLiteral(" price == ") + e.message());
+            Log::write(QStringLiteral("Error in update ") + ticker + QStringLiteral(" price == ") + e.message());
         }
     });
 }

@@ -1,6 +1,6 @@
 #include "store/Watch.h"
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "store/Database.h"
 
 WatchBase::WatchBase(Database *db, QStringList tables) : m_db(db), m_tables(std::move(tables)) {}
@@ -24,5 +24,5 @@ bool WatchBase::deferred()
 
 void WatchBase::logListenerError(const QString &what)
 {
-    debugLog(QStringLiteral("Watch Listener Error == ") + what);
+    Log::write(QStringLiteral("Watch Listener Error == ") + what);
 }

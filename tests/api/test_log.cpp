@@ -1,8 +1,8 @@
 #include <QJsonObject>
 #include <gtest/gtest.h>
 
+#include "core/common/Log.h"
 #include "store/api/ApiService.h"
-#include "store/api/Log.h"
 #include "support/HttpFake.h"
 #include "support/LogCapture.h"
 #include "support/TaskRunner.h"

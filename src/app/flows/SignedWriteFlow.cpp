@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/utils/DoubleText.h"
 #include "core/utils/Web3Utils.h"
@@ -47,7 +47,7 @@ QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
 {
     DBController *store = Registry::find<DBController>();
     if (!store) {
-        debugLog(QStringLiteral("Save Transaction Error == no store"));
+        Log::write(QStringLiteral("Save Transaction Error == no store"));
         co_return;
     }
     const Status status = isTransactionHash(result) ? Status::Pending : Status::Failed;
@@ -56,7 +56,7 @@ QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
                                        record.value, record.fee.value_or(doubleText(fee)), record.nonce, status, false,
                                        QString::number(QDateTime::currentMSecsSinceEpoch()));
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Save Transaction Error == ") + errorText(e));
+        Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
     }
 }
 
@@ -75,7 +75,7 @@ QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPoin
         try {
             co_await store->changeTrxUserStatus(hash.toLower(), status);
         } catch (const std::exception &e) {
-            debugLog(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
+            Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
         }
     }
     if (outcome == eth::ReceiptOutcome::StillPending)
@@ -108,7 +108,7 @@ QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>
         loading->close();
     if (!error)
         co_return fee;
-    debugLog(QStringLiteral("Fee Estimate Error == ") + *error);
+    Log::write(QStringLiteral("Fee Estimate Error == ") + *error);
     if (failure == FeeFailure::Refuse) {
         BrevaneToast::showError(context, *error);
         co_return std::nullopt;

@@ -1,7 +1,7 @@
 #include "app/routing/Navigator.h"
 
 #include "app/routing/ControllerRegistry.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 
 namespace {
 QList<Navigator *> &alive()
@@ -35,7 +35,7 @@ const RouteDef *Navigator::findRoute(const QString &name) const
         if (route.name == name)
             return &route;
     }
-    debugLog(QStringLiteral("Navigator :: no route named ") + name);
+    Log::write(QStringLiteral("Navigator :: no route named ") + name);
     return nullptr;
 }
 

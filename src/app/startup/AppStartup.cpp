@@ -44,7 +44,7 @@ QCoro::Task<void> saveIcon()
 {
     QFile asset(QStringLiteral(":/assets/imgs/app_icon.ico"));
     if (!asset.open(QIODevice::ReadOnly)) {
-        debugLog(QStringLiteral("Save Icon :: the icon asset is missing"));
+        Log::write(QStringLiteral("Save Icon :: the icon asset is missing"));
         co_return;
     }
     const QByteArray bytes = asset.readAll();
@@ -57,7 +57,7 @@ QCoro::Task<void> saveIcon()
     };
     const QString error = co_await async::offThread(std::move(write));
     if (!error.isEmpty())
-        debugLog(QStringLiteral("Save Icon Error == ") + error);
+        Log::write(QStringLiteral("Save Icon Error == ") + error);
 }
 
 AppStartup::AppStartup(StartupOptions options, QObject *parent) : QObject(parent), m_options(std::move(options)) {}

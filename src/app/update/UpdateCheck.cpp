@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "store/api/ApiService.h"
 
 namespace {
@@ -55,13 +55,13 @@ QCoro::Task<std::optional<AppCastItem>> UpdateCheck::check()
     if (!self)
         co_return std::nullopt;
     if (!body || !body->isString()) {
-        debugLog(kTag + QStringLiteral("no feed at ") + url);
+        Log::write(kTag + QStringLiteral("no feed at ") + url);
         co_return std::nullopt;
     }
     QString error;
     const std::optional<QList<AppCastItem>> items = appcast::parse(body->toString().toUtf8(), &error);
     if (!items) {
-        debugLog(kTag + QStringLiteral("unreadable feed: ") + error);
+        Log::write(kTag + QStringLiteral("unreadable feed: ") + error);
         co_return std::nullopt;
     }
     co_return appcast::newerThan(*items, m_currentVersion);

@@ -8,9 +8,9 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString tag)
     try {
         co_await std::move(task);
     } catch (const std::exception &e) {
-        debugLog(tag + " Error == " + QString::fromUtf8(e.what()));
+        Log::write(tag + " Error == " + QString::fromUtf8(e.what()));
     } catch (...) {
-        debugLog(tag + " Error == unknown error");
+        Log::write(tag + " Error == unknown error");
     }
 }
 } // namespace

@@ -10,7 +10,7 @@
 #include <type_traits>
 #include <utility>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 
 namespace async {
 

@@ -8,7 +8,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 
 namespace {
 qint64 monotonicMs()
@@ -36,7 +36,7 @@ PeriodicTaskScheduler::PeriodicTaskScheduler(Settings settings, Body body, QObje
     connect(m_timeout, &QTimer::timeout, this, [this] {
         if (!m_awaiting)
             return;
-        debugLog(QStringLiteral("%1 :: run timed out after %2 ms").arg(m_settings.name).arg(m_settings.timeout.count()));
+        Log::write(QStringLiteral("%1 :: run timed out after %2 ms").arg(m_settings.name).arg(m_settings.timeout.count()));
         m_awaiting = false;
     });
 }
@@ -85,9 +85,9 @@ QCoro::Task<void> PeriodicTaskScheduler::run(quint64 generation)
     try {
         co_await m_body();
     } catch (const std::exception &e) {
-        debugLog(name + QStringLiteral(" :: run failed: ") + QString::fromUtf8(e.what()));
+        Log::write(name + QStringLiteral(" :: run failed: ") + QString::fromUtf8(e.what()));
     } catch (...) {
-        debugLog(name + QStringLiteral(" :: run failed: unknown error"));
+        Log::write(name + QStringLiteral(" :: run failed: unknown error"));
     }
     if (self)
         self->finishRun(generation);

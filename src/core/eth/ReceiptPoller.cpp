@@ -6,7 +6,7 @@
 
 #include "core/common/Async.h"
 #include "core/common/Completion.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/eth/ChainQueries.h"
 
 namespace eth {
@@ -127,9 +127,9 @@ QCoro::Task<void> ReceiptPoller::round()
         try {
             status = co_await m_query(entry->rpcUrl, entry->hash);
         } catch (const std::exception &e) {
-            debugLog(QStringLiteral("Fetching Status Error = ") + QString::fromUtf8(e.what()));
+            Log::write(QStringLiteral("Fetching Status Error = ") + QString::fromUtf8(e.what()));
         } catch (...) {
-            debugLog(QStringLiteral("Fetching Status Error = unknown error"));
+            Log::write(QStringLiteral("Fetching Status Error = unknown error"));
         }
         if (!self)
             co_return;

@@ -7,7 +7,7 @@
 
 #include <exception>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/crypto/Random.h"
 #include "core/settings/AppPaths.h"
 #include "core/storage/DurableFile.h"
@@ -100,7 +100,7 @@ InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataPro
         if (backup.state == Found::State::Unreadable)
             return {LoadStatus::Failed, backup.error};
         if (backup.state == Found::State::Readable && holdsSecrets(backup.object)) {
-            debugLog(QStringLiteral("Settings file damaged or missing; restored from its backup"));
+            Log::write(QStringLiteral("Settings file damaged or missing; restored from its backup"));
             source = std::move(backup);
             restored = true;
         }
@@ -142,7 +142,7 @@ InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataPro
     if (backup.bytes != bytes) {
         const QString error = durable_file::write(backupPath, bytes);
         if (!error.isEmpty())
-            debugLog(QStringLiteral("Settings backup not written: ") + error);
+            Log::write(QStringLiteral("Settings backup not written: ") + error);
     }
     QFile::setPermissions(backupPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     m_values = merged;

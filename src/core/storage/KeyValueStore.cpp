@@ -16,7 +16,7 @@
 #include <utility>
 
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/storage/DataFolder.h"
 #include "core/storage/DurableFile.h"
 
@@ -64,7 +64,7 @@ struct KeyValueStore::Disk
         writtenGeneration = generation;
         const QString backupError = durable_file::write(backupPath, json);
         if (!backupError.isEmpty())
-            debugLog(QStringLiteral("Storage backup not refreshed: ") + backupError);
+            Log::write(QStringLiteral("Storage backup not refreshed: ") + backupError);
         return {};
     }
 };
@@ -157,7 +157,7 @@ QString KeyValueStore::open()
     if (backup.state == Found::State::Readable) {
         m_values = backup.object;
         if (isDamaged(main))
-            debugLog(QStringLiteral("Storage file damaged; restored from its backup"));
+            Log::write(QStringLiteral("Storage file damaged; restored from its backup"));
     } else {
         // Neither copy can be read: keep both for the user before starting
         // empty, since they may hold the encrypted PIN and the wallet list.
@@ -171,7 +171,7 @@ QString KeyValueStore::open()
         }
         m_values = QJsonObject();
         if (!m_movedAside.isEmpty())
-            debugLog(QStringLiteral("Storage file and backup damaged; moved aside to ") + m_movedAside.join(QStringLiteral(", "))
+            Log::write(QStringLiteral("Storage file and backup damaged; moved aside to ") + m_movedAside.join(QStringLiteral(", "))
                      + QStringLiteral("; starting empty"));
     }
     // Put a readable file (and backup) in place at once.
@@ -242,7 +242,7 @@ QCoro::Task<void> KeyValueStore::writeLoop()
         if (error.isEmpty())
             m_diskGeneration = std::max(m_diskGeneration, generation);
         else
-            debugLog(QStringLiteral("Storage write failed: ") + error);
+            Log::write(QStringLiteral("Storage write failed: ") + error);
         settleWaiters(generation, error, false);
     }
     m_writing = false;
@@ -296,7 +296,7 @@ QString KeyValueStore::flushNow()
     if (error.isEmpty())
         m_diskGeneration = generation;
     else
-        debugLog(QStringLiteral("Storage write failed: ") + error);
+        Log::write(QStringLiteral("Storage write failed: ") + error);
     settleWaiters(generation, error, false);
     return error;
 }

@@ -4,7 +4,7 @@
 
 #include <exception>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/crypto/Encryption.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/LocalStorageService.h"
@@ -47,7 +47,7 @@ QCoro::Task<std::optional<QString>> PinStore::readPin()
     } catch (...) {
         failure = std::current_exception();
     }
-    debugLog(QStringLiteral("PIN :: Reading the stored PIN Error == ") + reason(failure));
+    Log::write(QStringLiteral("PIN :: Reading the stored PIN Error == ") + reason(failure));
     co_return std::nullopt;
 }
 
@@ -65,7 +65,7 @@ QCoro::Task<QString> PinStore::storePin(QString pin)
     }
     if (failure) {
         const QString error = QStringLiteral("Storing the PIN failed: ") + reason(failure);
-        debugLog(QStringLiteral("PIN :: ") + error);
+        Log::write(QStringLiteral("PIN :: ") + error);
         co_return error;
     }
 
@@ -85,6 +85,6 @@ QCoro::Task<QString> PinStore::storePin(QString pin)
             storage().write(LocalStorageService::kPasswordKey, previous);
     }
     const QString error = QStringLiteral("Storing the PIN failed: ") + writeError;
-    debugLog(QStringLiteral("PIN :: ") + error);
+    Log::write(QStringLiteral("PIN :: ") + error);
     co_return error;
 }

@@ -2,14 +2,14 @@
 
 #include <QFile>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 
 namespace {
 QStringList loadWords()
 {
     QFile file(QStringLiteral(":/bip39/english.txt"));
     if (!file.open(QIODevice::ReadOnly)) {
-        debugLog(QStringLiteral("Word list missing from resources"));
+        Log::write(QStringLiteral("Word list missing from resources"));
         return {};
     }
     QStringList words;

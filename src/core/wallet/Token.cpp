@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/eth/Address.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/Units.h"
@@ -50,7 +50,7 @@ QCoro::Task<std::optional<QString>> Token::getTokenBalance(QString contract, QSt
         const int places = co_await decimalsFor(service, token, decimals);
         co_return eth::formatUnits(units, places);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Fetching Token Balance Error = ") + errorText(e));
+        Log::write(QStringLiteral("Fetching Token Balance Error = ") + errorText(e));
         co_return std::nullopt;
     }
 }
@@ -61,7 +61,7 @@ QCoro::Task<TokenDetail> Token::getTokenDetail(QString contract, QString rpcUrl)
     try {
         co_return co_await serviceFor(rpcUrl).getDetail(token);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Fetching Detail Error = ") + errorText(e));
+        Log::write(QStringLiteral("Fetching Detail Error = ") + errorText(e));
         co_return TokenDetail{};
     }
 }
@@ -79,12 +79,12 @@ QCoro::Task<double> Token::getTokenEstGasFee(QString contract, QString from, QSt
         const eth::GasEstimate estimate =
             co_await service.getEstGasFee(eth::parseUnits(amount, places), sender, recipient, token);
         const double fee = eth::unitsToWholeCoinsDouble(estimate.fee());
-        debugLog(QStringLiteral("gas price = ") + QString::fromStdString(estimate.gasPrice.str()));
-        debugLog(QStringLiteral("gas fee = ") + QString::fromStdString(estimate.gas.str()));
-        debugLog(QStringLiteral("fee = ") + doubleText(fee));
+        Log::write(QStringLiteral("gas price = ") + QString::fromStdString(estimate.gasPrice.str()));
+        Log::write(QStringLiteral("gas fee = ") + QString::fromStdString(estimate.gas.str()));
+        Log::write(QStringLiteral("fee = ") + doubleText(fee));
         co_return fee;
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Fetching Est Gas Fee Error = ") + errorText(e));
+        Log::write(QStringLiteral("Fetching Est Gas Fee Error = ") + errorText(e));
         co_return 0.0;
     }
 }
@@ -109,7 +109,7 @@ QCoro::Task<QString> Token::transferToken(QString contract, QString to, QString 
         const int places = co_await decimalsFor(service, *token, decimals);
         co_return co_await service.transfer(eth::parseUnits(amount, places), *key, *recipient, *token);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Transfer token Error = ") + errorText(e));
+        Log::write(QStringLiteral("Transfer token Error = ") + errorText(e));
         co_return resultPrefix + errorText(e);
     }
 }

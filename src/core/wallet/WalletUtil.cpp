@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/eth/Address.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/PrivateKey.h"
@@ -56,7 +56,7 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, QString hash, QString privat
         ceiling = replacementGasPriceCeiling();
         const std::optional<eth::TransactionInfo> described = co_await service->getTransactionByHash(hash);
         if (!described) {
-            debugLog(QStringLiteral("Transaction not found!"));
+            Log::write(QStringLiteral("Transaction not found!"));
             co_return QStringLiteral("Transaction not found!");
         }
         if (described->mined)
@@ -73,7 +73,7 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, QString hash, QString privat
             co_return co_await service->cancel(*key, *pending, ceiling);
         co_return co_await service->speedUp(*key, *pending, ceiling);
     } catch (const std::exception &e) {
-        debugLog(logPrefix + errorText(e));
+        Log::write(logPrefix + errorText(e));
         co_return resultPrefix + errorText(e);
     }
 }
@@ -86,7 +86,7 @@ QCoro::Task<std::optional<QString>> WalletUtil::getCoinBalance(QString address, 
         const BigInt units = co_await serviceFor(rpcUrl).getBalance(account);
         co_return eth::formatUnits(units, 18);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Fetching BVA Balance Error = ") + errorText(e));
+        Log::write(QStringLiteral("Fetching BVA Balance Error = ") + errorText(e));
         co_return std::nullopt;
     }
 }
@@ -100,7 +100,7 @@ QCoro::Task<qint64> WalletUtil::getNonce(QString rpcUrl, QString address)
             throw std::range_error("transaction count out of range");
         co_return count.convert_to<qint64>();
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Fetching Transaction Error = ") + errorText(e));
+        Log::write(QStringLiteral("Fetching Transaction Error = ") + errorText(e));
         co_return 0;
     }
 }
@@ -120,7 +120,7 @@ QCoro::Task<std::optional<BigInt>> WalletUtil::getCoinEstGasFeeUnits(QString fro
     try {
         co_return co_await serviceFor(rpcUrl).getEstGasFee(value, sender, recipient);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Fetching BVA EST Gas Fee Error = ") + errorText(e));
+        Log::write(QStringLiteral("Fetching BVA EST Gas Fee Error = ") + errorText(e));
         co_return std::nullopt;
     }
 }
@@ -140,13 +140,13 @@ QCoro::Task<QString> WalletUtil::transferCoin(QString from, QString to, QString 
         value = eth::parseEther(amount);
         key.emplace(eth::PrivateKey::fromHex(privateKey));
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Error in transfer = ") + errorText(e));
+        Log::write(QStringLiteral("Error in transfer = ") + errorText(e));
         co_return resultPrefix + errorText(e);
     }
     try {
         co_return co_await serviceFor(rpcUrl).transfer(value, *key, *recipient);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Transfer Coin Error = ") + errorText(e));
+        Log::write(QStringLiteral("Transfer Coin Error = ") + errorText(e));
         co_return resultPrefix + errorText(e);
     }
 }
@@ -157,7 +157,7 @@ QCoro::Task<int> WalletUtil::checkTrxStatus(QString rpcUrl, QString hash)
         const eth::ReceiptStatus status = co_await serviceFor(rpcUrl).checkStatusTransaction(hash);
         co_return int(status);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Fetching Status Error = ") + errorText(e));
+        Log::write(QStringLiteral("Fetching Status Error = ") + errorText(e));
         co_return 0;
     }
 }

@@ -10,11 +10,10 @@
 
 #include <exception>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
+#include "core/common/LogRedaction.h"
 #include "core/net/ExchangeLimits.h"
 #include "store/api/HttpBody.h"
-#include "store/api/Log.h"
-#include "store/api/LogRedaction.h"
 
 namespace {
 
@@ -92,7 +91,7 @@ void ApiService::logAnswer(const QString &url, const std::optional<QJsonValue> &
 QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, AnswerLog answerLog)
 {
     if (!isSendable(QUrl(url))) {
-        debugLog(QStringLiteral("Error In Get Request == invalid URL"));
+        Log::write(QStringLiteral("Error In Get Request == invalid URL"));
         co_return std::nullopt;
     }
     Log::req(url, QString());
@@ -104,7 +103,7 @@ QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, Answe
             co_return std::nullopt;
         co_return body;
     } catch (const std::exception &error) {
-        debugLog(QStringLiteral("Error In Get Request == ") + QString::fromUtf8(error.what()));
+        Log::write(QStringLiteral("Error In Get Request == ") + QString::fromUtf8(error.what()));
     }
     co_return std::nullopt;
 }

@@ -5,10 +5,10 @@
 
 #include <stdexcept>
 
+#include "core/common/Log.h"
 #include "core/decimal/OutsideNumber.h"
 #include "core/settings/InstallSettings.h"
 #include "store/api/JsonText.h"
-#include "store/api/Log.h"
 
 namespace {
 

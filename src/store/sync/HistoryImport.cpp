@@ -5,7 +5,7 @@
 // does and writes only new or changed rows.
 #include <QJsonArray>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "store/DBController.h"
 #include "store/api/AppConst.h"
 #include "store/sync/HistoryStore.h"
@@ -27,7 +27,7 @@ struct ListAnswer {
 QCoro::Task<ListAnswer> fetchList(QString url)
 {
     if (url.isEmpty()) {
-        debugLog(QStringLiteral("Trx Import Error == invalid address or contract, list skipped"));
+        Log::write(QStringLiteral("Trx Import Error == invalid address or contract, list skipped"));
         ListAnswer skipped;
         skipped.skipped = true;
         co_return skipped;
@@ -107,14 +107,14 @@ QCoro::Task<std::optional<history::TrxDetail>> DBController::getTrXDetail(QStrin
     QPointer<ApiService> api = sync_support::api();
     const QString url = AppConst::getTrxDetail(hash);
     if (url.isEmpty()) {
-        debugLog(kError + QStringLiteral("not a transaction hash"));
+        Log::write(kError + QStringLiteral("not a transaction hash"));
         co_return std::nullopt;
     }
     const std::optional<QJsonValue> body = co_await api->getRequest(url);
     try {
         co_return history::trxDetail(body);
     } catch (const std::exception &error) {
-        debugLog(kError + sync_support::errorText(error));
+        Log::write(kError + sync_support::errorText(error));
     }
     co_return std::nullopt;
 }
@@ -131,7 +131,7 @@ QCoro::Task<void> DBController::getMATICTrX(QString assetId, QString address)
 
 QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString address, QString contract)
 {
-    debugLog(QStringLiteral("Polygon ERC20 AssetID == ") + assetId + QStringLiteral(" and Contract Address == ") + contract);
+    Log::write(QStringLiteral("Polygon ERC20 AssetID == ") + assetId + QStringLiteral(" and Contract Address == ") + contract);
     QPointer<DBController> self(this);
     const QString url = AppConst::getMATICTokenTrx(address, contract);
     const ListAnswer answer = co_await fetchList(url);
@@ -142,6 +142,6 @@ QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString addres
     try {
         co_await history::storeList(self, assetId, true, items, history::polygonTokenItem);
     } catch (const std::exception &error) {
-        debugLog(QStringLiteral("Polygon ERC20 Trx Error == ") + sync_support::errorText(error));
+        Log::write(QStringLiteral("Polygon ERC20 Trx Error == ") + sync_support::errorText(error));
     }
 }

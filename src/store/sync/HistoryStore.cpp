@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "store/DBController.h"
 #include "store/sync/SyncSupport.h"
 
@@ -44,13 +44,13 @@ ReadList readList(const QJsonArray &elements, ReadItem read)
 QCoro::Task<void> store(QPointer<DBController> controller, QString assetId, bool isToken, ReadList list)
 {
     for (const QString &why : std::as_const(list.skipped))
-        debugLog(QStringLiteral("Trx Import Error == ") + why + QStringLiteral(", item skipped"));
+        Log::write(QStringLiteral("Trx Import Error == ") + why + QStringLiteral(", item skipped"));
     if (list.items.isEmpty() || !controller)
         co_return;
     try {
         co_await controller->importTransactions(assetId, isToken, list.items);
     } catch (const std::exception &error) {
-        debugLog(QStringLiteral("Store Transaction Error == ") + sync_support::errorText(error));
+        Log::write(QStringLiteral("Store Transaction Error == ") + sync_support::errorText(error));
     }
 }
 

@@ -3,7 +3,7 @@
 // the wrapped coin, times the coin's price).
 #include <QUrl>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/decimal/Big.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/settings/InstallSettings.h"
@@ -31,7 +31,7 @@ QCoro::Task<std::optional<double>> routerRate(QString rpcUrl, QString ticker, QS
         const QString wrapped = InstallSettings::instance().wrappedCoinContract();
         co_return co_await swap.getAmountOutRate(one, contract, wrapped);
     } catch (const std::exception &error) {
-        debugLog(QStringLiteral("Update Token ") + ticker + QStringLiteral(" Fiat Error == ") +
+        Log::write(QStringLiteral("Update Token ") + ticker + QStringLiteral(" Fiat Error == ") +
                  sync_support::errorText(error));
     }
     co_return std::nullopt;

@@ -4,7 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/settings/InstallSettings.h"
 #include "store/DBController.h"
 #include "store/sync/SyncSupport.h"
@@ -23,7 +23,7 @@ QCoro::Task<void> DBController::updateTokenFromServer()
     if (!self || !body)
         co_return;
     if (!body->isObject()) {
-        debugLog(kError + QStringLiteral("the answer is not a map"));
+        Log::write(kError + QStringLiteral("the answer is not a map"));
         co_return;
     }
     const QJsonValue tokens = body->toObject().value(QLatin1String("tokens"));
@@ -36,14 +36,14 @@ QCoro::Task<void> DBController::updateTokenFromServer()
         try {
             item = TokenListItem::read(list.at(i));
         } catch (const std::exception &error) {
-            debugLog(kError + QStringLiteral("entry %1 skipped: ").arg(i) + sync_support::errorText(error));
+            Log::write(kError + QStringLiteral("entry %1 skipped: ").arg(i) + sync_support::errorText(error));
             continue;
         }
         try {
             co_await addToken(item.name, item.symbol, item.logoURI, item.decimals, item.address, item.chainId);
         } catch (const std::exception &error) {
             // A store that fails is the database's fault, not the entry's.
-            debugLog(kError + sync_support::errorText(error));
+            Log::write(kError + sync_support::errorText(error));
             co_return;
         }
         if (!self)

@@ -6,7 +6,7 @@
 #include <stdexcept>
 
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/crypto/Encryption.h"
 #include "core/wallet/WalletUtil.h"
@@ -84,6 +84,6 @@ QCoro::Task<QString> WalletService::createWallet(QString phrase, QString name)
     }
     const QStringList secrets{phrase, rawKeyHex};
     const QString text = safeErrorText(error, secrets);
-    debugLog(QStringLiteral("Create Wallet Error == ") + text);
+    Log::write(QStringLiteral("Create Wallet Error == ") + text);
     co_return text;
 }

@@ -5,7 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/overlay/OverlayHost.h"
@@ -78,7 +78,7 @@ void D::show(const QString &message, const QString &title, const QString &leftTe
 {
     ui::OverlayHost *host = ui::OverlayHost::primary();
     if (!host) {
-        debugLog(QStringLiteral("Dialog :: no window to show \"%1\" on").arg(title));
+        Log::write(QStringLiteral("Dialog :: no window to show \"%1\" on").arg(title));
         return;
     }
     if (host->isDialogOnTop())

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "ui/dialogs/Flickr.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/theme/ThemeData.h"
@@ -46,7 +46,7 @@ ui::OverlayEntry *LoadingUtils::showLoadingDialog()
 {
     ui::OverlayHost *host = ui::OverlayHost::primary();
     if (!host) {
-        debugLog(QStringLiteral("Loading :: no window to show the loading dialog on"));
+        Log::write(QStringLiteral("Loading :: no window to show the loading dialog on"));
         return nullptr;
     }
     ui::OverlayOptions overlay;

@@ -2,7 +2,7 @@
 
 #include <QPointer>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/pin/PinSheets.h"
 #include "ui/toast/BrevaneToast.h"
@@ -81,10 +81,10 @@ QCoro::Task<bool> PasswordManager::checkPin(QWidget *context)
         try {
             stored = co_await m_source();
         } catch (const std::exception &e) {
-            debugLog(QStringLiteral("PIN :: Reading the stored PIN Error == ") + QString::fromUtf8(e.what()));
+            Log::write(QStringLiteral("PIN :: Reading the stored PIN Error == ") + QString::fromUtf8(e.what()));
             stored.reset();
         } catch (...) {
-            debugLog(QStringLiteral("PIN :: Reading the stored PIN Error == unknown error"));
+            Log::write(QStringLiteral("PIN :: Reading the stored PIN Error == unknown error"));
             stored.reset();
         }
     }

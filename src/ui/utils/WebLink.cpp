@@ -2,7 +2,7 @@
 
 #include <QDesktopServices>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 
 namespace ui {
 
@@ -17,7 +17,7 @@ bool openWebLink(const QString &text)
 {
     const QUrl url = webLink(text);
     if (!url.isValid()) {
-        debugLog(QStringLiteral("Open Link :: not an http(s) address, ignored: ") + text.left(200));
+        Log::write(QStringLiteral("Open Link :: not an http(s) address, ignored: ") + text.left(200));
         return false;
     }
     return QDesktopServices::openUrl(url);

@@ -13,7 +13,7 @@
 
 #include <exception>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/theme/Sizes.h"
@@ -267,7 +267,7 @@ void BrevaneTypeAheadField::showSuggestions()
             words = m_options.suggestionsCallback();
     } catch (const std::exception &e) {
         // A failed lookup shows no box.
-        debugLog(QStringLiteral("Suggestions Error == ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Suggestions Error == ") + QString::fromUtf8(e.what()));
         words.clear();
     }
     if (words.isEmpty()) {

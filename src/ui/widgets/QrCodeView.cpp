@@ -4,7 +4,7 @@
 
 #include <qrencode.h>
 
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 
 namespace ui {
 
@@ -14,7 +14,7 @@ QrCodeView::QrCodeView(const QString &text, QWidget *parent) : QWidget(parent), 
     const QByteArray utf8 = text.toUtf8();
     QRcode *code = QRcode_encodeString(utf8.constData(), 0, QR_ECLEVEL_L, QR_MODE_8, 1);
     if (!code) {
-        debugLog(QStringLiteral("QR Code :: cannot encode a text of %1 bytes").arg(utf8.size()));
+        Log::write(QStringLiteral("QR Code :: cannot encode a text of %1 bytes").arg(utf8.size()));
         return;
     }
     m_side = code->width;

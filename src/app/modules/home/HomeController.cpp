@@ -4,7 +4,7 @@
 #include <QTimer>
 
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/storage/Storage.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/DoubleText.h"
@@ -191,7 +191,7 @@ QCoro::Task<std::optional<Chain>> HomeController::storedOrFirstChain()
             chain = co_await dbController()->getSingleChainByID(*stored);
         } catch (const std::exception &e) {
             // An id that names no network row: take the first network.
-            debugLog(QStringLiteral("Stored network ") + *stored + QStringLiteral(" not found: ") + QString::fromUtf8(e.what()));
+            Log::write(QStringLiteral("Stored network ") + *stored + QStringLiteral(" not found: ") + QString::fromUtf8(e.what()));
         }
         if (!alive)
             co_return std::nullopt;

@@ -8,7 +8,7 @@
 #include "app/modules/home/onboarding/AddWalletDialog.h"
 #include "app/modules/home/onboarding/CreateWalletDialog.h"
 #include "app/modules/home/onboarding/VerifySeedDialog.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/crypto/Bip39.h"
 #include "core/crypto/SecureWipe.h"
 #include "core/i18n/AppTranslation.h"
@@ -134,7 +134,7 @@ void HomeController::createWalletDialog(std::optional<QString> phrase)
         try {
             words = newPhrase();
         } catch (const std::exception &e) {
-            debugLog(QStringLiteral("Create Phrase Error == ") + QString::fromUtf8(e.what()));
+            Log::write(QStringLiteral("Create Phrase Error == ") + QString::fromUtf8(e.what()));
             BrevaneToast::showError(m_homeContext, QStringLiteral("A new recovery phrase could not be made"));
             return;
         }

@@ -6,7 +6,7 @@
 
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/home/detail/TransactionDetailView.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"
 #include "ui/overlay/OverlayHost.h"
@@ -26,7 +26,7 @@ QCoro::Task<void> markReplacing(QPointer<DBController> store, QString hash, Acti
     try {
         co_await store->changeTrxUserAction(hash, action);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Update Transaction Action Error == ") + errorText(e));
+        Log::write(QStringLiteral("Update Transaction Action Error == ") + errorText(e));
     }
 }
 
@@ -53,7 +53,7 @@ QCoro::Task<void> settleReplaced(QPointer<DBController> store, QString rpcUrl, Q
         if (store)
             co_await store->changeTrxUserAction(hash, ActionType::Nothing);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
+        Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
     }
 }
 

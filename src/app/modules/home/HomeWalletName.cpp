@@ -5,7 +5,7 @@
 #include "app/modules/home/HomeController.h"
 #include "app/modules/home/onboarding/WalletNameDialog.h"
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/storage/PinStore.h"
 #include "core/utils/Web3Utils.h"
@@ -49,7 +49,7 @@ QCoro::Task<QString> storeFirstPin(QString pin, QString address)
         co_return QString();
     const QString removal = co_await removeWalletRow(address);
     if (!removal.isEmpty())
-        debugLog(QStringLiteral("Create Wallet :: Removing the wallet without a PIN Error == ") + removal);
+        Log::write(QStringLiteral("Create Wallet :: Removing the wallet without a PIN Error == ") + removal);
     co_return error;
 }
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "app/routing/Navigator.h"
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/eth/Address.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/Token.h"
@@ -68,7 +68,7 @@ QCoro::Task<void> ImportTokenController::getTokenDetail()
     try {
         detail = co_await web3_wallet_backend::Token::getTokenDetail(address, m_chain.primaryRPCUrl);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Token detail of an unreadable address: ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Token detail of an unreadable address: ") + QString::fromUtf8(e.what()));
     }
     // Only the newest lookup, for the address still in the field, counts.
     if (!alive || generation != m_generation)
@@ -102,7 +102,7 @@ QCoro::Task<bool> ImportTokenController::addToken()
         const QString contract = eth::Address::parse(address).toHex();
         co_await dbController()->addToken(name, symbol, std::nullopt, decimals, contract, m_chain.chainId);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Import token failed: ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Import token failed: ") + QString::fromUtf8(e.what()));
         if (alive)
             m_storing = false;
         co_return false;

@@ -5,7 +5,7 @@
 #include "app/flows/SignedWriteFlow.h"
 #include "app/routing/Navigator.h"
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/DoubleText.h"
@@ -87,7 +87,7 @@ QCoro::Task<void> SendController::getAssetsList()
     try {
         assets = co_await dbController()->getAssetsByChain(m_chain);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Send Assets Error == ") + errorText(e));
+        Log::write(QStringLiteral("Send Assets Error == ") + errorText(e));
     }
     if (!alive)
         co_return;
@@ -149,7 +149,7 @@ QCoro::Task<void> SendController::readExactBalance()
             text = co_await web3_wallet_backend::Token::getTokenBalance(asset.contractAddress, m_wallet.walletAddress,
                                                                        m_chain.primaryRPCUrl);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Send Balance Error == ") + errorText(e));
+        Log::write(QStringLiteral("Send Balance Error == ") + errorText(e));
     }
     if (!alive || generation != m_balanceGeneration)
         co_return; // another asset was chosen meanwhile
@@ -159,7 +159,7 @@ QCoro::Task<void> SendController::readExactBalance()
         try {
             m_exact = ExactBalance{asset.assetType, asset.id, eth::parseUnits(*text, decimals), decimals};
         } catch (const std::exception &e) {
-            debugLog(QStringLiteral("Send Balance Error == ") + errorText(e));
+            Log::write(QStringLiteral("Send Balance Error == ") + errorText(e));
         }
     }
     onEnterAmount();
@@ -237,7 +237,7 @@ QCoro::Task<void> SendController::contractCheck()
     try {
         detail = co_await web3_wallet_backend::Token::getTokenDetail(r, rpcUrl);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Contract Check Error == ") + errorText(e));
+        Log::write(QStringLiteral("Contract Check Error == ") + errorText(e));
     }
     if (!alive || generation != m_lookupGeneration)
         co_return; // the field changed meanwhile: this answer is not about it
@@ -359,7 +359,7 @@ QCoro::Task<void> SendController::onMax()
                                                              eth::formatUnits(held.units, held.decimals),
                                                              m_chain.primaryRPCUrl);
         } catch (const std::exception &e) {
-            debugLog(QStringLiteral("Send Max Error == ") + errorText(e));
+            Log::write(QStringLiteral("Send Max Error == ") + errorText(e));
         }
         if (!alive || generation != m_balanceGeneration)
             co_return;
@@ -387,7 +387,7 @@ QCoro::Task<double> SendController::getGasFee(QString amount)
         co_return co_await web3_wallet_backend::Token::getTokenEstGasFee(asset.contractAddress, from, to, amount,
                                                                          rpcUrl, decimals);
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Send Fee Error == ") + errorText(e));
+        Log::write(QStringLiteral("Send Fee Error == ") + errorText(e));
         co_return 0.0;
     }
 }

@@ -7,7 +7,7 @@
 
 #include "app/routes/AppPages.h"
 #include "core/common/Async.h"
-#include "core/common/DebugLog.h"
+#include "core/common/Log.h"
 #include "core/crypto/Encryption.h"
 #include "core/i18n/AppTranslation.h"
 #include "core/storage/LocalStorageService.h"
@@ -114,7 +114,7 @@ QCoro::Task<void> SettingController::getWalletList()
     try {
         rows = co_await dbController()->getAllWallets();
     } catch (const std::exception &e) {
-        debugLog(QStringLiteral("Setting :: Wallet List Error == ") + errorText(e));
+        Log::write(QStringLiteral("Setting :: Wallet List Error == ") + errorText(e));
         co_return;
     }
     if (!alive)
@@ -162,7 +162,7 @@ QCoro::Task<void> SettingController::showMnemonic(QString encryptedPhrase, QStri
         phrase = co_await Encryption::decrypt(encryptedPhrase, walletAddress.toLower());
     } catch (const std::exception &e) {
         // The decryption's error texts never hold the secret.
-        debugLog(QStringLiteral("Setting :: Show Phrase Error == ") + errorText(e));
+        Log::write(QStringLiteral("Setting :: Show Phrase Error == ") + errorText(e));
         co_return;
     }
     if (!alive || generation != m_phraseGeneration)
@@ -300,6 +300,6 @@ QCoro::Task<void> SettingController::eraseStoreAndGoHome()
 
 void SettingController::reportRemovalError(const QString &error)
 {
-    debugLog(QStringLiteral("Setting :: Remove Wallet Error == ") + error);
+    Log::write(QStringLiteral("Setting :: Remove Wallet Error == ") + error);
     BrevaneToast::showError(m_context, QStringLiteral("The wallet could not be removed: ") + error);
 }

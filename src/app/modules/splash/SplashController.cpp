@@ -174,7 +174,7 @@ QCoro::Task<void> SplashController::exitApp()
     if (storageIsOpen()) {
         const QString error = co_await storage().flush();
         if (!error.isEmpty())
-            debugLog(QStringLiteral("Splash :: flushing the store before exit Error == ") + error);
+            Log::write(QStringLiteral("Splash :: flushing the store before exit Error == ") + error);
     }
     exitApplication(0);
 }

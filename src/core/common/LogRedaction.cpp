@@ -1,4 +1,4 @@
-#include "store/api/LogRedaction.h"
+#include "core/common/LogRedaction.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,8 +1,0 @@
-#include "core/common/DebugLog.h"
-
-#include <QDebug>
-
-void debugLog(const QString &line)
-{
-    qDebug().noquote() << line;
-}

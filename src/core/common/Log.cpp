@@ -1,0 +1,25 @@
+#include "core/common/Log.h"
+
+#include <QDebug>
+
+#include "core/common/LogRedaction.h"
+
+void Log::write(const QString &text)
+{
+    qDebug().noquote() << text;
+}
+
+void Log::req(const QString &url, const QString &body)
+{
+    write(QStringLiteral("\u2B06\uFE0F ") + log_redaction::url(url) + QLatin1Char('\n') + log_redaction::body(body));
+}
+
+void Log::res(const QString &url, const QString &body)
+{
+    write(QStringLiteral("\u2B07\uFE0F ") + log_redaction::url(url) + QLatin1Char('\n') + log_redaction::body(body));
+}
+
+void Log::e(const QString &tag, const QString &message)
+{
+    write(QStringLiteral("\U0001F41B ") + tag + QLatin1Char('\n') + message);
+}

@@ -1,0 +1,21 @@
+#pragma once
+// The wallet's one debug log (there is no log file); every layer writes
+// through it, so tests can capture it and nothing reaches it through an
+// ad-hoc qDebug. The records of HTTP requests and answers pass their url and
+// body through log_redaction first; headers are never logged.
+#include <QString>
+
+class Log
+{
+public:
+    Log() = delete;
+
+    // The text as given: callers never put a secret into it.
+    static void write(const QString &text);
+    // "⬆️ " + url + line break + body
+    static void req(const QString &url, const QString &body);
+    // "⬇️ " + url + line break + body
+    static void res(const QString &url, const QString &body);
+    // "🐛 " + tag + line break + message (written as given, like write)
+    static void e(const QString &tag, const QString &message);
+};
