@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/decimal/NumberText.h"
 #include "core/utils/Web3Utils.h"
-#include "store/DecimalText.h"
 
 namespace {
 
@@ -251,7 +251,7 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
                 bool matched = false;
                 bool written = false;
                 for (Row &row : *found) {
-                    if (matchAmount && !decimal_text::sameValue(row.value, item.value.value()))
+                    if (matchAmount && !sameDecimalValue(row.value, item.value.value()))
                         continue;
                     matched = true;
                     if (holds(row, item))

@@ -1,8 +1,8 @@
 // Database operations on the tables coinTrx and tokenTrx, and the full wipe.
 #include "store/Database.h"
 
+#include "core/decimal/NumberText.h"
 #include "core/utils/Web3Utils.h"
-#include "store/DecimalText.h"
 
 namespace {
 const QString kByHash = QStringLiteral("\"hash\" = ?");
@@ -60,7 +60,7 @@ QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row)
                 QStringLiteral("SELECT \"id\", \"value\" FROM \"tokenTrx\" WHERE ") + kByHash, {hash},
                 [](const QSqlQuery &q) { return std::pair{q.value(0).toLongLong(), q.value(1).toString()}; });
             for (const auto &[id, value] : stored)
-                if (decimal_text::sameValue(value, row.value.value()))
+                if (sameDecimalValue(value, row.value.value()))
                     ids << code(id);
             if (ids.isEmpty()) {
                 insertRow(tokenTrx(), row.toColumns());

@@ -5,8 +5,8 @@
 #include <QJsonObject>
 
 #include "SendFixture.h"
+#include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
-#include "core/utils/DoubleText.h"
 #include "core/utils/Web3Utils.h"
 #include "support/Deploy.h"
 #include "ui/toast/BrevaneToast.h"

@@ -1,10 +1,8 @@
-// Row types, companions, the write check, the view records and the exact
-// decimal comparison.
+// Row types, companions, the write check and the view records.
 #include "StoreFixture.h"
 
 #include "core/models/AssetsModel.h"
 #include "core/models/TransactionModel.h"
-#include "store/DecimalText.h"
 #include "store/ModelBuilders.h"
 
 using namespace store_test;
@@ -177,31 +175,4 @@ TEST(ViewRecords, KeysInOrderAndAbsentValuesAsNull)
     EXPECT_EQ(tx.toJson().keys(), QStringList({"id", "hash", "from", "to", "value", "fee", "nonce", "status", "action", "dateTime"}));
     EXPECT_EQ(tx.toJson().value("id").typeId(), QMetaType::LongLong);
     EXPECT_EQ(tx.toJson().value("status").typeId(), QMetaType::Int);
-}
-
-TEST(DecimalText, ComparesAmountsExactly)
-{
-    const struct {
-        const char *a, *b;
-        bool same;
-    } cases[] = {
-        {"1.5", "1.500000000000000000", true},
-        {"1.5", "1.5", true},
-        {"01.50", "1.5", true},
-        {".5", "0.5", true},
-        {"2", "2.000", true},
-        {"2.", "2", true},
-        {"0", "0.000000000000000000", true},
-        {"-0", "0", true},
-        {"1e-7", "0.0000001", true},
-        {"1.5", "1.05", false},
-        {"1.5", "15", false},
-        {"1.500000000000000001", "1.5", false},
-        {"-1.5", "1.5", false},
-        {"", "0", false},
-        {"abc", "abc", true}, // no number: text comparison
-        {"abc", "ABC", false},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(decimal_text::sameValue(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }

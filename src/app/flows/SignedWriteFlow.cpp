@@ -7,7 +7,7 @@
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
-#include "core/utils/DoubleText.h"
+#include "core/decimal/NumberText.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
 #include "store/wallet/WalletService.h"

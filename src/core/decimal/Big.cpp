@@ -1,7 +1,5 @@
 #include "core/decimal/Big.h"
 
-#include "core/utils/DoubleText.h"
-
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -155,7 +153,12 @@ Big::Big(double value)
 {
     if (!std::isfinite(value))
         throw BigError(BigErrorCode::type);
-    parse(*this, doubleText(value));
+    // The shortest digits that read back as the same double, e.g. "1e-07"
+    // (scientific: the plain form would spell out a large double's exact
+    // binary value).
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific);
+    parse(*this, QString::fromLatin1(buf, res.ptr - buf));
 }
 
 Big Big::zero()

@@ -3,13 +3,12 @@
 #include <QLocale>
 #include <QRegularExpression>
 
-#include <cmath>
-#include <limits>
 #include <stdexcept>
 
 #include "core/eth/Address.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Units.h"
+#include "core/utils/CUtil.h"
 
 namespace web3_wallet_backend {
 
@@ -113,34 +112,7 @@ QDateTime Utils::timestampToDateTime(qint64 seconds)
 
 qint64 Utils::parseInt(const QString &text)
 {
-    const QString t = text.trimmed();
-    static const QRegularExpression decimal(QRegularExpression::anchoredPattern(QStringLiteral("[+-]?[0-9]+")));
-    static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("([+-]?)0x([0-9a-fA-F]+)")));
-    static const QRegularExpression real(
-        QRegularExpression::anchoredPattern(QStringLiteral("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?")));
-    bool ok = false;
-    if (decimal.match(t).hasMatch()) {
-        const qint64 v = t.toLongLong(&ok, 10);
-        if (ok)
-            return v;
-    }
-    if (const auto m = hex.match(t); m.hasMatch()) {
-        const qint64 v = m.captured(2).toLongLong(&ok, 16);
-        if (ok)
-            return m.captured(1) == QLatin1String("-") ? -v : v;
-        return 0;
-    }
-    if (!real.match(t).hasMatch())
-        return 0;
-    const double d = QLocale::c().toDouble(t, &ok);
-    if (!ok || !std::isfinite(d))
-        return 0;
-    const double truncated = std::trunc(d);
-    if (truncated >= 9223372036854775807.0)
-        return std::numeric_limits<qint64>::max();
-    if (truncated <= -9223372036854775808.0)
-        return std::numeric_limits<qint64>::min();
-    return qint64(truncated);
+    return CUtil::parseInt(text);
 }
 
 } // namespace web3_wallet_backend

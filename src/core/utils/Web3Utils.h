@@ -38,9 +38,10 @@ public:
     // std::range_error beyond 8,640,000,000,000,000 ms either way.
     static QDateTime timestampToDateTime(qint64 seconds);
 
-    // The integer in a text (surrounding white space ignored): decimal with
-    // an optional sign, hexadecimal after "0x", or a real number truncated
-    // towards zero; 0 for anything else or a non-finite number. Never throws.
+    // The integer in a text, read as CUtil::parseInt reads a text: decimal
+    // with an optional sign, hexadecimal after "0x", or a real number
+    // truncated towards zero, clamped to 64 bits; 0 for anything else or a
+    // non-finite number. Never throws.
     static qint64 parseInt(const QString &text);
 };
 

@@ -3,10 +3,10 @@
 #include <QUrl>
 
 #include "core/common/Log.h"
+#include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/Units.h"
-#include "core/utils/DoubleText.h"
 #include "core/wallet/ERC20TokenService.h"
 
 namespace web3_wallet_backend {

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "core/decimal/Big.h"
-#include "core/utils/DoubleText.h"
+#include "core/decimal/NumberText.h"
 
 namespace json_text {
 

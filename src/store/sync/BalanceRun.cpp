@@ -1,7 +1,7 @@
 // DBController::balanceRun: every wallet's coin and token balances on every
 // listed chain, asked one after another and written as the text of a double.
+#include "core/decimal/NumberText.h"
 #include "core/utils/CUtil.h"
-#include "core/utils/DoubleText.h"
 #include "core/wallet/Token.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"

@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "core/decimal/Big.h"
+#include "core/decimal/NumberText.h"
 #include "core/decimal/OutsideNumber.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
-#include "core/utils/DoubleText.h"
 #include "core/utils/Web3Utils.h"
 #include "store/TextChecks.h"
 #include "store/api/JsonText.h"

@@ -5,9 +5,9 @@
 
 #include "core/common/Async.h"
 #include "core/common/Log.h"
+#include "core/decimal/NumberText.h"
 #include "core/storage/Storage.h"
 #include "core/utils/CUtil.h"
-#include "core/utils/DoubleText.h"
 #include "store/DBController.h"
 #include "store/ModelBuilders.h"
 #include "ui/widgets/DesktopWalletCard.h"

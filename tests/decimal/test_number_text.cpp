@@ -3,9 +3,9 @@
 #include <cmath>
 #include <limits>
 
-#include "core/utils/DoubleText.h"
+#include "core/decimal/NumberText.h"
 
-TEST(DoubleText, ShortestRoundTripInPlainOrExponentialForm)
+TEST(NumberText, ShortestRoundTripInPlainOrExponentialForm)
 {
     const double inf = std::numeric_limits<double>::infinity();
     const std::vector<std::pair<double, const char *>> cases = {
@@ -36,4 +36,31 @@ TEST(DoubleText, ShortestRoundTripInPlainOrExponentialForm)
         if (std::isfinite(value))
             EXPECT_EQ(doubleText(value).toDouble(), value) << text;
     }
+}
+
+TEST(NumberText, ComparesAmountsExactly)
+{
+    const struct {
+        const char *a, *b;
+        bool same;
+    } cases[] = {
+        {"1.5", "1.500000000000000000", true},
+        {"1.5", "1.5", true},
+        {"01.50", "1.5", true},
+        {".5", "0.5", true},
+        {"2", "2.000", true},
+        {"2.", "2", true},
+        {"0", "0.000000000000000000", true},
+        {"-0", "0", true},
+        {"1e-7", "0.0000001", true},
+        {"1.5", "1.05", false},
+        {"1.5", "15", false},
+        {"1.500000000000000001", "1.5", false},
+        {"-1.5", "1.5", false},
+        {"", "0", false},
+        {"abc", "abc", true}, // no number: text comparison
+        {"abc", "ABC", false},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(sameDecimalValue(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }

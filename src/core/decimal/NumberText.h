@@ -1,4 +1,6 @@
 #pragma once
+// Texts of numbers. Big lays out every decimal text, so a double's text and an
+// amount's text follow one rule.
 #include <QString>
 
 // The text of a double: the shortest decimal text that reads back as the same
@@ -7,3 +9,8 @@
 // signed exponent (1e-7, 1.5e+21). Non-finite values give "NaN", "Infinity"
 // and "-Infinity".
 QString doubleText(double value);
+
+// Exact comparison of two decimal texts ("1.5" and "1.500000000000000000" are
+// the same amount), used to match an own token send with the explorer's
+// record of it. Texts that are not numbers compare as texts.
+bool sameDecimalValue(const QString &a, const QString &b);
