@@ -1,13 +1,6 @@
 #include "store/TextChecks.h"
 
-#include "core/eth/Address.h"
-
 namespace text_checks {
-
-bool isHexAddress(const QString &text)
-{
-    return eth::Address::isValidPrefixedText(text);
-}
 
 bool isDigits(const QString &text, int maxDigits)
 {

@@ -5,9 +5,6 @@
 
 namespace text_checks {
 
-// The history reader's name for eth::Address::isValidPrefixedText.
-bool isHexAddress(const QString &text);
-
 // One to maxDigits decimal digits, nothing else (no sign, no space).
 bool isDigits(const QString &text, int maxDigits);
 

@@ -9,6 +9,7 @@
 #include "core/decimal/Big.h"
 #include "core/decimal/NumberText.h"
 #include "core/decimal/OutsideNumber.h"
+#include "core/eth/Address.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
@@ -211,9 +212,9 @@ QString refusal(const Item &item)
 {
     if (!isTransactionHash(item.hash))
         return QStringLiteral("the hash is not a transaction hash");
-    if (!text_checks::isHexAddress(item.from))
+    if (!eth::Address::isValidPrefixedText(item.from))
         return QStringLiteral("the sender is not an address");
-    if (!item.to.isEmpty() && !text_checks::isHexAddress(item.to))
+    if (!item.to.isEmpty() && !eth::Address::isValidPrefixedText(item.to))
         return QStringLiteral("the recipient is not an address");
     return {};
 }
