@@ -46,7 +46,7 @@ QString finish(QCoro::Task<QString> task)
 void BM_CreateWalletToStoredRow(benchmark::State &state)
 {
     QTemporaryDir dir;
-    AppPaths::setRootForTests(dir.path());
+    app_paths::setRootForTests(dir.path());
     InstallSettings::instance().setValue(QStringLiteral("installationSecretKey"), kInstallKey);
     auto controller = std::make_unique<DBController>(constructDb());
     Registry::put<DBController>(controller.get());
@@ -60,7 +60,7 @@ void BM_CreateWalletToStoredRow(benchmark::State &state)
     }
     Registry::remove<DBController>();
     controller.reset();
-    AppPaths::setRootForTests(QString());
+    app_paths::setRootForTests(QString());
 }
 BENCHMARK(BM_CreateWalletToStoredRow)->Unit(benchmark::kMillisecond)->UseRealTime();
 

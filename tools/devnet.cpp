@@ -181,7 +181,7 @@ int main(int argc, char **argv)
         return 1;
     }
     profile.enter();
-    const QString settingsFile = AppPaths::settingsFile();
+    const QString settingsFile = app_paths::settingsFile();
     const LocalNetwork::Ports before = LocalNetwork::portsIn(readSettings(settingsFile));
 
     quitOnSignals(app);
@@ -189,8 +189,8 @@ int main(int argc, char **argv)
     try {
         net = std::make_unique<LocalNetwork>(before);
         net->setRecordRequests(false);
-        if (rowsMoved(before, net->ports()) && QDir(AppPaths::dataFolder()).exists()) {
-            QDir(AppPaths::dataFolder()).removeRecursively();
+        if (rowsMoved(before, net->ports()) && QDir(app_paths::dataFolder()).exists()) {
+            QDir(app_paths::dataFolder()).removeRecursively();
             say(QStringLiteral("A port of the profile was taken: its wallet data starts over."));
         }
         net->writeSettingsFile(settingsFile);

@@ -212,7 +212,7 @@ void Database::ensureOpen()
     const auto done = qScopeGuard([this] { m_opening = false; });
 
     if (m_path.isEmpty()) {
-        const QString folder = AppPaths::dataFolder();
+        const QString folder = app_paths::dataFolder();
         if (folder.isEmpty()) {
             m_state = State::Failed;
             m_openError = QStringLiteral("Cannot find the data folder");

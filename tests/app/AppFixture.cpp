@@ -150,7 +150,7 @@ QList<QStringList> StoreAppTest::rows(const QString &sql)
     if (m_connection.isEmpty()) {
         m_connection = QStringLiteral("app-test-raw");
         QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        raw.setDatabaseName(QDir(AppPaths::dataFolder()).filePath(Database::fileName()));
+        raw.setDatabaseName(QDir(app_paths::dataFolder()).filePath(Database::fileName()));
         EXPECT_TRUE(raw.open());
     }
     QSqlQuery q(QSqlDatabase::database(m_connection, false));

@@ -139,14 +139,14 @@ protected:
     {
         contracts();
         openWindow();
-        nav().push(AppRoutes::home);
+        nav().push(app_routes::home);
         firstChain = run(db->getAllChain()).first();
     }
 
     // Pushes the screen with `chain` as its argument, as the home screen does.
     ImportTokenController *open(const Chain &chain)
     {
-        nav().push(AppRoutes::importToken, QVariant::fromValue(chain));
+        nav().push(app_routes::importToken, QVariant::fromValue(chain));
         flush();
         return ControllerRegistry::instance().find<ImportTokenController>();
     }
@@ -249,7 +249,7 @@ TEST_F(ImportTokenTest, StoresTheTokenLowerCasedOnTheChainAndCloses)
         enter(c, tc.input);
         ASSERT_TRUE(c->isValidToken());
         EXPECT_TRUE(run(c->addToken()));
-        EXPECT_EQ(nav().currentRoute(), AppRoutes::home);
+        EXPECT_EQ(nav().currentRoute(), app_routes::home);
         EXPECT_EQ(tokenRows(tc.contract), QList<QStringList>{tc.row});
         // The home screen's asset list now carries it.
         bool listed = false;
@@ -319,7 +319,7 @@ TEST_F(ImportTokenTest, OnlyTheLookupOfTheAddressShownCounts)
     EXPECT_FALSE(c->isValidToken());
     EXPECT_FALSE(widget<QPushButton>(QStringLiteral("addTokenButton"))->isEnabled());
     EXPECT_FALSE(run(c->addToken()));
-    EXPECT_EQ(nav().currentRoute(), AppRoutes::importToken);
+    EXPECT_EQ(nav().currentRoute(), app_routes::importToken);
     EXPECT_TRUE(tokenRows(k.token).isEmpty());
     EXPECT_TRUE(tokenRows(k.six).isEmpty());
 }
@@ -355,7 +355,7 @@ TEST_F(ImportTokenTest, PasteIconTakesTheClipboardUntilATokenIsShown)
 TEST_F(ImportTokenTest, ImportsAFreshTokenThroughTheScreen)
 {
     const QString fresh = deployToken("TestToken", {"Fresh Coin", "FRC", BigInt(5)});
-    nav().push(AppRoutes::importToken, QVariant::fromValue(firstChain));
+    nav().push(app_routes::importToken, QVariant::fromValue(firstChain));
     flush();
     EXPECT_EQ(widget<QLabel>(QStringLiteral("chainName"))->text(), "Mainnet");
     auto *field = widget<QLineEdit>(QStringLiteral("tokenAddressField"));
@@ -375,7 +375,7 @@ TEST_F(ImportTokenTest, ImportsAFreshTokenThroughTheScreen)
     EXPECT_TRUE(add->isEnabled());
 
     click(add);
-    ASSERT_TRUE(spinUntil([this] { return nav().currentRoute() == AppRoutes::home; }));
+    ASSERT_TRUE(spinUntil([this] { return nav().currentRoute() == app_routes::home; }));
     EXPECT_EQ(tokenRows(fresh), (QList<QStringList>{{"Fresh Coin", "FRC", "NULL", "18", "1", "0", "9898"}}));
 }
 

@@ -103,7 +103,7 @@ TEST_F(CreateWalletTest, VerifiedPhraseNamedWithItsPinBecomesTheFirstWallet)
 
     // Neither the phrase nor the PIN is left anywhere in the clear.
     flush();
-    const QByteArray database = testing_support::readFile(QDir(AppPaths::dataFolder()).filePath(Database::fileName()));
+    const QByteArray database = testing_support::readFile(QDir(app_paths::dataFolder()).filePath(Database::fileName()));
     const QByteArray store = testing_support::readFile(storage().filePath());
     ASSERT_FALSE(database.isEmpty());
     ASSERT_FALSE(store.isEmpty());

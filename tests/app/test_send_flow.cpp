@@ -120,7 +120,7 @@ TEST_F(SendFlowTest, CoinSendWithMax)
     // The key and the PIN reached neither the log nor a file.
     storage().flushNow();
     const QByteArray key = wallet.key.mid(2).toLatin1();
-    const QString database = QDir(AppPaths::dataFolder()).filePath(Database::fileName());
+    const QString database = QDir(app_paths::dataFolder()).filePath(Database::fileName());
     EXPECT_FALSE(testing_support::readFile(database).isEmpty());
     for (const QString &file : {database, storage().filePath()}) {
         const QByteArray bytes = testing_support::readFile(file);

@@ -37,8 +37,8 @@ TEST(InstallSettings, FirstLoadWritesOwnerOnlyFileWithGeneratedSecrets)
     s.resetToDefaults();
     ASSERT_EQ(s.load(), QString());
 
-    const QString path = AppPaths::settingsFile();
-    EXPECT_FALSE(path.startsWith(AppPaths::dataFolder()));
+    const QString path = app_paths::settingsFile();
+    EXPECT_FALSE(path.startsWith(app_paths::dataFolder()));
     struct stat st {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -62,9 +62,9 @@ TEST(InstallSettings, FileValuesWinAndBadFileIsAnError)
 {
     TempRoot root;
     auto &s = InstallSettings::instance();
-    QDir().mkpath(QFileInfo(AppPaths::settingsFile()).absolutePath());
+    QDir().mkpath(QFileInfo(app_paths::settingsFile()).absolutePath());
     {
-        QFile f(AppPaths::settingsFile());
+        QFile f(app_paths::settingsFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(R"({"makerApiOrigin":"http://127.0.0.1:1","pinPassPhrase":"given_phrase_000001"})");
     }
@@ -77,7 +77,7 @@ TEST(InstallSettings, FileValuesWinAndBadFileIsAnError)
     // Without a backup to restore it from, a damaged file is an error.
     ASSERT_TRUE(QFile::remove(InstallSettings::backupFile()));
     {
-        QFile f(AppPaths::settingsFile());
+        QFile f(app_paths::settingsFile());
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write("not json");
     }
@@ -115,7 +115,7 @@ TEST(InstallSettings, LostSecretsWithEncryptedDataAreRefusedAndNothingIsWritten)
         for (const Data &data : dataCases) {
             SCOPED_TRACE(testing::Message() << settings.name << ", " << data.name);
             TempRoot root;
-            const QString path = AppPaths::settingsFile();
+            const QString path = app_paths::settingsFile();
             if (settings.bytes)
                 writeFile(path, *settings.bytes);
             const QString store = QDir(root.dataFolder()).filePath(data.file);
@@ -143,7 +143,7 @@ TEST(InstallSettings, LostSecretsWithEncryptedDataAreRefusedAndNothingIsWritten)
         SCOPED_TRACE(settings.name);
         TempRoot root;
         if (settings.bytes)
-            writeFile(AppPaths::settingsFile(), *settings.bytes);
+            writeFile(app_paths::settingsFile(), *settings.bytes);
         writeFile(QDir(root.dataFolder()).filePath(KeyValueStore::kFileName), R"({"password": "", "wallet_list": []})");
         ASSERT_EQ(InstallSettings::instance().load(), QString());
         EXPECT_EQ(InstallSettings::instance().pinPassPhrase().size(), 64);
@@ -156,7 +156,7 @@ TEST(InstallSettings, BackupCopyRestoresADamagedFile)
 {
     TempRoot root;
     auto &s = InstallSettings::instance();
-    const QString path = AppPaths::settingsFile();
+    const QString path = app_paths::settingsFile();
     const QString backup = InstallSettings::backupFile();
     EXPECT_EQ(backup, path + QStringLiteral(".bak"));
     ASSERT_EQ(s.load(), QString());
@@ -201,9 +201,9 @@ TEST(AppPaths, DataFolderIsTwoLevelsAboveTheSupportFolderWhetherOrNotItExists)
     ASSERT_TRUE(support.startsWith(home.path()));
     ASSERT_FALSE(QDir(support).exists());
 
-    const QString before = AppPaths::dataFolder();
+    const QString before = app_paths::dataFolder();
     ASSERT_TRUE(QDir().mkpath(support));
-    EXPECT_EQ(AppPaths::dataFolder(), before) << "the folder must not move once the support folder exists";
+    EXPECT_EQ(app_paths::dataFolder(), before) << "the folder must not move once the support folder exists";
     EXPECT_EQ(before, QDir::cleanPath(support + QStringLiteral("/../../Brevane/wallet")));
     EXPECT_FALSE(before.startsWith(support));
 

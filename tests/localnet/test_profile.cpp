@@ -86,7 +86,7 @@ TEST(LocalNetworkProfile, SettingsFileKeepsTheInstallationsOwnKeysAndTheWalletRe
 {
     const TempRoot root;
     const LocalNetwork &net = LocalNetwork::shared();
-    const QString path = AppPaths::settingsFile();
+    const QString path = app_paths::settingsFile();
     QDir().mkpath(QFileInfo(path).absolutePath());
     writeFile(path, R"({"installationSecretKey": "00aa", "pinPassPhrase": "kept", "explorerOrigin": "https://old.example",
                         "websiteUrl": "https://brevane.example"})");

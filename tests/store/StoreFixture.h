@@ -63,7 +63,7 @@ protected:
     testing_support::TempRoot root;
     std::unique_ptr<Database> db = constructDb();
 
-    QString dbPath() const { return AppPaths::dataFolder() + QStringLiteral("/Brevane_Wallet_DB"); }
+    QString dbPath() const { return app_paths::dataFolder() + QStringLiteral("/Brevane_Wallet_DB"); }
 
     template <typename T> T run(QCoro::Task<T> task) { return testing_support::runTask(std::move(task)); }
     void run(QCoro::Task<void> task) { testing_support::runTask(std::move(task)); }

@@ -40,7 +40,7 @@ class DataFolderTest : public store_test::StoreTest
 {
 protected:
     void TearDown() override { closeStorage(); }
-    QString folder() const { return AppPaths::dataFolder(); }
+    QString folder() const { return app_paths::dataFolder(); }
     QString inFolder(const QString &name) const { return QDir(folder()).filePath(name); }
 };
 
@@ -62,7 +62,7 @@ TEST_F(DataFolderTest, FirstStartLeavesTheFolderAndItsFilesOwnerOnly)
         EXPECT_TRUE(files.contains(name)) << name.toStdString();
     for (const QString &name : files)
         EXPECT_EQ(modeOf(inFolder(name)), 0600u) << name.toStdString();
-    EXPECT_EQ(modeOf(AppPaths::settingsFile()), 0600u);
+    EXPECT_EQ(modeOf(app_paths::settingsFile()), 0600u);
     EXPECT_EQ(modeOf(InstallSettings::backupFile()), 0600u);
 }
 
@@ -95,7 +95,7 @@ TEST_F(DataFolderTest, SecondCopyIsRefusedAndChangesNothing)
 
     // Now another copy holds the folder, as if started first.
     const QString otherRoot = QDir(root.path()).filePath(QStringLiteral("other"));
-    AppPaths::setRootForTests(otherRoot);
+    app_paths::setRootForTests(otherRoot);
     ASSERT_TRUE(QDir().mkpath(otherRoot));
     for (const QString &name : {QStringLiteral("config/installation.json"), QStringLiteral("config/installation.json.bak")}) {
         QDir().mkpath(QFileInfo(QDir(otherRoot).filePath(name)).absolutePath());
@@ -135,16 +135,16 @@ TEST_F(DataFolderTest, LostSettingsWithWalletsInTheDatabaseAreRefused)
         EXPECT_TRUE(startup::databaseHoldsWallets(crashed + QStringLiteral("/db")));
     }
     db.reset();
-    ASSERT_FALSE(QFileInfo::exists(AppPaths::settingsFile()));
+    ASSERT_FALSE(QFileInfo::exists(app_paths::settingsFile()));
     const auto before = snapshot(root.path());
     EXPECT_TRUE(startup::databaseHoldsWallets(inFolder(Database::fileName())));
     EXPECT_EQ(snapshot(root.path()), before) << "the probe leaves no file beside the database";
 
     const startup::DataFolderReport report = startup::openDataFolder();
     EXPECT_EQ(report.outcome, Outcome::SettingsLost);
-    EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(AppPaths::settingsFile()))) << report.message.toStdString();
+    EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(app_paths::settingsFile()))) << report.message.toStdString();
     EXPECT_TRUE(report.message.contains(QStringLiteral("the wallets' recovery phrases and keys")));
-    EXPECT_FALSE(QFileInfo::exists(AppPaths::settingsFile()));
+    EXPECT_FALSE(QFileInfo::exists(app_paths::settingsFile()));
     EXPECT_FALSE(QFileInfo::exists(InstallSettings::backupFile()));
     EXPECT_FALSE(storageIsOpen());
 
@@ -155,7 +155,7 @@ TEST_F(DataFolderTest, LostSettingsWithWalletsInTheDatabaseAreRefused)
     EXPECT_FALSE(startup::databaseHoldsWallets(inFolder(Database::fileName())));
     EXPECT_FALSE(startup::databaseHoldsWallets(inFolder(QStringLiteral("no such file"))));
     EXPECT_EQ(startup::openDataFolder().outcome, Outcome::Ready);
-    EXPECT_TRUE(QFileInfo::exists(AppPaths::settingsFile()));
+    EXPECT_TRUE(QFileInfo::exists(app_paths::settingsFile()));
 }
 
 TEST_F(DataFolderTest, DamagedStoreCopiesAreReportedWithWhereTheyAre)

@@ -37,7 +37,7 @@ void writeVersion1(RawDb &raw, bool balanceHasChainId)
 class MigrationTest : public StoreTest
 {
 protected:
-    void SetUp() override { QDir().mkpath(AppPaths::dataFolder()); }
+    void SetUp() override { QDir().mkpath(app_paths::dataFolder()); }
 };
 } // namespace
 

@@ -156,7 +156,7 @@ TEST_F(StoreTest, CreationCutOffLeavesNoHalfSchema)
     // A stray index named like one of the schema's makes the creation fail
     // after several tables were made.
     {
-        QDir().mkpath(AppPaths::dataFolder());
+        QDir().mkpath(app_paths::dataFolder());
         RawDb raw(dbPath());
         raw.exec("CREATE TABLE stray (x)");
         raw.exec("CREATE INDEX trxHash_assetId ON stray (x)");

@@ -7,7 +7,7 @@ namespace testing_support {
 
 TempRoot::TempRoot()
 {
-    AppPaths::setRootForTests(m_dir.path());
+    app_paths::setRootForTests(m_dir.path());
     auto &settings = InstallSettings::instance();
     settings.resetToDefaults();
     settings.setValue(QStringLiteral("installationSecretKey"), QString::fromLatin1(kSecretKey));
@@ -16,13 +16,13 @@ TempRoot::TempRoot()
 
 TempRoot::~TempRoot()
 {
-    AppPaths::setRootForTests(QString());
+    app_paths::setRootForTests(QString());
     InstallSettings::instance().resetToDefaults();
 }
 
 QString TempRoot::dataFolder() const
 {
-    return AppPaths::dataFolder();
+    return app_paths::dataFolder();
 }
 
 } // namespace testing_support

@@ -78,7 +78,7 @@ QList<QStringList> SyncTest::rows(const QString &sql, const QVariantList &binds)
     if (m_connection.isEmpty()) {
         m_connection = QStringLiteral("sync-test-raw");
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(AppPaths::dataFolder() + QStringLiteral("/") + Database::fileName());
+        db.setDatabaseName(app_paths::dataFolder() + QStringLiteral("/") + Database::fileName());
         EXPECT_TRUE(db.open());
     }
     QSqlQuery q(QSqlDatabase::database(m_connection, false));

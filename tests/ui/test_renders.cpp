@@ -185,8 +185,8 @@ TEST_F(Renders, StepperWalletCardsAndEmptyState)
         column->addWidget(message);
         column->addStretch(1);
         ui::StepperAOptions options;
-        options.customSteps = {{ui::stepIcons::roundedSend(), QStringLiteral("Send")},
-                               {ui::stepIcons::roundedKey(), QStringLiteral("Buy")}};
+        options.customSteps = {{ui::step_icons::roundedSend(), QStringLiteral("Send")},
+                               {ui::step_icons::roundedKey(), QStringLiteral("Buy")}};
         auto *buy = new QLabel(QStringLiteral("Purchase page"));
         buy->setStyleSheet(QStringLiteral("color: white;"));
         auto *stepper = new ui::StepperA({form, buy}, options);

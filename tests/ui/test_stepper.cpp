@@ -48,8 +48,8 @@ ui::StepperAOptions twoSteps()
 {
     ui::StepperAOptions options;
     options.step = {kActive, kComplete, kInactive};
-    options.customSteps = {{ui::stepIcons::roundedSend(), QStringLiteral("Send")},
-                           {ui::stepIcons::roundedKey(), QStringLiteral("Buy")}};
+    options.customSteps = {{ui::step_icons::roundedSend(), QStringLiteral("Send")},
+                           {ui::step_icons::roundedKey(), QStringLiteral("Buy")}};
     return options;
 }
 

@@ -32,15 +32,15 @@ namespace AppPages {
 const QList<RouteDef> &routes()
 {
     static const QList<RouteDef> table{
-        route<HomeBinding, HomeView>(AppRoutes::home),
-        route<SendBinding, SendView>(AppRoutes::send),
-        route<ImportTokenBinding, ImportTokenView>(AppRoutes::importToken),
-        route<SettingBinding, SettingView>(AppRoutes::setting),
-        route<SplashBinding, SplashView>(AppRoutes::splash),
-        route<ConvertBinding, ConvertView>(AppRoutes::convert),
-        route<NodeBinding, NodeView>(AppRoutes::node),
-        route<NftBinding, NftView>(AppRoutes::nft),
-        route<NftClaimReportBinding, NftClaimReportView>(AppRoutes::nftClaimReport),
+        route<HomeBinding, HomeView>(app_routes::home),
+        route<SendBinding, SendView>(app_routes::send),
+        route<ImportTokenBinding, ImportTokenView>(app_routes::importToken),
+        route<SettingBinding, SettingView>(app_routes::setting),
+        route<SplashBinding, SplashView>(app_routes::splash),
+        route<ConvertBinding, ConvertView>(app_routes::convert),
+        route<NodeBinding, NodeView>(app_routes::node),
+        route<NftBinding, NftView>(app_routes::nft),
+        route<NftClaimReportBinding, NftClaimReportView>(app_routes::nftClaimReport),
     };
     return table;
 }

@@ -5,7 +5,7 @@
 
 #include "app/routing/Navigator.h"
 
-namespace AppRoutes {
+namespace app_routes {
 inline const QString home = QStringLiteral("/home");
 inline const QString send = QStringLiteral("/send");                      // {"wallet", "chain", "asset"}
 inline const QString importToken = QStringLiteral("/import-token");       // the first non-debug Chain row
@@ -15,7 +15,7 @@ inline const QString convert = QStringLiteral("/convert");                // the
 inline const QString node = QStringLiteral("/node");
 inline const QString nft = QStringLiteral("/nft");                        // {"wallet", "chain"}
 inline const QString nftClaimReport = QStringLiteral("/nft-claim-report"); // {"wallet", "nftId"}
-} // namespace AppRoutes
+} // namespace app_routes
 
 namespace AppPages {
 // The nine routes, built once on first use.

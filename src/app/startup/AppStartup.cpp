@@ -48,7 +48,7 @@ QCoro::Task<void> saveIcon()
         co_return;
     }
     const QByteArray bytes = asset.readAll();
-    const QString path = QDir(AppPaths::dataFolder()).filePath(QStringLiteral("app_icon.ico"));
+    const QString path = QDir(app_paths::dataFolder()).filePath(QStringLiteral("app_icon.ico"));
     auto write = [bytes, path] {
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
@@ -99,7 +99,7 @@ QCoro::Task<bool> AppStartup::run()
 
     async::startDetached(saveIcon(), QStringLiteral("Save Icon"));
     startServices();
-    m_window->navigator()->push(AppRoutes::splash);
+    m_window->navigator()->push(app_routes::splash);
     co_return true;
 }
 

@@ -11,7 +11,7 @@ QString &testRoot()
 }
 } // namespace
 
-namespace AppPaths {
+namespace app_paths {
 
 QString dataFolder()
 {
@@ -36,4 +36,4 @@ void setRootForTests(const QString &root)
     testRoot() = root;
 }
 
-} // namespace AppPaths
+} // namespace app_paths

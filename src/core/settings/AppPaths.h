@@ -6,8 +6,8 @@
 //    "Brevane/wallet" (database, key-value store, icon copy);
 //  - installation settings: one JSON file outside the data folder.
 // Tests point everything at a temporary root.
-namespace AppPaths {
+namespace app_paths {
 QString dataFolder();
 QString settingsFile();
 void setRootForTests(const QString &root); // empty restores the real paths
-} // namespace AppPaths
+} // namespace app_paths

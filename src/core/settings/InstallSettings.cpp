@@ -50,7 +50,7 @@ QStringList InstallSettings::generatedSecretKeys()
 
 QString InstallSettings::backupFile()
 {
-    return AppPaths::settingsFile() + QStringLiteral(".bak");
+    return app_paths::settingsFile() + QStringLiteral(".bak");
 }
 
 namespace {
@@ -73,7 +73,7 @@ QString lostSecretsText(const QString &path, const QStringList &data)
                           "encrypted with those keys. New keys would leave it unreadable for good, so nothing was "
                           "changed.\n\nRestore %1 from your backup (a copy kept beside it is named %4) and start "
                           "Brevane Wallet again.")
-        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(AppPaths::dataFolder()),
+        .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(app_paths::dataFolder()),
              data.join(QStringLiteral(" and ")), backup);
 }
 
@@ -86,7 +86,7 @@ QString InstallSettings::load()
 
 InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataProbe &encryptedData)
 {
-    const QString path = AppPaths::settingsFile();
+    const QString path = app_paths::settingsFile();
     const QString backupPath = backupFile();
     Found source = durable_file::readObject(path);
     if (source.state == Found::State::Unreadable)
@@ -115,7 +115,7 @@ InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataPro
     bool changed = restored || source.state != Found::State::Readable;
     if (!holdsSecrets(merged)) {
         // New secrets would orphan everything encrypted with the old ones.
-        const QStringList data = encryptedData ? encryptedData(AppPaths::dataFolder()) : QStringList();
+        const QStringList data = encryptedData ? encryptedData(app_paths::dataFolder()) : QStringList();
         if (!data.isEmpty())
             return {LoadStatus::SecretsLost, lostSecretsText(path, data)};
         for (const QString &key : generatedSecretKeys()) {

@@ -28,7 +28,7 @@ bool storageIsOpen()
 
 QString openStorage(const QString &folder)
 {
-    auto store = std::make_unique<KeyValueStore>(folder.isEmpty() ? AppPaths::dataFolder() : folder);
+    auto store = std::make_unique<KeyValueStore>(folder.isEmpty() ? app_paths::dataFolder() : folder);
     const QString error = store->open();
     if (!error.isEmpty())
         return error;

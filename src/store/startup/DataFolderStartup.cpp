@@ -72,7 +72,7 @@ bool databaseHoldsWallets(const QString &path)
 
 DataFolderReport openDataFolder()
 {
-    const data_folder::Claim claim = data_folder::claim(AppPaths::dataFolder());
+    const data_folder::Claim claim = data_folder::claim(app_paths::dataFolder());
     if (claim.result == data_folder::ClaimResult::HeldByAnother)
         return {Outcome::AlreadyRunning, claim.error, {}};
     if (claim.result != data_folder::ClaimResult::Claimed)

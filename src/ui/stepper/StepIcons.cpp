@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
-namespace ui::stepIcons {
+namespace ui::step_icons {
 
 namespace {
 // Paints a path drawn on a 24 x 24 grid, filled white with rounded corners.
@@ -77,4 +77,4 @@ QIcon roundedKey()
     return QIcon(new PathIconEngine(keyPath()));
 }
 
-} // namespace ui::stepIcons
+} // namespace ui::step_icons

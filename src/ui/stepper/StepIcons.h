@@ -3,9 +3,9 @@
 // and a rounded key ("Buy"). Crisp at any size; drawn white.
 #include <QIcon>
 
-namespace ui::stepIcons {
+namespace ui::step_icons {
 
 QIcon roundedSend();
 QIcon roundedKey();
 
-} // namespace ui::stepIcons
+} // namespace ui::step_icons

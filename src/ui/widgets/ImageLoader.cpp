@@ -60,7 +60,7 @@ void ImageLoader::setCacheFolderForTests(const QString &folder)
 
 QString ImageLoader::cacheFolder() const
 {
-    return folderOverride().isEmpty() ? QDir(AppPaths::dataFolder()).filePath(QStringLiteral("image_cache"))
+    return folderOverride().isEmpty() ? QDir(app_paths::dataFolder()).filePath(QStringLiteral("image_cache"))
                                       : folderOverride();
 }
 

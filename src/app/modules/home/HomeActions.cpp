@@ -23,7 +23,7 @@ void HomeController::openNode()
     if (wallets().isEmpty())
         noWalletDialog();
     else
-        push(AppRoutes::node);
+        push(app_routes::node);
 }
 
 void HomeController::openConvert()
@@ -31,19 +31,19 @@ void HomeController::openConvert()
     if (wallets().isEmpty())
         noWalletDialog();
     else
-        push(AppRoutes::convert, valueOrNone(selectedWallet()));
+        push(app_routes::convert, valueOrNone(selectedWallet()));
 }
 
 void HomeController::openSetting()
 {
-    push(AppRoutes::setting);
+    push(app_routes::setting);
 }
 
 void HomeController::openSend()
 {
     if (!selectedWallet() || !selectedAsset())
         return;
-    push(AppRoutes::send, QVariantMap{{QStringLiteral("wallet"), valueOrNone(selectedWallet())},
+    push(app_routes::send, QVariantMap{{QStringLiteral("wallet"), valueOrNone(selectedWallet())},
                                       {QStringLiteral("chain"), valueOrNone(selectedChain())},
                                       {QStringLiteral("asset"), valueOrNone(selectedAsset())}});
 }
@@ -52,7 +52,7 @@ void HomeController::openNft()
 {
     if (!selectedWallet())
         return;
-    push(AppRoutes::nft, QVariantMap{{QStringLiteral("wallet"), valueOrNone(selectedWallet())},
+    push(app_routes::nft, QVariantMap{{QStringLiteral("wallet"), valueOrNone(selectedWallet())},
                                      {QStringLiteral("chain"), valueOrNone(selectedChain())}});
 }
 
@@ -66,7 +66,7 @@ void HomeController::openImportToken()
 {
     // Tokens are imported on the first network, whichever is selected.
     if (!chains().isEmpty())
-        push(AppRoutes::importToken, QVariant::fromValue(chains().first()));
+        push(app_routes::importToken, QVariant::fromValue(chains().first()));
 }
 
 void HomeController::noWalletDialog()

@@ -281,7 +281,7 @@ QCoro::Task<void> SettingController::removeAllConfirmed()
         co_return;
     }
     if (Navigator *navigator = Navigator::instance())
-        navigator->clearAndPush(AppRoutes::home);
+        navigator->clearAndPush(app_routes::home);
 }
 
 QCoro::Task<void> SettingController::eraseStoreAndGoHome()
@@ -295,7 +295,7 @@ QCoro::Task<void> SettingController::eraseStoreAndGoHome()
         co_return;
     }
     if (Navigator *navigator = Navigator::instance())
-        navigator->clearAndPush(AppRoutes::home);
+        navigator->clearAndPush(app_routes::home);
 }
 
 void SettingController::reportRemovalError(const QString &error)

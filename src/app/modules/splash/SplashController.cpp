@@ -194,5 +194,5 @@ void SplashController::showError(const QString &error, std::function<QCoro::Task
 void SplashController::goHome()
 {
     if (Navigator *navigator = Navigator::instance())
-        navigator->replace(AppRoutes::home);
+        navigator->replace(app_routes::home);
 }
