@@ -30,19 +30,19 @@ public:
     Database &database() const { return *m_database; }
 
     // ---- wallets ----
-    QCoro::Task<QList<Wallet>> getAllWallets();
-    QCoro::Task<std::optional<Wallet>> getFirstWallet();
+    [[nodiscard]] QCoro::Task<QList<Wallet>> getAllWallets();
+    [[nodiscard]] QCoro::Task<std::optional<Wallet>> getFirstWallet();
     WatchHandle<QList<Wallet>> getWalletsStream(Watch<QList<Wallet>>::Listener listener);
     // Stores the wallet (address lower-cased, the other texts as given) and
     // completes with the new row's id once the insert has committed.
-    QCoro::Task<qint64> addNewWallet(QString walletName, QString walletAddress, QString walletMnemonic,
+    [[nodiscard]] QCoro::Task<qint64> addNewWallet(QString walletName, QString walletAddress, QString walletMnemonic,
                                      QString walletPrivateKey, QString walletPublicKey);
     // True when the address MAY be added: no wallets at all, or no wallet with
     // exactly this walletAddress. False when such a wallet exists.
     // Stores every wallet (addresses lower-cased) in one transaction, in list
     // order: all rows or, on a failure, none.
     QCoro::Task<void> addNewWallets(QList<WalletCompanion> wallets);
-    QCoro::Task<bool> checkWalletIsExist(QString address);
+    [[nodiscard]] QCoro::Task<bool> checkWalletIsExist(QString address);
     // The wallet row, then its balance rows; its transactions stay.
     QCoro::Task<void> removeWallet(qint64 id);
     QCoro::Task<void> removeAllWallet();
@@ -50,14 +50,14 @@ public:
     QCoro::Task<void> deleteEverything();
 
     // ---- chains and tokens ----
-    QCoro::Task<QList<Chain>> getAllChain();
-    QCoro::Task<Chain> getSingleChainByID(QString id);
-    QCoro::Task<Chain> getNetworkByChainID();
+    [[nodiscard]] QCoro::Task<QList<Chain>> getAllChain();
+    [[nodiscard]] QCoro::Task<Chain> getSingleChainByID(QString id);
+    [[nodiscard]] QCoro::Task<Chain> getNetworkByChainID();
     WatchHandle<QList<Chain>> getChainByID(QString chainId, Watch<QList<Chain>>::Listener listener);
-    QCoro::Task<QList<Token>> getTokensByChainID(QString chainId);
+    [[nodiscard]] QCoro::Task<QList<Token>> getTokensByChainID(QString chainId);
     WatchHandle<QList<Token>> getAllToken(QString chainId, Watch<QList<Token>>::Listener listener);
     WatchHandle<QList<Token>> getTokenStreamByChainID(QString chainId, Watch<QList<Token>>::Listener listener);
-    QCoro::Task<std::optional<Token>> getTokenByTicker(QString ticker, QString chainId);
+    [[nodiscard]] QCoro::Task<std::optional<Token>> getTokenByTicker(QString ticker, QString chainId);
     // Contract lower-cased, active, price "0"; a known contract keeps its
     // chain, activation and price and takes the new name, ticker, icon, decimals.
     QCoro::Task<void> addToken(QString tokenName, QString tokenTicker, std::optional<QString> tokenIcon, int tokenDecimal,
@@ -87,7 +87,7 @@ public:
     // (isNotified 1, createdAT the item's time), in one transaction; items
     // whose rows already hold their values are not written
     // (Database::importCoinTrx / importTokenTrx).
-    QCoro::Task<Database::ImportCounts> importTransactions(QString assetId, bool isToken, QList<history::Item> items);
+    [[nodiscard]] QCoro::Task<Database::ImportCounts> importTransactions(QString assetId, bool isToken, QList<history::Item> items);
     WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
     WatchHandle<QList<TokenTrx>> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
     // Status of every coin and token row with this hash.
@@ -97,11 +97,11 @@ public:
 
     // ---- asset lists (balance always "0") ----
     // The first non-debug chain's coin (named "Brevane") and its tokens.
-    QCoro::Task<QList<AssetsModel>> getAllAssets();
+    [[nodiscard]] QCoro::Task<QList<AssetsModel>> getAllAssets();
     // The given row's coin, then the tokens of its chain id.
-    QCoro::Task<QList<AssetsModel>> getAssetsByChain(Chain chain);
+    [[nodiscard]] QCoro::Task<QList<AssetsModel>> getAssetsByChain(Chain chain);
     // Every non-debug chain: its coin, then its tokens; logged as "All Assets List == ".
-    QCoro::Task<QList<AssetsModel>> getAssetsList();
+    [[nodiscard]] QCoro::Task<QList<AssetsModel>> getAssetsList();
 
     // ---- lifecycle and background work ----
     // Starts, in order and without waiting: token list import, balance timer,
@@ -133,7 +133,7 @@ public:
     QCoro::Task<void> getCoinTrX(QString assetId, QString address);
     QCoro::Task<void> getTokenTrX(QString assetId, QString address, QString contract);
     // Fee and nonce of one own-network transaction; none (logged) on failure.
-    QCoro::Task<std::optional<history::TrxDetail>> getTrXDetail(QString hash);
+    [[nodiscard]] QCoro::Task<std::optional<history::TrxDetail>> getTrXDetail(QString hash);
     QCoro::Task<void> getMATICTrX(QString assetId, QString address);
     QCoro::Task<void> getMATICTokenTrX(QString assetId, QString address, QString contract);
 

@@ -84,28 +84,28 @@ public:
     JoinedQuery<GetWalletBalanceByChinIdResult> getWalletBalanceByChinId(QString chainId);
 
     // ---- wallet ----
-    QCoro::Task<QList<Wallet>> getAllWallets();
-    QCoro::Task<std::optional<Wallet>> getFirstWallet();
+    [[nodiscard]] QCoro::Task<QList<Wallet>> getAllWallets();
+    [[nodiscard]] QCoro::Task<std::optional<Wallet>> getFirstWallet();
     WatchHandle<QList<Wallet>> getWalletsStream(Watch<QList<Wallet>>::Listener listener);
-    QCoro::Task<QList<Wallet>> checkWalletIsExist(QString address);
-    QCoro::Task<qint64> insertNewWallet(WalletCompanion row);
+    [[nodiscard]] QCoro::Task<QList<Wallet>> checkWalletIsExist(QString address);
+    [[nodiscard]] QCoro::Task<qint64> insertNewWallet(WalletCompanion row);
     // Every row or none, in one transaction, in list order.
     QCoro::Task<void> insertNewWallets(QList<WalletCompanion> rows);
     QCoro::Task<void> removeWalletFromWalletID(qint64 id);
     QCoro::Task<void> removeAllWallet();
 
     // ---- chain (every read leaves out the debug chain) ----
-    QCoro::Task<QList<Chain>> getAllChain();
-    QCoro::Task<Chain> getSingleChainByID(QString id);
-    QCoro::Task<Chain> getNetworkByChainID();
+    [[nodiscard]] QCoro::Task<QList<Chain>> getAllChain();
+    [[nodiscard]] QCoro::Task<Chain> getSingleChainByID(QString id);
+    [[nodiscard]] QCoro::Task<Chain> getNetworkByChainID();
     WatchHandle<QList<Chain>> getChainByID(QString chainId, Watch<QList<Chain>>::Listener listener);
     QCoro::Task<void> updatePrice(QString ticker, QString price); // never fails
 
     // ---- token ----
-    QCoro::Task<QList<Token>> getTokensByChainID(QString chainId);
+    [[nodiscard]] QCoro::Task<QList<Token>> getTokensByChainID(QString chainId);
     WatchHandle<QList<Token>> getAllToken(QString chainId, Watch<QList<Token>>::Listener listener);
     WatchHandle<QList<Token>> getTokenStreamByChainID(QString chainId, Watch<QList<Token>>::Listener listener);
-    QCoro::Task<std::optional<Token>> getTokenByTicker(QString ticker, QString chainId);
+    [[nodiscard]] QCoro::Task<std::optional<Token>> getTokenByTicker(QString ticker, QString chainId);
     QCoro::Task<void> updateTokenPrice(QString ticker, QString price); // never fails
     QCoro::Task<void> insertToken(TokenCompanion row);
 
@@ -149,8 +149,8 @@ public:
     // watcher. A failure stores nothing of the list. The work pauses for a
     // turn of the event loop whenever it has held the UI thread for one
     // slice; other operations wait for it (see the top of this file).
-    QCoro::Task<ImportCounts> importCoinTrx(QList<CoinTrxCompanion> rows);
-    QCoro::Task<ImportCounts> importTokenTrx(QList<TokenTrxCompanion> rows);
+    [[nodiscard]] QCoro::Task<ImportCounts> importCoinTrx(QList<CoinTrxCompanion> rows);
+    [[nodiscard]] QCoro::Task<ImportCounts> importTokenTrx(QList<TokenTrxCompanion> rows);
     // How long storing a list holds the UI thread at a time; for tests.
     static constexpr std::chrono::milliseconds kImportSlice{10};
     void setImportSlice(std::chrono::milliseconds slice) { m_importSlice = slice; }
@@ -191,7 +191,7 @@ private:
     void release();
     void resumeWaiting();
     // True when the watch's delivery waits for the list being stored.
-    bool deferDelivery(WatchBase *watch);
+    [[nodiscard]] bool deferDelivery(WatchBase *watch);
 
     // Opens and migrates on first use; throws StoreError when that fails.
     void ensureOpen();
@@ -211,7 +211,7 @@ private:
     QList<Row> selectRows(const TypedTable<Row> &table, const QString &where = {}, const QVariantList &binds = {},
                           const QString &orderBy = QStringLiteral("\"id\""));
     template <typename Row>
-    std::optional<Row> selectAtMostOne(const TypedTable<Row> &table, const QString &where, const QVariantList &binds);
+    [[nodiscard]] std::optional<Row> selectAtMostOne(const TypedTable<Row> &table, const QString &where, const QVariantList &binds);
     // `reader` builds one Row from the query's current result, by position.
     template <typename Row, typename Reader>
     QList<Row> selectSql(const QString &sql, const QVariantList &binds, Reader reader);
@@ -228,7 +228,7 @@ private:
     qint64 writeWallet(const WalletCompanion &row); // insert, or update by id
 
     template <typename Row, typename Companion>
-    QCoro::Task<ImportCounts> importList(TypedTable<Row> &table, QList<Companion> rows, bool matchAmount);
+    [[nodiscard]] QCoro::Task<ImportCounts> importList(TypedTable<Row> &table, QList<Companion> rows, bool matchAmount);
 
     // Runs fn inside one transaction; rolls back and rethrows when it throws.
     template <typename Fn> auto inTransaction(Fn fn) -> decltype(fn());
@@ -296,7 +296,7 @@ public:
     const QString &statement() const { return m_statement; }
     static QStringList readsTables() { return {QStringLiteral("balance"), QStringLiteral("chain"), QStringLiteral("token")}; }
 
-    QCoro::Task<QList<Row>> get() const;
+    [[nodiscard]] QCoro::Task<QList<Row>> get() const;
     WatchHandle<QList<Row>> watch(typename Watch<QList<Row>>::Listener listener) const;
 
 private:

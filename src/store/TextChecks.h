@@ -6,7 +6,7 @@
 namespace text_checks {
 
 // One to maxDigits decimal digits, nothing else (no sign, no space).
-bool isDigits(const QString &text, int maxDigits);
+[[nodiscard]] bool isDigits(const QString &text, int maxDigits);
 
 // 78 digits hold every 256-bit number.
 constexpr int kUint256Digits = 78;

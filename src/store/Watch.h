@@ -50,7 +50,7 @@ protected:
     WatchBase(Database *db, QStringList tables);
     Database *database() const { return m_db; }
     // True when the delivery waits for a list being stored; it comes after.
-    bool deferred();
+    [[nodiscard]] bool deferred();
     virtual void deliver() = 0;
     static void logListenerError(const QString &what);
 

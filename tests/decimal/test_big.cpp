@@ -212,7 +212,7 @@ TEST(BigText, ToStringAsFixedRoundsHalfUpAndNeverGoesExponential)
 
     EXPECT_EQ(Big("1").toStringAsFixed(Big::maxPlaces).size(), Big::maxPlaces + 2);
     for (int dp : {-1, Big::maxPlaces + 1})
-        EXPECT_EQ(errorCodeOf([&] { Big("1").toStringAsFixed(dp); }), BigErrorCode::dp) << dp;
+        EXPECT_EQ(errorCodeOf([&] { (void)Big("1").toStringAsFixed(dp); }), BigErrorCode::dp) << dp;
 }
 
 TEST(BigText, ToNumberGivesTheNearestDouble)

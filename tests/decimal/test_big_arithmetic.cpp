@@ -139,12 +139,12 @@ TEST(BigArithmetic, OperandsStayUnchangedAndOtherKindsConvert)
 TEST(BigArithmetic, Failures)
 {
     for (const char *divisor : {"0", "-0", "0.000"})
-        EXPECT_EQ(errorCodeOf([&] { Big("1").div(divisor); }), BigErrorCode::divByZero) << divisor;
-    EXPECT_EQ(errorCodeOf([] { Big("0").div(0); }), BigErrorCode::divByZero);
+        EXPECT_EQ(errorCodeOf([&] { (void)Big("1").div(divisor); }), BigErrorCode::divByZero) << divisor;
+    EXPECT_EQ(errorCodeOf([] { (void)Big("0").div(0); }), BigErrorCode::divByZero);
     EXPECT_EQ(BigError(BigErrorCode::divByZero).toString(), "BigError(code:BigErrorCode.divByZero)");
 
-    EXPECT_EQ(errorCodeOf([] { Big("1").add("abc"); }), BigErrorCode::type);
-    EXPECT_EQ(errorCodeOf([] { Big("1").sub(""); }), BigErrorCode::type);
-    EXPECT_EQ(errorCodeOf([] { Big("1").times("1,5"); }), BigErrorCode::type);
-    EXPECT_EQ(errorCodeOf([] { Big("1").div("x"); }), BigErrorCode::type);
+    EXPECT_EQ(errorCodeOf([] { (void)Big("1").add("abc"); }), BigErrorCode::type);
+    EXPECT_EQ(errorCodeOf([] { (void)Big("1").sub(""); }), BigErrorCode::type);
+    EXPECT_EQ(errorCodeOf([] { (void)Big("1").times("1,5"); }), BigErrorCode::type);
+    EXPECT_EQ(errorCodeOf([] { (void)Big("1").div("x"); }), BigErrorCode::type);
 }

@@ -114,8 +114,8 @@ TEST(Address, Eip55Examples)
 
 TEST(Address, ParseKeepsTheValidationRulesWithoutTrimming)
 {
-    EXPECT_THROW(Address::parse(" 0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed"), FormatError);
-    EXPECT_THROW(Address::parse("0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAeD"), FormatError); // bad checksum
+    EXPECT_THROW((void)Address::parse(" 0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed"), FormatError);
+    EXPECT_THROW((void)Address::parse("0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAeD"), FormatError); // bad checksum
     EXPECT_EQ(Address::parse("5aaeb6053f3e94c9b9a09f33669435e7ef1beaed").toHex(),
               "0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed");
     EXPECT_FALSE(Address::tryParse("0X5aaeb6053f3e94c9b9a09f33669435e7ef1beaed"));

@@ -45,7 +45,7 @@ TEST(ParseEther, FormatErrors)
 {
     for (const QString text : {"1,5", "abc", "1e", " 1", "1 ", "0x10", "1.2.3", "--1", "1e1.5", "١"}) {
         try {
-            Utils::parseEther(text);
+            (void)Utils::parseEther(text);
             ADD_FAILURE() << "accepted " << text.toStdString();
         } catch (const eth::FormatError &e) {
             EXPECT_EQ(QString::fromUtf8(e.what()), text + " is not a valid format");

@@ -109,25 +109,25 @@ struct WriteOutcome
 
 // Runs the steps above; completes once the row is stored (the receipt poll
 // goes on after it).
-QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite write);
+[[nodiscard]] QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite write);
 
 // The steps alone, for modules that chain several writes (an approval, then
 // the write that needs it).
 
 // 1. The estimate under the loading dialog. A failure gives 0 (ShowZero) or
 // nothing after its text was shown in the error toast (Refuse).
-QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate, FeeFailure failure,
+[[nodiscard]] QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate, FeeFailure failure,
                                                QPointer<QWidget> context);
 // 2. True once the right PIN was given on the dialog that `open` opened
 // (which is then closed), false when the dialog was closed otherwise or did
 // not open. Without `open`, the PIN sheet alone.
-QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<void()> confirm)> open,
+[[nodiscard]] QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<void()> confirm)> open,
                                  QPointer<QWidget> context);
 // 3 and 4. Decrypts the wallet's key off the UI thread and runs `write`;
 // every failure becomes its text.
-QCoro::Task<QString> signAndWrite(Wallet wallet, Write write);
+[[nodiscard]] QCoro::Task<QString> signAndWrite(Wallet wallet, Write write);
 // 6. The shared poller's wait; Stopped when `owner` goes first.
-QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
+[[nodiscard]] QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
 
 // The toast of a wait that gave up while the transaction is still pending.
 QString stillPendingText();

@@ -48,7 +48,7 @@ public:
 
     // Completes with true once the splash is shown, false when start-up ended
     // at a problem (after the user closed its dialog).
-    QCoro::Task<bool> run();
+    [[nodiscard]] QCoro::Task<bool> run();
     // The exit code of a run that start-up ended at a problem.
     int exitCode() const { return m_exitCode; }
 

@@ -21,12 +21,12 @@ namespace appcast {
 // comes from its enclosure's short version string or version, else from a
 // version element; its page from its link, else the channel's link (only
 // http and https). Items without a version are left out.
-std::optional<QList<AppCastItem>> parse(const QByteArray &xml, QString *error = nullptr);
+[[nodiscard]] std::optional<QList<AppCastItem>> parse(const QByteArray &xml, QString *error = nullptr);
 
 // Numeric comparison of dotted versions ("1.10" > "1.9"); < 0, 0 or > 0.
 int compareVersions(const QString &a, const QString &b);
 
 // The newest item whose version is above `current`, if any.
-std::optional<AppCastItem> newerThan(const QList<AppCastItem> &items, const QString &current);
+[[nodiscard]] std::optional<AppCastItem> newerThan(const QList<AppCastItem> &items, const QString &current);
 
 } // namespace appcast

@@ -35,7 +35,7 @@ public:
     void checkNow();
     // The check itself: the newest feed item above the running version, or
     // none. Never throws.
-    QCoro::Task<std::optional<AppCastItem>> check();
+    [[nodiscard]] QCoro::Task<std::optional<AppCastItem>> check();
     // Checks started by checkNow() that have finished.
     int finishedChecks() const { return m_finished; }
 

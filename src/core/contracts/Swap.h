@@ -22,10 +22,10 @@ public:
 
     // The amounts along `path` for `amountIn` of path[0] (element 0 is
     // amountIn itself).
-    QCoro::Task<std::vector<BigInt>> getAmountsOut(BigInt amountIn, std::vector<eth::Address> path) const;
+    [[nodiscard]] QCoro::Task<std::vector<BigInt>> getAmountsOut(BigInt amountIn, std::vector<eth::Address> path) const;
     // The amounts along `path` needed to get `amountOut` of its last token
     // (the last element is amountOut itself).
-    QCoro::Task<std::vector<BigInt>> getAmountsIn(BigInt amountOut, std::vector<eth::Address> path) const;
+    [[nodiscard]] QCoro::Task<std::vector<BigInt>> getAmountsIn(BigInt amountOut, std::vector<eth::Address> path) const;
 
 private:
     eth::Contract m_contract;

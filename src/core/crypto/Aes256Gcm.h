@@ -18,9 +18,9 @@ public:
     static constexpr int kIterations = 10000;
 
     // Key derivation and cipher work run on a worker thread.
-    static QCoro::Task<QString> encrypt(QString plainText, QString password);
-    static QCoro::Task<QString> decrypt(QString innerText, QString password);
-    static QCoro::Task<QByteArray> deriveKey(QString password, QByteArray salt);
+    [[nodiscard]] static QCoro::Task<QString> encrypt(QString plainText, QString password);
+    [[nodiscard]] static QCoro::Task<QString> decrypt(QString innerText, QString password);
+    [[nodiscard]] static QCoro::Task<QByteArray> deriveKey(QString password, QByteArray salt);
 
     // The one secure-random helper, under the name the cipher's callers use.
     static QByteArray randomBytes(int count) { return crypto::randomBytes(count); }

@@ -9,10 +9,10 @@
 namespace crypto {
 
 QString base58Encode(const QByteArray &bytes);
-std::optional<QByteArray> base58Decode(const QString &text);
+[[nodiscard]] std::optional<QByteArray> base58Decode(const QString &text);
 
 QString base58CheckEncode(const QByteArray &payload);
 // The payload, or nullopt for bad characters or a checksum mismatch.
-std::optional<QByteArray> base58CheckDecode(const QString &text);
+[[nodiscard]] std::optional<QByteArray> base58CheckDecode(const QString &text);
 
 } // namespace crypto

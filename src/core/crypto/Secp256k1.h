@@ -10,7 +10,7 @@ namespace crypto {
 // these read-only uses).
 const secp256k1_context_struct *secpContext();
 
-bool isValidPrivateKey(const QByteArray &privateKey);
+[[nodiscard]] bool isValidPrivateKey(const QByteArray &privateKey);
 // 33-byte compressed or 65-byte uncompressed public key of a 32-byte private key.
 QByteArray publicKeyOf(const QByteArray &privateKey, bool compressed);
 // (privateKey + tweak) mod n; throws when the tweak or the result is invalid.

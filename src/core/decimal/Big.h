@@ -23,7 +23,7 @@ public:
     explicit BigError(BigErrorCode code) : m_code(code) {}
 
     BigErrorCode code() const { return m_code; }
-    QString toString() const;
+    [[nodiscard]] QString toString() const;
     const char *what() const noexcept override;
 
     bool operator==(const BigError &other) const { return m_code == other.m_code; }
@@ -77,13 +77,13 @@ public:
     qint64 e() const { return m_e; }
     int s() const { return m_s; }
 
-    int cmp(const Big &other) const;
-    int compareTo(const Big &other) const { return cmp(other); }
-    bool eq(const Big &other) const { return cmp(other) == 0; }
-    bool gt(const Big &other) const { return cmp(other) > 0; }
-    bool gte(const Big &other) const { return cmp(other) >= 0; }
-    bool lt(const Big &other) const { return cmp(other) < 0; }
-    bool lte(const Big &other) const { return cmp(other) <= 0; }
+    [[nodiscard]] int cmp(const Big &other) const;
+    [[nodiscard]] int compareTo(const Big &other) const { return cmp(other); }
+    [[nodiscard]] bool eq(const Big &other) const { return cmp(other) == 0; }
+    [[nodiscard]] bool gt(const Big &other) const { return cmp(other) > 0; }
+    [[nodiscard]] bool gte(const Big &other) const { return cmp(other) >= 0; }
+    [[nodiscard]] bool lt(const Big &other) const { return cmp(other) < 0; }
+    [[nodiscard]] bool lte(const Big &other) const { return cmp(other) <= 0; }
 
     // Compares by value; a text that is no number throws BigError type.
     bool operator==(const Big &other) const { return this == &other || eq(other); }
@@ -96,23 +96,23 @@ public:
         return false;
     }
 
-    Big add(const Big &other) const;
-    Big sub(const Big &other) const;
-    Big times(const Big &other) const;
+    [[nodiscard]] Big add(const Big &other) const;
+    [[nodiscard]] Big sub(const Big &other) const;
+    [[nodiscard]] Big times(const Big &other) const;
     // Rounded half-up to divPlaces decimals; a zero divisor throws BigError divByZero.
-    Big div(const Big &other) const;
+    [[nodiscard]] Big div(const Big &other) const;
 
     Big operator+(const Big &other) const { return add(other); }
     Big operator-(const Big &other) const { return sub(other); }
     Big operator*(const Big &other) const { return times(other); }
 
     // Plain notation for ne < e < pe, else mantissa and exponent (1e-7, 1e+21).
-    QString toString() const;
+    [[nodiscard]] QString toString() const;
     // Plain notation with exactly dp decimals, rounded half-up; dp outside
     // 0..maxPlaces throws BigError dp.
-    QString toStringAsFixed(int dp) const;
+    [[nodiscard]] QString toStringAsFixed(int dp) const;
     // Nearest double; beyond the double range an infinity (or a signed zero).
-    double toNumber() const;
+    [[nodiscard]] double toNumber() const;
 
 private:
     Big() = default;
@@ -126,7 +126,7 @@ private:
     }
 
     bool isZero() const { return m_c.front() == 0; }
-    Big negated() const;
+    [[nodiscard]] Big negated() const;
 
     std::vector<int> m_c{0};
     qint64 m_e = 0;

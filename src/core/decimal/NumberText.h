@@ -8,9 +8,9 @@
 // one fraction digit (12.0, 0.000021); outside that range a mantissa and a
 // signed exponent (1e-7, 1.5e+21). Non-finite values give "NaN", "Infinity"
 // and "-Infinity".
-QString doubleText(double value);
+[[nodiscard]] QString doubleText(double value);
 
 // Exact comparison of two decimal texts ("1.5" and "1.500000000000000000" are
 // the same amount), used to match an own token send with the explorer's
 // record of it. Texts that are not numbers compare as texts.
-bool sameDecimalValue(const QString &a, const QString &b);
+[[nodiscard]] bool sameDecimalValue(const QString &a, const QString &b);

@@ -31,6 +31,6 @@ public:
 void check(QStringView text);
 
 // check(), then Big of the text (BigError type for a text that is no number).
-Big toBig(const QString &text);
+[[nodiscard]] Big toBig(const QString &text);
 
 } // namespace outside_number

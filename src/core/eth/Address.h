@@ -14,23 +14,23 @@ public:
     Address() = default; // the zero address
 
     // Exactly 20 bytes, else FormatError.
-    static Address fromBytes(QByteArrayView bytes);
+    [[nodiscard]] static Address fromBytes(QByteArrayView bytes);
 
     // Reads an address text by the wallet's rules (isValidText), without
     // trimming. Throws FormatError("invalid address") otherwise; the text is
     // not echoed, since users sometimes paste a key into an address field.
-    static Address parse(const QString &text);
-    static std::optional<Address> tryParse(const QString &text) noexcept;
+    [[nodiscard]] static Address parse(const QString &text);
+    [[nodiscard]] static std::optional<Address> tryParse(const QString &text) noexcept;
 
     // The wallet's one address check: "0x" (exactly, lower-case x) or
     // nothing, then 40 hex digits; the text is all lower-case, all upper-case
     // (prefix included, so only without "0x"), or its letters follow the
     // EIP-55 checksum. Never throws.
-    static bool isValidText(const QString &text) noexcept;
+    [[nodiscard]] static bool isValidText(const QString &text) noexcept;
     // "0x", then 40 digits that pass isValidText on their own (so upper-case
     // digits pass here): the form that is stored, encoded into calls and
     // joined into URLs as it stands. Never throws.
-    static bool isValidPrefixedText(const QString &text) noexcept;
+    [[nodiscard]] static bool isValidPrefixedText(const QString &text) noexcept;
 
     QString toHex() const;          // "0x" + 40 lower-case hex digits
     QString toChecksumHex() const;  // EIP-55 mixed case

@@ -23,7 +23,7 @@ enum class ReceiptStatus { Pending = 0, Success = 1, Failed = 2 };
 ReceiptStatus receiptStatusOf(const QJsonValue &receipt);
 
 // "eth_getTransactionReceipt" [hash]. Throws RpcError.
-QCoro::Task<ReceiptStatus> receiptStatus(JsonRpcClient client, QString hash);
+[[nodiscard]] QCoro::Task<ReceiptStatus> receiptStatus(JsonRpcClient client, QString hash);
 
 // A transaction as "eth_getTransactionByHash" describes it.
 struct TransactionInfo {
@@ -56,6 +56,6 @@ DecodedLegacyTransaction authenticatedTransaction(const TransactionInfo &info, c
 
 // "eth_getTransactionByHash" [hash]; nothing when the node does not know it.
 // Throws RpcError, or RpcError(Malformed) for an unreadable answer.
-QCoro::Task<std::optional<TransactionInfo>> transactionByHash(JsonRpcClient client, QString hash);
+[[nodiscard]] QCoro::Task<std::optional<TransactionInfo>> transactionByHash(JsonRpcClient client, QString hash);
 
 } // namespace eth

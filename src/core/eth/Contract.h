@@ -50,25 +50,25 @@ public:
     // the function's outputs. Throws AbiError (before any request for a bad
     // call; for an answer that does not decode, e.g. "0x" from an address
     // without code) and RpcError (a revert comes back as a node error).
-    QCoro::Task<ethabi::Value::List> read(QString function, ethabi::Value::List args,
+    [[nodiscard]] QCoro::Task<ethabi::Value::List> read(QString function, ethabi::Value::List args,
                                           std::optional<Address> from = std::nullopt) const;
     // read() of a function with at least one output: the first one.
-    QCoro::Task<ethabi::Value> readOne(QString function, ethabi::Value::List args,
+    [[nodiscard]] QCoro::Task<ethabi::Value> readOne(QString function, ethabi::Value::List args,
                                        std::optional<Address> from = std::nullopt) const;
 
     // "eth_estimateGas" with {from, to: the contract, data} and, when
     // `base` gives them, its value (when not 0) and gas price.
-    QCoro::Task<BigInt> estimateGas(QString function, ethabi::Value::List args, Address from,
+    [[nodiscard]] QCoro::Task<BigInt> estimateGas(QString function, ethabi::Value::List args, Address from,
                                     TxRequest base = {}) const;
     // The gas price (base's, else "eth_gasPrice") and then estimateGas().
-    QCoro::Task<GasEstimate> estimateFee(QString function, ethabi::Value::List args, Address from,
+    [[nodiscard]] QCoro::Task<GasEstimate> estimateFee(QString function, ethabi::Value::List args, Address from,
                                          TxRequest base = {}) const;
 
     // A signed call through TxSender: `base` with its recipient set to the
     // contract and its data to the encoded call; its value, gas price, nonce
     // and gas limit are kept, missing ones are asked of the node. The chain id
     // is base's, else the contract's, else "eth_chainId". Answers the hash.
-    QCoro::Task<QString> write(QString function, ethabi::Value::List args, PrivateKey key,
+    [[nodiscard]] QCoro::Task<QString> write(QString function, ethabi::Value::List args, PrivateKey key,
                                TxRequest base = {}) const;
 
 private:

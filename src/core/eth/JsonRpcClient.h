@@ -41,11 +41,11 @@ public:
     // Throws RpcError: Node for an error object, Http for an error status
     // (unless its body is a JSON-RPC error object, which wins), Malformed (also
     // for an oversized answer), Timeout, Network.
-    QCoro::Task<QJsonValue> call(QString method, QJsonArray params = {}) const;
+    [[nodiscard]] QCoro::Task<QJsonValue> call(QString method, QJsonArray params = {}) const;
 
     // call() whose result must be a quantity ("0x" and at most 64 hex digits),
     // read as an integer; anything else throws RpcError(Malformed).
-    QCoro::Task<BigInt> callQuantity(QString method, QJsonArray params = {}) const;
+    [[nodiscard]] QCoro::Task<BigInt> callQuantity(QString method, QJsonArray params = {}) const;
 
     struct State;
 

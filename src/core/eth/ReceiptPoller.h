@@ -51,7 +51,7 @@ public:
     // Completes when the receipt of `hash` on the node at `rpcUrl` says how
     // it ended, when the limit has passed, or (Stopped) when `owner` is
     // destroyed first. Without an owner the wait lasts as long as the poller.
-    QCoro::Task<ReceiptOutcome> wait(QString rpcUrl, QString hash, QObject *owner = nullptr);
+    [[nodiscard]] QCoro::Task<ReceiptOutcome> wait(QString rpcUrl, QString hash, QObject *owner = nullptr);
 
     // Waits still open.
     int openCount() const;

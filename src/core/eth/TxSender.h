@@ -41,15 +41,15 @@ public:
     // "eth_estimateGas" with {from, to, gasPrice, value, data} (to and data
     // only when present; the estimate is taken as the gas limit, no margin).
     // Throws RpcError (and FormatError for out-of-range values).
-    static QCoro::Task<PreparedTx> prepare(JsonRpcClient client, Address from, TxRequest request);
+    [[nodiscard]] static QCoro::Task<PreparedTx> prepare(JsonRpcClient client, Address from, TxRequest request);
 
     // prepare() for the key's address, sign (legacy EIP-155) and
     // "eth_sendRawTransaction"; answers the node's transaction hash. Throws
     // RpcError, FormatError; the key never appears in an error.
-    static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, TxRequest request);
+    [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, TxRequest request);
 
     // Signs a prepared transaction and sends it raw.
-    static QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, PreparedTx prepared);
+    [[nodiscard]] static QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, PreparedTx prepared);
 };
 
 } // namespace eth

@@ -39,10 +39,10 @@ public:
     // finds data they would orphan (then SecretsLost, naming the file and
     // what to restore). Writes the file and an identical backup beside it
     // (both 0600, atomically) when they differ from what was loaded.
-    LoadOutcome loadChecked(const EncryptedDataProbe &encryptedData);
+    [[nodiscard]] LoadOutcome loadChecked(const EncryptedDataProbe &encryptedData);
     // loadChecked() with the key-value store's own check of the data folder
     // (KeyValueStore::encryptedDataIn); the error text, or "" on success.
-    QString load();
+    [[nodiscard]] QString load();
 
     // The backup copy of the settings file, beside it.
     static QString backupFile();

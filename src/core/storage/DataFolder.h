@@ -31,10 +31,10 @@ Claim claim(const QString &folder);
 
 // Makes `path` an owner-only file: creates it empty (0600) when missing,
 // narrows its mode otherwise. Returns an error text, "" on success.
-QString ownerOnlyFile(const QString &path);
+[[nodiscard]] QString ownerOnlyFile(const QString &path);
 
 // Narrows an existing file to 0600; does nothing when it is missing.
 // Returns an error text, "" on success.
-QString narrowFile(const QString &path);
+[[nodiscard]] QString narrowFile(const QString &path);
 
 } // namespace data_folder

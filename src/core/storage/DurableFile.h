@@ -11,7 +11,7 @@ namespace durable_file {
 // Replaces `path` by `bytes` atomically: an owner-only (0600) temp file
 // beside it, flushed to the device, renamed over the old one, then the folder
 // synced. Returns an error text, "" on success.
-QString write(const QString &path, const QByteArray &bytes);
+[[nodiscard]] QString write(const QString &path, const QByteArray &bytes);
 
 // A JSON object file as found.
 struct Found

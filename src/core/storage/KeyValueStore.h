@@ -54,7 +54,7 @@ public:
     // the store starts empty. Returns an error text, "" on success: the
     // folder is held by another copy, or a file cannot be opened or read
     // (permissions, I/O), which is never taken for damage.
-    QString open();
+    [[nodiscard]] QString open();
 
     // The damaged copies the last open() moved aside, as full paths
     // ("<file>.damaged-<yyyyMMdd-HHmmss>"); empty when none.
@@ -79,9 +79,9 @@ public:
 
     // Completes with "" once every change made before the call is on disk,
     // or with the error text of the write that should have carried it.
-    QCoro::Task<QString> flush();
-    QCoro::Task<QString> writeAndFlush(QString key, QJsonValue value);
-    QCoro::Task<QString> eraseAndFlush();
+    [[nodiscard]] QCoro::Task<QString> flush();
+    [[nodiscard]] QCoro::Task<QString> writeAndFlush(QString key, QJsonValue value);
+    [[nodiscard]] QCoro::Task<QString> eraseAndFlush();
     // Writes pending changes now, on the calling thread (quit, destruction).
     QString flushNow();
 

@@ -10,12 +10,12 @@ public:
 
     // The stored encrypted PIN, "" when none is set. Fails (std::runtime_error)
     // when the stored value is not a text.
-    static QCoro::Task<QString> getPassword();
+    [[nodiscard]] static QCoro::Task<QString> getPassword();
     // Stores the encrypted PIN. Completes with "" once it is on disk, or with
     // the error text when the file could not be written (the value stays in
     // memory either way).
-    static QCoro::Task<QString> updatePassword(QString encryptedPin);
+    [[nodiscard]] static QCoro::Task<QString> updatePassword(QString encryptedPin);
     // Removes every key of the store (other modules' too). Completes with ""
     // once the file holds the empty object, or with the error text.
-    static QCoro::Task<QString> clearAllData();
+    [[nodiscard]] static QCoro::Task<QString> clearAllData();
 };

@@ -12,6 +12,6 @@ bool storageIsOpen();
 // KeyValueStore::open, which also claims the folder for this process) and
 // makes it the global one, replacing any open store. Returns an error text
 // for the user, "" on success.
-QString openStorage(const QString &folder = QString());
+[[nodiscard]] QString openStorage(const QString &folder = QString());
 // Writes pending changes and drops the global store.
 void closeStorage();

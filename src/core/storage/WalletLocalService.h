@@ -13,5 +13,5 @@ public:
 
     // The stored records in order; empty when the key is absent. Fails
     // (std::runtime_error) when the value is not an array of complete records.
-    static QCoro::Task<QList<WalletModel>> getAllWallets();
+    [[nodiscard]] static QCoro::Task<QList<WalletModel>> getAllWallets();
 };

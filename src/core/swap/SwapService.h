@@ -20,10 +20,10 @@ public:
     // Whole `toContract` tokens that `amountIn` whole `fromContract` tokens
     // buy (getAmountsOut, element 1). Amounts count 18 decimals. 0.0 and the
     // log line "Error Get Rate == " on any failure.
-    QCoro::Task<double> getAmountOutRate(QString amountIn, QString fromContract, QString toContract) const;
+    [[nodiscard]] QCoro::Task<double> getAmountOutRate(QString amountIn, QString fromContract, QString toContract) const;
     // Whole `fromContract` tokens needed to get `amountOut` whole `toContract`
     // tokens (getAmountsIn, element 0). Failures as above.
-    QCoro::Task<double> getAmountInRate(QString amountOut, QString fromContract, QString toContract) const;
+    [[nodiscard]] QCoro::Task<double> getAmountInRate(QString amountOut, QString fromContract, QString toContract) const;
 
     // None when the installation's router address is not a valid address.
     const std::optional<eth::Address> &routerAddress() const { return m_routerAddress; }

@@ -38,52 +38,52 @@ public:
     //
     // parseDouble: integer texts give their nearest double, number texts
     // their value, other texts 0.
-    static double parseDouble(const QVariant &value = QVariant());
+    [[nodiscard]] static double parseDouble(const QVariant &value = QVariant());
     // parseInt: integers unchanged; doubles and number texts truncated toward
     // zero; everything beyond the 64-bit range clamped to it. Values without
     // an integer value (NaN, infinities) give 0.
-    static qint64 parseInt(const QVariant &value = QVariant());
+    [[nodiscard]] static qint64 parseInt(const QVariant &value = QVariant());
     // parseBigInt: integer texts exactly; doubles truncated toward zero. Any
     // other text, and a non-finite double, throws std::invalid_argument.
-    static BigInt parseBigInt(const QVariant &value = QVariant());
+    [[nodiscard]] static BigInt parseBigInt(const QVariant &value = QVariant());
 
     template <typename T>
         requires std::is_arithmetic_v<T>
-    static double parseDouble(T value)
+    [[nodiscard]] static double parseDouble(T value)
     {
         return parseDouble(QVariant::fromValue(value));
     }
     template <typename T>
         requires std::is_arithmetic_v<T>
-    static qint64 parseInt(T value)
+    [[nodiscard]] static qint64 parseInt(T value)
     {
         return parseInt(QVariant::fromValue(value));
     }
     template <typename T>
         requires std::is_arithmetic_v<T>
-    static BigInt parseBigInt(T value)
+    [[nodiscard]] static BigInt parseBigInt(T value)
     {
         return parseBigInt(QVariant::fromValue(value));
     }
-    template <std::same_as<BigInt> T> static double parseDouble(const T &value) { return bigIntToDouble(value); }
-    template <std::same_as<BigInt> T> static qint64 parseInt(const T &value) { return clampToInt64(value); }
-    template <std::same_as<BigInt> T> static BigInt parseBigInt(const T &value) { return value; }
+    template <std::same_as<BigInt> T> [[nodiscard]] static double parseDouble(const T &value) { return bigIntToDouble(value); }
+    template <std::same_as<BigInt> T> [[nodiscard]] static qint64 parseInt(const T &value) { return clampToInt64(value); }
+    template <std::same_as<BigInt> T> [[nodiscard]] static BigInt parseBigInt(const T &value) { return value; }
 
     // True when every character is "0" (also for the empty text).
-    static bool hashOnlyZero(const QString &text);
+    [[nodiscard]] static bool hashOnlyZero(const QString &text);
 
     // The one display rule for amount texts; the text is split at "." and
     // not otherwise checked.
-    static AmountDisplay amountDisplay(const QString &amount);
+    [[nodiscard]] static AmountDisplay amountDisplay(const QString &amount);
 
     // "7" -> "7.00"; otherwise at most four fraction characters, truncated.
-    static QString getFixedValue(const QString &text);
+    [[nodiscard]] static QString getFixedValue(const QString &text);
 
     // amount / 100 * percent, in Big arithmetic.
-    static Big calculatePer(const Big &amount, const Big &percent);
+    [[nodiscard]] static Big calculatePer(const Big &amount, const Big &percent);
 
     // True when the current local time is later than `time`.
-    static bool isPassed(const QDateTime &time);
+    [[nodiscard]] static bool isPassed(const QDateTime &time);
 
     // The input pattern, character for character.
     static QString regXPattern(RegXType type);
@@ -99,5 +99,5 @@ struct ToFixedAuto
     // 18 decimals, then the fraction cut after its first three significant
     // digits (12.3456 -> 12.345, 0.000123456 -> 0.000123); fewer than four
     // significant fraction digits keep the full 18-decimal text.
-    static QString toFixedAuto(const Big &value);
+    [[nodiscard]] static QString toFixedAuto(const Big &value);
 };

@@ -16,17 +16,17 @@ public:
     explicit CoinService(eth::JsonRpcClient client);
 
     // "eth_getBalance" [address, "latest"], in chain units.
-    QCoro::Task<BigInt> getBalance(eth::Address address) const;
+    [[nodiscard]] QCoro::Task<BigInt> getBalance(eth::Address address) const;
     // "eth_getTransactionCount" [address, "latest"]: mined transactions only.
-    QCoro::Task<BigInt> getTransaction(eth::Address address) const;
+    [[nodiscard]] QCoro::Task<BigInt> getTransaction(eth::Address address) const;
     // "eth_gasPrice", then "eth_estimateGas" {from, to, value}; the fee in units.
-    QCoro::Task<BigInt> getEstGasFee(BigInt value, eth::Address from, eth::Address to) const;
+    [[nodiscard]] QCoro::Task<BigInt> getEstGasFee(BigInt value, eth::Address from, eth::Address to) const;
     // A signed transfer of `value` units from the key's address; the hash.
-    QCoro::Task<QString> transfer(BigInt value, eth::PrivateKey key, eth::Address to) const;
+    [[nodiscard]] QCoro::Task<QString> transfer(BigInt value, eth::PrivateKey key, eth::Address to) const;
     // The receipt state of a sent transaction.
-    QCoro::Task<eth::ReceiptStatus> checkStatusTransaction(QString hash) const;
+    [[nodiscard]] QCoro::Task<eth::ReceiptStatus> checkStatusTransaction(QString hash) const;
     // The transaction as the node knows it; nothing for an unknown hash.
-    QCoro::Task<std::optional<eth::TransactionInfo>> getTransactionByHash(QString hash) const;
+    [[nodiscard]] QCoro::Task<std::optional<eth::TransactionInfo>> getTransactionByHash(QString hash) const;
 
     // Replacements of a pending transaction that authenticatedTransaction()
     // vouched for, at its own nonce, signed for the node's chain (which must
@@ -36,8 +36,8 @@ public:
     // resends its recipient, value and data. Both pay replacementGasPrice()
     // and throw FormatError, signing nothing, when that is above
     // `maxGasPrice`.
-    QCoro::Task<QString> cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice) const;
-    QCoro::Task<QString> speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice) const;
+    [[nodiscard]] QCoro::Task<QString> cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice) const;
+    [[nodiscard]] QCoro::Task<QString> speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice) const;
 
     // max(4 x current, 1.1 x original + 1), in integers.
     static BigInt replacementGasPrice(const BigInt &current, const BigInt &original);

@@ -18,9 +18,9 @@ public:
     static inline const QString kAccountPath = QStringLiteral("m/44'/60'/0'/0/0");
 
     // Synchronous: three PBKDF2/EC steps, keep it off the UI thread.
-    static WalletKeysResult derive(const QString &phrase);
+    [[nodiscard]] static WalletKeysResult derive(const QString &phrase);
     // `derive` on a worker thread.
-    static QCoro::Task<WalletKeysResult> deriveAsync(QString phrase);
+    [[nodiscard]] static QCoro::Task<WalletKeysResult> deriveAsync(QString phrase);
 
     // "0x" + the last 20 bytes of Keccak-256 of the uncompressed public key,
     // lower case.

@@ -135,7 +135,7 @@ QCoro::Task<QString> WalletUtil::transferCoin(QString from, QString to, QString 
     try {
         // The sender is validated; the key's own address signs, pays and
         // gives the nonce, so a mismatched `from` cannot pick a wrong nonce.
-        eth::Address::parse(from);
+        (void)eth::Address::parse(from);
         recipient = eth::Address::parse(to);
         value = eth::parseEther(amount);
         key.emplace(eth::PrivateKey::fromHex(privateKey));

@@ -17,27 +17,27 @@ public:
     // Balance as exact decimal text with 18 fraction digits; nothing on a
     // failed request. Throws eth::FormatError before any request for an
     // unreadable address.
-    static QCoro::Task<std::optional<QString>> getCoinBalance(QString address, QString rpcUrl);
+    [[nodiscard]] static QCoro::Task<std::optional<QString>> getCoinBalance(QString address, QString rpcUrl);
 
     // Number of mined transactions sent from the address (the nonce of its
     // oldest pending one); 0 on a failed request. Throws eth::FormatError for
     // an unreadable address.
-    static QCoro::Task<qint64> getNonce(QString rpcUrl, QString address);
+    [[nodiscard]] static QCoro::Task<qint64> getNonce(QString rpcUrl, QString address);
 
     // Gas estimate x gas price in whole coins; 0.0 on a failed request.
     // Throws eth::FormatError for an unreadable address or amount.
-    static QCoro::Task<double> getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl);
+    [[nodiscard]] static QCoro::Task<double> getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl);
     // The same fee exactly, in chain units; nothing on a failed request.
-    static QCoro::Task<std::optional<BigInt>> getCoinEstGasFeeUnits(QString from, QString to, QString amount,
+    [[nodiscard]] static QCoro::Task<std::optional<BigInt>> getCoinEstGasFeeUnits(QString from, QString to, QString amount,
                                                                     QString rpcUrl);
 
     // Signs and sends `amount` whole coins from the key's address; the hash,
     // or "Transfer Error: " and the error's text.
-    static QCoro::Task<QString> transferCoin(QString from, QString to, QString privateKey, QString amount,
+    [[nodiscard]] static QCoro::Task<QString> transferCoin(QString from, QString to, QString privateKey, QString amount,
                                              QString rpcUrl);
 
     // 0 not mined (or unknown, or the query failed), 1 success, 2 failed.
-    static QCoro::Task<int> checkTrxStatus(QString rpcUrl, QString hash);
+    [[nodiscard]] static QCoro::Task<int> checkTrxStatus(QString rpcUrl, QString hash);
 
     // Replace a pending transaction of the key's wallet: the hash of the
     // replacement, "Transaction Already Mined", "Transaction not found!", or
@@ -48,12 +48,12 @@ public:
     // stays within the installation's maxReplacementGasPriceGwei. The
     // replacement takes the nonce the pending transaction was signed with;
     // `nonce` is not used.
-    static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
-    static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
+    [[nodiscard]] static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
+    [[nodiscard]] static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
 
     // The account at m/44'/60'/0'/0/0 of a recovery phrase (used exactly as
     // given): its private-key text, address and extended public key.
     // Synchronous and CPU-heavy (PBKDF2, EC): call it off the UI thread.
     // Its errors never quote the phrase.
-    static WalletKeysResult generatePrivateKey(const QString &phrase);
+    [[nodiscard]] static WalletKeysResult generatePrivateKey(const QString &phrase);
 };

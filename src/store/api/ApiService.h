@@ -52,20 +52,20 @@ public:
     // The decoded body (see http_body::decode: JSON when the content type
     // names it, else the text as a string value) of a 200 answer; none for an
     // empty body, any other status, a failed request or a time-out.
-    QCoro::Task<std::optional<QJsonValue>> getRequest(QString url, AnswerLog answerLog = AnswerLog::Shown);
+    [[nodiscard]] QCoro::Task<std::optional<QJsonValue>> getRequest(QString url, AnswerLog answerLog = AnswerLog::Shown);
 
     // GET of a maker's API envelope, with extra headers.
-    QCoro::Task<Result> newGetRequest(QString url, Headers headers = {}, AnswerLog answerLog = AnswerLog::Shown);
+    [[nodiscard]] QCoro::Task<Result> newGetRequest(QString url, Headers headers = {}, AnswerLog answerLog = AnswerLog::Shown);
 
     // POST of `body` (a JSON text) as UTF-8, with its content length and
     // extra headers.
-    QCoro::Task<Result> postRequest(QString url, QString body, Headers headers = {},
+    [[nodiscard]] QCoro::Task<Result> postRequest(QString url, QString body, Headers headers = {},
                                     AnswerLog answerLog = AnswerLog::Shown);
 
     // The coin's USD price as decimal text with 18 fraction digits, or none:
     // BRV and BRVN from the maker's API, MATIC from the public price API.
     // Unreadable answers are logged under "FETCH_FIAT_PRICE".
-    QCoro::Task<std::optional<QString>> getFiatPrice(Coins coin);
+    [[nodiscard]] QCoro::Task<std::optional<QString>> getFiatPrice(Coins coin);
 
 private:
     struct Answer
@@ -75,8 +75,8 @@ private:
         QByteArray contentType;
     };
 
-    QCoro::Task<Answer> send(QByteArray verb, QString url, QByteArray body, Headers headers);
-    static Result readEnvelope(const Answer &answer, const QString &tag);
+    [[nodiscard]] QCoro::Task<Answer> send(QByteArray verb, QString url, QByteArray body, Headers headers);
+    [[nodiscard]] static Result readEnvelope(const Answer &answer, const QString &tag);
     static void logAnswer(const QString &url, const std::optional<QJsonValue> &body, AnswerLog answerLog);
 
     std::chrono::milliseconds m_timeout;

@@ -11,7 +11,7 @@ namespace http_body {
 // The decoded body: none for an empty body; the JSON value (any kind, a bare
 // scalar included) when the content type contains "application/json" and the
 // text parses; otherwise the text itself as a JSON string value.
-std::optional<QJsonValue> decode(const QByteArray &body, const QByteArray &contentType);
+[[nodiscard]] std::optional<QJsonValue> decode(const QByteArray &body, const QByteArray &contentType);
 
 // The printed form of a decoded body for the log: "null" for none, a string's
 // text as is, anything else as compact JSON.

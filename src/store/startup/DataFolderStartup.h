@@ -54,6 +54,6 @@ DataFolderReport openDataFolder();
 
 // Whether the database file at `path` holds wallet rows; read-only, nothing
 // is created or changed.
-bool databaseHoldsWallets(const QString &path);
+[[nodiscard]] bool databaseHoldsWallets(const QString &path);
 
 } // namespace startup

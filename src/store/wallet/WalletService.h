@@ -21,11 +21,11 @@ public:
     // The phrase is used exactly as given; an empty name becomes kDefaultName.
     // Derivation and encryption run off the UI thread; no result or log text
     // carries the phrase or the key.
-    static QCoro::Task<QString> createWallet(QString phrase, QString name);
+    [[nodiscard]] static QCoro::Task<QString> createWallet(QString phrase, QString name);
 
     // The wallet row's private-key text, decrypted (off the UI thread) under
     // the password its creation used. Fails as Encryption::decrypt does.
-    static QCoro::Task<QString> decryptPrivateKey(Wallet wallet);
+    [[nodiscard]] static QCoro::Task<QString> decryptPrivateKey(Wallet wallet);
 
     WalletService() = delete;
 };

@@ -38,12 +38,12 @@ public:
 
     // `context` is the screen whose window shows the sheet and the toasts
     // (the main window when null).
-    QCoro::Task<QString> createPin(QWidget *context = nullptr);
-    QCoro::Task<QString> confirmPin(QString firstPin, QWidget *context = nullptr);
-    QCoro::Task<bool> checkPin(QWidget *context = nullptr);
+    [[nodiscard]] QCoro::Task<QString> createPin(QWidget *context = nullptr);
+    [[nodiscard]] QCoro::Task<QString> confirmPin(QString firstPin, QWidget *context = nullptr);
+    [[nodiscard]] QCoro::Task<bool> checkPin(QWidget *context = nullptr);
 
 private:
     PasswordManager() = default;
-    QCoro::Task<QString> askPin(QString firstPin, bool isRepeat, QWidget *context);
+    [[nodiscard]] QCoro::Task<QString> askPin(QString firstPin, bool isRepeat, QWidget *context);
     StoredPinSource m_source;
 };

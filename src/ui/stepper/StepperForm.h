@@ -26,7 +26,7 @@ public:
 
     void setOnSaved(std::function<void()> onSaved) { m_onSaved = std::move(onSaved); }
     void save();
-    bool validate();
+    [[nodiscard]] bool validate();
     QString errorText() const { return m_error; }
 
 private:
@@ -46,7 +46,7 @@ public:
     QWidget *page() const { return m_page; }
     void save();
     // Checks every field, so that each shows its message; true when all pass.
-    bool validate();
+    [[nodiscard]] bool validate();
 
 private:
     QPointer<QWidget> m_page;

@@ -30,7 +30,7 @@ public:
     // the step reached (or back to the present one); listeners are told,
     // unless `index` is the present step.
     void setCurrentIndex(int index);
-    bool checkFormKeyValidation(int index);
+    [[nodiscard]] bool checkFormKeyValidation(int index);
 
     bool lastMoveValid() const { return m_lastMoveValid; }
     void setLastMoveValid(bool valid) { m_lastMoveValid = valid; }

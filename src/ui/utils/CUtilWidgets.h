@@ -71,7 +71,7 @@ struct CUtil : ::CUtil
     // leaves the clipboard as it was.
     static void copyValue(const QString &text);
     // The clipboard's text, "" when it holds none.
-    static QCoro::Task<QString> pasteValue();
+    [[nodiscard]] static QCoro::Task<QString> pasteValue();
 };
 
 // Margin between the window's edges and the pickers' dialogs: 62 %w left and

@@ -85,7 +85,7 @@ public:
     IconButton *clearButton() const { return m_clear; }
 
     // The form field: runs the validator and marks the field; true when valid.
-    bool validate();
+    [[nodiscard]] bool validate();
     // Takes the error mark away; the text stays.
     void reset();
     bool hasError() const { return m_hasError; }

@@ -36,7 +36,7 @@ public:
     static bool isListWord(const QString &text);
     // None when valid; an empty error text otherwise (the field is marked
     // without a message).
-    static std::optional<QString> validator(const QString &text);
+    [[nodiscard]] static std::optional<QString> validator(const QString &text);
     // The words for `text` with the cursor at `cursor`: none for an empty
     // text or for a complete word that begins no other; else the list words
     // that begin with the text before the cursor.

@@ -95,7 +95,7 @@ public:
     const QList<TransactionModel> &transactions() const { return m_transactions; }
 
     // The selected wallet's balance entry for `asset` (none when absent).
-    std::optional<QString> selectedBalanceOf(const AssetsModel &asset) const;
+    [[nodiscard]] std::optional<QString> selectedBalanceOf(const AssetsModel &asset) const;
 
     // ---- selections ----
     // A tap on the card at `index`: selects the wallet, the network's coin
@@ -189,7 +189,7 @@ public:
     // Typing in field `index` of a tab (no redraw).
     void setImportWord(bool twelve, int index, QString text);
     // True when every field of the shown tab holds a list word.
-    bool importFieldsValid() const;
+    [[nodiscard]] bool importFieldsValid() const;
     // The tab bar: 0 twelve words, 1 twenty-four; empties both tabs.
     void handleTabChange(int index);
     void clearFields();
@@ -214,7 +214,7 @@ public:
     QCoro::Task<void> cancel(TransactionModel trx);
     // The network the listed transactions are on: the selected one, else the
     // first chain row; and the web address of its explorer.
-    std::optional<Chain> transactionChain() const;
+    [[nodiscard]] std::optional<Chain> transactionChain() const;
     QString selectedExplorerBase() const;
     // The prices the detail dialog takes when it opens, and what it shows of
     // `trx` now with them.
@@ -258,7 +258,7 @@ private:
     // ---- following the store ----
     void setPreData();
     QCoro::Task<void> getCoin();
-    QCoro::Task<std::optional<Chain>> storedOrFirstChain();
+    [[nodiscard]] QCoro::Task<std::optional<Chain>> storedOrFirstChain();
     void getTokens(QString chainId);
     void getBalance(Chain chain);
     void onChangeTrxStream();

@@ -44,7 +44,7 @@ public:
     QCoro::Task<void> getTokenDetail();
     // Stores the token shown and closes the screen; answers whether it was
     // stored. Nothing happens without a token or while a store is running.
-    QCoro::Task<bool> addToken();
+    [[nodiscard]] QCoro::Task<bool> addToken();
 
 protected:
     void onInit() override;

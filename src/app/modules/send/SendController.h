@@ -77,7 +77,7 @@ public:
     QCoro::Task<void> onMax();
 
     // ---- the send ----
-    QCoro::Task<double> getGasFee(QString amount);
+    [[nodiscard]] QCoro::Task<double> getGasFee(QString amount);
     // The confirmation and, once confirmed with the PIN, one send attempt.
     // `nFee`: shown instead of a new estimate (a retry after a failure).
     QCoro::Task<void> confirmationBS(AssetsModel asset, QString amount, bool sbe, QString from, QString to,
@@ -122,7 +122,7 @@ private:
     QCoro::Task<void> contractCheck();
     QCoro::Task<void> readExactBalance();
     const ExactBalance *exactForSelected() const;
-    std::optional<int> tokenDecimals(const AssetsModel &asset) const;
+    [[nodiscard]] std::optional<int> tokenDecimals(const AssetsModel &asset) const;
     void setTv(QString tv);
 
     Wallet m_wallet;

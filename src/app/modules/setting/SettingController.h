@@ -61,7 +61,7 @@ public:
     void removeAllWallet();
     // Deletes one wallet under the loading dialog and reloads the list.
     // False (with an error shown) when the store refused.
-    QCoro::Task<bool> removeWallet(qint64 id);
+    [[nodiscard]] QCoro::Task<bool> removeWallet(qint64 id);
 
     // "V: " and the application's version; "V: 0.0.0" while it has none.
     static QString versionText();

@@ -20,6 +20,6 @@ inline const QRegularExpression &phraseSeparator()
 // separators side by side leave an empty word between them). None unless
 // there are exactly `count` parts, each the beginning of a list word (an
 // empty part is the beginning of every word).
-std::optional<QStringList> splitPastedPhrase(const QString &text, int count);
+[[nodiscard]] std::optional<QStringList> splitPastedPhrase(const QString &text, int count);
 
 } // namespace onboarding
