@@ -14,6 +14,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/LinkButton.h"
 #include "ui/widgets/TextLabel.h"
 
 namespace {
@@ -87,14 +88,8 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
     first->addWidget(time);
     first->addStretch(1);
     if (!row.explorerUrl.isEmpty()) {
-        auto *link = new QPushButton(QStringLiteral("Explorer"), this);
+        QPushButton *link = ui::linkButton(QStringLiteral("Explorer"), t.text(TextRole::labelSmall).font(), QMargins(), this);
         link->setObjectName(QStringLiteral("explorerLink"));
-        link->setCursor(Qt::PointingHandCursor);
-        link->setFlat(true);
-        link->setFont(t.text(TextRole::labelSmall).font());
-        link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0px; }"
-                                           "QPushButton:hover { text-decoration: underline; }")
-                                .arg(t.colorScheme.primary.name()));
         connect(link, &QPushButton::clicked, this, actions.onExplorer);
         first->addWidget(link);
     }

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/base/ScreenParts.h"
 #include "app/modules/setting/SettingController.h"
 #include "app/modules/setting/SettingParts.h"
 #include "app/routing/Navigator.h"
@@ -40,11 +41,8 @@ SettingItemView::SettingItemView(SettingController *controller, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new ui::Header(this, {.onBack = [] {
-                                               if (Navigator *navigator = Navigator::instance())
-                                                   navigator->back();
-                                           },
-                                           .title = i18n::tr(QStringLiteral("setting"))}));
+    outer->addWidget(
+        new ui::Header(this, {.onBack = screen_parts::goBack, .title = i18n::tr(QStringLiteral("setting"))}));
 
     auto *scroll = setting_parts::verticalScroll(this);
     outer->addWidget(scroll, 1);
