@@ -25,8 +25,6 @@
 using brevane_theme::TextRole;
 
 namespace {
-const QColor kWarningColor = QColor::fromRgba(0xFFFFD33D);
-
 // An icon beside a wrapping text or another widget, as the cards show them.
 QWidget *iconRow(const SvgGenImage &icon, const QColor &tint, QWidget *body, QWidget *parent)
 {
@@ -82,10 +80,10 @@ QWidget *ImportTokenView::buildWarningCard(QWidget *column)
 {
     const auto &t = brevane_theme::theme();
     QLabel *text = ui::textLabel(i18n::tr(QStringLiteral("import_token_warning")),
-                                 t.text(TextRole::bodySmall).withColor(kWarningColor), nullptr);
+                                 t.text(TextRole::bodySmall).withColor(ui::kWarningColor), nullptr);
     text->setWordWrap(true);
-    QWidget *body = iconRow(AssetsImagesGen::exclamationTriangle, kWarningColor, text, nullptr);
-    auto *card = new ui::MainCard(body, {.color = kWarningColor, .margin = QMargins()}, column);
+    QWidget *body = iconRow(AssetsImagesGen::exclamationTriangle, ui::kWarningColor, text, nullptr);
+    auto *card = new ui::MainCard(body, {.color = ui::kWarningColor, .margin = QMargins()}, column);
     card->setObjectName(QStringLiteral("warningCard"));
     return card;
 }

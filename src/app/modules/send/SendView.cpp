@@ -30,8 +30,6 @@
 using brevane_theme::TextRole;
 
 namespace {
-const QColor kWarningColor = QColor::fromRgba(0xFFFFD33D);
-
 // A card in `color` with an icon and a text line (and what else `extra` adds).
 QWidget *messageCard(const QColor &color, const SvgGenImage &icon, QLabel *text, QWidget *extra, QWidget *parent)
 {
@@ -95,11 +93,11 @@ SendView::SendView() : m_controller(findController<SendController>())
     m_errorCard->setObjectName(QStringLiteral("addressErrorCard"));
     column->addWidget(m_errorCard);
 
-    m_warningText = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(kWarningColor));
+    m_warningText = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(ui::kWarningColor));
     m_warningText->setObjectName(QStringLiteral("addressWarningText"));
     m_lookupDots = AssetsImagesGen::waveDot.anim(ui::Sizes::hPx(2), {.repeat = true, .width = ui::Sizes::hPx(4)});
     m_lookupDots->setObjectName(QStringLiteral("lookupDots"));
-    m_warningCard = messageCard(kWarningColor, AssetsImagesGen::exclamationTriangle, m_warningText, m_lookupDots, middle);
+    m_warningCard = messageCard(ui::kWarningColor, AssetsImagesGen::exclamationTriangle, m_warningText, m_lookupDots, middle);
     m_warningCard->setObjectName(QStringLiteral("addressWarningCard"));
     column->addWidget(m_warningCard);
 

@@ -11,14 +11,13 @@
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/MainCard.h"
 #include "ui/widgets/TextLabel.h"
 
 namespace setting_parts {
 
 namespace {
 using brevane_theme::TextRole;
-
-const QColor kWarningTint = QColor::fromRgba(0xFFFFD33D);
 
 class WarningBox : public QWidget
 {
@@ -30,9 +29,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = kWarningTint;
+        QColor fill = ui::kWarningColor;
         fill.setAlphaF(0.08);
-        QColor rim = kWarningTint;
+        QColor rim = ui::kWarningColor;
         rim.setAlphaF(0.35);
         p.setPen(QPen(rim, 1));
         p.setBrush(fill);
