@@ -93,27 +93,6 @@ protected:
     }
     void tap(const QString &name) { click(named(name)); }
 
-    ui::PinSheet *pinSheet() const
-    {
-        ui::OverlayEntry *top = window->overlay()->top();
-        return top ? qobject_cast<ui::PinSheet *>(top->content()) : nullptr;
-    }
-    // Waits for a PIN sheet titled `title` and types `digits` on its pad.
-    void typeOnSheet(const QString &title, const QString &digits)
-    {
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; })) << title.toStdString();
-        ASSERT_EQ(pinSheet()->titleText(), title);
-        for (QChar digit : digits)
-            click(pinSheet()->keyboard()->digitKey(digit.digitValue()));
-        flush();
-    }
-    void closeSheet(const QString &title)
-    {
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-        ASSERT_EQ(pinSheet()->titleText(), title);
-        click(pinSheet()->header()->backButton());
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() == nullptr; }));
-    }
     void clickDialogButton(const QString &name)
     {
         auto *button = inTopLayer<QPushButton>(name);

@@ -60,11 +60,6 @@ protected:
     }
     void storePin() { ASSERT_EQ(run(PinStore::storePin(kPin)), QString()); }
 
-    ui::PinSheet *pinSheet() const
-    {
-        ui::OverlayEntry *top = window->overlay()->top();
-        return top ? qobject_cast<ui::PinSheet *>(top->content()) : nullptr;
-    }
     void clickButton(const QString &name)
     {
         auto *button = inTopLayer<QPushButton>(name);
@@ -189,9 +184,7 @@ TEST_F(SplashTest, RightPinGoesHome)
     addWallet(QStringLiteral("0x00000000000000000000000000000000000000e1"));
     storePin();
     openSplash();
-    ASSERT_NE(pinSheet(), nullptr);
-    for (QChar digit : kPin)
-        click(pinSheet()->keyboard()->digitKey(digit.digitValue()));
+    typePin(kPin);
     spinUntil([this] { return nav().currentRoute() == QStringLiteral("/home"); });
     EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
     EXPECT_EQ(window->overlay()->top(), nullptr);
