@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -12,24 +11,6 @@
 #include "ui/widgets/TextLabel.h"
 
 namespace home_parts {
-
-FilledBox::FilledBox(QBrush fill, qreal radius, QWidget *parent, std::optional<QColor> frame)
-    : QWidget(parent), m_fill(std::move(fill)), m_radius(radius), m_frame(frame)
-{
-}
-
-void FilledBox::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(m_frame ? QPen(*m_frame, 1) : QPen(Qt::NoPen));
-    p.setBrush(m_fill);
-    const QRectF box = m_frame ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
-    if (m_radius < 0)
-        p.drawEllipse(box);
-    else
-        p.drawRoundedRect(box, m_radius, m_radius);
-}
 
 QWidget *paneTitle(const QString &text, QWidget *parent)
 {

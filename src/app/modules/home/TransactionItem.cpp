@@ -14,6 +14,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -70,7 +71,7 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
     const bool sent = row.type == TrXType::Send;
     const int side = ui::Sizes::hPx(4);
     // The arrow on a disc of its colour at 30 %.
-    auto *disc = new home_parts::FilledBox(withAlpha(row.color(), 0.3), home_parts::FilledBox::kCircle, this);
+    auto *disc = new ui::FilledBox(withAlpha(row.color(), 0.3), ui::FilledBox::kCircle, this);
     disc->setFixedSize(side, side);
     auto *inDisc = new QVBoxLayout(disc);
     inDisc->setContentsMargins(0, 0, 0, 0);
