@@ -9,6 +9,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VerticalScroll.h"
 
 namespace home_parts {
 
@@ -26,12 +27,8 @@ QWidget *paneTitle(const QString &text, QWidget *parent)
 QScrollArea *listScroll(const QString &name, QVBoxLayout *&column, QWidget *parent)
 {
     const auto &scheme = brevane_theme::theme().colorScheme;
-    auto *scroll = new QScrollArea(parent);
+    QScrollArea *scroll = ui::verticalScroll(parent);
     scroll->setObjectName(name);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"

@@ -15,6 +15,7 @@
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/Sizes.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/VerticalScroll.h"
 
 namespace {
 using setting_parts::Entry;
@@ -44,7 +45,7 @@ SettingItemView::SettingItemView(SettingController *controller, QWidget *parent)
     outer->addWidget(
         new ui::Header(this, {.onBack = screen_parts::goBack, .title = i18n::tr(QStringLiteral("setting"))}));
 
-    auto *scroll = setting_parts::verticalScroll(this);
+    auto *scroll = ui::verticalScroll(this);
     outer->addWidget(scroll, 1);
 
     auto *page = new QWidget();

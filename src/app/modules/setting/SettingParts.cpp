@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/modules/setting/SettingController.h"
@@ -73,16 +72,6 @@ void Entry::paintEvent(QPaintEvent *)
     shade.setAlphaF(isPressed() ? 0.10 : 0.05);
     p.setBrush(shade);
     p.drawRoundedRect(rect(), 6, 6);
-}
-
-QScrollArea *verticalScroll(QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    return scroll;
 }
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)
