@@ -4,6 +4,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 
 #include "app/modules/splash/SplashController.h"
 #include "app/routes/AppPages.h"
@@ -82,6 +83,13 @@ void AppTest::click(QWidget *widget)
     const QPoint pos = widget->mapTo(window.get(), widget->rect().center());
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
     flush();
+}
+
+void AppTest::clickInTopLayer(const QString &name)
+{
+    auto *button = inTopLayer<QPushButton>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    click(button);
 }
 
 ui::PinSheet *AppTest::pinSheet() const

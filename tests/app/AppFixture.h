@@ -77,6 +77,8 @@ protected:
         ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
         return top ? qobject_cast<T *>(top->content()) : nullptr;
     }
+    // Clicks the button named `name` in the top overlay layer.
+    void clickInTopLayer(const QString &name);
     // The PIN sheet on top, or null.
     ui::PinSheet *pinSheet() const;
     // Clicks `digits` on the pad of the PIN sheet on top.
