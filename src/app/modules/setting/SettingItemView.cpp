@@ -7,7 +7,6 @@
 #include "app/base/ScreenParts.h"
 #include "app/modules/setting/SettingController.h"
 #include "app/modules/setting/SettingParts.h"
-#include "app/routing/Navigator.h"
 #include "core/common/Async.h"
 #include "core/i18n/AppTranslation.h"
 #include "core/settings/InstallSettings.h"
