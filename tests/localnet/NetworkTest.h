@@ -12,13 +12,9 @@
 #include "core/common/Registry.h"
 #include "store/api/ApiService.h"
 #include "support/LocalNetwork.h"
+#include "support/QStringPrinting.h"
 #include "support/TaskRunner.h"
 #include "support/TempRoot.h"
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace localnet_test {
 
