@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/models/Enums.h"
+#include "core/models/TrxFields.h"
 
 namespace history {
 
@@ -21,14 +22,8 @@ public:
 
 // One transaction as DBController::addTransaction takes it (hash and
 // addresses already lower-cased).
-struct Item
+struct Item : TrxFields
 {
-    QString hash;
-    QString from;
-    QString to;
-    QString value;
-    QString fee;
-    QString nonce;
     Status status = Status::Confirm;
     QString createdAT;
 
