@@ -6,6 +6,7 @@
 #include "core/common/Async.h"
 #include "core/common/DebugLog.h"
 #include "store/ModelBuilders.h"
+#include "store/api/ApiService.h"
 
 namespace {
 qint64 assetTypeCode(bool isToken)
@@ -26,6 +27,18 @@ DBController::DBController(std::unique_ptr<Database> database, QObject *parent)
 }
 
 DBController::~DBController() = default;
+
+void DBController::setApiService(ApiService *api)
+{
+    m_api = api;
+}
+
+QPointer<ApiService> DBController::api() const
+{
+    if (!m_api)
+        throw std::runtime_error("The background runs have no HTTP client");
+    return m_api;
+}
 
 // ---- wallets ----
 
