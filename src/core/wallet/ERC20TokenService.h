@@ -18,7 +18,7 @@
 #include "core/wallet/TokenDetail.h"
 
 // The text of the ABI asset; empty when it cannot be read.
-QString loadAbi();
+[[nodiscard]] QString loadAbi();
 
 class ERC20TokenService
 {
