@@ -1,7 +1,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QTcpServer>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -9,6 +8,7 @@
 #include "store/api/ApiService.h"
 #include "support/HttpFake.h"
 #include "support/LogCapture.h"
+#include "support/Ports.h"
 #include "support/TaskRunner.h"
 
 using testing_support::HttpFake;
@@ -216,13 +216,7 @@ TEST_F(ApiServiceTest, SlowAnswersComeBackInAnyOrder)
 
 TEST_F(ApiServiceTest, UnreachableOrRefusedUrlsAnswerFailure)
 {
-    quint16 closedPort = 0;
-    {
-        QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
-        closedPort = probe.serverPort();
-    }
-    const QString refused = QStringLiteral("http://127.0.0.1:%1/x").arg(closedPort);
+    const QString refused = testing_support::closedOrigin() + QStringLiteral("/x");
     for (const QString &url : {refused, QString(), QStringLiteral("not a url"), QStringLiteral("file:///etc/passwd"),
                                QStringLiteral("/api/v2/only-a-path")}) {
         SCOPED_TRACE(url.toStdString());

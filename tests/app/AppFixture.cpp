@@ -3,12 +3,8 @@
 #include <QAbstractButton>
 #include <QDesktopServices>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTcpServer>
+#include <QPushButton>
 
 #include "app/modules/splash/SplashController.h"
 #include "app/routes/AppPages.h"
@@ -16,36 +12,18 @@
 #include "core/settings/AppPaths.h"
 #include "core/storage/Storage.h"
 #include "ui/pin/PasswordManager.h"
+#include "ui/pin/PinKeyboard.h"
+#include "ui/pin/PinSheets.h"
 #include "ui/theme/AppStyle.h"
 #include "ui/toast/BrevaneToast.h"
+#include "ui/widgets/Header.h"
 
 namespace app_test {
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        testing_support::spinFor(5);
-    }
-    return true;
-}
 
 void flush()
 {
     testing_support::spinFor(20);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-QString closedOrigin()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
 void saveRender(QWidget &widget, const QString &name)
@@ -107,6 +85,41 @@ void AppTest::click(QWidget *widget)
     flush();
 }
 
+void AppTest::clickInTopLayer(const QString &name)
+{
+    auto *button = inTopLayer<QPushButton>(name);
+    ASSERT_NE(button, nullptr) << name.toStdString();
+    click(button);
+}
+
+ui::PinSheet *AppTest::pinSheet() const
+{
+    return topContent<ui::PinSheet>();
+}
+
+void AppTest::typePin(const QString &digits)
+{
+    ASSERT_NE(pinSheet(), nullptr);
+    for (QChar digit : digits)
+        click(pinSheet()->keyboard()->digitKey(digit.digitValue()));
+}
+
+void AppTest::typeOnSheet(const QString &title, const QString &digits)
+{
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; })) << title.toStdString();
+    ASSERT_EQ(pinSheet()->titleText(), title);
+    typePin(digits);
+    flush();
+}
+
+void AppTest::closeSheet(const QString &title)
+{
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    ASSERT_EQ(pinSheet()->titleText(), title);
+    click(pinSheet()->header()->backButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() == nullptr; }));
+}
+
 QString AppTest::topDialogTitle() const
 {
     auto *title = inTopLayer<QLabel>(QStringLiteral("title"));
@@ -139,30 +152,14 @@ StoreAppTest::~StoreAppTest()
     db.reset();
     closeStorage();
     PasswordManager::instance().setStoredPinSource({});
-    if (!m_connection.isEmpty()) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    m_raw.reset();
 }
 
 QList<QStringList> StoreAppTest::rows(const QString &sql)
 {
-    if (m_connection.isEmpty()) {
-        m_connection = QStringLiteral("app-test-raw");
-        QSqlDatabase raw = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        raw.setDatabaseName(QDir(AppPaths::dataFolder()).filePath(Database::fileName()));
-        EXPECT_TRUE(raw.open());
-    }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    EXPECT_TRUE(q.exec(sql)) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    QList<QStringList> out;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        out << row;
-    }
-    return out;
+    if (!m_raw)
+        m_raw.emplace(QDir(AppPaths::dataFolder()).filePath(Database::fileName()));
+    return m_raw->textRows(sql);
 }
 
 void StoreAppTest::exec(const QString &sql)

@@ -3,25 +3,27 @@
 // overlay transitions off, helpers that click and type as a user would, and
 // (for screens that read the store) a fresh data folder with the key-value
 // store open and a registered DBController on it.
-#include <QSqlDatabase>
 #include <QUrl>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/shell/MainWindow.h"
 #include "store/DBController.h"
 #include "ui/overlay/OverlayHost.h"
+#include "support/Ports.h"
+#include "support/QStringPrinting.h"
+#include "support/RawDb.h"
 #include "support/TaskRunner.h"
 #include "support/TempRoot.h"
 
 class QAbstractButton;
 
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
+namespace ui {
+class PinSheet;
 }
 
 namespace app_test {
@@ -41,11 +43,13 @@ public slots:
 };
 
 // Spins the event loop until `done` answers true or the time is up.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    return testing_support::waitUntil(done, timeoutMs);
+}
 // Lets queued calls, frames and deferred deletes run.
 void flush();
-// An origin where nothing listens.
-QString closedOrigin();
+using testing_support::closedOrigin;
 // Saves what `widget` shows now as build/renders/<name>.png.
 void saveRender(QWidget &widget, const QString &name);
 
@@ -67,6 +71,22 @@ protected:
         ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
         return top ? top->findChild<T *>(name) : nullptr;
     }
+    // The content of the top overlay layer when it is a T, or null.
+    template <typename T> T *topContent() const
+    {
+        ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
+        return top ? qobject_cast<T *>(top->content()) : nullptr;
+    }
+    // Clicks the button named `name` in the top overlay layer.
+    void clickInTopLayer(const QString &name);
+    // The PIN sheet on top, or null.
+    ui::PinSheet *pinSheet() const;
+    // Clicks `digits` on the pad of the PIN sheet on top.
+    void typePin(const QString &digits);
+    // Waits for a PIN sheet titled `title` and types `digits` on its pad.
+    void typeOnSheet(const QString &title, const QString &digits);
+    // Waits for a PIN sheet titled `title` and closes it with its back arrow.
+    void closeSheet(const QString &title);
     // The title of the dialog on top ("" when none).
     QString topDialogTitle() const;
     void pressEsc();
@@ -97,7 +117,7 @@ protected:
     std::unique_ptr<DBController> db;
 
 private:
-    QString m_connection;
+    std::optional<testing_support::RawDb> m_raw;
 };
 
 } // namespace app_test

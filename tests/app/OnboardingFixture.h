@@ -54,11 +54,7 @@ protected:
 
     HomeController *controller() const { return ControllerRegistry::instance().find<HomeController>(); }
 
-    template <typename T> T *dialog() const
-    {
-        ui::OverlayEntry *top = this->window->overlay()->top();
-        return top ? qobject_cast<T *>(top->content()) : nullptr;
-    }
+    template <typename T> T *dialog() const { return this->template topContent<T>(); }
     template <typename T> T *waitForDialog() const
     {
         spinUntil([this] { return dialog<T>() != nullptr; });
@@ -126,27 +122,6 @@ protected:
         named->nameField()->setFocus();
         QTest::keyClicks(named->nameField(), name);
         this->click(named->nextButton());
-    }
-
-    ui::PinSheet *pinSheet() const
-    {
-        ui::OverlayEntry *top = this->window->overlay()->top();
-        return top ? qobject_cast<ui::PinSheet *>(top->content()) : nullptr;
-    }
-    void typeOnSheet(const QString &title, const QString &digits)
-    {
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; })) << title.toStdString();
-        ASSERT_EQ(pinSheet()->titleText(), title);
-        for (QChar digit : digits)
-            this->click(pinSheet()->keyboard()->digitKey(digit.digitValue()));
-        flush();
-    }
-    void closeSheet(const QString &title)
-    {
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-        ASSERT_EQ(pinSheet()->titleText(), title);
-        this->click(pinSheet()->header()->backButton());
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() == nullptr; }));
     }
 
     onboarding::WordPhraseView *importTab() const

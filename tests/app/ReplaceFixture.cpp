@@ -104,8 +104,7 @@ void ReplaceTest::answerPin(const QString &pin)
     if (pin.isEmpty()) {
         click(pinSheet()->header()->backButton());
     } else {
-        for (QChar digit : pin)
-            click(pinSheet()->keyboard()->digitKey(digit.digitValue()));
+        typePin(pin);
     }
     flush();
 }

@@ -144,26 +144,14 @@ SendView *SendTest::sendView() const
     return qobject_cast<SendView *>(window->navigator()->currentPage());
 }
 
-template <typename T>
-static T *topContent(const MainWindow *window)
-{
-    ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
-    return top ? qobject_cast<T *>(top->content()) : nullptr;
-}
-
 SendAmountDialog *SendTest::amountDialog() const
 {
-    return topContent<SendAmountDialog>(window.get());
+    return topContent<SendAmountDialog>();
 }
 
 ui::SendConfirmationView *SendTest::confirmation() const
 {
-    return topContent<ui::SendConfirmationView>(window.get());
-}
-
-ui::PinSheet *SendTest::pinSheet() const
-{
-    return topContent<ui::PinSheet>(window.get());
+    return topContent<ui::SendConfirmationView>();
 }
 
 void SendTest::typeRecipient(const QString &recipient)
@@ -209,10 +197,10 @@ void SendTest::confirmWithPin(const QString &pin, bool onPad)
     ASSERT_NE(confirmation(), nullptr);
     click(confirmation()->confirmButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    for (QChar digit : pin) {
-        if (onPad)
-            click(pinSheet()->keyboard()->digitKey(digit.digitValue()));
-        else
+    if (onPad) {
+        typePin(pin);
+    } else {
+        for (QChar digit : pin)
             pinSheet()->typeDigit(QString(digit));
     }
     flush();

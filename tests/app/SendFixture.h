@@ -55,7 +55,6 @@ protected:
     SendView *sendView() const;
     SendAmountDialog *amountDialog() const;
     ui::SendConfirmationView *confirmation() const;
-    ui::PinSheet *pinSheet() const;
     // Types `recipient` into the field and waits for its contract lookup.
     void typeRecipient(const QString &recipient);
     // Next on the screen: the amount dialog opens and reads the balance.

@@ -93,34 +93,6 @@ protected:
     }
     void tap(const QString &name) { click(named(name)); }
 
-    ui::PinSheet *pinSheet() const
-    {
-        ui::OverlayEntry *top = window->overlay()->top();
-        return top ? qobject_cast<ui::PinSheet *>(top->content()) : nullptr;
-    }
-    // Waits for a PIN sheet titled `title` and types `digits` on its pad.
-    void typeOnSheet(const QString &title, const QString &digits)
-    {
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; })) << title.toStdString();
-        ASSERT_EQ(pinSheet()->titleText(), title);
-        for (QChar digit : digits)
-            click(pinSheet()->keyboard()->digitKey(digit.digitValue()));
-        flush();
-    }
-    void closeSheet(const QString &title)
-    {
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-        ASSERT_EQ(pinSheet()->titleText(), title);
-        click(pinSheet()->header()->backButton());
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() == nullptr; }));
-    }
-    void clickDialogButton(const QString &name)
-    {
-        auto *button = inTopLayer<QPushButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        click(button);
-    }
-
     // The buttons of the wallet row `index` of the recovery-phrase pane.
     QWidget *rowButton(int index, const QString &name) const
     {
@@ -430,7 +402,7 @@ TEST_F(SettingTest, RevealedPhraseLeavesTheControllerWithItsPane)
         if (c.opens == Opens::pinSheet)
             closeSheet(QStringLiteral("Enter Your Pin"));
         else if (c.opens == Opens::removalDialog)
-            clickDialogButton(QStringLiteral("leftButton"));
+            clickInTopLayer(QStringLiteral("leftButton"));
         ASSERT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
         flush();
     }
@@ -495,16 +467,16 @@ TEST_F(SettingTest, RemovingOneOfTwoWalletsKeepsTheScreenAndTheStore)
               QStringLiteral("Are you sure to remove your wallet?"));
     pressEsc();
     EXPECT_EQ(topDialogTitle(), QStringLiteral("Remove Wallet")) << "the back key does not close it";
-    clickDialogButton(QStringLiteral("leftButton"));
+    clickInTopLayer(QStringLiteral("leftButton"));
     EXPECT_EQ(window->overlay()->top(), nullptr);
     // A closed PIN sheet removes nothing.
     click(rowButton(0, QStringLiteral("deleteWallet")));
-    clickDialogButton(QStringLiteral("rightButton"));
+    clickInTopLayer(QStringLiteral("rightButton"));
     closeSheet(QStringLiteral("Enter Your Pin"));
     EXPECT_EQ(count("wallet"), QList<QStringList>{{"2"}});
 
     click(rowButton(0, QStringLiteral("deleteWallet")));
-    clickDialogButton(QStringLiteral("rightButton"));
+    clickInTopLayer(QStringLiteral("rightButton"));
     typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
     ASSERT_TRUE(spinUntil([this] { return controller()->wallets().size() == 1; }));
     flush();
@@ -543,7 +515,7 @@ TEST_F(SettingTest, RemovingTheLastOrAllWalletsErasesTheStoreAndStartsOverAtHome
 
         const QString button = QString::fromLatin1(c.button);
         click(button == QStringLiteral("deleteWallet") ? rowButton(0, button) : named(button));
-        clickDialogButton(QStringLiteral("rightButton"));
+        clickInTopLayer(QStringLiteral("rightButton"));
         typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
         ASSERT_TRUE(spinUntil([this] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
         flush();
@@ -576,7 +548,7 @@ TEST_F(SettingTest, FailedRemovalKeepsTheStoreAndTheRouteAndSaysSo)
 
         const QString name = QString::fromLatin1(button);
         click(name == QStringLiteral("deleteWallet") ? rowButton(0, name) : named(name));
-        clickDialogButton(QStringLiteral("rightButton"));
+        clickInTopLayer(QStringLiteral("rightButton"));
         typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
         ASSERT_TRUE(spinUntil([this] { return toastText().contains(QStringLiteral("disk says no")); }));
         flush();

@@ -60,17 +60,6 @@ protected:
     }
     void storePin() { ASSERT_EQ(run(PinStore::storePin(kPin)), QString()); }
 
-    ui::PinSheet *pinSheet() const
-    {
-        ui::OverlayEntry *top = window->overlay()->top();
-        return top ? qobject_cast<ui::PinSheet *>(top->content()) : nullptr;
-    }
-    void clickButton(const QString &name)
-    {
-        auto *button = inTopLayer<QPushButton>(name);
-        ASSERT_NE(button, nullptr) << name.toStdString();
-        click(button);
-    }
     void closePinSheet()
     {
         ASSERT_NE(pinSheet(), nullptr);
@@ -118,7 +107,7 @@ TEST_F(SplashTest, FailedMigrationKeepsTheListAndOffersRetry)
     EXPECT_EQ(nav().currentRoute(), QStringLiteral("/splash"));
 
     exec(QStringLiteral("DROP TRIGGER refuse"));
-    clickButton(QStringLiteral("rightButton"));
+    clickInTopLayer(QStringLiteral("rightButton"));
     spinUntil([this] { return nav().currentRoute() == QStringLiteral("/home"); });
     EXPECT_EQ(rows(QStringLiteral("SELECT walletName FROM wallet ORDER BY id")), (QList<QStringList>{{"One"}, {"Bad"}}));
     EXPECT_EQ(storage().read(QStringLiteral("wallet_list")), QJsonValue(QJsonArray()));
@@ -144,7 +133,7 @@ TEST_F(SplashTest, MissingFilesErasesAllButChainsAndTokens)
     pressEsc();
     EXPECT_EQ(topDialogTitle(), QStringLiteral("Missing Files")) << "the back key does not close it";
 
-    clickButton(QStringLiteral("rightButton"));
+    clickInTopLayer(QStringLiteral("rightButton"));
     spinUntil([this] { return nav().currentRoute() == QStringLiteral("/home"); });
     EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
     EXPECT_TRUE(storage().keys().isEmpty());
@@ -167,7 +156,7 @@ TEST_F(SplashTest, PinClosedThenNoThenExit)
 
     closePinSheet();
     EXPECT_EQ(topDialogTitle(), QStringLiteral("Are You Sure?"));
-    clickButton(QStringLiteral("leftButton")); // "No"
+    clickInTopLayer(QStringLiteral("leftButton")); // "No"
     spinUntil([this] { return pinSheet() != nullptr; });
     ASSERT_NE(pinSheet(), nullptr) << "No asks for the PIN again";
 
@@ -189,9 +178,7 @@ TEST_F(SplashTest, RightPinGoesHome)
     addWallet(QStringLiteral("0x00000000000000000000000000000000000000e1"));
     storePin();
     openSplash();
-    ASSERT_NE(pinSheet(), nullptr);
-    for (QChar digit : kPin)
-        click(pinSheet()->keyboard()->digitKey(digit.digitValue()));
+    typePin(kPin);
     spinUntil([this] { return nav().currentRoute() == QStringLiteral("/home"); });
     EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
     EXPECT_EQ(window->overlay()->top(), nullptr);

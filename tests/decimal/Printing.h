@@ -9,11 +9,7 @@
 #include <QString>
 
 #include "core/decimal/Big.h"
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
+#include "support/QStringPrinting.h"
 
 inline void PrintTo(const Big &value, std::ostream *os)
 {

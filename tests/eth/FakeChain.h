@@ -1,9 +1,9 @@
 #pragma once
 // Shared setup of the fake-node tests: a fake answering like a small healthy
 // chain, a short client time-out, and a fixed key.
-#include <QTcpServer>
 
 #include "core/eth/JsonRpcClient.h"
+#include "support/Ports.h"
 #include "support/RpcFake.h"
 
 namespace fake_chain {
@@ -42,11 +42,7 @@ struct ShortTimeout {
 // A loopback URL where nothing listens.
 inline QString closedPortUrl()
 {
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1/").arg(port);
+    return testing_support::closedOrigin() + QStringLiteral("/");
 }
 
 } // namespace fake_chain

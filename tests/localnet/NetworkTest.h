@@ -11,13 +11,9 @@
 
 #include "store/api/ApiService.h"
 #include "support/LocalNetwork.h"
+#include "support/QStringPrinting.h"
 #include "support/TaskRunner.h"
 #include "support/TempRoot.h"
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace localnet_test {
 

@@ -1,55 +1,6 @@
 #include "StoreFixture.h"
 
-#include <atomic>
-
 namespace store_test {
-
-RawDb::RawDb(const QString &path)
-{
-    static std::atomic<int> counter{0};
-    m_name = QStringLiteral("raw-test-%1").arg(++counter);
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-    db.setDatabaseName(path);
-    EXPECT_TRUE(db.open()) << db.lastError().text().toStdString();
-}
-
-RawDb::~RawDb()
-{
-    QSqlDatabase::database(m_name, false).close();
-    QSqlDatabase::removeDatabase(m_name);
-}
-
-QList<QVariantList> RawDb::query(const QString &sql, const QVariantList &binds)
-{
-    QSqlQuery q(QSqlDatabase::database(m_name, false));
-    QList<QVariantList> rows;
-    bool ok = q.prepare(sql);
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    ok = ok && q.exec();
-    EXPECT_TRUE(ok) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    while (q.next()) {
-        QVariantList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i);
-        rows << row;
-    }
-    return rows;
-}
-
-QVariant RawDb::scalar(const QString &sql, const QVariantList &binds)
-{
-    const auto rows = query(sql, binds);
-    return rows.isEmpty() ? QVariant() : rows.first().value(0);
-}
-
-QStringList RawDb::column(const QString &sql, const QVariantList &binds)
-{
-    QStringList out;
-    for (const auto &row : query(sql, binds))
-        out << (row.value(0).isNull() ? QStringLiteral("NULL") : row.value(0).toString());
-    return out;
-}
 
 void settle()
 {

@@ -3,10 +3,6 @@
 // on it, a second raw connection to build fixtures and look inside the file,
 // and a recorder for watched reads.
 #include <QCoreApplication>
-#include <QSqlDatabase>
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QVariantList>
 #include <gtest/gtest.h>
 
@@ -16,32 +12,14 @@
 #include "core/settings/AppPaths.h"
 #include "store/DBController.h"
 #include "store/Database.h"
+#include "support/QStringPrinting.h"
+#include "support/RawDb.h"
 #include "support/TaskRunner.h"
 #include "support/TempRoot.h"
 
-// Readable QString values in gtest failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
-
 namespace store_test {
 
-// A plain connection to the database file, independent of Database.
-class RawDb
-{
-public:
-    explicit RawDb(const QString &path);
-    ~RawDb();
-    // Runs one statement; every result row as a list of values. Fails the test on error.
-    QList<QVariantList> query(const QString &sql, const QVariantList &binds = {});
-    void exec(const QString &sql, const QVariantList &binds = {}) { query(sql, binds); }
-    QVariant scalar(const QString &sql, const QVariantList &binds = {});
-    QStringList column(const QString &sql, const QVariantList &binds = {});
-
-private:
-    QString m_name;
-};
+using testing_support::RawDb;
 
 // Lets queued deliveries run.
 void settle();

@@ -9,7 +9,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -18,19 +17,12 @@
 #include <sys/prctl.h>
 
 #include "core/eth/Hex.h"
+#include "support/Ports.h"
 #include "support/TaskRunner.h"
 
 namespace testing_support {
 
 namespace {
-quint16 freeLoopbackPort()
-{
-    QTcpServer probe;
-    if (!probe.listen(QHostAddress::LocalHost, 0))
-        throw std::runtime_error("no free loopback port");
-    return probe.serverPort();
-}
-
 QMap<int, Ganache *> &sharedChains()
 {
     static QMap<int, Ganache *> chains;

@@ -6,43 +6,27 @@ namespace testing_support {
 
 RpcFake::Reply RpcFake::Reply::result(QJsonValue value)
 {
-    Reply r;
-    r.kind = Kind::Result;
-    r.value = std::move(value);
-    return r;
+    return {.kind = Kind::Result, .value = std::move(value)};
 }
 
 RpcFake::Reply RpcFake::Reply::nodeError(int code, QString message)
 {
-    Reply r;
-    r.kind = Kind::NodeError;
-    r.code = code;
-    r.message = std::move(message);
-    return r;
+    return {.kind = Kind::NodeError, .code = code, .message = std::move(message)};
 }
 
 RpcFake::Reply RpcFake::Reply::httpStatus(int status, QByteArray body)
 {
-    Reply r;
-    r.kind = Kind::HttpStatus;
-    r.code = status;
-    r.body = std::move(body);
-    return r;
+    return {.kind = Kind::HttpStatus, .code = status, .body = std::move(body)};
 }
 
 RpcFake::Reply RpcFake::Reply::malformed(QByteArray body)
 {
-    Reply r;
-    r.kind = Kind::Malformed;
-    r.body = std::move(body);
-    return r;
+    return {.kind = Kind::Malformed, .body = std::move(body)};
 }
 
 RpcFake::Reply RpcFake::Reply::silent()
 {
-    Reply r;
-    r.kind = Kind::Silent;
-    return r;
+    return {.kind = Kind::Silent};
 }
 
 RpcFake::RpcFake()

@@ -1,10 +1,5 @@
 #include "SyncFixture.h"
 
-#include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
-#include <QTcpServer>
-
 #include "core/settings/AppPaths.h"
 #include "core/settings/InstallSettings.h"
 
@@ -16,20 +11,6 @@ QJsonValue json(const char *text)
     const QJsonDocument doc = QJsonDocument::fromJson('[' + QByteArray(text) + ']', &error);
     EXPECT_EQ(error.error, QJsonParseError::NoError) << text;
     return doc.array().at(0);
-}
-
-QString closedOrigin()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost);
-    const quint16 port = probe.serverPort();
-    probe.close();
-    return QStringLiteral("http://127.0.0.1:%1").arg(port);
-}
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    return testing_support::waitUntil(done, timeoutMs);
 }
 
 SyncTest::SyncTest() : api(std::make_unique<ApiService>(std::chrono::milliseconds(10000)))
@@ -46,10 +27,7 @@ SyncTest::SyncTest() : api(std::make_unique<ApiService>(std::chrono::millisecond
 SyncTest::~SyncTest()
 {
     controller.reset();
-    if (!m_connection.isEmpty()) {
-        QSqlDatabase::database(m_connection, false).close();
-        QSqlDatabase::removeDatabase(m_connection);
-    }
+    m_raw.reset();
 }
 
 void SyncTest::setSetting(const char *key, const QString &value)
@@ -73,26 +51,9 @@ qint64 SyncTest::addWallet(const QString &address)
 
 QList<QStringList> SyncTest::rows(const QString &sql, const QVariantList &binds)
 {
-    if (m_connection.isEmpty()) {
-        m_connection = QStringLiteral("sync-test-raw");
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-        db.setDatabaseName(AppPaths::dataFolder() + QStringLiteral("/") + Database::fileName());
-        EXPECT_TRUE(db.open());
-    }
-    QSqlQuery q(QSqlDatabase::database(m_connection, false));
-    bool ok = q.prepare(sql);
-    for (const QVariant &b : binds)
-        q.addBindValue(b);
-    ok = ok && q.exec();
-    EXPECT_TRUE(ok) << sql.toStdString() << ": " << q.lastError().text().toStdString();
-    QList<QStringList> out;
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << (q.value(i).isNull() ? QStringLiteral("NULL") : q.value(i).toString());
-        out << row;
-    }
-    return out;
+    if (!m_raw)
+        m_raw.emplace(AppPaths::dataFolder() + QStringLiteral("/") + Database::fileName());
+    return m_raw->textRows(sql, binds);
 }
 
 } // namespace sync_test

@@ -6,36 +6,36 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSqlDatabase>
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "store/DBController.h"
 #include "store/api/ApiService.h"
 #include "support/HttpFake.h"
 #include "support/LogCapture.h"
+#include "support/Ports.h"
+#include "support/QStringPrinting.h"
+#include "support/RawDb.h"
 #include "support/TaskRunner.h"
 #include "support/TempRoot.h"
-
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace sync_test {
 
 // A JSON document written as text in a test.
 QJsonValue json(const char *text);
 
-// An origin where nothing listens.
-QString closedOrigin();
+using testing_support::closedOrigin;
 
 // Spins the event loop until `done` answers true (or the time is up);
 // answers what `done` last answered.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000);
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+{
+    return testing_support::waitUntil(done, timeoutMs);
+}
 
 class SyncTest : public ::testing::Test
 {
@@ -62,7 +62,7 @@ protected:
     static inline const QString kApiKey = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZ01234567");
 
 private:
-    QString m_connection;
+    std::optional<testing_support::RawDb> m_raw;
 };
 
 } // namespace sync_test

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/i18n/AppTranslation.h"
@@ -12,6 +11,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/QrCodeView.h"
 #include "ui/widgets/TapArea.h"
@@ -20,29 +20,6 @@
 namespace ui {
 
 using brevane_theme::TextRole;
-
-namespace {
-// A plain box filled with one colour.
-class FilledBox : public QWidget
-{
-public:
-    FilledBox(const QColor &color, int radius, QWidget *parent) : QWidget(parent), m_color(color), m_radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(m_color);
-        p.drawRoundedRect(QRectF(rect()), m_radius, m_radius);
-    }
-
-private:
-    QColor m_color;
-    int m_radius;
-};
-} // namespace
 
 ReceiveView::ReceiveView(const QString &address, std::function<void()> onClose, std::function<void()> onCopy,
                          QWidget *parent)

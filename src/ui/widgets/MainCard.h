@@ -9,6 +9,10 @@
 
 namespace ui {
 
+// The amber of warning cards and boxes (the other coloured frames are in the
+// theme's error colour).
+inline const QColor kWarningColor = QColor::fromRgba(0xFFFFD33D);
+
 struct MainCardOptions
 {
     std::optional<QColor> color = std::nullopt;     // primary when absent

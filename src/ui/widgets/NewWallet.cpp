@@ -7,34 +7,24 @@
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/TextLabel.h"
 
 namespace ui {
 
 namespace {
-class Badge : public QWidget
+// The plus sign on a disc in the primary colour.
+QWidget *badge(QWidget *parent)
 {
-public:
-    explicit Badge(QWidget *parent) : QWidget(parent)
-    {
-        setFixedSize(36, 36);
-        setAttribute(Qt::WA_TransparentForMouseEvents);
-        auto *layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(AssetsImagesGen::add.svg({.colorFilter = Qt::white, .height = 18, .width = 18}, this), 0,
-                          Qt::AlignCenter);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(brevane_theme::theme().colorScheme.primary);
-        p.drawEllipse(rect());
-    }
-};
+    auto *disc = new FilledBox(brevane_theme::theme().colorScheme.primary, FilledBox::kCircle, parent);
+    disc->setFixedSize(36, 36);
+    disc->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto *layout = new QVBoxLayout(disc);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(AssetsImagesGen::add.svg({.colorFilter = Qt::white, .height = 18, .width = 18}, disc), 0,
+                      Qt::AlignCenter);
+    return disc;
+}
 } // namespace
 
 NewWallet::NewWallet(std::function<void()> onTap, QMargins margin, QMargins padding, QWidget *parent)
@@ -46,7 +36,7 @@ NewWallet::NewWallet(std::function<void()> onTap, QMargins margin, QMargins padd
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(margin + padding);
     column->setSpacing(2);
-    column->addWidget(new Badge(this), 0, Qt::AlignLeft);
+    column->addWidget(badge(this), 0, Qt::AlignLeft);
     column->addStretch(1);
 
     auto *title = textLabel(QStringLiteral("Add Account"), t.text(TextRole::titleSmall).withColor(t.colorScheme.onBackground),

@@ -12,6 +12,7 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/CachedImage.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -30,7 +31,7 @@ QWidget *logoDisc(int side, QWidget *parent)
     shade.setCoordinateMode(QGradient::ObjectBoundingMode);
     shade.setColorAt(0, from);
     shade.setColorAt(1, to);
-    auto *disc = new home_parts::FilledBox(shade, home_parts::FilledBox::kCircle, parent);
+    auto *disc = new ui::FilledBox(shade, ui::FilledBox::kCircle, parent);
     disc->setFixedSize(side, side);
     auto *box = new QVBoxLayout(disc);
     box->setContentsMargins(0, 0, 0, 0);

@@ -12,6 +12,7 @@
 #include "core/i18n/AppTranslation.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/LinkButton.h"
 #include "ui/widgets/TextLabel.h"
 
 namespace {
@@ -27,14 +28,9 @@ QWidget *importLine(HomeController *controller, QWidget *parent)
     row->addStretch(1);
     row->addWidget(ui::textLabel(i18n::tr(QStringLiteral("not_see_token")),
                                  t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), line));
-    auto *link = new QPushButton(i18n::tr(QStringLiteral("import_token")), line);
+    QPushButton *link = ui::linkButton(i18n::tr(QStringLiteral("import_token")), t.text(TextRole::labelLarge).font(),
+                                       QMargins(4, 2, 4, 2), line);
     link->setObjectName(QStringLiteral("importToken"));
-    link->setCursor(Qt::PointingHandCursor);
-    link->setFlat(true);
-    link->setFont(t.text(TextRole::labelLarge).font());
-    link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 2px 4px; }"
-                                       "QPushButton:hover { text-decoration: underline; }")
-                            .arg(t.colorScheme.primary.name()));
     QObject::connect(link, &QPushButton::clicked, controller, [controller] { controller->openImportToken(); });
     row->addWidget(link);
     row->addStretch(1);

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -10,26 +9,9 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VerticalScroll.h"
 
 namespace home_parts {
-
-FilledBox::FilledBox(QBrush fill, qreal radius, QWidget *parent, std::optional<QColor> frame)
-    : QWidget(parent), m_fill(std::move(fill)), m_radius(radius), m_frame(frame)
-{
-}
-
-void FilledBox::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(m_frame ? QPen(*m_frame, 1) : QPen(Qt::NoPen));
-    p.setBrush(m_fill);
-    const QRectF box = m_frame ? QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5) : QRectF(rect());
-    if (m_radius < 0)
-        p.drawEllipse(box);
-    else
-        p.drawRoundedRect(box, m_radius, m_radius);
-}
 
 QWidget *paneTitle(const QString &text, QWidget *parent)
 {
@@ -45,12 +27,8 @@ QWidget *paneTitle(const QString &text, QWidget *parent)
 QScrollArea *listScroll(const QString &name, QVBoxLayout *&column, QWidget *parent)
 {
     const auto &scheme = brevane_theme::theme().colorScheme;
-    auto *scroll = new QScrollArea(parent);
+    QScrollArea *scroll = ui::verticalScroll(parent);
     scroll->setObjectName(name);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
     scroll->verticalScrollBar()->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"

@@ -13,6 +13,7 @@
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/FilledBox.h"
 
 namespace {
 const QString kNoWallet = QStringLiteral("Create a new or add created one wallet");
@@ -25,7 +26,7 @@ QWidget *panel(const QString &name, QWidget *parent)
     const auto &scheme = brevane_theme::theme().colorScheme;
     QColor fill = scheme.surface;
     fill.setAlphaF(0.55);
-    auto *box = new home_parts::FilledBox(fill, 12, parent, scheme.shadow);
+    auto *box = new ui::FilledBox(fill, 12, parent, scheme.shadow);
     box->setObjectName(name);
     return box;
 }

@@ -8,6 +8,7 @@
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/TextLabel.h"
 
 NotSelected::NotSelected(const SvgGenImage &icon, const QString &text, QWidget *parent) : QWidget(parent)
@@ -20,7 +21,7 @@ NotSelected::NotSelected(const SvgGenImage &icon, const QString &text, QWidget *
     column->setSpacing(ui::Sizes::hPx(2));
     column->addStretch(1);
 
-    auto *disc = new home_parts::FilledBox(t.colorScheme.surface, home_parts::FilledBox::kCircle, this);
+    auto *disc = new ui::FilledBox(t.colorScheme.surface, ui::FilledBox::kCircle, this);
     const int side = ui::Sizes::hPx(10);
     disc->setFixedSize(side, side);
     auto *inside = new QVBoxLayout(disc);

@@ -14,6 +14,8 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/FilledBox.h"
+#include "ui/widgets/LinkButton.h"
 #include "ui/widgets/TextLabel.h"
 
 namespace {
@@ -69,7 +71,7 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
     const bool sent = row.type == TrXType::Send;
     const int side = ui::Sizes::hPx(4);
     // The arrow on a disc of its colour at 30 %.
-    auto *disc = new home_parts::FilledBox(withAlpha(row.color(), 0.3), home_parts::FilledBox::kCircle, this);
+    auto *disc = new ui::FilledBox(withAlpha(row.color(), 0.3), ui::FilledBox::kCircle, this);
     disc->setFixedSize(side, side);
     auto *inDisc = new QVBoxLayout(disc);
     inDisc->setContentsMargins(0, 0, 0, 0);
@@ -87,14 +89,8 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
     first->addWidget(time);
     first->addStretch(1);
     if (!row.explorerUrl.isEmpty()) {
-        auto *link = new QPushButton(QStringLiteral("Explorer"), this);
+        QPushButton *link = ui::linkButton(QStringLiteral("Explorer"), t.text(TextRole::labelSmall).font(), QMargins(), this);
         link->setObjectName(QStringLiteral("explorerLink"));
-        link->setCursor(Qt::PointingHandCursor);
-        link->setFlat(true);
-        link->setFont(t.text(TextRole::labelSmall).font());
-        link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: 0px; }"
-                                           "QPushButton:hover { text-decoration: underline; }")
-                                .arg(t.colorScheme.primary.name()));
         connect(link, &QPushButton::clicked, this, actions.onExplorer);
         first->addWidget(link);
     }

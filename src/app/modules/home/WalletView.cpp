@@ -10,6 +10,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/DesktopWalletCard.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/NewWallet.h"
 
@@ -78,7 +79,7 @@ WalletView::WalletView(HomeController *controller, QWidget *parent) : QWidget(pa
     m_list->insertWidget(0, m_addAccount);
     column->addWidget(scroll, 1);
 
-    auto *bar = new home_parts::FilledBox(brevane_theme::theme().colorScheme.surface, 10, this);
+    auto *bar = new ui::FilledBox(brevane_theme::theme().colorScheme.surface, 10, this);
     bar->setObjectName(QStringLiteral("shortcutBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(0.6), ui::Sizes::wPx(2), ui::Sizes::hPx(0.6));

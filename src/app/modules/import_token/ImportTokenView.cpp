@@ -7,9 +7,9 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/base/ScreenParts.h"
 #include "app/modules/import_token/ImportTokenController.h"
 #include "app/routing/ControllerRegistry.h"
-#include "app/routing/Navigator.h"
 #include "core/common/Async.h"
 #include "core/i18n/AppTranslation.h"
 #include "ui/assets/AssetsImagesGen.h"
@@ -18,7 +18,6 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/FilledButton.h"
-#include "ui/widgets/Header.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/MainCard.h"
 #include "ui/widgets/TextLabel.h"
@@ -26,8 +25,6 @@
 using brevane_theme::TextRole;
 
 namespace {
-const QColor kWarningColor = QColor::fromRgba(0xFFFFD33D);
-
 // An icon beside a wrapping text or another widget, as the cards show them.
 QWidget *iconRow(const SvgGenImage &icon, const QColor &tint, QWidget *body, QWidget *parent)
 {
@@ -41,14 +38,6 @@ QWidget *iconRow(const SvgGenImage &icon, const QColor &tint, QWidget *body, QWi
     return row;
 }
 
-// A column whose width follows the layout's stretch alone, not its content.
-QWidget *column(QWidget *parent)
-{
-    auto *w = new QWidget(parent);
-    w->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    return w;
-}
-
 QCoro::Task<void> addToken(ImportTokenController *controller)
 {
     co_await controller->addToken();
@@ -57,20 +46,13 @@ QCoro::Task<void> addToken(ImportTokenController *controller)
 
 ImportTokenView::ImportTokenView() : m_controller(findController<ImportTokenController>())
 {
-    // The middle of three equal columns; the outer two stay empty.
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    auto *content = column(this);
-    row->addWidget(column(this), 1);
-    row->addWidget(content, 1);
-    row->addWidget(column(this), 1);
-
+    QWidget *content = screen_parts::middleColumn(this);
     const auto &t = brevane_theme::theme();
     auto *layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, ui::Sizes::hPx(3));
     layout->setSpacing(ui::Sizes::hPx(1.5));
-    layout->addWidget(buildHeader(content));
+    layout->addWidget(
+        screen_parts::chainHeader(i18n::tr(QStringLiteral("import_token")), m_controller->chain().chainName, content));
     layout->addWidget(buildWarningCard(content));
     layout->addWidget(ui::textLabel(i18n::tr(QStringLiteral("token_address")), t.text(TextRole::labelLarge), content));
     layout->addWidget(buildAddressRow(content));
@@ -94,29 +76,14 @@ ImportTokenView::ImportTokenView() : m_controller(findController<ImportTokenCont
     refresh();
 }
 
-QWidget *ImportTokenView::buildHeader(QWidget *column)
-{
-    const auto &t = brevane_theme::theme();
-    auto *title = new QWidget(column);
-    auto *lines = new QVBoxLayout(title);
-    lines->setContentsMargins(0, 0, 0, 0);
-    lines->setSpacing(0);
-    lines->addWidget(ui::textLabel(i18n::tr(QStringLiteral("import_token")), t.text(TextRole::titleMedium), title));
-    QLabel *chainName = ui::textLabel(m_controller->chain().chainName,
-                                      t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), title);
-    chainName->setObjectName(QStringLiteral("chainName"));
-    lines->addWidget(chainName);
-    return new ui::Header(column, {.onBack = [] { Navigator::instance()->back(); }, .titleWidget = title});
-}
-
 QWidget *ImportTokenView::buildWarningCard(QWidget *column)
 {
     const auto &t = brevane_theme::theme();
     QLabel *text = ui::textLabel(i18n::tr(QStringLiteral("import_token_warning")),
-                                 t.text(TextRole::bodySmall).withColor(kWarningColor), nullptr);
+                                 t.text(TextRole::bodySmall).withColor(ui::kWarningColor), nullptr);
     text->setWordWrap(true);
-    QWidget *body = iconRow(AssetsImagesGen::exclamationTriangle, kWarningColor, text, nullptr);
-    auto *card = new ui::MainCard(body, {.color = kWarningColor, .margin = QMargins()}, column);
+    QWidget *body = iconRow(AssetsImagesGen::exclamationTriangle, ui::kWarningColor, text, nullptr);
+    auto *card = new ui::MainCard(body, {.color = ui::kWarningColor, .margin = QMargins()}, column);
     card->setObjectName(QStringLiteral("warningCard"));
     return card;
 }

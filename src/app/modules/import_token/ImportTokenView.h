@@ -31,7 +31,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    QWidget *buildHeader(QWidget *column);
     QWidget *buildWarningCard(QWidget *column);
     QWidget *buildAddressRow(QWidget *column);
     QWidget *buildStatusCard(QWidget *column);

@@ -154,7 +154,7 @@ void SendAmountDialog::redraw()
         view->setObjectName(QStringLiteral("balanceText"));
         view->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
         if (m_balance) {
-            row->replaceWidget(m_balance, view);
+            delete row->replaceWidget(m_balance, view); // the layout's item for the old view is ours
             delete m_balance;
         } else {
             row->insertWidget(2, view);

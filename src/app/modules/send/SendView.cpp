@@ -7,11 +7,11 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/base/ScreenParts.h"
 #include "app/modules/send/SendAmountDialog.h"
 #include "app/modules/send/SendController.h"
 #include "app/modules/send/TransactionLoading.h"
 #include "app/routing/ControllerRegistry.h"
-#include "app/routing/Navigator.h"
 #include "core/common/Async.h"
 #include "core/i18n/AppTranslation.h"
 #include "core/utils/Web3Utils.h"
@@ -23,7 +23,6 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/AddressView.h"
 #include "ui/widgets/FilledButton.h"
-#include "ui/widgets/Header.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/MainCard.h"
 #include "ui/widgets/TextLabel.h"
@@ -31,8 +30,6 @@
 using brevane_theme::TextRole;
 
 namespace {
-const QColor kWarningColor = QColor::fromRgba(0xFFFFD33D);
-
 // A card in `color` with an icon and a text line (and what else `extra` adds).
 QWidget *messageCard(const QColor &color, const SvgGenImage &icon, QLabel *text, QWidget *extra, QWidget *parent)
 {
@@ -54,34 +51,12 @@ SendView::SendView() : m_controller(findController<SendController>())
     const auto &t = brevane_theme::theme();
     m_controller->setSendContext(this);
 
-    // Three equal columns; the screen uses the middle one.
-    auto *columns = new QHBoxLayout(this);
-    columns->setContentsMargins(0, 0, 0, 0);
-    columns->setSpacing(0);
-    columns->addStretch(1);
-    auto *middle = new QWidget(this);
-    middle->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    columns->addWidget(middle, 1);
-    columns->addStretch(1);
-
+    QWidget *middle = screen_parts::middleColumn(this);
     auto *column = new QVBoxLayout(middle);
     column->setContentsMargins(0, ui::Sizes::hPx(1), 0, ui::Sizes::hPx(3));
     column->setSpacing(ui::Sizes::hPx(1));
 
-    auto *title = new QWidget;
-    auto *titleLines = new QVBoxLayout(title);
-    titleLines->setContentsMargins(0, 0, 0, 0);
-    titleLines->setSpacing(0);
-    titleLines->addWidget(ui::textLabel(i18n::tr(QStringLiteral("send")), t.text(TextRole::titleMedium), title));
-    auto *chainName = ui::textLabel(m_controller->chain().chainName,
-                                    t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), title);
-    chainName->setObjectName(QStringLiteral("chainName"));
-    titleLines->addWidget(chainName);
-    column->addWidget(new ui::Header(middle, {.onBack = [] {
-                                                   if (Navigator *navigator = Navigator::instance())
-                                                       navigator->back();
-                                               },
-                                              .titleWidget = title}));
+    column->addWidget(screen_parts::chainHeader(i18n::tr(QStringLiteral("send")), m_controller->chain().chainName, middle));
 
     const auto label = t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface);
     column->addWidget(ui::textLabel(i18n::tr(QStringLiteral("from_address")), label, middle));
@@ -118,11 +93,11 @@ SendView::SendView() : m_controller(findController<SendController>())
     m_errorCard->setObjectName(QStringLiteral("addressErrorCard"));
     column->addWidget(m_errorCard);
 
-    m_warningText = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(kWarningColor));
+    m_warningText = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(ui::kWarningColor));
     m_warningText->setObjectName(QStringLiteral("addressWarningText"));
     m_lookupDots = AssetsImagesGen::waveDot.anim(ui::Sizes::hPx(2), {.repeat = true, .width = ui::Sizes::hPx(4)});
     m_lookupDots->setObjectName(QStringLiteral("lookupDots"));
-    m_warningCard = messageCard(kWarningColor, AssetsImagesGen::exclamationTriangle, m_warningText, m_lookupDots, middle);
+    m_warningCard = messageCard(ui::kWarningColor, AssetsImagesGen::exclamationTriangle, m_warningText, m_lookupDots, middle);
     m_warningCard->setObjectName(QStringLiteral("addressWarningCard"));
     column->addWidget(m_warningCard);
 

@@ -8,10 +8,10 @@
 #include <QVBoxLayout>
 
 #include "app/modules/setting/PrivacyPolicyView.h"
-#include "app/modules/setting/SettingParts.h"
 #include "ui/theme/Sizes.h"
 #include "ui/widgets/Header.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VerticalScroll.h"
 
 namespace {
 QString cssColor(const QColor &c)
@@ -99,7 +99,7 @@ LegalDocumentView::LegalDocumentView(const QString &title, const QList<LegalBloc
     m_header = new ui::Header(this, {.showBack = false, .title = title});
     column->addWidget(m_header);
 
-    m_scroll = setting_parts::verticalScroll(this);
+    m_scroll = ui::verticalScroll(this);
     m_scroll->setObjectName(QStringLiteral("documentScroll"));
     column->addWidget(m_scroll, 1);
 

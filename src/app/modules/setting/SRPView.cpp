@@ -19,6 +19,7 @@
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/MainCard.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VerticalScroll.h"
 
 namespace {
 using brevane_theme::TextRole;
@@ -51,7 +52,7 @@ SRPView::SRPView(SettingController *controller, QWidget *parent) : QWidget(paren
     warningRow->addWidget(warning);
     column->addLayout(warningRow);
 
-    auto *scroll = setting_parts::verticalScroll(this);
+    auto *scroll = ui::verticalScroll(this);
     scroll->setObjectName(QStringLiteral("walletList"));
     auto *list = new QWidget();
     auto *listColumn = new QVBoxLayout(list);

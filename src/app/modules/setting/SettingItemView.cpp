@@ -4,9 +4,9 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/base/ScreenParts.h"
 #include "app/modules/setting/SettingController.h"
 #include "app/modules/setting/SettingParts.h"
-#include "app/routing/Navigator.h"
 #include "core/common/Async.h"
 #include "core/i18n/AppTranslation.h"
 #include "core/settings/InstallSettings.h"
@@ -14,6 +14,7 @@
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/Sizes.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/VerticalScroll.h"
 
 namespace {
 using setting_parts::Entry;
@@ -40,13 +41,10 @@ SettingItemView::SettingItemView(SettingController *controller, QWidget *parent)
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(new ui::Header(this, {.onBack = [] {
-                                               if (Navigator *navigator = Navigator::instance())
-                                                   navigator->back();
-                                           },
-                                           .title = i18n::tr(QStringLiteral("setting"))}));
+    outer->addWidget(
+        new ui::Header(this, {.onBack = screen_parts::goBack, .title = i18n::tr(QStringLiteral("setting"))}));
 
-    auto *scroll = setting_parts::verticalScroll(this);
+    auto *scroll = ui::verticalScroll(this);
     outer->addWidget(scroll, 1);
 
     auto *page = new QWidget();

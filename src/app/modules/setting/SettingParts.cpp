@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/modules/setting/SettingController.h"
@@ -11,14 +10,13 @@
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/MainCard.h"
 #include "ui/widgets/TextLabel.h"
 
 namespace setting_parts {
 
 namespace {
 using brevane_theme::TextRole;
-
-const QColor kWarningTint = QColor::fromRgba(0xFFFFD33D);
 
 class WarningBox : public QWidget
 {
@@ -30,9 +28,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        QColor fill = kWarningTint;
+        QColor fill = ui::kWarningColor;
         fill.setAlphaF(0.08);
-        QColor rim = kWarningTint;
+        QColor rim = ui::kWarningColor;
         rim.setAlphaF(0.35);
         p.setPen(QPen(rim, 1));
         p.setBrush(fill);
@@ -74,16 +72,6 @@ void Entry::paintEvent(QPaintEvent *)
     shade.setAlphaF(isPressed() ? 0.10 : 0.05);
     p.setBrush(shade);
     p.drawRoundedRect(rect(), 6, 6);
-}
-
-QScrollArea *verticalScroll(QWidget *parent)
-{
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    return scroll;
 }
 
 QLabel *sectionTitle(const QString &text, QWidget *parent)

@@ -10,7 +10,6 @@
 #include "ui/widgets/TapArea.h"
 
 class QLabel;
-class QScrollArea;
 class SvgGenImage;
 
 namespace setting_parts {
@@ -33,9 +32,6 @@ private:
     QString m_text;
     QWidget *m_arrow = nullptr;
 };
-
-// A frameless, see-through area that scrolls its content vertically only.
-QScrollArea *verticalScroll(QWidget *parent);
 
 // A section title of the menu: small body text in the on-surface colour.
 QLabel *sectionTitle(const QString &text, QWidget *parent);

@@ -16,6 +16,7 @@
 #include "ui/widgets/Header.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VerticalScroll.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ ShowSRPView::ShowSRPView(SettingController *controller, QWidget *parent) : QWidg
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
-    auto *scroll = setting_parts::verticalScroll(this);
+    auto *scroll = ui::verticalScroll(this);
     outer->addWidget(scroll);
 
     auto *page = new QWidget();

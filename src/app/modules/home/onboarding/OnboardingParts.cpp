@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ui/assets/AssetGen.h"
@@ -13,6 +14,7 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VerticalScroll.h"
 
 namespace onboarding {
 
@@ -35,16 +37,12 @@ void OnboardingCard::paintEvent(QPaintEvent *)
 
 QScrollArea *scrollColumn(QWidget *page, QWidget *parent)
 {
-    auto *scroll = new QScrollArea(parent);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"
-                                         "QScrollArea > QWidget > QWidget { background: transparent; }"
-                                         "QScrollBar:vertical { width: 6px; background: transparent; }"
-                                         "QScrollBar::handle:vertical { background: %1; border-radius: 3px; }"
-                                         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
-                              .arg(brevane_theme::theme().colorScheme.shadow.name()));
+    QScrollArea *scroll = ui::verticalScroll(parent);
+    scroll->verticalScrollBar()->setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 6px; background: transparent; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }")
+            .arg(brevane_theme::theme().colorScheme.shadow.name()));
     scroll->setWidget(page);
     return scroll;
 }

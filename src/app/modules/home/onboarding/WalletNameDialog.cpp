@@ -11,6 +11,7 @@
 #include "ui/avatar/AvatarGenerator.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/Header.h"
 
 namespace onboarding {
@@ -43,7 +44,7 @@ WalletNameDialog::WalletNameDialog(HomeController *controller, QString phrase, i
                                                },
                                            .title = i18n::tr(QStringLiteral("name_this_wallet"))}));
 
-    auto *box = new home_parts::FilledBox(t.colorScheme.surface, 8, this);
+    auto *box = new ui::FilledBox(t.colorScheme.surface, 8, this);
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1.5), ui::Sizes::wPx(2), ui::Sizes::hPx(1.5));
     row->setSpacing(ui::Sizes::wPx(2));
