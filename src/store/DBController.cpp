@@ -6,6 +6,7 @@
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "store/ModelBuilders.h"
+#include "store/api/ApiService.h"
 
 namespace {
 qint64 assetTypeCode(bool isToken)
@@ -26,6 +27,18 @@ DBController::DBController(std::unique_ptr<Database> database, QObject *parent)
 }
 
 DBController::~DBController() = default;
+
+void DBController::setApiService(ApiService *api)
+{
+    m_api = api;
+}
+
+QPointer<ApiService> DBController::api() const
+{
+    if (!m_api)
+        throw std::runtime_error("The background runs have no HTTP client");
+    return m_api;
+}
 
 // ---- wallets ----
 
@@ -213,18 +226,17 @@ namespace {
 // The companion of one transaction: hash and addresses lower-cased, the codes
 // of status and isNotified, userAction 0.
 template <typename Companion>
-Companion trxCompanion(const QString &assetId, const QString &hash, const QString &fromAddress, const QString &toAddress,
-                       const QString &value, const QString &fee, const QString &nonce, Status status, bool isNotified,
+Companion trxCompanion(const QString &assetId, const TrxFields &trx, Status status, bool isNotified,
                        const std::optional<QString> &createdAT)
 {
     Companion c;
     c.assetId = assetId;
-    c.hash = hash.toLower();
-    c.fromAddress = fromAddress.toLower();
-    c.toAddress = toAddress.toLower();
-    c.value = value;
-    c.fee = fee;
-    c.nonce = nonce;
+    c.hash = trx.hash.toLower();
+    c.fromAddress = trx.from.toLower();
+    c.toAddress = trx.to.toLower();
+    c.value = trx.value;
+    c.fee = trx.fee;
+    c.nonce = trx.nonce;
     c.status = std::optional<qint64>(enums::code(status));
     c.userAction = std::optional<qint64>(0);
     c.isNotified = std::optional<qint64>(isNotified ? 1 : 0);
@@ -238,8 +250,7 @@ QList<Companion> importedCompanions(const QString &assetId, const QList<history:
     QList<Companion> out;
     out.reserve(items.size());
     for (const history::Item &item : items)
-        out.append(trxCompanion<Companion>(assetId, item.hash, item.from, item.to, item.value, item.fee, item.nonce,
-                                           item.status, true, item.createdAT));
+        out.append(trxCompanion<Companion>(assetId, item, item.status, true, item.createdAT));
     return out;
 }
 } // namespace
@@ -248,11 +259,10 @@ QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QS
                                                QString toAddress, QString value, QString fee, QString nonce, Status status,
                                                bool isNotified, std::optional<QString> createdAT)
 {
+    const TrxFields trx{hash, fromAddress, toAddress, value, fee, nonce};
     if (isToken)
-        return m_database->insertTokenTrx(trxCompanion<TokenTrxCompanion>(assetId, hash, fromAddress, toAddress, value, fee,
-                                                                          nonce, status, isNotified, createdAT));
-    return m_database->insertCoinTrx(trxCompanion<CoinTrxCompanion>(assetId, hash, fromAddress, toAddress, value, fee, nonce,
-                                                                    status, isNotified, createdAT));
+        return m_database->insertTokenTrx(trxCompanion<TokenTrxCompanion>(assetId, trx, status, isNotified, createdAT));
+    return m_database->insertCoinTrx(trxCompanion<CoinTrxCompanion>(assetId, trx, status, isNotified, createdAT));
 }
 
 QCoro::Task<Database::ImportCounts> DBController::importTransactions(QString assetId, bool isToken,

@@ -10,6 +10,7 @@
 // Watched reads return a WatchHandle owned by the caller (see Watch.h).
 #include <QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <memory>
@@ -20,6 +21,8 @@
 #include "store/Database.h"
 #include "store/sync/HistoryItems.h"
 
+class ApiService;
+
 class DBController : public QObject
 {
     Q_OBJECT
@@ -28,6 +31,10 @@ public:
     ~DBController() override;
 
     Database &database() const { return *m_database; }
+
+    // The HTTP client the background runs fetch with (token list, prices,
+    // history); not owned. Without one a run fails at its first request.
+    void setApiService(ApiService *api);
 
     // ---- wallets ----
     [[nodiscard]] QCoro::Task<QList<Wallet>> getAllWallets();
@@ -151,10 +158,13 @@ public:
 
 private:
     std::unique_ptr<Database> m_database;
+    QPointer<ApiService> m_api;
     std::unique_ptr<QTimer> m_balanceTimer;
     std::unique_ptr<QTimer> m_fiatTimer;
     Intervals m_intervals;
     bool m_balanceRunning = false;
 
     QCoro::Task<void> guardedBalanceRun();
+    // The runs' HTTP client; throws when none was given or it is gone.
+    QPointer<ApiService> api() const;
 };

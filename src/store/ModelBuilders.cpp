@@ -46,13 +46,8 @@ template <typename Row>
 TransactionModel fromTrx(const Row &row)
 {
     TransactionModel t;
+    static_cast<TrxFields &>(t) = TrxFields{row.hash, row.fromAddress, row.toAddress, row.value, row.fee, row.nonce};
     t.id = row.id;
-    t.hash = row.hash;
-    t.from = row.fromAddress;
-    t.to = row.toAddress;
-    t.value = row.value;
-    t.fee = row.fee;
-    t.nonce = row.nonce;
     t.status = static_cast<int>(row.status.value_or(0));
     t.action = static_cast<int>(row.userAction.value_or(0));
     const QString created = row.createdAT.value_or(QString());

@@ -1,12 +1,11 @@
 #pragma once
 // The home screen on the local network profile: the store's chain rows point
-// at the profile's chains and services, an ApiService is registered, and the
+// at the profile's chains and services, the store's runs have an ApiService, and the
 // asset rows on screen can be found by ticker.
 #include "AppFixture.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
 #include "app/modules/home/HomeView.h"
-#include "core/common/Registry.h"
 #include "store/api/ApiService.h"
 #include "support/LocalNetwork.h"
 
@@ -19,14 +18,13 @@ protected:
         : StoreAppTest([] { testing_support::LocalNetwork::shared().useSettings(); }),
           net(testing_support::LocalNetwork::shared())
     {
-        Registry::put<ApiService>(&api);
+        db->setApiService(&api);
     }
     ~LocalHomeTest() override
     {
         window.reset();
         flush();
         db->onClose();
-        Registry::remove<ApiService>();
     }
 
     // The row of the asset once it is shown; null until then.

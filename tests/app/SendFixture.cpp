@@ -7,6 +7,7 @@
 #include "app/routing/ControllerRegistry.h"
 #include "core/contracts/Erc20.h"
 #include "core/crypto/Encryption.h"
+#include "core/settings/InstallSettings.h"
 #include "core/eth/Hex.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
@@ -78,7 +79,8 @@ TestWallet SendTest::addWallet(const QString &name)
     TestWallet wallet;
     wallet.key = QStringLiteral("0x") + QString::fromLatin1(randomBytes(32).toHex());
     const QString address = eth::PrivateKey::fromHex(wallet.key).address().toHex();
-    const QString encrypted = run(Encryption::encrypt(wallet.key, address));
+    const Encryption encryption(InstallSettings::instance().installationSecretKey());
+    const QString encrypted = run(encryption.encrypt(wallet.key, address));
     const qint64 id = run(db->addNewWallet(name, address, QStringLiteral("not used"), encrypted, QStringLiteral("xpub")));
     for (const Wallet &row : run(db->getAllWallets()))
         if (row.id == id)

@@ -9,6 +9,7 @@
 #include "app/flows/SignedWriteFlow.h"
 #include "core/common/Async.h"
 #include "core/crypto/Encryption.h"
+#include "core/settings/InstallSettings.h"
 #include "ui/dialogs/SendConfirmationView.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/pin/PasswordManager.h"
@@ -64,7 +65,8 @@ protected:
         PasswordManager::instance().setStoredPinSource(&storedPin);
         eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(1), std::chrono::minutes(10)});
         openWindow();
-        const QString encrypted = run(Encryption::encrypt(kKey, kAddress));
+        const Encryption encryption(InstallSettings::instance().installationSecretKey());
+        const QString encrypted = run(encryption.encrypt(kKey, kAddress));
         const qint64 id = run(db->addNewWallet(QStringLiteral("W"), kAddress, QStringLiteral("p"), encrypted, QStringLiteral("x")));
         wallet = run(db->getAllWallets()).value(0);
         EXPECT_EQ(wallet.id, id);

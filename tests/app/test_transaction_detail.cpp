@@ -17,7 +17,6 @@
 #include "app/modules/home/detail/TransactionDetail.h"
 #include "app/modules/home/detail/TransactionDetailView.h"
 #include "app/modules/home/TransactionView.h"
-#include "core/common/Registry.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
@@ -165,9 +164,8 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
     const send_test::TestWallet wallet = readyWallet();
     {
         ApiService api{std::chrono::milliseconds(30000)};
-        Registry::put<ApiService>(&api);
+        db->setApiService(&api);
         run(db->updateFiat()); // the coin's price from the profile
-        Registry::remove<ApiService>();
     }
     ASSERT_TRUE(spinUntil([this] { return CUtil::parseDouble(home()->assets().value(0).usdValue.value_or("")) == 2.5; }));
     const qint64 nonce = nextNonce(wallet);

@@ -22,12 +22,12 @@ const QString kInstallKey = QString::fromLatin1(TempRoot::kSecretKey);
 
 QString encrypt(const QString &plain, const QString &password)
 {
-    return runTask(Encryption::encrypt(plain, password));
+    return runTask(Encryption(kInstallKey).encrypt(plain, password));
 }
 
 QString decrypt(const QString &text, const QString &password)
 {
-    return runTask(Encryption::decrypt(text, password));
+    return runTask(Encryption(kInstallKey).decrypt(text, password));
 }
 
 // Splits an encrypted-secret text into its inner hex (for tampering) and
@@ -74,7 +74,7 @@ TEST_F(EncryptionTest, KnownAnswerWithGivenSaltAndNonce)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.password.toStdString());
-        const QString text = runTask(Encryption::encrypt(c.plain, c.password, kSalt, kNonce));
+        const QString text = runTask(Encryption(kInstallKey).encrypt(c.plain, c.password, kSalt, kNonce));
         EXPECT_EQ(text, c.expected);
         EXPECT_EQ(decrypt(c.expected, c.password), c.plain);
     }
@@ -158,22 +158,24 @@ TEST_F(EncryptionTest, UpperCaseInnerHexDecrypts)
 
 TEST_F(EncryptionTest, InstallationKeyRules)
 {
-    auto &settings = InstallSettings::instance();
     // Written before the installation had a key: opens through the second try.
     const QString legacy = Encryption::encryptWith(kKeyText, QStringLiteral("0xabc"), kSalt, kNonce);
     EXPECT_EQ(decrypt(legacy, QStringLiteral("0xabc")), kKeyText);
 
-    // Written under one installation key: does not open under another.
+    // Written under one installation key: does not open under another, and
+    // only the key given counts, not what the settings hold now.
     const QString current = encrypt(kKeyText, QStringLiteral("0xabc"));
-    settings.setValue(QStringLiteral("installationSecretKey"), QStringLiteral("another-installation"));
-    EXPECT_THROW(decrypt(current, QStringLiteral("0xabc")), std::exception);
+    const Encryption other(QStringLiteral("another-installation"));
+    EXPECT_THROW(runTask(other.decrypt(current, QStringLiteral("0xabc"))), std::exception);
+    InstallSettings::instance().setValue(QStringLiteral("installationSecretKey"), QStringLiteral("another-installation"));
+    EXPECT_EQ(decrypt(current, QStringLiteral("0xabc")), kKeyText);
 
     // No key: nothing new is encrypted, old texts still open.
-    settings.setValue(QStringLiteral("installationSecretKey"), QString());
-    EXPECT_THROW(encrypt(kKeyText, QStringLiteral("0xabc")), std::runtime_error);
-    EXPECT_EQ(decrypt(legacy, QStringLiteral("0xabc")), kKeyText);
+    const Encryption keyless{QString()};
+    EXPECT_THROW(runTask(keyless.encrypt(kKeyText, QStringLiteral("0xabc"))), std::runtime_error);
+    EXPECT_EQ(runTask(keyless.decrypt(legacy, QStringLiteral("0xabc"))), kKeyText);
     try {
-        decrypt(legacy, QString());
+        runTask(keyless.decrypt(legacy, QString()));
         ADD_FAILURE() << "empty password accepted";
     } catch (const std::invalid_argument &e) {
         EXPECT_STREQ(e.what(), "password must not be empty");
@@ -199,7 +201,7 @@ TEST_F(EncryptionTest, HighByteOfCodeUnitMattersOnlyToInnerKey)
     const QString text = Encryption::encryptWith(QStringLiteral("123456"), a, kSalt, kNonce);
     EXPECT_NO_THROW(Aes256Cbc::decrypt(b, text)); // outer layer opens
     try {
-        Encryption::decryptWith(text, b);
+        (void)Encryption::decryptWith(text, b);
         ADD_FAILURE() << "wrong inner key accepted";
     } catch (const std::runtime_error &e) {
         EXPECT_NE(std::string(e.what()).find("wrong password"), std::string::npos) << e.what();

@@ -9,7 +9,6 @@
 #include <optional>
 #include <ostream>
 
-#include "core/common/Registry.h"
 #include "store/api/ApiService.h"
 #include "support/LocalNetwork.h"
 #include "support/QStringPrinting.h"
@@ -27,12 +26,7 @@ BigInt units(const char *amount);
 class NetworkTest : public ::testing::Test
 {
 protected:
-    NetworkTest() : net(testing_support::LocalNetwork::shared())
-    {
-        net.useSettings();
-        Registry::put<ApiService>(&api);
-    }
-    ~NetworkTest() override { Registry::remove<ApiService>(); }
+    NetworkTest() : net(testing_support::LocalNetwork::shared()) { net.useSettings(); }
 
     // The decoded body of a 200 answer, as the wallet's client reads it.
     std::optional<QJsonValue> get(const QString &url) { return testing_support::runTask(api.getRequest(url)); }

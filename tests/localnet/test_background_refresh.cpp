@@ -40,7 +40,7 @@ double whole(const BigInt &amount)
 class BackgroundRefreshTest : public localnet_test::NetworkTest
 {
 protected:
-    BackgroundRefreshTest() : controller(constructDb()) {}
+    BackgroundRefreshTest() : controller(constructDb()) { controller.setApiService(&api); }
 
     // Balance rows of a network with their prices, kept current by a watched read.
     struct Follow

@@ -62,7 +62,7 @@ QString coins(const BigInt &wei)
 
 history::Item item(const Mined &m, const QString &from, const QString &to, const BigInt &value, const QString &fee)
 {
-    return {m.hash, from, to, coins(value), fee, m.nonce, m.ok ? Status::Confirm : Status::Failed, m.createdAT};
+    return {{m.hash, from, to, coins(value), fee, m.nonce}, m.ok ? Status::Confirm : Status::Failed, m.createdAT};
 }
 
 template <typename Read>

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 
 #include "core/crypto/Encryption.h"
+#include "core/settings/InstallSettings.h"
 #include "core/storage/KeyValueStore.h"
 #include "core/storage/LocalStorageService.h"
 #include "core/storage/PinStore.h"
@@ -86,7 +87,8 @@ TEST_F(StoredPin, WrongThenRightPinAfterStoring)
 
 TEST_F(StoredPin, UnreadableStoredValuesAnswerFalseWithoutASheet)
 {
-    const QString otherPhrase = runTask(Encryption::encrypt(kPin, QStringLiteral("another pass phrase")));
+    const Encryption encryption(InstallSettings::instance().installationSecretKey());
+    const QString otherPhrase = runTask(encryption.encrypt(kPin, QStringLiteral("another pass phrase")));
     const std::pair<const char *, QJsonValue> cases[] = {
         {"a number", QJsonValue(123456)},
         {"an object", QJsonObject{{"pin", kPin}}},
@@ -109,7 +111,8 @@ TEST_F(StoredPin, StoredFormAndNoClearTextAnywhere)
     const QJsonValue stored = QJsonDocument::fromJson(file).object().value(QStringLiteral("password"));
     ASSERT_TRUE(stored.isString());
     EXPECT_EQ(stored.toString().size(), 216);
-    EXPECT_EQ(runTask(Encryption::decrypt(stored.toString(), testing_support::TempRoot::kPinPassPhrase)), kPin);
+    const Encryption encryption(InstallSettings::instance().installationSecretKey());
+    EXPECT_EQ(runTask(encryption.decrypt(stored.toString(), testing_support::TempRoot::kPinPassPhrase)), kPin);
     EXPECT_EQ(runTask(PinStore::readPin()), std::optional<QString>(kPin));
 
     EXPECT_FALSE(file.contains(kPin.toLatin1()));

@@ -1,6 +1,5 @@
 #include "SyncFixture.h"
 
-#include "core/common/Registry.h"
 #include "core/settings/AppPaths.h"
 #include "core/settings/InstallSettings.h"
 
@@ -23,13 +22,11 @@ SyncTest::SyncTest() : api(std::make_unique<ApiService>(std::chrono::millisecond
     // No chain is asked outside this machine; tests point the rows they use.
     for (const char *key : {"mainnetRpcUrl", "testnetRpcUrl", "polygonRpcUrl"})
         setSetting(key, closedOrigin());
-    Registry::put<ApiService>(api.get());
 }
 
 SyncTest::~SyncTest()
 {
     controller.reset();
-    Registry::remove<ApiService>();
     m_raw.reset();
 }
 
@@ -41,6 +38,7 @@ void SyncTest::setSetting(const char *key, const QString &value)
 DBController &SyncTest::start()
 {
     controller = std::make_unique<DBController>(constructDb());
+    controller->setApiService(api.get());
     run(controller->getAllChain()); // opens and seeds the file
     return *controller;
 }

@@ -101,3 +101,18 @@ TEST_F(LifecycleTest, BalanceTicksWaitForTheRunUnderWay)
     controller->onClose();
     eth::JsonRpcClient::setDefaultTimeout(savedTimeout);
 }
+
+// The runs fetch only through the client they are given: none given (or gone)
+// fails the run before anything is asked.
+TEST_F(LifecycleTest, RunsWithoutTheirHttpClientFailBeforeAnyRequest)
+{
+    start();
+    controller->setApiService(nullptr);
+    const std::pair<const char *, std::function<QCoro::Task<void>()>> runs[] = {
+        {"token list", [this] { return controller->updateTokenFromServer(); }},
+        {"prices", [this] { return controller->updateFiat(); }},
+    };
+    for (const auto &[name, startRun] : runs)
+        EXPECT_THROW(run(startRun()), std::runtime_error) << name;
+    EXPECT_TRUE(http.requests().isEmpty());
+}

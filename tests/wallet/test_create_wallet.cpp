@@ -82,7 +82,8 @@ struct WalletEnv
 
 QString decrypt(const QString &text, const QString &password)
 {
-    return runTask(Encryption::decrypt(text, password));
+    const Encryption encryption(InstallSettings::instance().installationSecretKey());
+    return runTask(encryption.decrypt(text, password));
 }
 
 } // namespace

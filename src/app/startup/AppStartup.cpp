@@ -25,9 +25,9 @@
 
 namespace {
 // The task body of the periodic history import: starts one import.
-QCoro::Task<void> startHistoryImport()
+QCoro::Task<void> startHistoryImport(QPointer<DBController> db)
 {
-    if (DBController *db = Registry::find<DBController>())
+    if (db)
         async::startDetached(db->updateTrxData(), QStringLiteral("Update Trx Data"));
     co_return;
 }
@@ -140,7 +140,9 @@ void AppStartup::startServices()
 
     m_api = std::make_unique<ApiService>();
     Registry::put<ApiService>(m_api.get());
+    m_db->setApiService(m_api.get()); // before the ready step, which runs after the frame
 
-    m_scheduler = new PeriodicTaskScheduler(m_options.historyTask, &startHistoryImport, this);
+    m_scheduler = new PeriodicTaskScheduler(
+        m_options.historyTask, [db = QPointer<DBController>(db)] { return startHistoryImport(db); }, this);
     m_scheduler->start();
 }

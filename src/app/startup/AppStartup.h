@@ -9,7 +9,7 @@
 //  4. the copy of the application icon into the data folder, not waited for;
 //  5. the database and DBController, registered; its ready step (the
 //     background refresh and one history import) runs after the first frame;
-//  6. ApiService, registered;
+//  6. ApiService, registered, and given to DBController for its runs;
 //  7. the periodic history import "BrevaneWallet", started (first run at once);
 //  8. the root route "/splash".
 #include <QCoroTask>

@@ -1,12 +1,6 @@
 #include "core/contracts/Erc20.h"
 
-namespace {
-QCoro::Task<BigInt> readInteger(eth::Contract contract, QString function, ethabi::Value::List args)
-{
-    const ethabi::Value value = co_await contract.readOne(function, std::move(args));
-    co_return value.toInteger();
-}
-} // namespace
+#include "core/contracts/Erc20Calls.h"
 
 Erc20::Erc20(eth::Address address, eth::JsonRpcClient client, std::optional<BigInt> chainId)
     : m_contract(abi(), address, std::move(client), std::move(chainId))
@@ -22,27 +16,26 @@ std::shared_ptr<const ethabi::ContractAbi> Erc20::abi()
 
 QCoro::Task<BigInt> Erc20::totalSupply() const
 {
-    return readInteger(m_contract, QStringLiteral("totalSupply()"), {});
+    return erc20_calls::totalSupply(m_contract);
 }
 
 QCoro::Task<BigInt> Erc20::allowance(eth::Address owner, eth::Address spender) const
 {
-    return readInteger(m_contract, QStringLiteral("allowance(address,address)"), {owner.toHex(), spender.toHex()});
+    return erc20_calls::allowance(m_contract, owner, spender);
 }
 
 QCoro::Task<QString> Erc20::approve(eth::Address spender, BigInt value, eth::PrivateKey key,
                                     std::optional<eth::TxRequest> tx) const
 {
-    return m_contract.write(QStringLiteral("approve(address,uint256)"), {spender.toHex(), value}, std::move(key),
-                            tx.value_or(eth::TxRequest{}));
+    return erc20_calls::approve(m_contract, spender, std::move(value), std::move(key), tx.value_or(eth::TxRequest{}));
 }
 
 QCoro::Task<QString> Erc20::deposit(eth::PrivateKey key, eth::TxRequest tx) const
 {
-    return m_contract.write(QStringLiteral("deposit()"), {}, std::move(key), std::move(tx));
+    return erc20_calls::deposit(m_contract, std::move(key), std::move(tx));
 }
 
 QCoro::Task<QString> Erc20::withdraw(BigInt wad, eth::PrivateKey key) const
 {
-    return m_contract.write(QStringLiteral("withdraw(uint256)"), {wad}, std::move(key));
+    return erc20_calls::withdraw(m_contract, std::move(wad), std::move(key));
 }

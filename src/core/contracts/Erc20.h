@@ -23,17 +23,17 @@ public:
 
     const eth::Contract &contract() const { return m_contract; }
 
-    QCoro::Task<BigInt> totalSupply() const;
-    QCoro::Task<BigInt> allowance(eth::Address owner, eth::Address spender) const;
+    [[nodiscard]] QCoro::Task<BigInt> totalSupply() const;
+    [[nodiscard]] QCoro::Task<BigInt> allowance(eth::Address owner, eth::Address spender) const;
 
     // Signed writes answering the transaction hash. `tx` keeps its value, gas
     // price and nonce; its recipient and data are replaced.
-    QCoro::Task<QString> approve(eth::Address spender, BigInt value, eth::PrivateKey key,
+    [[nodiscard]] QCoro::Task<QString> approve(eth::Address spender, BigInt value, eth::PrivateKey key,
                                  std::optional<eth::TxRequest> tx = std::nullopt) const;
     // Wraps tx.value units of the native coin.
-    QCoro::Task<QString> deposit(eth::PrivateKey key, eth::TxRequest tx) const;
+    [[nodiscard]] QCoro::Task<QString> deposit(eth::PrivateKey key, eth::TxRequest tx) const;
     // Unwraps `wad` units.
-    QCoro::Task<QString> withdraw(BigInt wad, eth::PrivateKey key) const;
+    [[nodiscard]] QCoro::Task<QString> withdraw(BigInt wad, eth::PrivateKey key) const;
 
 private:
     eth::Contract m_contract;

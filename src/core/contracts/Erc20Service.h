@@ -15,7 +15,7 @@ public:
     Erc20Service(eth::JsonRpcClient client, const QString &contractAddress, BigInt chainId);
 
     // Whole tokens (18 decimals), exact.
-    QCoro::Task<Big> getTotalSupply() const;
+    [[nodiscard]] QCoro::Task<Big> getTotalSupply() const;
 
     const eth::JsonRpcClient &client() const { return m_client; }
     const BigInt &chainId() const { return m_chainId; }

@@ -7,19 +7,34 @@
 #include "core/common/Async.h"
 #include "core/crypto/Aes256Cbc.h"
 #include "core/crypto/Aes256Gcm.h"
-#include "core/settings/InstallSettings.h"
 
 namespace {
 
-QString installationKeyForEncryption()
+// Coroutines of their own, so a task never refers to the Encryption it came from.
+QCoro::Task<QString> encryptOffThread(QString plainText, QString password, QString installationKey, QByteArray salt,
+                                      QByteArray nonce)
 {
-    const QString key = InstallSettings::instance().installationSecretKey();
-    if (key.isEmpty())
+    if (installationKey.isEmpty())
         throw std::runtime_error("The installation secret key is missing; secrets cannot be stored");
-    return key;
+    const QString effective = password + installationKey;
+    // Named, not written inside the co_await: GCC 12 misplaces closure temporaries there.
+    auto work = [plainText, effective, salt, nonce] {
+        return Encryption::encryptWith(plainText, effective, salt, nonce);
+    };
+    co_return co_await async::offThread(std::move(work));
+}
+
+QCoro::Task<QString> decryptOffThread(QString encryptedText, QString password, QString installationKey)
+{
+    auto work = [encryptedText, password, installationKey] {
+        return Encryption::decryptWithFallback(encryptedText, password, installationKey);
+    };
+    co_return co_await async::offThread(std::move(work));
 }
 
 } // namespace
+
+Encryption::Encryption(QString installationKey) : m_installationKey(std::move(installationKey)) {}
 
 QString Encryption::encryptWith(const QString &plainText, const QString &effectivePassword, const QByteArray &salt,
                                 const QByteArray &nonce)
@@ -57,24 +72,20 @@ QString Encryption::decryptWithFallback(const QString &encryptedText, const QStr
     return decryptWith(encryptedText, password);
 }
 
-QCoro::Task<QString> Encryption::encrypt(QString plainText, QString password, QByteArray salt, QByteArray nonce)
+QCoro::Task<QString> Encryption::encrypt(QString plainText, QString password, QByteArray salt,
+                                         QByteArray nonce) const
 {
-    const QString effective = password + installationKeyForEncryption();
-    // Named, not written inside the co_await: GCC 12 misplaces closure temporaries there.
-    auto work = [plainText, effective, salt, nonce] { return encryptWith(plainText, effective, salt, nonce); };
-    co_return co_await async::offThread(std::move(work));
+    return encryptOffThread(std::move(plainText), std::move(password), m_installationKey, std::move(salt),
+                            std::move(nonce));
 }
 
-QCoro::Task<QString> Encryption::encrypt(QString plainText, QString password)
+QCoro::Task<QString> Encryption::encrypt(QString plainText, QString password) const
 {
-    QByteArray salt = Aes256Gcm::randomBytes(Aes256Gcm::kSaltSize);
-    QByteArray nonce = Aes256Gcm::randomBytes(Aes256Gcm::kNonceSize);
-    co_return co_await encrypt(std::move(plainText), std::move(password), std::move(salt), std::move(nonce));
+    return encrypt(std::move(plainText), std::move(password), Aes256Gcm::randomBytes(Aes256Gcm::kSaltSize),
+                   Aes256Gcm::randomBytes(Aes256Gcm::kNonceSize));
 }
 
-QCoro::Task<QString> Encryption::decrypt(QString encryptedText, QString password)
+QCoro::Task<QString> Encryption::decrypt(QString encryptedText, QString password) const
 {
-    const QString key = InstallSettings::instance().installationSecretKey();
-    auto work = [encryptedText, password, key] { return decryptWithFallback(encryptedText, password, key); };
-    co_return co_await async::offThread(std::move(work));
+    return decryptOffThread(std::move(encryptedText), std::move(password), m_installationKey);
 }

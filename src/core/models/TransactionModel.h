@@ -4,23 +4,19 @@
 #include <QString>
 
 #include "core/models/JsonFields.h"
+#include "core/models/TrxFields.h"
 
-struct TransactionModel
+// hash, from, to, value, fee and nonce come from TrxFields.
+struct TransactionModel : TrxFields
 {
     qint64 id = 0;
-    QString hash;
-    QString from;
-    QString to;
-    QString value;
-    QString fee;
-    QString nonce;
     int status = 0;                  // Status code 0..3
     int action = 0;                  // ActionType code 0..2
     QString dateTime = QStringLiteral("0"); // milliseconds since the epoch
 
     // Keys in order: id, hash, from, to, value, fee, nonce, status, action,
     // dateTime; id, status and action as integers.
-    JsonFields toJson() const;
+    [[nodiscard]] JsonFields toJson() const;
 
     bool operator==(const TransactionModel &other) const = default;
 };

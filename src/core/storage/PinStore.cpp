@@ -42,7 +42,9 @@ QCoro::Task<std::optional<QString>> PinStore::readPin()
         const QString stored = co_await LocalStorageService::getPassword();
         if (stored.isEmpty())
             co_return std::nullopt;
-        QString pin = co_await Encryption::decrypt(stored, InstallSettings::instance().pinPassPhrase());
+        const InstallSettings &settings = InstallSettings::instance();
+        const Encryption encryption(settings.installationSecretKey());
+        QString pin = co_await encryption.decrypt(stored, settings.pinPassPhrase());
         co_return std::optional<QString>(std::move(pin));
     } catch (...) {
         failure = std::current_exception();
@@ -59,7 +61,9 @@ QCoro::Task<QString> PinStore::storePin(QString pin)
     QString encrypted;
     std::exception_ptr failure;
     try {
-        encrypted = co_await Encryption::encrypt(pin, InstallSettings::instance().pinPassPhrase());
+        const InstallSettings &settings = InstallSettings::instance();
+        const Encryption encryption(settings.installationSecretKey());
+        encrypted = co_await encryption.encrypt(pin, settings.pinPassPhrase());
     } catch (...) {
         failure = std::current_exception();
     }

@@ -3,37 +3,27 @@
 #include <QFile>
 
 #include "core/abi/AbiError.h"
+#include "core/contracts/Erc20Calls.h"
 #include "core/eth/RpcError.h"
 
 namespace {
 const QString kAbiPath = QStringLiteral(":/packages/web3_wallet_backend/assets/abis/erc20.abi.json");
 
-// Argument lists are named, never written as {} inside a co_await operand
-// (GCC 12 miscompiles brace-initialised temporaries there).
-const ethabi::Value::List kNoArgs;
-
 QCoro::Task<web3_wallet_backend::TokenDetail> detailOf(eth::Contract token)
 {
     web3_wallet_backend::TokenDetail detail;
-    detail.name = (co_await token.readOne(QStringLiteral("name()"), kNoArgs)).toString();
-    detail.symbol = (co_await token.readOne(QStringLiteral("symbol()"), kNoArgs)).toString();
-    const BigInt decimals = (co_await token.readOne(QStringLiteral("decimals()"), kNoArgs)).toInteger();
-    detail.decimals = QString::fromStdString(decimals.str());
+    detail.name = co_await erc20_calls::name(token);
+    detail.symbol = co_await erc20_calls::symbol(token);
+    const int decimals = co_await erc20_calls::decimals(token);
+    detail.decimals = QString::number(decimals);
     detail.isValid = !detail.name.isEmpty() && !detail.symbol.isEmpty();
     co_return detail;
-}
-
-QCoro::Task<BigInt> balanceOf(eth::Contract token, eth::Address holder)
-{
-    ethabi::Value::List args{holder.toHex()};
-    co_return (co_await token.readOne(QStringLiteral("balanceOf(address)"), std::move(args))).toInteger();
 }
 
 QCoro::Task<std::optional<int>> decimalsOf(eth::Contract token)
 {
     try {
-        const BigInt decimals = (co_await token.readOne(QStringLiteral("decimals()"), kNoArgs)).toInteger();
-        co_return decimals.convert_to<int>(); // uint8: always in range
+        co_return co_await erc20_calls::decimals(token);
     } catch (const ethabi::AbiError &) {
         co_return std::nullopt; // no contract, or no such function
     } catch (const eth::RpcError &e) {
@@ -67,7 +57,7 @@ eth::Contract ERC20TokenService::contractAt(eth::Address contract) const
 
 QCoro::Task<BigInt> ERC20TokenService::getBalance(eth::Address holder, eth::Address contract) const
 {
-    return balanceOf(contractAt(contract), holder);
+    return erc20_calls::balanceOf(contractAt(contract), holder);
 }
 
 QCoro::Task<web3_wallet_backend::TokenDetail> ERC20TokenService::getDetail(eth::Address contract) const
@@ -83,13 +73,11 @@ QCoro::Task<std::optional<int>> ERC20TokenService::getDecimals(eth::Address cont
 QCoro::Task<eth::GasEstimate> ERC20TokenService::getEstGasFee(BigInt amount, eth::Address sender,
                                                               eth::Address recipient, eth::Address contract) const
 {
-    return contractAt(contract).estimateFee(QStringLiteral("transfer(address,uint256)"),
-                                            {recipient.toHex(), std::move(amount)}, sender);
+    return erc20_calls::transferFee(contractAt(contract), sender, recipient, std::move(amount));
 }
 
 QCoro::Task<QString> ERC20TokenService::transfer(BigInt amount, eth::PrivateKey key, eth::Address recipient,
                                                  eth::Address contract) const
 {
-    return contractAt(contract).write(QStringLiteral("transfer(address,uint256)"),
-                                      {recipient.toHex(), std::move(amount)}, std::move(key));
+    return erc20_calls::transfer(contractAt(contract), recipient, std::move(amount), std::move(key));
 }

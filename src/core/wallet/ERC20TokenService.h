@@ -18,7 +18,7 @@
 #include "core/wallet/TokenDetail.h"
 
 // The text of the ABI asset; empty when it cannot be read.
-QString loadAbi();
+[[nodiscard]] QString loadAbi();
 
 class ERC20TokenService
 {
@@ -29,18 +29,18 @@ public:
     static std::shared_ptr<const ethabi::ContractAbi> abi();
 
     // balanceOf(holder), in base units.
-    QCoro::Task<BigInt> getBalance(eth::Address holder, eth::Address contract) const;
+    [[nodiscard]] QCoro::Task<BigInt> getBalance(eth::Address holder, eth::Address contract) const;
     // name(), symbol(), decimals() in this order.
-    QCoro::Task<web3_wallet_backend::TokenDetail> getDetail(eth::Address contract) const;
+    [[nodiscard]] QCoro::Task<web3_wallet_backend::TokenDetail> getDetail(eth::Address contract) const;
     // decimals(); nothing when the contract does not answer it (a revert or an
     // answer that does not decode). Failures to reach the node are thrown.
-    QCoro::Task<std::optional<int>> getDecimals(eth::Address contract) const;
+    [[nodiscard]] QCoro::Task<std::optional<int>> getDecimals(eth::Address contract) const;
     // "eth_gasPrice", then "eth_estimateGas" {from, to: contract, data:
     // transfer(recipient, amount)}.
-    QCoro::Task<eth::GasEstimate> getEstGasFee(BigInt amount, eth::Address sender, eth::Address recipient,
+    [[nodiscard]] QCoro::Task<eth::GasEstimate> getEstGasFee(BigInt amount, eth::Address sender, eth::Address recipient,
                                                eth::Address contract) const;
     // A signed transfer(recipient, amount) to the contract; the hash.
-    QCoro::Task<QString> transfer(BigInt amount, eth::PrivateKey key, eth::Address recipient,
+    [[nodiscard]] QCoro::Task<QString> transfer(BigInt amount, eth::PrivateKey key, eth::Address recipient,
                                   eth::Address contract) const;
 
 private:

@@ -22,21 +22,21 @@ public:
     // The holder's balance as exact decimal text with as many fraction digits
     // as the token has decimals; nothing on a failed request. Throws
     // eth::FormatError before any request for an unreadable address.
-    static QCoro::Task<std::optional<QString>> getTokenBalance(QString contract, QString holder, QString rpcUrl,
+    [[nodiscard]] static QCoro::Task<std::optional<QString>> getTokenBalance(QString contract, QString holder, QString rpcUrl,
                                                                 std::optional<int> decimals = std::nullopt);
 
     // Name, symbol and decimals; the empty detail (isValid false) when any of
     // them cannot be read. Throws eth::FormatError for an unreadable address.
-    static QCoro::Task<TokenDetail> getTokenDetail(QString contract, QString rpcUrl);
+    [[nodiscard]] static QCoro::Task<TokenDetail> getTokenDetail(QString contract, QString rpcUrl);
 
     // Gas of the token transfer x gas price, in whole coins; 0.0 on a failed
     // request. Throws eth::FormatError for an unreadable address or amount.
-    static QCoro::Task<double> getTokenEstGasFee(QString contract, QString from, QString to, QString amount,
+    [[nodiscard]] static QCoro::Task<double> getTokenEstGasFee(QString contract, QString from, QString to, QString amount,
                                                  QString rpcUrl, std::optional<int> decimals = std::nullopt);
 
     // Signs and sends a transfer of `amount` whole tokens from the key's
     // address; the hash, or "Transfer Error: " and the error's text.
-    static QCoro::Task<QString> transferToken(QString contract, QString to, QString amount, QString privateKey,
+    [[nodiscard]] static QCoro::Task<QString> transferToken(QString contract, QString to, QString amount, QString privateKey,
                                               QString rpcUrl, std::optional<int> decimals = std::nullopt);
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/common/Log.h"
 #include "store/DBController.h"
+#include "store/api/ApiService.h"
 #include "store/api/AppConst.h"
 #include "store/sync/HistoryStore.h"
 #include "store/sync/SyncSupport.h"
@@ -24,7 +25,7 @@ struct ListAnswer {
     std::optional<QJsonValue> body;
 };
 
-QCoro::Task<ListAnswer> fetchList(QString url)
+QCoro::Task<ListAnswer> fetchList(QPointer<ApiService> api, QString url)
 {
     if (url.isEmpty()) {
         Log::write(QStringLiteral("Trx Import Error == invalid address or contract, list skipped"));
@@ -32,7 +33,6 @@ QCoro::Task<ListAnswer> fetchList(QString url)
         skipped.skipped = true;
         co_return skipped;
     }
-    QPointer<ApiService> api = sync_support::api();
     ListAnswer answer;
     answer.body = co_await api->getRequest(url);
     co_return answer;
@@ -74,7 +74,7 @@ QCoro::Task<void> DBController::getCoinTrX(QString assetId, QString address)
 {
     QPointer<DBController> self(this);
     const QString url = AppConst::getCoinTransaction(address);
-    const ListAnswer answer = co_await fetchList(url);
+    const ListAnswer answer = co_await fetchList(api(), url);
     if (!self || answer.skipped)
         co_return;
     co_await history::storeList(self, assetId, false, history::ownList(answer.body), history::ownCoinItem);
@@ -84,7 +84,7 @@ QCoro::Task<void> DBController::getTokenTrX(QString assetId, QString address, QS
 {
     QPointer<DBController> self(this);
     const QString url = AppConst::getTokenTransaction(address, contract);
-    const ListAnswer answer = co_await fetchList(url);
+    const ListAnswer answer = co_await fetchList(api(), url);
     if (!self || answer.skipped)
         co_return;
     const QJsonArray items = history::ownList(answer.body);
@@ -104,7 +104,7 @@ QCoro::Task<void> DBController::getTokenTrX(QString assetId, QString address, QS
 QCoro::Task<std::optional<history::TrxDetail>> DBController::getTrXDetail(QString hash)
 {
     const QString kError = QStringLiteral("Transaction Detail Error == ");
-    QPointer<ApiService> api = sync_support::api();
+    QPointer<ApiService> api = this->api();
     const QString url = AppConst::getTrxDetail(hash);
     if (url.isEmpty()) {
         Log::write(kError + QStringLiteral("not a transaction hash"));
@@ -123,7 +123,7 @@ QCoro::Task<void> DBController::getMATICTrX(QString assetId, QString address)
 {
     QPointer<DBController> self(this);
     const QString url = AppConst::getMATICTrx(address);
-    const ListAnswer answer = co_await fetchList(url);
+    const ListAnswer answer = co_await fetchList(api(), url);
     if (!self || answer.skipped)
         co_return;
     co_await history::storeList(self, assetId, false, history::polygonList(answer.body), history::polygonCoinItem);
@@ -134,7 +134,7 @@ QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString addres
     Log::write(QStringLiteral("Polygon ERC20 AssetID == ") + assetId + QStringLiteral(" and Contract Address == ") + contract);
     QPointer<DBController> self(this);
     const QString url = AppConst::getMATICTokenTrx(address, contract);
-    const ListAnswer answer = co_await fetchList(url);
+    const ListAnswer answer = co_await fetchList(api(), url);
     if (!self || answer.skipped)
         co_return;
     const QJsonArray items = history::polygonList(answer.body);

@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "core/models/Enums.h"
+#include "core/models/TrxFields.h"
 
 namespace history {
 
@@ -21,14 +22,8 @@ public:
 
 // One transaction as DBController::addTransaction takes it (hash and
 // addresses already lower-cased).
-struct Item
+struct Item : TrxFields
 {
-    QString hash;
-    QString from;
-    QString to;
-    QString value;
-    QString fee;
-    QString nonce;
     Status status = Status::Confirm;
     QString createdAT;
 
@@ -46,30 +41,30 @@ struct TrxDetail
 
 // Whole coins of a wei text (decimal digits only), as a double, written with
 // 18 fraction digits: "1500000000000000000" -> "1.500000000000000000".
-QString coinsFromWei(const QString &wei);
+[[nodiscard]] QString coinsFromWei(const QString &wei);
 // Milliseconds since the epoch of an ISO 8601 date-time (a zone suffix is
 // honoured, none means local time), fractions of a millisecond cut.
-QString isoTimeMs(const QString &text);
+[[nodiscard]] QString isoTimeMs(const QString &text);
 
 // The own explorer's "items": missing or null gives an empty list. Throws
 // for no body, a body that is not a map, or "items" that is not a list.
-QJsonArray ownList(const std::optional<QJsonValue> &body);
+[[nodiscard]] QJsonArray ownList(const std::optional<QJsonValue> &body);
 // The Polygon explorer's "result" when it is a list, else an empty list.
 // Throws for no body or a body that is not a map.
-QJsonArray polygonList(const std::optional<QJsonValue> &body);
+[[nodiscard]] QJsonArray polygonList(const std::optional<QJsonValue> &body);
 
-Item ownCoinItem(const QJsonValue &element);
+[[nodiscard]] Item ownCoinItem(const QJsonValue &element);
 // The transfer's tx_hash (checked before it goes into a detail URL).
-QString ownTokenHash(const QJsonValue &element);
-Item ownTokenItem(const QJsonValue &element, const std::optional<TrxDetail> &detail);
-TrxDetail trxDetail(const std::optional<QJsonValue> &body);
-Item polygonCoinItem(const QJsonValue &element);
-Item polygonTokenItem(const QJsonValue &element);
+[[nodiscard]] QString ownTokenHash(const QJsonValue &element);
+[[nodiscard]] Item ownTokenItem(const QJsonValue &element, const std::optional<TrxDetail> &detail);
+[[nodiscard]] TrxDetail trxDetail(const std::optional<QJsonValue> &body);
+[[nodiscard]] Item polygonCoinItem(const QJsonValue &element);
+[[nodiscard]] Item polygonTokenItem(const QJsonValue &element);
 
 // Empty when the item may be stored, else what is wrong with it: a hash that
 // is not a transaction hash (it would never match its stored row and add one
 // at every run), or a sender or recipient that is not an address. An empty
 // recipient (a Polygon contract creation) passes.
-QString refusal(const Item &item);
+[[nodiscard]] QString refusal(const Item &item);
 
 } // namespace history

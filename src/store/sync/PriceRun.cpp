@@ -9,6 +9,7 @@
 #include "core/settings/InstallSettings.h"
 #include "core/swap/SwapService.h"
 #include "store/DBController.h"
+#include "store/api/ApiService.h"
 #include "store/sync/SyncSupport.h"
 
 namespace {
@@ -42,7 +43,7 @@ QCoro::Task<std::optional<double>> routerRate(QString rpcUrl, QString ticker, QS
 QCoro::Task<void> DBController::updateFiat()
 {
     QPointer<DBController> self(this);
-    QPointer<ApiService> api = sync_support::api();
+    QPointer<ApiService> api = this->api();
 
     const std::optional<QString> brv = co_await api->getFiatPrice(Coins::BRV);
     if (!self)

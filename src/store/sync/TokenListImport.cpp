@@ -7,6 +7,7 @@
 #include "core/common/Log.h"
 #include "core/settings/InstallSettings.h"
 #include "store/DBController.h"
+#include "store/api/ApiService.h"
 #include "store/sync/SyncSupport.h"
 #include "store/sync/TokenListItem.h"
 
@@ -17,7 +18,7 @@ const QString kError = QStringLiteral("Fetching Token List Error == ");
 QCoro::Task<void> DBController::updateTokenFromServer()
 {
     QPointer<DBController> self(this);
-    QPointer<ApiService> api = sync_support::api();
+    QPointer<ApiService> api = this->api();
     const QString url = InstallSettings::instance().tokenServerOrigin() + QStringLiteral("/tokensApp.json");
     const std::optional<QJsonValue> body = co_await api->getRequest(url);
     if (!self || !body)

@@ -23,5 +23,5 @@ struct TokenListItem
     // text; missing or null reads 0), "address" not "0x" and 40 hex digits
     // (mixed case only with a valid checksum),
     // "chainId" not a positive whole number (as a number or a digit text).
-    static TokenListItem read(const QJsonValue &element);
+    [[nodiscard]] static TokenListItem read(const QJsonValue &element);
 };

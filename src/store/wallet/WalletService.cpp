@@ -9,6 +9,7 @@
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/crypto/Encryption.h"
+#include "core/settings/InstallSettings.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"
 
@@ -36,6 +37,12 @@ QString safeErrorText(const QString &text, const QStringList &secrets)
     return text;
 }
 
+// Secrets are encrypted under the installation's secret key.
+Encryption installationEncryption()
+{
+    return Encryption(InstallSettings::instance().installationSecretKey());
+}
+
 // The password of a wallet's secrets.
 QString secretsPassword(const QString &address)
 {
@@ -46,7 +53,7 @@ QString secretsPassword(const QString &address)
 
 QCoro::Task<QString> WalletService::decryptPrivateKey(Wallet wallet)
 {
-    return Encryption::decrypt(wallet.walletPrivateKey, secretsPassword(wallet.walletAddress));
+    return installationEncryption().decrypt(wallet.walletPrivateKey, secretsPassword(wallet.walletAddress));
 }
 
 QCoro::Task<QString> WalletService::createWallet(QString phrase, QString name)
@@ -63,8 +70,9 @@ QCoro::Task<QString> WalletService::createWallet(QString phrase, QString name)
         rawKeyHex = keys.privateKeyText.mid(2);
         const QString password = secretsPassword(keys.address);
 
-        const QString encryptedKey = co_await Encryption::encrypt(keys.privateKeyText, password);
-        const QString encryptedPhrase = co_await Encryption::encrypt(phrase, password);
+        const Encryption encryption = installationEncryption();
+        const QString encryptedKey = co_await encryption.encrypt(keys.privateKeyText, password);
+        const QString encryptedPhrase = co_await encryption.encrypt(phrase, password);
 
         requireStore(controller);
         const bool mayAdd = co_await controller->checkWalletIsExist(password);

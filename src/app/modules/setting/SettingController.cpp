@@ -10,6 +10,7 @@
 #include "core/common/Log.h"
 #include "core/crypto/Encryption.h"
 #include "core/i18n/AppTranslation.h"
+#include "core/settings/InstallSettings.h"
 #include "core/storage/LocalStorageService.h"
 #include "core/storage/PinStore.h"
 #include "store/DBController.h"
@@ -159,7 +160,8 @@ QCoro::Task<void> SettingController::showMnemonic(QString encryptedPhrase, QStri
         co_return;
     QString phrase;
     try {
-        phrase = co_await Encryption::decrypt(encryptedPhrase, walletAddress.toLower());
+        const Encryption encryption(InstallSettings::instance().installationSecretKey());
+        phrase = co_await encryption.decrypt(encryptedPhrase, walletAddress.toLower());
     } catch (const std::exception &e) {
         // The decryption's error texts never hold the secret.
         Log::write(QStringLiteral("Setting :: Show Phrase Error == ") + errorText(e));
