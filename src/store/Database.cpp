@@ -39,6 +39,7 @@ Database::~Database()
     for (WatchBase *watch : std::as_const(m_watches))
         watch->m_db = nullptr;
     m_statements.clear(); // before the connection they were prepared on
+    m_rawStatements.clear();
     {
         QSqlDatabase db = connection();
         if (db.isOpen())
@@ -308,6 +309,15 @@ std::shared_ptr<QSqlQuery> Database::prepared(const QString &sql)
         m_statements.clear();
     m_statements.insert(sql, query);
     return query;
+}
+
+SqliteStatement &Database::rawStatement(const QString &sql)
+{
+    if (const auto found = m_rawStatements.constFind(sql); found != m_rawStatements.cend()) {
+        (*found)->reset();
+        return **found;
+    }
+    return **m_rawStatements.insert(sql, std::make_shared<SqliteStatement>(connection(), sql));
 }
 
 std::shared_ptr<QSqlQuery> Database::exec(const QString &sql, const QVariantList &binds)

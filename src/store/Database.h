@@ -31,6 +31,7 @@
 #include <memory>
 #include <optional>
 
+#include "store/SqliteStatement.h"
 #include "store/StoreError.h"
 #include "store/Watch.h"
 #include "store/rows/QueryRows.h"
@@ -206,6 +207,9 @@ private:
     // prepared once per SQL text and reused (see prepared()).
     std::shared_ptr<QSqlQuery> exec(const QString &sql, const QVariantList &binds = {});
     std::shared_ptr<QSqlQuery> prepared(const QString &sql);
+    // The same for the bulk import's statements, prepared on SQLite itself;
+    // answered reset, ready to bind.
+    SqliteStatement &rawStatement(const QString &sql);
 
     template <typename Row>
     QList<Row> selectRows(const TypedTable<Row> &table, const QString &where = {}, const QVariantList &binds = {},
@@ -256,6 +260,7 @@ private:
     // build them from fixed pieces); the cap only guards against a leak.
     static constexpr qsizetype kMaxStatements = 256;
     QHash<QString, std::shared_ptr<QSqlQuery>> m_statements;
+    QHash<QString, std::shared_ptr<SqliteStatement>> m_rawStatements;
     State m_state = State::Closed;
     QString m_openError;
     bool m_opening = false;

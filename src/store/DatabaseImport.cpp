@@ -82,42 +82,29 @@ quint32 columnSet(const Companion &companion)
     return set;
 }
 
-// A prepared write of one list. A value equal to the one this statement
-// bound for the previous item is not bound again: Qt's binding costs more
-// than SQLite's write, and much of a list repeats (asset, addresses, codes).
-struct Write
+// Binds the set columns' values from position 0 on, in table order (the
+// order of toColumns()); answers the next position.
+template <typename Companion>
+int bindSet(SqliteStatement &statement, const Companion &companion)
 {
-    std::shared_ptr<QSqlQuery> query;
-    QVariantList bound;
+    int at = 0;
+    rows::forEachField(Companion::fields(), [&](const auto &f) {
+        const auto &slot = companion.*(f.member);
+        if (slot.present())
+            statement.bind(at++, slot.value());
+    });
+    return at;
+}
 
-    void bind(int at, const QVariant &value)
-    {
-        if (at < bound.size() && bound[at].typeId() == value.typeId() && bound[at] == value)
-            return;
-        if (at >= bound.size())
-            bound.resize(at + 1);
-        bound[at] = value;
-        query->bindValue(at, value);
-    }
-    // Binds the set columns' values from position 0 on, in table order (the
-    // order of toColumns()); answers the next position.
-    template <typename Companion>
-    int bindSet(const Companion &companion)
-    {
-        int at = 0;
-        rows::forEachField(Companion::fields(), [&](const auto &f) {
-            const auto &slot = companion.*(f.member);
-            if (slot.present())
-                bind(at++, rows::toVariant(slot.value()));
-        });
-        return at;
-    }
-    void exec()
-    {
-        if (!query->exec())
-            throw StoreError(query->lastError().text());
-    }
-};
+// The row from a result that selects its columns in table order.
+template <typename Row>
+Row readRow(const SqliteStatement &statement)
+{
+    Row row;
+    int column = 0;
+    rows::forEachField(Row::fields(), [&](const auto &f) { statement.read(column++, row.*(f.member)); });
+    return row;
+}
 
 // One turn of the event loop; whether the database still exists after it.
 QCoro::Task<bool> turnOfTheLoop(QPointer<Database> db)
@@ -195,49 +182,52 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
             const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
                 + QStringLiteral(" FROM json_each(?) AS j JOIN ") + table.quotedName()
                 + QStringLiteral(" AS t ON t.\"hash\" = j.value");
-            const std::shared_ptr<QSqlQuery> stored = exec(sql, {hashList(hashes)});
-            while (stored->next()) {
-                const Row row = table.readRow(*stored);
-                known[row.hash].append(row);
+            const QString list = hashList(hashes);
+            SqliteStatement *stored = &rawStatement(sql);
+            stored->bind(0, list);
+            while (stored->step()) {
+                Row row = readRow<Row>(*stored);
+                known[row.hash].append(std::move(row));
                 if (sliceUsed()) {
                     if (!co_await turnOfTheLoop(self))
                         throw gone();
                     slice.restart();
                 }
             }
-            stored->finish();
         }
 
         // One INSERT and one UPDATE per set of columns the items set, prepared
         // and checked once: the write check depends only on that set, since
         // no companion slot of a NOT NULL column can hold NULL.
+        // The statements belong to the database's cache; this table of them
+        // is emptied at every pause, when the database may go.
         struct Writes
         {
-            Write insert;
-            Write update;
+            SqliteStatement *insert;
+            SqliteStatement *update;
         };
         QHash<quint32, Writes> writes;
-        const auto writesFor = [&](const Companion &item) -> Writes & {
+        const auto writesFor = [&](const Companion &item) -> const Writes & {
             const quint32 set = columnSet(item);
             auto found = writes.find(set);
             if (found == writes.end()) {
                 const ColumnMap columns = item.toColumns();
                 QVariantList unused;
-                found = writes.insert(set, {{prepared(insertStatement(table, columns, unused)), {}},
-                                            {prepared(updateStatement(table, columns, QStringLiteral("\"id\" = ?"), unused)), {}}});
+                found = writes.insert(set, {&rawStatement(insertStatement(table, columns, unused)),
+                                            &rawStatement(updateStatement(table, columns, QStringLiteral("\"id\" = ?"), unused))});
             }
             return *found;
         };
         const auto insert = [&](const Companion &item) {
-            Write &write = writesFor(item).insert;
-            write.bindSet(item);
-            write.exec();
-            return write.query->lastInsertId().toLongLong();
+            SqliteStatement &write = *writesFor(item).insert;
+            bindSet(write, item);
+            write.run();
+            return write.lastInsertId();
         };
         const auto update = [&](const Companion &item, qint64 id) {
-            Write &write = writesFor(item).update;
-            write.bind(write.bindSet(item), QVariant::fromValue<qlonglong>(id));
-            write.exec();
+            SqliteStatement &write = *writesFor(item).update;
+            write.bind(bindSet(write, item), id);
+            write.run();
         };
 
         for (const Companion &item : std::as_const(rows)) {
@@ -270,6 +260,7 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
                 }
             }
             if (sliceUsed()) {
+                writes.clear();
                 if (!co_await turnOfTheLoop(self))
                     throw gone();
                 slice.restart();
@@ -284,6 +275,8 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
             co_return counts;
     } catch (...) {
         if (self) {
+            for (const auto &statement : std::as_const(m_rawStatements))
+                statement->reset(); // a read left halfway
             if (m_transactionDepth > 0) // not when the commit itself failed
                 rollbackTransaction();
             release();

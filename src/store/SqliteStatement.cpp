@@ -1,0 +1,96 @@
+#include "store/SqliteStatement.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+#include "store/StoreError.h"
+
+SqliteStatement::SqliteStatement(const QSqlDatabase &connection, const QString &sql)
+{
+    const QVariant handle = connection.driver()->handle();
+    if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+        m_db = *static_cast<sqlite3 *const *>(handle.constData());
+    if (!m_db)
+        throw StoreError(QStringLiteral("The database is not open"));
+    if (sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
+                             &m_statement, nullptr)
+        != SQLITE_OK)
+        fail();
+}
+
+SqliteStatement::~SqliteStatement()
+{
+    sqlite3_finalize(m_statement);
+}
+
+void SqliteStatement::bind(int at, const QString &value)
+{
+    // A null QString is bound as "", as the Qt path does for text columns.
+    static const char16_t empty = 0;
+    const void *text = value.isNull() ? static_cast<const void *>(&empty) : static_cast<const void *>(value.utf16());
+    if (sqlite3_bind_text16(m_statement, at + 1, text, int(value.size() * sizeof(char16_t)), SQLITE_STATIC) != SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::bind(int at, qint64 value)
+{
+    if (sqlite3_bind_int64(m_statement, at + 1, value) != SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::bindNull(int at)
+{
+    if (sqlite3_bind_null(m_statement, at + 1) != SQLITE_OK)
+        fail();
+}
+
+void SqliteStatement::reset()
+{
+    sqlite3_reset(m_statement);
+}
+
+bool SqliteStatement::step()
+{
+    const int rc = sqlite3_step(m_statement);
+    if (rc == SQLITE_ROW)
+        return true;
+    sqlite3_reset(m_statement);
+    if (rc != SQLITE_DONE)
+        fail();
+    return false;
+}
+
+void SqliteStatement::run()
+{
+    while (step()) {
+    }
+}
+
+qint64 SqliteStatement::lastInsertId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+void SqliteStatement::read(int column, QString &out) const
+{
+    const void *text = sqlite3_column_text16(m_statement, column);
+    const int bytes = sqlite3_column_bytes16(m_statement, column);
+    out = text ? QString(static_cast<const QChar *>(text), bytes / int(sizeof(QChar))) : QString::fromLatin1("");
+}
+
+void SqliteStatement::read(int column, qint64 &out) const
+{
+    out = sqlite3_column_int64(m_statement, column);
+}
+
+bool SqliteStatement::isNull(int column) const
+{
+    return sqlite3_column_type(m_statement, column) == SQLITE_NULL;
+}
+
+void SqliteStatement::fail() const
+{
+    throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+}

@@ -1,0 +1,64 @@
+#pragma once
+// One statement prepared straight on the SQLite connection Qt's driver holds.
+// The bulk history import uses it: per value, Qt's QVariant binding and
+// reading cost more than SQLite's own work. Values are bound by position
+// (from 0, as QSqlQuery counts) and read by position.
+#include <QSqlDatabase>
+#include <QString>
+
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteStatement
+{
+public:
+    // Prepares `sql` on the open connection; throws StoreError on failure.
+    SqliteStatement(const QSqlDatabase &connection, const QString &sql);
+    ~SqliteStatement();
+    SqliteStatement(const SqliteStatement &) = delete;
+    SqliteStatement &operator=(const SqliteStatement &) = delete;
+
+    // The value must stay alive until the next step() (it is not copied).
+    void bind(int at, const QString &value);
+    void bind(int at, qint64 value);
+    void bindNull(int at);
+    template <typename T>
+    void bind(int at, const std::optional<T> &value)
+    {
+        if (value)
+            bind(at, *value);
+        else
+            bindNull(at);
+    }
+
+    // Ends a run left unfinished, so that the statement can be bound anew.
+    void reset();
+    // Advances to the next result row; false once done (then reset for reuse).
+    bool step();
+    // Runs a statement without results to its end and makes it reusable.
+    void run();
+    qint64 lastInsertId() const;
+
+    void read(int column, QString &out) const; // NULL reads as ""
+    void read(int column, qint64 &out) const;
+    template <typename T>
+    void read(int column, std::optional<T> &out) const
+    {
+        if (isNull(column)) {
+            out.reset();
+            return;
+        }
+        T value{};
+        read(column, value);
+        out = std::move(value);
+    }
+
+private:
+    bool isNull(int column) const;
+    [[noreturn]] void fail() const;
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_statement = nullptr;
+};
