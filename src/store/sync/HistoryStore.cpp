@@ -1,6 +1,10 @@
 #include "store/sync/HistoryStore.h"
 
+#include <QtConcurrent/QtConcurrentMap>
+
 #include <exception>
+#include <functional>
+#include <numeric>
 
 #include "core/common/Async.h"
 #include "core/common/Log.h"
@@ -29,14 +33,36 @@ void keep(ReadList &list, Item item)
         list.skipped.append(why);
 }
 
+// One element read: its item, or why it could not be read.
+struct ReadOne
+{
+    Item item;
+    std::exception_ptr error;
+};
+
+// The elements are read on every core, then kept in list order up to the
+// first one that could not be read, as a reading one by one would stop there.
 ReadList readList(const QJsonArray &elements, ReadItem read)
 {
+    QList<qsizetype> positions(elements.size());
+    std::iota(positions.begin(), positions.end(), qsizetype(0));
+    const std::function<ReadOne(qsizetype)> readAt = [&elements, read](qsizetype at) {
+        ReadOne one;
+        try {
+            one.item = read(elements.at(at));
+        } catch (...) {
+            one.error = std::current_exception();
+        }
+        return one;
+    };
+    QList<ReadOne> outcomes = QtConcurrent::blockingMapped<QList<ReadOne>>(positions, readAt);
     ReadList list;
-    try {
-        for (const QJsonValue &element : elements)
-            keep(list, read(element));
-    } catch (...) {
-        list.error = std::current_exception();
+    for (ReadOne &one : outcomes) {
+        if (one.error) {
+            list.error = one.error;
+            break;
+        }
+        keep(list, std::move(one.item));
     }
     return list;
 }
