@@ -317,7 +317,11 @@ SqliteStatement &Database::rawStatement(const QString &sql)
         (*found)->reset();
         return **found;
     }
-    return **m_rawStatements.insert(sql, std::make_shared<SqliteStatement>(connection(), sql));
+    auto statement = std::make_shared<SqliteStatement>(connection(), sql);
+    // A list being stored keeps pointers to its statements until it pauses.
+    if (!m_held && m_rawStatements.size() >= kMaxStatements)
+        m_rawStatements.clear();
+    return **m_rawStatements.insert(sql, std::move(statement));
 }
 
 std::shared_ptr<QSqlQuery> Database::exec(const QString &sql, const QVariantList &binds)

@@ -40,7 +40,15 @@ QList<Row> Database::selectRows(const TypedTable<Row> &table, const QString &whe
         sql += QStringLiteral(" WHERE ") + where;
     if (!orderBy.isEmpty())
         sql += QStringLiteral(" ORDER BY ") + orderBy;
-    return selectSql<Row>(sql, binds, [&table](const QSqlQuery &q) { return table.readRow(q); });
+    // Straight on SQLite: a watched list of thousands of rows is read again
+    // after every write, and Qt's reading by QVariant would be most of that.
+    SqliteStatement &query = rawStatement(sql);
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        query.bind(int(i), binds[i]);
+    QList<Row> out;
+    while (query.step())
+        out.append(query.template readRow<Row>());
+    return out;
 }
 
 template <typename Row>

@@ -96,16 +96,6 @@ int bindSet(SqliteStatement &statement, const Companion &companion)
     return at;
 }
 
-// The row from a result that selects its columns in table order.
-template <typename Row>
-Row readRow(const SqliteStatement &statement)
-{
-    Row row;
-    int column = 0;
-    rows::forEachField(Row::fields(), [&](const auto &f) { statement.read(column++, row.*(f.member)); });
-    return row;
-}
-
 // One turn of the event loop; whether the database still exists after it.
 QCoro::Task<bool> turnOfTheLoop(QPointer<Database> db)
 {
@@ -186,7 +176,7 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
             SqliteStatement *stored = &rawStatement(sql);
             stored->bind(0, list);
             while (stored->step()) {
-                Row row = readRow<Row>(*stored);
+                Row row = stored->template readRow<Row>();
                 known[row.hash].append(std::move(row));
                 if (sliceUsed()) {
                     if (!co_await turnOfTheLoop(self))

@@ -51,6 +51,40 @@ void SqliteStatement::reset()
     sqlite3_reset(m_statement);
 }
 
+void SqliteStatement::bind(int at, const QVariant &value)
+{
+    int rc = SQLITE_OK;
+    if (value.isNull()) {
+        rc = sqlite3_bind_null(m_statement, at + 1);
+    } else {
+        switch (value.typeId()) {
+        case QMetaType::Bool:
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+            rc = sqlite3_bind_int64(m_statement, at + 1, value.toLongLong());
+            break;
+        case QMetaType::Double:
+            rc = sqlite3_bind_double(m_statement, at + 1, value.toDouble());
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = value.toByteArray();
+            rc = bytes.isNull() ? sqlite3_bind_null(m_statement, at + 1)
+                                : sqlite3_bind_blob(m_statement, at + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            break;
+        }
+        default: { // a null text is NULL, as with Qt's driver
+            const QString text = value.toString();
+            rc = text.isNull() ? sqlite3_bind_null(m_statement, at + 1)
+                               : sqlite3_bind_text16(m_statement, at + 1, text.utf16(), int(text.size() * sizeof(char16_t)),
+                                                     SQLITE_TRANSIENT);
+        }
+        }
+    }
+    if (rc != SQLITE_OK)
+        fail();
+}
+
 bool SqliteStatement::step()
 {
     const int rc = sqlite3_step(m_statement);

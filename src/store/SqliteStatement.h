@@ -5,8 +5,11 @@
 // (from 0, as QSqlQuery counts) and read by position.
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariant>
 
 #include <optional>
+
+#include "store/rows/RowSupport.h"
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -24,6 +27,8 @@ public:
     void bind(int at, const QString &value);
     void bind(int at, qint64 value);
     void bindNull(int at);
+    // A value of a general statement, bound as Qt's driver binds it (copied).
+    void bind(int at, const QVariant &value);
     template <typename T>
     void bind(int at, const std::optional<T> &value)
     {
@@ -40,6 +45,16 @@ public:
     // Runs a statement without results to its end and makes it reusable.
     void run();
     qint64 lastInsertId() const;
+
+    // Builds a row type from a result that selects its columns in table order.
+    template <typename Row>
+    Row readRow() const
+    {
+        Row row;
+        int column = 0;
+        rows::forEachField(Row::fields(), [&](const auto &f) { read(column++, row.*(f.member)); });
+        return row;
+    }
 
     void read(int column, QString &out) const; // NULL reads as ""
     void read(int column, qint64 &out) const;
