@@ -130,7 +130,7 @@ QString hashList(const QStringList &hashes)
 template <typename Row, typename Companion>
 QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table, QList<Companion> rows, bool matchAmount)
 {
-    for (const Companion &row : rows)
+    for (const Companion &row : std::as_const(rows))
         if (!row.hash.present() || (matchAmount && !row.value.present()))
             throw StoreError(QStringLiteral("An imported transaction needs its hash and value"));
     if (mustWait()) {

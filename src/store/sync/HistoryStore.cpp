@@ -3,8 +3,6 @@
 #include <QtConcurrent/QtConcurrentMap>
 
 #include <exception>
-#include <functional>
-#include <numeric>
 
 #include "core/common/Async.h"
 #include "core/common/Log.h"
@@ -44,19 +42,18 @@ struct ReadOne
 // first one that could not be read, as a reading one by one would stop there.
 ReadList readList(const QJsonArray &elements, ReadItem read)
 {
-    QList<qsizetype> positions(elements.size());
-    std::iota(positions.begin(), positions.end(), qsizetype(0));
-    const std::function<ReadOne(qsizetype)> readAt = [&elements, read](qsizetype at) {
-        ReadOne one;
+    // Filled in place: a mapped result list would copy every item once more.
+    QList<ReadOne> outcomes(elements.size());
+    ReadOne *const first = outcomes.data();
+    QtConcurrent::blockingMap(outcomes, [&elements, read, first](ReadOne &one) {
         try {
-            one.item = read(elements.at(at));
+            one.item = read(elements.at(&one - first));
         } catch (...) {
             one.error = std::current_exception();
         }
-        return one;
-    };
-    QList<ReadOne> outcomes = QtConcurrent::blockingMapped<QList<ReadOne>>(positions, readAt);
+    });
     ReadList list;
+    list.items.reserve(outcomes.size());
     for (ReadOne &one : outcomes) {
         if (one.error) {
             list.error = one.error;
