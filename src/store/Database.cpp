@@ -252,6 +252,10 @@ void Database::openFile()
     // never wait for a write. Where the log cannot be used the file keeps its
     // journal; nothing else changes.
     QSqlQuery(QStringLiteral("PRAGMA journal_mode = WAL"), db).finish();
+    // Every commit is synced to disk (a stored list's commit excepted, see
+    // the import). A large history fits the page cache whole.
+    QSqlQuery(QStringLiteral("PRAGMA synchronous = FULL"), db).finish();
+    QSqlQuery(QStringLiteral("PRAGMA cache_size = -32000"), db).finish();
 }
 
 int Database::userVersion()

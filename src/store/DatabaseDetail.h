@@ -47,7 +47,7 @@ QList<Row> Database::selectRows(const TypedTable<Row> &table, const QString &whe
         query.bind(int(i), binds[i]);
     QList<Row> out;
     while (query.step())
-        out.append(query.template readRow<Row>());
+        out.append(out.isEmpty() ? query.template readRow<Row>() : query.readRowLike(out.last()));
     return out;
 }
 

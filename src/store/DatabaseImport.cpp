@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/common/Log.h"
 #include "core/decimal/NumberText.h"
 #include "core/utils/Web3Utils.h"
 
@@ -96,6 +97,22 @@ int bindSet(SqliteStatement &statement, const Companion &companion)
     return at;
 }
 
+// A row from a result whose table columns start at position 1, sharing the
+// texts it has in common with `like`.
+template <typename Row, typename Companion>
+Row readRowLike(const SqliteStatement &statement, const Companion &like)
+{
+    Row row;
+    int column = 1;
+    forEachColumn(row, like, [&](auto &stored, const auto &slot) {
+        if (slot.present())
+            statement.readLike(column++, stored, slot.value());
+        else
+            statement.read(column++, stored);
+    });
+    return row;
+}
+
 // One turn of the event loop; whether the database still exists after it.
 QCoro::Task<bool> turnOfTheLoop(QPointer<Database> db)
 {
@@ -103,24 +120,29 @@ QCoro::Task<bool> turnOfTheLoop(QPointer<Database> db)
     co_return !db.isNull();
 }
 
+// Hashes looked up by one run of the read of known rows.
+constexpr qsizetype kHashesPerRead = 1000;
+
 StoreError gone()
 {
     return StoreError(QStringLiteral("The database is gone"));
 }
 
-// The hashes as one JSON array text, bound to a single parameter. Only
-// transaction hashes ("0x" and hex digits) come here: nothing to escape.
-QString hashList(const QStringList &hashes)
+// The hashes as one JSON array text (UTF-8), bound to a single parameter.
+// Only transaction hashes ("0x" and hex digits) come here: nothing to escape.
+QByteArray hashList(const QStringList &hashes)
 {
-    QString out;
+    QByteArray out;
     out.reserve(hashes.size() * 69 + 2);
-    out += QLatin1Char('[');
+    out += '[';
     for (qsizetype i = 0; i < hashes.size(); ++i) {
         if (i)
-            out += QLatin1Char(',');
-        out += QLatin1Char('"') + hashes[i] + QLatin1Char('"');
+            out += ',';
+        out += '"';
+        out += hashes[i].toLatin1();
+        out += '"';
     }
-    out += QLatin1Char(']');
+    out += ']';
     return out;
 }
 
@@ -147,21 +169,46 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
     QPointer<Database> self(this);
     QElapsedTimer slice;
     const auto sliceUsed = [&] { return slice.elapsed() >= m_importSlice.count(); };
+    // One turn of the event loop, starting a new slice.
+    const auto pause = [&]() -> QCoro::Task<void> {
+        if (!co_await turnOfTheLoop(self))
+            throw gone();
+        slice.restart();
+    };
     hold();
     slice.start();
     ImportCounts counts;
+    // The list's commit skips the disk sync (the log stays whole; the next
+    // commit's sync covers it): the rows are a copy of the explorer's, which
+    // a power loss could only take back until the next run fetches them
+    // again, and the sync of a few megabytes stalls the window.
+    const auto syncCommits = [&](bool sync) {
+        rawStatement(sync ? QStringLiteral("PRAGMA synchronous = FULL") : QStringLiteral("PRAGMA synchronous = NORMAL"))
+            .run();
+    };
     try {
+        syncCommits(false);
         beginTransaction();
 
         // The one read: every stored row that shares a hash with the list
         // (the list's hashes drive the join, each found through the hash index).
-        QHash<QString, QList<Row>> known; // by hash; each list in id order
-        known.reserve(rows.size());
+        // Each hash's rows, in id order, sit at the hash's place in the list
+        // of hashes; the first item with that hash lends its texts to the
+        // rows that hold the same, so an unchanged row is read without a copy.
+        struct Known
+        {
+            const Companion *first;
+            QList<Row> rows;
+        };
+        QHash<QString, qsizetype> placeOf; // hash -> place in `known`
+        placeOf.reserve(rows.size());
+        QList<Known> known;
         QStringList hashes;
         for (const Companion &row : std::as_const(rows)) {
             const QString &hash = row.hash.value();
-            if (!known.contains(hash) && isTransactionHash(hash)) {
-                known.insert(hash, {});
+            if (!placeOf.contains(hash) && isTransactionHash(hash)) {
+                placeOf.insert(hash, known.size());
+                known.append(Known{&row, {}});
                 hashes << hash;
             }
         }
@@ -169,20 +216,28 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
             QStringList columns;
             for (const ColumnDescriptor &column : table.columns())
                 columns << QStringLiteral("t.\"") + column.name + QLatin1Char('"');
-            const QString sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+            const QString sql = QStringLiteral("SELECT j.key, ") + columns.join(QStringLiteral(", "))
                 + QStringLiteral(" FROM json_each(?) AS j JOIN ") + table.quotedName()
                 + QStringLiteral(" AS t ON t.\"hash\" = j.value");
-            const QString list = hashList(hashes);
+            // In parts, so that no single step (one that finds nothing
+            // walks a whole part) holds the UI thread long.
             SqliteStatement *stored = &rawStatement(sql);
-            stored->bind(0, list);
-            while (stored->step()) {
-                Row row = stored->template readRow<Row>();
-                known[row.hash].append(std::move(row));
-                if (sliceUsed()) {
-                    if (!co_await turnOfTheLoop(self))
-                        throw gone();
-                    slice.restart();
+            for (qsizetype from = 0; from < hashes.size(); from += kHashesPerRead) {
+                const QByteArray list = hashList(hashes.mid(from, kHashesPerRead));
+                stored->bindUtf8(0, list);
+                while (stored->step()) {
+                    qint64 key = -1;
+                    stored->read(0, key);
+                    const qint64 place = from + key;
+                    if (key < 0 || key >= kHashesPerRead || place >= known.size())
+                        throw StoreError(QStringLiteral("A stored row does not match the list"));
+                    Known &entry = known[place];
+                    entry.rows.append(readRowLike<Row>(*stored, *entry.first));
+                    if (sliceUsed())
+                        co_await pause();
                 }
+                if (sliceUsed())
+                    co_await pause();
             }
         }
 
@@ -223,8 +278,9 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
         for (const Companion &item : std::as_const(rows)) {
             // `known` holds every transaction hash of the list. A failed own
             // send's error text is no hash: never matched.
-            const auto found = known.find(item.hash.value());
-            if (found == known.end()) {
+            const auto place = placeOf.constFind(item.hash.value());
+            QList<Row> *found = place == placeOf.cend() ? nullptr : &known[*place].rows;
+            if (!found) {
                 insert(item);
                 ++counts.inserted;
             } else {
@@ -251,14 +307,13 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
             }
             if (sliceUsed()) {
                 writes.clear();
-                if (!co_await turnOfTheLoop(self))
-                    throw gone();
-                slice.restart();
+                co_await pause();
             }
         }
         if (counts.inserted + counts.updated > 0)
             changed(table.tableName());
         commitTransaction();
+        syncCommits(true);
         // The watchers' deliveries wait for one more turn, apart from the
         // commit's own work.
         if (!co_await turnOfTheLoop(self))
@@ -269,6 +324,11 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
                 statement->reset(); // a read left halfway
             if (m_transactionDepth > 0) // not when the commit itself failed
                 rollbackTransaction();
+            try {
+                syncCommits(true);
+            } catch (const std::exception &error) {
+                Log::write(QStringLiteral("Store Sync Setting Error == ") + QString::fromUtf8(error.what()));
+            }
             release();
         }
         throw;

@@ -28,9 +28,19 @@ SqliteStatement::~SqliteStatement()
 void SqliteStatement::bind(int at, const QString &value)
 {
     // A null QString is bound as "", as the Qt path does for text columns.
-    static const char16_t empty = 0;
-    const void *text = value.isNull() ? static_cast<const void *>(&empty) : static_cast<const void *>(value.utf16());
-    if (sqlite3_bind_text16(m_statement, at + 1, text, int(value.size() * sizeof(char16_t)), SQLITE_STATIC) != SQLITE_OK)
+    // Bound as UTF-8, the file's encoding: SQLite's own conversion from
+    // UTF-16 is slower than Qt's.
+    if (at >= int(m_texts.size()))
+        m_texts.resize(at + 1);
+    QByteArray &text = m_texts[at];
+    text = value.toUtf8();
+    bindUtf8(at, text);
+}
+
+void SqliteStatement::bindUtf8(int at, const QByteArray &value)
+{
+    if (sqlite3_bind_text(m_statement, at + 1, value.isNull() ? "" : value.constData(), int(value.size()), SQLITE_STATIC)
+        != SQLITE_OK)
         fail();
 }
 
@@ -109,9 +119,24 @@ qint64 SqliteStatement::lastInsertId() const
 
 void SqliteStatement::read(int column, QString &out) const
 {
-    const void *text = sqlite3_column_text16(m_statement, column);
-    const int bytes = sqlite3_column_bytes16(m_statement, column);
-    out = text ? QString(static_cast<const QChar *>(text), bytes / int(sizeof(QChar))) : QString::fromLatin1("");
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    out = text ? QString::fromUtf8(text, bytes) : QString::fromLatin1("");
+}
+
+void SqliteStatement::readLike(int column, QString &out, const QString &like) const
+{
+    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, column));
+    const int bytes = sqlite3_column_bytes(m_statement, column);
+    if (!text) {
+        out = QString::fromLatin1("");
+        return;
+    }
+    // Texts here are mostly ASCII, where the Latin-1 comparison is exact and
+    // much quicker than decoding UTF-8.
+    const QLatin1StringView latin1(text, bytes);
+    const bool same = QtPrivate::isAscii(latin1) ? latin1 == like : QAnyStringView::equal(QUtf8StringView(text, bytes), like);
+    out = same ? like : QString::fromUtf8(text, bytes);
 }
 
 void SqliteStatement::read(int column, qint64 &out) const

@@ -8,6 +8,7 @@
 #include <QVariant>
 
 #include <optional>
+#include <vector>
 
 #include "store/rows/RowSupport.h"
 
@@ -26,6 +27,8 @@ public:
     // The value must stay alive until the next step() (it is not copied).
     void bind(int at, const QString &value);
     void bind(int at, qint64 value);
+    // UTF-8 text, kept alive by the caller until the next step().
+    void bindUtf8(int at, const QByteArray &value);
     void bindNull(int at);
     // A value of a general statement, bound as Qt's driver binds it (copied).
     void bind(int at, const QVariant &value);
@@ -56,6 +59,17 @@ public:
         return row;
     }
 
+    // As readRow(), sharing the texts it has in common with `like` (the row
+    // read before it, say): long lists repeat the same asset and addresses.
+    template <typename Row>
+    Row readRowLike(const Row &like) const
+    {
+        Row row;
+        int column = 0;
+        rows::forEachField(Row::fields(), [&](const auto &f) { readLike(column++, row.*(f.member), like.*(f.member)); });
+        return row;
+    }
+
     void read(int column, QString &out) const; // NULL reads as ""
     void read(int column, qint64 &out) const;
     template <typename T>
@@ -70,10 +84,27 @@ public:
         out = std::move(value);
     }
 
+    // As read(), but where the column holds `like`'s value, `out` shares
+    // like's data instead of a copy.
+    void readLike(int column, QString &out, const QString &like) const;
+    void readLike(int column, qint64 &out, qint64) const { read(column, out); }
+    template <typename T>
+    void readLike(int column, std::optional<T> &out, const std::optional<T> &like) const
+    {
+        if (!like || isNull(column)) {
+            read(column, out);
+            return;
+        }
+        T value{};
+        readLike(column, value, *like);
+        out = std::move(value);
+    }
+
 private:
     bool isNull(int column) const;
     [[noreturn]] void fail() const;
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_statement = nullptr;
+    std::vector<QByteArray> m_texts; // bound text values, by position
 };

@@ -4,6 +4,8 @@
 // event loop runs between its steps.
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTimer>
 
 #include "StoreFixture.h"
@@ -233,4 +235,50 @@ TEST_F(ImportTest, AFailingListStoresNothingAndFreesTheConnection)
     run(std::move(afterwards));
     RawDb raw(dbPath());
     EXPECT_EQ(raw.column("SELECT hash FROM coinTrx"), QStringList({hashOf('4')}));
+}
+
+namespace {
+
+// The synchronous setting of the store's own connection (2 = FULL).
+int syncSetting(const QString &path)
+{
+    for (const QString &name : QSqlDatabase::connectionNames()) {
+        QSqlDatabase connection = QSqlDatabase::database(name, false);
+        if (connection.isOpen() && connection.databaseName() == path) {
+            QSqlQuery query(QStringLiteral("PRAGMA synchronous"), connection);
+            return query.next() ? query.value(0).toInt() : -1;
+        }
+    }
+    return -1;
+}
+
+} // namespace
+
+// Known rows are read in parts of the list's hashes: rows far into a long
+// list still meet their items, and every commit after it is synced again.
+TEST_F(ImportTest, ALongListMeetsItsRowsInEveryPartAndLeavesCommitsSynced)
+{
+    const auto hashAt = [](int i) { return QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0')); };
+    QList<CoinTrxCompanion> list;
+    for (int i = 0; i < 2500; ++i)
+        list << imported<CoinTrxCompanion>(hashAt(i), QString::number(i));
+    EXPECT_EQ(run(db->importCoinTrx(list)), (Counts{2500, 0, 0}));
+    EXPECT_EQ(syncSetting(dbPath()), 2);
+
+    list[1700].status = std::optional<qint64>(2);
+    list[2400].fee = QStringLiteral("0.5");
+    list << list[1700]; // the same item twice: meets the row the first one wrote
+    EXPECT_EQ(run(db->importCoinTrx(list)), (Counts{0, 2, 2499}));
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.column("SELECT count(*) FROM coinTrx"), QStringList({"2500"}));
+    EXPECT_EQ(raw.column(QStringLiteral("SELECT status || ' ' || value FROM coinTrx WHERE hash = '%1'").arg(hashAt(1700))),
+              QStringList({"2 1700"}));
+    EXPECT_EQ(raw.column(QStringLiteral("SELECT fee FROM coinTrx WHERE hash = '%1'").arg(hashAt(2400))),
+              QStringList({"0.5"}));
+
+    // A list that fails leaves the setting as it was, too.
+    raw.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON coinTrx BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    list << imported<CoinTrxCompanion>(hashAt(2500), "1");
+    EXPECT_FALSE(failure(db->importCoinTrx(list)).isEmpty());
+    EXPECT_EQ(syncSetting(dbPath()), 2);
 }
