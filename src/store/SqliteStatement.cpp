@@ -1,6 +1,7 @@
 #include "store/SqliteStatement.h"
 
 #include <QSqlDriver>
+#include <QStringEncoder>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -27,13 +28,16 @@ SqliteStatement::~SqliteStatement()
 
 void SqliteStatement::bind(int at, const QString &value)
 {
-    // A null QString is bound as "", as the Qt path does for text columns.
-    // Bound as UTF-8, the file's encoding: SQLite's own conversion from
-    // UTF-16 is slower than Qt's.
+    // Bound as UTF-8, the file's encoding (SQLite's own conversion from
+    // UTF-16 is slower than Qt's), in a buffer kept per position so that a
+    // statement run thousands of times does not allocate per value. A null
+    // QString is bound as "", as the Qt path does for text columns.
     if (at >= int(m_texts.size()))
         m_texts.resize(at + 1);
     QByteArray &text = m_texts[at];
-    text = value.toUtf8();
+    QStringEncoder toUtf8(QStringEncoder::Utf8);
+    text.resize(toUtf8.requiredSpace(value.size()));
+    text.truncate(toUtf8.appendToBuffer(text.data(), value) - text.constData());
     bindUtf8(at, text);
 }
 
