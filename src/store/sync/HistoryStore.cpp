@@ -1,7 +1,9 @@
 #include "store/sync/HistoryStore.h"
 
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentMap>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/common/Async.h"
@@ -31,35 +33,48 @@ void keep(ReadList &list, Item item)
         list.skipped.append(why);
 }
 
-// One element read: its item, or why it could not be read.
-struct ReadOne
+// Reads the elements [begin, end) in order, up to the first one that cannot
+// be read.
+ReadList readBlock(const QJsonArray &elements, qsizetype begin, qsizetype end, ReadItem read)
 {
-    Item item;
-    std::exception_ptr error;
-};
-
-// The elements are read on every core, then kept in list order up to the
-// first one that could not be read, as a reading one by one would stop there.
-ReadList readList(const QJsonArray &elements, ReadItem read)
-{
-    // Filled in place: a mapped result list would copy every item once more.
-    QList<ReadOne> outcomes(elements.size());
-    ReadOne *const first = outcomes.data();
-    QtConcurrent::blockingMap(outcomes, [&elements, read, first](ReadOne &one) {
+    ReadList block;
+    block.items.reserve(end - begin);
+    for (qsizetype i = begin; i < end; ++i) {
         try {
-            one.item = read(elements.at(&one - first));
+            keep(block, read(elements.at(i)));
         } catch (...) {
-            one.error = std::current_exception();
-        }
-    });
-    ReadList list;
-    list.items.reserve(outcomes.size());
-    for (ReadOne &one : outcomes) {
-        if (one.error) {
-            list.error = one.error;
+            block.error = std::current_exception();
             break;
         }
-        keep(list, std::move(one.item));
+    }
+    return block;
+}
+
+// The elements are read on every core, a block of them per task, then kept
+// in list order up to the first one that could not be read, as a reading one
+// by one would stop there.
+ReadList readList(const QJsonArray &elements, ReadItem read)
+{
+    const qsizetype count = elements.size();
+    // A few blocks per core even out blocks that take longer.
+    const qsizetype blocks = std::min<qsizetype>(count, QThreadPool::globalInstance()->maxThreadCount() * 4);
+    if (blocks <= 1)
+        return readBlock(elements, 0, count, read);
+    QList<ReadList> parts(blocks);
+    ReadList *const first = parts.data();
+    QtConcurrent::blockingMap(parts, [&elements, read, first, count, blocks](ReadList &part) {
+        const qsizetype block = &part - first;
+        part = readBlock(elements, block * count / blocks, (block + 1) * count / blocks, read);
+    });
+    ReadList list;
+    list.items.reserve(count);
+    for (ReadList &part : parts) {
+        list.items.append(std::move(part.items));
+        list.skipped.append(std::move(part.skipped));
+        if (part.error) {
+            list.error = part.error;
+            break;
+        }
     }
     return list;
 }
