@@ -6,6 +6,7 @@
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "store/ModelBuilders.h"
+#include "store/TrxCompanions.h"
 #include "store/api/ApiService.h"
 
 namespace {
@@ -223,34 +224,13 @@ WatchHandle<QList<GetWalletBalanceByChinIdResult>> DBController::getBalanceByCha
 // ---- transactions ----
 
 namespace {
-// The companion of one transaction: hash and addresses lower-cased, the codes
-// of status and isNotified, userAction 0.
-template <typename Companion>
-Companion trxCompanion(const QString &assetId, const TrxFields &trx, Status status, bool isNotified,
-                       const std::optional<QString> &createdAT)
-{
-    Companion c;
-    c.assetId = assetId;
-    c.hash = trx.hash.toLower();
-    c.fromAddress = trx.from.toLower();
-    c.toAddress = trx.to.toLower();
-    c.value = trx.value;
-    c.fee = trx.fee;
-    c.nonce = trx.nonce;
-    c.status = std::optional<qint64>(enums::code(status));
-    c.userAction = std::optional<qint64>(0);
-    c.isNotified = std::optional<qint64>(isNotified ? 1 : 0);
-    c.createdAT = createdAT;
-    return c;
-}
-
 template <typename Companion>
 QList<Companion> importedCompanions(const QString &assetId, const QList<history::Item> &items)
 {
     QList<Companion> out;
     out.reserve(items.size());
     for (const history::Item &item : items)
-        out.append(trxCompanion<Companion>(assetId, item, item.status, true, item.createdAT));
+        out.append(trx_companions::ofImported<Companion>(assetId, item));
     return out;
 }
 } // namespace
@@ -261,8 +241,8 @@ QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QS
 {
     const TrxFields trx{hash, fromAddress, toAddress, value, fee, nonce};
     if (isToken)
-        return m_database->insertTokenTrx(trxCompanion<TokenTrxCompanion>(assetId, trx, status, isNotified, createdAT));
-    return m_database->insertCoinTrx(trxCompanion<CoinTrxCompanion>(assetId, trx, status, isNotified, createdAT));
+        return m_database->insertTokenTrx(trx_companions::of<TokenTrxCompanion>(assetId, trx, status, isNotified, createdAT));
+    return m_database->insertCoinTrx(trx_companions::of<CoinTrxCompanion>(assetId, trx, status, isNotified, createdAT));
 }
 
 QCoro::Task<Database::ImportCounts> DBController::importTransactions(QString assetId, bool isToken,
@@ -280,6 +260,16 @@ QCoro::Task<Database::ImportCounts> DBController::importTransactions(QString ass
     QList<CoinTrxCompanion> rows = co_await async::offThread(std::move(build));
     checkAlive(db);
     co_return co_await db->importCoinTrx(std::move(rows));
+}
+
+QCoro::Task<Database::ImportCounts> DBController::importCompanions(QList<CoinTrxCompanion> rows)
+{
+    return m_database->importCoinTrx(std::move(rows));
+}
+
+QCoro::Task<Database::ImportCounts> DBController::importCompanions(QList<TokenTrxCompanion> rows)
+{
+    return m_database->importTokenTrx(std::move(rows));
 }
 
 WatchHandle<QList<CoinTrx>> DBController::coinTrxStream(QString assetId, QString address,

@@ -95,6 +95,9 @@ public:
     // whose rows already hold their values are not written
     // (Database::importCoinTrx / importTokenTrx).
     [[nodiscard]] QCoro::Task<Database::ImportCounts> importTransactions(QString assetId, bool isToken, QList<history::Item> items);
+    // The same for a list whose rows were already made (trx_companions::ofImported).
+    [[nodiscard]] QCoro::Task<Database::ImportCounts> importCompanions(QList<CoinTrxCompanion> rows);
+    [[nodiscard]] QCoro::Task<Database::ImportCounts> importCompanions(QList<TokenTrxCompanion> rows);
     WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
     WatchHandle<QList<TokenTrx>> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
     // Status of every coin and token row with this hash.

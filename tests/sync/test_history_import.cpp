@@ -260,6 +260,34 @@ TEST_F(HistoryImportTest, BadTokenItemsAreSkippedOrEndOnlyTheirList)
     EXPECT_EQ(http.requests(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kB)).size(), 1);
 }
 
+// A list long enough to be read in parallel keeps list order, skips the items
+// that fail their check and ends at its first unreadable element.
+TEST_F(HistoryImportTest, ALongListIsStoredInOrderUpToItsFirstUnreadableElement)
+{
+    addWallet(kA);
+    LogCapture log;
+    constexpr int kCount = 2000;
+    constexpr int kUnreadable = 1500;
+    QJsonArray list;
+    QStringList expected;
+    for (int i = 0; i < kCount; ++i) {
+        const bool refused = i % 97 == 5;
+        const QString hash = refused ? QStringLiteral("0x%1").arg(i) : QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'));
+        list.append(ownCoin(hash, kB, kA, i == kUnreadable ? "1.5" : "1", "ok"));
+        if (!refused && i < kUnreadable)
+            expected << hash;
+    }
+    http.route(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kA), HttpFake::Reply::json(items(list)));
+
+    EXPECT_THROW(run(controller->updateTrxData()), history::ImportError);
+
+    QStringList stored;
+    for (const QStringList &row : coinRows())
+        stored << row[1];
+    EXPECT_EQ(stored, expected);
+    EXPECT_TRUE(log.contains(QStringLiteral("Trx Import Error == the hash is not a transaction hash, item skipped")));
+}
+
 TEST_F(HistoryImportTest, AFailingOwnExplorerListEndsTheRun)
 {
     addWallet(kA);

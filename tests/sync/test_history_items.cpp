@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <random>
 
 #include "SyncFixture.h"
+#include "core/decimal/Big.h"
 #include "core/decimal/OutsideNumber.h"
+#include "core/eth/Units.h"
+#include "store/api/JsonText.h"
 #include "store/sync/HistoryItems.h"
 
 using namespace history;
@@ -84,6 +88,17 @@ TEST(HistoryItems, OwnCoinItemMapping)
     }
 }
 
+// A nonce is kept as the text the general JSON reading gives it.
+TEST(HistoryItems, NonceTexts)
+{
+    const QJsonValue nonces[] = {0.0, -0.0, 7.0, 1e15, 9007199254740991.0, 9007199254740992.0, 1e21, 1.5, -3.0,
+                                 QStringLiteral("12"), QJsonValue(QJsonValue::Null)};
+    for (const QJsonValue &nonce : nonces) {
+        SCOPED_TRACE(json_text::of(nonce).toStdString());
+        EXPECT_EQ(ownCoinItem(with(kOwnCoin, "nonce", nonce)).nonce, json_text::of(nonce));
+    }
+}
+
 TEST(HistoryItems, CoinsFromWei)
 {
     struct Case
@@ -109,6 +124,37 @@ TEST(HistoryItems, CoinsFromWei)
     }
 }
 
+// Amounts are read without big numbers where they fit; the text must be the
+// one the big-number reading gives, digit for digit.
+TEST(HistoryItems, CoinsFromWeiMatchesTheBigNumberReading)
+{
+    auto bigReading = [](const QString &wei) {
+        return Big(eth::unitsToWholeCoinsDouble(BigInt(wei.toStdString()))).toStringAsFixed(18);
+    };
+    const char *edges[] = {
+        "0", "1", "9", "10", "999999999999999999", "1000000000000000000", "1000000000000000001",
+        "1234567890123456", "1234567890123457", "12345678901234567", "99999999999999999", "100000000000000001",
+        "9007199254740993", "9999999999999999999", "10000000000000000000", "18446744073709551615",
+        "18446744073709551616", "340282366920938463463374607431768211455",
+        "115792089237316195423570985008687907853269984665640564039457584007913129639935",
+    };
+    for (const char *edge : edges) {
+        SCOPED_TRACE(edge);
+        const QString wei = QString::fromLatin1(edge);
+        EXPECT_EQ(coinsFromWei(wei), bigReading(wei));
+    }
+    // Random digits, then zeros as round amounts have, at every length.
+    std::mt19937_64 random(20240101);
+    for (int n = 0; n < 20000; ++n) {
+        const int length = 1 + int(random() % 30);
+        const int significant = 1 + int(random() % length);
+        QString wei;
+        for (int i = 0; i < length; ++i)
+            wei.append(QLatin1Char(i < significant ? char('0' + (i == 0 ? 1 + random() % 9 : random() % 10)) : '0'));
+        ASSERT_EQ(coinsFromWei(wei), bigReading(wei)) << wei.toStdString();
+    }
+}
+
 TEST(HistoryItems, IsoTimesAreInstantsWhateverTheLocalZone)
 {
     struct Case
@@ -120,6 +166,9 @@ TEST(HistoryItems, IsoTimesAreInstantsWhateverTheLocalZone)
         {"2024-01-01T00:00:00Z", 1704067200000},
         {"2024-01-01T00:00:00.000000Z", 1704067200000},
         {"2024-01-01T00:00:00.9999Z", 1704067200999}, // cut, not rounded
+        {"2024-01-01T02:00:00.1239999999+02:00", 1704067200123},
+        {"2024-01-01T00:00:00.123Z", 1704067200123},
+        {"2024-01-01T00:00:00.5Z", 1704067200500},
         {"2024-01-01T02:00:00+02:00", 1704067200000},
     };
     for (const char *zone : {"UTC", "Asia/Kolkata", "America/New_York"}) {

@@ -1,8 +1,8 @@
 // DBController::updateTrxData and its fetchers: every wallet's history on the
-// own network's explorer and the Polygon explorer. A list is read on a worker
-// thread and stored in one transaction through importTransactions, which
-// matches stored rows (the user's own sends among them) as addTransaction
-// does and writes only new or changed rows.
+// own network's explorer and the Polygon explorer. A list is read into its
+// rows on worker threads and stored in one transaction through
+// importCompanions, which matches stored rows (the user's own sends among
+// them) as addTransaction does and writes only new or changed rows.
 #include <QJsonArray>
 
 #include "core/common/Log.h"

@@ -2,8 +2,9 @@
 
 #include <QDateTime>
 #include <QJsonObject>
-#include <QRegularExpression>
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include "core/decimal/Big.h"
@@ -35,9 +36,23 @@ QJsonObject answerMap(const std::optional<QJsonValue> &body)
     return mapOf(*body, QStringLiteral("the answer"));
 }
 
+QString textOf(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    // A nonce is a JSON number: whole ones below 2^53 print as their integer
+    // without the general decimal reading.
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (number >= 0 && number < 9007199254740992.0 && number == std::trunc(number) && !std::signbit(number))
+            return QString::number(static_cast<qint64>(number));
+    }
+    return json_text::of(value);
+}
+
 QString textOf(const QJsonObject &object, const char *key)
 {
-    return json_text::of(object.value(QLatin1String(key)));
+    return textOf(object.value(QLatin1String(key)));
 }
 
 // Wei amounts are read as big integers: a double or a 64-bit integer would
@@ -57,14 +72,67 @@ BigInt weiOf(const QString &text)
     return *wei;
 }
 
+// Whole coins of a wei text of at most 19 digits: the same double as
+// eth::unitsToWholeCoinsDouble gives, without big integers.
+constexpr int kSmallWeiDigits = 19;
+double smallWeiCoins(const QString &digits)
+{
+    quint64 wei = 0;
+    for (const QChar c : digits)
+        wei = wei * 10 + (c.unicode() - u'0');
+    constexpr quint64 kScale = 1'000'000'000'000'000'000ULL;
+    return static_cast<double>(wei / kScale) + static_cast<double>(wei % kScale) / static_cast<double>(kScale);
+}
+
+// Big(coins).toStringAsFixed(18) for a finite coins >= 0 whose shortest
+// digits end within 18 fraction digits, which is what nearly every amount
+// has; empty when Big must round them.
+QString plainFixed18(double coins)
+{
+    char buf[32];
+    const auto res = std::to_chars(buf, buf + sizeof buf, coins, std::chars_format::scientific);
+    const char *const end = res.ptr;
+    const char *const e = std::find(static_cast<const char *>(buf), end, 'e');
+    int exponent = 0;
+    std::from_chars(e + 1 + (e[1] == '+'), end, exponent);
+    char digits[20];
+    int count = 0;
+    for (const char *p = buf; p != e; ++p) {
+        if (*p != '.')
+            digits[count++] = *p;
+    }
+    if (exponent - (count - 1) < -18)
+        return {};
+    // The digit of the power of ten p is digits[exponent - p].
+    auto digitAt = [&](int p) {
+        const int i = exponent - p;
+        return QLatin1Char(i >= 0 && i < count ? digits[i] : '0');
+    };
+    QString out;
+    out.reserve(std::max(exponent, 0) + 20);
+    for (int p = std::max(exponent, 0); p >= 0; --p)
+        out.append(digitAt(p));
+    out.append(QLatin1Char('.'));
+    for (int p = -1; p >= -18; --p)
+        out.append(digitAt(p));
+    return out;
+}
+
 QString fixed18(double coins)
 {
-    return Big(coins).toStringAsFixed(18);
+    QString plain = plainFixed18(coins);
+    return plain.isEmpty() ? Big(coins).toStringAsFixed(18) : plain;
+}
+
+// The lower-cased "hash" of a member {"hash": ...} named key.
+QString addressIn(const QJsonValue &member, const char *key)
+{
+    return textOf(mapOf(member, QString::fromLatin1(key)), "hash").toLower();
 }
 
 QString addressOf(const QJsonObject &element, const char *key)
 {
-    return textOf(mapOf(element.value(QLatin1String(key)), QString::fromLatin1(key)), "hash").toLower();
+    return addressIn(element.value(QLatin1String(key)), key);
 }
 
 // gas (or gasUsed) x gasPrice in wei, as whole coins with 18 fraction digits.
@@ -99,16 +167,45 @@ QString secondsToMs(const QString &seconds)
 
 QString coinsFromWei(const QString &wei)
 {
+    if (text_checks::isDigits(wei, kSmallWeiDigits))
+        return fixed18(smallWeiCoins(wei));
     return fixed18(eth::unitsToWholeCoinsDouble(weiOf(wei)));
 }
+
+namespace {
+bool isAsciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// The text with the digits past the millisecond of every fraction cut.
+QString cutBeyondMs(const QString &text)
+{
+    QString cut;
+    const qsizetype size = text.size();
+    qsizetype copied = 0;
+    for (qsizetype i = 0; i + 4 < size; ++i) {
+        if (text[i] != u'.' || !isAsciiDigit(text[i + 1]) || !isAsciiDigit(text[i + 2]) || !isAsciiDigit(text[i + 3])
+            || !isAsciiDigit(text[i + 4]))
+            continue;
+        qsizetype end = i + 5;
+        while (end < size && isAsciiDigit(text[end]))
+            ++end;
+        cut.append(QStringView(text).sliced(copied, i + 4 - copied));
+        copied = end;
+        i = end - 1;
+    }
+    if (copied == 0)
+        return text;
+    cut.append(QStringView(text).sliced(copied));
+    return cut;
+}
+} // namespace
 
 QString isoTimeMs(const QString &text)
 {
     // Digits past the millisecond are cut here: the parser would round them.
-    static const QRegularExpression beyondMs(QStringLiteral("(\\.[0-9]{3})[0-9]+"));
-    QString cut = text;
-    cut.replace(beyondMs, QStringLiteral("\\1"));
-    const QDateTime time = QDateTime::fromString(cut, Qt::ISODateWithMs);
+    const QDateTime time = QDateTime::fromString(cutBeyondMs(text), Qt::ISODateWithMs);
     if (!time.isValid())
         throw ImportError(QStringLiteral("the time \"%1\" is not an ISO 8601 date-time").arg(text.left(80)));
     return QString::number(time.toMSecsSinceEpoch());
@@ -138,8 +235,9 @@ Item ownCoinItem(const QJsonValue &element)
     item.from = addressOf(o, "from");
     // A contract creation has no recipient: it is listed under the created
     // contract, so that one such transaction cannot stop every later import.
-    const bool creation = o.value(QLatin1String("to")).isNull() && o.value(QLatin1String("created_contract")).isObject();
-    item.to = addressOf(o, creation ? "created_contract" : "to");
+    const QJsonValue to = o.value(QLatin1String("to"));
+    const bool creation = to.isNull() && o.value(QLatin1String("created_contract")).isObject();
+    item.to = creation ? addressOf(o, "created_contract") : addressIn(to, "to");
     item.value = coinsFromWei(textOf(o, "value"));
     item.fee = coinsFromWei(textOf(mapOf(o.value(QLatin1String("fee")), QStringLiteral("fee")), "value"));
     item.nonce = textOf(o, "nonce");

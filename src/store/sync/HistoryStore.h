@@ -18,7 +18,7 @@ namespace history {
 using ReadItem = Item (*)(const QJsonValue &);
 
 // Reads every element with `read` off the UI thread, then stores the items
-// through DBController::importTransactions. An element that cannot be read
+// through DBController::importCompanions. An element that cannot be read
 // ends the list: the items before it are stored, then its error is thrown.
 QCoro::Task<void> storeList(QPointer<DBController> controller, QString assetId, bool isToken, QJsonArray elements,
                             ReadItem read);
