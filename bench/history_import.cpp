@@ -1,9 +1,9 @@
-// History import: 10,000 own-explorer coin items, from the answer body to the
-// stored rows, as the coin fetcher handles them after its request (the HTTP
-// exchange itself is left out). Once into an empty store, and once again over
-// the same rows, which is what every later run does: that one must write
-// nothing ("file_unchanged" 1). The reading alone and the store alone (items
-// already read) are timed beside them.
+// History import: 10,000 own-explorer coin items, from the decoded answer the
+// HTTP client hands the coin fetcher to the stored rows. Once into an empty
+// store, and once again over the same rows, which is what every later run
+// does: that one must write nothing ("file_unchanged" 1). The decoding of the
+// answer body (done by the HTTP client, off the UI thread), the reading alone
+// and the store alone (items already read) are timed beside them.
 #include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,27 +15,42 @@
 
 namespace {
 
-// What the coin fetcher does with one answer body.
-void importBody(DBController &controller, const QByteArray &body)
+// What the coin fetcher does with one decoded answer.
+void importItems(DBController &controller, const QJsonArray &items)
 {
-    bench::finish(history::storeList(&controller, QStringLiteral("1"), false, bench::explorerItems(body),
-                                     history::ownCoinItem));
+    bench::finish(history::storeList(&controller, QStringLiteral("1"), false, items, history::ownCoinItem));
 }
 
+// The database file with its write-ahead log, where a commit lands first.
 QByteArray fileDigest(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256);
+    QCryptographicHash digest(QCryptographicHash::Sha256);
+    for (const QString &name : {path, path + QStringLiteral("-wal")}) {
+        QFile file(name);
+        if (file.open(QIODevice::ReadOnly))
+            digest.addData(file.readAll());
+        digest.addData("|");
+    }
+    return digest.result();
 }
 
-// The reading alone: decode the body and build every item.
-void BM_ReadItems(benchmark::State &state)
+// The answer body decoded into its list of items, as the HTTP client and the
+// fetcher do it.
+void BM_DecodeAnswer(benchmark::State &state)
 {
     const QByteArray body = bench::explorerBody();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bench::explorerItems(body));
+    state.SetItemsProcessed(state.iterations() * bench::kHistoryItems);
+}
+BENCHMARK(BM_DecodeAnswer)->Unit(benchmark::kMillisecond);
+
+// The reading alone, on one thread: every item of the decoded list.
+void BM_ReadItems(benchmark::State &state)
+{
+    const QJsonArray items = bench::explorerItems(bench::explorerBody());
     for (auto _ : state) {
-        for (const QJsonValue &element : bench::explorerItems(body))
+        for (const QJsonValue &element : items)
             benchmark::DoNotOptimize(history::ownCoinItem(element));
     }
     state.SetItemsProcessed(state.iterations() * bench::kHistoryItems);
@@ -44,13 +59,13 @@ BENCHMARK(BM_ReadItems)->Unit(benchmark::kMillisecond);
 
 void BM_ImportIntoEmptyStore(benchmark::State &state)
 {
-    const QByteArray body = bench::explorerBody();
+    const QJsonArray items = bench::explorerItems(bench::explorerBody());
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         auto controller = bench::openedStore(dir.path());
         state.ResumeTiming();
-        importBody(*controller, body);
+        importItems(*controller, items);
         state.PauseTiming();
         controller.reset();
         state.ResumeTiming();
@@ -61,14 +76,14 @@ BENCHMARK(BM_ImportIntoEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(5)
 
 void BM_ReimportKnownItems(benchmark::State &state)
 {
-    const QByteArray body = bench::explorerBody();
+    const QJsonArray items = bench::explorerItems(bench::explorerBody());
     QTemporaryDir dir;
     auto controller = bench::openedStore(dir.path());
-    importBody(*controller, body);
+    importItems(*controller, items);
     const QString path = controller->database().filePath();
     const QByteArray before = fileDigest(path);
     for (auto _ : state)
-        importBody(*controller, body);
+        importItems(*controller, items);
     state.counters["file_unchanged"] = fileDigest(path) == before ? 1 : 0;
     state.SetItemsProcessed(state.iterations() * bench::kHistoryItems);
 }
