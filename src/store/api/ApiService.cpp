@@ -86,7 +86,10 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
 
 void ApiService::logAnswer(const QString &url, const std::optional<QJsonValue> &body, AnswerLog answerLog)
 {
-    Log::res(url, answerLog == AnswerLog::Hidden ? log_redaction::marker() : http_body::print(body));
+    if (answerLog == AnswerLog::Hidden)
+        Log::res(url, log_redaction::marker());
+    else
+        Log::resDecoded(url, body);
 }
 
 QCoro::Task<std::optional<QJsonValue>> ApiService::decodeAndLog(Answer answer, QString url, AnswerLog answerLog)
