@@ -2,16 +2,20 @@
 // heartbeat timer on it ("longest_gap_ms", the worst iteration), while
 //  - the history import stores 10,000 new items of one list,
 //  - it stores the same 10,000 items again,
-//  - a watched list of 10,000 stored rows is delivered again after a write.
+//  - a watched list of 10,000 stored rows is delivered again after a write,
+//  - the HTTP client receives, decodes and logs an explorer answer of 10,000
+//    items from a loopback server on another thread.
 // A watched list of the wallet's transactions is open during the imports, as
-// the home screen keeps one. The HTTP exchange is left out.
+// the home screen keeps one; the imports leave the HTTP exchange out.
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
+#include "store/api/ApiService.h"
 #include "store/sync/HistoryItems.h"
 #include "store/sync/HistoryStore.h"
+#include "support/LoopbackServer.h"
 #include "support/StoreBench.h"
 
 namespace {
@@ -102,5 +106,25 @@ void BM_StallWhileRedeliveringAWatchedList(benchmark::State &state)
     state.counters["longest_gap_ms"] = worst;
 }
 BENCHMARK(BM_StallWhileRedeliveringAWatchedList)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Run with stderr sent away: every answer is written to the debug log.
+void BM_StallWhileReceivingAHistoryAnswer(benchmark::State &state)
+{
+    bench::LoopbackServer server(bench::explorerBody());
+    ApiService api;
+    double worst = 0;
+    for (auto _ : state) {
+        bench::Heartbeat beat;
+        beat.start();
+        const std::optional<QJsonValue> answer = bench::finish(api.getRequest(server.url()));
+        worst = std::max(worst, beat.stop());
+        if (!answer || !answer->isObject()) {
+            state.SkipWithError("the answer was not received");
+            break;
+        }
+    }
+    state.counters["longest_gap_ms"] = worst;
+}
+BENCHMARK(BM_StallWhileReceivingAHistoryAnswer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

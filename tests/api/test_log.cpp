@@ -55,6 +55,48 @@ TEST(Log, SecretMembersAreLeftOutAtAnyDepth)
     }
 }
 
+// An answer's line shows its decoded body: JSON compact with sorted members,
+// a text as it came (itself redacted when it holds a JSON document), none as
+// "null".
+TEST(Log, AnswerBodiesAreLoggedDecodedWithoutSecrets)
+{
+    struct Case
+    {
+        const char *name;
+        HttpFake::Reply reply;
+        ApiService::AnswerLog mode;
+        const char *logged;
+    };
+    const auto shown = ApiService::AnswerLog::Shown;
+    const Case cases[] = {
+        {"secrets nested in lists",
+         HttpFake::Reply::text(R"({"list":[{"token":"t1","keep":[{"password":"p"}]},{"n":1}],"otp":5})", "application/json"),
+         shown, R"({"list":[{"keep":[{"password":"<hidden>"}],"token":"<hidden>"},{"n":1}],"otp":"<hidden>"})"},
+        {"list", HttpFake::Reply::text(R"([{"refreshToken":{"v":"t2"}}, 2, "x", null])", "application/json"), shown,
+         R"([{"refreshToken":"<hidden>"},2,"x",null])"},
+        {"numbers", HttpFake::Reply::text(R"({"b":1.0,"a":12.50,"c":-3e2,"d":123456789012345678})", "application/json"),
+         shown, R"({"a":12.5,"b":1,"c":-300,"d":123456789012345678})"},
+        {"bare scalar", HttpFake::Reply::text("true", "application/json"), shown, "true"},
+        {"bare json text", HttpFake::Reply::text(R"("a \"b\"")", "application/json"), shown, R"(a "b")"},
+        {"json as plain text", HttpFake::Reply::text(R"({"token":"x", "k":1})", "text/plain"), shown,
+         R"({"k":1,"token":"<hidden>"})"},
+        {"plain text", HttpFake::Reply::text("plain words", "text/plain"), shown, "plain words"},
+        {"broken json", HttpFake::Reply::text("{oops", "application/json"), shown, "{oops"},
+        {"text naming a secret", HttpFake::Reply::text("password=hunter2", "text/plain"), shown, "<hidden>"},
+        {"empty", HttpFake::Reply::text("", "application/json"), shown, "null"},
+        {"hidden", HttpFake::Reply::json(QJsonObject{{"a", 1}}), ApiService::AnswerLog::Hidden, "<hidden>"},
+    };
+    HttpFake http;
+    ApiService api(10s);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        http.route("/a", c.reply);
+        LogCapture log;
+        (void)runTask(api.getRequest(http.url("/a"), c.mode)); // only its log line is checked
+        EXPECT_EQ(log.lines().value(1), QStringLiteral("\u2B07\uFE0F ") + http.url("/a") + '\n' + QString::fromUtf8(c.logged));
+    }
+}
+
 TEST(Log, ApiKeyIsLeftOutOfUrls)
 {
     struct Case

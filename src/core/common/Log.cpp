@@ -19,6 +19,11 @@ void Log::res(const QString &url, const QString &body)
     write(QStringLiteral("\u2B07\uFE0F ") + log_redaction::url(url) + QLatin1Char('\n') + log_redaction::body(body));
 }
 
+void Log::resDecoded(const QString &url, const std::optional<QJsonValue> &body)
+{
+    write(QStringLiteral("\u2B07\uFE0F ") + log_redaction::url(url) + QLatin1Char('\n') + log_redaction::decodedBody(body));
+}
+
 void Log::e(const QString &tag, const QString &message)
 {
     write(QStringLiteral("\U0001F41B ") + tag + QLatin1Char('\n') + message);

@@ -14,31 +14,59 @@ bool isSecretMember(const QString &name)
     return secretMembers().contains(name, Qt::CaseInsensitive);
 }
 
-QJsonValue redactValue(const QJsonValue &value);
+// The value with every secret member's value replaced by the marker, or none
+// when it holds no secret member: a long list without secrets is neither
+// copied nor rebuilt.
+std::optional<QJsonValue> redacted(const QJsonValue &value);
 
-QJsonObject redactObject(const QJsonObject &object)
+std::optional<QJsonObject> redactedObject(const QJsonObject &object)
 {
-    QJsonObject out;
-    for (auto it = object.begin(); it != object.end(); ++it)
-        out.insert(it.key(), isSecretMember(it.key()) ? QJsonValue(marker()) : redactValue(it.value()));
+    std::optional<QJsonObject> out;
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it) {
+        const std::optional<QJsonValue> changed = isSecretMember(it.key()) ? QJsonValue(marker()) : redacted(it.value());
+        if (!changed)
+            continue;
+        if (!out)
+            out = object;
+        out->insert(it.key(), *changed);
+    }
     return out;
 }
 
-QJsonArray redactArray(const QJsonArray &array)
+std::optional<QJsonArray> redactedArray(const QJsonArray &array)
 {
-    QJsonArray out;
-    for (const QJsonValue &v : array)
-        out.append(redactValue(v));
+    std::optional<QJsonArray> out;
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        const std::optional<QJsonValue> changed = redacted(array.at(i));
+        if (!changed)
+            continue;
+        if (!out)
+            out = array;
+        out->replace(i, *changed);
+    }
     return out;
 }
 
-QJsonValue redactValue(const QJsonValue &value)
+std::optional<QJsonValue> redacted(const QJsonValue &value)
 {
-    if (value.isObject())
-        return redactObject(value.toObject());
-    if (value.isArray())
-        return redactArray(value.toArray());
-    return value;
+    if (value.isObject()) {
+        if (auto object = redactedObject(value.toObject()))
+            return QJsonValue(*object);
+    } else if (value.isArray()) {
+        if (auto array = redactedArray(value.toArray()))
+            return QJsonValue(*array);
+    }
+    return std::nullopt;
+}
+
+QString compact(const QJsonObject &object)
+{
+    return QString::fromUtf8(QJsonDocument(redactedObject(object).value_or(object)).toJson(QJsonDocument::Compact));
+}
+
+QString compact(const QJsonArray &array)
+{
+    return QString::fromUtf8(QJsonDocument(redactedArray(array).value_or(array)).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -81,9 +109,9 @@ QString body(const QString &body)
     const QJsonDocument doc = QJsonDocument::fromJson(body.toUtf8(), &error);
     if (error.error == QJsonParseError::NoError) {
         if (doc.isObject())
-            return QString::fromUtf8(QJsonDocument(redactObject(doc.object())).toJson(QJsonDocument::Compact));
+            return compact(doc.object());
         if (doc.isArray())
-            return QString::fromUtf8(QJsonDocument(redactArray(doc.array())).toJson(QJsonDocument::Compact));
+            return compact(doc.array());
     }
     // Not a document we can walk: keep it only when it cannot hold a secret
     // member.
@@ -91,6 +119,21 @@ QString body(const QString &body)
         if (body.contains(name, Qt::CaseInsensitive))
             return marker();
     return body;
+}
+
+QString decodedBody(const std::optional<QJsonValue> &body)
+{
+    if (!body || body->isUndefined())
+        return QStringLiteral("null");
+    if (body->isString())
+        return log_redaction::body(body->toString());
+    if (body->isObject())
+        return compact(body->toObject());
+    if (body->isArray())
+        return compact(body->toArray());
+    // A bare scalar is printed as the only element of a list.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{*body}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
 }
 
 } // namespace log_redaction

@@ -1,7 +1,10 @@
 #pragma once
 // Removes secrets from texts before they reach the debug log.
+#include <QJsonValue>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace log_redaction {
 
@@ -20,5 +23,11 @@ QString url(const QString &url);
 // JSON object or array is kept unless it names a secret member; then the
 // whole text is replaced by the marker.
 QString body(const QString &body);
+
+// A decoded HTTP answer body as body() treats its printed form (none as
+// "null", a text as it stands, anything else as compact JSON), redacted on
+// the value itself: a long list is printed once, not printed, parsed and
+// printed again.
+QString decodedBody(const std::optional<QJsonValue> &body);
 
 } // namespace log_redaction

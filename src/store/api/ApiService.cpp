@@ -10,6 +10,7 @@
 
 #include <exception>
 
+#include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "core/common/LogRedaction.h"
 #include "core/net/ExchangeLimits.h"
@@ -85,7 +86,27 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
 
 void ApiService::logAnswer(const QString &url, const std::optional<QJsonValue> &body, AnswerLog answerLog)
 {
-    Log::res(url, answerLog == AnswerLog::Hidden ? log_redaction::marker() : http_body::print(body));
+    if (answerLog == AnswerLog::Hidden)
+        Log::res(url, log_redaction::marker());
+    else
+        Log::resDecoded(url, body);
+}
+
+QCoro::Task<std::optional<QJsonValue>> ApiService::decodeAndLog(Answer answer, QString url, AnswerLog answerLog)
+{
+    // Nothing to read: answered at once, so a waiter resumed by the service's
+    // end still sees the failure before the service is gone.
+    if (answer.body.isEmpty()) {
+        logAnswer(url, std::nullopt, answerLog);
+        co_return std::nullopt;
+    }
+    // A history list's answer takes tens of milliseconds to read and print.
+    auto work = [body = answer.body, contentType = answer.contentType, url, answerLog] {
+        std::optional<QJsonValue> decoded = http_body::decode(body, contentType);
+        logAnswer(url, decoded, answerLog);
+        return decoded;
+    };
+    co_return co_await async::offThread(std::move(work));
 }
 
 QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, AnswerLog answerLog)
@@ -97,8 +118,7 @@ QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, Answe
     Log::req(url, QString());
     const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), Headers());
     try {
-        std::optional<QJsonValue> body = http_body::decode(answer.body, answer.contentType);
-        logAnswer(url, body, answerLog);
+        std::optional<QJsonValue> body = co_await decodeAndLog(answer, url, answerLog);
         if (answer.status != 200)
             co_return std::nullopt;
         co_return body;
@@ -108,11 +128,10 @@ QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, Answe
     co_return std::nullopt;
 }
 
-Result ApiService::readEnvelope(const Answer &answer, const QString &tag)
+Result ApiService::readEnvelope(int status, const std::optional<QJsonValue> &body, const QString &tag)
 {
-    if (answer.status != 200)
+    if (status != 200)
         return Result::serverError();
-    const std::optional<QJsonValue> body = http_body::decode(answer.body, answer.contentType);
     QString error;
     if (!body || !body->isObject()) {
         error = QStringLiteral("the answer is not a map");
@@ -141,8 +160,8 @@ QCoro::Task<Result> ApiService::newGetRequest(QString url, Headers headers, Answ
     }
     Log::req(url, QString());
     const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), std::move(headers));
-    logAnswer(url, http_body::decode(answer.body, answer.contentType), answerLog);
-    co_return readEnvelope(answer, kGetTag);
+    const std::optional<QJsonValue> decoded = co_await decodeAndLog(answer, url, answerLog);
+    co_return readEnvelope(answer.status, decoded, kGetTag);
 }
 
 QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers headers, AnswerLog answerLog)
@@ -153,6 +172,6 @@ QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers h
     }
     Log::req(url, body);
     const Answer answer = co_await send(QByteArrayLiteral("POST"), url, body.toUtf8(), std::move(headers));
-    logAnswer(url, http_body::decode(answer.body, answer.contentType), answerLog);
-    co_return readEnvelope(answer, kPostTag);
+    const std::optional<QJsonValue> decoded = co_await decodeAndLog(answer, url, answerLog);
+    co_return readEnvelope(answer.status, decoded, kPostTag);
 }

@@ -76,7 +76,11 @@ private:
     };
 
     [[nodiscard]] QCoro::Task<Answer> send(QByteArray verb, QString url, QByteArray body, Headers headers);
-    [[nodiscard]] static Result readEnvelope(const Answer &answer, const QString &tag);
+    // The decoded body, after its log line is written; both on a worker
+    // thread, so they take only values.
+    [[nodiscard]] static QCoro::Task<std::optional<QJsonValue>> decodeAndLog(Answer answer, QString url,
+                                                                            AnswerLog answerLog);
+    [[nodiscard]] static Result readEnvelope(int status, const std::optional<QJsonValue> &body, const QString &tag);
     static void logAnswer(const QString &url, const std::optional<QJsonValue> &body, AnswerLog answerLog);
 
     std::chrono::milliseconds m_timeout;

@@ -32,18 +32,4 @@ std::optional<QJsonValue> decode(const QByteArray &body, const QByteArray &conte
     return QJsonValue(QString::fromUtf8(body));
 }
 
-QString print(const std::optional<QJsonValue> &body)
-{
-    if (!body || body->isUndefined())
-        return QStringLiteral("null");
-    if (body->isString())
-        return body->toString();
-    if (body->isObject())
-        return QString::fromUtf8(QJsonDocument(body->toObject()).toJson(QJsonDocument::Compact));
-    if (body->isArray())
-        return QString::fromUtf8(QJsonDocument(body->toArray()).toJson(QJsonDocument::Compact));
-    const QByteArray wrapped = QJsonDocument(QJsonArray{*body}).toJson(QJsonDocument::Compact);
-    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
-}
-
 } // namespace http_body

@@ -1,5 +1,5 @@
 #pragma once
-// Decoding and printing of HTTP answer bodies.
+// Decoding of HTTP answer bodies.
 #include <QByteArray>
 #include <QJsonValue>
 #include <QString>
@@ -12,9 +12,5 @@ namespace http_body {
 // scalar included) when the content type contains "application/json" and the
 // text parses; otherwise the text itself as a JSON string value.
 [[nodiscard]] std::optional<QJsonValue> decode(const QByteArray &body, const QByteArray &contentType);
-
-// The printed form of a decoded body for the log: "null" for none, a string's
-// text as is, anything else as compact JSON.
-QString print(const std::optional<QJsonValue> &body);
 
 } // namespace http_body
