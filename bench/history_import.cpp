@@ -4,14 +4,13 @@
 // does: that one must write nothing ("file_unchanged" 1). The decoding of the
 // answer body (done by the HTTP client, off the UI thread), the reading alone
 // and the store alone (items already read) are timed beside them.
-#include <QCryptographicHash>
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "store/sync/HistoryItems.h"
 #include "store/sync/HistoryStore.h"
 #include "support/StoreBench.h"
+#include "DatabaseDigest.h"
 
 namespace {
 
@@ -19,19 +18,6 @@ namespace {
 void importItems(DBController &controller, const QJsonArray &items)
 {
     bench::finish(history::storeList(&controller, QStringLiteral("1"), false, items, history::ownCoinItem));
-}
-
-// The database file with its write-ahead log, where a commit lands first.
-QByteArray fileDigest(const QString &path)
-{
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    for (const QString &name : {path, path + QStringLiteral("-wal")}) {
-        QFile file(name);
-        if (file.open(QIODevice::ReadOnly))
-            digest.addData(file.readAll());
-        digest.addData("|");
-    }
-    return digest.result();
 }
 
 // The answer body decoded into its list of items, as the HTTP client and the
@@ -81,10 +67,10 @@ void BM_ReimportKnownItems(benchmark::State &state)
     auto controller = bench::openedStore(dir.path());
     importItems(*controller, items);
     const QString path = controller->database().filePath();
-    const QByteArray before = fileDigest(path);
+    const QByteArray before = testing_support::databaseDigest(path);
     for (auto _ : state)
         importItems(*controller, items);
-    state.counters["file_unchanged"] = fileDigest(path) == before ? 1 : 0;
+    state.counters["file_unchanged"] = testing_support::databaseDigest(path) == before ? 1 : 0;
     state.SetItemsProcessed(state.iterations() * bench::kHistoryItems);
 }
 BENCHMARK(BM_ReimportKnownItems)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,13 +2,12 @@
 // matching as the one-by-one upserts), what is written, that a list seen
 // again writes nothing, and that its one transaction stays its own while the
 // event loop runs between its steps.
-#include <QCryptographicHash>
-#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTimer>
 
 #include "StoreFixture.h"
+#include "support/DatabaseDigest.h"
 
 using namespace store_test;
 
@@ -49,19 +48,6 @@ QString rowsOf(RawDb &raw, const char *table)
                                "userAction || ' ' || isNotified || ' ' || ifnull(createdAT, 'NULL') FROM \"%1\" ORDER BY id")
                     .arg(QLatin1String(table)))
         .join(QStringLiteral(" | "));
-}
-
-// The database file with its write-ahead log, where a commit lands first.
-QByteArray fileDigest(const QString &path)
-{
-    QCryptographicHash digest(QCryptographicHash::Sha256);
-    for (const QString &name : {path, path + QStringLiteral("-wal")}) {
-        QFile file(name);
-        if (file.open(QIODevice::ReadOnly))
-            digest.addData(file.readAll());
-        digest.addData("|");
-    }
-    return digest.result();
 }
 
 // One case of the match table: rows stored one by one first, then a list.
@@ -170,17 +156,17 @@ TEST_F(ImportTest, AListSeenAgainWritesNothingAndWakesNoWatcher)
     ASSERT_EQ(watched.events.size(), 2); // the first delivery, then one for the whole list
     EXPECT_EQ(watched.last().size(), 4);
 
-    const QByteArray before = fileDigest(dbPath());
+    const QByteArray before = testing_support::databaseDigest(dbPath());
     EXPECT_EQ(run(db->importCoinTrx(list)), (Counts{0, 0, 4}));
     settle();
-    EXPECT_EQ(fileDigest(dbPath()), before);
+    EXPECT_EQ(testing_support::databaseDigest(dbPath()), before);
     EXPECT_EQ(watched.events.size(), 2);
 
     // A list with a key column missing is refused before anything is written.
     CoinTrxCompanion noHash = imported<CoinTrxCompanion>(hashOf('5'), "1");
     noHash.hash = Slot<QString>();
     EXPECT_FALSE(failure(db->importCoinTrx({imported<CoinTrxCompanion>(hashOf('6'), "1"), noHash})).isEmpty());
-    EXPECT_EQ(fileDigest(dbPath()), before);
+    EXPECT_EQ(testing_support::databaseDigest(dbPath()), before);
 }
 
 TEST_F(ImportTest, AListHoldsItsTransactionWhileTheEventLoopRuns)
