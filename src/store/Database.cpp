@@ -328,6 +328,22 @@ SqliteStatement &Database::rawStatement(const QString &sql)
     return **m_rawStatements.insert(sql, std::move(statement));
 }
 
+qsizetype Database::countRows(const TableDescriptor &table, const QString &where, const QVariantList &binds)
+{
+    QString sql = QStringLiteral("SELECT count(*) FROM ") + table.quotedName();
+    if (!where.isEmpty())
+        sql += QStringLiteral(" WHERE ") + where;
+    SqliteStatement &count = rawStatement(sql);
+    for (qsizetype i = 0; i < binds.size(); ++i)
+        count.bind(int(i), binds[i]);
+    qint64 rows = 0;
+    if (count.step()) {
+        count.read(0, rows);
+        count.reset();
+    }
+    return qsizetype(rows);
+}
+
 std::shared_ptr<QSqlQuery> Database::exec(const QString &sql, const QVariantList &binds)
 {
     std::shared_ptr<QSqlQuery> query = prepared(sql);

@@ -211,9 +211,13 @@ private:
     // answered reset, ready to bind.
     SqliteStatement &rawStatement(const QString &sql);
 
+    // `expected` rows are made room for at once (a long list grown step by
+    // step is copied and faulted into fresh memory again and again).
     template <typename Row>
     QList<Row> selectRows(const TypedTable<Row> &table, const QString &where = {}, const QVariantList &binds = {},
-                          const QString &orderBy = QStringLiteral("\"id\""));
+                          const QString &orderBy = QStringLiteral("\"id\""), qsizetype expected = 0);
+    // How many rows match `where`.
+    qsizetype countRows(const TableDescriptor &table, const QString &where, const QVariantList &binds);
     template <typename Row>
     [[nodiscard]] std::optional<Row> selectAtMostOne(const TypedTable<Row> &table, const QString &where, const QVariantList &binds);
     // `reader` builds one Row from the query's current result, by position.

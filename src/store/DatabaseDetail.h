@@ -33,7 +33,7 @@ QList<Row> Database::selectSql(const QString &sql, const QVariantList &binds, Re
 
 template <typename Row>
 QList<Row> Database::selectRows(const TypedTable<Row> &table, const QString &where, const QVariantList &binds,
-                                const QString &orderBy)
+                                const QString &orderBy, qsizetype expected)
 {
     QString sql = QStringLiteral("SELECT ") + table.selectList() + QStringLiteral(" FROM ") + table.quotedName();
     if (!where.isEmpty())
@@ -46,6 +46,7 @@ QList<Row> Database::selectRows(const TypedTable<Row> &table, const QString &whe
     for (qsizetype i = 0; i < binds.size(); ++i)
         query.bind(int(i), binds[i]);
     QList<Row> out;
+    out.reserve(expected);
     while (query.step())
         out.append(out.isEmpty() ? query.template readRow<Row>() : query.readRowLike(out.last()));
     return out;
@@ -132,11 +133,17 @@ WatchHandle<QList<Row>> Database::watchRows(const TypedTable<Row> &table, QStrin
                                             QString orderBy, typename Watch<QList<Row>>::Listener listener)
 {
     const TypedTable<Row> *t = &table; // a member of this database: lives as long as it
+    // Room is made for as many rows as the last delivery had (counted when
+    // it had none): a watched history of thousands of rows is read again
+    // after every write.
     return startWatch<QList<Row>>(
         {table.tableName()},
-        [this, t, where, binds, orderBy] {
+        [this, t, where, binds, orderBy, last = qsizetype(0)]() mutable {
             ensureOpen();
-            return selectRows(*t, where, binds, orderBy);
+            const qsizetype expected = last > 0 ? last : countRows(*t, where, binds);
+            QList<Row> rows = selectRows(*t, where, binds, orderBy, expected);
+            last = rows.size();
+            return rows;
         },
         std::move(listener));
 }
