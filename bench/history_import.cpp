@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "store/TrxCompanions.h"
 #include "store/sync/HistoryItems.h"
 #include "store/sync/HistoryStore.h"
 #include "support/StoreBench.h"
@@ -75,23 +76,24 @@ void BM_ReimportKnownItems(benchmark::State &state)
 }
 BENCHMARK(BM_ReimportKnownItems)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-QList<history::Item> readItems(const QByteArray &body)
+// The list already read into its rows, as the fetcher hands it to the store.
+QList<CoinTrxCompanion> readRows(const QByteArray &body)
 {
-    QList<history::Item> items;
+    QList<CoinTrxCompanion> rows;
     for (const QJsonValue &element : bench::explorerItems(body))
-        items.append(history::ownCoinItem(element));
-    return items;
+        rows.append(trx_companions::ofImported<CoinTrxCompanion>(QStringLiteral("1"), history::ownCoinItem(element)));
+    return rows;
 }
 
 void BM_StoreNewItemsOnly(benchmark::State &state)
 {
-    const QList<history::Item> items = readItems(bench::explorerBody());
+    const QList<CoinTrxCompanion> rows = readRows(bench::explorerBody());
     for (auto _ : state) {
         state.PauseTiming();
         QTemporaryDir dir;
         auto controller = bench::openedStore(dir.path());
         state.ResumeTiming();
-        bench::finish(controller->importTransactions(QStringLiteral("1"), false, items));
+        bench::finish(controller->importCompanions(rows));
         state.PauseTiming();
         controller.reset();
         state.ResumeTiming();
@@ -101,13 +103,13 @@ BENCHMARK(BM_StoreNewItemsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_StoreKnownItemsOnly(benchmark::State &state)
 {
-    const QList<history::Item> items = readItems(bench::explorerBody());
+    const QList<CoinTrxCompanion> rows = readRows(bench::explorerBody());
     QTemporaryDir dir;
     auto controller = bench::openedStore(dir.path());
-    bench::finish(controller->importTransactions(QStringLiteral("1"), false, items));
+    bench::finish(controller->importCompanions(rows));
     Database::ImportCounts counts;
     for (auto _ : state)
-        counts = bench::finish(controller->importTransactions(QStringLiteral("1"), false, items));
+        counts = bench::finish(controller->importCompanions(rows));
     state.counters["rows_written"] = counts.inserted + counts.updated;
 }
 BENCHMARK(BM_StoreKnownItemsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -223,18 +223,6 @@ WatchHandle<QList<GetWalletBalanceByChinIdResult>> DBController::getBalanceByCha
 
 // ---- transactions ----
 
-namespace {
-template <typename Companion>
-QList<Companion> importedCompanions(const QString &assetId, const QList<history::Item> &items)
-{
-    QList<Companion> out;
-    out.reserve(items.size());
-    for (const history::Item &item : items)
-        out.append(trx_companions::ofImported<Companion>(assetId, item));
-    return out;
-}
-} // namespace
-
 QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QString hash, QString fromAddress,
                                                QString toAddress, QString value, QString fee, QString nonce, Status status,
                                                bool isNotified, std::optional<QString> createdAT)
@@ -243,23 +231,6 @@ QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QS
     if (isToken)
         return m_database->insertTokenTrx(trx_companions::of<TokenTrxCompanion>(assetId, trx, status, isNotified, createdAT));
     return m_database->insertCoinTrx(trx_companions::of<CoinTrxCompanion>(assetId, trx, status, isNotified, createdAT));
-}
-
-QCoro::Task<Database::ImportCounts> DBController::importTransactions(QString assetId, bool isToken,
-                                                                     QList<history::Item> items)
-{
-    // A long list's rows are built off the UI thread.
-    QPointer<Database> db = m_database.get();
-    if (isToken) {
-        auto build = [assetId, items] { return importedCompanions<TokenTrxCompanion>(assetId, items); };
-        QList<TokenTrxCompanion> rows = co_await async::offThread(std::move(build));
-        checkAlive(db);
-        co_return co_await db->importTokenTrx(std::move(rows));
-    }
-    auto build = [assetId, items] { return importedCompanions<CoinTrxCompanion>(assetId, items); };
-    QList<CoinTrxCompanion> rows = co_await async::offThread(std::move(build));
-    checkAlive(db);
-    co_return co_await db->importCoinTrx(std::move(rows));
 }
 
 QCoro::Task<Database::ImportCounts> DBController::importCompanions(QList<CoinTrxCompanion> rows)

@@ -90,12 +90,10 @@ public:
     QCoro::Task<void> addTransaction(QString assetId, bool isToken, QString hash, QString fromAddress, QString toAddress,
                                      QString value, QString fee, QString nonce, Status status, bool isNotified,
                                      std::optional<QString> createdAT);
-    // Stores a fetched history list as addTransaction would store each item
-    // (isNotified 1, createdAT the item's time), in one transaction; items
-    // whose rows already hold their values are not written
-    // (Database::importCoinTrx / importTokenTrx).
-    [[nodiscard]] QCoro::Task<Database::ImportCounts> importTransactions(QString assetId, bool isToken, QList<history::Item> items);
-    // The same for a list whose rows were already made (trx_companions::ofImported).
+    // Stores a fetched history list, its rows made as addTransaction makes
+    // them (trx_companions::ofImported: isNotified 1, createdAT the item's
+    // time), in one transaction; items whose rows already hold their values
+    // are not written (Database::importCoinTrx / importTokenTrx).
     [[nodiscard]] QCoro::Task<Database::ImportCounts> importCompanions(QList<CoinTrxCompanion> rows);
     [[nodiscard]] QCoro::Task<Database::ImportCounts> importCompanions(QList<TokenTrxCompanion> rows);
     WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
@@ -136,7 +134,7 @@ public:
 
     // The history fetchers of updateTrxData: each imports one explorer list
     // of one address (and contract) into coinTrx / tokenTrx, a list at a time
-    // through importTransactions (a failing store is logged, the run goes on).
+    // through importCompanions (a failing store is logged, the run goes on).
     // A missing or unreadable list fails the fetcher (getMATICTokenTrX logs
     // unreadable items and ends only its own list). An item whose hash or
     // addresses fail their check is logged and skipped.
