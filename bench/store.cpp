@@ -8,7 +8,7 @@
 
 #include <optional>
 
-#include "store/Database.h"
+#include "store/database/Database.h"
 #include "support/StoreBench.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"
-#include "store/Database.h"
+#include "store/database/Database.h"
 #include "store/wallet/WalletService.h"
 
 namespace {

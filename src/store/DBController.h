@@ -18,7 +18,7 @@
 
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
-#include "store/Database.h"
+#include "store/database/Database.h"
 #include "store/sync/HistoryItems.h"
 
 class ApiService;

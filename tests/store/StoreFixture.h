@@ -11,7 +11,7 @@
 
 #include "core/settings/AppPaths.h"
 #include "store/DBController.h"
-#include "store/Database.h"
+#include "store/database/Database.h"
 #include "support/QStringPrinting.h"
 #include "support/RawDb.h"
 #include "support/TaskRunner.h"

@@ -17,7 +17,7 @@
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"
-#include "store/Database.h"
+#include "store/database/Database.h"
 #include "store/wallet/WalletService.h"
 #include "support/LogCapture.h"
 #include "support/TaskRunner.h"

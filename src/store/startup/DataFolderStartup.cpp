@@ -11,7 +11,7 @@
 #include "core/storage/DataFolder.h"
 #include "core/storage/KeyValueStore.h"
 #include "core/storage/Storage.h"
-#include "store/Database.h"
+#include "store/database/Database.h"
 
 namespace startup {
 

@@ -33,7 +33,7 @@
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
 #include "core/models/TransactionModel.h"
-#include "store/Watch.h"
+#include "store/database/Watch.h"
 #include "store/rows/Chain.h"
 #include "store/rows/QueryRows.h"
 #include "store/rows/Token.h"

@@ -1,5 +1,5 @@
 // Database operations on the table balance and the joined balance queries.
-#include "store/Database.h"
+#include "store/database/Database.h"
 
 #include "core/common/Log.h"
 

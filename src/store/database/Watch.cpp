@@ -1,7 +1,7 @@
-#include "store/Watch.h"
+#include "store/database/Watch.h"
 
 #include "core/common/Log.h"
-#include "store/Database.h"
+#include "store/database/Database.h"
 
 WatchBase::WatchBase(Database *db, QStringList tables) : m_db(db), m_tables(std::move(tables)) {}
 

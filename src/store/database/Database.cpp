@@ -1,6 +1,6 @@
 // Database: connection, lazy opening, migration, schema descriptors and the
 // statement helpers the operations build on.
-#include "store/Database.h"
+#include "store/database/Database.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,7 +13,7 @@
 #include "core/common/Log.h"
 #include "core/settings/AppPaths.h"
 #include "core/storage/DataFolder.h"
-#include "store/schema/SeedRows.h"
+#include "store/database/schema/SeedRows.h"
 
 namespace {
 QString nextConnectionName()

@@ -1,4 +1,4 @@
-#include "store/SqliteStatement.h"
+#include "store/database/SqliteStatement.h"
 
 #include <QSqlDriver>
 #include <QStringEncoder>
@@ -6,7 +6,7 @@
 
 #include <sqlite3.h>
 
-#include "store/StoreError.h"
+#include "store/database/StoreError.h"
 
 SqliteStatement::SqliteStatement(const QSqlDatabase &connection, const QString &sql)
 {

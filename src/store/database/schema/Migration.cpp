@@ -1,7 +1,7 @@
-#include "store/schema/Migration.h"
+#include "store/database/schema/Migration.h"
 
-#include "store/Database.h"
-#include "store/schema/SeedRows.h"
+#include "store/database/Database.h"
+#include "store/database/schema/SeedRows.h"
 
 void SchemaBuilder::createAll()
 {

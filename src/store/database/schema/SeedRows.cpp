@@ -1,4 +1,4 @@
-#include "store/schema/SeedRows.h"
+#include "store/database/schema/SeedRows.h"
 
 #include "core/settings/InstallSettings.h"
 

@@ -1,5 +1,5 @@
 // Database operations on the tables coinTrx and tokenTrx, and the full wipe.
-#include "store/Database.h"
+#include "store/database/Database.h"
 
 #include "core/decimal/NumberText.h"
 #include "core/utils/Web3Utils.h"

@@ -2,7 +2,7 @@
 // rows the list can match, the decision per item in memory, and writes only
 // for new or changed rows, all in one transaction that pauses for the event
 // loop after each slice of work.
-#include "store/Database.h"
+#include "store/database/Database.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>

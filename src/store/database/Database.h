@@ -31,12 +31,12 @@
 #include <memory>
 #include <optional>
 
-#include "store/SqliteStatement.h"
-#include "store/StoreError.h"
-#include "store/Watch.h"
+#include "store/database/SqliteStatement.h"
+#include "store/database/StoreError.h"
+#include "store/database/Watch.h"
+#include "store/database/schema/Migration.h"
+#include "store/database/schema/TableDescriptor.h"
 #include "store/rows/QueryRows.h"
-#include "store/schema/Migration.h"
-#include "store/schema/TableDescriptor.h"
 
 template <typename Row> class JoinedQuery;
 
@@ -320,4 +320,4 @@ private:
     QVariantList m_binds;
 };
 
-#include "store/DatabaseDetail.h"
+#include "store/database/DatabaseDetail.h"

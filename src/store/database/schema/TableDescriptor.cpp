@@ -1,4 +1,4 @@
-#include "store/schema/TableDescriptor.h"
+#include "store/database/schema/TableDescriptor.h"
 
 #include <QHash>
 

@@ -1,5 +1,5 @@
 // Database operations on the tables wallet, chain and token.
-#include "store/Database.h"
+#include "store/database/Database.h"
 
 #include <QRegularExpression>
 
