@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/decimal/NumberText.h"
@@ -19,11 +20,6 @@
 namespace flows {
 
 namespace {
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 // The confirmation's state shared by its confirm taps.
 struct ConfirmState

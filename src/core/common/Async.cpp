@@ -1,5 +1,7 @@
 #include "core/common/Async.h"
 
+#include "core/common/ErrorText.h"
+
 namespace async {
 
 namespace {
@@ -8,7 +10,7 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString tag)
     try {
         co_await std::move(task);
     } catch (const std::exception &e) {
-        Log::write(tag + " Error == " + QString::fromUtf8(e.what()));
+        Log::write(tag + " Error == " + errorText(e));
     } catch (...) {
         Log::write(tag + " Error == unknown error");
     }

@@ -8,6 +8,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 
 namespace {
@@ -85,7 +86,7 @@ QCoro::Task<void> PeriodicTaskScheduler::run(quint64 generation)
     try {
         co_await m_body();
     } catch (const std::exception &e) {
-        Log::write(name + QStringLiteral(" :: run failed: ") + QString::fromUtf8(e.what()));
+        Log::write(name + QStringLiteral(" :: run failed: ") + errorText(e));
     } catch (...) {
         Log::write(name + QStringLiteral(" :: run failed: unknown error"));
     }

@@ -1,5 +1,6 @@
 #include "core/eth/ChainQueries.h"
 
+#include "core/common/ErrorText.h"
 #include "core/crypto/Digest.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
@@ -92,7 +93,7 @@ QCoro::Task<std::optional<TransactionInfo>> transactionByHash(JsonRpcClient clie
     try {
         co_return TransactionInfo::fromJson(answer.toObject());
     } catch (const FormatError &e) {
-        throw RpcError::malformed(QStringLiteral("unreadable transaction (%1)").arg(QString::fromUtf8(e.what())));
+        throw RpcError::malformed(QStringLiteral("unreadable transaction (%1)").arg(errorText(e)));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/common/Async.h"
 #include "core/common/Completion.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/eth/ChainQueries.h"
 
@@ -127,7 +128,7 @@ QCoro::Task<void> ReceiptPoller::round()
         try {
             status = co_await m_query(entry->rpcUrl, entry->hash);
         } catch (const std::exception &e) {
-            Log::write(QStringLiteral("Fetching Status Error = ") + QString::fromUtf8(e.what()));
+            Log::write(QStringLiteral("Fetching Status Error = ") + errorText(e));
         } catch (...) {
             Log::write(QStringLiteral("Fetching Status Error = unknown error"));
         }

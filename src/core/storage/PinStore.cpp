@@ -4,6 +4,7 @@
 
 #include <exception>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/crypto/Encryption.h"
 #include "core/settings/InstallSettings.h"
@@ -16,7 +17,7 @@ QString reason(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
+        return errorText(e);
     } catch (...) {
         return QStringLiteral("unknown error");
     }

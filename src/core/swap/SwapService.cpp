@@ -1,5 +1,6 @@
 #include "core/swap/SwapService.h"
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Units.h"
@@ -29,7 +30,7 @@ QCoro::Task<double> rate(std::optional<Swap> router, QString amount, QString fro
             throw eth::FormatError("the router answered too few amounts");
         co_return eth::unitsToWholeCoinsDouble(amounts[wanted], 18);
     } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Error Get Rate == ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Error Get Rate == ") + errorText(e));
         co_return 0.0;
     }
 }

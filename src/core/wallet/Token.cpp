@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
@@ -17,11 +18,6 @@ constexpr int kFallbackDecimals = 18;
 ERC20TokenService serviceFor(const QString &rpcUrl)
 {
     return ERC20TokenService(eth::JsonRpcClient(QUrl(rpcUrl)));
-}
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
 }
 
 bool usable(const std::optional<int> &decimals)

@@ -5,6 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/eth/Address.h"
 #include "core/eth/EthErrors.h"
@@ -17,11 +18,6 @@ namespace {
 CoinService serviceFor(const QString &rpcUrl)
 {
     return CoinService(eth::JsonRpcClient(QUrl(rpcUrl)));
-}
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
 }
 
 // The installation's ceiling on a replacement's gas price, in wei.

@@ -11,6 +11,7 @@
 #include <exception>
 
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/LogRedaction.h"
 #include "core/net/ExchangeLimits.h"
@@ -123,7 +124,7 @@ QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, Answe
             co_return std::nullopt;
         co_return body;
     } catch (const std::exception &error) {
-        Log::write(QStringLiteral("Error In Get Request == ") + QString::fromUtf8(error.what()));
+        Log::write(QStringLiteral("Error In Get Request == ") + errorText(error));
     }
     co_return std::nullopt;
 }

@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/decimal/OutsideNumber.h"
 #include "core/settings/InstallSettings.h"
@@ -70,7 +71,7 @@ QCoro::Task<std::optional<QString>> ApiService::getFiatPrice(Coins coin)
     try {
         co_return readPrice(coin, body);
     } catch (const std::exception &error) {
-        Log::e(kTag, enums::name(coin) + QStringLiteral(" price Error == ") + QString::fromUtf8(error.what()));
+        Log::e(kTag, enums::name(coin) + QStringLiteral(" price Error == ") + errorText(error));
     }
     co_return std::nullopt;
 }

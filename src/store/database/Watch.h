@@ -29,6 +29,8 @@
 #include <memory>
 #include <optional>
 
+#include "core/common/ErrorText.h"
+
 class Database;
 
 template <typename T>
@@ -82,7 +84,7 @@ private:
         try {
             event.value.emplace(m_query());
         } catch (const std::exception &e) {
-            event.error = QString::fromUtf8(e.what());
+            event.error = errorText(e);
         }
         // The listener may destroy this watch: call a copy and touch nothing
         // after. An exception must not leave the event loop (that ends the
@@ -91,7 +93,7 @@ private:
         try {
             listener(event);
         } catch (const std::exception &e) {
-            logListenerError(QString::fromUtf8(e.what()));
+            logListenerError(errorText(e));
         } catch (...) {
             logListenerError(QString());
         }

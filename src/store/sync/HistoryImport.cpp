@@ -5,12 +5,12 @@
 // them) as addTransaction does and writes only new or changed rows.
 #include <QJsonArray>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "store/DBController.h"
 #include "store/api/ApiService.h"
 #include "store/api/AppConst.h"
 #include "store/sync/HistoryStore.h"
-#include "store/sync/SyncSupport.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ QCoro::Task<std::optional<history::TrxDetail>> DBController::getTrXDetail(QStrin
     try {
         co_return history::trxDetail(body);
     } catch (const std::exception &error) {
-        Log::write(kError + sync_support::errorText(error));
+        Log::write(kError + errorText(error));
     }
     co_return std::nullopt;
 }
@@ -142,6 +142,6 @@ QCoro::Task<void> DBController::getMATICTokenTrX(QString assetId, QString addres
     try {
         co_await history::storeList(self, assetId, true, items, history::polygonTokenItem);
     } catch (const std::exception &error) {
-        Log::write(QStringLiteral("Polygon ERC20 Trx Error == ") + sync_support::errorText(error));
+        Log::write(QStringLiteral("Polygon ERC20 Trx Error == ") + errorText(error));
     }
 }

@@ -7,10 +7,10 @@
 #include <exception>
 
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "store/DBController.h"
 #include "store/TrxCompanions.h"
-#include "store/sync/SyncSupport.h"
 
 namespace history {
 
@@ -95,7 +95,7 @@ QCoro::Task<void> store(QPointer<DBController> controller, ReadList<Row> list)
     try {
         co_await controller->importCompanions(std::move(list.rows));
     } catch (const std::exception &error) {
-        Log::write(QStringLiteral("Store Transaction Error == ") + sync_support::errorText(error));
+        Log::write(QStringLiteral("Store Transaction Error == ") + errorText(error));
     }
 }
 

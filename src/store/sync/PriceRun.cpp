@@ -3,6 +3,7 @@
 // the wrapped coin, times the coin's price).
 #include <QUrl>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/decimal/Big.h"
 #include "core/eth/JsonRpcClient.h"
@@ -10,7 +11,6 @@
 #include "core/swap/SwapService.h"
 #include "store/DBController.h"
 #include "store/api/ApiService.h"
-#include "store/sync/SyncSupport.h"
 
 namespace {
 
@@ -32,8 +32,7 @@ QCoro::Task<std::optional<double>> routerRate(QString rpcUrl, QString ticker, QS
         const QString wrapped = InstallSettings::instance().wrappedCoinContract();
         co_return co_await swap.getAmountOutRate(one, contract, wrapped);
     } catch (const std::exception &error) {
-        Log::write(QStringLiteral("Update Token ") + ticker + QStringLiteral(" Fiat Error == ") +
-                 sync_support::errorText(error));
+        Log::write(QStringLiteral("Update Token ") + ticker + QStringLiteral(" Fiat Error == ") + errorText(error));
     }
     co_return std::nullopt;
 }

@@ -4,11 +4,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/settings/InstallSettings.h"
 #include "store/DBController.h"
 #include "store/api/ApiService.h"
-#include "store/sync/SyncSupport.h"
 #include "store/sync/TokenListItem.h"
 
 namespace {
@@ -37,14 +37,14 @@ QCoro::Task<void> DBController::updateTokenFromServer()
         try {
             item = TokenListItem::read(list.at(i));
         } catch (const std::exception &error) {
-            Log::write(kError + QStringLiteral("entry %1 skipped: ").arg(i) + sync_support::errorText(error));
+            Log::write(kError + QStringLiteral("entry %1 skipped: ").arg(i) + errorText(error));
             continue;
         }
         try {
             co_await addToken(item.name, item.symbol, item.logoURI, item.decimals, item.address, item.chainId);
         } catch (const std::exception &error) {
             // A store that fails is the database's fault, not the entry's.
-            Log::write(kError + sync_support::errorText(error));
+            Log::write(kError + errorText(error));
             co_return;
         }
         if (!self)

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/crypto/Encryption.h"
@@ -86,7 +87,7 @@ QCoro::Task<QString> WalletService::createWallet(QString phrase, QString name)
                                           keys.extendedPublicKey);
         co_return keys.address;
     } catch (const std::exception &e) {
-        error = QString::fromUtf8(e.what());
+        error = errorText(e);
     } catch (...) {
         error.clear();
     }

@@ -2,6 +2,7 @@
 
 #include <QPointer>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/pin/PinSheets.h"
@@ -81,7 +82,7 @@ QCoro::Task<bool> PasswordManager::checkPin(QWidget *context)
         try {
             stored = co_await m_source();
         } catch (const std::exception &e) {
-            Log::write(QStringLiteral("PIN :: Reading the stored PIN Error == ") + QString::fromUtf8(e.what()));
+            Log::write(QStringLiteral("PIN :: Reading the stored PIN Error == ") + errorText(e));
             stored.reset();
         } catch (...) {
             Log::write(QStringLiteral("PIN :: Reading the stored PIN Error == unknown error"));

@@ -13,6 +13,7 @@
 
 #include <exception>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/overlay/OverlayHost.h"
@@ -267,7 +268,7 @@ void BrevaneTypeAheadField::showSuggestions()
             words = m_options.suggestionsCallback();
     } catch (const std::exception &e) {
         // A failed lookup shows no box.
-        Log::write(QStringLiteral("Suggestions Error == ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Suggestions Error == ") + errorText(e));
         words.clear();
     }
     if (words.isEmpty()) {

@@ -6,17 +6,13 @@
 
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/home/detail/TransactionDetailView.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"
 #include "ui/overlay/OverlayHost.h"
 
 namespace {
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 // Marks the row being replaced, so its list row shows the waiting dots.
 QCoro::Task<void> markReplacing(QPointer<DBController> store, QString hash, ActionType action)

@@ -5,6 +5,7 @@
 #include "app/flows/SignedWriteFlow.h"
 #include "app/routing/Navigator.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Units.h"
@@ -15,11 +16,6 @@
 #include "ui/utils/CUtilWidgets.h"
 
 namespace {
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 int fractionDigits(const QString &amount)
 {

@@ -7,6 +7,7 @@
 
 #include "app/routes/AppPages.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/crypto/Encryption.h"
 #include "core/i18n/AppTranslation.h"
@@ -23,11 +24,6 @@
 #include "ui/utils/CUtilWidgets.h"
 
 namespace {
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
-
 // The removal dialog of both removal flows; "Remove" runs `onRemove`.
 void showRemovalDialog(std::function<void()> onRemove)
 {

@@ -8,6 +8,7 @@
 #include "app/routes/AppPages.h"
 #include "app/shell/AppExit.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/storage/LocalStorageService.h"
 #include "core/storage/Storage.h"
 #include "core/storage/WalletLocalService.h"
@@ -20,11 +21,6 @@ std::chrono::milliseconds &currentDelay()
 {
     static std::chrono::milliseconds delay{3000};
     return delay;
-}
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
 }
 } // namespace
 
