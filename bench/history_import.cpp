@@ -9,7 +9,6 @@
 
 #include "store/TrxCompanions.h"
 #include "store/sync/HistoryItems.h"
-#include "store/sync/HistoryStore.h"
 #include "support/StoreBench.h"
 #include "DatabaseDigest.h"
 
@@ -18,7 +17,7 @@ namespace {
 // What the coin fetcher does with one decoded answer.
 void importItems(DBController &controller, const QJsonArray &items)
 {
-    bench::finish(history::storeList(&controller, QStringLiteral("1"), false, items, history::ownCoinItem));
+    bench::importCoinItems(controller, items, QStringLiteral("1"));
 }
 
 // The answer body decoded into its list of items, as the HTTP client and the

@@ -14,7 +14,6 @@
 
 #include "store/api/ApiService.h"
 #include "store/sync/HistoryItems.h"
-#include "store/sync/HistoryStore.h"
 #include "support/LoopbackServer.h"
 #include "support/StoreBench.h"
 
@@ -43,7 +42,7 @@ struct WatchedStore
     WatchedStore() { settleFor(5); }
     void import(const QJsonArray &items)
     {
-        bench::finish(history::storeList(controller.get(), kAsset, false, items, history::ownCoinItem));
+        bench::importCoinItems(*controller, items, kAsset);
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "store/sync/HistoryFetch.h"
 #include "store/sync/HistoryItems.h"
 
 namespace bench {
@@ -50,6 +51,14 @@ std::unique_ptr<DBController> openedStore(const QString &folder)
                                                                                 + Database::fileName()));
     finish(controller->getAllChain());
     return controller;
+}
+
+void importCoinItems(DBController &controller, const QJsonArray &items, const QString &assetId)
+{
+    history::Fetched<CoinTrxCompanion> fetched =
+        finish(history::readElements<CoinTrxCompanion>(items, history::ownCoinItem, assetId));
+    if (!fetched.rows.isEmpty())
+        (void)finish(controller.importCompanions(std::move(fetched.rows))); // the counts are not what is measured
 }
 
 Heartbeat::Heartbeat()

@@ -43,6 +43,10 @@ QJsonArray explorerItems(const QByteArray &body);
 // A store on a database file in `folder`, opened and created already.
 std::unique_ptr<DBController> openedStore(const QString &folder);
 
+// What the history import does with the own explorer's decoded coin list:
+// the items read into their rows, then stored.
+void importCoinItems(DBController &controller, const QJsonArray &items, const QString &assetId);
+
 // A 1 ms timer on this thread: the longest time between two of its ticks is
 // the longest stretch in which the thread handled no event.
 class Heartbeat

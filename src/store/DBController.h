@@ -19,7 +19,7 @@
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
 #include "store/database/Database.h"
-#include "store/sync/HistoryItems.h"
+#include "store/sync/HistoryItems.h" // history::ImportError, which updateTrxData throws
 
 class ApiService;
 
@@ -130,20 +130,11 @@ public:
     QCoro::Task<void> updateTokenFromServer();
     QCoro::Task<void> balanceRun();
     QCoro::Task<void> updateFiat();
+    // Every wallet's history on each asset's explorer: the fetchers of
+    // store/sync/HistoryFetch hand back each list's rows, stored here one
+    // list at a time through importCompanions (a failing store is logged, the
+    // run goes on). A missing or unreadable list ends the run (ImportError).
     QCoro::Task<void> updateTrxData();
-
-    // The history fetchers of updateTrxData: each imports one explorer list
-    // of one address (and contract) into coinTrx / tokenTrx, a list at a time
-    // through importCompanions (a failing store is logged, the run goes on).
-    // A missing or unreadable list fails the fetcher (getMATICTokenTrX logs
-    // unreadable items and ends only its own list). An item whose hash or
-    // addresses fail their check is logged and skipped.
-    QCoro::Task<void> getCoinTrX(QString assetId, QString address);
-    QCoro::Task<void> getTokenTrX(QString assetId, QString address, QString contract);
-    // Fee and nonce of one own-network transaction; none (logged) on failure.
-    [[nodiscard]] QCoro::Task<std::optional<history::TrxDetail>> getTrXDetail(QString hash);
-    QCoro::Task<void> getMATICTrX(QString assetId, QString address);
-    QCoro::Task<void> getMATICTokenTrX(QString assetId, QString address, QString contract);
 
     struct Intervals
     {
