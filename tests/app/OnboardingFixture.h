@@ -13,7 +13,6 @@
 
 #include "AppFixture.h"
 #include "app/modules/home/HomeController.h"
-#include "app/modules/home/PhraseWordWidget.h"
 #include "app/modules/home/onboarding/AskWordWidget.h"
 #include "app/modules/home/onboarding/CreateWalletDialog.h"
 #include "app/modules/home/onboarding/ImportWalletDialog.h"
@@ -29,6 +28,7 @@
 #include "ui/toast/BrevaneToast.h"
 #include "ui/widgets/BrevaneTypeAheadField.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/PhraseWordWidget.h"
 #include "ui/widgets/SeedPhraseInput.h"
 
 namespace app_test {
@@ -89,7 +89,7 @@ protected:
     {
         auto *phrase = dialog<onboarding::CreateWalletDialog>();
         QStringList words;
-        for (PhraseWordWidget *box : phrase ? phrase->wordBoxes() : QList<PhraseWordWidget *>())
+        for (ui::PhraseWordWidget *box : phrase ? phrase->wordBoxes() : QList<ui::PhraseWordWidget *>())
             words << box->text().section(QStringLiteral(". "), 1);
         return words;
     }

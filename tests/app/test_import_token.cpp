@@ -19,7 +19,7 @@
 
 #include "AppFixture.h"
 #include "app/modules/import_token/ImportTokenController.h"
-#include "app/routes/AppPages.h"
+#include "app/routing/AppRoutes.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/eth/Address.h"
 #include "core/eth/JsonRpcClient.h"

@@ -182,7 +182,7 @@ TEST_F(CreateWalletTest, PhraseDialogShowsTheWordsInTwoColumnsCopiesThemAndComes
     EXPECT_EQ(topDialogTitle(), QStringLiteral("Your 12 Word Phrase"));
 
     // Odd positions on the left, even on the right, row by row, one width.
-    const QList<PhraseWordWidget *> &boxes = shown->wordBoxes();
+    const QList<ui::PhraseWordWidget *> &boxes = shown->wordBoxes();
     for (int i = 0; i < 12; ++i) {
         EXPECT_EQ(boxes[i]->text(), QStringLiteral("%1. %2").arg(i + 1).arg(words[i]));
         EXPECT_EQ(boxes[i]->width(), qRound(shown->cellWidth()));

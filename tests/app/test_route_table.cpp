@@ -4,12 +4,11 @@
 #include <QLabel>
 
 #include "AppFixture.h"
-#include "app/modules/convert/BridgeController.h"
 #include "app/modules/convert/ConvertController.h"
-#include "app/modules/convert/StakeController.h"
-#include "app/modules/convert/SwapController.h"
+#include "app/modules/convert/bridge/BridgeController.h"
+#include "app/modules/convert/stake/StakeController.h"
+#include "app/modules/convert/swap/SwapController.h"
 #include "app/modules/home/HomeController.h"
-#include "app/modules/home/PhraseWordWidget.h"
 #include "app/modules/import_token/ImportTokenController.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft_claim_report/NftClaimReportController.h"
@@ -19,6 +18,7 @@
 #include "app/routes/AppPages.h"
 #include "app/routing/ControllerRegistry.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/PhraseWordWidget.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ TEST_F(RouteTableTest, ConvertRegistersItsFourControllersLazily)
 
 TEST_F(RouteTableTest, PhraseWordCell)
 {
-    PhraseWordWidget cell(123.4, 3, QStringLiteral("apple"));
+    ui::PhraseWordWidget cell(123.4, 3, QStringLiteral("apple"));
     cell.show();
     EXPECT_EQ(cell.width(), 123);
     EXPECT_EQ(cell.text(), QStringLiteral("3. apple"));

@@ -10,7 +10,6 @@
 #include <QScrollArea>
 
 #include "AppFixture.h"
-#include "app/modules/home/PhraseWordWidget.h"
 #include "app/modules/setting/AboutView.h"
 #include "app/modules/setting/PrivacyPolicyView.h"
 #include "app/modules/setting/SRPView.h"
@@ -35,6 +34,7 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/PhraseWordWidget.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -327,8 +327,8 @@ TEST_F(SettingTest, PhraseOf24WordsInPairsAcrossTheMiddleCopiedWithItsToast)
     ASSERT_EQ(pane->rightColumn().size(), 12);
     const int middle = pane->leftColumn()[0]->parentWidget()->width() / 2;
     for (int row = 0; row < 12; ++row) {
-        PhraseWordWidget *left = pane->leftColumn()[row];
-        PhraseWordWidget *right = pane->rightColumn()[row];
+        ui::PhraseWordWidget *left = pane->leftColumn()[row];
+        ui::PhraseWordWidget *right = pane->rightColumn()[row];
         EXPECT_EQ(left->text(), QStringLiteral("%1. %2").arg(2 * row + 1).arg(words[2 * row]));
         EXPECT_EQ(right->text(), QStringLiteral("%1. %2").arg(2 * row + 2).arg(words[2 * row + 1]));
         const QRect l = left->geometry();

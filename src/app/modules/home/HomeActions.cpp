@@ -2,7 +2,8 @@
 #include <QVariantMap>
 
 #include "app/modules/home/HomeController.h"
-#include "app/routes/AppPages.h"
+#include "app/routing/AppRoutes.h"
+#include "app/routing/Navigator.h"
 #include "ui/dialogs/D.h"
 
 namespace {

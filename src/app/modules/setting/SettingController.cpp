@@ -5,7 +5,8 @@
 
 #include <exception>
 
-#include "app/routes/AppPages.h"
+#include "app/routing/AppRoutes.h"
+#include "app/routing/Navigator.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"

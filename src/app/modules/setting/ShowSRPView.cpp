@@ -5,7 +5,6 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "app/modules/home/PhraseWordWidget.h"
 #include "app/modules/setting/SettingController.h"
 #include "app/modules/setting/SettingParts.h"
 #include "core/i18n/AppTranslation.h"
@@ -14,6 +13,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/PhraseWordWidget.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VerticalScroll.h"
@@ -64,7 +64,7 @@ ShowSRPView::ShowSRPView(SettingController *controller, QWidget *parent) : QWidg
     warningRow->addWidget(warning);
     column->addLayout(warningRow);
 
-    const PhraseColumns columns = phraseColumns(words, controller->wordCellWidth(), page);
+    const ui::PhraseColumns columns = ui::phraseColumns(words, controller->wordCellWidth(), page);
     m_left = columns.left;
     m_right = columns.right;
     column->addLayout(columns.layout);

@@ -5,8 +5,10 @@
 #include <QList>
 #include <QWidget>
 
-class PhraseWordWidget;
 class SettingController;
+namespace ui {
+class PhraseWordWidget;
+}
 
 class ShowSRPView : public QWidget
 {
@@ -15,10 +17,10 @@ public:
     explicit ShowSRPView(SettingController *controller, QWidget *parent = nullptr);
 
     // The word cells of each column, top to bottom.
-    const QList<PhraseWordWidget *> &leftColumn() const { return m_left; }
-    const QList<PhraseWordWidget *> &rightColumn() const { return m_right; }
+    const QList<ui::PhraseWordWidget *> &leftColumn() const { return m_left; }
+    const QList<ui::PhraseWordWidget *> &rightColumn() const { return m_right; }
 
 private:
-    QList<PhraseWordWidget *> m_left;
-    QList<PhraseWordWidget *> m_right;
+    QList<ui::PhraseWordWidget *> m_left;
+    QList<ui::PhraseWordWidget *> m_right;
 };

@@ -5,7 +5,8 @@
 
 #include <stdexcept>
 
-#include "app/routes/AppPages.h"
+#include "app/routing/AppRoutes.h"
+#include "app/routing/Navigator.h"
 #include "app/shell/AppExit.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"

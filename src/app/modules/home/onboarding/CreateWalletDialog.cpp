@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 
 #include "app/modules/home/HomeController.h"
-#include "app/modules/home/PhraseWordWidget.h"
 #include "core/i18n/AppTranslation.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/PhraseWordWidget.h"
 #include "ui/widgets/TextLabel.h"
 
 namespace onboarding {
@@ -55,7 +55,7 @@ CreateWalletDialog::CreateWalletDialog(HomeController *controller, QString phras
     warning->setAlignment(Qt::AlignCenter);
     column->addWidget(warning);
 
-    const PhraseColumns columns = phraseColumns(words, m_cellWidth, page);
+    const ui::PhraseColumns columns = ui::phraseColumns(words, m_cellWidth, page);
     m_boxes = columns.inOrder;
     column->addLayout(columns.layout);
 

@@ -10,8 +10,10 @@
 #include "app/modules/home/onboarding/OnboardingParts.h"
 
 class HomeController;
-class PhraseWordWidget;
 class QPushButton;
+namespace ui {
+class PhraseWordWidget;
+}
 
 namespace onboarding {
 
@@ -26,14 +28,14 @@ public:
     static qreal cellWidth(const QStringList &words);
 
     // In phrase order.
-    const QList<PhraseWordWidget *> &wordBoxes() const { return m_boxes; }
+    const QList<ui::PhraseWordWidget *> &wordBoxes() const { return m_boxes; }
     qreal cellWidth() const { return m_cellWidth; }
 
 private:
     QPointer<HomeController> m_controller;
     QString m_phrase;
     qreal m_cellWidth;
-    QList<PhraseWordWidget *> m_boxes;
+    QList<ui::PhraseWordWidget *> m_boxes;
 };
 
 } // namespace onboarding

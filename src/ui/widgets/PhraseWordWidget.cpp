@@ -1,4 +1,4 @@
-#include "app/modules/home/PhraseWordWidget.h"
+#include "ui/widgets/PhraseWordWidget.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,12 +9,14 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/TextLabel.h"
 
+namespace ui {
+
 PhraseWordWidget::PhraseWordWidget(qreal width, int number, const QString &word, QWidget *parent) : QWidget(parent)
 {
     setFixedWidth(qRound(width));
     auto *box = new QVBoxLayout(this);
-    box->setContentsMargins(0, ui::Sizes::hPx(0.8), 0, ui::Sizes::hPx(0.8));
-    m_label = ui::textLabel(QString::number(number) + QStringLiteral(". ") + word,
+    box->setContentsMargins(0, Sizes::hPx(0.8), 0, Sizes::hPx(0.8));
+    m_label = textLabel(QString::number(number) + QStringLiteral(". ") + word,
                             brevane_theme::theme().text(brevane_theme::TextRole::labelMedium), this);
     m_label->setObjectName(QStringLiteral("word"));
     m_label->setAlignment(Qt::AlignCenter);
@@ -32,7 +34,7 @@ void PhraseWordWidget::paintEvent(QPaintEvent *)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(brevane_theme::theme().colorScheme.surface);
-    const qreal radius = ui::Sizes::hPx(0.6);
+    const qreal radius = Sizes::hPx(0.6);
     p.drawRoundedRect(QRectF(rect()), radius, radius);
 }
 
@@ -40,11 +42,11 @@ PhraseColumns phraseColumns(const QStringList &words, qreal width, QWidget *pare
 {
     PhraseColumns out;
     out.layout = new QHBoxLayout();
-    out.layout->setSpacing(ui::Sizes::wPx(1));
+    out.layout->setSpacing(Sizes::wPx(1));
     auto *left = new QVBoxLayout();
     auto *right = new QVBoxLayout();
-    left->setSpacing(ui::Sizes::hPx(1));
-    right->setSpacing(ui::Sizes::hPx(1));
+    left->setSpacing(Sizes::hPx(1));
+    right->setSpacing(Sizes::hPx(1));
     for (int i = 0; i < words.size(); ++i) {
         auto *box = new PhraseWordWidget(width, i + 1, words[i], parent);
         out.inOrder << box;
@@ -62,3 +64,5 @@ PhraseColumns phraseColumns(const QStringList &words, qreal width, QWidget *pare
     out.layout->addLayout(right, 1);
     return out;
 }
+
+} // namespace ui

@@ -1,7 +1,7 @@
 #pragma once
 #include "app/base/CustomController.h"
 
-// Placeholder until the screen of "/convert" is built: state and logic go here.
+// Placeholder until the bridge tab of "/convert" is built: its state and logic go here.
 class BridgeController : public CustomController
 {
     Q_OBJECT

@@ -8,6 +8,8 @@
 class QHBoxLayout;
 class QLabel;
 
+namespace ui {
+
 class PhraseWordWidget : public QWidget
 {
     Q_OBJECT
@@ -33,3 +35,5 @@ struct PhraseColumns
     QList<PhraseWordWidget *> inOrder;
 };
 PhraseColumns phraseColumns(const QStringList &words, qreal width, QWidget *parent);
+
+} // namespace ui
