@@ -37,10 +37,8 @@ const QStringList kKnownCircleArrows = {
     QStringLiteral("core/wallet -> core/settings"),
     // the store's database and controller, its API service, schema and sync
     QStringLiteral("store -> store/api"),
-    QStringLiteral("store -> store/schema"),
     QStringLiteral("store -> store/sync"),
     QStringLiteral("store/api -> store"),
-    QStringLiteral("store/schema -> store"),
     QStringLiteral("store/sync -> store"),
     QStringLiteral("store/sync -> store/api"),
     // widgets and the widget utilities
