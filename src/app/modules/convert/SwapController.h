@@ -1,8 +1,0 @@
-#pragma once
-#include "app/base/CustomController.h"
-
-// Placeholder until the screen of "/convert" is built: state and logic go here.
-class SwapController : public CustomController
-{
-    Q_OBJECT
-};
