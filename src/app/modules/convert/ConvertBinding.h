@@ -1,8 +1,8 @@
 #pragma once
-#include "app/modules/convert/StakeController.h"
-#include "app/modules/convert/BridgeController.h"
-#include "app/modules/convert/SwapController.h"
 #include "app/modules/convert/ConvertController.h"
+#include "app/modules/convert/bridge/BridgeController.h"
+#include "app/modules/convert/stake/StakeController.h"
+#include "app/modules/convert/swap/SwapController.h"
 #include "app/routing/ControllerRegistry.h"
 
 // Registers the controllers of "/convert", each built on first lookup.
