@@ -180,7 +180,7 @@ QWidget *SwapView::sideCard(Side &side, int index)
     side.ticker = valueLabel(prefix + QStringLiteral("Ticker"), side.selector);
     side.ticker->setFont(t.text(TextRole::titleSmall).font());
     names->addWidget(side.ticker);
-    auto chainStyle = t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface).withSize(ui::Sizes::spPx(10));
+    auto chainStyle = t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface).withSize(10);
     side.chain = ui::textLabel(QString(), chainStyle, side.selector);
     names->addWidget(side.chain);
     selectorLayout->addLayout(names);
