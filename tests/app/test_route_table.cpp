@@ -85,10 +85,11 @@ TEST_F(RouteTableTest, ConvertRegistersItsFourControllersLazily)
     EXPECT_TRUE(registry.isRegistered<StakeController>());
     EXPECT_TRUE(registry.isRegistered<BridgeController>());
     EXPECT_TRUE(registry.isRegistered<SwapController>());
-    // Only the view's own controller is built; the tabs' wait for their lookup.
+    // Each is built by its lookup: the screen's and the tabs' panes find theirs.
     EXPECT_NE(registry.findBuilt<ConvertController>(), nullptr);
-    EXPECT_EQ(registry.findBuilt<SwapController>(), nullptr);
-    EXPECT_NE(registry.find<SwapController>(), nullptr);
+    EXPECT_NE(registry.findBuilt<SwapController>(), nullptr);
+    EXPECT_NE(registry.findBuilt<BridgeController>(), nullptr);
+    EXPECT_NE(registry.findBuilt<StakeController>(), nullptr);
 
     nav().replace(QStringLiteral("/home"));
     EXPECT_FALSE(registry.isRegistered<SwapController>());

@@ -17,6 +17,19 @@ QCoro::Task<std::vector<BigInt>> readAmounts(eth::Contract contract, QString fun
         amounts.push_back(v.toInteger());
     co_return amounts;
 }
+// A swap's gas limit is the node's estimate and a quarter more: a node may
+// estimate the gas a swap uses after the refund for storage it clears (the
+// wrapped coin's balance of the router goes back to zero), while the swap
+// needs the gas before that refund, and a call it makes would run out.
+QCoro::Task<QString> writeWithHeadroom(eth::Contract contract, QString function, ethabi::Value::List args,
+                                       eth::PrivateKey key, eth::TxRequest base)
+{
+    if (!base.gasLimit) {
+        const BigInt estimate = co_await contract.estimateGas(function, args, key.address(), base);
+        base.gasLimit = BigInt(estimate + estimate / 4);
+    }
+    co_return co_await contract.write(std::move(function), std::move(args), std::move(key), std::move(base));
+}
 } // namespace
 
 Swap::Swap(eth::Address address, eth::JsonRpcClient client, std::optional<BigInt> chainId)
@@ -33,10 +46,52 @@ std::shared_ptr<const ethabi::ContractAbi> Swap::abi()
 
 QCoro::Task<std::vector<BigInt>> Swap::getAmountsOut(BigInt amountIn, std::vector<eth::Address> path) const
 {
-    return readAmounts(m_contract, QStringLiteral("getAmountsOut(uint256,address[])"), {amountIn, pathValue(path)});
+    return readAmounts(m_contract, QStringLiteral("getAmountsOut"), {amountIn, pathValue(path)});
 }
 
 QCoro::Task<std::vector<BigInt>> Swap::getAmountsIn(BigInt amountOut, std::vector<eth::Address> path) const
 {
-    return readAmounts(m_contract, QStringLiteral("getAmountsIn(uint256,address[])"), {amountOut, pathValue(path)});
+    return readAmounts(m_contract, QStringLiteral("getAmountsIn"), {amountOut, pathValue(path)});
+}
+
+QCoro::Task<QString> Swap::swapETHForExactTokens(BigInt amountOut, std::vector<eth::Address> path, eth::Address to,
+                                                 BigInt deadline, eth::PrivateKey key, eth::TxRequest base) const
+{
+    return writeWithHeadroom(m_contract, QStringLiteral("swapETHForExactTokens"), {amountOut, pathValue(path), to.toHex(), deadline},
+                            std::move(key), std::move(base));
+}
+
+QCoro::Task<QString> Swap::swapExactETHForTokens(BigInt amountOutMin, std::vector<eth::Address> path, eth::Address to,
+                                                 BigInt deadline, eth::PrivateKey key, eth::TxRequest base) const
+{
+    return writeWithHeadroom(m_contract, QStringLiteral("swapExactETHForTokens"),
+                            {amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), std::move(base));
+}
+
+QCoro::Task<QString> Swap::swapExactTokensForETH(BigInt amountIn, BigInt amountOutMin, std::vector<eth::Address> path,
+                                                 eth::Address to, BigInt deadline, eth::PrivateKey key) const
+{
+    return writeWithHeadroom(m_contract, QStringLiteral("swapExactTokensForETH"),
+                            {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), {});
+}
+
+QCoro::Task<QString> Swap::swapExactTokensForTokens(BigInt amountIn, BigInt amountOutMin, std::vector<eth::Address> path,
+                                                    eth::Address to, BigInt deadline, eth::PrivateKey key) const
+{
+    return writeWithHeadroom(m_contract, QStringLiteral("swapExactTokensForTokens"),
+                            {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), {});
+}
+
+QCoro::Task<QString> Swap::swapTokensForExactETH(BigInt amountOut, BigInt amountInMax, std::vector<eth::Address> path,
+                                                 eth::Address to, BigInt deadline, eth::PrivateKey key) const
+{
+    return writeWithHeadroom(m_contract, QStringLiteral("swapTokensForExactETH"),
+                            {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), {});
+}
+
+QCoro::Task<QString> Swap::swapTokensForExactTokens(BigInt amountOut, BigInt amountInMax, std::vector<eth::Address> path,
+                                                    eth::Address to, BigInt deadline, eth::PrivateKey key) const
+{
+    return writeWithHeadroom(m_contract, QStringLiteral("swapTokensForExactTokens"),
+                            {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), {});
 }

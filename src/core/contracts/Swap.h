@@ -1,6 +1,6 @@
 #pragma once
 // Binding of the exchange router (a v2-style router; ABI ":/abis/router.abi.json").
-// Failures are thrown to the caller.
+// Functions are picked by name. Failures are thrown to the caller.
 #include <QCoroTask>
 
 #include <memory>
@@ -26,6 +26,27 @@ public:
     // The amounts along `path` needed to get `amountOut` of its last token
     // (the last element is amountOut itself).
     [[nodiscard]] QCoro::Task<std::vector<BigInt>> getAmountsIn(BigInt amountOut, std::vector<eth::Address> path) const;
+
+    // The six swaps, signed with `key`; each answers the transaction hash.
+    // Those that pay the coin send `base.value` with the call.
+    [[nodiscard]] QCoro::Task<QString> swapETHForExactTokens(BigInt amountOut, std::vector<eth::Address> path,
+                                                             eth::Address to, BigInt deadline, eth::PrivateKey key,
+                                                             eth::TxRequest base) const;
+    [[nodiscard]] QCoro::Task<QString> swapExactETHForTokens(BigInt amountOutMin, std::vector<eth::Address> path,
+                                                             eth::Address to, BigInt deadline, eth::PrivateKey key,
+                                                             eth::TxRequest base) const;
+    [[nodiscard]] QCoro::Task<QString> swapExactTokensForETH(BigInt amountIn, BigInt amountOutMin,
+                                                             std::vector<eth::Address> path, eth::Address to,
+                                                             BigInt deadline, eth::PrivateKey key) const;
+    [[nodiscard]] QCoro::Task<QString> swapExactTokensForTokens(BigInt amountIn, BigInt amountOutMin,
+                                                                std::vector<eth::Address> path, eth::Address to,
+                                                                BigInt deadline, eth::PrivateKey key) const;
+    [[nodiscard]] QCoro::Task<QString> swapTokensForExactETH(BigInt amountOut, BigInt amountInMax,
+                                                             std::vector<eth::Address> path, eth::Address to,
+                                                             BigInt deadline, eth::PrivateKey key) const;
+    [[nodiscard]] QCoro::Task<QString> swapTokensForExactTokens(BigInt amountOut, BigInt amountInMax,
+                                                                std::vector<eth::Address> path, eth::Address to,
+                                                                BigInt deadline, eth::PrivateKey key) const;
 
 private:
     eth::Contract m_contract;

@@ -1,10 +1,26 @@
 #pragma once
-#include "app/modules/convert/ConvertController.h"
-#include "app/shell/PlaceholderPage.h"
+// The convert screen: the header with the wallet chip, the tabs "Swap",
+// "Bridge" and "Stake", and the current tab's pane.
+#include <QWidget>
 
-// Placeholder until the screen of "/convert" is built.
-class ConvertView : public PlaceholderView<ConvertController>
+class ConvertController;
+class QLabel;
+class QStackedWidget;
+class QTabBar;
+
+class ConvertView : public QWidget
 {
+    Q_OBJECT
 public:
-    ConvertView() : PlaceholderView(QStringLiteral("Convert")) {}
+    ConvertView();
+    ConvertController *controller() const { return m_controller; }
+    QTabBar *tabs() const { return m_tabs; }
+
+private:
+    void redraw();
+
+    ConvertController *m_controller;
+    QLabel *m_chipText = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QStackedWidget *m_panes = nullptr;
 };

@@ -1,8 +1,14 @@
 #pragma once
 #include "app/base/CustomController.h"
 
-// Placeholder until the bridge tab of "/convert" is built: its state and logic go here.
+// Placeholder until the bridge tab of "/convert" is built: state and logic go here.
 class BridgeController : public CustomController
 {
     Q_OBJECT
+public:
+    // ConvertController's wallet changed.
+    void onChangeWallet() { emit walletChanged(); }
+
+signals:
+    void walletChanged();
 };

@@ -1,8 +1,152 @@
 #pragma once
-#include "app/base/CustomController.h"
+// The "Swap" tab of the convert screen: the chain's coin and tokens with the
+// screen wallet's balances, a quote for the other side 1 s after the last
+// edit of either amount (with a 0.5 % bound), the coin / wrapped coin pair
+// wrapped or unwrapped one to one, and on "Swap" the PIN, an approval of the
+// router where the allowance is short (awaited to its receipt), the swap,
+// its receipt and the outcome. Works on the first non-debug chain row and on
+// ConvertController's wallet.
+//
+// A quote answers for the edit, side and pair it was asked for: an answer
+// that arrives after any later edit, reset, pair or wallet change is dropped.
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
 
-// Placeholder until the swap tab of "/convert" is built: its state and logic go here.
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/base/CustomController.h"
+#include "app/modules/convert/swap/Asset.h"
+#include "app/modules/convert/swap/Debounce.h"
+#include "app/modules/convert/swap/SwapRules.h"
+#include "core/swap/SwapOperations.h"
+#include "store/Watch.h"
+#include "store/rows/Chain.h"
+#include "store/rows/QueryRows.h"
+#include "store/rows/Token.h"
+#include "store/rows/Wallet.h"
+
+class ConvertController;
+
+namespace ui {
+class OverlayEntry;
+}
+
 class SwapController : public CustomController
 {
     Q_OBJECT
+public:
+    SwapController();
+
+    static inline const QString kSwapSuccessful = QStringLiteral("Swap Successful");
+    static inline const QString kSwapUnsuccessful = QStringLiteral("Swap Unsuccessful");
+    static inline const QString kApprovalUnsuccessful = QStringLiteral("Approval Unsuccessful");
+    static inline const QString kNoOperation = QStringLiteral("These two assets cannot be swapped.");
+    static inline const QString kNoService = QStringLiteral("The exchange could not be reached.");
+
+    // Makes the tab's service for the swap's chain; none when it cannot
+    // (logged). The default reads the chain id from the chain row's node.
+    using ServiceFactory = std::function<QCoro::Task<std::shared_ptr<SwapOperations>>(Chain chain)>;
+    static void setServiceFactory(ServiceFactory factory); // {}: the default
+
+    // ---- state the pane draws ----
+    QWidget *swapContext() const { return m_swapContext; }
+    void setSwapContext(QWidget *context) { m_swapContext = context; }
+    const QList<Chain> &chainList() const { return m_chainList; }
+    ConvertController *convertController() const;
+    const std::optional<Asset> &payAsset() const { return m_payAsset; }
+    const std::optional<Asset> &receiveAsset() const { return m_receiveAsset; }
+    QString payText() const { return m_payText; }
+    QString receiveText() const { return m_receiveText; }
+    const QList<Asset> &assets() const { return m_assets; }
+    bool hasService() const { return m_swapService != nullptr; }
+    QString buttonText() const { return m_buttonText; }
+    bool canSwap() const { return m_canSwap; }
+    double rate() const { return m_rate; }
+    int wrapDirection() const { return m_wrapDirection; }
+    bool isWrap() const { return m_isWrap; }
+    // The bound shown and sent: minimum receive (edit mode 1) or maximum pay
+    // (edit mode 2), a 4-place text ("0" before a quote).
+    QString limitText() const { return m_limitText; }
+    double limitAmount() const;
+    int editMode() const { return m_editMode; }
+    bool isQuoting() const { return m_isQuoting; }
+    bool isBusy() const { return m_isBusy; }
+    Debounce &payTimer() const { return *m_payTimer; }
+    Debounce &receiveTimer() const { return *m_receiveTimer; }
+    // The open asset picker's layer, or null.
+    ui::OverlayEntry *assetPicker() const;
+
+    // ---- input ----
+    void onPayTextChange(const QString &text);
+    void onReceiveTextChange(const QString &text);
+    void getPayRate();
+    void getReceiveRate();
+    void onMaxTap();
+    void onChangeBetween();
+    void selectAsset(int side);
+    void onSelectAsset(int side, const Asset &asset);
+    void checkConditionBRVnWBRV();
+    void setNormal(bool isZero = false);
+    // ConvertController's wallet changed.
+    void onChangeWallet();
+    QCoro::Task<void> onSwap();
+
+signals:
+    // onChangeWallet ran.
+    void walletChanged();
+
+protected:
+    void onReady() override;
+    void onClose() override;
+
+private:
+    QCoro::Task<void> getPreData();
+    QCoro::Task<void> getAllAssets();
+    void onTokenRows(const QList<Token> &rows);
+    void updateBalance();
+    void onBalances(const QList<GetWalletBalanceResult> &rows);
+    QCoro::Task<void> payQuote(quint64 generation);
+    QCoro::Task<void> receiveQuote(quint64 generation);
+    // Waits for the approval the pay token needs, if any; the error text, or
+    // none when the swap may go on.
+    QCoro::Task<std::optional<QString>> approveIfShort(Wallet wallet, QString rpcUrl, Asset pay, QString need);
+    QCoro::Task<QString> sendSwap(Wallet wallet, swap_rules::Operation op);
+    QCoro::Task<void> checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading);
+    void finish(QPointer<ui::OverlayEntry> loading, const QString &errorText);
+    QString payBalance() const;
+    QString swapRpcUrl() const;
+    QString tickerOf(const std::optional<Asset> &asset) const;
+    std::optional<Wallet> currentWallet() const;
+    void setPayText(const QString &text);
+    void setReceiveText(const QString &text);
+    void newGeneration() { ++m_generation; }
+
+    QPointer<QWidget> m_swapContext;
+    QList<Chain> m_chainList;
+    mutable QPointer<ConvertController> m_convertController;
+    std::optional<Asset> m_payAsset;
+    QString m_payText;
+    std::optional<Asset> m_receiveAsset;
+    QString m_receiveText;
+    QList<Asset> m_assets;
+    WatchHandle<QList<GetWalletBalanceResult>> m_balanceSubscription;
+    WatchHandle<QList<Token>> m_tokenSubscription;
+    std::shared_ptr<SwapOperations> m_swapService;
+    Debounce *m_payTimer;
+    Debounce *m_receiveTimer;
+    QString m_buttonText = swap_rules::kSwap;
+    bool m_canSwap = false;
+    double m_rate = 0;
+    int m_wrapDirection = 0;
+    bool m_isWrap = false;
+    QString m_limitText = QStringLiteral("0");
+    int m_editMode = 0;
+    bool m_isQuoting = false;
+    bool m_isBusy = false;
+    QPointer<ui::OverlayEntry> m_assetPicker;
+    quint64 m_generation = 0;
 };

@@ -1,0 +1,679 @@
+#include "app/modules/convert/swap/SwapController.h"
+
+#include <QUrl>
+
+#include "app/flows/SignedWriteFlow.h"
+#include "app/modules/convert/ConvertController.h"
+#include "app/modules/convert/swap/AssetPickerView.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/common/Async.h"
+#include "core/common/Log.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/Units.h"
+#include "core/settings/InstallSettings.h"
+#include "core/swap/SwapService.h"
+#include "core/utils/CUtil.h"
+#include "core/utils/Web3Utils.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
+
+using swap_rules::Operation;
+
+namespace {
+
+QString errorText(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+QCoro::Task<std::shared_ptr<SwapOperations>> chainService(Chain chain)
+{
+    try {
+        const eth::JsonRpcClient client{QUrl(chain.primaryRPCUrl)};
+        const BigInt chainId = co_await client.callQuantity(QStringLiteral("eth_chainId"));
+        co_return std::make_shared<SwapService>(client, chainId);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Error initialize swap service = ") + errorText(e));
+        co_return std::shared_ptr<SwapOperations>();
+    }
+}
+
+SwapController::ServiceFactory &serviceFactory()
+{
+    static SwapController::ServiceFactory factory;
+    return factory;
+}
+
+double wholeCoins(const BigInt &units)
+{
+    return eth::unitsToWholeCoinsDouble(units, 18);
+}
+
+} // namespace
+
+SwapController::SwapController() : m_payTimer(new Debounce(this)), m_receiveTimer(new Debounce(this)) {}
+
+void SwapController::setServiceFactory(ServiceFactory factory)
+{
+    serviceFactory() = std::move(factory);
+}
+
+ConvertController *SwapController::convertController() const
+{
+    if (!m_convertController)
+        m_convertController = ControllerRegistry::instance().find<ConvertController>();
+    return m_convertController;
+}
+
+std::optional<Wallet> SwapController::currentWallet() const
+{
+    return convertController()->wallet();
+}
+
+double SwapController::limitAmount() const
+{
+    return CUtil::parseDouble(m_limitText);
+}
+
+ui::OverlayEntry *SwapController::assetPicker() const
+{
+    return m_assetPicker && m_assetPicker->isOpen() ? m_assetPicker.data() : nullptr;
+}
+
+void SwapController::onReady()
+{
+    CustomController::onReady();
+    async::startDetached(getPreData(), QStringLiteral("Swap Start"));
+}
+
+void SwapController::onClose()
+{
+    m_balanceSubscription.reset();
+    m_tokenSubscription.reset();
+    if (ui::OverlayEntry *picker = assetPicker())
+        picker->close();
+    CustomController::onClose();
+}
+
+// ---- start-up and balances ----
+
+QCoro::Task<void> SwapController::getPreData()
+{
+    auto alive = guard();
+    if (!dbController())
+        co_return;
+    QList<Chain> chains;
+    try {
+        chains = co_await dbController()->getAllChain();
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Error initialize swap service = ") + errorText(e));
+    }
+    if (!alive)
+        co_return;
+    m_chainList = chains;
+    if (!chains.isEmpty()) {
+        ServiceFactory factory = chainService;
+        if (serviceFactory())
+            factory = serviceFactory();
+        std::shared_ptr<SwapOperations> service = co_await factory(chains.first());
+        if (!alive)
+            co_return;
+        m_swapService = std::move(service);
+    } else {
+        Log::write(QStringLiteral("Error initialize swap service = no chain row"));
+    }
+    co_await getAllAssets();
+}
+
+QCoro::Task<void> SwapController::getAllAssets()
+{
+    auto alive = guard();
+    Log::write(QStringLiteral("Get All Assets Func = "));
+    m_canSwap = false;
+    m_isQuoting = true;
+    m_isBusy = true;
+    update();
+    QList<AssetsModel> records;
+    try {
+        records = co_await dbController()->getAllAssets();
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Get All Assets Error == ") + errorText(e));
+    }
+    if (!alive)
+        co_return;
+    QString wrapped = InstallSettings::instance().wrappedCoinContract();
+    m_assets.clear();
+    for (const AssetsModel &r : records) {
+        Asset a;
+        a.id = r.id;
+        a.iconUrl = r.icon.value_or(QString());
+        a.name = r.name;
+        a.ticker = r.ticker;
+        a.balance = r.balance;
+        a.isToken = r.assetType == AssetType::token;
+        a.contract = r.contractAddress;
+        if (!a.isToken)
+            a.contract = wrapped;
+        m_assets.append(a);
+    }
+    m_payAsset.reset();
+    m_receiveAsset.reset();
+    if (m_assets.size() > 0)
+        m_payAsset = m_assets.at(0);
+    if (m_assets.size() > 1)
+        m_receiveAsset = m_assets.at(1);
+    checkConditionBRVnWBRV();
+    if (!m_chainList.isEmpty())
+        m_tokenSubscription = dbController()->getTokenStreamByChainID(
+            m_chainList.first().chainId, [this](const WatchEvent<QList<Token>> &event) {
+                if (event.value)
+                    onTokenRows(*event.value);
+            });
+    m_canSwap = false;
+    m_isQuoting = false;
+    m_isBusy = false;
+    update();
+    updateBalance();
+}
+
+void SwapController::onTokenRows(const QList<Token> &rows)
+{
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        const Token &row = rows.at(k);
+        Asset a;
+        a.id = QString::number(row.id);
+        a.iconUrl = row.tokenIcon.value_or(QString());
+        a.name = row.tokenName;
+        a.ticker = row.tokenTicker;
+        a.contract = row.tokenContract;
+        a.isToken = true;
+        const bool known = std::any_of(m_assets.cbegin(), m_assets.cend(), [&](const Asset &x) { return x.id == a.id; });
+        if (!known)
+            m_assets.append(a);
+        bool sideSet = false;
+        if (k == 0 && !m_payAsset) {
+            m_payAsset = a;
+            sideSet = true;
+        }
+        if (k == 1 && !m_receiveAsset) {
+            m_receiveAsset = a;
+            sideSet = true;
+        }
+        if (sideSet)
+            checkConditionBRVnWBRV();
+    }
+    update();
+}
+
+void SwapController::updateBalance()
+{
+    m_balanceSubscription.reset();
+    if (!dbController())
+        return;
+    m_balanceSubscription = dbController()->getBalancesStream([this](const WatchEvent<QList<GetWalletBalanceResult>> &event) {
+        if (event.value)
+            onBalances(*event.value);
+    });
+}
+
+void SwapController::onBalances(const QList<GetWalletBalanceResult> &rows)
+{
+    std::optional<Wallet> wallet = currentWallet();
+    if (wallet) {
+        QString walletId = QString::number(wallet->id);
+        for (const GetWalletBalanceResult &row : rows) {
+            if (row.walletId != walletId)
+                continue;
+            const bool coin = row.assetType.value_or(0) == 0;
+            for (Asset &a : m_assets) {
+                if (a.isToken == coin)
+                    continue;
+                // The coin: the first one, when it is the row's asset.
+                if (a.id == row.assetId)
+                    a.balance = row.walletBalance;
+                if (coin || a.id == row.assetId)
+                    break;
+            }
+        }
+    }
+    // The sides show the list's balances.
+    for (std::optional<Asset> *side : {&m_payAsset, &m_receiveAsset}) {
+        if (!*side)
+            continue;
+        for (const Asset &a : std::as_const(m_assets))
+            if (a.isToken == (*side)->isToken && a.id == (*side)->id)
+                (*side)->balance = a.balance;
+    }
+    update();
+}
+
+QString SwapController::swapRpcUrl() const
+{
+    return m_chainList.isEmpty() ? QString() : m_chainList.first().primaryRPCUrl;
+}
+
+QString SwapController::payBalance() const
+{
+    return m_payAsset ? m_payAsset->balance : QStringLiteral("0");
+}
+
+QString SwapController::tickerOf(const std::optional<Asset> &asset) const
+{
+    return asset ? asset->ticker : QString();
+}
+
+void SwapController::onChangeWallet()
+{
+    emit walletChanged();
+    // Until the new wallet's rows arrive no asset shows the old wallet's balance.
+    for (Asset &a : m_assets)
+        a.balance = QStringLiteral("0");
+    for (std::optional<Asset> *side : {&m_payAsset, &m_receiveAsset})
+        if (*side)
+            (*side)->balance = QStringLiteral("0");
+    newGeneration();
+    updateBalance();
+    setNormal();
+}
+
+// ---- the form ----
+
+void SwapController::setPayText(const QString &text)
+{
+    m_payText = text;
+}
+
+void SwapController::setReceiveText(const QString &text)
+{
+    m_receiveText = text;
+}
+
+void SwapController::checkConditionBRVnWBRV()
+{
+    const swap_rules::PairMode mode = swap_rules::pairMode(tickerOf(m_payAsset), tickerOf(m_receiveAsset));
+    m_isWrap = mode.isWrap;
+    m_wrapDirection = mode.wrapDirection;
+    m_buttonText = mode.buttonText;
+    update();
+}
+
+void SwapController::setNormal(bool isZero)
+{
+    m_buttonText = !m_isWrap ? swap_rules::kSwap : m_wrapDirection == 1 ? swap_rules::kUnwrap : swap_rules::kWrap;
+    m_canSwap = false;
+    if (!isZero) {
+        m_payText.clear();
+        m_receiveText.clear();
+    }
+    m_rate = 0;
+    m_limitText = QStringLiteral("0");
+    m_editMode = 0;
+    m_isQuoting = false;
+    m_isBusy = false;
+    m_payTimer->cancel();
+    m_receiveTimer->cancel();
+    newGeneration();
+    update();
+}
+
+void SwapController::onPayTextChange(const QString &text)
+{
+    newGeneration();
+    m_payText = text;
+    m_editMode = 1;
+    update();
+    if (text.isEmpty() || text == QLatin1String(" ")) {
+        setNormal();
+        return;
+    }
+    if (swap_rules::isPositive(text)) {
+        if (!swap_rules::covers(payBalance(), text)) {
+            m_buttonText = swap_rules::insufficientBalance(tickerOf(m_payAsset));
+            m_canSwap = false;
+        } else if (m_isWrap) {
+            setReceiveText(swap_rules::fourPlaces(text));
+            m_rate = 1;
+            m_buttonText = m_wrapDirection == 1 ? swap_rules::kUnwrap : swap_rules::kWrap;
+            m_canSwap = true;
+        } else {
+            getPayRate();
+        }
+    } else {
+        setNormal(true);
+    }
+    update();
+}
+
+void SwapController::onReceiveTextChange(const QString &text)
+{
+    newGeneration();
+    m_receiveText = text;
+    m_editMode = 2;
+    update();
+    if (text.isEmpty() || text == QLatin1String(" ")) {
+        setNormal();
+        return;
+    }
+    if (!swap_rules::isPositive(text)) {
+        setNormal(true);
+    } else if (m_isWrap) {
+        m_rate = 1;
+        // What is wrapped is the pay text; the balance check uses it too.
+        setPayText(swap_rules::fourPlaces(text));
+        if (swap_rules::covers(payBalance(), m_payText)) {
+            m_buttonText = m_wrapDirection == 1 ? swap_rules::kUnwrap : swap_rules::kWrap;
+            m_canSwap = true;
+        } else {
+            m_buttonText = swap_rules::insufficientBalance(tickerOf(m_payAsset));
+            m_canSwap = false;
+        }
+    } else {
+        getReceiveRate();
+    }
+    update();
+}
+
+void SwapController::getPayRate()
+{
+    m_payTimer->cancel();
+    m_isQuoting = true;
+    update();
+    m_payTimer->start([this] { async::startDetached(payQuote(m_generation), QStringLiteral("Swap Quote")); });
+}
+
+void SwapController::getReceiveRate()
+{
+    m_receiveTimer->cancel();
+    m_isQuoting = true;
+    update();
+    m_receiveTimer->start([this] { async::startDetached(receiveQuote(m_generation), QStringLiteral("Swap Quote")); });
+}
+
+QCoro::Task<void> SwapController::payQuote(quint64 generation)
+{
+    auto alive = guard();
+    QString text = m_payText;
+    if (!m_payAsset || !m_receiveAsset) {
+        m_isQuoting = false;
+        update();
+        co_return;
+    }
+    if (!swap_rules::covers(payBalance(), text)) {
+        m_buttonText = swap_rules::insufficientBalance(m_payAsset->ticker);
+        m_canSwap = false;
+        m_isQuoting = false;
+        update();
+        co_return;
+    }
+    std::optional<BigInt> q;
+    if (std::shared_ptr<SwapOperations> service = m_swapService)
+        q = co_await service->quoteOutUnits(text, m_payAsset->contract, m_receiveAsset->contract);
+    if (!alive || generation != m_generation)
+        co_return; // asked for an earlier edit, side or pair
+    const BigInt quote = q.value_or(BigInt(0));
+    m_limitText = swap_rules::minimumReceive(quote);
+    const double paid = CUtil::parseDouble(text);
+    m_rate = paid > 0 ? wholeCoins(quote) / paid : 0;
+    setReceiveText(swap_rules::fourPlaces(quote));
+    if (swap_rules::hasLiquidity(q)) {
+        m_buttonText = swap_rules::kSwap;
+        m_canSwap = true;
+    } else {
+        m_buttonText = swap_rules::kNoLiquidity;
+        m_canSwap = false;
+    }
+    m_isQuoting = false;
+    update();
+}
+
+QCoro::Task<void> SwapController::receiveQuote(quint64 generation)
+{
+    auto alive = guard();
+    QString text = m_receiveText;
+    if (!m_payAsset || !m_receiveAsset) {
+        m_isQuoting = false;
+        update();
+        co_return;
+    }
+    std::optional<BigInt> q;
+    if (std::shared_ptr<SwapOperations> service = m_swapService)
+        q = co_await service->quoteInUnits(text, m_payAsset->contract, m_receiveAsset->contract);
+    if (!alive || generation != m_generation)
+        co_return;
+    const BigInt quote = q.value_or(BigInt(0));
+    m_limitText = swap_rules::maximumPay(quote);
+    // No quote: no rate line (the division would be infinite).
+    m_rate = quote > 0 ? CUtil::parseDouble(text) / wholeCoins(quote) : 0;
+    setPayText(swap_rules::fourPlaces(quote));
+    m_isQuoting = false;
+    if (swap_rules::hasLiquidity(q)) {
+        if (swap_rules::covers(payBalance(), quote)) {
+            m_buttonText = swap_rules::kSwap;
+            m_canSwap = true;
+        } else {
+            m_buttonText = swap_rules::insufficientBalance(m_payAsset->ticker);
+            m_canSwap = false;
+        }
+    } else {
+        m_buttonText = swap_rules::kNoLiquidity;
+        m_canSwap = false;
+    }
+    update();
+}
+
+void SwapController::onMaxTap()
+{
+    QString m = swap_rules::maxPay(payBalance());
+    setPayText(m);
+    update();
+    onPayTextChange(m);
+}
+
+void SwapController::onChangeBetween()
+{
+    if (!m_payAsset || !m_receiveAsset)
+        return;
+    std::swap(m_payAsset, m_receiveAsset);
+    setNormal();
+    checkConditionBRVnWBRV();
+    update();
+}
+
+void SwapController::selectAsset(int side)
+{
+    if (m_isBusy || assetPicker())
+        return;
+    ui::OverlayHost *host = m_swapContext ? ui::OverlayHost::of(m_swapContext) : ui::OverlayHost::primary();
+    if (!host)
+        return;
+    auto *view = new AssetPickerView(this, side);
+    // Esc leaves it without a choice (it may offer nothing).
+    m_assetPicker = host->push(view, ui::OverlayOptions::dialog(false, true, true));
+    connect(this, &QObject::destroyed, m_assetPicker, [entry = m_assetPicker] { if (entry) entry->close(); });
+}
+
+void SwapController::onSelectAsset(int side, const Asset &asset)
+{
+    if (ui::OverlayEntry *picker = assetPicker())
+        picker->close();
+    if (side == 1)
+        m_receiveAsset = asset;
+    else
+        m_payAsset = asset;
+    update();
+    checkConditionBRVnWBRV();
+    setNormal();
+}
+
+// ---- the swap ----
+
+QCoro::Task<void> SwapController::onSwap()
+{
+    auto alive = guard();
+    if (!m_canSwap)
+        co_return;
+    bool authorised = co_await flows::confirmWithPin({}, m_swapContext);
+    if (!alive || !authorised)
+        co_return;
+    // What was shown when the PIN was given is what is sent. (Plain, not
+    // const, copies: GCC 12 makes a const copy in a coroutine share its source.)
+    std::optional<Wallet> wallet = currentWallet();
+    std::optional<Asset> pay = m_payAsset;
+    std::optional<Asset> receive = m_receiveAsset;
+    QString payText = m_payText;
+    QString receiveText = m_receiveText;
+    QString limit = m_limitText;
+    int editMode = m_editMode;
+    bool isWrap = m_isWrap;
+    int direction = m_wrapDirection;
+    std::shared_ptr<SwapOperations> service = m_swapService;
+    QString rpcUrl = swapRpcUrl();
+
+    m_canSwap = false;
+    m_isBusy = true;
+    update();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+
+    if (!wallet || !pay || !receive || !service || rpcUrl.isEmpty()) {
+        finish(loading, kNoService);
+        co_return;
+    }
+    QString result;
+    if (isWrap) {
+        QString contract = receive->contract;
+        // The write is a named local, moved in: GCC 12 destroys a temporary
+        // lambda of a co_await expression twice.
+        flows::Write write = [service, payText, contract, direction](QString key) {
+            return direction == 1 ? service->unwrap(payText, key, contract) : service->wrap(payText, key, contract);
+        };
+        result = co_await flows::signAndWrite(*wallet, std::move(write));
+    } else {
+        const Operation op = swap_rules::operationFor(pay->isToken, receive->isToken, editMode);
+        if (op == Operation::None) {
+            finish(loading, kNoOperation);
+            co_return;
+        }
+        // Exact input pays the pay text with the minimum receive as bound;
+        // exact output pays at most the bound for the receive text. (No
+        // conditional expressions of class type in this coroutine: GCC 12
+        // copies their results wrongly.)
+        QString first = limit;
+        QString second = receiveText;
+        if (editMode == 1) {
+            first = payText;
+            second = limit;
+        }
+        if (pay->isToken) {
+            // The most the router may take: the first amount.
+            const std::optional<QString> stop = co_await approveIfShort(*wallet, rpcUrl, *pay, first);
+            if (!alive)
+                co_return;
+            if (stop) {
+                finish(loading, *stop);
+                co_return;
+            }
+        }
+        QString from = pay->contract;
+        QString to = receive->contract;
+        flows::Write write = [service, op, from, to, first, second](QString key) {
+            switch (op) {
+            case Operation::ECoinToToken:
+                return service->swapECoinToToken(key, from, first, second, to);
+            case Operation::CoinToEToken:
+                return service->swapCoinToEToken(key, from, first, second, to);
+            case Operation::ETokenToCoin:
+                return service->swapETokenToCoin(key, from, first, second, to);
+            case Operation::TokenToECoin:
+                return service->swapTokenToECoin(key, from, first, second, to);
+            case Operation::ETokenToToken:
+                return service->swapETokenToToken(key, from, first, second, to);
+            case Operation::TokenToEToken:
+            case Operation::None:
+                break;
+            }
+            return service->swapTokenToEToken(key, from, first, second, to);
+        };
+        result = co_await flows::signAndWrite(*wallet, std::move(write));
+    }
+    if (!alive)
+        co_return;
+    co_await checkHash(result, rpcUrl, loading);
+}
+
+QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet, QString rpcUrl, Asset pay, QString need)
+{
+    auto alive = guard();
+    std::shared_ptr<SwapOperations> service = m_swapService;
+    const std::variant<BigInt, QString> allowance =
+        co_await service->checkTokenApproveAmount(wallet.walletAddress, pay.contract);
+    if (!alive)
+        co_return QString();
+    // A failed read counts as none.
+    BigInt allowed = 0;
+    if (std::holds_alternative<BigInt>(allowance))
+        allowed = std::get<BigInt>(allowance);
+    if (allowed >= swap_rules::units(need).value_or(BigInt(0)))
+        co_return std::nullopt;
+    QString contract = pay.contract;
+    flows::Write write = [service, contract](QString key) { return service->approveTokenAmount(key, contract); };
+    QString hash = co_await flows::signAndWrite(wallet, std::move(write));
+    if (!alive)
+        co_return QString();
+    if (!isTransactionHash(hash))
+        co_return hash;
+    // The swap spends what the approval allows: it waits for its receipt.
+    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, hash, this);
+    if (!alive)
+        co_return QString();
+    switch (outcome) {
+    case eth::ReceiptOutcome::Success:
+        co_return std::nullopt;
+    case eth::ReceiptOutcome::Failed:
+        co_return kApprovalUnsuccessful;
+    case eth::ReceiptOutcome::StillPending:
+    case eth::ReceiptOutcome::Stopped:
+        break;
+    }
+    co_return flows::stillPendingText();
+}
+
+QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading)
+{
+    auto alive = guard();
+    if (!isTransactionHash(result)) {
+        finish(loading, result);
+        co_return;
+    }
+    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, result, this);
+    if (!alive)
+        co_return;
+    if (loading)
+        loading->close();
+    switch (outcome) {
+    case eth::ReceiptOutcome::Success: {
+        TrxCompleteOptions options;
+        if (!m_chainList.isEmpty())
+            options.blockExplorerUrl = m_chainList.first().blockExplorerUrl;
+        onTrxCompleteDialog(kSwapSuccessful, result, options);
+        break;
+    }
+    case eth::ReceiptOutcome::Failed:
+        BrevaneToast::showError(m_swapContext, kSwapUnsuccessful);
+        break;
+    case eth::ReceiptOutcome::StillPending:
+        BrevaneToast::show(m_swapContext, flows::stillPendingText());
+        break;
+    case eth::ReceiptOutcome::Stopped:
+        co_return;
+    }
+    setNormal();
+}
+
+void SwapController::finish(QPointer<ui::OverlayEntry> loading, const QString &errorText)
+{
+    if (loading)
+        loading->close();
+    BrevaneToast::showError(m_swapContext, errorText);
+    setNormal();
+}

@@ -1,0 +1,56 @@
+#pragma once
+// The "Swap" tab: the pay and receive cards with the exchange-sides button
+// between them and the action button below; beside them the trade's details
+// and the rate warning. Draws SwapController and hands it every input.
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QHBoxLayout;
+class SwapController;
+
+namespace ui {
+class TapArea;
+}
+
+class SwapView : public QWidget
+{
+    Q_OBJECT
+public:
+    // Finds the route's SwapController (registering one when none is).
+    SwapView();
+    SwapController *controller() const { return m_controller; }
+
+private:
+    struct Side
+    {
+        QLabel *label = nullptr;
+        ui::TapArea *selector = nullptr;
+        QHBoxLayout *iconSlot = nullptr;
+        QWidget *icon = nullptr;
+        QString iconKey;
+        QLabel *ticker = nullptr;
+        QLabel *chain = nullptr;
+        QLineEdit *field = nullptr;
+        QLabel *balance = nullptr;
+    };
+    QWidget *sideCard(Side &side, int index);
+    QWidget *detailsCard();
+    QWidget *warningCard();
+    void redraw();
+    void drawSide(Side &side, int index);
+
+    SwapController *m_controller;
+    Side m_pay;
+    Side m_receive;
+    QWidget *m_max = nullptr;
+    QWidget *m_exchange = nullptr;
+    QWidget *m_busy = nullptr;
+    QPushButton *m_action = nullptr;
+    QWidget *m_rateRow = nullptr;
+    QLabel *m_rate = nullptr;
+    QWidget *m_limitRow = nullptr;
+    QLabel *m_limitLabel = nullptr;
+    QLabel *m_limit = nullptr;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// The convert screen's swap tab over a scripted exchange: a fresh store with
+// the coin and two tokens (BRVN, WBRV), wallets with real encrypted keys and
+// a stored PIN, quotes that wait until the test answers them, writes that
+// answer a hash at once and receipts that the test scripts, and debounce
+// waits that fire only when the test says so.
+#include <QHash>
+#include <QStringList>
+
+#include "AppFixture.h"
+#include "app/modules/convert/ConvertController.h"
+#include "app/modules/convert/swap/SwapController.h"
+#include "core/common/Completion.h"
+#include "core/swap/SwapOperations.h"
+#include "ui/pin/PinSheets.h"
+
+namespace swap_test {
+
+inline const QString kPin = QStringLiteral("246810");
+inline const QString kBrvn = QStringLiteral("0x00000000000000000000000000000000000b8b1e");
+inline const QString kWbrv = QStringLiteral("0x00000000000000000000000000000000000b8b2e");
+
+// Units of a decimal text (18 decimals).
+BigInt units(const QString &amount);
+
+class ScriptedSwap : public SwapOperations
+{
+public:
+    struct Quote
+    {
+        bool out = true; // quoteOutUnits, else quoteInUnits
+        QString amount, from, to;
+        async::Completion<std::optional<BigInt>> answer;
+    };
+    mutable QList<Quote> quotes;
+    // "op from first second to" of each write, in order.
+    mutable QStringList writes;
+    std::variant<BigInt, QString> allowance = BigInt(0);
+
+    // Answers quote i.
+    void answer(int i, std::optional<BigInt> units) { quotes[i].answer.resolve(std::move(units)); }
+    // The hash the n-th write (from 1) answers.
+    static QString hashOf(int n) { return QStringLiteral("0x%1").arg(n, 64, 10, QLatin1Char('0')); }
+
+    QCoro::Task<std::optional<BigInt>> quoteOutUnits(QString amountIn, QString from, QString to) const override;
+    QCoro::Task<std::optional<BigInt>> quoteInUnits(QString amountOut, QString from, QString to) const override;
+    QCoro::Task<QString> swapECoinToToken(QString key, QString from, QString a, QString b, QString to) const override;
+    QCoro::Task<QString> swapCoinToEToken(QString key, QString from, QString a, QString b, QString to) const override;
+    QCoro::Task<QString> swapETokenToCoin(QString key, QString from, QString a, QString b, QString to) const override;
+    QCoro::Task<QString> swapTokenToECoin(QString key, QString from, QString a, QString b, QString to) const override;
+    QCoro::Task<QString> swapETokenToToken(QString key, QString from, QString a, QString b, QString to) const override;
+    QCoro::Task<QString> swapTokenToEToken(QString key, QString from, QString a, QString b, QString to) const override;
+    QCoro::Task<QString> approveTokenAmount(QString key, QString token) const override;
+    QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString token) const override;
+    QCoro::Task<QString> wrap(QString amount, QString key, QString wrapped) const override;
+    QCoro::Task<QString> unwrap(QString amount, QString key, QString wrapped) const override;
+
+private:
+    QCoro::Task<std::optional<BigInt>> quote(bool out, QString amount, QString from, QString to) const;
+    QString write(const QString &text) const;
+};
+
+class SwapTest : public app_test::StoreAppTest
+{
+protected:
+    SwapTest();
+    ~SwapTest() override;
+
+    // A wallet row for a fresh key, stored encrypted as wallet creation does.
+    Wallet addWallet(const QString &name);
+    void setBalance(const Wallet &wallet, const QString &ticker, const QString &balance);
+    // Opens "/convert" with `wallet` and waits until the tab lists its assets.
+    void openConvert(const Wallet &wallet);
+    SwapController *swap() const;
+    ConvertController *convert() const;
+    // The asset of the tab's list with this ticker.
+    Asset asset(const QString &ticker) const;
+    // Fires the side's debounce and answers the quote it asks with `units`.
+    void quoteAnswered(int side, std::optional<BigInt> units);
+    // "Swap" and the PIN; then waits until the pane is unlocked.
+    void swapWithPin();
+
+    std::shared_ptr<ScriptedSwap> scripted = std::make_shared<ScriptedSwap>();
+    // Receipt statuses the poller reads, by hash (0 when not listed).
+    QHash<QString, int> receipts;
+    QString coinRowId, brvnRowId, wbrvRowId;
+};
+
+} // namespace swap_test

@@ -1,0 +1,404 @@
+// The swap tab's state, step by step, over a scripted exchange: start-up,
+// pay-side and receive-side edits with their quotes and bounds, the
+// no-liquidity threshold, MAX, wrap mode, stale quotes, a wallet change,
+// and what "Swap" sends (approval first when the allowance is short).
+#include "SwapFixture.h"
+
+#include "app/modules/convert/bridge/BridgeController.h"
+#include "app/modules/convert/stake/StakeController.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/common/Async.h"
+#include "ui/toast/BrevaneToast.h"
+
+#include <QLabel>
+
+using app_test::flush;
+using app_test::spinUntil;
+using swap_test::kBrvn;
+using swap_test::kWbrv;
+using swap_test::ScriptedSwap;
+using swap_test::units;
+
+namespace {
+
+class SwapControllerTest : public swap_test::SwapTest
+{
+protected:
+    void SetUp() override
+    {
+        wallet = addWallet(QStringLiteral("Main"));
+        openConvert(wallet);
+    }
+    Wallet wallet;
+};
+
+TEST_F(SwapControllerTest, StartsWithTheCoinAgainstTheFirstToken)
+{
+    SwapController *c = swap();
+    ASSERT_TRUE(c->payAsset() && c->receiveAsset());
+    EXPECT_EQ(c->payAsset()->ticker, "BRV");
+    EXPECT_EQ(c->payAsset()->contract, kWbrv); // the coin's router address is the wrapped coin's
+    EXPECT_FALSE(c->payAsset()->isToken);
+    EXPECT_EQ(c->receiveAsset()->ticker, "BRVN");
+    EXPECT_EQ(c->receiveAsset()->contract, kBrvn);
+    EXPECT_EQ(c->payText(), "");
+    EXPECT_EQ(c->receiveText(), "");
+    EXPECT_EQ(c->buttonText(), "Swap");
+    EXPECT_FALSE(c->canSwap());
+    EXPECT_EQ(c->editMode(), 0);
+    EXPECT_EQ(c->convertController()->wallet()->id, wallet.id);
+}
+
+TEST_F(SwapControllerTest, PaySideEditsAndTheirQuotes)
+{
+    struct Case {
+        const char *name;
+        const char *balance;
+        const char *typed;
+        std::optional<BigInt> quote; // none: no quote is asked
+        bool asked;
+        const char *button;
+        bool canSwap;
+        const char *receive;
+        const char *limit;
+        double rate;
+    };
+    const QList<Case> cases = {
+        {"balance short: no quote", "0.5", "1", std::nullopt, false, "Insufficient BRV balance", false, "", "0", 0},
+        {"quote of 25", "100", "10", units("25"), true, "Swap", true, "25.0000", "24.8750", 2.5},
+        {"below the threshold", "100", "10", units("0.0000000005"), true, "Insufficient liquidity for this trade.", false,
+         "0.0000", "0.0000", 0.00000000005},
+        {"no answer", "100", "10", std::nullopt, true, "Insufficient liquidity for this trade.", false, "0.0000", "0.0000", 0},
+        {"just above it", "100", "10", units("0.000000002"), true, "Swap", true, "0.0000", "0.0000", 0.0000000002},
+        {"balance equal to the amount", "10", "10", units("1"), true, "Swap", true, "1.0000", "0.9950", 0.1},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        SwapController *c = swap();
+        setBalance(wallet, "BRV", k.balance);
+        c->setNormal();
+        c->onPayTextChange(k.typed);
+        EXPECT_EQ(c->editMode(), 1);
+        EXPECT_EQ(c->payTimer().isActive(), k.asked);
+        if (k.asked)
+            quoteAnswered(0, k.quote);
+        EXPECT_EQ(c->buttonText(), k.button);
+        EXPECT_EQ(c->canSwap(), k.canSwap);
+        EXPECT_EQ(c->receiveText(), k.receive);
+        EXPECT_EQ(c->limitText(), k.limit);
+        EXPECT_DOUBLE_EQ(c->rate(), k.rate);
+        EXPECT_FALSE(c->isQuoting());
+    }
+    // Asked once per quoted case, for the pay text of that moment and the pair's contracts.
+    ASSERT_EQ(scripted->quotes.size(), 5);
+    EXPECT_TRUE(scripted->quotes.at(0).out);
+    EXPECT_EQ(scripted->quotes.at(0).amount, "10");
+    EXPECT_EQ(scripted->quotes.at(0).from, kWbrv);
+    EXPECT_EQ(scripted->quotes.at(0).to, kBrvn);
+}
+
+TEST_F(SwapControllerTest, ReceiveSideComparesTheBalanceWithTheQuote)
+{
+    struct Case {
+        const char *balance;
+        const char *button;
+        bool canSwap;
+    };
+    for (const Case &k : QList<Case>{{"9.99", "Insufficient BRV balance", false}, {"10.02", "Swap", true}}) {
+        SCOPED_TRACE(k.balance);
+        SwapController *c = swap();
+        setBalance(wallet, "BRV", k.balance);
+        c->setNormal();
+        c->onReceiveTextChange("25");
+        EXPECT_EQ(c->editMode(), 2);
+        quoteAnswered(1, units("10"));
+        EXPECT_EQ(c->payText(), "10.0000");
+        EXPECT_EQ(c->limitText(), "10.0500"); // maximum pay
+        EXPECT_DOUBLE_EQ(c->rate(), 2.5);
+        EXPECT_EQ(c->buttonText(), k.button);
+        EXPECT_EQ(c->canSwap(), k.canSwap);
+    }
+    EXPECT_FALSE(scripted->quotes.last().out);
+    EXPECT_EQ(scripted->quotes.last().amount, "25");
+
+    // A quote of 0: no liquidity, and no rate line.
+    swap()->onReceiveTextChange("25");
+    quoteAnswered(1, BigInt(0));
+    EXPECT_EQ(swap()->buttonText(), "Insufficient liquidity for this trade.");
+    EXPECT_EQ(swap()->rate(), 0);
+}
+
+TEST_F(SwapControllerTest, AQuoteForAnEarlierEditSideOrPairIsDropped)
+{
+    SwapController *c = swap();
+    setBalance(wallet, "BRV", "100");
+    c->onPayTextChange("10");
+    c->payTimer().fireNow();
+    ASSERT_TRUE(spinUntil([this] { return scripted->quotes.size() == 1; }));
+    c->onPayTextChange("20"); // a later edit while the first quote runs
+    scripted->answer(0, units("25"));
+    flush();
+    EXPECT_EQ(c->receiveText(), "");
+    EXPECT_FALSE(c->canSwap());
+    quoteAnswered(0, units("50"));
+    EXPECT_EQ(c->receiveText(), "50.0000");
+
+    // Another side edited while a pay quote runs.
+    c->onPayTextChange("30");
+    c->payTimer().fireNow();
+    ASSERT_TRUE(spinUntil([this] { return scripted->quotes.size() == 3; }));
+    c->onReceiveTextChange("7");
+    scripted->answer(2, units("75"));
+    flush();
+    EXPECT_EQ(c->receiveText(), "7");
+
+    // The sides exchanged while a quote runs.
+    c->receiveTimer().fireNow();
+    ASSERT_TRUE(spinUntil([this] { return scripted->quotes.size() == 4; }));
+    c->onChangeBetween();
+    scripted->answer(3, units("3"));
+    flush();
+    EXPECT_EQ(c->payText(), "");
+    EXPECT_EQ(c->payAsset()->ticker, "BRVN");
+    EXPECT_EQ(c->limitText(), "0");
+}
+
+TEST_F(SwapControllerTest, MaxLeavesATenThousandthAndResetsAtZero)
+{
+    SwapController *c = swap();
+    setBalance(wallet, "BRV", "12.34567");
+    c->onMaxTap();
+    EXPECT_EQ(c->payText(), "12.3456");
+    EXPECT_TRUE(c->payTimer().isActive());
+
+    setBalance(wallet, "BRV", "0.00005");
+    c->onMaxTap();
+    EXPECT_EQ(c->payText(), "0.0000"); // the field keeps it: setNormal(isZero: true)
+    EXPECT_EQ(c->editMode(), 0);
+    EXPECT_FALSE(c->canSwap());
+    EXPECT_FALSE(c->payTimer().isActive());
+}
+
+TEST_F(SwapControllerTest, WrapModeIsOneToOneAndChecksWhatItSends)
+{
+    SwapController *c = swap();
+    c->onSelectAsset(1, asset("WBRV"));
+    EXPECT_TRUE(c->isWrap());
+    EXPECT_EQ(c->buttonText(), "Wrap");
+    setBalance(wallet, "BRV", "5");
+    c->onPayTextChange("1.23456");
+    EXPECT_EQ(c->receiveText(), "1.2346");
+    EXPECT_EQ(c->buttonText(), "Wrap");
+    EXPECT_TRUE(c->canSwap());
+    EXPECT_FALSE(c->payTimer().isActive());
+
+    c->onReceiveTextChange("2.123456");
+    EXPECT_EQ(c->payText(), "2.1235");
+    EXPECT_TRUE(c->canSwap());
+    // The pay text is what would be wrapped: 2.1235 is more than 2.12346.
+    setBalance(wallet, "BRV", "2.12346");
+    c->onReceiveTextChange("2.12345");
+    EXPECT_EQ(c->payText(), "2.1235");
+    EXPECT_EQ(c->buttonText(), "Insufficient BRV balance");
+    EXPECT_FALSE(c->canSwap());
+
+    c->onChangeBetween();
+    EXPECT_EQ(c->payAsset()->ticker, "WBRV");
+    EXPECT_EQ(c->buttonText(), "Unwrap");
+    EXPECT_EQ(c->payText(), "");
+    EXPECT_TRUE(scripted->quotes.isEmpty());
+}
+
+TEST_F(SwapControllerTest, WalletChangeShowsOnlyTheNewWalletsBalances)
+{
+    const Wallet other = addWallet(QStringLiteral("Other"));
+    setBalance(wallet, "BRV", "5");
+    setBalance(wallet, "BRVN", "7");
+    setBalance(other, "BRVN", "3");
+    SwapController *c = swap();
+    ASSERT_TRUE(spinUntil([c] { return c->payAsset()->balance == "5"; }));
+    EXPECT_EQ(c->receiveAsset()->balance, "7"); // the other wallet's row never shows
+
+    QStringList told;
+    QObject::connect(c, &SwapController::walletChanged, c, [&] { told << "swap"; });
+    auto &registry = ControllerRegistry::instance();
+    QObject::connect(registry.find<BridgeController>(), &BridgeController::walletChanged, c, [&] { told << "bridge"; });
+    QObject::connect(registry.find<StakeController>(), &StakeController::walletChanged, c, [&] { told << "stake"; });
+    async::startDetached(convert()->selectWallet(), "picker");
+    ASSERT_TRUE(spinUntil([this] { return convert()->walletPicker() != nullptr; }));
+    EXPECT_EQ(convert()->walletSelection(), (QList<bool>{true, false}));
+    convert()->onTapWallet(1);
+    convert()->onSelectPicked();
+    EXPECT_EQ(told, (QStringList{"swap", "bridge", "stake"}));
+    ASSERT_TRUE(spinUntil([c] { return c->receiveAsset()->balance == "3"; }));
+    EXPECT_EQ(c->payAsset()->balance, "0"); // no coin row for the new wallet: not the old 5
+    c->onPayTextChange("1");
+    EXPECT_EQ(c->buttonText(), "Insufficient BRV balance");
+
+    // "Select" on the wallet in use tells the tabs all the same.
+    told.clear();
+    async::startDetached(convert()->selectWallet(), "picker");
+    ASSERT_TRUE(spinUntil([this] { return convert()->walletPicker() != nullptr; }));
+    convert()->onSelectPicked();
+    EXPECT_EQ(told, (QStringList{"swap", "bridge", "stake"}));
+}
+
+TEST_F(SwapControllerTest, EachTradeSendsItsOperationWithTheShownBound)
+{
+    setBalance(wallet, "BRV", "100");
+    setBalance(wallet, "BRVN", "100");
+    setBalance(wallet, "WBRV", "100");
+    scripted->allowance = units("1000000");
+    struct Case {
+        const char *pay, *receive;
+        int side;
+        const char *typed;
+        BigInt quote;
+        QString sent;
+    };
+    const QList<Case> cases = {
+        {"BRV", "BRVN", 0, "10", units("25"), "swapECoinToToken " + kWbrv + " 10 24.8750 " + kBrvn},
+        {"BRV", "BRVN", 1, "25", units("10"), "swapCoinToEToken " + kWbrv + " 10.0500 25 " + kBrvn},
+        {"BRVN", "BRV", 0, "2.5", units("0.1234567"), "swapETokenToCoin " + kBrvn + " 2.5 0.1228 " + kWbrv},
+        {"BRVN", "BRV", 1, "0.5", units("10"), "swapTokenToECoin " + kBrvn + " 10.0500 0.5 " + kWbrv},
+        {"BRVN", "WBRV", 0, "1.000000000000000001", units("0.05"), "swapETokenToToken " + kBrvn + " 1.000000000000000001 0.0498 " + kWbrv},
+        {"WBRV", "BRVN", 1, "40", units("2"), "swapTokenToEToken " + kWbrv + " 2.0100 40 " + kBrvn},
+    };
+    int sent = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.sent.toStdString());
+        SwapController *c = swap();
+        c->onSelectAsset(0, asset(k.pay));
+        c->onSelectAsset(1, asset(k.receive));
+        if (k.side == 0)
+            c->onPayTextChange(k.typed);
+        else
+            c->onReceiveTextChange(k.typed);
+        quoteAnswered(k.side, k.quote);
+        ASSERT_TRUE(c->canSwap());
+        receipts.insert(ScriptedSwap::hashOf(++sent), 1);
+        swapWithPin();
+        ASSERT_EQ(scripted->writes.size(), sent);
+        EXPECT_EQ(scripted->writes.last(), k.sent);
+        EXPECT_EQ(topDialogTitle(), "Swap Successful");
+        window->overlay()->top()->close();
+        flush();
+        EXPECT_EQ(c->payText(), ""); // the form is empty again
+    }
+}
+
+TEST_F(SwapControllerTest, AShortAllowanceIsApprovedAndAwaitedBeforeTheSwap)
+{
+    setBalance(wallet, "BRVN", "100");
+    SwapController *c = swap();
+    c->onSelectAsset(0, asset("BRVN"));
+    c->onSelectAsset(1, asset("BRV"));
+
+    struct Case {
+        const char *name;
+        std::variant<BigInt, QString> allowance;
+        int approvalReceipt; // 0: no approval expected
+        QStringList writes;
+        QString toast;       // error toast, "" for the success dialog
+    };
+    const QString approve = "approve " + kBrvn;
+    const QString swapLine = "swapETokenToCoin " + kBrvn + " 2 0.9950 " + kWbrv;
+    const QList<Case> cases = {
+        {"enough", units("2"), 0, {swapLine}, ""},
+        {"short", units("1.999999999999999999"), 1, {approve, swapLine}, ""},
+        {"failed read counts as none", QString("no contract"), 1, {approve, swapLine}, ""},
+        {"approval failed", BigInt(0), 2, {approve}, "Approval Unsuccessful"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        scripted->writes.clear();
+        receipts.clear();
+        scripted->allowance = k.allowance;
+        receipts.insert(ScriptedSwap::hashOf(1), k.approvalReceipt ? k.approvalReceipt : 1);
+        receipts.insert(ScriptedSwap::hashOf(2), 1);
+        c->onPayTextChange("2");
+        quoteAnswered(0, units("1"));
+        swapWithPin();
+        EXPECT_EQ(scripted->writes, k.writes);
+        if (k.toast.isEmpty()) {
+            EXPECT_EQ(topDialogTitle(), "Swap Successful");
+            window->overlay()->top()->close();
+        } else {
+            ASSERT_NE(BrevaneToast::current(), nullptr);
+            EXPECT_EQ(BrevaneToast::current()->message(), k.toast);
+        }
+        flush();
+    }
+}
+
+TEST_F(SwapControllerTest, AFailedReceiptSaysSwapUnsuccessful)
+{
+    setBalance(wallet, "BRV", "100");
+    SwapController *c = swap();
+    c->onPayTextChange("1");
+    quoteAnswered(0, units("2"));
+    receipts.insert(ScriptedSwap::hashOf(1), 2);
+    swapWithPin();
+    EXPECT_EQ(topDialogTitle(), "");
+    ASSERT_NE(BrevaneToast::current(), nullptr);
+    EXPECT_EQ(BrevaneToast::current()->message(), "Swap Unsuccessful");
+    EXPECT_EQ(c->payText(), "");
+    EXPECT_EQ(c->editMode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Renders of the tab for a person to look at (build/renders/swap_*.png).
+TEST_F(SwapControllerTest, Renders)
+{
+    setBalance(wallet, "BRV", "12.5");
+    setBalance(wallet, "BRVN", "500");
+    SwapController *c = swap();
+    QWidget *page = nav().currentPage();
+    c->onPayTextChange("2");
+    quoteAnswered(0, units("39.6"));
+    flush();
+    app_test::saveRender(*page, "swap_pay_edit");
+    EXPECT_EQ(page->findChild<QLabel *>("payLabel")->text(), " Pay");
+    EXPECT_EQ(page->findChild<QLabel *>("receiveLabel")->text(), "Estimate Receive");
+    EXPECT_EQ(page->findChild<QLabel *>("limitLabel")->text(), "Minimum Receive");
+    EXPECT_EQ(page->findChild<QLabel *>("rateValue")->text(), "1 BRV ≈ 19.8000 BRVN");
+
+    c->onReceiveTextChange("100");
+    quoteAnswered(1, units("5.1"));
+    flush();
+    app_test::saveRender(*page, "swap_receive_edit");
+    EXPECT_EQ(page->findChild<QLabel *>("payLabel")->text(), "Estimate Pay");
+    EXPECT_EQ(page->findChild<QLabel *>("limitLabel")->text(), "Maximum Pay");
+    EXPECT_EQ(page->findChild<QLabel *>("limitValue")->text(), "5.1255");
+
+    c->onSelectAsset(1, asset("WBRV"));
+    c->onPayTextChange("1.5");
+    flush();
+    app_test::saveRender(*page, "swap_wrap");
+    EXPECT_FALSE(page->findChild<QLabel *>("rateValue")->isVisibleTo(page));
+    EXPECT_FALSE(page->findChild<QLabel *>("limitValue")->isVisibleTo(page));
+    EXPECT_TRUE(page->findChild<QLabel *>("slippageValue")->isVisibleTo(page));
+
+    c->onSelectAsset(1, asset("BRVN"));
+    c->selectAsset(0);
+    ASSERT_TRUE(spinUntil([c] { return c->assetPicker() != nullptr; }));
+    flush();
+    app_test::saveRender(*window, "swap_asset_picker");
+    EXPECT_NE(inTopLayer<QWidget>("assetEntry_WBRV"), nullptr);
+    EXPECT_EQ(inTopLayer<QWidget>("assetEntry_BRV"), nullptr);
+    EXPECT_EQ(inTopLayer<QWidget>("assetEntry_BRVN"), nullptr);
+    click(inTopLayer<QWidget>("assetEntry_WBRV"));
+    flush();
+    EXPECT_EQ(c->payAsset()->ticker, "WBRV");
+    EXPECT_EQ(c->assetPicker(), nullptr);
+
+    async::startDetached(convert()->selectWallet(), "picker");
+    ASSERT_TRUE(spinUntil([this] { return convert()->walletPicker() != nullptr; }));
+    flush();
+    app_test::saveRender(*window, "convert_wallet_picker");
+}
+
+} // namespace

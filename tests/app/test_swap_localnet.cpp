@@ -1,0 +1,137 @@
+// The swap through the real widgets on the local network profile: from the
+// home screen's Convert button to the outcome on chain, and an approval that
+// is still pending stopping the swap.
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "SendFixture.h"
+#include "app/modules/convert/ConvertView.h"
+#include "app/modules/convert/swap/Debounce.h"
+#include "app/modules/convert/swap/SwapController.h"
+#include "app/modules/home/HomeView.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/eth/ReceiptPoller.h"
+#include "core/eth/Units.h"
+#include "app/flows/SignedWriteFlow.h"
+#include "ui/toast/BrevaneToast.h"
+
+using app_test::flush;
+using app_test::saveRender;
+using app_test::spinUntil;
+using send_test::kPin;
+using send_test::units;
+
+namespace {
+
+class SwapLocalTest : public send_test::SendTest
+{
+protected:
+    SwapLocalTest()
+    {
+        run(db->addToken(QStringLiteral("Wrapped BRV"), QStringLiteral("WBRV"), std::nullopt, 18, net.wrappedCoin(),
+                         QStringLiteral("9898")));
+        coinRowId = rows(QStringLiteral("SELECT id FROM chain WHERE chainId = '9898'")).value(0).value(0);
+        Debounce::setInterval(std::chrono::milliseconds(50));
+    }
+    ~SwapLocalTest() override { Debounce::setInterval(std::chrono::seconds(1)); }
+
+    // A funded wallet with its balance rows, and "/convert" opened from the
+    // home screen's Convert button.
+    send_test::TestWallet walletOnConvert(const QString &coin, const QString &brvn)
+    {
+        send_test::TestWallet w = addWallet(QStringLiteral("Trader"));
+        fundCoin(w.row.walletAddress, coin);
+        const QString walletId = QString::number(w.row.id);
+        run(db->updateBalance(coinRowId, walletId, coin, QStringLiteral("9898"), false));
+        if (brvn != QLatin1String("0")) {
+            fundToken(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress, units(brvn),
+                      testing_support::LocalNetwork::kDeployerIndex);
+            run(db->updateBalance(brvnRowId, walletId, brvn, QStringLiteral("9898"), true));
+        }
+        auto *home = qobject_cast<HomeView *>(nav().currentPage());
+        EXPECT_NE(home, nullptr);
+        QWidget *convert = home ? home->findChild<QWidget *>(QStringLiteral("convertShortcut")) : nullptr;
+        EXPECT_TRUE(spinUntil([convert] { return convert && convert->isVisible(); }));
+        click(convert);
+        EXPECT_TRUE(spinUntil([this] { return qobject_cast<ConvertView *>(nav().currentPage()) != nullptr; }));
+        EXPECT_TRUE(spinUntil([this] {
+            SwapController *c = swap();
+            return c && c->hasService() && c->assets().size() == 3 && !c->isBusy() && c->payAsset()->balance != "0";
+        }));
+        flush();
+        return w;
+    }
+    SwapController *swap() const { return ControllerRegistry::instance().findBuilt<SwapController>(); }
+    QWidget *pane(const char *name) { return nav().currentPage()->findChild<QWidget *>(QString::fromLatin1(name)); }
+    void typeAmount(const char *field, const char *amount)
+    {
+        auto *edit = qobject_cast<QLineEdit *>(pane(field));
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
+        QTest::keyClicks(edit, QString::fromLatin1(amount));
+    }
+
+    QString coinRowId;
+};
+
+TEST_F(SwapLocalTest, FromTheConvertButtonToASwapOnChain)
+{
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    const QString brvn = net.token(QStringLiteral("BRVN")).address;
+    const BigInt coinBefore = net.coinBalance(9898, w.row.walletAddress);
+
+    typeAmount("payField", "1.5");
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+    EXPECT_EQ(swap()->buttonText(), "Swap");
+    const QString minimum = swap()->limitText();
+    const BigInt quoted = units(swap()->receiveText());
+    auto *action = qobject_cast<QPushButton *>(pane("swapButton"));
+    ASSERT_TRUE(action && action->isEnabled());
+    saveRender(*nav().currentPage(), QStringLiteral("swap_localnet_quoted"));
+
+    click(action);
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }, 30000));
+
+    // 1.5 BRV (and gas) went; at least the minimum receive of BRVN came, about the quote.
+    const BigInt paid = coinBefore - net.coinBalance(9898, w.row.walletAddress);
+    EXPECT_GT(paid, units("1.5"));
+    EXPECT_LT(paid, units("1.51"));
+    const BigInt received = tokenBalance(brvn, w.row.walletAddress);
+    EXPECT_GE(received, units(minimum));
+    EXPECT_GE(received + units("0.0001"), quoted);
+    window->overlay()->top()->close();
+    flush();
+    EXPECT_EQ(swap()->payText(), "");
+}
+
+TEST_F(SwapLocalTest, AnApprovalStillPendingStopsTheSwap)
+{
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("5"), QStringLiteral("40"));
+    const QString brvn = net.token(QStringLiteral("BRVN")).address;
+    click(pane("exchangeButton")); // BRVN -> BRV
+    ASSERT_EQ(swap()->payAsset()->ticker, "BRVN");
+    typeAmount("payField", "10");
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+
+    // The approval is sent but never mined while the wait lasts.
+    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(600)});
+    net.chain().minerStop();
+    click(pane("swapButton"));
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return swap()->isBusy(); }));
+    ASSERT_TRUE(spinUntil([this] { return !swap()->isBusy(); }, 30000));
+    ASSERT_NE(BrevaneToast::current(), nullptr);
+    EXPECT_EQ(BrevaneToast::current()->message(), flows::stillPendingText());
+    EXPECT_NE(topDialogTitle(), "Swap Successful");
+
+    // Only the approval was sent: once mined, one transaction and the tokens untouched.
+    net.chain().minerStart();
+    const QJsonValue nonce = net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"});
+    EXPECT_EQ(nonce.toString(), "0x1");
+    EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), units("40"));
+}
+
+} // namespace

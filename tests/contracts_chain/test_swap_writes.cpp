@@ -1,0 +1,213 @@
+// The router's six swaps, the approval and allowance, wrap and unwrap,
+// against the published v2 factory, router and WETH9 on the local chain.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QJsonObject>
+
+#include "ChainFixtures.h"
+#include "core/contracts/Erc20.h"
+#include "core/eth/Units.h"
+#include "core/swap/SwapService.h"
+#include "support/LogCapture.h"
+#include "support/TaskRunner.h"
+#include "support/UniswapFixture.h"
+
+using namespace contract_tests;
+using testing_support::deployTestContract;
+using testing_support::LogCapture;
+using testing_support::runTask;
+using testing_support::UniswapFixture;
+
+namespace {
+constexpr int kTrader = 3;
+
+// A/B and A/WETH pools; the trader holds A and B and has approved nothing.
+struct Market {
+    UniswapFixture uni;
+    QString a, b;
+};
+
+const Market &market()
+{
+    static const Market m = [] {
+        const Ganache &chain = Ganache::shared();
+        Market out;
+        out.uni = UniswapFixture::deploy(chain);
+        out.a = deployTestContract(chain, "TestToken", {"Alpha", "A", BigInt(kOneToken * 1000000)});
+        out.b = deployTestContract(chain, "TestToken", {"Beta", "B", BigInt(kOneToken * 1000000)});
+        out.uni.addLiquidity(chain, out.a, out.b, kOneToken * 1000, kOneToken * 2000);
+        out.uni.addLiquidityWithCoin(chain, out.a, kOneToken * 1000, kOneToken * 100);
+        for (const QString &token : {out.a, out.b}) {
+            const QByteArray transfer = Erc20::abi()->function("transfer").encodeCall({chain.address(kTrader), BigInt(kOneToken * 1000)});
+            chain.receipt(chain.sendTransaction(0, token, 0, transfer, 200000));
+        }
+        return out;
+    }();
+    return m;
+}
+
+// The clock the service is given: ahead of the chain's, so the deadline holds.
+const qint64 kNow = QDateTime::currentSecsSinceEpoch() + 1000;
+
+SwapService service(const Ganache &chain)
+{
+    return SwapService(clientOf(chain), chain.chainId(), [] { return kNow; });
+}
+
+// What the account paid for gas in a mined transaction.
+BigInt gasPaid(const Ganache &chain, const QString &hash)
+{
+    const BigInt used = eth::fromQuantity(chain.receipt(hash).value("gasUsed").toString());
+    return used * eth::fromQuantity(chain.transaction(hash).value("gasPrice").toString());
+}
+
+bool succeeded(const Ganache &chain, const QString &hash)
+{
+    return chain.receipt(hash).value("status").toString() == "0x1";
+}
+
+// A side of a trade: the coin (empty token) or a token.
+BigInt holding(const Ganache &chain, const QString &token, const QString &owner)
+{
+    return token.isEmpty() ? chain.balance(owner) : tokenUnits(chain, token, owner);
+}
+} // namespace
+
+TEST(SwapWrites, ApprovalSetsTheLargestAllowanceAndAFailedReadIsText)
+{
+    const Ganache &chain = Ganache::shared();
+    const Market &m = market();
+    SettingFor router("routerContract", m.uni.router);
+    const SwapService swap = service(chain);
+    const QString trader = chain.address(kTrader);
+
+    const auto before = runTask(swap.checkTokenApproveAmount(trader, m.b));
+    ASSERT_TRUE(std::holds_alternative<BigInt>(before));
+    EXPECT_EQ(std::get<BigInt>(before), BigInt(0));
+    const QString hash = runTask(swap.approveTokenAmount(chain.privateKey(kTrader), m.b));
+    ASSERT_TRUE(succeeded(chain, hash)) << hash.toStdString();
+    const auto after = runTask(swap.checkTokenApproveAmount(trader, m.b));
+    ASSERT_TRUE(std::holds_alternative<BigInt>(after));
+    EXPECT_EQ(std::get<BigInt>(after), kMaxUint256);
+
+    LogCapture log;
+    const auto noToken = runTask(swap.checkTokenApproveAmount(trader, freshAddress()));
+    ASSERT_TRUE(std::holds_alternative<QString>(noToken));
+    EXPECT_FALSE(std::get<QString>(noToken).isEmpty());
+    EXPECT_EQ(log.lines().filter("Error in check approval EQL Amount == ").size(), 1);
+}
+
+TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
+{
+    const Ganache &chain = Ganache::shared();
+    const Market &m = market();
+    SettingFor router("routerContract", m.uni.router);
+    const SwapService swap = service(chain);
+    const QString trader = chain.address(kTrader);
+    const QString key = chain.privateKey(kTrader);
+    const QString weth = m.uni.weth;
+    for (const QString &token : {m.a, m.b})
+        ASSERT_TRUE(succeeded(chain, runTask(swap.approveTokenAmount(key, token))));
+
+    using Op = QCoro::Task<QString> (SwapService::*)(QString, QString, QString, QString, QString) const;
+    struct Case {
+        const char *function;
+        Op op;
+        QString payToken, receiveToken; // empty: the coin (its contract on the path is WETH)
+        bool exactIn;
+        const char *first, *second;
+    };
+    const QList<Case> cases = {
+        {"swapExactETHForTokens", &SwapService::swapECoinToToken, "", m.a, true, "0.5", "4.1"},
+        {"swapETHForExactTokens", &SwapService::swapCoinToEToken, "", m.a, false, "0.7", "5"},
+        {"swapExactTokensForETH", &SwapService::swapETokenToCoin, m.a, "", true, "3", "0.25"},
+        {"swapTokensForExactETH", &SwapService::swapTokenToECoin, m.a, "", false, "4", "0.3"},
+        {"swapExactTokensForTokens", &SwapService::swapETokenToToken, m.a, m.b, true, "2.5", "4.5"},
+        {"swapTokensForExactTokens", &SwapService::swapTokenToEToken, m.b, m.a, false, "9", "4.25"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.function);
+        const QString from = c.payToken.isEmpty() ? weth : c.payToken;
+        const QString to = c.receiveToken.isEmpty() ? weth : c.receiveToken;
+        const BigInt first = eth::parseEther(c.first), second = eth::parseEther(c.second);
+        // What the pool gives or takes now: the amounts the swap must move.
+        const BigInt paid = c.exactIn ? first : *runTask(swap.quoteInUnits(c.second, from, to));
+        const BigInt received = c.exactIn ? *runTask(swap.quoteOutUnits(c.first, from, to)) : second;
+        ASSERT_TRUE(c.exactIn ? received >= second : paid <= first) << "the case's bound would fail";
+
+        const BigInt payBefore = holding(chain, c.payToken, trader);
+        const BigInt receiveBefore = holding(chain, c.receiveToken, trader);
+        const QString hash = runTask((swap.*c.op)(key, from, c.first, c.second, to));
+        ASSERT_TRUE(succeeded(chain, hash)) << hash.toStdString();
+
+        const BigInt gas = gasPaid(chain, hash);
+        EXPECT_EQ(payBefore - holding(chain, c.payToken, trader), paid + (c.payToken.isEmpty() ? gas : BigInt(0)));
+        EXPECT_EQ(holding(chain, c.receiveToken, trader) - receiveBefore,
+                  received - (c.receiveToken.isEmpty() ? gas : BigInt(0)));
+
+        // The call: the bound as given, path [from, to], the signer as
+        // recipient, deadline = the service clock + 300 s; the coin paid is
+        // the first amount (the maximum where the output is exact).
+        const QJsonObject tx = chain.transaction(hash);
+        EXPECT_EQ(tx.value("to").toString(), m.uni.router);
+        EXPECT_EQ(eth::fromQuantity(tx.value("value").toString()), c.payToken.isEmpty() ? first : BigInt(0));
+        const ethabi::Value::List args =
+            Swap::abi()->function(c.function).decodeCall(eth::fromHex(tx.value("input").toString()));
+        const bool coinIn = c.payToken.isEmpty();
+        ethabi::Value::List expected;
+        if (coinIn)
+            expected = {second};
+        else if (c.exactIn)
+            expected = {first, second};
+        else
+            expected = {second, first};
+        for (ethabi::Value v : ethabi::Value::List{ethabi::Value::List{from, to}, trader, BigInt(kNow + 300)})
+            expected.push_back(std::move(v));
+        EXPECT_EQ(args, expected);
+    }
+}
+
+TEST(SwapWrites, ABoundTheMarketCannotMeetFailsWithItsText)
+{
+    const Ganache &chain = Ganache::shared();
+    const Market &m = market();
+    SettingFor router("routerContract", m.uni.router);
+    const SwapService swap = service(chain);
+    const QString key = chain.privateKey(kTrader);
+    ASSERT_TRUE(succeeded(chain, runTask(swap.approveTokenAmount(key, m.a))));
+    LogCapture log;
+    const QString result = runTask(swap.swapETokenToToken(key, m.a, "1", "1000", m.b));
+    EXPECT_FALSE(result.startsWith("0x")) << result.toStdString();
+    EXPECT_TRUE(result.contains("INSUFFICIENT_OUTPUT_AMOUNT")) << result.toStdString();
+    EXPECT_EQ(log.lines().filter("Error Swap == ").size(), 1);
+    // An amount that is no number is refused before anything is sent.
+    EXPECT_FALSE(runTask(swap.swapETokenToToken(key, m.a, "1e", "0", m.b)).startsWith("0x"));
+}
+
+TEST(SwapWrites, WrapAndUnwrapMoveOneToOne)
+{
+    const Ganache &chain = Ganache::shared();
+    const Market &m = market();
+    SettingFor router("routerContract", m.uni.router);
+    const SwapService swap = service(chain);
+    const QString trader = chain.address(kTrader);
+    const QString key = chain.privateKey(kTrader);
+    const BigInt amount = eth::parseEther("1.234567890123456789");
+
+    BigInt coin = chain.balance(trader), wrapped = tokenUnits(chain, m.uni.weth, trader);
+    QString hash = runTask(swap.wrap("1.234567890123456789", key, m.uni.weth));
+    ASSERT_TRUE(succeeded(chain, hash)) << hash.toStdString();
+    EXPECT_EQ(coin - chain.balance(trader), amount + gasPaid(chain, hash));
+    EXPECT_EQ(tokenUnits(chain, m.uni.weth, trader) - wrapped, amount);
+
+    coin = chain.balance(trader);
+    wrapped = tokenUnits(chain, m.uni.weth, trader);
+    hash = runTask(swap.unwrap("1.234567890123456789", key, m.uni.weth));
+    ASSERT_TRUE(succeeded(chain, hash)) << hash.toStdString();
+    EXPECT_EQ(chain.balance(trader) - coin, amount - gasPaid(chain, hash));
+    EXPECT_EQ(wrapped - tokenUnits(chain, m.uni.weth, trader), amount);
+
+    // More than is wrapped: the contract refuses, the text comes back.
+    EXPECT_FALSE(runTask(swap.unwrap("1000000", key, m.uni.weth)).startsWith("0x"));
+}
