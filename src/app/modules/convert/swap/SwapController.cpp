@@ -12,6 +12,7 @@
 #include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/swap/SwapService.h"
+#include "core/common/ErrorText.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
 #include "ui/dialogs/LoadingUtils.h"
@@ -21,11 +22,6 @@
 using swap_rules::Operation;
 
 namespace {
-
-QString errorText(const std::exception &e)
-{
-    return QString::fromUtf8(e.what());
-}
 
 QCoro::Task<std::shared_ptr<SwapOperations>> chainService(Chain chain)
 {
