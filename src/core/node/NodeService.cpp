@@ -26,7 +26,11 @@ qint64 small(const BigInt &value)
 QCoro::Task<qint64> keySlots(std::optional<NodeDao> maybeDao, bool trial)
 {
     const NodeDao dao = daoOrThrow(maybeDao);
-    const BigInt answer = trial ? co_await dao.getTrialKeySlots() : co_await dao.getLiteKeySlots();
+    BigInt answer;
+    if (trial)
+        answer = co_await dao.getTrialKeySlots();
+    else
+        answer = co_await dao.getLiteKeySlots();
     co_return small(answer);
 }
 

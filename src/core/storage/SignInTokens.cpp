@@ -25,7 +25,8 @@ QString installationKey()
 QCoro::Task<QString> protect(QString token)
 {
     const QString key = installationKey();
-    co_return kProtectedMarker + co_await Aes256Gcm::encrypt(token, key);
+    const QString sealed = co_await Aes256Gcm::encrypt(token, key);
+    co_return kProtectedMarker + sealed;
 }
 
 QCoro::Task<QString> reveal(QJsonValue stored)
@@ -36,7 +37,10 @@ QCoro::Task<QString> reveal(QJsonValue stored)
     if (!text.startsWith(kProtectedMarker))
         co_return text; // stored plain by an earlier version
     try {
-        co_return co_await Aes256Gcm::decrypt(text.mid(kProtectedMarker.size()), installationKey());
+        const QString sealed = text.mid(kProtectedMarker.size());
+        const QString key = installationKey();
+        const QString token = co_await Aes256Gcm::decrypt(sealed, key);
+        co_return token;
     } catch (const std::exception &error) {
         Log::write(QStringLiteral("NODE :: the stored sign-in token does not open: ") + QString::fromUtf8(error.what()));
     }
@@ -47,7 +51,9 @@ QCoro::Task<QString> userToken()
 {
     if (!storageIsOpen())
         co_return QString();
-    co_return co_await reveal(storage().read(kUserToken));
+    const QJsonValue stored = storage().read(kUserToken);
+    const QString token = co_await reveal(stored);
+    co_return token;
 }
 
 QCoro::Task<QString> store(QString token, QString refreshToken)

@@ -124,7 +124,11 @@ QCoro::Task<Result> NodeApi::send(node_api::Request request, QStringList args, Q
         co_return Result::serverError();
     const ApiService::Headers headers = node_api::headers(request, token);
     const auto answerLog = spec.secretAnswer ? ApiService::AnswerLog::Hidden : ApiService::AnswerLog::Shown;
-    if (spec.post)
-        co_return co_await api->postRequest(address, body.isEmpty() ? QStringLiteral("{}") : body, headers, answerLog);
-    co_return co_await api->newGetRequest(address, headers, answerLog);
+    if (spec.post) {
+        const QString text = body.isEmpty() ? QStringLiteral("{}") : body;
+        const Result posted = co_await api->postRequest(address, text, headers, answerLog);
+        co_return posted;
+    }
+    const Result got = co_await api->newGetRequest(address, headers, answerLog);
+    co_return got;
 }
