@@ -39,7 +39,7 @@ CaptchaBox::CaptchaBox(std::function<void()> onRefresh, QWidget *parent) : QWidg
 
     m_image = new QLabel(m_stack);
     m_image->setObjectName(QStringLiteral("captchaImage"));
-    m_image->setAlignment(Qt::AlignCenter);
+    m_image->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_image->setStyleSheet(QStringLiteral("border-radius: 6px;"));
     m_stack->addWidget(m_image);
 

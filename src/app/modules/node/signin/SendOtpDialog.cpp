@@ -19,7 +19,7 @@ SendOtpDialog::SendOtpDialog(NodeController *controller, QWidget *parent)
     const auto &t = brevane_theme::theme();
     QPointer<NodeController> node(controller);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(ui::Sizes::wPx(4), ui::Sizes::hPx(2.5), ui::Sizes::wPx(4), ui::Sizes::hPx(2.5));
+    layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.5));
     layout->addWidget(titleRow(QStringLiteral("Send OTP"), [this] { closeLayer(); }, this));
     layout->addWidget(ui::textLabel(QStringLiteral("Enter your email to login/signup"),

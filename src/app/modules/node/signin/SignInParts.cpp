@@ -18,7 +18,7 @@ using brevane_theme::TextRole;
 
 SignInCard::SignInCard(QWidget *parent) : ui::DialogCard(parent)
 {
-    setFixedWidth(qRound(ui::Sizes::recorded().width() * 0.4));
+    setFixedWidth(qRound(ui::Sizes::recorded().width() * 0.44));
 }
 
 QWidget *titleRow(const QString &title, std::function<void()> onClose, QWidget *parent)

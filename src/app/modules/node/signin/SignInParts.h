@@ -14,7 +14,7 @@ class QPushButton;
 
 namespace node_signin {
 
-// A dialog body 40 % of the window wide.
+// A dialog body 44 % of the window wide: room for the captcha box (36 %) and its refresh button.
 class SignInCard : public ui::DialogCard
 {
     Q_OBJECT

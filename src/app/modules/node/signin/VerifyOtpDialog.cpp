@@ -20,7 +20,7 @@ VerifyOtpDialog::VerifyOtpDialog(NodeController *controller, QWidget *parent)
     const auto &t = brevane_theme::theme();
     QPointer<NodeController> node(controller);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(ui::Sizes::wPx(4), ui::Sizes::hPx(2.5), ui::Sizes::wPx(4), ui::Sizes::hPx(2.5));
+    layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.5));
     layout->addWidget(titleRow(QStringLiteral("Verify OTP"), [node] {
         if (node)
