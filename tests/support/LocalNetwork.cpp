@@ -195,6 +195,7 @@ void LocalNetwork::serve(const Ports &ports)
     servePriceApi(*m_priceApi, {{QStringLiteral("matic-network"), kMaticUsd}});
     serveIpInfo(*m_ipInfo);
     serveWebHost(*m_webHost, QStringLiteral(WALLET_VERSION));
+    m_node = std::make_unique<LocalNode>(*m_chain, *m_makerApi, kDeployerIndex);
 }
 
 LocalNetwork::Ports LocalNetwork::ports() const
@@ -241,7 +242,7 @@ QJsonObject LocalNetwork::settings() const
 {
     const QString explorer = m_explorer->origin();
     const QString polygonExplorer = m_polygonExplorer->origin();
-    return QJsonObject{
+    QJsonObject values{
         {QStringLiteral("explorerOrigin"), explorer},
         {QStringLiteral("polygonExplorerApiOrigin"), polygonExplorer},
         {QStringLiteral("polygonExplorerApiKey"), QString::fromLatin1(kPolygonApiKey)},
@@ -266,6 +267,10 @@ QJsonObject LocalNetwork::settings() const
         {QStringLiteral("wrappedCoinContract"), wrappedCoin()},
         {QStringLiteral("routerContract"), m_router},
     };
+    const QJsonObject node = m_node->settings();
+    for (auto it = node.begin(); it != node.end(); ++it)
+        values.insert(it.key(), it.value());
+    return values;
 }
 
 void LocalNetwork::useSettings() const

@@ -14,6 +14,8 @@
 // - One stand-in server per outside service, each on its own loopback port:
 //   both explorers (answering from the chains, LocalExplorers.h), the maker's
 //   API, token server, price API, IP service and web host (LocalServices.h).
+// - The node service: its API beside the maker's API and the node contract
+//   on 9898 (LocalNode.h).
 //
 // Everything starts in the constructor (a few seconds; throws
 // std::runtime_error when a part does not come up) and stops in the
@@ -33,6 +35,7 @@
 #include "core/common/BigInt.h"
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
+#include "support/LocalNode.h"
 
 namespace testing_support {
 
@@ -111,6 +114,7 @@ public:
     HttpFake &priceApi() const { return *m_priceApi; }
     HttpFake &ipInfo() const { return *m_ipInfo; }
     HttpFake &webHost() const { return *m_webHost; }
+    LocalNode &node() const { return *m_node; }
     // Off for a profile that runs for hours: the servers keep no requests.
     void setRecordRequests(bool record) const;
 
@@ -151,6 +155,7 @@ private:
     std::unique_ptr<HttpFake> m_priceApi;
     std::unique_ptr<HttpFake> m_ipInfo;
     std::unique_ptr<HttpFake> m_webHost;
+    std::unique_ptr<LocalNode> m_node;
 };
 
 } // namespace testing_support

@@ -1,0 +1,150 @@
+#include "app/modules/node/NodeController.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QTimer>
+
+#include <exception>
+
+#include "core/common/Async.h"
+#include "core/common/Log.h"
+#include "core/common/Registry.h"
+#include "core/storage/SignInTokens.h"
+#include "core/storage/Storage.h"
+#include "ui/toast/BrevaneToast.h"
+
+namespace {
+const QString kTag = QStringLiteral("NODE :: ");
+} // namespace
+
+NodeController::NodeController()
+    : m_api(Registry::find<ApiService>()),
+      m_nowMicros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
+{
+}
+
+NodeController::~NodeController() = default;
+
+void NodeController::onReady()
+{
+    CustomController::onReady();
+    async::startDetached(getInitData(), kTag + QStringLiteral("init"));
+    onRefreshWallet();
+    if (!storageIsOpen())
+        return;
+    m_tokenListener = storage().listen(sign_in_tokens::kUserToken, this,
+                                       [this](const QJsonValue &value) { onUserToken(value); });
+    m_refreshTokenListener =
+        storage().listen(sign_in_tokens::kRefreshToken, this, [this](const QJsonValue &) { update(); });
+}
+
+void NodeController::onClose()
+{
+    if (m_walletRefreshTimer) {
+        m_walletRefreshTimer->stop();
+        delete m_walletRefreshTimer;
+        m_walletRefreshTimer = nullptr;
+    }
+    m_tokenListener.reset();
+    m_refreshTokenListener.reset();
+    CustomController::onClose();
+}
+
+QCoro::Task<void> NodeController::getInitData()
+{
+    auto alive = guard();
+    m_isLoading = true;
+    update();
+    try {
+        // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
+        QList<Chain> chains;
+        if (dbController())
+            chains = co_await dbController()->getAllChain();
+        if (!alive)
+            co_return;
+        if (chains.isEmpty())
+            throw std::runtime_error("no network is set up");
+        m_chain = chains.first();
+        const eth::JsonRpcClient client{QUrl(m_chain->primaryRPCUrl)};
+        const QString method = QStringLiteral("eth_chainId");
+        const BigInt chainId = co_await client.callQuantity(method, QJsonArray());
+        if (!alive)
+            co_return;
+        m_nodeService = std::make_unique<NodeService>(client);
+        m_swapService = std::make_unique<SwapService>(client, chainId);
+
+        const QString token = co_await sign_in_tokens::userToken();
+        if (!alive)
+            co_return;
+        m_userToken = token;
+        update();
+        if (!m_userToken.isEmpty()) {
+            co_await getNodeWallets();
+            if (!alive)
+                co_return;
+            co_await getAllReferList(false);
+            if (!alive)
+                co_return;
+            co_await getReferCode();
+            if (!alive)
+                co_return;
+        }
+    } catch (const std::exception &error) {
+        // The screen still leaves its loading state; the user is told why it is empty.
+        if (!alive)
+            co_return;
+        Log::write(kTag + QStringLiteral("init failed: ") + QString::fromUtf8(error.what()));
+        BrevaneToast::showError(m_context, QStringLiteral("The network does not answer: ") + QString::fromUtf8(error.what()));
+    }
+    m_isLoading = false;
+    update();
+}
+
+void NodeController::onRefreshWallet()
+{
+    if (m_walletRefreshTimer)
+        m_walletRefreshTimer->stop();
+    else
+        m_walletRefreshTimer = new QTimer(this);
+    m_walletRefreshTimer->setInterval(m_refreshInterval);
+    m_walletRefreshTimer->disconnect(this);
+    connect(m_walletRefreshTimer, &QTimer::timeout, this,
+            [this] { async::startDetached(refreshTick(), kTag + QStringLiteral("refresh")); });
+    m_walletRefreshTimer->start();
+}
+
+QCoro::Task<void> NodeController::refreshTick()
+{
+    auto alive = guard();
+    if (!m_userToken.isEmpty()) {
+        co_await getNodeWallets();
+        if (!alive)
+            co_return;
+    }
+    update();
+}
+
+void NodeController::onUserToken(const QJsonValue &stored)
+{
+    async::startDetached(applyUserToken(stored, ++m_tokenGeneration), kTag + QStringLiteral("token"));
+}
+
+QCoro::Task<void> NodeController::applyUserToken(QJsonValue stored, quint64 generation)
+{
+    auto alive = guard();
+    const QString token = co_await sign_in_tokens::reveal(stored);
+    // A later write of the key has been seen meanwhile: its run decides.
+    if (!alive || generation != m_tokenGeneration)
+        co_return;
+    m_userToken = token;
+    update();
+    if (!m_userToken.isEmpty())
+        startSignedInLoads();
+}
+
+void NodeController::startSignedInLoads()
+{
+    async::startDetached(getNodeWallets(), kTag + QStringLiteral("wallets"));
+    async::startDetached(getAllReferList(false), kTag + QStringLiteral("refer list"));
+    async::startDetached(getReferCode(), kTag + QStringLiteral("refer code"));
+}

@@ -1,0 +1,76 @@
+// The signed-in loads as far as the screen uses them yet: the node wallets,
+// the refer report and the own refer code, each kept as the service sent it.
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "app/modules/node/NodeController.h"
+#include "core/common/Log.h"
+#include "store/api/JsonText.h"
+#include "ui/toast/BrevaneToast.h"
+
+namespace {
+
+const QString kTag = QStringLiteral("NODE :: ");
+
+// The objects of a list answer; nothing when the answer is not a list.
+std::optional<QList<QVariantMap>> objectsOf(const QJsonValue &data)
+{
+    if (!data.isArray())
+        return std::nullopt;
+    QList<QVariantMap> objects;
+    for (const QJsonValue &item : data.toArray())
+        if (item.isObject())
+            objects.append(item.toObject().toVariantMap());
+    return objects;
+}
+
+} // namespace
+
+QCoro::Task<void> NodeController::getNodeWallets()
+{
+    auto alive = guard();
+    const Result result = co_await m_api.send(node_api::Request::GetWallets);
+    if (!alive)
+        co_return;
+    if (!result.status) {
+        BrevaneToast::showError(m_context, result.message);
+        co_return;
+    }
+    const auto wallets = objectsOf(result.data);
+    if (!wallets) {
+        Log::write(kTag + QStringLiteral("the node wallets are not a list"));
+        co_return;
+    }
+    m_nodeWallets = *wallets;
+    update();
+}
+
+QCoro::Task<void> NodeController::getAllReferList(bool silent)
+{
+    auto alive = guard();
+    const Result result = co_await m_api.send(node_api::Request::ReferNodes);
+    if (!alive)
+        co_return;
+    const auto nodes = result.status ? objectsOf(result.data) : std::nullopt;
+    if (!nodes) {
+        Log::write(kTag + QStringLiteral("no refer report: ") + result.message);
+        co_return;
+    }
+    m_referNodes = *nodes;
+    update();
+}
+
+QCoro::Task<void> NodeController::getReferCode()
+{
+    auto alive = guard();
+    const Result result = co_await m_api.send(node_api::Request::GetRefer);
+    if (!alive)
+        co_return;
+    if (!result.status || !result.data.isObject())
+        co_return;
+    const QJsonObject data = result.data.toObject();
+    m_ownReferCode = json_text::of(data.value(QLatin1String("referKey")));
+    if (data.contains(QLatin1String("dynamicLink")))
+        m_inviteLink = json_text::of(data.value(QLatin1String("dynamicLink")));
+    update();
+}

@@ -1,0 +1,73 @@
+#include "core/storage/SignInTokens.h"
+
+#include <exception>
+#include <stdexcept>
+
+#include "core/common/Log.h"
+#include "core/crypto/Aes256Gcm.h"
+#include "core/settings/InstallSettings.h"
+#include "core/storage/Storage.h"
+
+namespace sign_in_tokens {
+
+namespace {
+
+QString installationKey()
+{
+    const QString key = InstallSettings::instance().installationSecretKey();
+    if (key.isEmpty())
+        throw std::runtime_error("The installation has no secret key to protect the sign-in token with");
+    return key;
+}
+
+} // namespace
+
+QCoro::Task<QString> protect(QString token)
+{
+    const QString key = installationKey();
+    const QString sealed = co_await Aes256Gcm::encrypt(token, key);
+    co_return kProtectedMarker + sealed;
+}
+
+QCoro::Task<QString> reveal(QJsonValue stored)
+{
+    if (!stored.isString())
+        co_return QString();
+    const QString text = stored.toString();
+    if (!text.startsWith(kProtectedMarker))
+        co_return text; // stored plain by an earlier version
+    try {
+        const QString sealed = text.mid(kProtectedMarker.size());
+        const QString key = installationKey();
+        const QString token = co_await Aes256Gcm::decrypt(sealed, key);
+        co_return token;
+    } catch (const std::exception &error) {
+        Log::write(QStringLiteral("NODE :: the stored sign-in token does not open: ") + QString::fromUtf8(error.what()));
+    }
+    co_return QString();
+}
+
+QCoro::Task<QString> userToken()
+{
+    if (!storageIsOpen())
+        co_return QString();
+    const QJsonValue stored = storage().read(kUserToken);
+    const QString token = co_await reveal(stored);
+    co_return token;
+}
+
+QCoro::Task<QString> store(QString token, QString refreshToken)
+{
+    try {
+        const QString storedToken = co_await protect(token);
+        const QString storedRefresh = co_await protect(refreshToken);
+        const QString error = co_await storage().writeAndFlush(kUserToken, storedToken);
+        if (!error.isEmpty())
+            co_return error;
+        co_return co_await storage().writeAndFlush(kRefreshToken, storedRefresh);
+    } catch (const std::exception &error) {
+        co_return QString::fromUtf8(error.what());
+    }
+}
+
+} // namespace sign_in_tokens

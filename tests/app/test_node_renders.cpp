@@ -1,0 +1,54 @@
+// Offscreen pictures of the node screen signed out and of its sign-in
+// dialogs, written to build/renders/ so a person can look at them.
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "NodeFixture.h"
+#include "app/modules/node/signin/OtpEntry.h"
+#include "core/settings/InstallSettings.h"
+#include "support/HttpFake.h"
+
+using app_test::saveRender;
+using app_test::spinUntil;
+
+namespace {
+using NodeRenders = app_test::NodeTest;
+} // namespace
+
+TEST_F(NodeRenders, SignedOutScreenAndTheSignInDialogs)
+{
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    saveRender(*window, QStringLiteral("node_signed_out"));
+
+    click(view->connectButton());
+    auto *send = topContent<node_signin::SendOtpDialog>();
+    ASSERT_NE(send, nullptr);
+    ASSERT_TRUE(captchaShown());
+    send->emailField()->setFocus();
+    QTest::keyClicks(send->emailField(), QStringLiteral("node.user@example.com"));
+    QTest::keyClicks(send->captchaField(), captchaAnswer());
+    saveRender(*window, QStringLiteral("node_send_otp"));
+
+    // The service's refusal in the captcha box, and the e-mail's error line.
+    testing_support::HttpFake other;
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), other.origin());
+    other.route("/api/v1/verify/getCaptcha",
+                testing_support::HttpFake::Reply::json(QJsonObject{{"status", false}, {"message", "Too many captcha requests"}}));
+    click(send->captchaBox()->refreshButton());
+    ASSERT_TRUE(spinUntil([&] { return send->captchaBox()->state() == QStringLiteral("error"); }));
+    send->emailField()->clear();
+    QTest::keyClicks(send->emailField(), QStringLiteral("node.user@"));
+    saveRender(*window, QStringLiteral("node_send_otp_errors"));
+    send->closeLayer();
+
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), net.makerApi().origin());
+    controller()->onVerify(QStringLiteral("node.user@example.com"));
+    auto *verify = topContent<node_signin::VerifyOtpDialog>();
+    ASSERT_NE(verify, nullptr);
+    ASSERT_TRUE(captchaShown());
+    verify->otpEntry()->setFocus();
+    QTest::keyClicks(verify->otpEntry(), QStringLiteral("4821"));
+    saveRender(*window, QStringLiteral("node_verify_otp"));
+}

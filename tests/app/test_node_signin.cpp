@@ -1,0 +1,270 @@
+// Sign-in to the node service through the real dialogs on the local network
+// profile, and the sign-in flow's failures, late answers and timers.
+#include <QAbstractButton>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+
+#include "NodeFixture.h"
+#include "app/modules/node/signin/OtpEntry.h"
+#include "core/storage/KeyValueStore.h"
+#include "core/storage/SignInTokens.h"
+#include "core/storage/Storage.h"
+#include "core/settings/InstallSettings.h"
+#include "support/HttpFake.h"
+#include "support/LogCapture.h"
+#include "ui/toast/BrevaneToast.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+using testing_support::HttpFake;
+
+namespace {
+
+const QString kMail = QStringLiteral("node.user@example.com");
+
+class NodeSignInTest : public app_test::NodeTest
+{
+protected:
+    template <typename Dialog> Dialog *dialogOnTop() const { return topContent<Dialog>(); }
+
+    void typeInto(QWidget *field, const QString &text)
+    {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+    }
+
+    QString toast() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
+};
+
+} // namespace
+
+// From "Connect Node" to the signed-in screen, typed as a user types: the
+// address with blanks around it, the captcha answers read off the images and
+// the code from the mail.
+TEST_F(NodeSignInTest, RealDialogsSignInAndStoreOnlyProtectedTokens)
+{
+    testing_support::LogCapture log;
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->state(), QStringLiteral("signedOut"));
+    EXPECT_TRUE(net.node().requests("wallet/getWallets").isEmpty());
+
+    click(view->connectButton());
+    auto *send = dialogOnTop<node_signin::SendOtpDialog>();
+    ASSERT_NE(send, nullptr);
+    EXPECT_FALSE(send->submit()->isEnabled());
+    ASSERT_TRUE(captchaShown());
+    EXPECT_EQ(send->captchaBox()->state(), QStringLiteral("image"));
+    typeInto(send->emailField(), QStringLiteral("  ") + kMail + QStringLiteral(" "));
+    const QString sendAnswer = captchaAnswer();
+    typeInto(send->captchaField(), sendAnswer + QStringLiteral(" "));
+    ASSERT_TRUE(send->submit()->isEnabled());
+    click(send->submit());
+
+    node_signin::VerifyOtpDialog *verify = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (verify = dialogOnTop<node_signin::VerifyOtpDialog>()) != nullptr; }));
+    const QJsonObject sent = QJsonDocument::fromJson(net.node().requests("user/sendOTP").last().body).object();
+    EXPECT_EQ(sent.value("email").toString(), kMail);
+    EXPECT_EQ(sent.value("captchaValue").toString(), sendAnswer);
+    EXPECT_EQ(net.node().requests("user/sendOTP").last().body.indexOf("\"email\""), 1);
+
+    ASSERT_TRUE(captchaShown());
+    const QString otp = net.node().otpFor(kMail);
+    ASSERT_EQ(otp.size(), 6);
+    typeInto(verify->otpEntry(), otp.left(5));
+    EXPECT_EQ(verify->error()->text(), QStringLiteral("Please enter valid OTP"));
+    typeInto(verify->otpEntry(), otp.right(1));
+    EXPECT_FALSE(verify->submit()->isEnabled());
+    const QString verifyAnswer = captchaAnswer();
+    typeInto(verify->captchaField(), verifyAnswer);
+    ASSERT_TRUE(verify->submit()->isEnabled());
+    click(verify->submit());
+
+    ASSERT_TRUE(spinUntil([&] { return view->state() == QStringLiteral("signedIn"); }));
+    EXPECT_EQ(controller()->userToken(), net.node().token());
+    ASSERT_TRUE(spinUntil([&] { return !controller()->nodeWallets().isEmpty() && !controller()->ownReferCode().isEmpty(); }));
+    app_test::spinUntil([] { return false; }, 300);
+    EXPECT_EQ(net.node().requests("wallet/getWallets").size(), 1);
+    EXPECT_EQ(net.node().requests("refer/referNodes").size(), 1);
+    EXPECT_EQ(net.node().requests("refer/getRefer").size(), 1);
+    EXPECT_EQ(net.node().requests("wallet/getWallets").last().header("Authorization"),
+              ("Bearer " + net.node().token()).toUtf8());
+
+    // On disk only the protected forms; each opens to its token.
+    ASSERT_EQ(run(storage().flush()), QString());
+    QFile file(storage().filePath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray onDisk = file.readAll();
+    EXPECT_FALSE(onDisk.contains(net.node().token().toUtf8()));
+    EXPECT_FALSE(onDisk.contains(net.node().refreshToken().toUtf8()));
+    const QJsonObject stored = QJsonDocument::fromJson(onDisk).object();
+    EXPECT_TRUE(stored.value(sign_in_tokens::kUserToken).toString().startsWith(sign_in_tokens::kProtectedMarker));
+    EXPECT_EQ(run(sign_in_tokens::reveal(stored.value(sign_in_tokens::kRefreshToken))), net.node().refreshToken());
+
+    // Nothing secret reached the log.
+    for (const QString &secret : {net.node().token(), net.node().refreshToken(), otp, sendAnswer, verifyAnswer})
+        EXPECT_FALSE(log.contains(secret)) << secret.toStdString();
+}
+
+TEST_F(NodeSignInTest, StoredTokenOpensTheScreenSignedInLegacyPlainIncluded)
+{
+    storage().write(sign_in_tokens::kUserToken, QStringLiteral("plain-legacy-token"));
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->state(), QStringLiteral("signedIn"));
+    EXPECT_EQ(controller()->userToken(), QStringLiteral("plain-legacy-token"));
+    // The stand-in does not know this token: its answer is reported, not taken.
+    ASSERT_FALSE(net.node().requests("wallet/getWallets").isEmpty());
+    EXPECT_EQ(net.node().requests("wallet/getWallets").last().header("Authorization"), "Bearer plain-legacy-token");
+    EXPECT_TRUE(controller()->nodeWallets().isEmpty());
+
+    // Signing out (the key removed) switches the screen back.
+    storage().remove(sign_in_tokens::kUserToken);
+    ASSERT_TRUE(spinUntil([&] { return view->state() == QStringLiteral("signedOut"); }));
+}
+
+TEST_F(NodeSignInTest, WrongCaptchaShowsTheServiceMessageAndSendOtpAgain)
+{
+    openNode();
+    controller()->onRegistration(QString());
+    ASSERT_TRUE(captchaShown());
+    controller()->onMailChange(kMail);
+    controller()->onSendOtpCaptchaChange(QStringLiteral("WRONG"));
+    controller()->submitSendOtp();
+    ASSERT_TRUE(spinUntil([&] { return toast() == QStringLiteral("Invalid captcha"); }));
+    auto *send = dialogOnTop<node_signin::SendOtpDialog>();
+    ASSERT_NE(send, nullptr);
+    EXPECT_EQ(send->emailField()->text(), kMail);
+    EXPECT_TRUE(controller()->sendOtpForm().emailValid);
+    EXPECT_EQ(send->captchaField()->text(), QString());
+    ASSERT_TRUE(captchaShown());
+}
+
+TEST_F(NodeSignInTest, VerifyFailureAndServerErrorsReturnToVerify)
+{
+    openNode();
+    HttpFake other;
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), other.origin());
+    const QString png = QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("x").toBase64());
+    other.route("/api/v1/verify/getCaptcha",
+                HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "c"}, {"data", png}}));
+    struct Case
+    {
+        const char *name;
+        HttpFake::Reply reply;
+        QString toast;
+    };
+    const Case cases[] = {
+        {"service says no", HttpFake::Reply::json(QJsonObject{{"status", false}, {"message", "Invalid OTP"}}), "Invalid OTP"},
+        {"500", HttpFake::Reply::json(QJsonObject{{"status", true}}, 500), "Server Error"},
+        {"true without tokens", HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "ok"}, {"data", "x"}}),
+         "Server error"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        other.route("/api/v1/user/verifyOTP", c.reply);
+        run(controller()->onVerifyOTP(kMail, QStringLiteral("123456"), QStringLiteral("1"), QStringLiteral(" A ")));
+        EXPECT_EQ(toast(), c.toast);
+        auto *verify = dialogOnTop<node_signin::VerifyOtpDialog>();
+        ASSERT_NE(verify, nullptr);
+        EXPECT_EQ(verify->otpEntry()->text(), QString());
+        EXPECT_FALSE(controller()->isSignedIn());
+        // The answer goes as typed, blanks and all.
+        EXPECT_EQ(QJsonDocument::fromJson(other.requests("/api/v1/user/verifyOTP").last().body).object().value("captchaValue"),
+                  QStringLiteral(" A "));
+    }
+}
+
+// An answer for an earlier captcha request never lands under a newer key.
+TEST_F(NodeSignInTest, LateCaptchaAnswerIsDropped)
+{
+    openNode();
+    HttpFake other;
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), other.origin());
+    const auto image = [](char tag) {
+        return QJsonObject{{"status", true}, {"message", "c"}, {"data", QString::fromLatin1(QByteArray(3, tag).toBase64())}};
+    };
+    int calls = 0;
+    other.route("/api/v1/verify/getCaptcha", [&](const HttpFake::Request &) {
+        ++calls;
+        return calls == 1 ? HttpFake::Reply::json(image('a')).after(400) : HttpFake::Reply::json(image('b'));
+    });
+    qint64 now = 1700000000LL * 1000000;
+    controller()->setClock([&now] { return now; });
+    controller()->onRegistration(QString());
+    ASSERT_TRUE(spinUntil([&] { return calls == 1; }));
+    // Closed and opened again a minute later: a new key, a new request.
+    controller()->sendOtpDialog()->close();
+    now += 61LL * 1000000;
+    controller()->onRegistration(QString());
+    ASSERT_TRUE(spinUntil([&] { return controller()->captchaLoaded(); }));
+    app_test::spinUntil([] { return false; }, 700);
+    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(controller()->captchaImage(), QByteArray(3, 'b'));
+    EXPECT_EQ(controller()->captchaKey(), QString::number(now - 10));
+}
+
+// A refresh within the minute asks for the same key, a later one for a new
+// key; a second press while the first is running sends nothing.
+TEST_F(NodeSignInTest, RefreshKeepsTheKeyForAMinute)
+{
+    openNode();
+    qint64 now = 1700000000LL * 1000000;
+    controller()->setClock([&now] { return now; });
+    controller()->onRegistration(QString());
+    ASSERT_TRUE(captchaShown());
+    const auto keys = [this] {
+        QStringList out;
+        for (const HttpFake::Request &r : net.node().requests("verify/getCaptcha"))
+            out.append(r.query);
+        return out;
+    };
+    const int before = int(keys().size());
+    now += 59LL * 1000000;
+    controller()->refreshCaptcha();
+    controller()->refreshCaptcha(); // still loading: ignored
+    ASSERT_TRUE(captchaShown());
+    now += 2LL * 1000000;
+    controller()->refreshCaptcha();
+    ASSERT_TRUE(captchaShown());
+    const QStringList asked = keys().mid(before);
+    const QString first = QStringLiteral("key=%1").arg(1700000000LL * 1000000 - 10);
+    EXPECT_EQ(asked, (QStringList{first, QStringLiteral("key=%1").arg(now - 10)}));
+    EXPECT_EQ(keys().at(before - 1), first);
+}
+
+TEST_F(NodeSignInTest, ClosingVerifyReopensSendOtpOnlyWhileTheScreenIsOpen)
+{
+    openNode();
+    controller()->setReopenDelay(std::chrono::milliseconds(50));
+    controller()->onVerify(kMail);
+    ASSERT_NE(dialogOnTop<node_signin::VerifyOtpDialog>(), nullptr);
+    click(inTopLayer<QAbstractButton>(QStringLiteral("closeButton")));
+    EXPECT_EQ(window->overlay()->top(), nullptr);
+    node_signin::SendOtpDialog *send = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (send = dialogOnTop<node_signin::SendOtpDialog>()) != nullptr; }));
+    EXPECT_EQ(send->emailField()->text(), kMail);
+    EXPECT_TRUE(controller()->sendOtpForm().emailValid);
+
+    // Closed again and the screen left before the timer runs: nothing opens.
+    send->closeLayer();
+    controller()->onVerify(kMail);
+    click(inTopLayer<QAbstractButton>(QStringLiteral("closeButton")));
+    nav().clearAndPush(QStringLiteral("/setting"));
+    flush();
+    app_test::spinUntil([] { return false; }, 200);
+    EXPECT_EQ(window->overlay()->top(), nullptr);
+}
+
+TEST_F(NodeSignInTest, AnUnreachableChainStillEndsTheLoading)
+{
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(app_test::closedOrigin()));
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->state(), QStringLiteral("signedOut"));
+    EXPECT_TRUE(toast().startsWith(QStringLiteral("The network does not answer")));
+    EXPECT_EQ(controller()->nodeService(), nullptr);
+}

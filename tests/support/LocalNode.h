@@ -1,0 +1,77 @@
+#pragma once
+// The node service's side of the local network profile: a stand-in of the
+// maker's node API under /api/v1 on the maker's API server, and the node
+// contract (NodeKeys) on the own chain.
+//
+// The stand-in keeps scripted state: sign-in (captcha answers per key, the
+// one-time code per e-mail, the issued tokens), the node wallets with their
+// unclaimed rewards, the key prices and the referral data. Signed requests
+// need "Bearer " and the issued token, else they answer 401. Every request is
+// recorded by the server (requests()); tests read the code and the captcha
+// answer that a user would read from the mail and the image.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "support/Ganache.h"
+#include "support/HttpFake.h"
+
+namespace testing_support {
+
+class LocalNode
+{
+public:
+    static constexpr int kLiteSlots = 25;
+    static constexpr int kTrialSlots = 10;
+
+    // Deploys the node contract from `deployerIndex` and serves the API on
+    // `server` (beside its other routes).
+    LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex);
+
+    QString contract() const { return m_contract; } // lower case
+    // The settings that point the wallet at it.
+    QJsonObject settings() const;
+
+    // ---- sign-in ----
+    QString captchaAnswer(const QString &key) const { return m_captchas.value(key); }
+    QString lastCaptchaKey() const { return m_lastCaptchaKey; }
+    QString otpFor(const QString &email) const { return m_otps.value(email); }
+    QString token() const { return m_token; }         // "" before a sign-in
+    QString refreshToken() const { return m_refresh; }
+
+    // ---- scripted state ----
+    void setWallets(const QJsonArray &wallets) { m_wallets = wallets; }
+    QJsonArray wallets() const { return m_wallets; }
+    void setUnclaimed(const QString &walletId, double amount) { m_unclaimed.insert(walletId, amount); }
+    void setKeyPrices(const QJsonObject &prices) { m_prices = prices; }
+    void setReferral(const QJsonObject &refer, const QJsonArray &referNodes);
+
+    // What the API received at a path below /api/v1/ ("user/sendOTP").
+    QList<HttpFake::Request> requests(const QString &path) const;
+
+private:
+    void serve();
+    HttpFake::Reply captcha(const HttpFake::Request &request);
+    HttpFake::Reply sendOtp(const HttpFake::Request &request);
+    HttpFake::Reply verifyOtp(const HttpFake::Request &request);
+    bool signedIn(const HttpFake::Request &request) const;
+    void signedRoute(const QString &path, std::function<HttpFake::Reply(const HttpFake::Request &)> handler);
+
+    HttpFake &m_server;
+    QString m_contract;
+    int m_counter = 0;
+    QHash<QString, QString> m_captchas; // key -> answer of its newest image
+    QString m_lastCaptchaKey;
+    QHash<QString, QString> m_otps;     // e-mail -> code
+    QString m_token;
+    QString m_refresh;
+    QJsonArray m_wallets;
+    QHash<QString, double> m_unclaimed;
+    QJsonObject m_prices;
+    QJsonObject m_refer;
+    QJsonArray m_referNodes;
+};
+
+} // namespace testing_support
