@@ -92,18 +92,12 @@ QCoro::Task<bool> DBController::checkWalletIsExist(QString address)
 
 QCoro::Task<void> DBController::removeWallet(qint64 id)
 {
-    QPointer<Database> db = m_database.get();
-    co_await db->removeWalletFromWalletID(id);
-    checkAlive(db);
-    co_await db->removeBalanceFromWalletID(QString::number(id));
+    return m_database->removeWalletWithBalances(id);
 }
 
 QCoro::Task<void> DBController::removeAllWallet()
 {
-    QPointer<Database> db = m_database.get();
-    co_await db->removeAllWallet();
-    checkAlive(db);
-    co_await db->removeAllBalance();
+    return m_database->removeAllWalletsWithBalances();
 }
 
 QCoro::Task<void> DBController::deleteEverything()

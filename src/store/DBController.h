@@ -50,7 +50,8 @@ public:
     // order: all rows or, on a failure, none.
     QCoro::Task<void> addNewWallets(QList<WalletCompanion> wallets);
     [[nodiscard]] QCoro::Task<bool> checkWalletIsExist(QString address);
-    // The wallet row, then its balance rows; its transactions stay.
+    // The wallet row with its balance rows, in one transaction; its
+    // transactions stay. removeAllWallet: every wallet and every balance.
     QCoro::Task<void> removeWallet(qint64 id);
     QCoro::Task<void> removeAllWallet();
     // Empties every table but chain and token, in one transaction.

@@ -63,7 +63,7 @@ Sent ReplaceTest::sendAt(const send_test::TestWallet &wallet, const QString &val
         if (chain.chainId == QString::number(chainId))
             assetId = QString::number(chain.id);
     run(db->addTransaction(assetId, false, sent.hash, wallet.row.walletAddress, sent.to, value,
-                           QStringLiteral("0.000042"), QStringLiteral("0"), Status::Pending, false,
+                           QStringLiteral("0.000042"), QString::number(nonce), Status::Pending, false,
                            QString::number(QDateTime::currentMSecsSinceEpoch() + nonce)));
     return sent;
 }

@@ -35,7 +35,7 @@ protected:
     // The account's next nonce at the latest block.
     qint64 nextNonce(const send_test::TestWallet &wallet, int chainId = 9898);
     // Signs and sends `value` coins at `nonce` and stores the row as the
-    // send screen does (Pending, fee "0.000042", nonce "0"), in the coin
+    // send screen does (Pending, fee "0.000042", its nonce), in the coin
     // asset of the chain row with `chainId`.
     Sent sendAt(const send_test::TestWallet &wallet, const QString &value, qint64 nonce, int chainId = 9898);
 

@@ -10,6 +10,8 @@
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinSheets.h"
 
+#include <functional>
+
 using app_test::flush;
 using app_test::saveRender;
 
@@ -61,8 +63,13 @@ TEST_F(AppRenders, SharedTransactionDialogs)
     auto *home = ControllerRegistry::instance().find<HomeController>();
     const QString address = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94");
 
+    // Widths in %w of the shorter side (6 px in the 1000 x 600 window):
+    // the receive dialog keeps 62 %w on either side, the send confirmation
+    // is 54 %w wide.
+    ASSERT_EQ(window->size(), QSize(1000, 600));
     home->receiveDetail(window.get(), address);
     flush();
+    EXPECT_EQ(window->overlay()->top()->contentRect().width(), 1000 - 2 * 372);
     saveRender(*window, QStringLiteral("receive_detail"));
     window->overlay()->top()->close();
     flush();
@@ -71,6 +78,7 @@ TEST_F(AppRenders, SharedTransactionDialogs)
                              QStringLiteral("BRV"), QStringLiteral("0x00000000000000000000000000000000000000e1"),
                              QStringLiteral("BRV"));
     flush();
+    EXPECT_EQ(window->overlay()->top()->contentRect().width(), 324);
     saveRender(*window, QStringLiteral("send_confirmation"));
     window->overlay()->top()->close();
     flush();
@@ -81,4 +89,34 @@ TEST_F(AppRenders, SharedTransactionDialogs)
     ASSERT_NE(done, nullptr);
     done->setProgress(1.0);
     saveRender(*window, QStringLiteral("transaction_complete"));
+}
+
+// Choosing a PIN and repeating it: the two sheets stand at the same size, so
+// the pad does not jump between them.
+TEST_F(AppRenders, SetAndRepeatPinSheetsOfOneSize)
+{
+    openWindow();
+    nav().push(QStringLiteral("/home"));
+    flush();
+    QList<QRect> shown;
+    const struct
+    {
+        const char *render;
+        std::function<QCoro::Task<QString>()> open;
+    } sheets[] = {
+        {"pin_set", [this] { return PasswordManager::instance().createPin(window.get()); }},
+        {"pin_repeat", [this] { return PasswordManager::instance().confirmPin(QStringLiteral("123456"), window.get()); }},
+    };
+    for (const auto &s : sheets) {
+        QCoro::Task<QString> answer = s.open();
+        ASSERT_TRUE(app_test::spinUntil([this] { return pinSheet() != nullptr; }));
+        pinSheet()->typeDigit(QStringLiteral("1"));
+        flush();
+        shown << window->overlay()->top()->contentRect();
+        saveRender(*window, QString::fromLatin1(s.render));
+        window->overlay()->top()->close();
+        flush();
+        EXPECT_EQ(run(std::move(answer)), QString());
+    }
+    EXPECT_EQ(shown.value(0).size(), shown.value(1).size());
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QPointer>
 
 #include "HomeFixture.h"
 #include "app/modules/convert/ConvertController.h"
@@ -134,8 +135,11 @@ TEST_F(HomeViewTest, ButtonsOpenTheirRoutesWithTheSelection)
     window->overlay()->top()->close();
     flush();
 
-    // Token import: always on the first network's row.
-    click(shown(QStringLiteral("importToken")));
+    // Token import: always on the first network's row. The link takes no
+    // focus, so no focus frame stays around it when the user comes back.
+    QPointer<QWidget> importLink = shown(QStringLiteral("importToken"));
+    click(importLink);
+    EXPECT_TRUE(importLink && importLink->focusPolicy() == Qt::NoFocus);
     ASSERT_EQ(nav().currentRoute(), QStringLiteral("/import-token"));
     EXPECT_EQ(argumentsOf<ImportTokenController>().value<Chain>(), mainnet);
     nav().back();
@@ -234,8 +238,10 @@ TEST_F(HomeViewTest, TransactionRowsOfferTheirExplorerPageAndOwnPendingSendsTheP
     EXPECT_EQ(items[1]->findChild<QWidget *>(QStringLiteral("speedUpPill")), nullptr);
     EXPECT_EQ(items[2]->findChild<QWidget *>(QStringLiteral("explorerLink")), nullptr);
 
-    // The explorer of the network the transactions are on.
+    // The explorer of the network the transactions are on. A clicked link
+    // takes no focus: no focus frame stays drawn around it.
     click(items[1]->findChild<QWidget *>(QStringLiteral("explorerLink")));
+    EXPECT_EQ(items[1]->findChild<QWidget *>(QStringLiteral("explorerLink"))->focusPolicy(), Qt::NoFocus);
     ASSERT_EQ(links.opened.size(), 1);
     EXPECT_EQ(links.opened.first().toString(), *mainnet.blockExplorerUrl + QStringLiteral("/tx/") + received);
 

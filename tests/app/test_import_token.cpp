@@ -25,6 +25,7 @@
 #include "core/eth/JsonRpcClient.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/Header.h"
 #include "ui/widgets/IconButton.h"
 #include "support/Deploy.h"
 #include "support/HttpFake.h"
@@ -392,6 +393,9 @@ TEST_F(ImportTokenTest, Renders)
         flush();
     };
     freeze();
+    // The header at the top of the screen, as on the send screen.
+    QWidget *page = window->navigator()->currentPage();
+    EXPECT_EQ(page->findChild<ui::Header *>()->mapTo(page, QPoint()).y(), 0);
     app_test::saveRender(*window, QStringLiteral("import_token_empty"));
 
     c->onChangeAddress(k.six);

@@ -7,6 +7,10 @@
 #include "SendFixture.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/PrivateKey.h"
+#include "core/eth/TxSender.h"
+#include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
 #include "support/Deploy.h"
 #include "ui/toast/BrevaneToast.h"
@@ -32,6 +36,18 @@ protected:
                 controller->onKeyTap(QString(key));
         }
     }
+    // Sends `count` small transfers from `wallet` outside the screen, so
+    // that its next send is signed at nonce `count`.
+    void sendEarlier(const send_test::TestWallet &wallet, int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            eth::TxRequest request;
+            request.to = eth::Address::parse(freshAddress());
+            request.value = eth::parseEther(QStringLiteral("0.01"));
+            (void)run(eth::TxSender::send(eth::JsonRpcClient(QUrl(ownChain().primaryRPCUrl)),
+                                          eth::PrivateKey::fromHex(wallet.key), request)); // the hash is not needed
+        }
+    }
     QString feeShown() const
     {
         return confirmation()->rowAmounts().value(1)->texts().join(QString());
@@ -54,10 +70,11 @@ TEST_F(SendChainTest, SendsArriveAndAreStoredPendingThenConfirmed)
         QString typed;
         BigInt arrives; // in the asset's own units
         QString table;
+        int earlierSends; // the wallet's sends before this one: its nonce
     } cases[] = {
-        {"BRV", "1.", units("1"), "coinTrx"},
-        {"BRVN", "2.5", units("2.5"), "tokenTrx"},
-        {"SIX", "1.5", BigInt(1500000), "tokenTrx"},
+        {"BRV", "1.", units("1"), "coinTrx", 3},
+        {"BRVN", "2.5", units("2.5"), "tokenTrx", 0},
+        {"SIX", "1.5", BigInt(1500000), "tokenTrx", 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.ticker.toStdString());
@@ -66,6 +83,7 @@ TEST_F(SendChainTest, SendsArriveAndAreStoredPendingThenConfirmed)
         fundCoin(from, QStringLiteral("2"));
         net.transferToken(QStringLiteral("BRVN"), from, units("5"), 1);
         fundToken(six, from, BigInt(10000000), 4);
+        sendEarlier(wallet, c.earlierSends);
         const QString to = freshAddress();
         const QString toMixedCase = eth::Address::parse(to).toChecksumHex();
         const QString contract = c.ticker == QLatin1String("SIX") ? six : brvn;
@@ -97,7 +115,8 @@ TEST_F(SendChainTest, SendsArriveAndAreStoredPendingThenConfirmed)
         const QString hash = stored[0][0];
         EXPECT_TRUE(isTransactionHash(hash));
         EXPECT_EQ(hash, hash.toLower());
-        EXPECT_EQ(stored[0].mid(1), (QStringList{from, to, c.typed, doubleText(fee), "0", "0"}));
+        EXPECT_EQ(stored[0].mid(1), (QStringList{from, to, c.typed, doubleText(fee), QString::number(c.earlierSends), "0"}))
+            << "the row holds the nonce the send was signed with";
         EXPECT_TRUE(net.chain().receipt(hash).isEmpty()) << "sent, not yet mined";
         EXPECT_FALSE(net.chain().transaction(hash).isEmpty());
 

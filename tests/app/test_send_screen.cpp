@@ -235,6 +235,51 @@ TEST_F(SendScreenTest, NextOfTheAmountUsesTheExactBalance)
     EXPECT_TRUE(controller->sbe());
 }
 
+// MAX on a node that answers the balance but not the fee, or nothing: the
+// user is told why no amount comes, and the amount stays as it was.
+TEST_F(SendScreenTest, MaxSaysWhenItCannotWorkOutTheAmount)
+{
+    const struct
+    {
+        bool answersBalance;
+        QString toast;
+    } cases[] = {
+        {true, SendController::kMaxWithoutFee},
+        {false, SendController::kMaxWithoutBalance},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.toast.toStdString());
+        testing_support::HttpFake node;
+        node.route(QStringLiteral("/"), [answersBalance = c.answersBalance](const testing_support::HttpFake::Request &request) {
+            const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+            QJsonObject answer{{"jsonrpc", "2.0"}, {"id", call.value(QLatin1String("id"))}};
+            if (answersBalance && call.value(QLatin1String("method")).toString() == QLatin1String("eth_getBalance"))
+                answer.insert(QStringLiteral("result"), QStringLiteral("0xde0b6b3a7640000")); // 1 BRV
+            else
+                answer.insert(QStringLiteral("error"), QJsonObject{{"code", -32000}, {"message", "node is syncing"}});
+            return testing_support::HttpFake::Reply::json(answer);
+        });
+        Chain chain = ownChain();
+        chain.primaryRPCUrl = node.url(QStringLiteral("/"));
+        SendController *controller = openSend(addWallet().row, chain, asset(chain, QStringLiteral("BRV")));
+        typeRecipient(freshAddress());
+        click(sendView()->nextButton());
+        ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; }));
+        if (c.answersBalance)
+            ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
+        delete BrevaneToast::current();
+
+        click(amountDialog()->maxButton());
+        ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }));
+        EXPECT_EQ(BrevaneToast::current()->message(), c.toast);
+        EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
+        EXPECT_EQ(controller->tv(), QStringLiteral("0"));
+        click(amountDialog()->findChild<ui::Header *>()->backButton());
+        nav().back();
+        flush();
+    }
+}
+
 TEST_F(SendScreenTest, RefusedPinSendsAndStoresNothing)
 {
     const send_test::TestWallet wallet = addWallet();
@@ -281,6 +326,8 @@ TEST_F(SendScreenTest, Renders)
     SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRVN")));
     typeRecipient(net.token(QStringLiteral("WBRV")).address); // a contract: the warning shows
     ASSERT_EQ(controller->addressWarning(), SendController::kContractWarning);
+    // The header at the top of the screen, as on the import-token screen.
+    EXPECT_EQ(sendView()->findChild<ui::Header *>()->mapTo(sendView(), QPoint()).y(), 0);
     saveRender(*window, QStringLiteral("send_screen"));
 
     openAmount();
@@ -302,4 +349,14 @@ TEST_F(SendScreenTest, Renders)
     EXPECT_EQ(rowsShown.value(3), QStringLiteral("12.5"));
     EXPECT_GT(controller->gasFee(), 0.0);
     saveRender(*window, QStringLiteral("send_confirmation_token"));
+
+    // Back from the confirmation: the amount dialog again, as typed; then MAX.
+    click(confirmation()->findChild<ui::Header *>()->backButton());
+    ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr && confirmation() == nullptr; }));
+    flush();
+    saveRender(*window, QStringLiteral("send_amount_back"));
+    click(amountDialog()->maxButton());
+    ASSERT_TRUE(spinUntil([&] { return controller->tv() == QStringLiteral("40"); }));
+    flush();
+    saveRender(*window, QStringLiteral("send_amount_max"));
 }

@@ -2,6 +2,8 @@
 // its real widgets, dialogs and PIN sheets: the menu and its panes, the PIN
 // change, revealing and copying a recovery phrase, and removing wallets.
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -536,26 +538,47 @@ TEST_F(SettingTest, RemovingTheLastOrAllWalletsErasesTheStoreAndStartsOverAtHome
 
 TEST_F(SettingTest, FailedRemovalKeepsTheStoreAndTheRouteAndSaysSo)
 {
-    for (const char *button : {"deleteWallet", "removeAllWallets"}) {
-        SCOPED_TRACE(button);
+    // The store refuses the wallet's row, or the balances after it: a wallet
+    // and its balances go together or not at all.
+    const struct
+    {
+        const char *button;
+        const char *refusingTable;
+        const char *toast;
+    } cases[] = {
+        {"deleteWallet", "wallet", "The wallet could not be removed. Please try again."},
+        {"deleteWallet", "balance", "The wallet could not be removed. Please try again."},
+        {"removeAllWallets", "wallet", "The wallets could not be removed. Please try again."},
+        {"removeAllWallets", "balance", "The wallets could not be removed. Please try again."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.button) + " " + c.refusingTable);
         exec(QStringLiteral("DELETE FROM wallet"));
+        exec(QStringLiteral("DELETE FROM balance"));
         createWallet(kPhrase24, QStringLiteral("Savings"));
+        const QString walletId = rows(QStringLiteral("SELECT id FROM wallet")).value(0).value(0);
+        run(db->updateBalance(QStringLiteral("1"), walletId, QStringLiteral("2.5"), QStringLiteral("9898"), false));
         storePin();
         storage().write(QStringLiteral("SELECTED_CHAIN_ID"), 137);
-        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON wallet BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+        exec(QStringLiteral("CREATE TRIGGER refuse BEFORE DELETE ON %1 BEGIN SELECT RAISE(ABORT, 'disk says no'); END")
+                 .arg(QString::fromLatin1(c.refusingTable)));
+        testing_support::LogCapture log;
         openSettings();
         tap(QStringLiteral("srpEntry"));
 
-        const QString name = QString::fromLatin1(button);
+        const QString name = QString::fromLatin1(c.button);
         click(name == QStringLiteral("deleteWallet") ? rowButton(0, name) : named(name));
         clickInTopLayer(QStringLiteral("rightButton"));
         typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
-        ASSERT_TRUE(spinUntil([this] { return toastText().contains(QStringLiteral("disk says no")); }));
+        ASSERT_TRUE(spinUntil([this] { return !toastText().isEmpty(); }));
         flush();
+        EXPECT_EQ(toastText(), QString::fromLatin1(c.toast)) << "the store's own text goes to the log only";
+        EXPECT_TRUE(log.contains(QStringLiteral("disk says no")));
         EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
         EXPECT_EQ(window->overlay()->top(), nullptr) << "the loading dialog is closed";
         EXPECT_EQ(nav().routeStack(), (QStringList{QStringLiteral("/home"), QStringLiteral("/setting")}));
         EXPECT_EQ(count("wallet"), QList<QStringList>{{"1"}});
+        EXPECT_EQ(count("balance"), QList<QStringList>{{"1"}});
         EXPECT_EQ(walletRowCount(), 1);
         EXPECT_EQ(storedPin(), kPin);
         EXPECT_EQ(storage().read(QStringLiteral("SELECTED_CHAIN_ID")), QJsonValue(137));
@@ -564,6 +587,35 @@ TEST_F(SettingTest, FailedRemovalKeepsTheStoreAndTheRouteAndSaysSo)
         flush();
         exec(QStringLiteral("DROP TRIGGER refuse"));
     }
+}
+
+// The rows are gone but the store's file cannot be written: the user is told
+// just that, the PIN in force is gone with the wallets, and the screen starts
+// over at home as after any removal of every wallet.
+TEST_F(SettingTest, RemovedWalletsWhoseStoreCannotBeErasedStillStartOver)
+{
+    createWallet(kPhrase24, QStringLiteral("Savings"));
+    storePin();
+    openSettings();
+    tap(QStringLiteral("srpEntry"));
+    // A folder where the store's file should be: nothing reaches the disk.
+    ASSERT_TRUE(QFile::remove(storage().filePath()));
+    ASSERT_TRUE(QDir().mkdir(storage().filePath()));
+
+    testing_support::LogCapture log;
+    click(named(QStringLiteral("removeAllWallets")));
+    clickInTopLayer(QStringLiteral("rightButton"));
+    typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+    ASSERT_TRUE(spinUntil([this] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
+    flush();
+    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Your wallets were removed, but the PIN and settings could not yet be erased")))
+        << toastText().toStdString();
+    EXPECT_FALSE(toastText().contains(storage().filePath()));
+    EXPECT_TRUE(log.contains(storage().filePath()));
+    EXPECT_EQ(count("wallet"), QList<QStringList>{{"0"}});
+    EXPECT_EQ(storedPin(), std::nullopt);
+    EXPECT_EQ(window->overlay()->top(), nullptr);
+    ASSERT_TRUE(QDir().rmdir(storage().filePath()));
 }
 
 TEST_F(SettingTest, Renders)

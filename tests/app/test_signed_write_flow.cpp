@@ -86,7 +86,7 @@ protected:
         w.owner = &owner;
         w.context = window.get();
         w.wallet = wallet;
-        w.rpcUrl = QStringLiteral("http://node.invalid");
+        w.rpcUrl = app_test::closedOrigin(); // nothing answers there: a sent row's nonce stays "0"
         w.estimateFee = [this] {
             ++estimates;
             return feeOf(0.000021);
@@ -197,11 +197,13 @@ TEST_F(SignedWriteFlowTest, ReceiptEnds)
         QString rowStatus;
         std::optional<ReceiptOutcome> told;
         bool pendingToast;
+        bool replaced = false; // a cancel or speed-up replaced it once sent
     } cases[] = {
         {1, true, "1", ReceiptOutcome::Success, false},
         {2, true, "3", ReceiptOutcome::Failed, false},
         {0, true, "0", ReceiptOutcome::StillPending, true},
         {1, false, "1", std::nullopt, false}, // the row is still followed
+        {0, true, "0", ReceiptOutcome::Stopped, false, true}, // no longer followed, nothing said
     };
     for (const auto &c : cases) {
         exec(QStringLiteral("DELETE FROM coinTrx"));
@@ -222,12 +224,17 @@ TEST_F(SignedWriteFlowTest, ReceiptEnds)
             w.onResult = [&module](const QString &) { module.reset(); };
         const WriteOutcome outcome = runConfirmed(w);
         EXPECT_EQ(outcome.end, WriteOutcome::End::Sent);
+        if (c.replaced)
+            flows::stopReceiptPoll(kHash.toUpper().replace(QStringLiteral("0X"), QStringLiteral("0x")));
         ASSERT_TRUE(spinUntil([&] { return eth::ReceiptPoller::shared().openCount() == 0; }));
         flush();
         EXPECT_EQ(stored(), (QList<QStringList>{{kHash, "0.000021", c.rowStatus}})) << c.status;
         EXPECT_EQ(told, c.told) << c.status;
         const ui::ToastWidget *toast = BrevaneToast::current();
-        EXPECT_EQ(toast && toast->message() == flows::stillPendingText(), c.pendingToast) << c.status;
+        EXPECT_EQ(toast && toast->message() == flows::stillPendingText(kHash), c.pendingToast) << c.status;
+        if (c.pendingToast && toast)
+            EXPECT_TRUE(toast->message().contains(QStringLiteral("0xcccccc...cccccccc")))
+                << "the toast names its transaction: " << toast->message().toStdString();
     }
 }
 

@@ -4,11 +4,13 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 
 #include "AppFixture.h"
 #include "app/modules/splash/SplashController.h"
 #include "app/shell/AppExit.h"
+#include "support/LogCapture.h"
 #include "core/storage/PinStore.h"
 #include "core/storage/Storage.h"
 #include "ui/pin/PasswordManager.h"
@@ -100,8 +102,14 @@ TEST_F(SplashTest, FailedMigrationKeepsTheListAndOffersRetry)
     storage().write(QStringLiteral("wallet_list"), legacy);
     exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON wallet WHEN NEW.walletName = 'Bad' "
                         "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+    testing_support::LogCapture log;
     openSplash();
     EXPECT_EQ(topDialogTitle(), QStringLiteral("Something Went Wrong"));
+    auto *message = inTopLayer<QLabel>(QStringLiteral("message"));
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), QStringLiteral("Your wallets could not be read. Please try again."))
+        << "a sentence for the user; the database's own text goes to the log";
+    EXPECT_TRUE(log.contains(QStringLiteral("disk says no")));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM wallet")), QList<QStringList>{{"0"}}) << "all records or none";
     EXPECT_EQ(storage().read(QStringLiteral("wallet_list")), QJsonValue(legacy));
     EXPECT_EQ(nav().currentRoute(), QStringLiteral("/splash"));
@@ -111,6 +119,37 @@ TEST_F(SplashTest, FailedMigrationKeepsTheListAndOffersRetry)
     spinUntil([this] { return nav().currentRoute() == QStringLiteral("/home"); });
     EXPECT_EQ(rows(QStringLiteral("SELECT walletName FROM wallet ORDER BY id")), (QList<QStringList>{{"One"}, {"Bad"}}));
     EXPECT_EQ(storage().read(QStringLiteral("wallet_list")), QJsonValue(QJsonArray()));
+}
+
+// An older version's list with records that cannot be read: the readable
+// ones move, the others stay in the list as stored, and the user goes on.
+TEST_F(SplashTest, UnreadableLegacyRecordsStayBehindAndTheRestMove)
+{
+    QJsonObject noKey = legacyRecord("NoKey", "0x05");
+    noKey.remove(QStringLiteral("private_key"));
+    const QJsonArray legacy{legacyRecord("One", "0x01"), noKey, QJsonValue(42), legacyRecord("Two", "0x02")};
+    const struct
+    {
+        QJsonValue stored;
+        QList<QStringList> walletsAfter;
+        QJsonValue listAfter;
+    } cases[] = {
+        {legacy, {{"One"}, {"Two"}}, QJsonArray{noKey, QJsonValue(42)}},
+        {QJsonValue(QStringLiteral("not a list")), {}, QJsonValue(QStringLiteral("not a list"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.isArray() ? "a list" : "not a list");
+        exec(QStringLiteral("DELETE FROM wallet"));
+        storage().write(QStringLiteral("wallet_list"), c.stored);
+        testing_support::LogCapture log;
+        openSplash();
+        EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
+        EXPECT_EQ(window->overlay()->top(), nullptr);
+        EXPECT_EQ(rows(QStringLiteral("SELECT walletName FROM wallet ORDER BY id")), c.walletsAfter);
+        EXPECT_EQ(storage().read(QStringLiteral("wallet_list")), c.listAfter) << "never lost";
+        EXPECT_TRUE(log.contains(QStringLiteral("Splash :: legacy wallet list: kept as stored")));
+        window.reset();
+    }
 }
 
 TEST_F(SplashTest, MissingFilesErasesAllButChainsAndTokens)

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "ReplaceFixture.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
@@ -21,6 +23,7 @@
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
 #include "store/api/ApiService.h"
+#include "ui/pin/PinSheets.h"
 #include "ui/theme/AppColors.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/widgets/Header.h"
@@ -186,7 +189,7 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
     EXPECT_EQ(text(QStringLiteral("feeTicker")), QStringLiteral("BRV"));
     EXPECT_EQ(text(QStringLiteral("fromValue")), web3_wallet_backend::Utils::shortForm(wallet.row.walletAddress, 7));
     EXPECT_EQ(text(QStringLiteral("hashValue")), web3_wallet_backend::Utils::shortForm(pending.hash, 8));
-    EXPECT_EQ(text(QStringLiteral("nonceValue")), QStringLiteral("0"));
+    EXPECT_EQ(text(QStringLiteral("nonceValue")), QString::number(nonce));
     // 1.25 BRV and a fee of 0.000042 at the profile's 2.5 $.
     EXPECT_EQ(detailView()->detail().row.fiatValue, QStringLiteral("3.125000000000000000"));
     EXPECT_EQ(detailView()->detail().feeFiat, QStringLiteral("0.000105000000000000"));
@@ -206,9 +209,18 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
     flush();
     EXPECT_EQ(window->overlay()->top(), nullptr);
 
-    // Speed UP, then the PIN on the pad.
+    // Speed UP clicked twice (a double click): one PIN sheet; then the PIN on the pad.
     item = listed(pending.hash);
-    click(item->findChild<QPushButton *>(QStringLiteral("speedUpPill")));
+    auto *speedUp = item->findChild<QPushButton *>(QStringLiteral("speedUpPill"));
+    ASSERT_NE(speedUp, nullptr);
+    speedUp->click();
+    speedUp->click();
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    flush();
+    const auto entries = window->overlay()->entries();
+    EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                            [](ui::OverlayEntry *e) { return e && qobject_cast<ui::PinSheet *>(e->content()); }),
+              1);
     answerPin(send_test::kPin);
     ASSERT_TRUE(spinUntil([&] { return coinRows().size() == 2; }, 60000));
     EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("Transaction speed up successful"));
@@ -216,7 +228,7 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
     const QStringList added = coinRows().last();
     const QString replacement = added.value(0);
     ASSERT_TRUE(isTransactionHash(replacement));
-    EXPECT_EQ(added.mid(1), (QStringList{wallet.row.walletAddress, pending.to, "1.25", "0.000042", "0", "0", "0"}));
+    EXPECT_EQ(added.mid(1), (QStringList{wallet.row.walletAddress, pending.to, "1.25", "0.000042", QString::number(nonce), "0", "0"}));
     const QJsonObject onChain = net.chain().transaction(replacement);
     EXPECT_EQ(onChain.value("nonce").toString(), QStringLiteral("0x%1").arg(nonce, 0, 16));
     EXPECT_EQ(onChain.value("value").toString(), QStringLiteral("0x") + QString::number(eth::parseEther("1.25").convert_to<qulonglong>(), 16));

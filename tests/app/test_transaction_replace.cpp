@@ -54,7 +54,7 @@ TEST_F(ReplaceOnChain, NewerOfTwoPendingSendsIsReplaced)
         ASSERT_EQ(all.size(), before + 1);
         const QString replacement = all.last().value(0);
         ASSERT_TRUE(isTransactionHash(replacement));
-        EXPECT_EQ(all.last().mid(1), (QStringList{from, newer.to, "2", "0.000042", "0", "0", "0"}))
+        EXPECT_EQ(all.last().mid(1), (QStringList{from, newer.to, "2", "0.000042", QString::number(nonce + 1), "0", "0"}))
             << "the replaced row's amount, fee and nonce";
         EXPECT_EQ(state(newer.hash), (Rows{{"2", "0"}}));
         EXPECT_EQ(state(older.hash), (Rows{{"0", "0"}})) << "the older send is untouched";

@@ -1,6 +1,7 @@
 // The periodic task scheduler, driven by an injected clock and explicit
 // checks: due runs, the pause between checks, time-outs and failing runs.
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -37,11 +38,15 @@ TEST(PeriodicTaskScheduler, RunsAtOnceThenWhenTheIntervalHasPassed)
     EXPECT_EQ(runs, 1) << "no earlier run in memory: the first check runs the task";
     testing_support::spinFor(5);
 
+    // The minute's check timer is a very coarse one and fires a little
+    // early; the run is due at the check nearest its time, so a second early
+    // check after a run still starts one.
     const struct
     {
         qint64 advanceMs;
         int runsAfter;
-    } checks[] = {{60000, 1}, {59999, 1}, {1, 2}, {60000, 2}, {60000, 3}};
+    } checks[] = {{59500, 1}, {59500, 2}, {59500, 2}, {59500, 3}, {60000, 3},
+                  {29999, 3}, {1, 4}, {60000, 4}, {60000, 5}};
     for (const auto &c : checks) {
         now += c.advanceMs;
         scheduler.check();
@@ -50,6 +55,32 @@ TEST(PeriodicTaskScheduler, RunsAtOnceThenWhenTheIntervalHasPassed)
     }
     scheduler.stop();
     EXPECT_FALSE(scheduler.isStarted());
+}
+
+// On its real check timer, with a short interval and a clock that runs a
+// twentieth slow (every check comes a little before its time, as the very
+// coarse minute timer's do): a run at every second check, not every third.
+TEST(PeriodicTaskScheduler, RunsAtEverySecondCheckOfItsRealTimer)
+{
+    int runs = 0;
+    PeriodicTaskScheduler scheduler({QStringLiteral("BrevaneWallet"), 200ms, 1s, 100ms, 1000ms},
+                                    [&runs]() -> QCoro::Task<void> {
+                                        ++runs;
+                                        co_return;
+                                    });
+    QElapsedTimer elapsed;
+    elapsed.start();
+    int checks = 0;
+    constexpr int kChecks = 11;
+    scheduler.setClock([&] {
+        if (++checks == kChecks)
+            scheduler.stop();
+        return elapsed.elapsed() * 95 / 100;
+    });
+    scheduler.start();
+    ASSERT_TRUE(testing_support::waitUntil([&] { return checks >= kChecks; }, 30000));
+    EXPECT_GE(runs, (kChecks + 1) / 2) << "after " << checks << " checks";
+    EXPECT_LT(runs, kChecks) << "a run is never due a pause after the last";
 }
 
 TEST(PeriodicTaskScheduler, PauseKeptWithinTheCycleBounds)

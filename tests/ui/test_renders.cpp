@@ -44,7 +44,7 @@ TEST_F(Renders, PinSheet)
     sheet->typeDigit(QStringLiteral("4"));
     sheet->typeDigit(QStringLiteral("2"));
     render(QStringLiteral("pin_sheet"));
-    EXPECT_GE(sheet->height(), sheet->sizeHint().height()) << "the whole sheet fits in the window";
+    EXPECT_GE(sheet->height(), sheet->heightForWidth(sheet->width())) << "the whole sheet fits in the window";
     host->top()->close();
     EXPECT_EQ(testing_support::runTask(std::move(pending), 2000), QString());
 }

@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "app/routing/Navigator.h"
+#include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/Header.h"
 #include "ui/widgets/TextLabel.h"
@@ -28,6 +29,13 @@ QWidget *middleColumn(QWidget *screen)
     columns->addWidget(middle, 1);
     columns->addStretch(1);
     return middle;
+}
+
+QVBoxLayout *columnLayout(QWidget *middle)
+{
+    auto *column = new QVBoxLayout(middle);
+    column->setContentsMargins(0, 0, 0, ui::Sizes::hPx(3));
+    return column;
 }
 
 QWidget *chainHeader(const QString &title, const QString &chainName, QWidget *parent)

@@ -1,6 +1,8 @@
 #include "app/flows/SignedWriteFlow.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QUrl>
 
 #include <memory>
 
@@ -9,6 +11,8 @@
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/decimal/NumberText.h"
+#include "core/eth/ChainQueries.h"
+#include "core/eth/JsonRpcClient.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
 #include "store/wallet/WalletService.h"
@@ -39,6 +43,30 @@ QCoro::Task<void> askPin(std::shared_ptr<ConfirmState> state, QPointer<QWidget> 
         state->entry->close(true);
 }
 
+// The poll of each sent transaction is owned by an object of its own (a
+// child of the store or of the module's controller), so that one poll can be
+// ended alone.
+QHash<QString, QPointer<QObject>> &pollOwners()
+{
+    static QHash<QString, QPointer<QObject>> owners;
+    return owners;
+}
+
+// The nonce a sent transaction was signed with, as the node tells it.
+QCoro::Task<QString> signedNonce(QString rpcUrl, QString hash)
+{
+    try {
+        const std::optional<eth::TransactionInfo> info =
+            co_await eth::transactionByHash(eth::JsonRpcClient(QUrl(rpcUrl)), hash);
+        if (info && info->nonce)
+            co_return QString::fromStdString(info->nonce->str());
+        Log::write(QStringLiteral("Transaction Nonce Error == the node does not know ") + hash);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Transaction Nonce Error == ") + errorText(e));
+    }
+    co_return QStringLiteral("0");
+}
+
 QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
 {
     DBController *store = Registry::find<DBController>();
@@ -49,7 +77,8 @@ QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
     const Status status = isTransactionHash(result) ? Status::Pending : Status::Failed;
     try {
         co_await store->addTransaction(record.assetId, record.isToken, result, record.fromAddress, record.toAddress,
-                                       record.value, record.fee.value_or(doubleText(fee)), record.nonce, status, false,
+                                       record.value, record.fee.value_or(doubleText(fee)),
+                                       record.nonce.value_or(QStringLiteral("0")), status, false,
                                        QString::number(QDateTime::currentMSecsSinceEpoch()));
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
@@ -62,10 +91,16 @@ QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPoin
                                 QPointer<QWidget> context, std::function<void(eth::ReceiptOutcome)> onReceipt)
 {
     QPointer<DBController> store = Registry::find<DBController>();
-    QObject *pollOwner = stored ? static_cast<QObject *>(store.data()) : owner.data();
-    if (!pollOwner)
+    QObject *lifetime = stored ? static_cast<QObject *>(store.data()) : owner.data();
+    if (!lifetime)
         co_return;
+    const QString key = hash.toLower();
+    QPointer<QObject> pollOwner = new QObject(lifetime);
+    pollOwners().insert(key, pollOwner);
     const eth::ReceiptOutcome outcome = co_await awaitReceipt(rpcUrl, hash, pollOwner);
+    if (pollOwners().value(key) == pollOwner)
+        pollOwners().remove(key);
+    delete pollOwner.data();
     if (stored && store && (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed)) {
         const Status status = outcome == eth::ReceiptOutcome::Success ? Status::Confirm : Status::Failed;
         try {
@@ -75,16 +110,22 @@ QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPoin
         }
     }
     if (outcome == eth::ReceiptOutcome::StillPending)
-        BrevaneToast::show(context, stillPendingText());
+        BrevaneToast::show(context, stillPendingText(hash));
     if (owner && onReceipt)
         onReceipt(outcome);
 }
 
 } // namespace
 
-QString stillPendingText()
+void stopReceiptPoll(const QString &hash)
 {
-    return QStringLiteral("The transaction is still pending.");
+    if (QPointer<QObject> pollOwner = pollOwners().take(hash.toLower()))
+        delete pollOwner.data();
+}
+
+QString stillPendingText(const QString &hash)
+{
+    return QStringLiteral("The transaction %1 is still pending.").arg(web3_wallet_backend::Utils::shortForm(hash, 8));
 }
 
 QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate, FeeFailure failure,
@@ -190,8 +231,12 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
     if (w.owner && w.onResult)
         w.onResult(out.result);
     const bool stored = w.record && (sent || w.record->storeFailure);
-    if (stored)
-        co_await storeRow(*w.record, out.result, out.fee);
+    if (stored) {
+        TrxRecord record = *w.record;
+        if (sent && !record.nonce)
+            record.nonce = co_await signedNonce(w.rpcUrl, out.result);
+        co_await storeRow(std::move(record), out.result, out.fee);
+    }
     if (sent && w.pollReceipt)
         async::startDetached(followReceipt(w.rpcUrl, out.result, stored, w.owner, w.context, w.onReceipt),
                              QStringLiteral("Receipt"));

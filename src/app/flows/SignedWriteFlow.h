@@ -61,7 +61,9 @@ struct TrxRecord
     QString toAddress;
     QString value; // the amount as the user gave it
     std::optional<QString> fee = std::nullopt; // stored as given; the fee shown when none
-    QString nonce = QStringLiteral("0");
+    // Stored as given; when none, a sent write's row holds the nonce it was
+    // signed with, as the node tells it by the hash ("0" when it cannot).
+    std::optional<QString> nonce = std::nullopt;
     bool storeFailure = true; // false: a failed write stores no row
 };
 
@@ -129,7 +131,14 @@ struct WriteOutcome
 // 6. The shared poller's wait; Stopped when `owner` goes first.
 [[nodiscard]] QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
 
-// The toast of a wait that gave up while the transaction is still pending.
-QString stillPendingText();
+// Ends the receipt poll of a transaction that was replaced (cancelled or sped
+// up): it will never be mined, and waiting for it would only end in the
+// "still pending" toast. Its row's status is the replacing flow's to set.
+void stopReceiptPoll(const QString &hash);
+
+// The toast of a wait that gave up while the transaction `hash` is still
+// pending; it names the transaction, since it may come long after the screen
+// that sent it has gone.
+QString stillPendingText(const QString &hash);
 
 } // namespace flows

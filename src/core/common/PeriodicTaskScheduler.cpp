@@ -49,6 +49,11 @@ std::chrono::milliseconds PeriodicTaskScheduler::pause() const
     return std::clamp(m_settings.interval / 2, m_settings.minCycle, m_settings.maxCycle);
 }
 
+bool PeriodicTaskScheduler::isDue(std::chrono::milliseconds elapsed) const
+{
+    return elapsed + pause() / 2 >= m_settings.interval;
+}
+
 void PeriodicTaskScheduler::start()
 {
     m_checks->start();
@@ -70,7 +75,7 @@ void PeriodicTaskScheduler::check()
     if (m_awaiting)
         return;
     const qint64 now = m_clock();
-    if (m_lastStart && now - *m_lastStart < m_settings.interval.count())
+    if (m_lastStart && !isDue(std::chrono::milliseconds(now - *m_lastStart)))
         return;
     m_lastStart = now;
     m_awaiting = true;

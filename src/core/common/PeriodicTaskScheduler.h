@@ -1,9 +1,13 @@
 #pragma once
 // A named task run again and again at a fixed interval. Between two checks
 // the scheduler pauses half the interval, kept between the minimum and the
-// maximum cycle; a check starts a run when at least the interval has passed
-// since the previous run started. The run status is kept in memory only, so
-// the first check after start() runs the task at once.
+// maximum cycle; a check starts a run when the interval has passed since the
+// previous run started, give or take half a pause: the check nearest the due
+// time runs it. A check timer of a minute is a very coarse one and may fire
+// a few hundred milliseconds early; without that slack the second check
+// after a run would miss it by so little and the run would wait a whole
+// further pause. The run status is kept in memory only, so the first check
+// after start() runs the task at once.
 //
 // A run that has not completed after the time-out is abandoned (logged; the
 // task itself goes on), and a run that throws is logged; in both cases the
@@ -43,6 +47,8 @@ public:
     const Settings &settings() const { return m_settings; }
     // The pause between two checks.
     std::chrono::milliseconds pause() const;
+    // Whether a check at `elapsed` since the last run's start runs again.
+    bool isDue(std::chrono::milliseconds elapsed) const;
 
     void setClock(Clock clock) { m_clock = std::move(clock); }
 

@@ -21,3 +21,29 @@ QCoro::Task<QList<WalletModel>> WalletLocalService::getAllWallets()
     }
     co_return wallets;
 }
+
+WalletLocalService::Readable WalletLocalService::readForMigration()
+{
+    Readable readable;
+    const QJsonValue value = storage().read(kWalletListKey);
+    if (value.isUndefined())
+        return readable;
+    if (!value.isArray()) {
+        readable.isList = false;
+        readable.problems << QStringLiteral("The stored wallet list is not a list");
+        return readable;
+    }
+    const QJsonArray items = value.toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const QJsonValue item = items.at(i);
+        try {
+            if (!item.isObject())
+                throw std::runtime_error("the item is not a record");
+            readable.records.append(WalletModel::fromJson(item.toObject()));
+        } catch (const std::exception &e) {
+            readable.unreadable.append(item);
+            readable.problems << QStringLiteral("item %1: %2").arg(i + 1).arg(QString::fromUtf8(e.what()));
+        }
+    }
+    return readable;
+}

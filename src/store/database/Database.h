@@ -94,6 +94,10 @@ public:
     QCoro::Task<void> insertNewWallets(QList<WalletCompanion> rows);
     QCoro::Task<void> removeWalletFromWalletID(qint64 id);
     QCoro::Task<void> removeAllWallet();
+    // A wallet row with its balance rows (every wallet with every balance),
+    // in one transaction: both or neither.
+    QCoro::Task<void> removeWalletWithBalances(qint64 id);
+    QCoro::Task<void> removeAllWalletsWithBalances();
 
     // ---- chain (every read leaves out the debug chain) ----
     [[nodiscard]] QCoro::Task<QList<Chain>> getAllChain();

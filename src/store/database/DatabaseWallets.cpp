@@ -104,6 +104,28 @@ QCoro::Task<void> Database::removeAllWallet()
     });
 }
 
+QCoro::Task<void> Database::removeWalletWithBalances(qint64 id)
+{
+    return operation([this, id] {
+        ensureOpen();
+        inTransaction([this, id] {
+            deleteRows(wallet(), QStringLiteral("\"id\" = ?"), {QVariant::fromValue<qlonglong>(id)});
+            deleteRows(balance(), QStringLiteral("\"walletId\" = ?"), {QString::number(id)});
+        });
+    });
+}
+
+QCoro::Task<void> Database::removeAllWalletsWithBalances()
+{
+    return operation([this] {
+        ensureOpen();
+        inTransaction([this] {
+            deleteRows(wallet());
+            deleteRows(balance());
+        });
+    });
+}
+
 // ---- chain ----
 
 QCoro::Task<QList<Chain>> Database::getAllChain()

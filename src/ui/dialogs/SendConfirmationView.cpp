@@ -73,7 +73,7 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
     const Big amount(values.amount);
     const Big total = amount.add(Big(values.fee));
 
-    setFixedWidth(qRound(Sizes::recorded().width() * 0.54)); // 54 % of the window's width
+    setFixedWidth(Sizes::wPx(54));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(Sizes::wPx(2), Sizes::hPx(0.5), Sizes::wPx(2), Sizes::hPx(2));
     column->setSpacing(Sizes::hPx(1));

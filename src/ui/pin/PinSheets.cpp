@@ -131,6 +131,12 @@ QSize PinSheet::sizeHint() const
     return m_column->sizeHint() + QSize(2 * kRim, 2);
 }
 
+int PinSheet::heightForWidth(int width) const
+{
+    const int column = m_column->layout()->totalHeightForWidth(width - 2 * kRim);
+    return column < 0 ? sizeHint().height() : column + 2;
+}
+
 void PinSheet::typeDigit(const QString &digit)
 {
     if (m_entered.size() >= kPinLength)

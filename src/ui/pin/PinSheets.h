@@ -51,6 +51,11 @@ public:
     void backspace();
 
     QSize sizeHint() const override;
+    // The height at the sheet's real width: the description then keeps to
+    // one line as it is drawn, so every sheet of the same texts' length is
+    // as tall as the next (a choosing sheet and its repeat do not differ).
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
 
 protected:
     PinSheet(QString pin, const QString &titleKey, const QString &descriptionKey, OnDone onDone, QWidget *parent);

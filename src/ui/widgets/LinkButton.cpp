@@ -11,6 +11,9 @@ QPushButton *linkButton(const QString &text, const QFont &font, QMargins padding
     auto *link = new QPushButton(text, parent);
     link->setCursor(Qt::PointingHandCursor);
     link->setFlat(true);
+    // A link is clicked, not tabbed to: with focus it would keep a focus
+    // frame drawn around itself after every click.
+    link->setFocusPolicy(Qt::NoFocus);
     link->setFont(font);
     link->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; padding: %2px %3px %4px %5px; }"
                                        "QPushButton:hover { text-decoration: underline; }")

@@ -19,6 +19,7 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QWidget>
 
@@ -304,4 +305,7 @@ private:
     // ---- transaction detail (HomeTransactionDetail.cpp) ----
     // Cancel (action Cancel) or speed-up (SpeedUp) of `trx`.
     QCoro::Task<void> replaceTrx(TransactionModel trx, ActionType action);
+    // Hashes of the rows being replaced: a second tap on either button of
+    // such a row (a double click) starts nothing and opens no second PIN sheet.
+    QSet<QString> m_replacing;
 };

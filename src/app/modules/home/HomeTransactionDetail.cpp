@@ -111,6 +111,10 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
         co_return;
     const bool isCancel = action == ActionType::Cancel;
     const QString hash = trx.hash.toLower();
+    if (m_replacing.contains(hash))
+        co_return;
+    m_replacing.insert(hash);
+    QPointer<HomeController> self(this);
     const QString rpcUrl = chain->primaryRPCUrl;
     QPointer<DBController> store = dbController();
 
@@ -129,15 +133,20 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
     w.sentToast = isCancel ? QStringLiteral("Transaction cancel successful")
                            : QStringLiteral("Transaction speed up successful");
     w.errorToast = flows::ToastKind::Plain;
+    // The replacement's row: the original's amount and fee; its nonce, the
+    // original's own, is read back from the node as for every sent write.
     flows::TrxRecord record{m_selectedAsset->id, false, trx.from, trx.to, trx.value};
     record.fee = trx.fee;
-    record.nonce = trx.nonce;
     record.storeFailure = false;
     w.record = record;
 
     // From here on the controller may close: the rows are settled anyway.
     const flows::WriteOutcome out = co_await flows::runSignedWrite(std::move(w));
-    if (out.end != flows::WriteOutcome::End::Sent && out.end != flows::WriteOutcome::End::Failed)
-        co_return;
-    co_await settleReplaced(store, rpcUrl, hash, out.end == flows::WriteOutcome::End::Sent);
+    const bool replaced = out.end == flows::WriteOutcome::End::Sent;
+    if (replaced)
+        flows::stopReceiptPoll(hash); // the original will not be mined now
+    if (replaced || out.end == flows::WriteOutcome::End::Failed)
+        co_await settleReplaced(store, rpcUrl, hash, replaced);
+    if (self)
+        self->m_replacing.remove(hash);
 }

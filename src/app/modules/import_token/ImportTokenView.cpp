@@ -48,8 +48,7 @@ ImportTokenView::ImportTokenView() : m_controller(findController<ImportTokenCont
 {
     QWidget *content = screen_parts::middleColumn(this);
     const auto &t = brevane_theme::theme();
-    auto *layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, ui::Sizes::hPx(3));
+    QVBoxLayout *layout = screen_parts::columnLayout(content);
     layout->setSpacing(ui::Sizes::hPx(1.5));
     layout->addWidget(
         screen_parts::chainHeader(i18n::tr(QStringLiteral("import_token")), m_controller->chain().chainName, content));

@@ -13,6 +13,7 @@
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/Token.h"
 #include "core/wallet/WalletUtil.h"
+#include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
 
 namespace {
@@ -342,8 +343,10 @@ QCoro::Task<void> SendController::onMax()
             co_return;
     }
     const ExactBalance *exact = exactForSelected();
-    if (!exact)
+    if (!exact) {
+        BrevaneToast::showError(m_sendContext, kMaxWithoutBalance);
         co_return;
+    }
     const ExactBalance held = *exact;
     const quint64 generation = m_balanceGeneration;
     BigInt spendable = held.units;
@@ -359,8 +362,11 @@ QCoro::Task<void> SendController::onMax()
         }
         if (!alive || generation != m_balanceGeneration)
             co_return;
-        if (!fee)
-            co_return; // without the fee there is no safe maximum
+        if (!fee) {
+            // Without the fee there is no safe maximum; the user is told so.
+            BrevaneToast::showError(m_sendContext, kMaxWithoutFee);
+            co_return;
+        }
         spendable -= *fee;
     }
     setTv(spendable > 0 ? withoutTrailingZeros(eth::formatUnits(spendable, held.decimals)) : QStringLiteral("0"));

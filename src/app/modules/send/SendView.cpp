@@ -52,8 +52,7 @@ SendView::SendView() : m_controller(findController<SendController>())
     m_controller->setSendContext(this);
 
     QWidget *middle = screen_parts::middleColumn(this);
-    auto *column = new QVBoxLayout(middle);
-    column->setContentsMargins(0, ui::Sizes::hPx(1), 0, ui::Sizes::hPx(3));
+    QVBoxLayout *column = screen_parts::columnLayout(middle);
     column->setSpacing(ui::Sizes::hPx(1));
 
     column->addWidget(screen_parts::chainHeader(i18n::tr(QStringLiteral("send")), m_controller->chain().chainName, middle));

@@ -141,8 +141,10 @@ QCoro::Task<void> SettingController::onChangePassword()
     // Awaited so that a PIN that did not reach the disk is reported; the
     // store then keeps the old one in force.
     const QString error = co_await PinStore::storePin(second);
-    if (alive && !error.isEmpty())
-        BrevaneToast::showError(m_context, error);
+    if (alive && !error.isEmpty()) {
+        Log::write(QStringLiteral("Setting :: Change PIN Error == ") + error);
+        BrevaneToast::showError(m_context, QStringLiteral("The new PIN could not be saved; your old PIN stays in force."));
+    }
 }
 
 QCoro::Task<void> SettingController::showMnemonic(QString encryptedPhrase, QString walletAddress)
@@ -249,7 +251,7 @@ QCoro::Task<bool> SettingController::removeWallet(qint64 id)
     if (!alive)
         co_return false;
     if (!error.isEmpty()) {
-        reportRemovalError(error);
+        reportRemovalError(QStringLiteral("The wallet could not be removed. Please try again."), error);
         co_return false;
     }
     co_return true;
@@ -269,36 +271,45 @@ QCoro::Task<void> SettingController::removeAllConfirmed()
         error = errorText(e);
     }
     // The store is erased only once the rows are gone.
+    QString storeError;
     if (error.isEmpty())
-        error = co_await LocalStorageService::clearAllData();
+        storeError = co_await LocalStorageService::clearAllData();
     loadingUtils.hide();
     if (!alive)
         co_return;
     if (!error.isEmpty()) {
-        reportRemovalError(error);
+        // Wallets and balances go in one transaction: nothing was removed.
+        reportRemovalError(QStringLiteral("The wallets could not be removed. Please try again."), error);
         co_await getWalletList();
         co_return;
     }
-    if (Navigator *navigator = Navigator::instance())
-        navigator->clearAndPush(app_routes::home);
+    startOverAtHome(storeError);
 }
 
 QCoro::Task<void> SettingController::eraseStoreAndGoHome()
 {
     auto alive = guard();
     const QString error = co_await LocalStorageService::clearAllData();
-    if (!alive)
-        co_return;
-    if (!error.isEmpty()) {
-        reportRemovalError(error);
-        co_return;
-    }
+    if (alive)
+        startOverAtHome(error);
+}
+
+void SettingController::startOverAtHome(const QString &storeError)
+{
+    // The rows are gone. In memory the store is empty whatever the disk
+    // said, PIN included; a file that could not be written now is written
+    // again with the next change. The toast goes on the window, which stays
+    // when this screen goes.
+    if (!storeError.isEmpty())
+        reportRemovalError(QStringLiteral("Your wallets were removed, but the PIN and settings could not yet be "
+                                          "erased from the disk. Check that the wallet's data folder can be written."),
+                           storeError, m_context ? m_context->window() : nullptr);
     if (Navigator *navigator = Navigator::instance())
         navigator->clearAndPush(app_routes::home);
 }
 
-void SettingController::reportRemovalError(const QString &error)
+void SettingController::reportRemovalError(const QString &message, const QString &error, QWidget *context)
 {
     Log::write(QStringLiteral("Setting :: Remove Wallet Error == ") + error);
-    BrevaneToast::showError(m_context, QStringLiteral("The wallet could not be removed: ") + error);
+    BrevaneToast::showError(context ? context : m_context.data(), message);
 }

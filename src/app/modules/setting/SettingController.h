@@ -56,7 +56,9 @@ public:
 
     // Confirmation, then the PIN, then the removal. Removing the last wallet
     // (or all of them) also erases the key-value store and starts over at
-    // "/home"; that happens only once the rows are gone.
+    // "/home"; that happens only once the rows are gone. A store that cannot
+    // be erased on disk then is said so, and the start over happens anyway:
+    // the wallets are gone, and so is the PIN in force.
     void onWalletDelete(qint64 id);
     void removeAllWallet();
     // Deletes one wallet under the loading dialog and reloads the list.
@@ -77,7 +79,10 @@ private:
     QCoro::Task<void> removeOneConfirmed(qint64 id);
     QCoro::Task<void> removeAllConfirmed();
     QCoro::Task<void> eraseStoreAndGoHome();
-    void reportRemovalError(const QString &error);
+    void startOverAtHome(const QString &storeError);
+    // Logs the store's own error and shows `message` (on `context`, or on
+    // the settings screen).
+    void reportRemovalError(const QString &message, const QString &error, QWidget *context = nullptr);
 
     QPointer<QWidget> m_context;
     QList<Wallet> m_wallets;

@@ -56,7 +56,9 @@ ShowSRPView::ShowSRPView(SettingController *controller, QWidget *parent) : QWidg
     auto *warning = setting_parts::warningBox(
         {{i18n::tr(QStringLiteral("show_srp_1"))},
          {i18n::tr(QStringLiteral("show_srp_2")), true},
-         {i18n::tr(QStringLiteral("show_srp_3"), {{QStringLiteral("num"), count}})},
+         // One sentence that flows with the pane's width: the table's line
+         // break inside it would split it wherever the pane happens to wrap.
+         {i18n::tr(QStringLiteral("show_srp_3"), {{QStringLiteral("num"), count}}).replace(QLatin1Char('\n'), QLatin1Char(' '))},
          {i18n::tr(QStringLiteral("show_srp_4")), true}},
         Qt::AlignHCenter, page);
     auto *warningRow = new QHBoxLayout();

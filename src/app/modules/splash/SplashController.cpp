@@ -10,6 +10,7 @@
 #include "app/shell/AppExit.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
+#include "core/common/Log.h"
 #include "core/storage/LocalStorageService.h"
 #include "core/storage/Storage.h"
 #include "core/storage/WalletLocalService.h"
@@ -74,7 +75,8 @@ QCoro::Task<void> SplashController::decide()
         }
     } catch (const std::exception &e) {
         if (alive)
-            showError(errorText(e), &SplashController::decide);
+            showError(QStringLiteral("Your wallets could not be read. Please try again."), errorText(e),
+                      &SplashController::decide);
         co_return;
     }
     co_await askPin();
@@ -83,11 +85,13 @@ QCoro::Task<void> SplashController::decide()
 QCoro::Task<void> SplashController::migrateLegacyWallets()
 {
     auto alive = guard();
-    const QList<WalletModel> legacy = co_await WalletLocalService::getAllWallets();
-    if (!alive || legacy.isEmpty())
-        co_return;
+    const WalletLocalService::Readable legacy = WalletLocalService::readForMigration();
+    for (const QString &problem : legacy.problems)
+        Log::write(QStringLiteral("Splash :: legacy wallet list: kept as stored, not moved: ") + problem);
+    if (legacy.records.isEmpty())
+        co_return; // nothing to move; whatever is stored stays
     QList<WalletCompanion> rows;
-    for (const WalletModel &record : legacy) {
+    for (const WalletModel &record : legacy.records) {
         WalletCompanion row;
         row.walletName = record.walletName;
         row.walletAddress = record.address;
@@ -97,8 +101,9 @@ QCoro::Task<void> SplashController::migrateLegacyWallets()
         rows.append(row);
     }
     co_await dbController()->addNewWallets(rows);
-    // Only now: a failed store above leaves the list for the next try.
-    storage().write(WalletLocalService::kWalletListKey, QJsonArray());
+    // Only now: a failed store above leaves the list for the next try. The
+    // records that could not be read stay in it (empty when there are none).
+    storage().write(WalletLocalService::kWalletListKey, legacy.unreadable);
 }
 
 QCoro::Task<void> SplashController::askPin()
@@ -158,7 +163,8 @@ QCoro::Task<void> SplashController::reimport()
         co_await dbController()->deleteEverything();
     } catch (const std::exception &e) {
         if (alive)
-            showError(errorText(e), &SplashController::reimport);
+            showError(QStringLiteral("The wallet data could not be erased. Please try again."), errorText(e),
+                      &SplashController::reimport);
         co_return;
     }
     if (alive)
@@ -176,10 +182,12 @@ QCoro::Task<void> SplashController::exitApp()
     exitApplication(0);
 }
 
-void SplashController::showError(const QString &error, std::function<QCoro::Task<void>(SplashController *)> retry)
+void SplashController::showError(const QString &message, const QString &error,
+                                 std::function<QCoro::Task<void>(SplashController *)> retry)
 {
+    Log::write(QStringLiteral("Splash Error == ") + error);
     QPointer<SplashController> self(this);
-    d.show(error, QStringLiteral("Something Went Wrong"), QString(),
+    d.show(message, QStringLiteral("Something Went Wrong"), QString(),
            [self, retry] {
                d.hide();
                if (self)

@@ -1,15 +1,16 @@
 #pragma once
 // The first screen of every run. After the delay it decides where the user
 // goes:
-//  - no wallet: the legacy wallet list is moved into the database (all
-//    records in one transaction; the list is emptied only after it committed),
-//    then "/home";
+//  - no wallet: the readable records of the legacy wallet list are moved
+//    into the database (in one transaction; only after it committed does the
+//    list lose them), then "/home". Records that cannot be read are logged
+//    and stay in the list: never lost, and never holding back the others;
 //  - wallets but no stored PIN: the "Missing Files" dialog, whose action
 //    erases the key-value store and every table but chain and token;
 //  - otherwise the PIN: right goes "/home", a closed sheet asks "Are You
 //    Sure?" ("No" asks again, "Exit" flushes the store and ends the run).
-// A failing step shows its error with "Retry" instead of leaving the splash
-// waiting.
+// A failing step says what could not be done, with "Retry", instead of
+// leaving the splash waiting; the error itself goes to the log.
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -51,8 +52,9 @@ private:
     QCoro::Task<void> askPin();
     QCoro::Task<void> reimport();
     QCoro::Task<void> exitApp();
-    // Shows `error` with "Retry", which runs `retry` again.
-    void showError(const QString &error, std::function<QCoro::Task<void>(SplashController *)> retry);
+    // Logs `error` and shows `message` with "Retry", which runs `retry` again.
+    void showError(const QString &message, const QString &error,
+                   std::function<QCoro::Task<void>(SplashController *)> retry);
     void goHome();
 
     QPointer<QWidget> m_context;
