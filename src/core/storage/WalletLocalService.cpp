@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "core/common/ErrorText.h"
 #include "core/storage/Storage.h"
 
 QCoro::Task<QList<WalletModel>> WalletLocalService::getAllWallets()
@@ -42,7 +43,7 @@ WalletLocalService::Readable WalletLocalService::readForMigration()
             readable.records.append(WalletModel::fromJson(item.toObject()));
         } catch (const std::exception &e) {
             readable.unreadable.append(item);
-            readable.problems << QStringLiteral("item %1: %2").arg(i + 1).arg(QString::fromUtf8(e.what()));
+            readable.problems << QStringLiteral("item %1: %2").arg(i + 1).arg(errorText(e));
         }
     }
     return readable;

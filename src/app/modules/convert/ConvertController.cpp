@@ -5,6 +5,7 @@
 #include "app/modules/convert/stake/StakeController.h"
 #include "app/modules/convert/swap/SwapController.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "ui/overlay/OverlayHost.h"
@@ -46,7 +47,7 @@ QCoro::Task<void> ConvertController::getPreData()
     try {
         first = co_await dbController()->getFirstWallet();
     } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Convert Wallet Error == ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Convert Wallet Error == ") + errorText(e));
     }
     if (!alive)
         co_return;
@@ -82,7 +83,7 @@ void ConvertController::tellTabs()
         registry.find<BridgeController>()->onChangeWallet();
         registry.find<StakeController>()->onChangeWallet();
     } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Convert Wallet Error == ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Convert Wallet Error == ") + errorText(e));
     }
 }
 
@@ -95,7 +96,7 @@ QCoro::Task<void> ConvertController::selectWallet()
     try {
         wallets = co_await dbController()->getAllWallets();
     } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Convert Wallet Error == ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Convert Wallet Error == ") + errorText(e));
     }
     if (!alive || walletPicker())
         co_return;

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QTimer>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "core/decimal/NumberText.h"
@@ -191,7 +192,7 @@ QCoro::Task<std::optional<Chain>> HomeController::storedOrFirstChain()
             chain = co_await dbController()->getSingleChainByID(*stored);
         } catch (const std::exception &e) {
             // An id that names no network row: take the first network.
-            Log::write(QStringLiteral("Stored network ") + *stored + QStringLiteral(" not found: ") + QString::fromUtf8(e.what()));
+            Log::write(QStringLiteral("Stored network ") + *stored + QStringLiteral(" not found: ") + errorText(e));
         }
         if (!alive)
             co_return std::nullopt;

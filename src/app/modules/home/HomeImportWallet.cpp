@@ -5,6 +5,7 @@
 #include "app/modules/home/HomeController.h"
 #include "app/modules/home/onboarding/ImportWalletDialog.h"
 #include "app/modules/home/onboarding/PastedPhrase.h"
+#include "core/common/ErrorText.h"
 #include "core/i18n/AppTranslation.h"
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/SeedPhraseInput.h"
@@ -116,7 +117,7 @@ void HomeController::confirmAction()
         closeOnboardingDialog();
         addWalletName(phrase, kImportedPhrase);
     } catch (const std::exception &e) {
-        m_importError = QString::fromUtf8(e.what());
+        m_importError = errorText(e);
     }
     update();
 }

@@ -8,6 +8,7 @@
 #include "app/modules/home/onboarding/AddWalletDialog.h"
 #include "app/modules/home/onboarding/CreateWalletDialog.h"
 #include "app/modules/home/onboarding/VerifySeedDialog.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/crypto/Bip39.h"
 #include "core/crypto/SecureWipe.h"
@@ -134,7 +135,7 @@ void HomeController::createWalletDialog(std::optional<QString> phrase)
         try {
             words = newPhrase();
         } catch (const std::exception &e) {
-            Log::write(QStringLiteral("Create Phrase Error == ") + QString::fromUtf8(e.what()));
+            Log::write(QStringLiteral("Create Phrase Error == ") + errorText(e));
             BrevaneToast::showError(m_homeContext, QStringLiteral("A new recovery phrase could not be made"));
             return;
         }

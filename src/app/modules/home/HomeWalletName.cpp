@@ -4,6 +4,7 @@
 
 #include "app/modules/home/HomeController.h"
 #include "app/modules/home/onboarding/WalletNameDialog.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
@@ -35,7 +36,7 @@ QCoro::Task<QString> removeWalletRow(QString address)
         }
         co_return QString();
     } catch (const std::exception &e) {
-        co_return QString::fromUtf8(e.what());
+        co_return errorText(e);
     }
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "app/routing/Navigator.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "core/eth/Address.h"
@@ -68,7 +69,7 @@ QCoro::Task<void> ImportTokenController::getTokenDetail()
     try {
         detail = co_await web3_wallet_backend::Token::getTokenDetail(address, m_chain.primaryRPCUrl);
     } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Token detail of an unreadable address: ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Token detail of an unreadable address: ") + errorText(e));
     }
     // Only the newest lookup, for the address still in the field, counts.
     if (!alive || generation != m_generation)
@@ -102,7 +103,7 @@ QCoro::Task<bool> ImportTokenController::addToken()
         const QString contract = eth::Address::parse(address).toHex();
         co_await dbController()->addToken(name, symbol, std::nullopt, decimals, contract, m_chain.chainId);
     } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Import token failed: ") + QString::fromUtf8(e.what()));
+        Log::write(QStringLiteral("Import token failed: ") + errorText(e));
         if (alive)
             m_storing = false;
         co_return false;
