@@ -12,7 +12,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
-#include "store/Watch.h"
+#include "store/database/Watch.h"
 #include "store/rows/Wallet.h"
 
 namespace ui {

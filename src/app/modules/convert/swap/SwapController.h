@@ -23,7 +23,7 @@
 #include "app/modules/convert/swap/Debounce.h"
 #include "app/modules/convert/swap/SwapRules.h"
 #include "core/swap/SwapOperations.h"
-#include "store/Watch.h"
+#include "store/database/Watch.h"
 #include "store/rows/Chain.h"
 #include "store/rows/QueryRows.h"
 #include "store/rows/Token.h"
