@@ -19,8 +19,8 @@ QCoro::Task<std::vector<BigInt>> readAmounts(eth::Contract contract, QString fun
 }
 } // namespace
 
-Swap::Swap(eth::Address address, eth::JsonRpcClient client, std::optional<BigInt> chainId)
-    : m_contract(abi(), address, std::move(client), std::move(chainId))
+Swap::Swap(eth::Address address, eth::JsonRpcClient client, BigInt chainId)
+    : m_contract(abi(), address, std::move(client)), m_chainId(std::move(chainId))
 {
 }
 

@@ -14,7 +14,8 @@
 class SwapService
 {
 public:
-    // `chainId` is the one the caller read from the network; writes sign for it.
+    // Writes sign for `chainId`, the chain of the caller's chain row (TxSender
+    // checks the node against it).
     SwapService(eth::JsonRpcClient client, BigInt chainId);
 
     // Whole `toContract` tokens that `amountIn` whole `fromContract` tokens
