@@ -103,7 +103,8 @@ TEST(ContractFake, WriteFillsOnlyWhatIsMissing)
         RpcFake fake;
         fake_chain::answerLikeAChain(fake);
         const Erc20 token(tokenAddress, eth::JsonRpcClient(QUrl(fake.url())), c.bindingChainId);
-        EXPECT_EQ(runTask(token.approve(spender, 5, key, c.tx)), fake_chain::sentHash(fake));
+        const QString hash = runTask(token.approve(spender, 5, key, c.tx));
+        EXPECT_EQ(hash, fake_chain::sentHash(fake));
         EXPECT_EQ(fake.methods(), c.methods);
         const auto sent =
             eth::decodeLegacyTransaction(eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));

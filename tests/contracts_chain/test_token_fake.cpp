@@ -149,7 +149,8 @@ TEST(TokenFake, TransferSendsTheTokensUnitsToTheContract)
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_call", Reply::result(decimalsAnswer));
-        EXPECT_EQ(runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), kChainId, given)), sentHash(fake));
+        const QString hash = runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), kChainId, given));
+        EXPECT_EQ(hash, sentHash(fake));
         const auto sent =
             eth::decodeLegacyTransaction(eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));
         EXPECT_EQ(sent.tx.to->toHex(), kToken);

@@ -106,7 +106,8 @@ TEST(HostileNode, AnotherChainGetsNothingSigned)
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_chainId", Reply::result("0x89"));
-        EXPECT_EQ(run(w, fake, 137).text, sentHash(fake));
+        const QString answer = run(w, fake, 137).text;
+        EXPECT_EQ(answer, sentHash(fake));
         const QString raw = fake.lastParams("eth_sendRawTransaction").at(0).toString();
         EXPECT_EQ(eth::decodeLegacyTransaction(eth::fromHex(raw)).chainId, 137);
     }

@@ -184,7 +184,8 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             answerLikeAChain(fake);
             const signed_pending::Pending pending = walletPending(signedFor);
             fake.on("eth_getTransactionByHash", Reply::result(pending.json));
-            EXPECT_EQ(replaceOn(fake, cancel, pending.hash), sentHash(fake));
+            const QString answer = replaceOn(fake, cancel, pending.hash);
+            EXPECT_EQ(answer, sentHash(fake));
             EXPECT_EQ(fake.methods(), (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash",
                                                    "eth_gasPrice", "eth_chainId", "eth_estimateGas",
                                                    "eth_sendRawTransaction"}));
