@@ -449,8 +449,12 @@ void Database::commitTransaction()
 {
     QSqlDatabase db = connection();
     --m_transactionDepth;
-    if (!db.commit()) {
-        const QString error = sqlite_failure::text(db.lastError(), m_path);
+    // Not db.commit(): the driver's error of a failed commit drops SQLite's
+    // code, which tells a full disk apart.
+    QSqlQuery commit(db);
+    if (!commit.exec(QStringLiteral("COMMIT"))) {
+        const QString error = sqlite_failure::text(commit.lastError(), m_path);
+        commit.finish();
         db.rollback();
         m_pendingChanges.clear();
         throw StoreError(QStringLiteral("Cannot commit: ") + error);

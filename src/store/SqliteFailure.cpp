@@ -31,7 +31,14 @@ QString text(const QSqlError &error, const QString &path)
 {
     bool numeric = false;
     const int code = error.nativeErrorCode().toInt(&numeric);
-    return text(numeric ? code : SQLITE_ERROR, error.text(), path);
+    if (!numeric)
+        return error.text();
+    // For the failures named here SQLite's own words go with the message; the
+    // driver's ("Unable to fetch row") say nothing more. Other errors keep
+    // their text as it was.
+    const QString own = error.databaseText().isEmpty() ? error.text() : error.databaseText();
+    const QString named = text(code, own, path);
+    return named == own ? error.text() : named;
 }
 
 } // namespace sqlite_failure
