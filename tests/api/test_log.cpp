@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/common/Log.h"
+#include "core/common/OutsideText.h"
 #include "store/api/ApiService.h"
 #include "support/HttpFake.h"
 #include "support/LogCapture.h"
@@ -95,6 +96,29 @@ TEST(Log, AnswerBodiesAreLoggedDecodedWithoutSecrets)
         (void)runTask(api.getRequest(http.url("/a"), c.mode)); // only its log line is checked
         EXPECT_EQ(log.lines().value(1), QStringLiteral("\u2B07\uFE0F ") + http.url("/a") + '\n' + QString::fromUtf8(c.logged));
     }
+}
+
+// A server's megabytes reach neither the log nor the user whole: the body's
+// log line and the API's message are cut, with the full length noted.
+TEST(Log, OutsideTextsAreCut)
+{
+    HttpFake http;
+    ApiService api(10s);
+    const QByteArray digits(10 << 20, '7');
+    http.route("/digits", HttpFake::Reply::text(digits, "text/plain"));
+    http.route("/envelope", HttpFake::Reply::json(QJsonObject{{"status", false}, {"message", QString(1 << 20, u'm')}}));
+    LogCapture log;
+    const std::optional<QJsonValue> body = runTask(api.getRequest(http.url("/digits")));
+    ASSERT_TRUE(body);
+    EXPECT_EQ(body->toString().size(), digits.size()) << "the caller gets the whole answer";
+    const Result result = runTask(api.newGetRequest(http.url("/envelope")));
+    EXPECT_FALSE(result.status);
+    EXPECT_LE(result.message.size(), outside_text::kMaxLength + 60);
+    EXPECT_TRUE(result.message.endsWith(QStringLiteral("(cut: 1048576 characters in all)"))) << result.message.right(60).toStdString();
+    ASSERT_FALSE(log.lines().isEmpty());
+    for (const QString &line : log.lines())
+        EXPECT_LE(line.size(), outside_text::kMaxLogBody + 200) << line.left(80).toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("(cut: %1 characters in all)").arg(digits.size())));
 }
 
 TEST(Log, ApiKeyIsLeftOutOfUrls)

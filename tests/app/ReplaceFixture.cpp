@@ -38,7 +38,7 @@ send_test::TestWallet ReplaceTest::readyWallet(int chainId)
     const send_test::TestWallet wallet = addWallet();
     net.transferCoin(chainId, wallet.row.walletAddress, send_test::units(QStringLiteral("5")), 4);
     const QString used = run(WalletUtil::transferCoin(wallet.row.walletAddress, send_test::freshAddress(), wallet.key,
-                                                      QStringLiteral("0.01"), rpc(chainId)));
+                                                      QStringLiteral("0.01"), rpc(chainId), chainId));
     EXPECT_TRUE(isTransactionHash(used)) << used.toStdString();
     EXPECT_TRUE(spinUntil([&] { return home() && home()->selectedWallet() && home()->selectedWallet()->id == wallet.row.id; }));
     return wallet;
@@ -57,7 +57,7 @@ Sent ReplaceTest::sendAt(const send_test::TestWallet &wallet, const QString &val
     request.value = eth::parseEther(value);
     request.nonce = BigInt(nonce);
     sent.hash = run(eth::TxSender::send(eth::JsonRpcClient(QUrl(rpc(chainId))), eth::PrivateKey::fromHex(wallet.key),
-                                        request));
+                                        chainId, request));
     QString assetId;
     for (const Chain &chain : run(db->getAllChain()))
         if (chain.chainId == QString::number(chainId))

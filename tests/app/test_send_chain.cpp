@@ -45,7 +45,8 @@ protected:
             request.to = eth::Address::parse(freshAddress());
             request.value = eth::parseEther(QStringLiteral("0.01"));
             (void)run(eth::TxSender::send(eth::JsonRpcClient(QUrl(ownChain().primaryRPCUrl)),
-                                          eth::PrivateKey::fromHex(wallet.key), request)); // the hash is not needed
+                                          eth::PrivateKey::fromHex(wallet.key),
+                                          eth::chainIdFromText(ownChain().chainId), request)); // the hash is not needed
         }
     }
     QString feeShown() const

@@ -8,8 +8,14 @@
 #include "AppFixture.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "core/common/Async.h"
+#include "core/common/OutsideText.h"
+#include "core/crypto/Digest.h"
 #include "core/crypto/Encryption.h"
+#include "core/eth/Hex.h"
 #include "core/settings/InstallSettings.h"
+#include "core/wallet/WalletUtil.h"
+#include "support/LogCapture.h"
+#include "support/RpcFake.h"
 #include "ui/dialogs/SendConfirmationView.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/pin/PasswordManager.h"
@@ -86,7 +92,8 @@ protected:
         w.owner = &owner;
         w.context = window.get();
         w.wallet = wallet;
-        w.rpcUrl = app_test::closedOrigin(); // nothing answers there: a sent row's nonce stays "0"
+        w.chain.primaryRPCUrl = app_test::closedOrigin(); // nothing answers there: a sent row's nonce stays "0"
+        w.chain.chainId = QStringLiteral("9898");
         w.estimateFee = [this] {
             ++estimates;
             return feeOf(0.000021);
@@ -98,8 +105,9 @@ protected:
                                                       std::move(confirm), {});
             return window->overlay()->push(view, {});
         };
-        w.write = [this](QString key) {
+        w.write = [this](QString key, BigInt chainId) {
             keys << key;
+            chainIds << chainId;
             return answerText(kHash);
         };
         w.record = flows::TrxRecord{QStringLiteral("1"), false, kAddress, kAddress, QStringLiteral("1")};
@@ -138,6 +146,7 @@ protected:
     int estimates = 0;
     QList<double> shownFees;
     QStringList keys;
+    QList<BigInt> chainIds;
 };
 
 } // namespace
@@ -152,6 +161,7 @@ TEST_F(SignedWriteFlowTest, FeeStep)
     EXPECT_EQ(shownFees, QList<double>{0.5});
     EXPECT_EQ(outcome.end, WriteOutcome::End::Sent);
     EXPECT_EQ(keys, QStringList{kKey}) << "the write gets the decrypted key";
+    EXPECT_EQ(chainIds, QList<BigInt>{9898}) << "and the chain row's chain id";
 
     // A failed estimate shows 0, or refuses with its text before any dialog.
     flows::SignedWrite zero = write();
@@ -250,7 +260,7 @@ TEST_F(SignedWriteFlowTest, ReplacementStepsBeforeTheKeyAndItsOwnRow)
         w.confirmation = {};
         w.estimateFee = {};
         w.beforeWrite = [&steps] { return markLater(steps); };
-        w.write = [&steps, answer](QString) {
+        w.write = [&steps, answer](QString, BigInt) {
             steps << QStringLiteral("write");
             return answerText(answer);
         };
@@ -266,5 +276,75 @@ TEST_F(SignedWriteFlowTest, ReplacementStepsBeforeTheKeyAndItsOwnRow)
             EXPECT_EQ(rows, (QList<QStringList>{{kHash, "0.000042", "7", "0"}}));
         else
             EXPECT_TRUE(rows.isEmpty()) << rows.value(0).join(',').toStdString();
+    }
+}
+
+// A coin send through the pipeline against a scripted node that lies: what
+// the user is told, what is stored and what is followed.
+TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    const QString huge(1 << 20, u'x');
+    struct Case {
+        const char *name;
+        QString nodeChainId;
+        Reply sendAnswer;
+        QString toastHas;
+        bool sentRow;    // a Pending row under the transaction's own hash, polled
+        bool signedAny;  // anything reached "eth_sendRawTransaction"
+    };
+    const Case cases[] = {
+        {"another chain", "0x89", Reply::rawHash(), "The node serves chain 137, not chain 9898", false, false},
+        {"another hash", "0x26aa", Reply::result(kHash), "may have been sent", true, true},
+        {"a megabyte of error", "0x26aa", Reply::nodeError(-32000, huge), "characters in all)", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+        RpcFake node;
+        node.on("eth_chainId", Reply::result(c.nodeChainId));
+        node.on("eth_gasPrice", Reply::result("0x3b9aca00"));
+        node.on("eth_getTransactionCount", Reply::result("0x5"));
+        node.on("eth_estimateGas", Reply::result("0x5208"));
+        node.on("eth_sendRawTransaction", c.sendAnswer);
+        QStringList polled;
+        eth::ReceiptPoller::shared().setStatusQuery([&polled](QString, QString hash) {
+            polled << hash;
+            return receiptStatus(1);
+        });
+        flows::SignedWrite w = write();
+        w.chain.primaryRPCUrl = node.url();
+        w.confirmation = {};
+        w.write = [url = node.url()](QString key, BigInt chainId) {
+            return WalletUtil::transferCoin(kAddress, kAddress, key, QStringLiteral("1"), url, chainId);
+        };
+        testing_support::LogCapture log;
+        const WriteOutcome outcome = runConfirmed(w);
+        ASSERT_TRUE(spinUntil([&] { return eth::ReceiptPoller::shared().openCount() == 0; }));
+        flush();
+
+        const ui::ToastWidget *toast = BrevaneToast::current();
+        ASSERT_NE(toast, nullptr);
+        EXPECT_TRUE(toast->message().contains(c.toastHas)) << toast->message().left(400).toStdString();
+        EXPECT_LE(toast->message().size(), outside_text::kMaxLength + 200);
+        EXPECT_EQ(node.count("eth_sendRawTransaction"), c.signedAny ? 1 : 0);
+        const QList<QStringList> rows = stored();
+        ASSERT_EQ(rows.size(), 1);
+        EXPECT_LE(rows[0][0].size(), outside_text::kMaxLength + 200);
+        for (const QString &line : log.lines())
+            EXPECT_LE(line.size(), outside_text::kMaxLength + 200);
+        if (c.sentRow) {
+            const QString raw = node.lastParams("eth_sendRawTransaction").at(0).toString();
+            const QString own = eth::toHex(crypto::keccak256(eth::fromHex(raw)));
+            EXPECT_EQ(outcome.end, WriteOutcome::End::Sent);
+            EXPECT_EQ(outcome.result, own);
+            EXPECT_EQ(rows[0], (QStringList{own, "0.000021", "1"})) << "stored, then confirmed by its receipt";
+            EXPECT_EQ(polled, QStringList{own});
+        } else {
+            EXPECT_EQ(outcome.end, WriteOutcome::End::Failed);
+            EXPECT_EQ(rows[0][2], "3");
+            EXPECT_TRUE(polled.isEmpty());
+        }
     }
 }

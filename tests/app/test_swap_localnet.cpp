@@ -124,7 +124,8 @@ TEST_F(SwapLocalTest, AnApprovalStillPendingStopsTheSwap)
     ASSERT_TRUE(spinUntil([this] { return swap()->isBusy(); }));
     ASSERT_TRUE(spinUntil([this] { return !swap()->isBusy(); }, 30000));
     ASSERT_NE(BrevaneToast::current(), nullptr);
-    EXPECT_EQ(BrevaneToast::current()->message(), flows::stillPendingText());
+    EXPECT_TRUE(BrevaneToast::current()->message().endsWith(QStringLiteral(" is still pending.")))
+        << BrevaneToast::current()->message().toStdString();
     EXPECT_NE(topDialogTitle(), "Swap Successful");
 
     // Only the approval was sent: once mined, one transaction and the tokens untouched.

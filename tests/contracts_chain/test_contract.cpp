@@ -41,8 +41,8 @@ TEST(ContractChain, ReadFailures)
 {
     const Ganache &chain = Ganache::shared();
     const QString reverter = deployTestContract(chain, "Reverter");
-    const Erc20 onReverter(eth::Address::parse(reverter), clientOf(chain));
-    const Erc20 onNothing(eth::Address::parse(freshAddress()), clientOf(chain));
+    const Erc20 onReverter(eth::Address::parse(reverter), clientOf(chain), chain.chainId());
+    const Erc20 onNothing(eth::Address::parse(freshAddress()), clientOf(chain), chain.chainId());
 
     // A revert is the node's error; an address without code answers nothing to decode.
     try {
@@ -79,7 +79,7 @@ TEST(ContractFake, WriteFillsOnlyWhatIsMissing)
 
     struct Case {
         const char *name;
-        std::optional<BigInt> bindingChainId;
+        BigInt bindingChainId;
         std::optional<eth::TxRequest> tx;
         QStringList methods;
         BigInt chainId, gasPrice, nonce;
@@ -89,22 +89,22 @@ TEST(ContractFake, WriteFillsOnlyWhatIsMissing)
     given.nonce = BigInt(42);
     given.to = eth::Address::parse("0x4444444444444444444444444444444444444444"); // replaced by the contract
     given.data = "ignored";
+    // The node is always asked for its chain id, and only checked against
+    // the binding's.
     const QList<Case> cases = {
-        {"nothing given", std::nullopt, std::nullopt,
+        {"nothing given", fake_chain::kChainId, std::nullopt,
          {"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas", "eth_sendRawTransaction"},
          1, 1000000000, 5},
-        {"binding chain id", BigInt(9898), std::nullopt,
-         {"eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas", "eth_sendRawTransaction"},
-         9898, 1000000000, 5},
-        {"caller's price and nonce", BigInt(9898), given, {"eth_estimateGas", "eth_sendRawTransaction"},
-         9898, 7000000000, 42},
+        {"caller's price and nonce", fake_chain::kChainId, given,
+         {"eth_chainId", "eth_estimateGas", "eth_sendRawTransaction"}, 1, 7000000000, 42},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         RpcFake fake;
         fake_chain::answerLikeAChain(fake);
         const Erc20 token(tokenAddress, eth::JsonRpcClient(QUrl(fake.url())), c.bindingChainId);
-        EXPECT_EQ(runTask(token.approve(spender, 5, key, c.tx)), fake_chain::kHash);
+        const QString hash = runTask(token.approve(spender, 5, key, c.tx));
+        EXPECT_EQ(hash, fake_chain::sentHash(fake));
         EXPECT_EQ(fake.methods(), c.methods);
         const auto sent =
             eth::decodeLegacyTransaction(eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));

@@ -112,19 +112,19 @@ TEST(TokenChain, TransferIsMinedInTheTokensUnits)
     const QString to = freshAddress();
     const QString key = chain.privateKey(0);
 
-    const QString hash = runTask(Token::transferToken(tokens().plain, to, "1.5", key, rpc));
+    const QString hash = runTask(Token::transferToken(tokens().plain, to, "1.5", key, rpc, chain.chainId()));
     ASSERT_TRUE(isTransactionHash(hash)) << hash.toStdString();
     EXPECT_EQ(chain.receipt(hash).value("status").toString(), "0x1");
     EXPECT_EQ(tokenUnits(chain, tokens().plain, to), kOneToken * 3 / 2);
 
     // "1" of a 6-decimal token is 10^6 base units.
-    ASSERT_TRUE(isTransactionHash(runTask(Token::transferToken(tokens().six, to, "1", key, rpc))));
+    ASSERT_TRUE(isTransactionHash(runTask(Token::transferToken(tokens().six, to, "1", key, rpc, chain.chainId()))));
     EXPECT_EQ(tokenUnits(chain, tokens().six, to), 1000000);
     EXPECT_EQ(runTask(Token::getTokenBalance(tokens().six, to, rpc)), QString("1.000000"));
 
     // Refused by the contract: the node's error, logged.
     LogCapture log;
-    const QString refused = runTask(Token::transferToken(tokens().plain, to, "1", chain.privateKey(4), rpc));
+    const QString refused = runTask(Token::transferToken(tokens().plain, to, "1", chain.privateKey(4), rpc, chain.chainId()));
     EXPECT_TRUE(refused.startsWith("Transfer Error: RPC error")) << refused.toStdString();
     EXPECT_TRUE(log.contains("Transfer token Error = RPC error"));
     EXPECT_FALSE(refused.contains(chain.privateKey(4).mid(2)));
@@ -133,7 +133,7 @@ TEST(TokenChain, TransferIsMinedInTheTokensUnits)
 TEST(Erc20Chain, ApproveTheMaximumReadsBackAsAllowance)
 {
     const Ganache &chain = Ganache::shared();
-    const Erc20 token(eth::Address::parse(tokens().plain), clientOf(chain));
+    const Erc20 token(eth::Address::parse(tokens().plain), clientOf(chain), chain.chainId());
     const auto owner = eth::Address::parse(chain.address(2));
     const auto spender = eth::Address::parse(freshAddress());
 

@@ -68,7 +68,7 @@ TEST(TokenFake, UnreadableInputsFailBeforeAnyRequest)
         {{kToken, kRecipient, "1", kKey.left(20)}, "Transfer Error: invalid private key"},
     };
     for (const auto &[args, text] : transfers)
-        EXPECT_EQ(runTask(Token::transferToken(args[0], args[1], args[2], args[3], url)), text);
+        EXPECT_EQ(runTask(Token::transferToken(args[0], args[1], args[2], args[3], url, kChainId)), text);
     EXPECT_TRUE(fake.requests().isEmpty());
     EXPECT_TRUE(log.lines().isEmpty());
 }
@@ -112,7 +112,7 @@ TEST(TokenFake, FailuresBecomeTheDocumentedResults)
         EXPECT_EQ(runTask(Token::getTokenEstGasFee(kToken, kKeyAddress, kRecipient, "1", fake.url(), 18)), 0.0);
         fake.on("eth_estimateGas", Reply::result("0x5208"));
         fake.on("eth_sendRawTransaction", reply);
-        EXPECT_EQ(runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), 18)),
+        EXPECT_EQ(runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), kChainId, 18)),
                   "Transfer Error: " + text);
         EXPECT_EQ(log.lines(), (QStringList{"Fetching Token Balance Error = " + text,
                                             "Fetching Detail Error = " + text,
@@ -149,7 +149,8 @@ TEST(TokenFake, TransferSendsTheTokensUnitsToTheContract)
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_call", Reply::result(decimalsAnswer));
-        EXPECT_EQ(runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), given)), kHash);
+        const QString hash = runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), kChainId, given));
+        EXPECT_EQ(hash, sentHash(fake));
         const auto sent =
             eth::decodeLegacyTransaction(eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));
         EXPECT_EQ(sent.tx.to->toHex(), kToken);
@@ -171,9 +172,9 @@ TEST(TokenFake, AmountsOutOfRangeAreRefused)
     answerLikeAChain(fake);
     LogCapture log;
     const QString tooBig = "1" + QString(80, u'0');
-    EXPECT_TRUE(runTask(Token::transferToken(kToken, kRecipient, tooBig, kKey, fake.url(), 18))
+    EXPECT_TRUE(runTask(Token::transferToken(kToken, kRecipient, tooBig, kKey, fake.url(), kChainId, 18))
                     .startsWith("Transfer Error: "));
-    EXPECT_TRUE(runTask(Token::transferToken(kToken, kRecipient, "-1", kKey, fake.url(), 18))
+    EXPECT_TRUE(runTask(Token::transferToken(kToken, kRecipient, "-1", kKey, fake.url(), kChainId, 18))
                     .startsWith("Transfer Error: "));
     EXPECT_EQ(fake.count("eth_sendRawTransaction"), 0);
 }

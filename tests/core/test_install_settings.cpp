@@ -151,7 +151,8 @@ TEST(InstallSettings, LostSecretsWithEncryptedDataAreRefusedAndNothingIsWritten)
 }
 
 // The settings file has an identical owner-only backup beside it, written
-// atomically; a damaged, emptied or deleted file is restored from it.
+// atomically; a damaged, emptied, deleted or secretless file is restored from
+// it.
 TEST(InstallSettings, BackupCopyRestoresADamagedFile)
 {
     TempRoot root;
@@ -167,8 +168,10 @@ TEST(InstallSettings, BackupCopyRestoresADamagedFile)
     // The data folder holds a PIN from here on.
     writeFile(QDir(root.dataFolder()).filePath(KeyValueStore::kFileName), R"({"password": "encrypted"})");
 
+    // Damaged, emptied, deleted, and valid JSON that lost the secrets.
     for (const std::optional<QByteArray> &damage :
-         {std::optional<QByteArray>("{\"installationSecr"), std::optional<QByteArray>(""), std::optional<QByteArray>()}) {
+         {std::optional<QByteArray>("{\"installationSecr"), std::optional<QByteArray>(""), std::optional<QByteArray>(),
+          std::optional<QByteArray>(R"({"makerApiOrigin": "https://api.example"})")}) {
         SCOPED_TRACE(damage ? damage->toStdString() : "deleted");
         if (damage)
             writeFile(path, *damage);

@@ -2,6 +2,8 @@
 // Shared setup of the fake-node tests: a fake answering like a small healthy
 // chain, a short client time-out, and a fixed key.
 
+#include "core/crypto/Digest.h"
+#include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "support/Ports.h"
 #include "support/RpcFake.h"
@@ -12,8 +14,10 @@ inline const QString kKey = QStringLiteral("0x4646464646464646464646464646464646
 inline const QString kKeyAddress = QStringLiteral("0x9d8a62f656a8d1615c1294fd71e9cfb3e4855a4f");
 inline const QString kRecipient = QStringLiteral("0x3535353535353535353535353535353535353535");
 inline const QString kHash = QStringLiteral("0x") + QString(64, u'a');
+inline const BigInt kChainId = 1;
 
-// chain id 1, gas price 1 gwei, pending count 5, estimate 21000.
+// chain id 1, gas price 1 gwei, pending count 5, estimate 21000; a sent
+// transaction's hash is its own (sentHash()).
 inline void answerLikeAChain(testing_support::RpcFake &fake)
 {
     using Reply = testing_support::RpcFake::Reply;
@@ -21,8 +25,15 @@ inline void answerLikeAChain(testing_support::RpcFake &fake)
     fake.on("eth_gasPrice", Reply::result("0x3b9aca00"));
     fake.on("eth_getTransactionCount", Reply::result("0x5"));
     fake.on("eth_estimateGas", Reply::result("0x5208"));
-    fake.on("eth_sendRawTransaction", Reply::result(kHash));
+    fake.on("eth_sendRawTransaction", Reply::rawHash());
     fake.on("eth_getTransactionReceipt", Reply::result(QJsonValue::Null));
+}
+
+// The hash of the last transaction sent to `fake`.
+inline QString sentHash(const testing_support::RpcFake &fake)
+{
+    const QString raw = fake.lastParams(QStringLiteral("eth_sendRawTransaction")).at(0).toString();
+    return eth::toHex(crypto::keccak256(eth::fromHex(raw)));
 }
 
 // Sets a short default client time-out for the scope where `reply` never

@@ -51,7 +51,7 @@ TEST(WalletUtilChain, TransferIsMinedFromTheKeysAddress)
     const qint64 nonceBefore = runTask(WalletUtil::getNonce(chain.rpcUrl(), chain.address(1)));
 
     const QString hash = runTask(
-        WalletUtil::transferCoin(chain.address(1), to, chain.privateKey(1), "1.234567890123456789", chain.rpcUrl()));
+        WalletUtil::transferCoin(chain.address(1), to, chain.privateKey(1), "1.234567890123456789", chain.rpcUrl(), chain.chainId()));
     ASSERT_TRUE(isTransactionHash(hash)) << hash.toStdString();
     const QJsonObject receipt = chain.receipt(hash);
     EXPECT_EQ(receipt.value("from").toString(), chain.address(1));
@@ -62,7 +62,7 @@ TEST(WalletUtilChain, TransferIsMinedFromTheKeysAddress)
 
     // The stored key text form (a leading zero byte, no "0x") signs the same.
     const QString storedForm = "00" + chain.privateKey(1).mid(2);
-    const QString second = runTask(WalletUtil::transferCoin(chain.address(1), to, storedForm, "5", chain.rpcUrl()));
+    const QString second = runTask(WalletUtil::transferCoin(chain.address(1), to, storedForm, "5", chain.rpcUrl(), chain.chainId()));
     ASSERT_TRUE(isTransactionHash(second));
     EXPECT_EQ(runTask(WalletUtil::getCoinBalance(to, chain.rpcUrl())), QString("6.234567890123456789"));
 }
@@ -94,21 +94,21 @@ TEST(WalletUtilChain, CancelAndSpeedUpReplaceTheRightPendingTransactions)
     QString a, b, cancelHash, speedUpHash;
     {
         MiningHeld held(chain);
-        a = runTask(WalletUtil::transferCoin(chain.address(2), first, key, "1", rpc));
+        a = runTask(WalletUtil::transferCoin(chain.address(2), first, key, "1", rpc, chain.chainId()));
         ASSERT_TRUE(isTransactionHash(a)) << a.toStdString();
         // The node's pending count ignores its pool, so the second send names its nonce.
         eth::TxRequest request;
         request.to = eth::Address::parse(second);
         request.value = eth::parseEther("2");
         request.nonce = BigInt(nonce + 1);
-        b = runTask(eth::TxSender::send(eth::JsonRpcClient(QUrl(rpc)), eth::PrivateKey::fromHex(key), request));
+        b = runTask(eth::TxSender::send(eth::JsonRpcClient(QUrl(rpc)), eth::PrivateKey::fromHex(key), chain.chainId(), request));
         ASSERT_TRUE(isTransactionHash(b));
         EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(rpc, a)), 0);
         EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(rpc, b)), 0);
 
         // The passed nonce is deliberately stale: the pending transaction's own wins.
-        cancelHash = runTask(WalletUtil::cancelCoinTrX(rpc, a, key, nonce + 5));
-        speedUpHash = runTask(WalletUtil::speedUpCoinTrX(rpc, b, key, nonce + 5));
+        cancelHash = runTask(WalletUtil::cancelCoinTrX(rpc, chain.chainId(), a, key, nonce + 5));
+        speedUpHash = runTask(WalletUtil::speedUpCoinTrX(rpc, chain.chainId(), b, key, nonce + 5));
         ASSERT_TRUE(isTransactionHash(cancelHash)) << cancelHash.toStdString();
         ASSERT_TRUE(isTransactionHash(speedUpHash)) << speedUpHash.toStdString();
     }
@@ -131,9 +131,9 @@ TEST(WalletUtilChain, CancelAndSpeedUpReplaceTheRightPendingTransactions)
     EXPECT_EQ(runTask(WalletUtil::getNonce(rpc, chain.address(2))), nonce + 2);
 
     // Once mined there is nothing left to replace.
-    EXPECT_EQ(runTask(WalletUtil::cancelCoinTrX(rpc, cancelHash, key, nonce)), "Transaction Already Mined");
-    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(rpc, speedUpHash, key, nonce)), "Transaction Already Mined");
-    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(rpc, "0x" + QString(64, u'e'), key, nonce)), "Transaction not found!");
+    EXPECT_EQ(runTask(WalletUtil::cancelCoinTrX(rpc, chain.chainId(), cancelHash, key, nonce)), "Transaction Already Mined");
+    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(rpc, chain.chainId(), speedUpHash, key, nonce)), "Transaction Already Mined");
+    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(rpc, chain.chainId(), "0x" + QString(64, u'e'), key, nonce)), "Transaction not found!");
     EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(rpc, "0x" + QString(64, u'e'))), 0);
 }
 
@@ -144,12 +144,12 @@ TEST(WalletUtilChain, ReplacementOfAnotherWalletsTransactionIsRefused)
     QString legacy, typed, legacyResult, typedResult;
     {
         MiningHeld held(chain);
-        legacy = runTask(WalletUtil::transferCoin(chain.address(3), recipient(31), chain.privateKey(3), "0.1", rpc));
+        legacy = runTask(WalletUtil::transferCoin(chain.address(3), recipient(31), chain.privateKey(3), "0.1", rpc, chain.chainId()));
         ASSERT_TRUE(isTransactionHash(legacy)) << legacy.toStdString();
-        legacyResult = runTask(WalletUtil::cancelCoinTrX(rpc, legacy, chain.privateKey(4), 0));
+        legacyResult = runTask(WalletUtil::cancelCoinTrX(rpc, chain.chainId(), legacy, chain.privateKey(4), 0));
         // The node signs this one itself, as a fee-market (type 2) transaction.
         typed = chain.sendTransaction(4, recipient(32), 1000);
-        typedResult = runTask(WalletUtil::speedUpCoinTrX(rpc, typed, chain.privateKey(4), 0));
+        typedResult = runTask(WalletUtil::speedUpCoinTrX(rpc, chain.chainId(), typed, chain.privateKey(4), 0));
     }
     EXPECT_EQ(legacyResult, "Cancel Error: the transaction was not sent from this wallet");
     EXPECT_EQ(typedResult, "Speed Up Error: the pending transaction is not a legacy transaction");
@@ -168,14 +168,14 @@ TEST(WalletUtilChain, RevertedTransactionHasStatusTwo)
     request.to = eth::Address::parse(contract);
     request.gasLimit = BigInt(100000); // an estimate would fail on the revert
     const QString hash =
-        runTask(eth::TxSender::send(eth::JsonRpcClient(QUrl(chain.rpcUrl())), eth::PrivateKey::fromHex(chain.privateKey(0)), request));
+        runTask(eth::TxSender::send(eth::JsonRpcClient(QUrl(chain.rpcUrl())), eth::PrivateKey::fromHex(chain.privateKey(0)), chain.chainId(), request));
     ASSERT_TRUE(isTransactionHash(hash));
     EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(chain.rpcUrl(), hash)), 2);
-    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(chain.rpcUrl(), hash, chain.privateKey(0), 0)),
+    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(chain.rpcUrl(), chain.chainId(), hash, chain.privateKey(0), 0)),
               "Transaction Already Mined");
 
     // Through the coin transfer, the failing estimate becomes the node's error text.
     const QString failed =
-        runTask(WalletUtil::transferCoin(chain.address(0), contract, chain.privateKey(0), "1", chain.rpcUrl()));
+        runTask(WalletUtil::transferCoin(chain.address(0), contract, chain.privateKey(0), "1", chain.rpcUrl(), chain.chainId()));
     EXPECT_TRUE(failed.startsWith("Transfer Error: RPC error ")) << failed.toStdString();
 }

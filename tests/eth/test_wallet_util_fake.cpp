@@ -35,8 +35,8 @@ signed_pending::Pending walletPending(int chainId = 1)
 
 QString replaceOn(const RpcFake &fake, bool cancel, const QString &hash, const QString &key = kKey)
 {
-    return runTask(cancel ? WalletUtil::cancelCoinTrX(fake.url(), hash, key, 3)
-                          : WalletUtil::speedUpCoinTrX(fake.url(), hash, key, 3));
+    return runTask(cancel ? WalletUtil::cancelCoinTrX(fake.url(), kChainId, hash, key, 3)
+                          : WalletUtil::speedUpCoinTrX(fake.url(), kChainId, hash, key, 3));
 }
 
 QString prefixed(bool cancel, const QString &error)
@@ -49,8 +49,8 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
 {
     RpcFake fake;
     answerLikeAChain(fake);
-    const QString result = runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", fake.url()));
-    EXPECT_EQ(result, kHash);
+    const QString result = runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", fake.url(), kChainId));
+    EXPECT_EQ(result, sentHash(fake));
     EXPECT_EQ(fake.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_getTransactionCount",
                                            "eth_estimateGas", "eth_sendRawTransaction"}));
     EXPECT_EQ(fake.lastParams("eth_getTransactionCount"), (QJsonArray{kKeyAddress, "pending"}));
@@ -83,13 +83,13 @@ TEST(WalletUtilFake, TransferFailuresBecomeTexts)
         answerLikeAChain(fake);
         fake.on("eth_sendRawTransaction", reply);
         LogCapture log;
-        EXPECT_EQ(runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "0.5", fake.url())),
+        EXPECT_EQ(runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "0.5", fake.url(), kChainId)),
                   "Transfer Error: " + text);
         EXPECT_TRUE(log.contains("Transfer Coin Error = " + text)) << log.joined().toStdString();
         EXPECT_FALSE(log.joined().contains(kKey.mid(2)));
     }
     LogCapture log;
-    EXPECT_EQ(runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", closedPortUrl())),
+    EXPECT_EQ(runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", closedPortUrl(), kChainId)),
               "Transfer Error: Network error: connection refused");
 }
 
@@ -109,7 +109,7 @@ TEST(WalletUtilFake, UnreadableInputsAnswerBeforeAnyRequest)
     for (int i = 0; i < cases.size(); ++i) {
         const auto &[to, key, amount] = cases[i];
         LogCapture log;
-        const QString result = runTask(WalletUtil::transferCoin(kKeyAddress, to, key, amount, fake.url()));
+        const QString result = runTask(WalletUtil::transferCoin(kKeyAddress, to, key, amount, fake.url(), kChainId));
         EXPECT_EQ(result, "Transfer Error: " + errors[i]);
         EXPECT_TRUE(log.contains("Error in transfer = " + errors[i]));
         EXPECT_FALSE(result.contains(longBadKey.mid(2, 20)));
@@ -176,16 +176,16 @@ TEST(WalletUtilFake, ReplacementGasPriceRule)
 
 TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
 {
-    // Signed with the chain id, and as before EIP-155: the key's signature
-    // vouches for either.
-    for (const int signedFor : {1, 0}) {
+    {
+        const int signedFor = 1;
         for (const bool cancel : {true, false}) {
             SCOPED_TRACE(testing::Message() << "chain " << signedFor << (cancel ? " cancel" : " speed-up"));
             RpcFake fake;
             answerLikeAChain(fake);
             const signed_pending::Pending pending = walletPending(signedFor);
             fake.on("eth_getTransactionByHash", Reply::result(pending.json));
-            EXPECT_EQ(replaceOn(fake, cancel, pending.hash), kHash);
+            const QString answer = replaceOn(fake, cancel, pending.hash);
+            EXPECT_EQ(answer, sentHash(fake));
             EXPECT_EQ(fake.methods(), (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash",
                                                    "eth_gasPrice", "eth_chainId", "eth_estimateGas",
                                                    "eth_sendRawTransaction"}));
@@ -272,6 +272,7 @@ TEST(WalletUtilFake, ForgedPendingTransactionsAreNeverSigned)
     QJsonObject claimsWallet = otherSigner.json;
     claimsWallet["from"] = kKeyAddress;
     const signed_pending::Pending otherChain = walletPending(5);
+    const signed_pending::Pending preEip155 = walletPending(0); // v 27/28: valid on every chain
 
     const QString mismatch = "the node's answer does not match the transaction hash";
     const QString lacking = "the node's answer lacks fields of the signed transaction";
@@ -297,6 +298,9 @@ TEST(WalletUtilFake, ForgedPendingTransactionsAreNeverSigned)
          "the pending transaction is not a legacy transaction"},
         {"signed for another chain", otherChain.json, otherChain.hash, "0x3b9aca00",
          "the pending transaction was signed for another chain"},
+        {"signed before EIP-155", preEip155.json, preEip155.hash, "0x3b9aca00",
+         "the pending transaction was signed without replay protection (before EIP-155): a replacement is not "
+         "signed for it"},
         {"huge original price", costly.json, costly.hash, "0x3b9aca00",
          "the replacement would pay 11000000000000.000000001 gwei per gas, above the limit of 5000 gwei"},
         {"huge current price", pending.json, pending.hash, "0xffffffffffffffffffffffff",
@@ -319,14 +323,15 @@ TEST(WalletUtilFake, ForgedPendingTransactionsAreNeverSigned)
     const QString shipped = settings.maxReplacementGasPriceGwei();
     EXPECT_EQ(shipped, "5000");
     for (const auto &[ceiling, result] : QList<std::pair<QString, QString>>{
-             {"5.500000001", kHash},
+             {"5.500000001", QString()},
              {"5.4", prefixed(true, "the replacement would pay 5.500000001 gwei per gas, above the limit of 5.4 gwei")},
              {"lots", prefixed(true, "the setting maxReplacementGasPriceGwei is not a number")}}) {
         settings.setValue("maxReplacementGasPriceGwei", ceiling);
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_getTransactionByHash", Reply::result(pending.json));
-        EXPECT_EQ(replaceOn(fake, true, pending.hash), result) << ceiling.toStdString();
+        const QString answer = replaceOn(fake, true, pending.hash);
+        EXPECT_EQ(answer, result.isEmpty() ? sentHash(fake) : result) << ceiling.toStdString();
     }
     settings.setValue("maxReplacementGasPriceGwei", shipped);
 }

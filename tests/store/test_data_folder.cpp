@@ -72,9 +72,14 @@ TEST_F(DataFolderTest, StartOverOlderWiderModesNarrowsThem)
     writeFile(inFolder(KeyValueStore::kFileName), R"({"SELECTED_CHAIN_ID": "2"})");
     writeFile(inFolder(KeyValueStore::kBackupFileName), R"({"SELECTED_CHAIN_ID": "2"})");
     writeFile(inFolder(Database::fileName()), QByteArray()); // an empty SQLite file
+    // Its write-ahead log and index as a crashed run left them, open to all.
+    writeFile(inFolder(Database::fileName() + QStringLiteral("-wal")), QByteArray());
+    writeFile(inFolder(Database::fileName() + QStringLiteral("-shm")), QByteArray());
     ASSERT_TRUE(QFile::setPermissions(folder(), QFileDevice::Permissions(0x7755)));
     for (const QString &name : QDir(folder()).entryList(QDir::Files))
         ASSERT_TRUE(QFile::setPermissions(inFolder(name), QFileDevice::Permissions(0x6644)));
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        ASSERT_TRUE(QFile::setPermissions(inFolder(Database::fileName() + suffix), QFileDevice::Permissions(0x6666)));
     ASSERT_EQ(modeOf(inFolder(Database::fileName())), 0644u);
     ASSERT_EQ(modeOf(folder()), 0755u);
 
@@ -82,8 +87,38 @@ TEST_F(DataFolderTest, StartOverOlderWiderModesNarrowsThem)
     run(db->getAllWallets());
     EXPECT_EQ(storage().read("SELECTED_CHAIN_ID"), QJsonValue("2"));
     EXPECT_EQ(modeOf(folder()), 0700u);
-    for (const QString &name : QDir(folder()).entryList(QDir::Files | QDir::Hidden))
+    const QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_TRUE(files.contains(Database::fileName() + QStringLiteral("-wal")));
+    EXPECT_TRUE(files.contains(Database::fileName() + QStringLiteral("-shm")));
+    for (const QString &name : files)
         EXPECT_EQ(modeOf(inFolder(name)), 0600u) << name.toStdString();
+}
+
+// A database that cannot be read may hold wallets all the same: with the
+// settings gone, no new secrets are made beside it.
+TEST_F(DataFolderTest, UnreadableDatabaseWithTheSettingsGoneIsRefused)
+{
+    run(db->insertNewWallet(walletRow(kAddrA)));
+    db.reset();
+    QFile::remove(app_paths::settingsFile());
+    QFile::remove(InstallSettings::backupFile());
+    const QString file = inFolder(Database::fileName());
+    for (const QString &suffix : {QStringLiteral("-wal"), QStringLiteral("-shm")})
+        QFile::remove(file + suffix);
+    QByteArray bytes = testing_support::readFile(file);
+    ASSERT_GT(bytes.size(), 100);
+    bytes.replace(0, 16, QByteArray(16, 'x')); // the header's magic text
+    writeFile(file, bytes);
+
+    EXPECT_TRUE(startup::databaseHoldsWallets(file));
+    const startup::DataFolderReport report = startup::openDataFolder();
+    EXPECT_EQ(report.outcome, Outcome::SettingsLost) << report.message.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(app_paths::settingsFile()));
+    EXPECT_FALSE(QFileInfo::exists(InstallSettings::backupFile()));
+
+    // An empty file, as a creation cut off before its schema leaves, holds none.
+    writeFile(file, QByteArray());
+    EXPECT_FALSE(startup::databaseHoldsWallets(file));
 }
 
 TEST_F(DataFolderTest, SecondCopyIsRefusedAndChangesNothing)

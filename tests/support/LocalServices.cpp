@@ -32,7 +32,9 @@ QCoro::Task<Reply> brvnPrice(QString brvUsd, PoolQuote pool)
 {
     try {
         const eth::JsonRpcClient client{QUrl(pool.rpcUrl)};
-        const Swap router(eth::Address::parse(pool.router), client);
+        // Quotes only: the chain id is the node's own.
+        const BigInt chainId = co_await client.callQuantity(QStringLiteral("eth_chainId"));
+        const Swap router(eth::Address::parse(pool.router), client, chainId);
         const std::vector<eth::Address> path{eth::Address::parse(pool.token), eth::Address::parse(pool.wrappedCoin)};
         const std::vector<BigInt> amounts = co_await router.getAmountsOut(eth::parseEther(QStringLiteral("1")), path);
         const Big price = Big(eth::formatUnits(amounts.at(1), 18)).times(Big(brvUsd));

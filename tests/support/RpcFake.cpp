@@ -2,6 +2,9 @@
 
 #include <QJsonDocument>
 
+#include "core/crypto/Digest.h"
+#include "core/eth/Hex.h"
+
 namespace testing_support {
 
 RpcFake::Reply RpcFake::Reply::result(QJsonValue value)
@@ -27,6 +30,11 @@ RpcFake::Reply RpcFake::Reply::malformed(QByteArray body)
 RpcFake::Reply RpcFake::Reply::silent()
 {
     return {.kind = Kind::Silent};
+}
+
+RpcFake::Reply RpcFake::Reply::rawHash()
+{
+    return {.kind = Kind::RawHash};
 }
 
 RpcFake::RpcFake()
@@ -87,6 +95,11 @@ HttpFake::Reply RpcFake::handle(const QByteArray &body)
         return HttpFake::Reply::text(reply.body, "text/plain", reply.code);
     case Reply::Kind::Malformed:
         return HttpFake::Reply::text(reply.body, "application/json");
+    case Reply::Kind::RawHash: {
+        const QString raw = request.value(QLatin1String("params")).toArray().at(0).toString();
+        answer.insert(QStringLiteral("result"), eth::toHex(crypto::keccak256(QByteArray::fromHex(raw.mid(2).toLatin1()))));
+        return HttpFake::Reply::json(answer);
+    }
     case Reply::Kind::Silent:
         break;
     }

@@ -27,7 +27,7 @@ class RpcFake
 {
 public:
     struct Reply {
-        enum class Kind { Result, NodeError, HttpStatus, Malformed, Silent };
+        enum class Kind { Result, NodeError, HttpStatus, Malformed, Silent, RawHash };
         Kind kind = Kind::Result;
         QJsonValue value; // the result of a Result reply
         int code = 0; // node error code or HTTP status
@@ -44,6 +44,9 @@ public:
         static Reply malformed(QByteArray body = "this is not json");
         // Reads the request and never answers.
         static Reply silent();
+        // The Keccak-256 of the raw transaction in the first parameter, as a
+        // node answers "eth_sendRawTransaction".
+        static Reply rawHash();
     };
 
     struct Request {

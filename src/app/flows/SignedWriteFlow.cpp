@@ -13,6 +13,8 @@
 #include "core/decimal/NumberText.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/EthErrors.h"
+#include "core/eth/TxSender.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
 #include "store/wallet/WalletService.h"
@@ -168,18 +170,24 @@ QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<
     co_return result.isValid() && result.toBool();
 }
 
-QCoro::Task<QString> signAndWrite(Wallet wallet, Write write)
+QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write)
 {
+    BigInt chainId;
     QString key;
     try {
+        chainId = eth::chainIdFromText(chain.chainId);
         key = co_await WalletService::decryptPrivateKey(wallet);
     } catch (const std::exception &e) {
-        co_return errorText(e);
+        co_return WriteAnswer{errorText(e), {}};
     }
     try {
-        co_return co_await write(key);
+        // (Awaited apart: GCC mishandles initializer lists that span a suspension.)
+        const QString result = co_await write(key, chainId);
+        co_return WriteAnswer{result, {}};
+    } catch (const eth::UnconfirmedBroadcastError &e) {
+        co_return WriteAnswer{e.sentHash(), errorText(e)};
     } catch (const std::exception &e) {
-        co_return errorText(e);
+        co_return WriteAnswer{errorText(e), {}};
     }
 }
 
@@ -221,10 +229,14 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
     if (w.beforeWrite)
         co_await w.beforeWrite();
 
-    out.result = co_await signAndWrite(w.wallet, w.write);
+    const WriteAnswer answer = co_await signAndWrite(w.wallet, w.chain, w.write);
+    out.result = answer.result;
+    out.unconfirmed = answer.unconfirmed;
     const bool sent = isTransactionHash(out.result);
     out.end = sent ? WriteOutcome::End::Sent : WriteOutcome::End::Failed;
-    if (!sent)
+    if (!out.unconfirmed.isEmpty())
+        BrevaneToast::showError(w.context, out.unconfirmed);
+    else if (!sent)
         (w.errorToast == ToastKind::Plain ? BrevaneToast::show : BrevaneToast::showError)(w.context, out.result);
     else if (!w.sentToast.isEmpty())
         BrevaneToast::show(w.context, w.sentToast);
@@ -234,11 +246,11 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
     if (stored) {
         TrxRecord record = *w.record;
         if (sent && !record.nonce)
-            record.nonce = co_await signedNonce(w.rpcUrl, out.result);
+            record.nonce = co_await signedNonce(w.chain.primaryRPCUrl, out.result);
         co_await storeRow(std::move(record), out.result, out.fee);
     }
     if (sent && w.pollReceipt)
-        async::startDetached(followReceipt(w.rpcUrl, out.result, stored, w.owner, w.context, w.onReceipt),
+        async::startDetached(followReceipt(w.chain.primaryRPCUrl, out.result, stored, w.owner, w.context, w.onReceipt),
                              QStringLiteral("Receipt"));
     co_return out;
 }

@@ -14,8 +14,11 @@
 //               declines (nothing is signed, sent or stored);
 //   3. key      the module's step before the write (awaited), then the
 //               wallet row's private key, decrypted off the UI thread;
-//   4. write    the module's signed write: a transaction hash or an error
-//               text (a failed decryption gives its message instead);
+//   4. write    the module's signed write for the chain row's chain id: a
+//               transaction hash or an error text (a failed decryption
+//               gives its message instead). When the node answered another
+//               hash than the transaction's own, the write counts as sent
+//               under its own hash and the error toast says so;
 //   5. outcome  the toast, the module's reaction, then the transaction row
 //               (status Pending for a hash, Failed with the error text,
 //               unless the module stores no row for a failure);
@@ -36,7 +39,9 @@
 #include <functional>
 #include <optional>
 
+#include "core/common/BigInt.h"
 #include "core/eth/ReceiptPoller.h"
+#include "store/rows/Chain.h"
 #include "store/rows/Wallet.h"
 
 namespace ui {
@@ -70,16 +75,18 @@ struct TrxRecord
 // Opens the module's confirmation dialog for `fee`; its confirm button calls
 // `confirm`. Answers the dialog's layer, or null when it could not open.
 using Confirmation = std::function<ui::OverlayEntry *(double fee, std::function<void()> confirm)>;
-// Signs and sends with the decrypted private-key text; a transaction hash or
-// an error text. A plain lambda that passes its values to a coroutine.
-using Write = std::function<QCoro::Task<QString>(QString privateKey)>;
+// Signs and sends with the decrypted private-key text, for `chainId` (the
+// chain row's, which core signing checks the node against); a transaction
+// hash or an error text. A plain lambda that passes its values to a
+// coroutine.
+using Write = std::function<QCoro::Task<QString>(QString privateKey, BigInt chainId)>;
 
 struct SignedWrite
 {
     QPointer<QObject> owner;   // the module's controller
     QPointer<QWidget> context; // its screen: PIN sheet and toasts
     Wallet wallet;             // whose key signs
-    QString rpcUrl;            // the node written to and polled
+    Chain chain;               // its node is written to and polled; writes are signed for its chain id
 
     std::function<QCoro::Task<double>()> estimateFee; // whole coins; may throw
     std::optional<double> knownFee;                    // shown instead of a new estimate
@@ -107,6 +114,9 @@ struct WriteOutcome
     End end = End::Declined;
     double fee = 0;  // the fee shown (0 when none was)
     QString result;  // the hash or the error text, once written
+    // Sent, but the node answered another hash: what the error toast said.
+    // `result` is then the transaction's own hash.
+    QString unconfirmed;
 };
 
 // Runs the steps above; completes once the row is stored (the receipt poll
@@ -125,9 +135,14 @@ struct WriteOutcome
 // not open. Without `open`, the PIN sheet alone.
 [[nodiscard]] QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<void()> confirm)> open,
                                  QPointer<QWidget> context);
-// 3 and 4. Decrypts the wallet's key off the UI thread and runs `write`;
-// every failure becomes its text.
-[[nodiscard]] QCoro::Task<QString> signAndWrite(Wallet wallet, Write write);
+// 3 and 4. Decrypts the wallet's key off the UI thread and runs `write` for
+// the chain row's chain id; every failure becomes its text in `result`.
+struct WriteAnswer
+{
+    QString result;      // the hash or the error text
+    QString unconfirmed; // see WriteOutcome::unconfirmed
+};
+[[nodiscard]] QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write);
 // 6. The shared poller's wait; Stopped when `owner` goes first.
 [[nodiscard]] QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
 

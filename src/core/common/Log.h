@@ -2,7 +2,9 @@
 // The wallet's one debug log (there is no log file); every layer writes
 // through it, so tests can capture it and nothing reaches it through an
 // ad-hoc qDebug. The records of HTTP requests and answers pass their url and
-// body through log_redaction first; headers are never logged.
+// body through log_redaction first, and a body is then cut to
+// outside_text::kMaxLogBody characters with its full length noted; headers
+// are never logged.
 #include <QJsonValue>
 #include <QString>
 

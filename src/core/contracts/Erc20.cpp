@@ -2,8 +2,8 @@
 
 #include "core/contracts/Erc20Calls.h"
 
-Erc20::Erc20(eth::Address address, eth::JsonRpcClient client, std::optional<BigInt> chainId)
-    : m_contract(abi(), address, std::move(client), std::move(chainId))
+Erc20::Erc20(eth::Address address, eth::JsonRpcClient client, BigInt chainId)
+    : m_contract(abi(), address, std::move(client)), m_chainId(std::move(chainId))
 {
 }
 
@@ -27,15 +27,16 @@ QCoro::Task<BigInt> Erc20::allowance(eth::Address owner, eth::Address spender) c
 QCoro::Task<QString> Erc20::approve(eth::Address spender, BigInt value, eth::PrivateKey key,
                                     std::optional<eth::TxRequest> tx) const
 {
-    return erc20_calls::approve(m_contract, spender, std::move(value), std::move(key), tx.value_or(eth::TxRequest{}));
+    return erc20_calls::approve(m_contract, spender, std::move(value), std::move(key), m_chainId,
+                                tx.value_or(eth::TxRequest{}));
 }
 
 QCoro::Task<QString> Erc20::deposit(eth::PrivateKey key, eth::TxRequest tx) const
 {
-    return erc20_calls::deposit(m_contract, std::move(key), std::move(tx));
+    return erc20_calls::deposit(m_contract, std::move(key), m_chainId, std::move(tx));
 }
 
 QCoro::Task<QString> Erc20::withdraw(BigInt wad, eth::PrivateKey key) const
 {
-    return erc20_calls::withdraw(m_contract, std::move(wad), std::move(key));
+    return erc20_calls::withdraw(m_contract, std::move(wad), std::move(key), m_chainId);
 }

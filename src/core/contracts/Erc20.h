@@ -15,13 +15,14 @@
 class Erc20
 {
 public:
-    // Without a chain id, writes ask the node for it ("eth_chainId").
-    Erc20(eth::Address address, eth::JsonRpcClient client, std::optional<BigInt> chainId = std::nullopt);
+    // Writes are signed for `chainId`, the chain of the caller's chain row.
+    Erc20(eth::Address address, eth::JsonRpcClient client, BigInt chainId);
 
     // The built-in ABI, parsed once.
     static std::shared_ptr<const ethabi::ContractAbi> abi();
 
     const eth::Contract &contract() const { return m_contract; }
+    const BigInt &chainId() const { return m_chainId; }
 
     [[nodiscard]] QCoro::Task<BigInt> totalSupply() const;
     [[nodiscard]] QCoro::Task<BigInt> allowance(eth::Address owner, eth::Address spender) const;
@@ -37,4 +38,5 @@ public:
 
 private:
     eth::Contract m_contract;
+    BigInt m_chainId;
 };

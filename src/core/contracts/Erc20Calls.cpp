@@ -63,26 +63,27 @@ QCoro::Task<eth::GasEstimate> transferFee(const eth::Contract &token, eth::Addre
     return token.estimateFee(kTransfer, {recipient.toHex(), std::move(amount)}, sender);
 }
 
-QCoro::Task<QString> transfer(const eth::Contract &token, eth::Address recipient, BigInt amount, eth::PrivateKey key)
+QCoro::Task<QString> transfer(const eth::Contract &token, eth::Address recipient, BigInt amount, eth::PrivateKey key,
+                              BigInt chainId)
 {
-    return token.write(kTransfer, {recipient.toHex(), std::move(amount)}, std::move(key));
+    return token.write(kTransfer, {recipient.toHex(), std::move(amount)}, std::move(key), std::move(chainId));
 }
 
 QCoro::Task<QString> approve(const eth::Contract &token, eth::Address spender, BigInt value, eth::PrivateKey key,
-                             eth::TxRequest base)
+                             BigInt chainId, eth::TxRequest base)
 {
     return token.write(QStringLiteral("approve(address,uint256)"), {spender.toHex(), std::move(value)}, std::move(key),
-                       std::move(base));
+                       std::move(chainId), std::move(base));
 }
 
-QCoro::Task<QString> deposit(const eth::Contract &token, eth::PrivateKey key, eth::TxRequest base)
+QCoro::Task<QString> deposit(const eth::Contract &token, eth::PrivateKey key, BigInt chainId, eth::TxRequest base)
 {
-    return token.write(QStringLiteral("deposit()"), {}, std::move(key), std::move(base));
+    return token.write(QStringLiteral("deposit()"), {}, std::move(key), std::move(chainId), std::move(base));
 }
 
-QCoro::Task<QString> withdraw(const eth::Contract &token, BigInt wad, eth::PrivateKey key)
+QCoro::Task<QString> withdraw(const eth::Contract &token, BigInt wad, eth::PrivateKey key, BigInt chainId)
 {
-    return token.write(QStringLiteral("withdraw(uint256)"), {std::move(wad)}, std::move(key));
+    return token.write(QStringLiteral("withdraw(uint256)"), {std::move(wad)}, std::move(key), std::move(chainId));
 }
 
 } // namespace erc20_calls

@@ -23,14 +23,16 @@ namespace erc20_calls {
 [[nodiscard]] QCoro::Task<eth::GasEstimate> transferFee(const eth::Contract &token, eth::Address sender,
                                                         eth::Address recipient, BigInt amount);
 
-// Signed writes answering the transaction hash; `base` keeps its value, gas
-// price and nonce (Contract::write).
+// Signed writes for the chain `chainId`, answering the transaction hash;
+// `base` keeps its value, gas price and nonce (Contract::write).
 [[nodiscard]] QCoro::Task<QString> transfer(const eth::Contract &token, eth::Address recipient, BigInt amount,
-                                            eth::PrivateKey key);
+                                            eth::PrivateKey key, BigInt chainId);
 [[nodiscard]] QCoro::Task<QString> approve(const eth::Contract &token, eth::Address spender, BigInt value,
-                                           eth::PrivateKey key, eth::TxRequest base = {});
+                                           eth::PrivateKey key, BigInt chainId, eth::TxRequest base = {});
 // The wrapped coin's deposit (base.value units of the coin) and withdraw.
-[[nodiscard]] QCoro::Task<QString> deposit(const eth::Contract &token, eth::PrivateKey key, eth::TxRequest base);
-[[nodiscard]] QCoro::Task<QString> withdraw(const eth::Contract &token, BigInt wad, eth::PrivateKey key);
+[[nodiscard]] QCoro::Task<QString> deposit(const eth::Contract &token, eth::PrivateKey key, BigInt chainId,
+                                           eth::TxRequest base);
+[[nodiscard]] QCoro::Task<QString> withdraw(const eth::Contract &token, BigInt wad, eth::PrivateKey key,
+                                            BigInt chainId);
 
 } // namespace erc20_calls

@@ -22,18 +22,19 @@ QCoro::Task<std::vector<BigInt>> readAmounts(eth::Contract contract, QString fun
 // wrapped coin's balance of the router goes back to zero), while the swap
 // needs the gas before that refund, and a call it makes would run out.
 QCoro::Task<QString> writeWithHeadroom(eth::Contract contract, QString function, ethabi::Value::List args,
-                                       eth::PrivateKey key, eth::TxRequest base)
+                                       eth::PrivateKey key, BigInt chainId, eth::TxRequest base)
 {
     if (!base.gasLimit) {
         const BigInt estimate = co_await contract.estimateGas(function, args, key.address(), base);
         base.gasLimit = BigInt(estimate + estimate / 4);
     }
-    co_return co_await contract.write(std::move(function), std::move(args), std::move(key), std::move(base));
+    co_return co_await contract.write(std::move(function), std::move(args), std::move(key), std::move(chainId),
+                                      std::move(base));
 }
 } // namespace
 
-Swap::Swap(eth::Address address, eth::JsonRpcClient client, std::optional<BigInt> chainId)
-    : m_contract(abi(), address, std::move(client), std::move(chainId))
+Swap::Swap(eth::Address address, eth::JsonRpcClient client, BigInt chainId)
+    : m_contract(abi(), address, std::move(client)), m_chainId(std::move(chainId))
 {
 }
 
@@ -58,40 +59,40 @@ QCoro::Task<QString> Swap::swapETHForExactTokens(BigInt amountOut, std::vector<e
                                                  BigInt deadline, eth::PrivateKey key, eth::TxRequest base) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapETHForExactTokens"), {amountOut, pathValue(path), to.toHex(), deadline},
-                            std::move(key), std::move(base));
+                            std::move(key), m_chainId, std::move(base));
 }
 
 QCoro::Task<QString> Swap::swapExactETHForTokens(BigInt amountOutMin, std::vector<eth::Address> path, eth::Address to,
                                                  BigInt deadline, eth::PrivateKey key, eth::TxRequest base) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapExactETHForTokens"),
-                            {amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), std::move(base));
+                            {amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, std::move(base));
 }
 
 QCoro::Task<QString> Swap::swapExactTokensForETH(BigInt amountIn, BigInt amountOutMin, std::vector<eth::Address> path,
                                                  eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapExactTokensForETH"),
-                            {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), {});
+                            {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
 }
 
 QCoro::Task<QString> Swap::swapExactTokensForTokens(BigInt amountIn, BigInt amountOutMin, std::vector<eth::Address> path,
                                                     eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapExactTokensForTokens"),
-                            {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), {});
+                            {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
 }
 
 QCoro::Task<QString> Swap::swapTokensForExactETH(BigInt amountOut, BigInt amountInMax, std::vector<eth::Address> path,
                                                  eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapTokensForExactETH"),
-                            {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), {});
+                            {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
 }
 
 QCoro::Task<QString> Swap::swapTokensForExactTokens(BigInt amountOut, BigInt amountInMax, std::vector<eth::Address> path,
                                                     eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapTokensForExactTokens"),
-                            {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), {});
+                            {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
 }

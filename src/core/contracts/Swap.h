@@ -13,12 +13,15 @@
 class Swap
 {
 public:
-    Swap(eth::Address address, eth::JsonRpcClient client, std::optional<BigInt> chainId = std::nullopt);
+    // Writes through contract() are signed for `chainId`, the chain of the
+    // caller's chain row.
+    Swap(eth::Address address, eth::JsonRpcClient client, BigInt chainId);
 
     // The router ABI, parsed once.
     static std::shared_ptr<const ethabi::ContractAbi> abi();
 
     const eth::Contract &contract() const { return m_contract; }
+    const BigInt &chainId() const { return m_chainId; }
 
     // The amounts along `path` for `amountIn` of path[0] (element 0 is
     // amountIn itself).
@@ -50,4 +53,5 @@ public:
 
 private:
     eth::Contract m_contract;
+    BigInt m_chainId;
 };

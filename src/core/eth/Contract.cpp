@@ -68,25 +68,21 @@ QCoro::Task<GasEstimate> estimateFeeOn(Contract contract, QString function, etha
 }
 
 QCoro::Task<QString> writeOn(Contract contract, QString function, ethabi::Value::List args, PrivateKey key,
-                             TxRequest base)
+                             BigInt chainId, TxRequest base)
 {
     base.to = contract.address();
     base.data = contract.encode(function, args);
-    if (!base.chainId)
-        base.chainId = contract.chainId(); // still none: TxSender asks "eth_chainId"
-    co_return co_await TxSender::send(contract.client(), key, std::move(base));
+    co_return co_await TxSender::send(contract.client(), key, std::move(chainId), std::move(base));
 }
 } // namespace
 
-Contract::Contract(ethabi::ContractAbi abi, Address address, JsonRpcClient client, std::optional<BigInt> chainId)
-    : Contract(std::make_shared<const ethabi::ContractAbi>(std::move(abi)), address, std::move(client),
-               std::move(chainId))
+Contract::Contract(ethabi::ContractAbi abi, Address address, JsonRpcClient client)
+    : Contract(std::make_shared<const ethabi::ContractAbi>(std::move(abi)), address, std::move(client))
 {
 }
 
-Contract::Contract(std::shared_ptr<const ethabi::ContractAbi> abi, Address address, JsonRpcClient client,
-                   std::optional<BigInt> chainId)
-    : m_abi(std::move(abi)), m_address(address), m_client(std::move(client)), m_chainId(std::move(chainId))
+Contract::Contract(std::shared_ptr<const ethabi::ContractAbi> abi, Address address, JsonRpcClient client)
+    : m_abi(std::move(abi)), m_address(address), m_client(std::move(client))
 {
 }
 
@@ -119,10 +115,10 @@ QCoro::Task<GasEstimate> Contract::estimateFee(QString function, ethabi::Value::
     return estimateFeeOn(*this, std::move(function), std::move(args), from, std::move(base));
 }
 
-QCoro::Task<QString> Contract::write(QString function, ethabi::Value::List args, PrivateKey key,
+QCoro::Task<QString> Contract::write(QString function, ethabi::Value::List args, PrivateKey key, BigInt chainId,
                                      TxRequest base) const
 {
-    return writeOn(*this, std::move(function), std::move(args), std::move(key), std::move(base));
+    return writeOn(*this, std::move(function), std::move(args), std::move(key), std::move(chainId), std::move(base));
 }
 
 } // namespace eth

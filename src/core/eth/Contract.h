@@ -1,6 +1,5 @@
 #pragma once
-// A deployed contract: its ABI, address, JSON-RPC client and (optionally) the
-// chain id it signs for. Functions are picked by name, or by signature when a
+// A deployed contract: its ABI, address and JSON-RPC client. Functions are picked by name, or by signature when a
 // name is overloaded, and encoded and decoded by the ABI codec. Every
 // per-contract binding is a thin typed wrapper over this type.
 #include <QByteArray>
@@ -31,15 +30,12 @@ struct GasEstimate {
 class Contract
 {
 public:
-    Contract(ethabi::ContractAbi abi, Address address, JsonRpcClient client,
-             std::optional<BigInt> chainId = std::nullopt);
-    Contract(std::shared_ptr<const ethabi::ContractAbi> abi, Address address, JsonRpcClient client,
-             std::optional<BigInt> chainId = std::nullopt);
+    Contract(ethabi::ContractAbi abi, Address address, JsonRpcClient client);
+    Contract(std::shared_ptr<const ethabi::ContractAbi> abi, Address address, JsonRpcClient client);
 
     const ethabi::ContractAbi &abi() const { return *m_abi; }
     const Address &address() const { return m_address; }
     const JsonRpcClient &client() const { return m_client; }
-    const std::optional<BigInt> &chainId() const { return m_chainId; }
 
     // Selector and arguments of a call. Throws ethabi::AbiError for an unknown
     // function or arguments that do not fit its inputs (a negative amount, a
@@ -66,16 +62,16 @@ public:
 
     // A signed call through TxSender: `base` with its recipient set to the
     // contract and its data to the encoded call; its value, gas price, nonce
-    // and gas limit are kept, missing ones are asked of the node. The chain id
-    // is base's, else the contract's, else "eth_chainId". Answers the hash.
+    // and gas limit are kept, missing ones are asked of the node. Signed for
+    // `chainId`, the chain of the caller's chain row (TxSender::send checks
+    // the node against it). Answers the hash.
     [[nodiscard]] QCoro::Task<QString> write(QString function, ethabi::Value::List args, PrivateKey key,
-                               TxRequest base = {}) const;
+                               BigInt chainId, TxRequest base = {}) const;
 
 private:
     std::shared_ptr<const ethabi::ContractAbi> m_abi;
     Address m_address;
     JsonRpcClient m_client;
-    std::optional<BigInt> m_chainId;
 };
 
 } // namespace eth

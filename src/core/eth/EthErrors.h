@@ -1,6 +1,8 @@
 #pragma once
 // Error types of the chain layer. Their what() texts are shown to users as
 // part of "... Error: <text>" results, so they never carry a key.
+#include <QString>
+
 #include <stdexcept>
 
 namespace eth {
@@ -18,6 +20,30 @@ class InvalidKeyError : public std::runtime_error
 {
 public:
     InvalidKeyError() : std::runtime_error("invalid private key") {}
+};
+
+// The node serves another chain than the one the transaction is made for:
+// nothing was signed.
+class WrongChainError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The node answered "eth_sendRawTransaction" with another hash than the
+// Keccak-256 of the transaction it was sent. The transaction may still have
+// been sent; `sentHash` is its own hash, the one to follow.
+class UnconfirmedBroadcastError : public std::runtime_error
+{
+public:
+    UnconfirmedBroadcastError(const QString &message, QString sentHash)
+        : std::runtime_error(message.toStdString()), m_sentHash(std::move(sentHash))
+    {
+    }
+    const QString &sentHash() const { return m_sentHash; }
+
+private:
+    QString m_sentHash;
 };
 
 } // namespace eth

@@ -1,9 +1,14 @@
 #include "core/eth/RpcError.h"
 
+#include "core/common/OutsideText.h"
+
 namespace eth {
 
 RpcError::RpcError(Kind kind, const QString &text, int code, QString nodeMessage)
-    : std::runtime_error(text.toStdString()), m_kind(kind), m_code(code), m_nodeMessage(std::move(nodeMessage))
+    : std::runtime_error(outside_text::bounded(text).toStdString()),
+      m_kind(kind),
+      m_code(code),
+      m_nodeMessage(outside_text::bounded(nodeMessage))
 {
 }
 

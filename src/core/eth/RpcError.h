@@ -1,7 +1,8 @@
 #pragma once
 // The failure of one JSON-RPC call. what() is a readable text that is shown
 // behind the services' error prefixes; it never contains the endpoint URL
-// (which may carry an API key) or request parameters.
+// (which may carry an API key) or request parameters, and what the node
+// wrote into it is cut to outside_text::kMaxLength characters.
 #include <QString>
 
 #include <stdexcept>

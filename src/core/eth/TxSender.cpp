@@ -2,18 +2,66 @@
 
 #include <QJsonObject>
 
+#include "core/common/OutsideText.h"
+#include "core/crypto/Digest.h"
+#include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 
 namespace eth {
 
-QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, TxRequest request)
+namespace {
+QString decimal(const BigInt &n)
 {
+    return QString::fromStdString(n.str());
+}
+
+QCoro::Task<void> requireChain(JsonRpcClient client, BigInt chainId)
+{
+    const BigInt served = co_await client.callQuantity(QStringLiteral("eth_chainId"));
+    if (served != chainId)
+        throw WrongChainError(QStringLiteral("The node serves chain %1, not chain %2 of this network; nothing was signed")
+                                  .arg(decimal(served), decimal(chainId))
+                                  .toStdString());
+}
+
+// Signs a prepared transaction, sends it raw and answers its own hash, which
+// the node's answer must repeat.
+QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, PreparedTx prepared)
+{
+    const QByteArray raw = prepared.tx.sign(key, prepared.chainId);
+    const QString ownHash = toHex(crypto::keccak256(raw));
+    const QJsonArray params{toHex(raw)};
+    const QJsonValue hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
+    if (!hash.isString() || hash.toString().isEmpty())
+        throw RpcError::malformed(QStringLiteral("eth_sendRawTransaction answered no hash"));
+    if (hash.toString().compare(ownHash, Qt::CaseInsensitive) != 0)
+        throw UnconfirmedBroadcastError(
+            QStringLiteral("The node answered the hash %1 for the transaction %2; the transaction may have been "
+                           "sent all the same, and %2 is followed")
+                .arg(outside_text::bounded(hash.toString(), 70), ownHash),
+            ownHash);
+    co_return ownHash;
+}
+} // namespace
+
+BigInt chainIdFromText(const QString &text)
+{
+    bool digits = !text.isEmpty() && text.size() <= 20;
+    for (const QChar c : text)
+        digits = digits && c >= u'0' && c <= u'9';
+    if (!digits || BigInt(text.toStdString()) == 0)
+        throw FormatError(QStringLiteral("the network's chain id \"%1\" is not a chain id")
+                              .arg(outside_text::bounded(text, 30))
+                              .toStdString());
+    return BigInt(text.toStdString());
+}
+
+QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, BigInt chainId, TxRequest request)
+{
+    co_await requireChain(client, chainId);
     PreparedTx out;
     out.from = from;
-    if (request.chainId)
-        out.chainId = *request.chainId;
-    else
-        out.chainId = co_await client.callQuantity(QStringLiteral("eth_chainId"));
+    out.chainId = std::move(chainId);
     if (request.gasPrice)
         out.tx.gasPrice = *request.gasPrice;
     else
@@ -43,20 +91,10 @@ QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, Tx
     co_return out;
 }
 
-QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, TxRequest request)
+QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request)
 {
-    PreparedTx prepared = co_await prepare(client, key.address(), std::move(request));
+    PreparedTx prepared = co_await prepare(client, key.address(), std::move(chainId), std::move(request));
     co_return co_await sendPrepared(client, key, std::move(prepared));
-}
-
-QCoro::Task<QString> TxSender::sendPrepared(JsonRpcClient client, PrivateKey key, PreparedTx prepared)
-{
-    const QByteArray raw = prepared.tx.sign(key, prepared.chainId);
-    const QJsonArray params{toHex(raw)};
-    const QJsonValue hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
-    if (!hash.isString() || hash.toString().isEmpty())
-        throw RpcError::malformed(QStringLiteral("eth_sendRawTransaction answered no hash"));
-    co_return hash.toString();
 }
 
 } // namespace eth

@@ -1,6 +1,8 @@
 #pragma once
 // The one signed-write pipeline of the wallet: coin transfers, replacements,
-// token transfers and contract writes all go through send().
+// token transfers and contract writes all go through send(). Every write is
+// made for the chain of the chain row the caller holds; the node is never
+// asked which chain to sign for, only checked against it.
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -23,7 +25,6 @@ struct TxRequest {
     std::optional<BigInt> gasPrice;
     std::optional<BigInt> nonce;
     std::optional<BigInt> gasLimit;
-    std::optional<BigInt> chainId;
 };
 
 // A complete unsigned transaction and the chain it is for.
@@ -33,23 +34,29 @@ struct PreparedTx {
     LegacyTransaction tx;
 };
 
+// The chain id of a chain row ("9898"): decimal digits, above 0. Throws
+// FormatError for anything else.
+[[nodiscard]] BigInt chainIdFromText(const QString &text);
+
 class TxSender
 {
 public:
-    // Fills what `request` leaves open, in this order: "eth_chainId",
-    // "eth_gasPrice", "eth_getTransactionCount" [from, "pending"], then
+    // Asks "eth_chainId" and throws WrongChainError when the node serves
+    // another chain than `chainId`; then fills what `request` leaves open, in
+    // this order: "eth_gasPrice", "eth_getTransactionCount" [from, "pending"],
     // "eth_estimateGas" with {from, to, gasPrice, value, data} (to and data
     // only when present; the estimate is taken as the gas limit, no margin).
     // Throws RpcError (and FormatError for out-of-range values).
-    [[nodiscard]] static QCoro::Task<PreparedTx> prepare(JsonRpcClient client, Address from, TxRequest request);
+    [[nodiscard]] static QCoro::Task<PreparedTx> prepare(JsonRpcClient client, Address from, BigInt chainId,
+                                                         TxRequest request);
 
-    // prepare() for the key's address, sign (legacy EIP-155) and
-    // "eth_sendRawTransaction"; answers the node's transaction hash. Throws
-    // RpcError, FormatError; the key never appears in an error.
-    [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, TxRequest request);
-
-    // Signs a prepared transaction and sends it raw.
-    [[nodiscard]] static QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, PreparedTx prepared);
+    // prepare() for the key's address, sign (legacy EIP-155 for `chainId`)
+    // and "eth_sendRawTransaction"; answers the transaction's hash. Throws
+    // WrongChainError (nothing signed), RpcError, FormatError, and
+    // UnconfirmedBroadcastError when the node answers another hash than the
+    // transaction's own. The key never appears in an error.
+    [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId,
+                                                   TxRequest request);
 };
 
 } // namespace eth

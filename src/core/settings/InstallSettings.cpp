@@ -92,15 +92,15 @@ InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataPro
     if (source.state == Found::State::Unreadable)
         return {LoadStatus::Failed, source.error};
 
-    // A damaged, emptied or missing file is taken from its backup when that
-    // holds the secrets.
+    // A damaged, emptied or missing file, or one that lost its secrets, is
+    // taken from its backup when that holds them.
     bool restored = false;
-    if (source.state != Found::State::Readable) {
+    if (source.state != Found::State::Readable || !holdsSecrets(source.object)) {
         Found backup = durable_file::readObject(backupPath);
         if (backup.state == Found::State::Unreadable)
             return {LoadStatus::Failed, backup.error};
         if (backup.state == Found::State::Readable && holdsSecrets(backup.object)) {
-            Log::write(QStringLiteral("Settings file damaged or missing; restored from its backup"));
+            Log::write(QStringLiteral("Settings file damaged, missing or without its secrets; restored from its backup"));
             source = std::move(backup);
             restored = true;
         }

@@ -34,7 +34,8 @@ public:
     };
 
     // Reads the settings file, taking its backup copy when the file is
-    // damaged, emptied or missing; fills absent keys from the defaults. When
+    // damaged, emptied, missing or without the secrets (and the backup holds
+    // them); fills absent keys from the defaults. When
     // the secrets are still absent, generates them, unless `encryptedData`
     // finds data they would orphan (then SecretsLost, naming the file and
     // what to restore). Writes the file and an identical backup beside it

@@ -1,9 +1,12 @@
 #include "core/storage/DurableFile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSaveFile>
+
+#include <cerrno>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -38,6 +41,25 @@ void syncDirectory(const QString &folder)
 #endif
 }
 
+// Why a write failed, from the system's error number where Qt's text says
+// nothing useful ("Unknown error" on a full disk).
+QString writeFailure(const QString &path, int error, const QString &qtText)
+{
+    const QString where = QDir::toNativeSeparators(path);
+    switch (error) {
+    case ENOSPC:
+        return QStringLiteral("The disk is full: %1 cannot be written. Free some space and try again.").arg(where);
+#ifdef EDQUOT
+    case EDQUOT:
+        return QStringLiteral("The disk quota is used up: %1 cannot be written.").arg(where);
+#endif
+    case EFBIG:
+        return QStringLiteral("%1 cannot be written: it would pass the largest file size allowed.").arg(where);
+    default:
+        return QStringLiteral("Cannot write ") + where + QStringLiteral(": ") + qtText;
+    }
+}
+
 } // namespace
 
 QString write(const QString &path, const QByteArray &bytes)
@@ -51,13 +73,19 @@ QString write(const QString &path, const QByteArray &bytes)
         file.cancelWriting();
         return QStringLiteral("Cannot protect ") + path + QStringLiteral(": ") + error;
     }
+    errno = 0;
     if (file.write(bytes) != bytes.size() || !file.flush() || !syncHandle(file.handle())) {
-        const QString error = file.errorString();
+        const int error = errno;
+        const QString text = file.errorString();
         file.cancelWriting();
-        return QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + error;
+        return writeFailure(path, error, text);
     }
-    if (!file.commit())
-        return QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + file.errorString();
+    errno = 0;
+    if (!file.commit()) {
+        const int error = errno;
+        return error == ENOSPC || error == EFBIG ? writeFailure(path, error, file.errorString())
+                                                 : QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + file.errorString();
+    }
     syncDirectory(QFileInfo(path).absolutePath());
     return {};
 }

@@ -68,13 +68,13 @@ QCoro::Task<QString> approve(eth::JsonRpcClient client, BigInt chainId, std::opt
     }
 }
 
-QCoro::Task<std::variant<BigInt, QString>> allowance(eth::JsonRpcClient client, std::optional<eth::Address> router,
-                                                     QString owner, QString token)
+QCoro::Task<std::variant<BigInt, QString>> allowance(eth::JsonRpcClient client, BigInt chainId,
+                                                     std::optional<eth::Address> router, QString owner, QString token)
 {
     try {
         if (!router)
             throw eth::FormatError("the router address of this installation is not a valid address");
-        const Erc20 erc20(eth::Address::parse(token), client);
+        const Erc20 erc20(eth::Address::parse(token), client, chainId);
         co_return co_await erc20.allowance(eth::Address::parse(owner), *router);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error in check approval EQL Amount == ") + errorText(e));
@@ -223,7 +223,7 @@ QCoro::Task<QString> SwapService::approveTokenAmount(QString key, QString tokenC
 QCoro::Task<std::variant<BigInt, QString>> SwapService::checkTokenApproveAmount(QString owner,
                                                                                 QString tokenContract) const
 {
-    return allowance(m_client, m_routerAddress, std::move(owner), std::move(tokenContract));
+    return allowance(m_client, m_chainId, m_routerAddress, std::move(owner), std::move(tokenContract));
 }
 
 QCoro::Task<QString> SwapService::wrap(QString amount, QString key, QString wrappedContract) const

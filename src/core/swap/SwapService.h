@@ -21,7 +21,8 @@ public:
     using Clock = std::function<qint64()>;
     static constexpr qint64 kDeadlineSeconds = 300;
 
-    // `chainId` is the one the caller read from the network; writes sign for it.
+    // Writes sign for `chainId`, the chain of the caller's chain row (TxSender
+    // checks the node against it).
     SwapService(eth::JsonRpcClient client, BigInt chainId, Clock clock = {});
 
     // Whole `toContract` tokens that `amountIn` whole `fromContract` tokens

@@ -37,10 +37,6 @@ QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, eth
         throw eth::FormatError(QStringLiteral("the replacement would pay %1 gwei per gas, above the limit of %2 gwei")
                                    .arg(gweiText(*request.gasPrice), gweiText(maxGasPrice))
                                    .toStdString());
-    const BigInt chainId = co_await client.callQuantity(QStringLiteral("eth_chainId"));
-    if (pending.chainId != 0 && pending.chainId != chainId)
-        throw eth::FormatError("the pending transaction was signed for another chain");
-    request.chainId = chainId;
     request.nonce = pending.tx.nonce;
     if (cancel) {
         request.to = pending.tx.to.value_or(pending.sender);
@@ -49,7 +45,7 @@ QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, eth
         request.value = pending.tx.value;
         request.data = pending.tx.data;
     }
-    co_return co_await eth::TxSender::send(client, key, std::move(request));
+    co_return co_await eth::TxSender::send(client, key, pending.chainId, std::move(request));
 }
 } // namespace
 
@@ -70,12 +66,12 @@ QCoro::Task<BigInt> CoinService::getEstGasFee(BigInt value, eth::Address from, e
     return estimateFee(m_client, std::move(value), from, to);
 }
 
-QCoro::Task<QString> CoinService::transfer(BigInt value, eth::PrivateKey key, eth::Address to) const
+QCoro::Task<QString> CoinService::transfer(BigInt value, eth::PrivateKey key, eth::Address to, BigInt chainId) const
 {
     eth::TxRequest request;
     request.to = to;
     request.value = std::move(value);
-    return eth::TxSender::send(m_client, std::move(key), std::move(request));
+    return eth::TxSender::send(m_client, std::move(key), std::move(chainId), std::move(request));
 }
 
 QCoro::Task<eth::ReceiptStatus> CoinService::checkStatusTransaction(QString hash) const

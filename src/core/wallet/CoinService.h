@@ -21,17 +21,17 @@ public:
     [[nodiscard]] QCoro::Task<BigInt> getTransaction(eth::Address address) const;
     // "eth_gasPrice", then "eth_estimateGas" {from, to, value}; the fee in units.
     [[nodiscard]] QCoro::Task<BigInt> getEstGasFee(BigInt value, eth::Address from, eth::Address to) const;
-    // A signed transfer of `value` units from the key's address; the hash.
-    [[nodiscard]] QCoro::Task<QString> transfer(BigInt value, eth::PrivateKey key, eth::Address to) const;
+    // A signed transfer of `value` units from the key's address, for the
+    // chain `chainId`; the hash.
+    [[nodiscard]] QCoro::Task<QString> transfer(BigInt value, eth::PrivateKey key, eth::Address to, BigInt chainId) const;
     // The receipt state of a sent transaction.
     [[nodiscard]] QCoro::Task<eth::ReceiptStatus> checkStatusTransaction(QString hash) const;
     // The transaction as the node knows it; nothing for an unknown hash.
     [[nodiscard]] QCoro::Task<std::optional<eth::TransactionInfo>> getTransactionByHash(QString hash) const;
 
     // Replacements of a pending transaction that authenticatedTransaction()
-    // vouched for, at its own nonce, signed for the node's chain (which must
-    // be the chain the pending one was signed for, unless it predates
-    // EIP-155). A cancel sends 0 with no data to the pending transaction's
+    // vouched for, at its own nonce, signed for the chain the pending one was
+    // signed for with EIP-155 (which the node must serve). A cancel sends 0 with no data to the pending transaction's
     // recipient (to the sender itself for a contract creation); a speed-up
     // resends its recipient, value and data. Both pay replacementGasPrice()
     // and throw FormatError, signing nothing, when that is above

@@ -77,7 +77,7 @@ QCoro::Task<eth::GasEstimate> ERC20TokenService::getEstGasFee(BigInt amount, eth
 }
 
 QCoro::Task<QString> ERC20TokenService::transfer(BigInt amount, eth::PrivateKey key, eth::Address recipient,
-                                                 eth::Address contract) const
+                                                 eth::Address contract, BigInt chainId) const
 {
-    return erc20_calls::transfer(contractAt(contract), recipient, std::move(amount), std::move(key));
+    return erc20_calls::transfer(contractAt(contract), recipient, std::move(amount), std::move(key), std::move(chainId));
 }

@@ -6,6 +6,7 @@
 #include "core/common/Log.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
+#include "core/eth/EthErrors.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/Units.h"
 #include "core/wallet/ERC20TokenService.h"
@@ -86,7 +87,7 @@ QCoro::Task<double> Token::getTokenEstGasFee(QString contract, QString from, QSt
 }
 
 QCoro::Task<QString> Token::transferToken(QString contract, QString to, QString amount, QString privateKey,
-                                          QString rpcUrl, std::optional<int> decimals)
+                                          QString rpcUrl, BigInt chainId, std::optional<int> decimals)
 {
     const QString resultPrefix = QStringLiteral("Transfer Error: ");
     std::optional<eth::Address> recipient;
@@ -103,7 +104,10 @@ QCoro::Task<QString> Token::transferToken(QString contract, QString to, QString 
     try {
         const ERC20TokenService service = serviceFor(rpcUrl);
         const int places = co_await decimalsFor(service, *token, decimals);
-        co_return co_await service.transfer(eth::parseUnits(amount, places), *key, *recipient, *token);
+        co_return co_await service.transfer(eth::parseUnits(amount, places), *key, *recipient, *token, chainId);
+    } catch (const eth::UnconfirmedBroadcastError &e) {
+        Log::write(QStringLiteral("Transfer token Error = ") + errorText(e));
+        throw; // sent, perhaps: the caller follows the transaction's own hash
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Transfer token Error = ") + errorText(e));
         co_return resultPrefix + errorText(e);

@@ -12,6 +12,7 @@
 
 #include <optional>
 
+#include "core/common/BigInt.h"
 #include "core/wallet/TokenDetail.h"
 
 namespace web3_wallet_backend {
@@ -35,9 +36,13 @@ public:
                                                  QString rpcUrl, std::optional<int> decimals = std::nullopt);
 
     // Signs and sends a transfer of `amount` whole tokens from the key's
-    // address; the hash, or "Transfer Error: " and the error's text.
+    // address, for the chain `chainId` (the chain row's; a node serving
+    // another chain is refused before anything is signed); the hash, or
+    // "Transfer Error: " and the error's text. Throws
+    // eth::UnconfirmedBroadcastError when the node answered another hash.
     [[nodiscard]] static QCoro::Task<QString> transferToken(QString contract, QString to, QString amount, QString privateKey,
-                                              QString rpcUrl, std::optional<int> decimals = std::nullopt);
+                                              QString rpcUrl, BigInt chainId,
+                                              std::optional<int> decimals = std::nullopt);
 };
 
 } // namespace web3_wallet_backend

@@ -31,7 +31,7 @@ BigInt replacementGasPriceCeiling()
     }
 }
 
-QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, QString hash, QString privateKey, bool cancel)
+QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey, bool cancel)
 {
     const QString resultPrefix = cancel ? QStringLiteral("Cancel Error: ") : QStringLiteral("Speed Up Error: ");
     const QString logPrefix = cancel ? QStringLiteral("Error in Cancel: ") : QStringLiteral("Error in speed up: ");
@@ -60,6 +60,11 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, QString hash, QString privat
         pending = eth::authenticatedTransaction(*described, hash);
         if (pending->sender != key->address())
             co_return resultPrefix + QStringLiteral("the transaction was not sent from this wallet");
+        if (pending->chainId == 0)
+            co_return resultPrefix + QStringLiteral("the pending transaction was signed without replay protection "
+                                                    "(before EIP-155): a replacement is not signed for it");
+        if (pending->chainId != chainId)
+            co_return resultPrefix + QStringLiteral("the pending transaction was signed for another chain");
     } catch (const std::exception &e) {
         co_return resultPrefix + errorText(e);
     }
@@ -68,6 +73,9 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, QString hash, QString privat
         if (cancel)
             co_return co_await service->cancel(*key, *pending, ceiling);
         co_return co_await service->speedUp(*key, *pending, ceiling);
+    } catch (const eth::UnconfirmedBroadcastError &e) {
+        Log::write(logPrefix + errorText(e));
+        throw; // sent, perhaps: the caller follows the transaction's own hash
     } catch (const std::exception &e) {
         Log::write(logPrefix + errorText(e));
         co_return resultPrefix + errorText(e);
@@ -122,7 +130,7 @@ QCoro::Task<std::optional<BigInt>> WalletUtil::getCoinEstGasFeeUnits(QString fro
 }
 
 QCoro::Task<QString> WalletUtil::transferCoin(QString from, QString to, QString privateKey, QString amount,
-                                              QString rpcUrl)
+                                              QString rpcUrl, BigInt chainId)
 {
     const QString resultPrefix = QStringLiteral("Transfer Error: ");
     std::optional<eth::PrivateKey> key;
@@ -140,7 +148,10 @@ QCoro::Task<QString> WalletUtil::transferCoin(QString from, QString to, QString 
         co_return resultPrefix + errorText(e);
     }
     try {
-        co_return co_await serviceFor(rpcUrl).transfer(value, *key, *recipient);
+        co_return co_await serviceFor(rpcUrl).transfer(value, *key, *recipient, chainId);
+    } catch (const eth::UnconfirmedBroadcastError &e) {
+        Log::write(QStringLiteral("Transfer Coin Error = ") + errorText(e));
+        throw; // sent, perhaps: the caller follows the transaction's own hash
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Transfer Coin Error = ") + errorText(e));
         co_return resultPrefix + errorText(e);
@@ -158,14 +169,16 @@ QCoro::Task<int> WalletUtil::checkTrxStatus(QString rpcUrl, QString hash)
     }
 }
 
-QCoro::Task<QString> WalletUtil::cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 /*nonce*/)
+QCoro::Task<QString> WalletUtil::cancelCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
+                                               qint64 /*nonce*/)
 {
-    return replaceCoinTrX(std::move(rpcUrl), std::move(hash), std::move(privateKey), true);
+    return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), true);
 }
 
-QCoro::Task<QString> WalletUtil::speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 /*nonce*/)
+QCoro::Task<QString> WalletUtil::speedUpCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
+                                                qint64 /*nonce*/)
 {
-    return replaceCoinTrX(std::move(rpcUrl), std::move(hash), std::move(privateKey), false);
+    return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), false);
 }
 
 WalletKeysResult WalletUtil::generatePrivateKey(const QString &phrase)

@@ -31,10 +31,13 @@ public:
     [[nodiscard]] static QCoro::Task<std::optional<BigInt>> getCoinEstGasFeeUnits(QString from, QString to, QString amount,
                                                                     QString rpcUrl);
 
-    // Signs and sends `amount` whole coins from the key's address; the hash,
-    // or "Transfer Error: " and the error's text.
+    // Signs and sends `amount` whole coins from the key's address, for the
+    // chain `chainId` (the chain row's: a node serving another chain is
+    // refused before anything is signed); the hash, or "Transfer Error: "
+    // and the error's text. Throws eth::UnconfirmedBroadcastError when the
+    // node answered another hash than the transaction's own.
     [[nodiscard]] static QCoro::Task<QString> transferCoin(QString from, QString to, QString privateKey, QString amount,
-                                             QString rpcUrl);
+                                             QString rpcUrl, BigInt chainId);
 
     // 0 not mined (or unknown, or the query failed), 1 success, 2 failed.
     [[nodiscard]] static QCoro::Task<int> checkTrxStatus(QString rpcUrl, QString hash);
@@ -47,9 +50,15 @@ public:
     // that signature is the key's, and unless the replacement's gas price
     // stays within the installation's maxReplacementGasPriceGwei. The
     // replacement takes the nonce the pending transaction was signed with;
-    // `nonce` is not used.
-    [[nodiscard]] static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
-    [[nodiscard]] static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, QString hash, QString privateKey, qint64 nonce);
+    // `nonce` is not used. It is signed for `chainId`, the selected chain
+    // row's, which the pending transaction must have been signed for with
+    // EIP-155 replay protection (one signed before EIP-155 is refused: its
+    // signature is valid on every chain). Throws
+    // eth::UnconfirmedBroadcastError as transferCoin does.
+    [[nodiscard]] static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
+                                                            qint64 nonce);
+    [[nodiscard]] static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
+                                                             qint64 nonce);
 
     // The account at m/44'/60'/0'/0/0 of a recovery phrase (used exactly as
     // given): its private-key text, address and extended public key.

@@ -14,6 +14,7 @@
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/LogRedaction.h"
+#include "core/common/OutsideText.h"
 #include "core/net/ExchangeLimits.h"
 #include "store/api/HttpBody.h"
 
@@ -145,9 +146,9 @@ Result ApiService::readEnvelope(int status, const std::optional<QJsonValue> &bod
         else if (!message.isString())
             error = QStringLiteral("member message is missing or not a text");
         else if (status.toBool())
-            return Result{true, message.toString(), envelope.value(QLatin1String("data"))};
+            return Result{true, outside_text::bounded(message.toString()), envelope.value(QLatin1String("data"))};
         else
-            return Result{false, message.toString(), QJsonValue(QJsonValue::Undefined)};
+            return Result{false, outside_text::bounded(message.toString()), QJsonValue(QJsonValue::Undefined)};
     }
     Log::e(tag, error);
     return Result::serverError();

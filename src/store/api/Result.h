@@ -6,7 +6,7 @@
 struct Result
 {
     bool status = false;
-    QString message;
+    QString message; // cut to outside_text::kMaxLength characters
     // The answer's "data" member when status is true; Undefined ("none")
     // otherwise and when the member is absent. A JSON null stays Null.
     QJsonValue data = QJsonValue(QJsonValue::Undefined);

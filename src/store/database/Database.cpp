@@ -13,6 +13,7 @@
 #include "core/common/Log.h"
 #include "core/settings/AppPaths.h"
 #include "core/storage/DataFolder.h"
+#include "store/database/SqliteFailure.h"
 #include "store/database/schema/SeedRows.h"
 
 namespace {
@@ -241,12 +242,15 @@ void Database::openFile()
     QSqlDatabase db = connection();
     if (db.isOpen())
         return;
-    const QString fileError = data_folder::ownerOnlyFile(m_path);
-    if (!fileError.isEmpty())
-        throw StoreError(fileError);
+    // The write-ahead log and its index hold rows too: owner-only like the file.
+    for (const QString &path : {m_path, m_path + QStringLiteral("-wal"), m_path + QStringLiteral("-shm")}) {
+        const QString fileError = path == m_path ? data_folder::ownerOnlyFile(path) : data_folder::narrowFile(path);
+        if (!fileError.isEmpty())
+            throw StoreError(fileError);
+    }
     db.setDatabaseName(m_path);
     if (!db.open())
-        throw StoreError(QStringLiteral("Cannot open the database: ") + db.lastError().text());
+        throw StoreError(QStringLiteral("Cannot open the database: ") + sqlite_failure::text(db.lastError(), m_path));
     // A write-ahead log: a commit is one append and one disk sync (the
     // rollback journal took four and a file created and deleted), and reads
     // never wait for a write. Where the log cannot be used the file keeps its
@@ -308,7 +312,7 @@ std::shared_ptr<QSqlQuery> Database::prepared(const QString &sql)
     auto query = std::make_shared<QSqlQuery>(connection());
     query->setForwardOnly(true);
     if (!query->prepare(sql))
-        throw StoreError(query->lastError().text());
+        throw StoreError(sqlite_failure::text(query->lastError(), m_path));
     if (m_statements.size() >= kMaxStatements)
         m_statements.clear();
     m_statements.insert(sql, query);
@@ -350,7 +354,7 @@ std::shared_ptr<QSqlQuery> Database::exec(const QString &sql, const QVariantList
     for (qsizetype i = 0; i < binds.size(); ++i)
         query->bindValue(int(i), binds[i]);
     if (!query->exec())
-        throw StoreError(query->lastError().text());
+        throw StoreError(sqlite_failure::text(query->lastError(), m_path));
     return query;
 }
 
@@ -437,7 +441,7 @@ void Database::beginTransaction()
 {
     QSqlDatabase db = connection();
     if (!db.transaction())
-        throw StoreError(QStringLiteral("Cannot begin a transaction: ") + db.lastError().text());
+        throw StoreError(QStringLiteral("Cannot begin a transaction: ") + sqlite_failure::text(db.lastError(), m_path));
     ++m_transactionDepth;
 }
 
@@ -445,8 +449,12 @@ void Database::commitTransaction()
 {
     QSqlDatabase db = connection();
     --m_transactionDepth;
-    if (!db.commit()) {
-        const QString error = db.lastError().text();
+    // Not db.commit(): the driver's error of a failed commit drops SQLite's
+    // code, which tells a full disk apart.
+    QSqlQuery commit(db);
+    if (!commit.exec(QStringLiteral("COMMIT"))) {
+        const QString error = sqlite_failure::text(commit.lastError(), m_path);
+        commit.finish();
         db.rollback();
         m_pendingChanges.clear();
         throw StoreError(QStringLiteral("Cannot commit: ") + error);

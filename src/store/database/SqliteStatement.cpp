@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include "store/database/SqliteFailure.h"
 #include "store/database/StoreError.h"
 
 SqliteStatement::SqliteStatement(const QSqlDatabase &connection, const QString &sql)
@@ -155,5 +156,6 @@ bool SqliteStatement::isNull(int column) const
 
 void SqliteStatement::fail() const
 {
-    throw StoreError(QString::fromUtf8(sqlite3_errmsg(m_db)));
+    throw StoreError(sqlite_failure::text(sqlite3_extended_errcode(m_db), QString::fromUtf8(sqlite3_errmsg(m_db)),
+                                          QString::fromUtf8(sqlite3_db_filename(m_db, "main"))));
 }

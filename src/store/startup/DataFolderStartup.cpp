@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -42,10 +43,15 @@ QString movedAsideText(const QStringList &moved)
 
 bool databaseHoldsWallets(const QString &path)
 {
-    if (!QFileInfo(path).isFile())
+    const QFileInfo file(path);
+    if (!file.exists())
         return false;
+    if (file.isFile() && file.size() == 0)
+        return false; // made, never written: no schema, no rows
+    // Fails closed: a file that cannot be opened or queried (a damaged
+    // header, an I/O error, no permission) may hold wallets all the same.
     const QString name = QStringLiteral("brevane-startup-probe");
-    bool found = false;
+    bool found = true;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         // The file keeps a write-ahead log while the wallet runs. Without one
@@ -61,7 +67,17 @@ bool databaseHoldsWallets(const QString &path)
         }
         if (db.open()) {
             QSqlQuery query(db);
-            found = query.exec(QStringLiteral("SELECT 1 FROM wallet LIMIT 1")) && query.next();
+            // A readable file without the wallet table (a creation cut off
+            // before its schema) holds none.
+            if (query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'wallet'"))
+                && query.next()) {
+                const bool hasTable = query.value(0).toInt() > 0;
+                query.finish();
+                if (!hasTable)
+                    found = false;
+                else if (query.exec(QStringLiteral("SELECT 1 FROM wallet LIMIT 1")))
+                    found = query.next() || query.lastError().isValid();
+            }
             query.finish();
             db.close();
         }

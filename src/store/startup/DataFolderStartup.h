@@ -52,8 +52,9 @@ struct DataFolderReport
 // damaged copies moved aside). Safe to call again in the same process.
 DataFolderReport openDataFolder();
 
-// Whether the database file at `path` holds wallet rows; read-only, nothing
-// is created or changed.
+// Whether the database file at `path` may hold wallet rows: true when it
+// holds one, and when it exists but cannot be opened or queried; read-only,
+// nothing is created or changed.
 [[nodiscard]] bool databaseHoldsWallets(const QString &path);
 
 } // namespace startup

@@ -122,13 +122,14 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
     w.owner = this;
     w.context = m_homeContext;
     w.wallet = *m_selectedWallet;
-    w.rpcUrl = rpcUrl;
+    w.chain = *chain;
     w.beforeWrite = [store, hash, action] { return markReplacing(store, hash, action); };
     // The replacement takes the nonce, sender and data the pending
     // transaction was signed with (read from the node), not the account's
     // next nonce: that would replace the oldest pending send instead.
-    w.write = [rpcUrl, hash, isCancel](QString key) {
-        return isCancel ? WalletUtil::cancelCoinTrX(rpcUrl, hash, key, 0) : WalletUtil::speedUpCoinTrX(rpcUrl, hash, key, 0);
+    w.write = [rpcUrl, hash, isCancel](QString key, BigInt chainId) {
+        return isCancel ? WalletUtil::cancelCoinTrX(rpcUrl, chainId, hash, key, 0)
+                        : WalletUtil::speedUpCoinTrX(rpcUrl, chainId, hash, key, 0);
     };
     w.sentToast = isCancel ? QStringLiteral("Transaction cancel successful")
                            : QStringLiteral("Transaction speed up successful");

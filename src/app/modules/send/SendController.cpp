@@ -406,7 +406,7 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
     write.owner = this;
     write.context = m_sendContext;
     write.wallet = m_wallet;
-    write.rpcUrl = rpcUrl;
+    write.chain = m_chain;
     write.estimateFee = [this, amount] { return getGasFee(amount); };
     write.knownFee = nFee;
     write.confirmation = [this, asset, amount, from, to, isCoin](double fee, std::function<void()> confirm) {
@@ -423,13 +423,13 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
         emit waitingOverlayRequested();
     };
     if (isCoin) {
-        write.write = [from = m_wallet.walletAddress, to, amount, rpcUrl](QString key) {
-            return WalletUtil::transferCoin(from, to, key, amount, rpcUrl);
+        write.write = [from = m_wallet.walletAddress, to, amount, rpcUrl](QString key, BigInt chainId) {
+            return WalletUtil::transferCoin(from, to, key, amount, rpcUrl, chainId);
         };
     } else {
         write.write = [contract = asset.contractAddress, to, amount, rpcUrl,
-                       decimals = tokenDecimals(asset)](QString key) {
-            return web3_wallet_backend::Token::transferToken(contract, to, amount, key, rpcUrl, decimals);
+                       decimals = tokenDecimals(asset)](QString key, BigInt chainId) {
+            return web3_wallet_backend::Token::transferToken(contract, to, amount, key, rpcUrl, chainId, decimals);
         };
     }
     write.sentToast = kSentToast;

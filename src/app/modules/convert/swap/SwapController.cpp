@@ -9,6 +9,7 @@
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/swap/SwapService.h"
@@ -26,9 +27,10 @@ namespace {
 QCoro::Task<std::shared_ptr<SwapOperations>> chainService(Chain chain)
 {
     try {
+        // Writes sign for the chain row's own id; the sender refuses a node
+        // that serves another chain.
         const eth::JsonRpcClient client{QUrl(chain.primaryRPCUrl)};
-        const BigInt chainId = co_await client.callQuantity(QStringLiteral("eth_chainId"));
-        co_return std::make_shared<SwapService>(client, chainId);
+        co_return std::make_shared<SwapService>(client, eth::chainIdFromText(chain.chainId));
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error initialize swap service = ") + errorText(e));
         co_return std::shared_ptr<SwapOperations>();
@@ -525,13 +527,16 @@ QCoro::Task<void> SwapController::onSwap()
     int direction = m_wrapDirection;
     std::shared_ptr<SwapOperations> service = m_swapService;
     QString rpcUrl = swapRpcUrl();
+    std::optional<Chain> chain;
+    if (!m_chainList.isEmpty())
+        chain = m_chainList.first();
 
     m_canSwap = false;
     m_isBusy = true;
     update();
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
 
-    if (!wallet || !pay || !receive || !service || rpcUrl.isEmpty()) {
+    if (!wallet || !chain || !pay || !receive || !service || rpcUrl.isEmpty()) {
         finish(loading, kNoService);
         co_return;
     }
@@ -540,10 +545,11 @@ QCoro::Task<void> SwapController::onSwap()
         QString contract = receive->contract;
         // The write is a named local, moved in: GCC 12 destroys a temporary
         // lambda of a co_await expression twice.
-        flows::Write write = [service, payText, contract, direction](QString key) {
+        flows::Write write = [service, payText, contract, direction](QString key, BigInt) {
             return direction == 1 ? service->unwrap(payText, key, contract) : service->wrap(payText, key, contract);
         };
-        result = co_await flows::signAndWrite(*wallet, std::move(write));
+        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write));
+        result = answer.result;
     } else {
         const Operation op = swap_rules::operationFor(pay->isToken, receive->isToken, editMode);
         if (op == Operation::None) {
@@ -562,7 +568,7 @@ QCoro::Task<void> SwapController::onSwap()
         }
         if (pay->isToken) {
             // The most the router may take: the first amount.
-            const std::optional<QString> stop = co_await approveIfShort(*wallet, rpcUrl, *pay, first);
+            const std::optional<QString> stop = co_await approveIfShort(*wallet, *chain, *pay, first);
             if (!alive)
                 co_return;
             if (stop) {
@@ -572,7 +578,7 @@ QCoro::Task<void> SwapController::onSwap()
         }
         QString from = pay->contract;
         QString to = receive->contract;
-        flows::Write write = [service, op, from, to, first, second](QString key) {
+        flows::Write write = [service, op, from, to, first, second](QString key, BigInt) {
             switch (op) {
             case Operation::ECoinToToken:
                 return service->swapECoinToToken(key, from, first, second, to);
@@ -590,14 +596,15 @@ QCoro::Task<void> SwapController::onSwap()
             }
             return service->swapTokenToEToken(key, from, first, second, to);
         };
-        result = co_await flows::signAndWrite(*wallet, std::move(write));
+        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write));
+        result = answer.result;
     }
     if (!alive)
         co_return;
     co_await checkHash(result, rpcUrl, loading);
 }
 
-QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet, QString rpcUrl, Asset pay, QString need)
+QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need)
 {
     auto alive = guard();
     std::shared_ptr<SwapOperations> service = m_swapService;
@@ -612,14 +619,15 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
     if (allowed >= swap_rules::units(need).value_or(BigInt(0)))
         co_return std::nullopt;
     QString contract = pay.contract;
-    flows::Write write = [service, contract](QString key) { return service->approveTokenAmount(key, contract); };
-    QString hash = co_await flows::signAndWrite(wallet, std::move(write));
+    flows::Write write = [service, contract](QString key, BigInt) { return service->approveTokenAmount(key, contract); };
+    flows::WriteAnswer answer = co_await flows::signAndWrite(wallet, chain, std::move(write));
+    QString hash = answer.result;
     if (!alive)
         co_return QString();
     if (!isTransactionHash(hash))
         co_return hash;
     // The swap spends what the approval allows: it waits for its receipt.
-    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, hash, this);
+    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(chain.primaryRPCUrl, hash, this);
     if (!alive)
         co_return QString();
     switch (outcome) {
@@ -631,7 +639,7 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
     case eth::ReceiptOutcome::Stopped:
         break;
     }
-    co_return flows::stillPendingText();
+    co_return flows::stillPendingText(hash);
 }
 
 QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading)
@@ -658,7 +666,7 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
         BrevaneToast::showError(m_swapContext, kSwapUnsuccessful);
         break;
     case eth::ReceiptOutcome::StillPending:
-        BrevaneToast::show(m_swapContext, flows::stillPendingText());
+        BrevaneToast::show(m_swapContext, flows::stillPendingText(result));
         break;
     case eth::ReceiptOutcome::Stopped:
         co_return;

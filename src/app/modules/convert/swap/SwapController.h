@@ -113,7 +113,7 @@ private:
     QCoro::Task<void> receiveQuote(quint64 generation);
     // Waits for the approval the pay token needs, if any; the error text, or
     // none when the swap may go on.
-    QCoro::Task<std::optional<QString>> approveIfShort(Wallet wallet, QString rpcUrl, Asset pay, QString need);
+    QCoro::Task<std::optional<QString>> approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need);
     QCoro::Task<QString> sendSwap(Wallet wallet, swap_rules::Operation op);
     QCoro::Task<void> checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading);
     void finish(QPointer<ui::OverlayEntry> loading, const QString &errorText);
