@@ -85,8 +85,11 @@ TEST(KeyedListModel, MergesByKeyWithRowLevelChanges)
         const QList<Row> after = rowsOf(QString::fromLatin1(c.after));
         EXPECT_EQ(signalsOf(model, after), c.expected);
         EXPECT_EQ(model.rows(), after);
-        for (const Row &row : after)
-            EXPECT_EQ(model.indexOf(row.key).value_or(-1), int(after.indexOf(row)));
+        for (const Row &row : after) {
+            const std::optional<int> at = model.indexOf(row.key);
+            ASSERT_TRUE(at.has_value());
+            EXPECT_EQ(model.rowAt(*at).key, row.key);
+        }
         EXPECT_EQ(model.find(42), nullptr);
     }
 }
