@@ -35,7 +35,7 @@ struct WatchedStore
     QTemporaryDir dir;
     std::unique_ptr<DBController> controller = bench::openedStore(dir.path());
     int deliveries = 0;
-    WatchHandle<QList<CoinTrx>> watch = controller->coinTrxStream(kAsset, bench::kWallet, [this](const auto &) {
+    OffThreadHandle<CoinTrx> watch = controller->coinTrxStream(kAsset, bench::kWallet, [this](const auto &) {
         ++deliveries;
     });
 

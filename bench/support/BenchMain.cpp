@@ -1,11 +1,14 @@
 // Entry point of every benchmark program: a Qt application object first, so
-// benchmarks of event-loop and database code have what they need.
-#include <QCoreApplication>
+// benchmarks of event-loop, database and screen code have what they need.
+// Screens draw offscreen unless a platform is named.
+#include <QApplication>
 #include <benchmark/benchmark.h>
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

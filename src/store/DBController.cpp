@@ -237,16 +237,16 @@ QCoro::Task<Database::ImportCounts> DBController::importCompanions(QList<TokenTr
     return m_database->importTokenTrx(std::move(rows));
 }
 
-WatchHandle<QList<CoinTrx>> DBController::coinTrxStream(QString assetId, QString address,
-                                                        Watch<QList<CoinTrx>>::Listener listener)
+OffThreadHandle<CoinTrx> DBController::coinTrxStream(QString assetId, QString address,
+                                                     Watch<QList<CoinTrx>>::Listener listener)
 {
-    return m_database->coinTrxStream(std::move(assetId), std::move(address), std::move(listener));
+    return m_database->coinTrxStreamOffThread(std::move(assetId), std::move(address), std::move(listener));
 }
 
-WatchHandle<QList<TokenTrx>> DBController::tokenTrxStream(QString assetId, QString address,
-                                                          Watch<QList<TokenTrx>>::Listener listener)
+OffThreadHandle<TokenTrx> DBController::tokenTrxStream(QString assetId, QString address,
+                                                       Watch<QList<TokenTrx>>::Listener listener)
 {
-    return m_database->tokenTrxStream(std::move(assetId), std::move(address), std::move(listener));
+    return m_database->tokenTrxStreamOffThread(std::move(assetId), std::move(address), std::move(listener));
 }
 
 QCoro::Task<void> DBController::changeTrxUserStatus(QString hash, Status status)

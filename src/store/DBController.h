@@ -19,6 +19,7 @@
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
 #include "store/database/Database.h"
+#include "store/database/OffThreadWatch.h"
 #include "store/sync/HistoryItems.h" // history::ImportError, which updateTrxData throws
 
 class ApiService;
@@ -97,8 +98,10 @@ public:
     // are not written (Database::importCoinTrx / importTokenTrx).
     [[nodiscard]] QCoro::Task<Database::ImportCounts> importCompanions(QList<CoinTrxCompanion> rows);
     [[nodiscard]] QCoro::Task<Database::ImportCounts> importCompanions(QList<TokenTrxCompanion> rows);
-    WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
-    WatchHandle<QList<TokenTrx>> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
+    // Read off the UI thread (OffThreadWatch.h): a wallet's history may have
+    // tens of thousands of rows.
+    OffThreadHandle<CoinTrx> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
+    OffThreadHandle<TokenTrx> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
     // Status of every coin and token row with this hash.
     QCoro::Task<void> changeTrxUserStatus(QString hash, Status status);
     // userAction of every coin row with this hash (SpeedUp 1, Cancel 2, else 0).

@@ -123,7 +123,8 @@ TEST_F(HomeScreenTest, PicksWalletNetworkAndAssetAndListsItsTransactions)
     EXPECT_EQ(storage().read(HomeController::kSelectedChainKey).toString(), QString::number(home()->selectedChain()->id));
     ASSERT_TRUE(spinUntil([&] { return assetItem(view, QStringLiteral("WMATIC")) != nullptr; }, kSettleMs));
     EXPECT_EQ(view->assetView()->items().first()->row().ticker, QStringLiteral("MATIC"));
-    EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("importToken")), nullptr);
+    const QWidget *importToken = window->findChild<QWidget *>(QStringLiteral("importToken"));
+    EXPECT_TRUE(!importToken || !importToken->isVisible());
 
     // WMATIC: its one transfer to the funded wallet, received, confirmed.
     click(assetItem(view, QStringLiteral("WMATIC")));

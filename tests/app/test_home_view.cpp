@@ -15,6 +15,7 @@
 #include "app/modules/home/TransactionView.h"
 #include "app/modules/home/WalletHeader.h"
 #include "app/modules/home/WalletView.h"
+#include "app/modules/home/detail/TransactionDetailView.h"
 #include "app/modules/import_token/ImportTokenController.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/send/SendController.h"
@@ -252,4 +253,37 @@ TEST_F(HomeViewTest, TransactionRowsOfferTheirExplorerPageAndOwnPendingSendsTheP
         return !now.isEmpty() && now[0]->findChild<QWidget *>(QStringLiteral("waitingDots"));
     }));
     EXPECT_EQ(view->transactionView()->items()[0]->findChild<QWidget *>(QStringLiteral("speedUpPill")), nullptr);
+}
+
+TEST_F(HomeViewTest, ALongListMakesWidgetsForTheRowsInSightAndEveryRowCanBeReachedAndOpened)
+{
+    constexpr int kRows = 200;
+    const QString coin = QString::number(mainnet.id);
+    const auto hashOf = [](int i) { return QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0')); };
+    for (int i = 0; i < kRows; ++i)
+        run(db->addTransaction(coin, false, hashOf(i), i % 2 ? kWallet : kOther, i % 2 ? kOther : kWallet,
+                               QString::number(i + 1), QStringLiteral("0.0001"), QString::number(i),
+                               i % 3 ? Status::Confirm : Status::Pending, true,
+                               QString::number(1700000000000LL + i * 60000LL)));
+    openHome();
+    addWalletAndWaitForSelection();
+    TransactionView *list = view->transactionView();
+    ASSERT_TRUE(spinUntil([list] { return list->rows().rowCount() == kRows && !list->items().isEmpty(); }));
+    flush();
+    EXPECT_EQ(list->items().first()->row().trx.hash, hashOf(kRows - 1)); // newest first
+    EXPECT_LT(list->items().size(), 20);
+    app_test::saveRender(*window, QStringLiteral("home_long_list"));
+
+    // A status change reaches its row without a new list.
+    run(db->changeTrxUserStatus(hashOf(kRows - 1), Status::Failed));
+    ASSERT_TRUE(spinUntil([list] { return list->items().first()->row().status == Status::Failed; }));
+    EXPECT_EQ(list->rows().rowCount(), kRows);
+
+    // The oldest row, far down: scrolled into sight, and a tap opens it.
+    TransactionItem *oldest = list->showRow(kRows - 1);
+    ASSERT_NE(oldest, nullptr);
+    EXPECT_EQ(oldest->row().trx.hash, hashOf(0));
+    flush();
+    click(oldest);
+    ASSERT_NE(topContent<TransactionDetailView>(), nullptr);
 }

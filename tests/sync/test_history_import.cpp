@@ -206,7 +206,8 @@ TEST_F(HistoryImportTest, ASecondRunOverTheSameListsWritesNothing)
     ASSERT_EQ(tokenRows().size(), 2);
 
     int deliveries = 0;
-    auto watch = controller->coinTrxStream(coinAssetId("9898"), kA, [&deliveries](const auto &) { ++deliveries; });
+    // The watch read on the UI thread: a delivery would be queued at once.
+    auto watch = controller->database().coinTrxStream(coinAssetId("9898"), kA, [&deliveries](const auto &) { ++deliveries; });
     ASSERT_TRUE(sync_test::spinUntil([&] { return deliveries == 1; }));
     const QString path = controller->database().filePath();
     const auto bytes = [&path] { // the file and its write-ahead log

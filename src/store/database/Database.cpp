@@ -526,6 +526,12 @@ void Database::notifyWatches(const QSet<QString> &tables)
     }
 }
 
+void Database::addWatch(WatchBase *watch)
+{
+    m_watches.insert(watch);
+    watch->scheduleDelivery();
+}
+
 void Database::forgetWatch(WatchBase *watch)
 {
     m_watches.remove(watch);

@@ -39,6 +39,8 @@
 #include "store/rows/QueryRows.h"
 
 template <typename Row> class JoinedQuery;
+template <typename Row> class OffThreadWatch;
+template <typename Row> using OffThreadHandle = std::unique_ptr<OffThreadWatch<Row>>;
 
 class Database : public QObject
 {
@@ -132,6 +134,12 @@ public:
     QCoro::Task<void> insertTokenTrx(TokenTrxCompanion row);
     WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
     WatchHandle<QList<TokenTrx>> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
+    // The same lists read off the UI thread (OffThreadWatch.h), for a screen
+    // that shows tens of thousands of rows.
+    OffThreadHandle<CoinTrx> coinTrxStreamOffThread(QString assetId, QString address,
+                                                    Watch<QList<CoinTrx>>::Listener listener);
+    OffThreadHandle<TokenTrx> tokenTrxStreamOffThread(QString assetId, QString address,
+                                                      Watch<QList<TokenTrx>>::Listener listener);
     QCoro::Task<void> updateCoinTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateTokenTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateCoinTrxUserAction(QString hash, qint64 userAction);
@@ -171,6 +179,16 @@ public:
 
     // The file's path once known (after the first statement), else "".
     QString filePath() const { return m_path; }
+    // The file's path after opening it (throws StoreError as a statement
+    // would), for a second, read-only connection (OffThreadWatch.h).
+    QString openedFilePath()
+    {
+        ensureOpen();
+        return m_path;
+    }
+    // Takes a watch made outside this class into the change notifications
+    // and schedules its first delivery.
+    void addWatch(WatchBase *watch);
 
 private:
     friend class WatchBase;

@@ -42,14 +42,7 @@ QList<Row> Database::selectRows(const TypedTable<Row> &table, const QString &whe
         sql += QStringLiteral(" ORDER BY ") + orderBy;
     // Straight on SQLite: a watched list of thousands of rows is read again
     // after every write, and Qt's reading by QVariant would be most of that.
-    SqliteStatement &query = rawStatement(sql);
-    for (qsizetype i = 0; i < binds.size(); ++i)
-        query.bind(int(i), binds[i]);
-    QList<Row> out;
-    out.reserve(expected);
-    while (query.step())
-        out.append(out.isEmpty() ? query.template readRow<Row>() : query.readRowLike(out.last()));
-    return out;
+    return rawStatement(sql).template readRows<Row>(binds, expected);
 }
 
 template <typename Row>
@@ -166,9 +159,7 @@ template <typename T>
 WatchHandle<T> Database::startWatch(QStringList tables, std::function<T()> query, typename Watch<T>::Listener listener)
 {
     auto watch = std::make_unique<Watch<T>>(this, std::move(tables), std::move(query), std::move(listener));
-    WatchBase *base = watch.get();
-    m_watches.insert(base);
-    base->scheduleDelivery();
+    addWatch(watch.get());
     return watch;
 }
 

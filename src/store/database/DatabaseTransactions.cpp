@@ -3,6 +3,7 @@
 
 #include "core/decimal/NumberText.h"
 #include "core/utils/Web3Utils.h"
+#include "store/database/OffThreadWatch.h"
 
 namespace {
 const QString kByHash = QStringLiteral("\"hash\" = ?");
@@ -10,6 +11,18 @@ const QString kByAssetAndAddress =
     QStringLiteral("\"assetId\" = ? AND (\"fromAddress\" = ? OR \"toAddress\" = ?)");
 // Text order: 13-digit millisecond times sort by time; NULL sorts last.
 const QString kNewestFirst = QStringLiteral("\"createdAT\" DESC");
+
+template <typename Row>
+OffThreadHandle<Row> offThreadList(Database *db, const TypedTable<Row> &table, QString assetId, QString address,
+                                   typename Watch<QList<Row>>::Listener listener)
+{
+    const QString sql = QStringLiteral("SELECT ") + table.selectList() + QStringLiteral(" FROM ") + table.quotedName()
+                        + QStringLiteral(" WHERE ") + kByAssetAndAddress + QStringLiteral(" ORDER BY ") + kNewestFirst;
+    auto watch = std::make_unique<OffThreadWatch<Row>>(db, table.tableName(), sql, QVariantList{assetId, address, address},
+                                                       std::move(listener));
+    db->addWatch(watch.get());
+    return watch;
+}
 
 QVariant code(qint64 value)
 {
@@ -85,6 +98,18 @@ WatchHandle<QList<TokenTrx>> Database::tokenTrxStream(QString assetId, QString a
                                                       Watch<QList<TokenTrx>>::Listener listener)
 {
     return watchRows(tokenTrx(), kByAssetAndAddress, {assetId, address, address}, kNewestFirst, std::move(listener));
+}
+
+OffThreadHandle<CoinTrx> Database::coinTrxStreamOffThread(QString assetId, QString address,
+                                                          Watch<QList<CoinTrx>>::Listener listener)
+{
+    return offThreadList(this, coinTrx(), std::move(assetId), std::move(address), std::move(listener));
+}
+
+OffThreadHandle<TokenTrx> Database::tokenTrxStreamOffThread(QString assetId, QString address,
+                                                            Watch<QList<TokenTrx>>::Listener listener)
+{
+    return offThreadList(this, tokenTrx(), std::move(assetId), std::move(address), std::move(listener));
 }
 
 QCoro::Task<void> Database::updateCoinTrxStatus(QString hash, qint64 status)

@@ -3,6 +3,7 @@
 // The bulk history import uses it: per value, Qt's QVariant binding and
 // reading cost more than SQLite's own work. Values are bound by position
 // (from 0, as QSqlQuery counts) and read by position.
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
 #include <QVariant>
@@ -68,6 +69,21 @@ public:
         int column = 0;
         rows::forEachField(Row::fields(), [&](const auto &f) { readLike(column++, row.*(f.member), like.*(f.member)); });
         return row;
+    }
+
+    // Binds `binds` from position 0 and reads every result row, room made
+    // for `expected`; each row shares the texts it has in common with the
+    // one before it (readRowLike).
+    template <typename Row>
+    QList<Row> readRows(const QVariantList &binds, qsizetype expected)
+    {
+        for (qsizetype i = 0; i < binds.size(); ++i)
+            bind(int(i), binds[i]);
+        QList<Row> out;
+        out.reserve(expected);
+        while (step())
+            out.append(out.isEmpty() ? readRow<Row>() : readRowLike(out.last()));
+        return out;
     }
 
     void read(int column, QString &out) const; // NULL reads as ""

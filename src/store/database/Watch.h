@@ -55,10 +55,25 @@ protected:
     [[nodiscard]] bool deferred();
     virtual void deliver() = 0;
     static void logListenerError(const QString &what);
+    // The listener may destroy the watch: a copy is called, and the caller
+    // touches nothing after. An exception must not leave the event loop
+    // (that ends the application), so it only reaches the debug log.
+    template <typename Listener, typename Event>
+    static void callListener(Listener listener, const Event &event)
+    {
+        try {
+            listener(event);
+        } catch (const std::exception &e) {
+            logListenerError(errorText(e));
+        } catch (...) {
+            logListenerError(QString());
+        }
+    }
+    // Queues a delivery from the event loop.
+    void scheduleDelivery();
 
 private:
     friend class Database;
-    void scheduleDelivery();
     Database *m_db;
     QStringList m_tables;
 };
@@ -86,17 +101,7 @@ private:
         } catch (const std::exception &e) {
             event.error = errorText(e);
         }
-        // The listener may destroy this watch: call a copy and touch nothing
-        // after. An exception must not leave the event loop (that ends the
-        // application), so it only reaches the debug log.
-        Listener listener = m_listener;
-        try {
-            listener(event);
-        } catch (const std::exception &e) {
-            logListenerError(errorText(e));
-        } catch (...) {
-            logListenerError(QString());
-        }
+        callListener(m_listener, event);
     }
 
     Query m_query;

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/modules/home/AssetItem.h"
@@ -14,6 +13,7 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VisibleRowsView.h"
 
 namespace {
 using brevane_theme::TextRole;
@@ -45,10 +45,27 @@ AssetView::AssetView(HomeController *controller, QWidget *parent) : QWidget(pare
     column->setContentsMargins(0, 0, 0, ui::Sizes::hPx(1));
     column->setSpacing(0);
     column->addWidget(home_parts::paneTitle(QStringLiteral("Assets"), this));
-    QScrollArea *scroll = home_parts::listScroll(QStringLiteral("assetList"), m_list, this);
-    m_content = scroll->widget();
-    column->addWidget(scroll, 1);
+    m_model = new RowModel([](const home_rows::AssetRow &row) { return row.ticker; }, this);
+    m_list = home_parts::rowsView(QStringLiteral("assetList"), this);
+    m_list->setModel(m_model);
+    // The rows' widgets differ in height by what is known yet.
+    m_list->setRows([this](int row) { return makeItem(row); },
+                    [this](int row) {
+                        const home_rows::AssetRow &r = m_model->rowAt(row);
+                        return (r.hasBalance ? 1 : 0) | (r.showsPrice ? 2 : 0) | (r.showsLogo ? 4 : 0);
+                    });
+    // The import line follows the rows; the list scrolls once they fill the pane.
+    m_list->setFitToRows(true);
+    column->addWidget(m_list);
+    m_importLine = importLine(m_controller, this);
+    column->addWidget(m_importLine);
+    column->addStretch(1);
     refresh();
+}
+
+QList<AssetItem *> AssetView::items() const
+{
+    return m_list->rowWidgetsOf<AssetItem>();
 }
 
 void AssetView::refresh()
@@ -57,36 +74,21 @@ void AssetView::refresh()
     QList<home_rows::AssetRow> rows;
     for (const AssetsModel &asset : m_controller->assets())
         rows.append(home_rows::assetRow(asset, m_controller->selectedBalanceOf(asset)));
-    const bool showsImport = chain && chain->chainTicker == QLatin1String("BRV");
-    if (m_built && rows == m_rows && showsImport == m_showsImport)
-        return;
-    m_built = true;
-    m_rows = rows;
-    m_showsImport = showsImport;
+    m_model->setRows(std::move(rows));
+    m_importLine->setVisible(chain && chain->chainTicker == QLatin1String("BRV"));
+}
 
-    // Later: the tap that led here may still be running in a row.
-    for (QWidget *old : std::as_const(m_items)) {
-        m_list->removeWidget(old);
-        old->hide();
-        old->deleteLater();
-    }
-    m_items.clear();
-    if (m_importLine) {
-        m_list->removeWidget(m_importLine);
-        m_importLine->hide();
-        m_importLine->deleteLater();
-        m_importLine = nullptr;
-    }
-    const QList<AssetsModel> assets = m_controller->assets();
-    for (int i = 0; i < rows.size(); ++i) {
-        const AssetsModel asset = assets[i];
-        auto *item = new AssetItem(rows[i], [controller = m_controller, asset] { controller->onSelectAsset(asset); },
-                                   m_content);
-        m_list->insertWidget(i, item);
-        m_items.append(item);
-    }
-    if (showsImport) {
-        m_importLine = importLine(m_controller, m_content);
-        m_list->insertWidget(rows.size(), m_importLine);
-    }
+AssetItem *AssetView::makeItem(int row)
+{
+    const QString ticker = m_model->rowAt(row).ticker;
+    HomeController *controller = m_controller;
+    return new AssetItem(m_model->rowAt(row), [controller, ticker] {
+        // The listed entry with that ticker when tapped.
+        for (const AssetsModel &asset : controller->assets()) {
+            if (asset.ticker == ticker) {
+                controller->onSelectAsset(asset);
+                return;
+            }
+        }
+    });
 }

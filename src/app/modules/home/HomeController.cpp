@@ -1,5 +1,6 @@
 #include "app/modules/home/HomeController.h"
 
+#include <QHash>
 #include <QJsonValue>
 #include <QTimer>
 
@@ -34,6 +35,35 @@ QList<TransactionModel> transactionModels(const QList<Row> &rows)
     for (const Row &row : rows)
         out.append(model_builders::transaction(row));
     return out;
+}
+
+// Merges a delivery into the listed rows by row id: a listed row takes the
+// delivered values, rows not listed yet go on top in the delivered order,
+// none is taken away. Answers what changed (`from` left for the caller).
+HomeController::TransactionsChange mergeTransactions(QList<TransactionModel> &listed,
+                                                     const QList<TransactionModel> &delivered)
+{
+    QHash<qint64, qsizetype> at;
+    at.reserve(listed.size());
+    for (qsizetype i = 0; i < listed.size(); ++i)
+        at.insert(listed[i].id, i);
+    HomeController::TransactionsChange change;
+    QList<TransactionModel> added;
+    for (const TransactionModel &row : delivered) {
+        const auto found = at.constFind(row.id);
+        if (found == at.cend()) {
+            added.append(row);
+        } else if (!(listed[*found] == row)) {
+            listed[*found] = row;
+            change.changed.append(row);
+        }
+    }
+    change.added = added.size();
+    if (!added.isEmpty()) {
+        added.append(listed);
+        listed = std::move(added);
+    }
+    return change;
 }
 
 int indexOfWallet(const QList<Wallet> &wallets, qint64 id)
@@ -147,7 +177,7 @@ void HomeController::onWalletRows(const QList<Wallet> &rows)
             onSelectWallet(m_wallets.first(), 0);
         } else {
             m_selectedWallet.reset();
-            m_transactions.clear();
+            clearTransactions();
             onChangeTrxStream();
         }
     }
@@ -235,7 +265,7 @@ void HomeController::onChainRows(const QList<Chain> &rows)
         getTokens(chain.chainId);
         m_selectedAsset = m_assets.first();
         m_selectedAssetIndex = 0;
-        m_transactions.clear();
+        clearTransactions();
         update();
         onChangeTrxStream();
         m_reloadTokens = false;
@@ -330,24 +360,29 @@ void HomeController::onChangeTrxStream()
 
 void HomeController::onTransactions(const QList<TransactionModel> &rows)
 {
+    TransactionsChange change;
     if (m_transactions.isEmpty()) {
+        if (rows.isEmpty())
+            return;
         m_transactions = rows;
     } else {
-        for (const TransactionModel &row : rows) {
-            bool replaced = false;
-            for (TransactionModel &shown : m_transactions) {
-                if (shown.id == row.id) {
-                    shown = row;
-                    replaced = true;
-                    break;
-                }
-            }
-            // Newer rows go on top; none is ever taken away here.
-            if (!replaced)
-                m_transactions.insert(0, row);
-        }
+        change = mergeTransactions(m_transactions, rows);
+        if (change.added == 0 && change.changed.isEmpty())
+            return;
+        change.from = m_transactionsRevision;
     }
+    m_lastTransactionsChange = std::move(change);
+    ++m_transactionsRevision;
     update();
+}
+
+void HomeController::clearTransactions()
+{
+    if (m_transactions.isEmpty())
+        return;
+    m_transactions.clear();
+    m_lastTransactionsChange = {};
+    ++m_transactionsRevision;
 }
 
 // ---- selections ----
@@ -374,7 +409,7 @@ void HomeController::onSelectAsset(AssetsModel asset)
         }
     }
     m_selectedAsset = std::move(asset);
-    m_transactions.clear();
+    clearTransactions();
     onChangeTrxStream();
     update();
 }

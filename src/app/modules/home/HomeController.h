@@ -34,6 +34,7 @@
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
 #include "core/models/TransactionModel.h"
+#include "store/database/OffThreadWatch.h"
 #include "store/database/Watch.h"
 #include "store/rows/Chain.h"
 #include "store/rows/QueryRows.h"
@@ -94,6 +95,18 @@ public:
     const QMap<qint64, QString> &walletFiatTotals() const { return m_walletFiatTotals; }
     // Newest first.
     const QList<TransactionModel> &transactions() const { return m_transactions; }
+    // Changes whenever transactions() does, so a view knows when to look.
+    quint64 transactionsRevision() const { return m_transactionsRevision; }
+    // The last change of transactions(), from revision `from` to the current
+    // one: `added` rows on top, and the rows whose values changed. A view
+    // that shows revision `from` needs no more; `from` is 0 after a new list.
+    struct TransactionsChange
+    {
+        quint64 from = 0;
+        qsizetype added = 0;
+        QList<TransactionModel> changed;
+    };
+    const TransactionsChange &lastTransactionsChange() const { return m_lastTransactionsChange; }
 
     // The selected wallet's balance entry for `asset` (none when absent).
     [[nodiscard]] std::optional<QString> selectedBalanceOf(const AssetsModel &asset) const;
@@ -270,6 +283,7 @@ private:
     void onTokenRows(const QList<Token> &rows, const QString &chainId);
     void onBalanceRows(const QList<GetWalletBalanceByChinIdResult> &rows);
     void onTransactions(const QList<TransactionModel> &rows);
+    void clearTransactions();
     // Sets the price of assets[index], in the selected asset too when that is
     // the same entry.
     void setAssetPrice(int index, const QString &price);
@@ -289,13 +303,15 @@ private:
     BalanceMap m_tokenBalances;
     QMap<qint64, QString> m_walletFiatTotals;
     QList<TransactionModel> m_transactions;
+    quint64 m_transactionsRevision = 0;
+    TransactionsChange m_lastTransactionsChange;
 
     WatchHandle<QList<Wallet>> m_walletSubscription;
     WatchHandle<QList<Chain>> m_chainSubscription;
     WatchHandle<QList<Token>> m_tokenSubscription;
     WatchHandle<QList<GetWalletBalanceByChinIdResult>> m_balanceSubscription;
-    WatchHandle<QList<CoinTrx>> m_coinTrxSubscription;
-    WatchHandle<QList<TokenTrx>> m_tokenTrxSubscription;
+    OffThreadHandle<CoinTrx> m_coinTrxSubscription;
+    OffThreadHandle<TokenTrx> m_tokenTrxSubscription;
 
     QTimer *m_firstSelection;
     // Bumped by every network pick, so the start-up read of the stored

@@ -10,6 +10,7 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VerticalScroll.h"
+#include "ui/widgets/VisibleRowsView.h"
 
 namespace home_parts {
 
@@ -24,17 +25,23 @@ QWidget *paneTitle(const QString &text, QWidget *parent)
     return bar;
 }
 
-QScrollArea *listScroll(const QString &name, QVBoxLayout *&column, QWidget *parent)
+namespace {
+void thinScrollBar(QScrollBar *bar)
 {
-    const auto &scheme = brevane_theme::theme().colorScheme;
-    QScrollArea *scroll = ui::verticalScroll(parent);
-    scroll->setObjectName(name);
-    scroll->verticalScrollBar()->setStyleSheet(
+    bar->setStyleSheet(
         QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
                        "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
                        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
                        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(scheme.shadow.lighter(130).name()));
+            .arg(brevane_theme::theme().colorScheme.shadow.lighter(130).name()));
+}
+} // namespace
+
+QScrollArea *listScroll(const QString &name, QVBoxLayout *&column, QWidget *parent)
+{
+    QScrollArea *scroll = ui::verticalScroll(parent);
+    scroll->setObjectName(name);
+    thinScrollBar(scroll->verticalScrollBar());
     auto *content = new QWidget(scroll);
     column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -42,6 +49,18 @@ QScrollArea *listScroll(const QString &name, QVBoxLayout *&column, QWidget *pare
     column->addStretch(1);
     scroll->setWidget(content);
     return scroll;
+}
+
+} // namespace home_parts
+
+namespace home_parts {
+
+ui::VisibleRowsView *rowsView(const QString &name, QWidget *parent)
+{
+    auto *view = new ui::VisibleRowsView(parent);
+    view->setObjectName(name);
+    thinScrollBar(view->verticalScrollBar());
+    return view;
 }
 
 } // namespace home_parts

@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QScrollArea>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -21,6 +20,7 @@
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/NoData.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VisibleRowsView.h"
 
 namespace {
 using brevane_theme::TextRole;
@@ -114,9 +114,16 @@ TransactionView::TransactionView(HomeController *controller, QWidget *parent) : 
     auto *empty = new ui::NoData(i18n::tr(QStringLiteral("no_transactions")), false, listArea);
     empty->setObjectName(QStringLiteral("noTransactions"));
     m_listStack->addWidget(empty);
-    QScrollArea *scroll = home_parts::listScroll(QStringLiteral("transactionList"), m_list, listArea);
-    m_listContent = scroll->widget();
-    m_listStack->addWidget(scroll);
+    m_model = new RowModel([](const home_rows::TransactionRow &row) { return row.trx.id; }, this);
+    m_list = home_parts::rowsView(QStringLiteral("transactionList"), listArea);
+    m_list->setModel(m_model);
+    m_list->setRows([this](int row) { return makeItem(row); },
+                    [this](int row) {
+                        // The action line and the explorer link add height.
+                        const home_rows::TransactionRow &r = m_model->rowAt(row);
+                        return (r.showPills() ? 1 : 0) | (r.showWaiting() ? 2 : 0) | (r.explorerUrl.isEmpty() ? 0 : 4);
+                    });
+    m_listStack->addWidget(m_list);
     column->addWidget(listArea, 1);
     refresh();
 }
@@ -172,40 +179,70 @@ void TransactionView::refreshSummary()
     m_summarySlot->addWidget(m_summary);
 }
 
+QList<TransactionItem *> TransactionView::items() const
+{
+    return m_list->rowWidgetsOf<TransactionItem>();
+}
+
+TransactionItem *TransactionView::showRow(int row) const
+{
+    return qobject_cast<TransactionItem *>(m_list->showRow(row));
+}
+
 void TransactionView::refreshList()
 {
     const std::optional<Wallet> &wallet = m_controller->selectedWallet();
-    const QString address = wallet ? wallet->walletAddress : QString();
-    const QString base = m_controller->selectedExplorerBase();
-    QList<home_rows::TransactionRow> rows;
-    for (const TransactionModel &trx : m_controller->transactions())
-        rows.append(home_rows::transactionRow(trx, address, m_controller->selectedAsset(), base));
-    if (m_built && rows == m_rows)
+    RowContext context{wallet ? wallet->walletAddress : QString(), m_controller->selectedAsset(),
+                       m_controller->selectedExplorerBase()};
+    const quint64 revision = m_controller->transactionsRevision();
+    if (m_context == context && revision == m_revision)
         return;
-    m_built = true;
-    m_rows = rows;
-    for (TransactionItem *old : std::as_const(m_items)) {
-        m_list->removeWidget(old);
-        old->hide();
-        old->deleteLater();
+    const bool sameContext = m_context == context;
+    const HomeController::TransactionsChange &change = m_controller->lastTransactionsChange();
+    const bool follows = sameContext && change.from != 0 && change.from == m_revision;
+    m_context = std::move(context);
+    m_revision = revision;
+    const QList<TransactionModel> &transactions = m_controller->transactions();
+    const auto rowOf = [this](const TransactionModel &trx) {
+        return home_rows::transactionRow(trx, m_context->walletAddress, m_context->asset, m_context->explorerBase);
+    };
+    if (follows) {
+        // Only what changed since the shown list: no pass over the rows.
+        QList<home_rows::TransactionRow> added;
+        for (qsizetype i = 0; i < change.added; ++i)
+            added.append(rowOf(transactions[i]));
+        m_model->insertRows(0, added);
+        for (const TransactionModel &trx : change.changed)
+            (void)m_model->updateRow(rowOf(trx)); // every changed row is listed
+        return;
     }
-    m_items.clear();
+    // Rows whose transaction is unchanged are kept as they are.
+    QList<home_rows::TransactionRow> rows;
+    rows.reserve(transactions.size());
+    for (const TransactionModel &trx : transactions) {
+        const home_rows::TransactionRow *shown = sameContext ? m_model->find(trx.id) : nullptr;
+        if (shown && shown->trx == trx)
+            rows.append(*shown);
+        else
+            rows.append(rowOf(trx));
+    }
+    m_model->setRows(std::move(rows));
+    m_listStack->setCurrentIndex(m_model->rowCount() == 0 ? 0 : 1);
+}
+
+TransactionItem *TransactionView::makeItem(int index)
+{
+    const home_rows::TransactionRow &row = m_model->rowAt(index);
     HomeController *controller = m_controller;
     QWidget *pane = this;
-    for (int i = 0; i < rows.size(); ++i) {
-        const home_rows::TransactionRow &row = rows[i];
-        const TransactionModel trx = row.trx;
-        const TrXType type = row.type;
-        const QString link = row.explorerUrl;
-        TransactionItem::Actions actions{
-            [controller, pane, trx, type] { controller->trXDetailDialog(pane, trx, type); },
-            [controller, trx] { async::startDetached(controller->speedUp(trx), QStringLiteral("Speed Up")); },
-            [controller, trx] { async::startDetached(controller->cancel(trx), QStringLiteral("Cancel")); },
-            [link] { HomeController::openLinks(link); },
-        };
-        auto *item = new TransactionItem(row, std::move(actions), m_listContent);
-        m_list->insertWidget(i, item);
-        m_items.append(item);
-    }
-    m_listStack->setCurrentIndex(rows.isEmpty() ? 0 : 1);
+    const TransactionModel trx = row.trx;
+    const TrXType type = row.type;
+    const QString link = row.explorerUrl;
+    TransactionItem::Actions actions{
+        [controller, pane, trx, type] { controller->trXDetailDialog(pane, trx, type); },
+        [controller, trx] { async::startDetached(controller->speedUp(trx), QStringLiteral("Speed Up")); },
+        [controller, trx] { async::startDetached(controller->cancel(trx), QStringLiteral("Cancel")); },
+        [link] { HomeController::openLinks(link); },
+    };
+    return new TransactionItem(row, std::move(actions));
 }

@@ -2,17 +2,25 @@
 // The right pane of the home screen: "Transactions", the selected wallet's
 // balance and dollar value in the selected asset, the Receive, Send (and on
 // the own network NFT) buttons, and that wallet's transactions in that asset
-// (or "No Transactions"). Parts are made again only when what they show
-// changed.
+// (or "No Transactions"). The summary is made again only when what it shows
+// changed; the list is a keyed model of rows (by row id) under a view that
+// makes row widgets only for the rows in sight, so a delivery costs one pass
+// over the rows and a widget for each changed row in sight.
 #include <QList>
 #include <QWidget>
 
+#include <optional>
+
 #include "app/modules/home/HomeRows.h"
+#include "ui/widgets/KeyedListModel.h"
 
 class HomeController;
 class QStackedLayout;
 class QVBoxLayout;
 class TransactionItem;
+namespace ui {
+class VisibleRowsView;
+}
 
 class TransactionView : public QWidget
 {
@@ -20,12 +28,19 @@ class TransactionView : public QWidget
 public:
     explicit TransactionView(HomeController *controller, QWidget *parent = nullptr);
 
-    QList<TransactionItem *> items() const { return m_items; }
+    using RowModel = ui::KeyedListModel<home_rows::TransactionRow, qint64>;
+
+    // The row widgets in sight, top first.
+    QList<TransactionItem *> items() const;
+    // Every listed row, and the widget of one after scrolling it into sight.
+    const RowModel &rows() const { return *m_model; }
+    TransactionItem *showRow(int row) const;
     void refresh();
 
 private:
     void refreshSummary();
     void refreshList();
+    TransactionItem *makeItem(int row);
 
     HomeController *m_controller;
     QVBoxLayout *m_summarySlot;
@@ -33,9 +48,16 @@ private:
     home_rows::BalanceHeader m_header;
     bool m_showsNft = false;
     QStackedLayout *m_listStack;
-    QWidget *m_listContent;
-    QVBoxLayout *m_list;
-    QList<TransactionItem *> m_items;
-    QList<home_rows::TransactionRow> m_rows;
-    bool m_built = false;
+    RowModel *m_model;
+    ui::VisibleRowsView *m_list;
+    // What every row was worked out with: rows are made again when it changes.
+    struct RowContext
+    {
+        QString walletAddress;
+        std::optional<AssetsModel> asset;
+        QString explorerBase;
+        bool operator==(const RowContext &) const = default;
+    };
+    std::optional<RowContext> m_context;
+    quint64 m_revision = 0;
 };

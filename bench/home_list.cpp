@@ -1,0 +1,180 @@
+// The home screen's transaction list with 1,000, 10,000 and 50,000 rows of
+// the selected wallet, on a real store and a shown main window (offscreen):
+//  - "show_ms": from the push of "/home" until the controller holds every
+//    row and the window has handled what that queued;
+//  - "show_stall_ms": the longest stall of the UI thread meanwhile;
+//  - "redelivery_stall_ms": the longest stall while the watched list is
+//    delivered again unchanged (a write of a row's own status), worst of 5;
+//  - "status_stall_ms": the same for a write that changes one row's status;
+//  - "rss_mb": the process's resident memory with the list shown;
+//  - "close_ms": closing the window.
+// Run one size per process for a clean "rss_mb"
+// (--benchmark_filter='HomeList/10000'). With HOME_LIST_RENDER set to a
+// folder, the shown window is saved there as home_list_<rows>.png.
+#include <QFile>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+#include "app/modules/home/HomeController.h"
+#include "app/modules/home/HomeView.h"
+#include "app/routes/AppPages.h"
+#include "app/routing/Navigator.h"
+#include "app/shell/MainWindow.h"
+#include "core/common/Registry.h"
+#include "core/settings/AppPaths.h"
+#include "core/settings/InstallSettings.h"
+#include "core/storage/Storage.h"
+#include "store/DBController.h"
+#include "store/sync/HistoryItems.h"
+#include "store/sync/HistoryStore.h"
+#include "support/StoreBench.h"
+#include "ui/theme/AppStyle.h"
+
+namespace {
+
+void settleFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents();
+}
+
+// Spins until `done` or `timeoutMs`; true when done.
+template <typename Done>
+bool spinUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+QString hashOf(int i)
+{
+    return QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'));
+}
+
+// A fresh data folder and store with one wallet (bench::kWallet) that has
+// `rows` coin transfers on the first network.
+struct HomeStore
+{
+    QTemporaryDir dir;
+    std::unique_ptr<DBController> db;
+
+    explicit HomeStore(int rows)
+    {
+        app_paths::setRootForTests(dir.path());
+        auto &settings = InstallSettings::instance();
+        settings.resetToDefaults();
+        settings.setValue(QStringLiteral("installationSecretKey"), QString(64, QLatin1Char('a')));
+        settings.setValue(QStringLiteral("pinPassPhrase"), QStringLiteral("bench_pass_phrase_123456"));
+        // Icons from a closed loopback port: nothing reaches out.
+        for (const char *key : {"mainnetChainIcon", "polygonChainIcon"})
+            settings.setValue(QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9/icon.png"));
+        (void)openStorage(); // a bench without the key-value store only forgets the network
+        db = std::make_unique<DBController>(constructDb());
+        Registry::put<DBController>(db.get());
+        const QList<Chain> chains = bench::finish(db->getAllChain());
+        (void)bench::finish(db->addNewWallet(QStringLiteral("Bench"), bench::kWallet, QStringLiteral("m"),
+                                             QStringLiteral("k"), QStringLiteral("p")));
+        bench::finish(history::storeList(db.get(), QString::number(chains.first().id), false,
+                                         bench::explorerItems(bench::explorerBody(rows)), history::ownCoinItem));
+    }
+    ~HomeStore()
+    {
+        Registry::remove<DBController>();
+        db.reset();
+        closeStorage();
+        app_paths::setRootForTests(QString());
+        InstallSettings::instance().resetToDefaults();
+    }
+};
+
+// The longest stall while `write` runs and its delivery reaches the screen
+// (an update of the controller, or 300 ms without one), and the frames after.
+template <typename Write>
+double stallOf(HomeController *home, Write write)
+{
+    int updates = 0;
+    const QMetaObject::Connection counting = QObject::connect(home, &Controller::updated, [&updates] { ++updates; });
+    bench::Heartbeat beat;
+    beat.start();
+    bench::finish(write());
+    (void)spinUntil([&] { return updates > 0; }, 300);
+    settleFor(30);
+    QObject::disconnect(counting);
+    return beat.stop();
+}
+
+void BM_HomeList(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    brevane_theme::applyTheme();
+    for (auto _ : state) {
+        state.PauseTiming();
+        HomeStore store(rows);
+        state.ResumeTiming();
+
+        auto window = std::make_unique<MainWindow>(AppPages::routes());
+        window->show();
+        settleFor(50);
+        bench::Heartbeat beat;
+        beat.start();
+        QElapsedTimer clock;
+        clock.start();
+        window->navigator()->push(QStringLiteral("/home"));
+        auto *view = qobject_cast<HomeView *>(window->navigator()->currentPage());
+        HomeController *home = view->controller();
+        if (!spinUntil([&] { return home->transactions().size() == rows; }, 600000)) {
+            state.SkipWithError("the list was not shown");
+            break;
+        }
+        QCoreApplication::processEvents();
+        state.counters["show_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        settleFor(50);
+        state.counters["show_stall_ms"] = beat.stop();
+        state.counters["rss_mb"] = residentMb();
+        if (const QString folder = qEnvironmentVariable("HOME_LIST_RENDER"); !folder.isEmpty())
+            (void)window->grab().save(QStringLiteral("%1/home_list_%2.png").arg(folder).arg(rows)); // a look only
+
+        double redelivery = 0;
+        double status = 0;
+        // Rows with i % 10 == 0 are stored Failed (3), the others Confirm (1).
+        for (int round = 0; round < 5; ++round) {
+            const QString same = hashOf(round * 10 + 1);
+            redelivery = std::max(redelivery, stallOf(home, [&] {
+                return store.db->changeTrxUserStatus(same, Status::Confirm);
+            }));
+            const QString other = hashOf(round * 10 + 3);
+            status = std::max(status, stallOf(home, [&] {
+                return store.db->changeTrxUserStatus(other, Status::Pending);
+            }));
+        }
+        state.counters["redelivery_stall_ms"] = redelivery;
+        state.counters["status_stall_ms"] = status;
+
+        clock.restart();
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        state.counters["close_ms"] = double(clock.nsecsElapsed()) / 1e6;
+    }
+}
+BENCHMARK(BM_HomeList)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

@@ -1,0 +1,177 @@
+// The keyed list model's merge (which rows it inserts, changes, moves and
+// removes) and the view that makes widgets only for the rows in sight.
+#include <QAbstractItemModelTester>
+#include <QLabel>
+#include <QScrollBar>
+
+#include "UiFixture.h"
+#include "ui/widgets/KeyedListModel.h"
+#include "ui/widgets/VisibleRowsView.h"
+
+namespace {
+
+struct Row
+{
+    int key = 0;
+    QString text;
+    bool operator==(const Row &) const = default;
+};
+using Model = ui::KeyedListModel<Row, int>;
+
+// "k" or "k=text" per row.
+QList<Row> rowsOf(const QString &spec)
+{
+    QList<Row> out;
+    for (const QString &part : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList kv = part.split(QLatin1Char('='));
+        out.append({kv[0].toInt(), kv.value(1, QStringLiteral("a"))});
+    }
+    return out;
+}
+
+// What the model told its views, one entry per signal.
+QStringList signalsOf(Model &model, const QList<Row> &next)
+{
+    QStringList log;
+    QList<QMetaObject::Connection> c;
+    c << QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                          [&](const QModelIndex &, int a, int b) { log << QStringLiteral("insert %1-%2").arg(a).arg(b); });
+    c << QObject::connect(&model, &QAbstractItemModel::rowsRemoved,
+                          [&](const QModelIndex &, int a, int b) { log << QStringLiteral("remove %1-%2").arg(a).arg(b); });
+    c << QObject::connect(&model, &QAbstractItemModel::rowsMoved,
+                          [&](const QModelIndex &, int a, int, const QModelIndex &, int to) {
+                              log << QStringLiteral("move %1>%2").arg(a).arg(to);
+                          });
+    c << QObject::connect(&model, &QAbstractItemModel::dataChanged, [&](const QModelIndex &a, const QModelIndex &b) {
+        log << QStringLiteral("change %1-%2").arg(a.row()).arg(b.row());
+    });
+    c << QObject::connect(&model, &QAbstractItemModel::modelReset, [&] { log << QStringLiteral("reset"); });
+    model.setRows(next);
+    for (const auto &connection : c)
+        QObject::disconnect(connection);
+    return log;
+}
+
+} // namespace
+
+TEST(KeyedListModel, MergesByKeyWithRowLevelChanges)
+{
+    struct Case
+    {
+        const char *name;
+        const char *before;
+        const char *after;
+        QStringList expected;
+    };
+    const QList<Case> cases{
+        {"first list", "", "1 2 3", {"reset"}},
+        {"same list again", "1 2 3", "1 2 3", {}},
+        {"new rows on top", "1 2 3", "5 4 1 2 3", {"insert 0-1"}},
+        {"new row between", "1 2 3", "1 9 2 3", {"insert 1-1"}},
+        {"one changed value", "1 2 3", "1 2=b 3", {"change 1-1"}},
+        {"changed values next to each other", "1 2 3 4", "1 2=b 3=b 4", {"change 1-2"}},
+        {"rows gone", "1 2 3 4 5", "1 4", {"remove 4-4", "remove 1-2"}},
+        {"a row moved up", "1 2 3", "3 1 2", {"move 2>0"}},
+        {"moved and changed", "1 2 3", "3=b 1 2", {"move 2>0", "change 0-0"}},
+        {"gone, new and changed at once", "1 2 3", "7 1=b 3", {"remove 1-1", "insert 0-0", "change 1-1"}},
+        {"everything gone", "1 2", "", {"reset"}},
+        {"keys repeat", "1 2", "1 1", {"reset"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Model model([](const Row &r) { return r.key; });
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        model.setRows(rowsOf(QString::fromLatin1(c.before)));
+        const QList<Row> after = rowsOf(QString::fromLatin1(c.after));
+        EXPECT_EQ(signalsOf(model, after), c.expected);
+        EXPECT_EQ(model.rows(), after);
+        for (const Row &row : after) {
+            const std::optional<int> at = model.indexOf(row.key);
+            ASSERT_TRUE(at.has_value());
+            EXPECT_EQ(model.rowAt(*at).key, row.key);
+        }
+        EXPECT_EQ(model.find(42), nullptr);
+    }
+}
+
+bool waitFor(const std::function<bool()> &done)
+{
+    return testing_support::waitUntil(done, 10000);
+}
+
+class VisibleRowsTest : public UiTest
+{
+protected:
+    static constexpr int kRows = 1000;
+    static constexpr int kRowHeight = 30;
+
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        QList<Row> rows;
+        for (int i = 0; i < kRows; ++i)
+            rows.append({i, QStringLiteral("row %1").arg(i)});
+        model.setRows(rows);
+        view = new ui::VisibleRowsView(window.get());
+        view->setModel(&model);
+        view->setRows(
+            [this](int row) {
+                ++made;
+                auto *label = new QLabel(model.rowAt(row).text);
+                label->setFixedHeight(kRowHeight);
+                return label;
+            },
+            [](int) { return 0; });
+        view->setGeometry(0, 0, 300, 10 * kRowHeight);
+        view->show();
+        flush();
+    }
+
+    QStringList shownTexts() const
+    {
+        QStringList out;
+        for (QWidget *w : view->rowWidgets())
+            out << static_cast<QLabel *>(w)->text();
+        return out;
+    }
+
+    Model model{[](const Row &r) { return r.key; }};
+    ui::VisibleRowsView *view = nullptr;
+    int made = 0;
+};
+
+TEST_F(VisibleRowsTest, MakesWidgetsForTheRowsInSightOnly)
+{
+    ASSERT_TRUE(waitFor([this] { return view->rowWidgets().size() == 10; }));
+    EXPECT_EQ(shownTexts().first(), QStringLiteral("row 0"));
+    EXPECT_EQ(view->rowWidgets()[3]->geometry().top(), 3 * kRowHeight);
+
+    // Scrolled far down: the rows there, and the ones left behind are gone.
+    QWidget *far = view->showRow(900);
+    ASSERT_NE(far, nullptr);
+    EXPECT_EQ(static_cast<QLabel *>(far)->text(), QStringLiteral("row 900"));
+    flush();
+    EXPECT_LE(view->rowWidgets().size(), 11);
+    EXPECT_TRUE(shownTexts().contains(QStringLiteral("row 900")));
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("row 0")));
+    EXPECT_LT(made, 40);
+}
+
+TEST_F(VisibleRowsTest, AChangedRowGetsANewWidgetOnlyWhileInSight)
+{
+    ASSERT_TRUE(waitFor([this] { return view->rowWidgets().size() == 10; }));
+    QList<Row> rows = model.rows();
+    rows[2].text = QStringLiteral("changed");
+    rows[500].text = QStringLiteral("changed far away");
+    const int before = made;
+    model.setRows(rows);
+    ASSERT_TRUE(waitFor([this] { return shownTexts().value(2) == QStringLiteral("changed"); }));
+    EXPECT_EQ(made, before + 1);
+
+    // New rows on top push the others down; the widgets follow their rows.
+    rows.prepend({-1, QStringLiteral("newest")});
+    model.setRows(rows);
+    ASSERT_TRUE(waitFor([this] { return shownTexts().value(0) == QStringLiteral("newest"); }));
+    EXPECT_EQ(shownTexts().value(3), QStringLiteral("changed"));
+    EXPECT_EQ(view->rowWidgets().size(), 10);
+}
