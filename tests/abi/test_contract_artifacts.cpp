@@ -20,7 +20,8 @@ ContractAbi abiOf(const char *name)
 TEST(ContractArtifacts, EveryContractIsCompiledWithCode)
 {
     const QStringList expected = {QStringLiteral("CodecProbe"),    QStringLiteral("NamelessToken"),
-                                  QStringLiteral("Reverter"),      QStringLiteral("SixDecimalToken"),
+                                  QStringLiteral("NodeKeys"),      QStringLiteral("Reverter"),
+                                  QStringLiteral("SixDecimalToken"),
                                   QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};
     EXPECT_EQ(contractNames(), expected);
     for (const QString &name : expected) {
