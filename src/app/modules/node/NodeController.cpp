@@ -1,4 +1,5 @@
 #include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -14,7 +15,6 @@
 #include "ui/toast/BrevaneToast.h"
 
 namespace {
-const QString kTag = QStringLiteral("NODE :: ");
 } // namespace
 
 NodeController::NodeController()
@@ -28,7 +28,7 @@ NodeController::~NodeController() = default;
 void NodeController::onReady()
 {
     CustomController::onReady();
-    async::startDetached(getInitData(), kTag + QStringLiteral("init"));
+    async::startDetached(getInitData(), kNodeLogTag + QStringLiteral("init"));
     onRefreshWallet();
     if (!storageIsOpen())
         return;
@@ -93,7 +93,7 @@ QCoro::Task<void> NodeController::getInitData()
         // The screen still leaves its loading state; the user is told why it is empty.
         if (!alive)
             co_return;
-        Log::write(kTag + QStringLiteral("init failed: ") + QString::fromUtf8(error.what()));
+        Log::write(kNodeLogTag + QStringLiteral("init failed: ") + QString::fromUtf8(error.what()));
         BrevaneToast::showError(m_context, QStringLiteral("The network does not answer: ") + QString::fromUtf8(error.what()));
     }
     m_isLoading = false;
@@ -109,7 +109,7 @@ void NodeController::onRefreshWallet()
     m_walletRefreshTimer->setInterval(m_refreshInterval);
     m_walletRefreshTimer->disconnect(this);
     connect(m_walletRefreshTimer, &QTimer::timeout, this,
-            [this] { async::startDetached(refreshTick(), kTag + QStringLiteral("refresh")); });
+            [this] { async::startDetached(refreshTick(), kNodeLogTag + QStringLiteral("refresh")); });
     m_walletRefreshTimer->start();
 }
 
@@ -126,7 +126,7 @@ QCoro::Task<void> NodeController::refreshTick()
 
 void NodeController::onUserToken(const QJsonValue &stored)
 {
-    async::startDetached(applyUserToken(stored, ++m_tokenGeneration), kTag + QStringLiteral("token"));
+    async::startDetached(applyUserToken(stored, ++m_tokenGeneration), kNodeLogTag + QStringLiteral("token"));
 }
 
 QCoro::Task<void> NodeController::applyUserToken(QJsonValue stored, quint64 generation)
@@ -144,7 +144,7 @@ QCoro::Task<void> NodeController::applyUserToken(QJsonValue stored, quint64 gene
 
 void NodeController::startSignedInLoads()
 {
-    async::startDetached(getNodeWallets(), kTag + QStringLiteral("wallets"));
-    async::startDetached(getAllReferList(false), kTag + QStringLiteral("refer list"));
-    async::startDetached(getReferCode(), kTag + QStringLiteral("refer code"));
+    async::startDetached(getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
+    async::startDetached(getAllReferList(false), kNodeLogTag + QStringLiteral("refer list"));
+    async::startDetached(getReferCode(), kNodeLogTag + QStringLiteral("refer code"));
 }

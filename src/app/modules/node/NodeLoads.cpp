@@ -4,13 +4,13 @@
 #include <QJsonObject>
 
 #include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
 #include "core/common/Log.h"
 #include "store/api/JsonText.h"
 #include "ui/toast/BrevaneToast.h"
 
 namespace {
 
-const QString kTag = QStringLiteral("NODE :: ");
 
 // The objects of a list answer; nothing when the answer is not a list.
 std::optional<QList<QVariantMap>> objectsOf(const QJsonValue &data)
@@ -38,7 +38,7 @@ QCoro::Task<void> NodeController::getNodeWallets()
     }
     const auto wallets = objectsOf(result.data);
     if (!wallets) {
-        Log::write(kTag + QStringLiteral("the node wallets are not a list"));
+        Log::write(kNodeLogTag + QStringLiteral("the node wallets are not a list"));
         co_return;
     }
     m_nodeWallets = *wallets;
@@ -53,7 +53,7 @@ QCoro::Task<void> NodeController::getAllReferList(bool silent)
         co_return;
     const auto nodes = result.status ? objectsOf(result.data) : std::nullopt;
     if (!nodes) {
-        Log::write(kTag + QStringLiteral("no refer report: ") + result.message);
+        Log::write(kNodeLogTag + QStringLiteral("no refer report: ") + result.message);
         co_return;
     }
     m_referNodes = *nodes;

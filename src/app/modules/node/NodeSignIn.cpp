@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/signin/SendOtpDialog.h"
 #include "app/modules/node/signin/VerifyOtpDialog.h"
 #include "core/common/Async.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-const QString kTag = QStringLiteral("NODE :: ");
 
 void closeLoading(ui::OverlayEntry *loading)
 {
@@ -44,7 +44,7 @@ QCoro::Task<void> NodeController::getCaptcha()
         m_captchaError.clear();
         if (!m_captchaImage) {
             m_captchaError = QStringLiteral("Server Error");
-            Log::write(kTag + QStringLiteral("the captcha image does not decode"));
+            Log::write(kNodeLogTag + QStringLiteral("the captcha image does not decode"));
         }
     } else {
         m_captchaImage.reset();
@@ -61,7 +61,7 @@ void NodeController::refreshCaptcha()
     m_captchaImage.reset();
     m_captchaError.clear();
     update();
-    async::startDetached(getCaptcha(), kTag + QStringLiteral("captcha"));
+    async::startDetached(getCaptcha(), kNodeLogTag + QStringLiteral("captcha"));
 }
 
 void NodeController::resetCaptcha()
@@ -129,7 +129,7 @@ void NodeController::onVerifyOtpClosed()
 void NodeController::onRegistration(QString email)
 {
     m_sendOtp.email = email;
-    async::startDetached(getCaptcha(), kTag + QStringLiteral("captcha"));
+    async::startDetached(getCaptcha(), kNodeLogTag + QStringLiteral("captcha"));
     openSendOtpDialog();
 }
 
@@ -155,7 +155,7 @@ void NodeController::submitSendOtp()
     const QString captcha = m_sendOtp.captcha.trimmed();
     if (m_sendOtpDialog)
         m_sendOtpDialog->close();
-    async::startDetached(sendOtp(email, key, captcha), kTag + QStringLiteral("send code"));
+    async::startDetached(sendOtp(email, key, captcha), kNodeLogTag + QStringLiteral("send code"));
 }
 
 QCoro::Task<void> NodeController::sendOtp(QString email, QString key, QString captchaValue)
@@ -186,7 +186,7 @@ QCoro::Task<void> NodeController::sendOtp(QString email, QString key, QString ca
 void NodeController::onVerify(QString email)
 {
     m_verifyEmail = email;
-    async::startDetached(getCaptcha(), kTag + QStringLiteral("captcha"));
+    async::startDetached(getCaptcha(), kNodeLogTag + QStringLiteral("captcha"));
     openVerifyOtpDialog();
 }
 
@@ -218,7 +218,7 @@ void NodeController::submitVerifyOtp()
     const QString captcha = m_verifyOtp.captcha; // as typed
     if (m_verifyOtpDialog)
         m_verifyOtpDialog->close();
-    async::startDetached(onVerifyOTP(email, otp, key, captcha), kTag + QStringLiteral("verify code"));
+    async::startDetached(onVerifyOTP(email, otp, key, captcha), kNodeLogTag + QStringLiteral("verify code"));
 }
 
 void NodeController::closeVerifyOtp()
@@ -259,7 +259,7 @@ QCoro::Task<void> NodeController::onVerifyOTP(QString email, QString otp, QStrin
     const QJsonValue token = data.value(QLatin1String("token"));
     const QJsonValue refreshToken = data.value(QLatin1String("refreshToken"));
     if (!token.isString() || token.toString().isEmpty() || !refreshToken.isString()) {
-        Log::write(kTag + QStringLiteral("the sign-in answer holds no tokens"));
+        Log::write(kNodeLogTag + QStringLiteral("the sign-in answer holds no tokens"));
         onVerify(email);
         BrevaneToast::showError(m_context, QStringLiteral("Server error"));
         co_return;
@@ -267,7 +267,7 @@ QCoro::Task<void> NodeController::onVerifyOTP(QString email, QString otp, QStrin
     // Writing the token is what signs the screen in (its listener).
     const QString error = co_await sign_in_tokens::store(token.toString(), refreshToken.toString());
     if (!error.isEmpty() && alive) {
-        Log::write(kTag + QStringLiteral("the sign-in tokens were not stored: ") + error);
+        Log::write(kNodeLogTag + QStringLiteral("the sign-in tokens were not stored: ") + error);
         BrevaneToast::showError(m_context, error);
     }
 }
