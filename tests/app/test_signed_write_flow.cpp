@@ -220,8 +220,11 @@ TEST_F(SignedWriteFlowTest, ReceiptEnds)
         delete BrevaneToast::current(); // the last case's toast
         std::chrono::milliseconds now{0};
         eth::ReceiptPoller::shared().setClock([&now] { return now; });
-        eth::ReceiptPoller::shared().setStatusQuery([&now, status = c.status](QString, QString) {
-            now += std::chrono::minutes(4);
+        // A replaced write's poll never gives up by itself here: only its
+        // stop can end it, however many rounds run before the stop.
+        eth::ReceiptPoller::shared().setStatusQuery([&now, status = c.status, replaced = c.replaced](QString, QString) {
+            if (!replaced)
+                now += std::chrono::minutes(4);
             return receiptStatus(status);
         });
         auto module = std::make_unique<QObject>();
