@@ -71,20 +71,12 @@ LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex) 
                            {QStringLiteral("brvnRenew"), brvn}, {QStringLiteral("usdRenew"), usd}};
     };
     m_prices = QJsonObject{{QStringLiteral("lite"), plan("200", "10")}, {QStringLiteral("trial"), plan("20", "1")}};
-    m_refer = QJsonObject{{QStringLiteral("referKey"), QStringLiteral("LOCAL1-0001")},
-                          {QStringLiteral("dynamicLink"), QStringLiteral("http://127.0.0.1/invite/LOCAL1-0001")}};
     serve();
 }
 
 QJsonObject LocalNode::settings() const
 {
     return QJsonObject{{QStringLiteral("nodeContractAddress"), m_contract}};
-}
-
-void LocalNode::setReferral(const QJsonObject &refer, const QJsonArray &referNodes)
-{
-    m_refer = refer;
-    m_referNodes = referNodes;
 }
 
 QList<HttpFake::Request> LocalNode::requests(const QString &path) const
@@ -129,13 +121,7 @@ void LocalNode::serve()
                                      {QStringLiteral("walletNodeRunning"), false}});
         return envelope(true, QStringLiteral("Wallet created"), QStringLiteral("Local!Pass#%1abcdefghij").arg(id, 2, 10, QLatin1Char('0')).left(20));
     });
-    signedRoute(QStringLiteral("key/claimNodeRewards"), [](const HttpFake::Request &) {
-        return envelope(true, QStringLiteral("Claimed"), QStringLiteral("0x") + QString(64, QLatin1Char('c')));
-    });
-    signedRoute(QStringLiteral("refer/getRefer"),
-                [this](const HttpFake::Request &) { return envelope(true, QStringLiteral("Refer"), m_refer); });
-    signedRoute(QStringLiteral("refer/referNodes"),
-                [this](const HttpFake::Request &) { return envelope(true, QStringLiteral("Refer nodes"), m_referNodes); });
+    m_rewards = std::make_unique<LocalNodeRewards>(*this, m_server);
 }
 
 Reply LocalNode::captcha(const HttpFake::Request &request)

@@ -17,6 +17,9 @@
 
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
+#include "support/LocalNodeRewards.h"
+
+#include <memory>
 
 namespace testing_support {
 
@@ -46,7 +49,8 @@ public:
     QJsonArray wallets() const { return m_wallets; }
     void setUnclaimed(const QString &walletId, double amount) { m_unclaimed.insert(walletId, amount); }
     void setKeyPrices(const QJsonObject &prices) { m_prices = prices; }
-    void setReferral(const QJsonObject &refer, const QJsonArray &referNodes);
+    // Withdrawals, reward claims and their history, activation, the referral programme.
+    LocalNodeRewards &rewards() const { return *m_rewards; }
 
     // What the API received at a path below /api/v1/ ("user/sendOTP").
     QList<HttpFake::Request> requests(const QString &path) const;
@@ -70,8 +74,7 @@ private:
     QJsonArray m_wallets;
     QHash<QString, double> m_unclaimed;
     QJsonObject m_prices;
-    QJsonObject m_refer;
-    QJsonArray m_referNodes;
+    std::unique_ptr<LocalNodeRewards> m_rewards;
 };
 
 } // namespace testing_support

@@ -1,5 +1,6 @@
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/rewards/NodeRewards.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -19,6 +20,7 @@ namespace {
 
 NodeController::NodeController()
     : m_api(Registry::find<ApiService>()),
+      m_rewards(new NodeRewards(this)),
       m_nowMicros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
 {
 }

@@ -23,6 +23,7 @@
 #include "store/node/NodeApi.h"
 #include "ui/overlay/OverlayHost.h"
 
+class NodeRewards;
 class QTimer;
 class QWidget;
 
@@ -47,9 +48,11 @@ public:
 
     // What the signed-in loads brought (the panes that show them come later).
     const QList<QVariantMap> &nodeWallets() const { return m_nodeWallets; }
-    const QList<QVariantMap> &referNodes() const { return m_referNodes; }
-    const QString &ownReferCode() const { return m_ownReferCode; }
-    const QString &inviteLink() const { return m_inviteLink; }
+    const QList<QVariantMap> &referNodes() const;
+    const QString &ownReferCode() const;
+    const QString &inviteLink() const;
+    // Withdrawal, referral, reward claims and activation (rewards/NodeRewards.h).
+    NodeRewards *rewards() const { return m_rewards; }
 
     [[nodiscard]] QCoro::Task<void> getInitData();
     // (Re)starts the node-wallet refresh.
@@ -96,6 +99,7 @@ protected:
     void onClose() override;
 
 private:
+    friend class NodeRewards;
     void onUserToken(const QJsonValue &stored);
     void startSignedInLoads();
     [[nodiscard]] QCoro::Task<void> applyUserToken(QJsonValue stored, quint64 generation);
@@ -127,9 +131,7 @@ private:
     KeyValueStore::Subscription m_refreshTokenListener;
 
     QList<QVariantMap> m_nodeWallets;
-    QList<QVariantMap> m_referNodes;
-    QString m_ownReferCode;
-    QString m_inviteLink;
+    NodeRewards *m_rewards;
 
     std::optional<QString> m_captchaKey;
     bool m_captchaLoaded = false;

@@ -5,6 +5,7 @@
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/rewards/NodeRewards.h"
 #include "core/common/Log.h"
 #include "store/api/JsonText.h"
 #include "ui/toast/BrevaneToast.h"
@@ -45,32 +46,28 @@ QCoro::Task<void> NodeController::getNodeWallets()
     update();
 }
 
+// The referral loads are the rewards part's (rewards/NodeRewards.cpp).
 QCoro::Task<void> NodeController::getAllReferList(bool silent)
 {
-    auto alive = guard();
-    const Result result = co_await m_api.send(node_api::Request::ReferNodes);
-    if (!alive)
-        co_return;
-    const auto nodes = result.status ? objectsOf(result.data) : std::nullopt;
-    if (!nodes) {
-        Log::write(kNodeLogTag + QStringLiteral("no refer report: ") + result.message);
-        co_return;
-    }
-    m_referNodes = *nodes;
-    update();
+    co_await m_rewards->getAllReferList(silent);
 }
 
 QCoro::Task<void> NodeController::getReferCode()
 {
-    auto alive = guard();
-    const Result result = co_await m_api.send(node_api::Request::GetRefer);
-    if (!alive)
-        co_return;
-    if (!result.status || !result.data.isObject())
-        co_return;
-    const QJsonObject data = result.data.toObject();
-    m_ownReferCode = json_text::of(data.value(QLatin1String("referKey")));
-    if (data.contains(QLatin1String("dynamicLink")))
-        m_inviteLink = json_text::of(data.value(QLatin1String("dynamicLink")));
-    update();
+    co_await m_rewards->getReferCode();
+}
+
+const QList<QVariantMap> &NodeController::referNodes() const
+{
+    return m_rewards->referNodes();
+}
+
+const QString &NodeController::ownReferCode() const
+{
+    return m_rewards->ownReferCode();
+}
+
+const QString &NodeController::inviteLink() const
+{
+    return m_rewards->inviteLink();
 }

@@ -1,0 +1,330 @@
+#include "app/modules/node/rewards/ClaimRewardView.h"
+
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/rewards/NodeRewards.h"
+#include "core/common/Async.h"
+#include "ui/assets/AssetsImagesGen.h"
+#include "ui/dialogs/Flickr.h"
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/MainCard.h"
+#include "ui/widgets/NoData.h"
+#include "ui/widgets/TapArea.h"
+#include "ui/widgets/TextLabel.h"
+
+using brevane_theme::TextRole;
+using Shown = node_rewards::ClaimPaging::Shown;
+
+namespace {
+
+const QString kNoClaimHistory = QStringLiteral("No Claim History");
+
+QWidget *rowCard(QWidget *parent)
+{
+    auto *card = new ui::TapArea({}, parent);
+    card->setStyleSheet(QStringLiteral("ui--TapArea, TapArea { background: %1; border-radius: 6px; }")
+                            .arg(brevane_theme::theme().colorScheme.surface.name()));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    return card;
+}
+
+QLabel *cell(const QString &text, TextRole role, QWidget *parent, Qt::Alignment align = Qt::AlignLeft)
+{
+    QLabel *label = ui::textLabel(text, brevane_theme::theme().text(role), parent);
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(align | Qt::AlignVCenter);
+    return label;
+}
+
+QWidget *claimItem(const node_rewards::ClaimRow &row, QWidget *parent)
+{
+    auto *card = static_cast<ui::TapArea *>(rowCard(parent));
+    card->setObjectName(QStringLiteral("claimItem"));
+    auto *grid = new QGridLayout(card);
+    grid->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
+    grid->addWidget(cell(row.position, TextRole::labelLarge, card), 0, 0);
+    grid->addWidget(cell(row.date, TextRole::bodySmall, card, Qt::AlignRight), 0, 1);
+    grid->addWidget(cell(QStringLiteral("Trx Hash"), TextRole::bodySmall, card), 1, 0);
+    grid->addWidget(cell(QStringLiteral("Claim Reward"), TextRole::bodySmall, card, Qt::AlignRight), 1, 1);
+    QLabel *hash = cell(row.hash, TextRole::bodyMedium, card);
+    hash->setObjectName(QStringLiteral("claimHash"));
+    grid->addWidget(hash, 2, 0);
+    QLabel *reward = cell(row.reward, TextRole::bodyMedium, card, Qt::AlignRight);
+    reward->setObjectName(QStringLiteral("claimReward"));
+    grid->addWidget(reward, 2, 1);
+    const QString link = row.link;
+    if (!link.isEmpty()) {
+        card->setCursor(Qt::PointingHandCursor);
+        card->setOnTap([link] { CustomController::openLinks(link); });
+    }
+    return card;
+}
+
+QWidget *referItem(const node_rewards::ReferRow &row, std::function<void()> onClaim, QWidget *parent)
+{
+    const auto &t = brevane_theme::theme();
+    QWidget *card = rowCard(parent);
+    card->setObjectName(QStringLiteral("referItem"));
+    auto *grid = new QGridLayout(card);
+    grid->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
+    grid->addWidget(cell(row.position, TextRole::labelLarge, card), 0, 0);
+    QLabel *date = cell(row.date, TextRole::bodySmall, card, Qt::AlignRight);
+    date->setObjectName(QStringLiteral("referDate"));
+    grid->addWidget(date, 0, 1, 1, 2);
+    grid->addWidget(cell(QStringLiteral("Node Name"), TextRole::bodySmall, card), 1, 0);
+    grid->addWidget(cell(QStringLiteral("Price"), TextRole::bodySmall, card), 1, 1);
+    QLabel *name = cell(row.name, TextRole::bodyMedium, card);
+    name->setMaximumWidth(ui::Sizes::wPx(30));
+    name->setText(name->fontMetrics().elidedText(row.name, Qt::ElideRight, ui::Sizes::wPx(30)));
+    grid->addWidget(name, 2, 0);
+    grid->addWidget(cell(row.price, TextRole::bodyMedium, card), 2, 1);
+    auto *claim = new QPushButton(row.claimed ? QStringLiteral("Claimed") : QStringLiteral("Claim"), card);
+    claim->setObjectName(QStringLiteral("referClaim"));
+    claim->setEnabled(!row.claimed && row.claimEnabled);
+    claim->setStyleSheet(row.claimed
+                             ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 12px; }")
+                                   .arg(t.colorScheme.surface.name(), t.colorScheme.onSurface.name())
+                             : QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 12px; }"
+                                              " QPushButton:disabled { background: %2; color: %3; }")
+                                   .arg(t.colorScheme.primary.name(), t.colorScheme.outline.name(),
+                                        t.colorScheme.onSurface.name()));
+    if (claim->isEnabled())
+        QObject::connect(claim, &QPushButton::clicked, card, [onClaim] { onClaim(); });
+    grid->addWidget(claim, 1, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
+    return card;
+}
+
+QWidget *centred(QWidget *child, QWidget *parent)
+{
+    auto *box = new QWidget(parent);
+    auto *layout = new QVBoxLayout(box);
+    layout->addStretch(1);
+    child->setParent(box);
+    layout->addWidget(child, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return box;
+}
+
+QWidget *loadingBox(QWidget *parent)
+{
+    const int side = ui::Sizes::hPx(4.2);
+    auto *box = new QWidget(parent);
+    box->setFixedSize(side, side);
+    box->setAttribute(Qt::WA_StyledBackground, true);
+    box->setStyleSheet(QStringLiteral("background: %1; border-radius: %2px;")
+                           .arg(brevane_theme::theme().colorScheme.onSurface.name())
+                           .arg(side / 2));
+    auto *layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new ui::Flickr(ui::Sizes::h(2.2), box), 0, Qt::AlignCenter);
+    return box;
+}
+
+QString stateName(Shown shown)
+{
+    switch (shown) {
+    case Shown::FirstLoading: return QStringLiteral("firstLoading");
+    case Shown::FirstFailed: return QStringLiteral("firstFailed");
+    case Shown::Empty: return QStringLiteral("empty");
+    case Shown::Rows: return QStringLiteral("rows");
+    case Shown::NextLoading: return QStringLiteral("nextLoading");
+    case Shown::NextFailed: return QStringLiteral("nextFailed");
+    case Shown::End: return QStringLiteral("end");
+    }
+    return {};
+}
+
+} // namespace
+
+// ---- the paged list ----
+
+PaginationListView::PaginationListView(NodeController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("claimHistory"));
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    layout->addWidget(m_scroll);
+    connect(m_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value >= m_scroll->verticalScrollBar()->maximum() - ui::Sizes::hPx(5))
+            askIfWanted(true);
+    });
+    if (controller)
+        connect(controller, &Controller::updated, this, &PaginationListView::redraw);
+    redraw();
+}
+
+void PaginationListView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    askIfWanted(false);
+}
+
+void PaginationListView::askIfWanted(bool atEnd)
+{
+    if (m_controller && isVisible())
+        m_controller->rewards()->claimPageWanted(atEnd);
+}
+
+QString PaginationListView::state() const
+{
+    return m_state;
+}
+
+QList<QWidget *> PaginationListView::items() const
+{
+    return m_content ? m_content->findChildren<QWidget *>(QStringLiteral("claimItem")) : QList<QWidget *>();
+}
+
+void PaginationListView::redraw()
+{
+    if (!m_controller)
+        return;
+    NodeRewards *rewards = m_controller->rewards();
+    const node_rewards::ClaimPaging &paging = rewards->claimPaging();
+    const Shown shown = paging.shown();
+    if (paging.generation() != m_drawnGeneration || paging.rows().size() != m_drawnRows
+        || stateName(shown) != m_state) {
+        m_drawnGeneration = paging.generation();
+        m_drawnRows = paging.rows().size();
+        m_state = stateName(shown);
+        auto *content = new QWidget();
+        auto *column = new QVBoxLayout(content);
+        column->setSpacing(ui::Sizes::hPx(1));
+        const QString explorer = rewards->explorerBase();
+        for (int i = 0; i < paging.rows().size(); ++i)
+            column->addWidget(claimItem(node_rewards::claimRow(paging.rows().at(i), i, explorer), content));
+        switch (shown) {
+        case Shown::FirstLoading:
+            column->addWidget(centred(loadingBox(nullptr), content), 1);
+            break;
+        case Shown::FirstFailed:
+        case Shown::Empty:
+        case Shown::NextFailed:
+            column->addWidget(new ui::NoData(kNoClaimHistory, false, content), shown == Shown::NextFailed ? 0 : 1);
+            break;
+        case Shown::NextLoading: {
+            auto *spinner = new ui::Flickr(ui::Sizes::w(6.8), content);
+            column->addWidget(spinner, 0, Qt::AlignHCenter);
+            break;
+        }
+        case Shown::End:
+        case Shown::Rows:
+            break;
+        }
+        column->addStretch(0);
+        m_content = content;
+        m_scroll->setWidget(content);
+    }
+    // A refreshed list on screen asks for its first page again at once.
+    if (paging.rows().isEmpty())
+        askIfWanted(false);
+}
+
+// ---- the pane ----
+
+ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent)
+    : QWidget(parent), m_controller(controller)
+{
+    const auto &t = brevane_theme::theme();
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_tabs = new QTabBar(this);
+    m_tabs->setObjectName(QStringLiteral("rewardTabs"));
+    m_tabs->addTab(QStringLiteral("Claim History"));
+    m_tabs->addTab(QStringLiteral("Refer Report"));
+    m_tabs->setExpanding(false);
+    m_tabs->setFixedHeight(ui::Sizes::hPx(4));
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 0 12px; }"
+                                         " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
+                              .arg(t.colorScheme.onSurface.name(), t.colorScheme.primary.name()));
+    layout->addWidget(m_tabs, 0, Qt::AlignLeft);
+
+    m_pages = new QStackedWidget(this);
+    m_history = new PaginationListView(controller, m_pages);
+    m_pages->addWidget(m_history);
+
+    m_referPage = new QWidget(m_pages);
+    auto *referLayout = new QVBoxLayout(m_referPage);
+    referLayout->setContentsMargins(0, 0, 0, 0);
+    auto *notice = new QWidget();
+    auto *noticeRow = new QHBoxLayout(notice);
+    noticeRow->setContentsMargins(0, 0, 0, 0);
+    noticeRow->addWidget(new ui::IconButton(AssetsImagesGen::exclamationTriangle.resource(), 20, ui::kWarningColor, notice));
+    auto *noticeText = ui::textLabel(QStringLiteral("The claim button will be enabled after 10 days from the date of "
+                                                    "your successful referral."),
+                                     t.text(TextRole::bodySmall), notice);
+    noticeText->setWordWrap(true);
+    noticeRow->addWidget(noticeText, 1);
+    referLayout->addWidget(new ui::MainCard(notice, {.color = ui::kWarningColor, .margin = QMargins()}, m_referPage));
+    auto *referScroll = new QScrollArea(m_referPage);
+    referScroll->setWidgetResizable(true);
+    referScroll->setFrameShape(QFrame::NoFrame);
+    auto *referContent = new QWidget();
+    m_referList = new QVBoxLayout(referContent);
+    m_referList->setSpacing(ui::Sizes::hPx(1));
+    referScroll->setWidget(referContent);
+    referLayout->addWidget(referScroll, 1);
+    m_pages->addWidget(m_referPage);
+    layout->addWidget(m_pages, 1);
+
+    connect(m_tabs, &QTabBar::currentChanged, m_pages, &QStackedWidget::setCurrentIndex);
+    if (controller)
+        connect(controller, &Controller::updated, this, &ClaimRewardView::redrawRefer);
+    redrawRefer();
+}
+
+void ClaimRewardView::redrawRefer()
+{
+    if (!m_controller)
+        return;
+    NodeRewards *rewards = m_controller->rewards();
+    const QDateTime now = rewards->now();
+    QList<node_rewards::ReferRow> rows;
+    QString drawn = rewards->referNodesLoading() ? QStringLiteral("loading") : QString();
+    for (int i = 0; !rewards->referNodesLoading() && i < rewards->referNodes().size(); ++i) {
+        rows.append(node_rewards::referRow(rewards->referNodes().at(i), i, now));
+        const auto &r = rows.last();
+        drawn += r.nodeId + r.date + r.name + r.price + QString::number(r.claimed) + QString::number(r.claimEnabled) + u'|';
+    }
+    if (drawn == m_drawnRefer && !m_drawnRefer.isNull())
+        return;
+    m_drawnRefer = drawn.isNull() ? QStringLiteral("") : drawn;
+    while (QLayoutItem *item = m_referList->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    QWidget *content = m_referList->parentWidget();
+    if (rewards->referNodesLoading()) {
+        m_referList->addWidget(centred(loadingBox(nullptr), content));
+    } else if (rows.isEmpty()) {
+        auto *empty = new ui::NoData(QStringLiteral("No Refer"), false, content);
+        empty->setObjectName(QStringLiteral("noRefer"));
+        m_referList->addWidget(empty, 1);
+    } else {
+        QPointer<NodeController> node(m_controller);
+        for (const node_rewards::ReferRow &row : rows) {
+            const QString id = row.nodeId;
+            m_referList->addWidget(referItem(row, [node, id] {
+                if (node)
+                    async::startDetached(node->rewards()->onClaimRefer(id), kNodeLogTag + QStringLiteral("refer claim"));
+            }, content));
+        }
+        m_referList->addStretch(1);
+    }
+}

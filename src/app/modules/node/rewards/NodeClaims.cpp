@@ -1,0 +1,123 @@
+// The reward claim of the selected node wallet and its paged claim history.
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/rewards/ClaimRewardDialog.h"
+#include "app/modules/node/rewards/NodeRewards.h"
+#include "core/common/Async.h"
+#include "core/common/Log.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/utils/CUtilWidgets.h"
+
+void NodeRewards::claimRewardDialog()
+{
+    if (m_claimDialog)
+        return;
+    m_claimDialog = open(new ClaimRewardDialog(m_node), [this] {
+        m_claim = {};
+        update();
+    });
+}
+
+void NodeRewards::onClaimPassChange(const QString &text)
+{
+    m_claim.onPasswordChange(text);
+    update();
+}
+
+QCoro::Task<void> NodeRewards::onClaimPassPaste()
+{
+    auto alive = m_node->guard();
+    const QString text = co_await ui::CUtil::pasteValue();
+    if (alive && m_claimDialog)
+        onClaimPassChange(text);
+}
+
+void NodeRewards::submitClaim()
+{
+    if (!m_claim.valid)
+        return;
+    async::startDetached(onClaimReward(m_claim.password), kNodeLogTag + QStringLiteral("claim reward"));
+}
+
+QCoro::Task<void> NodeRewards::onClaimReward(QString password)
+{
+    auto alive = m_node->guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const QString body =
+        node_api::body({{QStringLiteral("walletID"), selectedWalletId()}, {QStringLiteral("walletPass"), password}});
+    const Result result = co_await m_api.send(node_api::Request::ClaimNodeRewards, QStringList(), body);
+    if (loading)
+        loading->close();
+    if (!alive)
+        co_return;
+    if (result.status) {
+        if (m_claimDialog)
+            m_claimDialog->close();
+        refreshClaims();
+        m_node->onTrxCompleteDialog(QStringLiteral("Claim Successful"), result.data.toString(),
+                                    {.blockExplorerUrl = explorerBase()});
+        async::startDetached(m_node->getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
+    } else {
+        m_claim.error = result.message;
+    }
+    update();
+}
+
+QString NodeRewards::explorerBase() const
+{
+    const std::optional<Chain> &chain = m_node->chain();
+    return m_node->CustomController::explorerBase(chain ? std::optional<QString>(chain->blockExplorerUrl) : std::nullopt);
+}
+
+void NodeRewards::refreshClaims()
+{
+    m_paging.refresh();
+    update();
+}
+
+void NodeRewards::claimPageWanted(bool atEnd)
+{
+    if (const std::optional<int> key = m_paging.pageToAsk(atEnd))
+        async::startDetached(fetchAllClaim(*key), kNodeLogTag + QStringLiteral("claim history"));
+}
+
+QCoro::Task<void> NodeRewards::fetchAllClaim(int pageKey)
+{
+    auto alive = m_node->guard();
+    const quint64 generation = m_paging.generation();
+    const QString walletId = selectedWalletId();
+    if (walletId.isEmpty()) {
+        m_paging.fail(generation, QStringLiteral("No node wallet is selected"));
+        update();
+        co_return;
+    }
+    const auto page = co_await getAllClaimList(pageKey + 1, walletId);
+    if (!alive)
+        co_return;
+    // A page asked before a refresh is dropped by its generation.
+    const bool taken = page ? m_paging.append(generation, pageKey, *page)
+                            : m_paging.fail(generation, QStringLiteral("The claim history is not a list"));
+    if (taken)
+        update();
+}
+
+QCoro::Task<std::optional<QList<QVariantMap>>> NodeRewards::getAllClaimList(int page, QString walletId)
+{
+    const QStringList args{QString::number(page), walletId};
+    const Result result = co_await m_api.send(node_api::Request::Payments, args, QStringLiteral("{}"));
+    if (!result.status)
+        co_return QList<QVariantMap>();
+    if (!result.data.isArray()) {
+        Log::write(kNodeLogTag + QStringLiteral("the claim history page is not a list"));
+        co_return std::nullopt;
+    }
+    QList<QVariantMap> rows;
+    for (const QJsonValue &item : result.data.toArray())
+        if (item.isObject())
+            rows.append(item.toObject().toVariantMap());
+    co_return rows;
+}

@@ -1,0 +1,341 @@
+// The own refer code, its activation, the referral question and the refer
+// report; the pieces every rewards flow shares.
+#include "app/modules/node/rewards/NodeRewards.h"
+
+#include <QJsonObject>
+
+#include <exception>
+
+#include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/rewards/ActivateReferDialog.h"
+#include "app/modules/node/rewards/ReferralDialog.h"
+#include "core/common/Async.h"
+#include "core/common/ErrorText.h"
+#include "core/common/Log.h"
+#include "core/common/Registry.h"
+#include "core/storage/Storage.h"
+#include "store/api/JsonText.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
+#include "ui/utils/CUtilWidgets.h"
+
+namespace {
+
+const QString kOwnReferCode = QStringLiteral("OWN_REFER_CODE");
+const QString kInviteLink = QStringLiteral("INVITE_LINK");
+const QString kReferActivated = QStringLiteral("REFER_ACTIVATED");
+
+void closeEntry(const QPointer<ui::OverlayEntry> &entry)
+{
+    if (entry)
+        entry->close();
+}
+
+QList<QVariantMap> objectsOf(const QJsonValue &data)
+{
+    QList<QVariantMap> objects;
+    for (const QJsonValue &item : data.toArray())
+        if (item.isObject())
+            objects.append(item.toObject().toVariantMap());
+    return objects;
+}
+
+} // namespace
+
+NodeRewards::NodeRewards(NodeController *node)
+    : QObject(node), m_node(node), m_api(Registry::find<ApiService>()),
+      m_now([] { return QDateTime::currentDateTime(); })
+{
+}
+
+void NodeRewards::update()
+{
+    m_node->update();
+}
+
+QWidget *NodeRewards::context() const
+{
+    return m_node->context();
+}
+
+std::optional<QVariantMap> NodeRewards::selectedNodeWallet() const
+{
+    if (m_selected)
+        return m_selected();
+    if (m_node->nodeWallets().isEmpty())
+        return std::nullopt;
+    return m_node->nodeWallets().first();
+}
+
+QString NodeRewards::selectedWalletId() const
+{
+    const auto wallet = selectedNodeWallet();
+    return wallet ? node_rewards::textOf(*wallet, QStringLiteral("walletID")) : QString();
+}
+
+ui::OverlayEntry *NodeRewards::open(QWidget *content, std::function<void()> onClosed)
+{
+    ui::OverlayEntry *entry = m_node->openDialog(content);
+    if (entry)
+        connect(entry, &ui::OverlayEntry::closed, this, [onClosed = std::move(onClosed)] { onClosed(); });
+    update();
+    return entry;
+}
+
+// ---- own refer code ----
+
+QCoro::Task<void> NodeRewards::getReferCode()
+{
+    auto alive = m_node->guard();
+    m_referCodeLoading = true;
+    update();
+    if (storageIsOpen()) {
+        m_ownReferCode = json_text::of(storage().read(kOwnReferCode));
+        m_inviteLink = json_text::of(storage().read(kInviteLink));
+        const QJsonValue activated = storage().read(kReferActivated);
+        m_showActivateReferCode = activated.isBool() ? activated.toBool() : true;
+        if (!storage().contains(kOwnReferCode))
+            m_ownReferCode.clear();
+        if (!storage().contains(kInviteLink))
+            m_inviteLink.clear();
+    }
+    update();
+    if (m_showActivateReferCode) {
+        const Result result = co_await m_api.send(node_api::Request::GetRefer);
+        if (!alive)
+            co_return;
+        if (result.status && result.data.isObject()) {
+            const QJsonObject data = result.data.toObject();
+            m_ownReferCode = json_text::of(data.value(QLatin1String("referKey")));
+            if (storageIsOpen())
+                storage().write(kOwnReferCode, m_ownReferCode);
+            if (data.contains(QLatin1String("dynamicLink"))) {
+                m_inviteLink = json_text::of(data.value(QLatin1String("dynamicLink")));
+                if (storageIsOpen())
+                    storage().write(kInviteLink, m_inviteLink);
+            }
+            update();
+            try {
+                const std::optional<Chain> &chain = m_node->chain();
+                if (!chain)
+                    throw std::runtime_error("no network is set up");
+                const NodeService service{eth::JsonRpcClient{QUrl(chain->primaryRPCUrl)}};
+                const bool unclaimed = co_await service.showReferShare(m_ownReferCode);
+                if (!alive)
+                    co_return;
+                m_showActivateReferCode = unclaimed;
+                if (storageIsOpen())
+                    storage().write(kReferActivated, unclaimed);
+            } catch (const std::exception &error) {
+                // The stored flag stays; the load still ends.
+                if (!alive)
+                    co_return;
+                Log::write(kNodeLogTag + QStringLiteral("the refer code's owner was not read: ") + errorText(error));
+            }
+        }
+    }
+    m_referCodeLoading = false;
+    update();
+}
+
+void NodeRewards::copyReferCode()
+{
+    if (m_ownReferCode.isEmpty())
+        return;
+    ui::CUtil::copyValue(m_ownReferCode);
+    BrevaneToast::show(context(), QStringLiteral("Refer Code Copied"));
+}
+
+void NodeRewards::copyInviteLink()
+{
+    if (m_inviteLink.isEmpty())
+        return;
+    ui::CUtil::copyValue(m_inviteLink);
+    BrevaneToast::show(context(), QStringLiteral("Invite Link Copied"));
+}
+
+// ---- activation of the own code ----
+
+void NodeRewards::activateReferDialog(QVariantMap nodeWallet)
+{
+    if (m_activateReferDialog)
+        return;
+    m_activateReferWallet = nodeWallet;
+    m_activateRefer.onCodeChange(m_ownReferCode);
+    m_activateReferDialog = open(new ActivateReferDialog(m_node), [this] {
+        m_activateRefer = {};
+        m_activateReferWallet.clear();
+        update();
+    });
+}
+
+void NodeRewards::onActivateReferCodeChange(const QString &text)
+{
+    m_activateRefer.onCodeChange(text);
+    update();
+}
+
+void NodeRewards::onActivateReferAddChange(const QString &text)
+{
+    m_activateRefer.onAddressChange(text);
+    update();
+}
+
+void NodeRewards::onActivateReferPassChange(const QString &text)
+{
+    m_activateRefer.onPasswordChange(text);
+    update();
+}
+
+QCoro::Task<void> NodeRewards::onPasteActivateReferAdd()
+{
+    auto alive = m_node->guard();
+    const QString text = co_await ui::CUtil::pasteValue();
+    if (alive)
+        onActivateReferAddChange(text);
+}
+
+QCoro::Task<void> NodeRewards::onPasteActivateReferPass()
+{
+    auto alive = m_node->guard();
+    const QString text = co_await ui::CUtil::pasteValue();
+    if (alive)
+        onActivateReferPassChange(text);
+}
+
+void NodeRewards::submitActivateRefer()
+{
+    if (!m_activateRefer.valid)
+        return;
+    async::startDetached(activateReferCode(m_activateRefer.code, m_activateRefer.address, m_activateRefer.password),
+                         kNodeLogTag + QStringLiteral("activate refer code"));
+}
+
+QCoro::Task<void> NodeRewards::activateReferCode(QString code, QString address, QString password)
+{
+    auto alive = m_node->guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const QString body = node_api::body({{QStringLiteral("refCode"), code},
+                                         {QStringLiteral("address"), address},
+                                         {QStringLiteral("password"), password}});
+    const Result result = co_await m_api.send(node_api::Request::ActivateReferCode, QStringList(), body);
+    closeEntry(loading);
+    if (!alive)
+        co_return;
+    if (result.status) {
+        m_ownReferCode = code;
+        m_showActivateReferCode = false;
+        BrevaneToast::show(context(), QStringLiteral("Activate successful"));
+        closeEntry(m_activateReferDialog);
+    } else {
+        m_activateRefer.error = result.message;
+    }
+    update();
+}
+
+// ---- the referral question ----
+
+void NodeRewards::referralDialog(std::function<void()> goOn)
+{
+    if (m_referralDialog)
+        return;
+    m_referralGoOn = std::move(goOn);
+    m_referralDialog = open(new ReferralDialog(m_node), [this] {
+        clearReferral();
+        update();
+    });
+}
+
+void NodeRewards::clearReferral()
+{
+    m_referral = {};
+}
+
+void NodeRewards::onReferralChange(const QString &text)
+{
+    m_referral.onChange(text);
+    update();
+}
+
+QCoro::Task<void> NodeRewards::onReferralPaste()
+{
+    auto alive = m_node->guard();
+    const QString text = co_await ui::CUtil::pasteValue();
+    if (alive)
+        onReferralChange(text);
+}
+
+void NodeRewards::withoutReferral()
+{
+    const auto goOn = m_referralGoOn;
+    closeEntry(m_referralDialog);
+    async::startDetached(checkWalletIsActivate(goOn), kNodeLogTag + QStringLiteral("activation check"));
+}
+
+QCoro::Task<void> NodeRewards::setReferCode(QString code)
+{
+    auto alive = m_node->guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const QString body = node_api::body({{QStringLiteral("referCode"), code}});
+    const Result result = co_await m_api.send(node_api::Request::SetRefer, QStringList(), body);
+    closeEntry(loading);
+    if (!alive)
+        co_return;
+    if (result.status) {
+        const auto goOn = m_referralGoOn;
+        closeEntry(m_referralDialog);
+        async::startDetached(checkWalletIsActivate(goOn), kNodeLogTag + QStringLiteral("activation check"));
+    } else {
+        m_referral.error = result.message;
+    }
+    update();
+}
+
+// ---- refer report ----
+
+QCoro::Task<void> NodeRewards::getAllReferList(bool silent)
+{
+    auto alive = m_node->guard();
+    if (!silent) {
+        m_referNodesLoading = true;
+        update();
+    }
+    const Result result = co_await m_api.send(node_api::Request::ReferNodes);
+    if (!alive)
+        co_return;
+    if (!silent) {
+        m_referNodesLoading = false;
+        update();
+    }
+    if (!result.status) {
+        BrevaneToast::showError(context(), result.message);
+        co_return;
+    }
+    if (result.data.isArray()) {
+        m_referNodes = objectsOf(result.data);
+        node_rewards::sortReferNodes(m_referNodes);
+    }
+    update();
+}
+
+QCoro::Task<void> NodeRewards::onClaimRefer(QString nodeId)
+{
+    auto alive = m_node->guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const QString body = node_api::body({{QStringLiteral("nodeID"), nodeId}});
+    const Result result = co_await m_api.send(node_api::Request::ClaimReferEarn, QStringList(), body);
+    if (!alive) {
+        closeEntry(loading);
+        co_return;
+    }
+    co_await getAllReferList(true);
+    closeEntry(loading);
+    if (!alive)
+        co_return;
+    if (result.status)
+        BrevaneToast::show(context(), QStringLiteral("Refer claim successful"));
+    else
+        BrevaneToast::showError(context(), result.message);
+}

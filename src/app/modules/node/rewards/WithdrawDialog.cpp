@@ -1,0 +1,125 @@
+#include "app/modules/node/rewards/WithdrawDialog.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/rewards/NodeRewards.h"
+#include "app/modules/node/signin/CaptchaBox.h"
+#include "app/modules/node/signin/SignInParts.h"
+#include "core/common/Async.h"
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+
+using node_signin::showText;
+
+WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
+    : RewardCard(0.6, parent), m_controller(controller)
+{
+    const auto &t = brevane_theme::theme();
+    QPointer<NodeController> node(controller);
+    const auto rewards = [node]() -> NodeRewards * { return node ? node->rewards() : nullptr; };
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
+    layout->setSpacing(ui::Sizes::hPx(1.2));
+    auto *title = node_signin::titleRow(QStringLiteral("Fund Withdraw"), [this] { closeLayer(); }, this);
+    if (auto *label = title->findChild<QLabel *>(QStringLiteral("dialogTitle")))
+        label->setAlignment(Qt::AlignCenter);
+    layout->addWidget(title);
+
+    m_coin = new QComboBox(this);
+    m_coin->setObjectName(QStringLiteral("withdrawCoin"));
+    m_coin->setPlaceholderText(QStringLiteral("Select Withdraw Asset"));
+    m_coin->addItems({node_rewards::kBrv, node_rewards::kBrvn});
+    m_coin->setMinimumHeight(ui::Sizes::hPx(4.5));
+    m_coin->setFont(t.text(brevane_theme::TextRole::bodyLarge).font());
+    connect(m_coin, &QComboBox::activated, this, [this, rewards](int) {
+        if (NodeRewards *r = rewards())
+            r->onWithdrawCoinChange(m_coin->currentText());
+    });
+    layout->addWidget(m_coin);
+
+    m_address = node_signin::textField(QStringLiteral("Address"), QStringLiteral("withdrawAddress"), this);
+    connect(m_address, &QLineEdit::textEdited, this, [rewards](const QString &text) {
+        if (NodeRewards *r = rewards())
+            r->onWithdrawAddChange(text);
+    });
+    layout->addWidget(node_rewards::withPaste(m_address, [rewards] {
+        if (NodeRewards *r = rewards())
+            async::startDetached(r->onPasteWithdrawAdd(), kNodeLogTag + QStringLiteral("paste"));
+    }, this));
+
+    m_amount = node_signin::textField(QStringLiteral("Amount"), QStringLiteral("withdrawAmount"), this);
+    connect(m_amount, &QLineEdit::textEdited, this, [this, rewards](const QString &text) {
+        // Only the leading amount survives an edit: digits, one point, 18 decimals.
+        const QString kept = node_rewards::filterAmount(text);
+        if (kept != text) {
+            const int cursor = qMin(m_amount->cursorPosition(), int(kept.size()));
+            m_amount->setText(kept);
+            m_amount->setCursorPosition(cursor);
+        }
+        if (NodeRewards *r = rewards())
+            r->onWithdrawAmtChange(kept);
+    });
+    layout->addWidget(m_amount);
+
+    m_password = node_rewards::passwordField(QStringLiteral("Wallet Password"), QStringLiteral("withdrawPassword"), this);
+    connect(m_password, &QLineEdit::textEdited, this, [rewards](const QString &text) {
+        if (NodeRewards *r = rewards())
+            r->onWithdrawPassChange(text);
+    });
+    layout->addWidget(node_rewards::withPaste(m_password, [rewards] {
+        if (NodeRewards *r = rewards())
+            async::startDetached(r->onPasteWithdrawPass(), kNodeLogTag + QStringLiteral("paste"));
+    }, this));
+
+    m_captchaBox = new node_signin::CaptchaBox([rewards] {
+        if (NodeRewards *r = rewards())
+            r->reloadWithdrawCaptcha();
+    }, this);
+    layout->addWidget(m_captchaBox);
+    m_captcha = node_signin::textField(QStringLiteral("Captcha"), QStringLiteral("withdrawCaptcha"), this);
+    connect(m_captcha, &QLineEdit::textEdited, this, [rewards](const QString &text) {
+        if (NodeRewards *r = rewards())
+            r->onWithdrawCaptchaChange(text);
+    });
+    layout->addWidget(m_captcha);
+
+    m_error = node_signin::errorLine(this);
+    m_error->setAlignment(Qt::AlignCenter);
+    m_error->setFixedHeight(ui::Sizes::hPx(4.8));
+    layout->addWidget(m_error);
+
+    auto *cancel = node_rewards::outlinedButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), this);
+    connect(cancel, &QPushButton::clicked, this, [this] { closeLayer(); });
+    m_withdraw = node_rewards::actionButton(QStringLiteral("Withdraw"), QStringLiteral("withdrawButton"), this);
+    connect(m_withdraw, &QPushButton::clicked, this, [rewards] {
+        if (NodeRewards *r = rewards())
+            r->submitWithdraw();
+    });
+    layout->addWidget(node_rewards::buttonRow(cancel, m_withdraw, this));
+
+    if (controller)
+        connect(controller, &Controller::updated, this, &WithdrawDialog::redraw);
+    redraw();
+}
+
+void WithdrawDialog::redraw()
+{
+    if (!m_controller)
+        return;
+    const node_rewards::WithdrawForm &form = m_controller->rewards()->withdrawForm();
+    if (m_coin->currentText() != form.coin)
+        m_coin->setCurrentText(form.coin);
+    showText(m_address, form.address);
+    showText(m_amount, form.amount);
+    showText(m_password, form.password);
+    showText(m_captcha, form.captcha);
+    m_captchaBox->show(m_controller->captchaLoaded(), m_controller->captchaImage(), m_controller->captchaError());
+    m_error->setText(form.error);
+    m_withdraw->setEnabled(form.valid);
+}

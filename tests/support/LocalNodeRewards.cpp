@@ -1,0 +1,187 @@
+#include "support/LocalNodeRewards.h"
+
+#include <QDateTime>
+#include <QJsonDocument>
+#include <QUrlQuery>
+
+#include "support/LocalNode.h"
+
+namespace testing_support {
+
+namespace {
+
+using Reply = HttpFake::Reply;
+const QString kApiBase = QStringLiteral("/api/v1/");
+constexpr int kPaymentsPage = 10;
+
+Reply reply(bool status, const QString &message, const QJsonValue &data = QJsonValue::Null, int http = 200)
+{
+    QJsonObject body{{QStringLiteral("status"), status}, {QStringLiteral("message"), message}};
+    if (status)
+        body.insert(QStringLiteral("data"), data);
+    return Reply::json(body, http);
+}
+
+QString idText(const QJsonValue &value)
+{
+    return value.isString() ? value.toString() : QString::number(value.toInteger());
+}
+
+QJsonObject paymentRow(qint64 secs, const QString &hash, const QString &reward)
+{
+    return QJsonObject{{QStringLiteral("createdAt"), QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODateWithMs)},
+                       {QStringLiteral("trxHash"), hash},
+                       {QStringLiteral("claimReward"), reward}};
+}
+
+} // namespace
+
+LocalNodeRewards::LocalNodeRewards(LocalNode &node, HttpFake &server) : m_node(node), m_server(server)
+{
+    // Wallet 1 has three pages of earlier payments: 10, 10 and 3 rows.
+    QJsonArray rows;
+    const qint64 start = 1767225600; // 2026-01-01
+    for (int i = 23; i >= 1; --i)
+        rows.append(paymentRow(start + i * 86400LL, hash(1000 + i), QString::number(10 + i * 0.5)));
+    m_payments.insert(QStringLiteral("1"), rows);
+
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    m_refer = QJsonObject{{QStringLiteral("referKey"), QStringLiteral("LOCAL1-0001")},
+                          {QStringLiteral("dynamicLink"), QStringLiteral("http://127.0.0.1/invite/LOCAL1-0001")}};
+    m_referNodes = QJsonArray{
+        QJsonObject{{QStringLiteral("nodeID"), 31}, {QStringLiteral("nodeName"), QStringLiteral("Referred node recent")},
+                    {QStringLiteral("nodePrice"), 10}, {QStringLiteral("nodeBuyTime"), now - 2 * 86400},
+                    {QStringLiteral("nodeClaim"), false}},
+        QJsonObject{{QStringLiteral("nodeID"), 32}, {QStringLiteral("nodeName"), QStringLiteral("Referred node old")},
+                    {QStringLiteral("nodePrice"), QStringLiteral("10")},
+                    {QStringLiteral("nodeBuyTime"), QString::number(now - 20 * 86400)},
+                    {QStringLiteral("nodeClaim"), false}},
+        QJsonObject{{QStringLiteral("nodeID"), 33}, {QStringLiteral("nodeName"), QStringLiteral("Referred node claimed")},
+                    {QStringLiteral("nodePrice"), 1}, {QStringLiteral("nodeBuyTime"), now - 40 * 86400},
+                    {QStringLiteral("nodeClaim"), QStringLiteral("true")}},
+    };
+
+    signedRoute(QStringLiteral("wallet/withdrawBalance"), [this](const QJsonObject &b, const auto &) { return withdraw(b); });
+    signedRoute(QStringLiteral("key/claimNodeRewards"), [this](const QJsonObject &b, const auto &) { return claim(b); });
+    signedRoute(QStringLiteral("reports/payments"), [this](const QJsonObject &, const auto &r) { return payments(r); });
+    signedRoute(QStringLiteral("wallet/checkActivation"), [this](const QJsonObject &b, const auto &) {
+        const bool active = !m_inactive.contains(idText(b.value(QStringLiteral("walletID"))));
+        const QJsonValue no = m_notActivatedAsText ? QJsonValue(QStringLiteral("false")) : QJsonValue(false);
+        return reply(true, QStringLiteral("Activation"), active ? QJsonValue(QStringLiteral("true")) : no);
+    });
+    signedRoute(QStringLiteral("wallet/applyActivation"), [this](const QJsonObject &b, const auto &) {
+        const QString id = idText(b.value(QStringLiteral("walletID")));
+        if (b.value(QStringLiteral("password")).toString() != passwordOf(id))
+            return reply(false, QStringLiteral("Invalid wallet password"));
+        m_inactive.remove(id);
+        return reply(true, QStringLiteral("Wallet activated"));
+    });
+    signedRoute(QStringLiteral("refer/getRefer"),
+                [this](const QJsonObject &, const auto &) { return reply(true, QStringLiteral("Refer"), m_refer); });
+    signedRoute(QStringLiteral("refer/setRefer"), [this](const QJsonObject &b, const auto &) {
+        const QString code = b.value(QStringLiteral("referCode")).toString();
+        if (code.trimmed() == m_refer.value(QStringLiteral("referKey")).toString())
+            return reply(false, QStringLiteral("You cannot use your own refer code"));
+        m_referralCode = code;
+        return reply(true, QStringLiteral("Refer code saved"));
+    });
+    signedRoute(QStringLiteral("refer/activateReferCode"), [this](const QJsonObject &b, const auto &) {
+        const QString id = idText(m_node.wallets().first().toObject().value(QStringLiteral("walletID")));
+        if (b.value(QStringLiteral("password")).toString() != passwordOf(id))
+            return reply(false, QStringLiteral("Invalid wallet password"));
+        m_activatedCode = b.value(QStringLiteral("refCode")).toString();
+        return reply(true, QStringLiteral("Refer code activated"));
+    });
+    signedRoute(QStringLiteral("refer/referNodes"), [this](const QJsonObject &, const auto &) {
+        return reply(true, QStringLiteral("Refer nodes"), m_referNodes);
+    });
+    signedRoute(QStringLiteral("refer/claimReferEarn"), [this](const QJsonObject &b, const auto &) {
+        const QString id = b.value(QStringLiteral("nodeID")).toString();
+        for (int i = 0; i < m_referNodes.size(); ++i) {
+            QJsonObject node = m_referNodes.at(i).toObject();
+            if (idText(node.value(QStringLiteral("nodeID"))) != id)
+                continue;
+            if (node.value(QStringLiteral("nodeClaim")).toVariant().toString() == QStringLiteral("true"))
+                return reply(false, QStringLiteral("Already claimed"));
+            node.insert(QStringLiteral("nodeClaim"), true);
+            m_referNodes.replace(i, node);
+            return reply(true, QStringLiteral("Refer earning claimed"));
+        }
+        return reply(false, QStringLiteral("Unknown node"));
+    });
+}
+
+QString LocalNodeRewards::passwordOf(const QString &walletId)
+{
+    return QStringLiteral("Local!Pass#%1abcdefghij").arg(walletId.toInt(), 2, 10, QLatin1Char('0')).left(20);
+}
+
+QString LocalNodeRewards::hash(int n)
+{
+    return QStringLiteral("0x") + QStringLiteral("%1").arg(n, 64, 16, QLatin1Char('0'));
+}
+
+void LocalNodeRewards::setActivated(const QString &walletId, bool activated)
+{
+    if (activated)
+        m_inactive.remove(walletId);
+    else
+        m_inactive.insert(walletId);
+}
+
+void LocalNodeRewards::setReferral(const QJsonObject &refer, const QJsonArray &referNodes)
+{
+    m_refer = refer;
+    m_referNodes = referNodes;
+}
+
+void LocalNodeRewards::signedRoute(const QString &path, Handler handler)
+{
+    m_server.route(kApiBase + path, [this, path, handler](const HttpFake::Request &request) {
+        if (m_node.token().isEmpty() || request.header("Authorization") != ("Bearer " + m_node.token()).toUtf8())
+            return reply(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
+        if (m_failNext.contains(path))
+            return reply(false, m_failNext.take(path));
+        return handler(QJsonDocument::fromJson(request.body).object(), request);
+    });
+}
+
+Reply LocalNodeRewards::withdraw(const QJsonObject &body)
+{
+    const QString key = body.value(QStringLiteral("key")).toString();
+    const QString answer = m_node.captchaAnswer(key);
+    if (answer.isEmpty() || body.value(QStringLiteral("captchaValue")).toString() != answer)
+        return reply(false, QStringLiteral("Invalid captcha"));
+    const QString id = body.value(QStringLiteral("walletID")).toString();
+    if (body.value(QStringLiteral("password")).toString() != passwordOf(id))
+        return reply(false, QStringLiteral("Invalid wallet password"));
+    return reply(true, QStringLiteral("Withdraw requested"), hash(++m_hashes));
+}
+
+Reply LocalNodeRewards::claim(const QJsonObject &body)
+{
+    const QString id = body.value(QStringLiteral("walletID")).toString();
+    if (body.value(QStringLiteral("walletPass")).toString() != passwordOf(id))
+        return reply(false, QStringLiteral("Invalid wallet password"));
+    const QString claimed = hash(++m_hashes);
+    QJsonArray rows = m_payments.value(id);
+    rows.prepend(paymentRow(QDateTime::currentSecsSinceEpoch(), claimed, QStringLiteral("12.5")));
+    m_payments.insert(id, rows);
+    return reply(true, QStringLiteral("Rewards claimed"), claimed);
+}
+
+Reply LocalNodeRewards::payments(const HttpFake::Request &request)
+{
+    const QUrlQuery query(request.query);
+    const int page = query.queryItemValue(QStringLiteral("page")).toInt();
+    const int size = query.queryItemValue(QStringLiteral("items_per_page")).toInt();
+    if (page < 1 || size != kPaymentsPage)
+        return reply(false, QStringLiteral("Invalid page"));
+    const QJsonArray rows = m_payments.value(query.queryItemValue(QStringLiteral("search")));
+    QJsonArray slice;
+    for (int i = (page - 1) * size; i < rows.size() && i < page * size; ++i)
+        slice.append(rows.at(i));
+    return reply(true, QStringLiteral("Payments"), slice);
+}
+
+} // namespace testing_support
