@@ -1,0 +1,366 @@
+// The node screen's withdrawal, reward claim with its paged history, referral
+// programme and wallet activation, driven through their real dialogs on the
+// local network profile and its node stand-in.
+#include <QComboBox>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+
+#include "NodeFixture.h"
+#include "app/modules/node/rewards/ActivateReferDialog.h"
+#include "app/modules/node/rewards/ActivateWalletDialog.h"
+#include "app/modules/node/rewards/ClaimRewardDialog.h"
+#include "app/modules/node/rewards/ClaimRewardView.h"
+#include "app/modules/node/rewards/NodeRewards.h"
+#include "app/modules/node/rewards/ReferralDialog.h"
+#include "app/modules/node/rewards/WithdrawDialog.h"
+#include "app/modules/node/signin/VerifyOtpDialog.h"
+#include "core/settings/InstallSettings.h"
+#include "core/storage/Storage.h"
+#include "support/LocalNodeRewards.h"
+#include "ui/dialogs/TrxCompleteView.h"
+#include "ui/widgets/NoData.h"
+#include "ui/toast/BrevaneToast.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+using testing_support::LocalNodeRewards;
+
+namespace {
+
+const QString kReceiver = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94");
+
+class NodeRewardsTest : public app_test::NodeTest
+{
+protected:
+    // Signs in through the stand-in, as a user would, and waits for the node wallets.
+    void signIn()
+    {
+        openNode();
+        controller()->onRegistration(QString());
+        ASSERT_TRUE(captchaShown());
+        controller()->onMailChange(QStringLiteral("rewards@example.com"));
+        controller()->onSendOtpCaptchaChange(captchaAnswer());
+        controller()->submitSendOtp();
+        ASSERT_TRUE(spinUntil([this] { return topContent<node_signin::VerifyOtpDialog>() != nullptr; }));
+        ASSERT_TRUE(captchaShown());
+        const QString otp = net.node().otpFor(QStringLiteral("rewards@example.com"));
+        controller()->onOtpChange(otp);
+        controller()->onOtpComplete(otp);
+        controller()->onVerifyOtpCaptchaChange(captchaAnswer());
+        controller()->submitVerifyOtp();
+        ASSERT_TRUE(spinUntil([this] { return !controller()->nodeWallets().isEmpty(); }));
+        ASSERT_TRUE(spinUntil([this] { return !rewards()->referCodeLoading(); }));
+    }
+    NodeRewards *rewards() const { return controller()->rewards(); }
+    // The first node wallet with the balances the panes read from the chain.
+    void selectWallet(const QString &balBrv, const QString &balBrvn)
+    {
+        rewards()->setSelectedWalletSource([this, balBrv, balBrvn]() -> std::optional<QVariantMap> {
+            QVariantMap wallet = controller()->nodeWallets().value(0);
+            wallet.insert(QStringLiteral("balBRV"), balBrv);
+            wallet.insert(QStringLiteral("balBRVN"), balBrvn);
+            return wallet;
+        });
+    }
+    void type(QWidget *field, const QString &text)
+    {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        flush();
+    }
+    void retype(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClick(field, Qt::Key_Backspace);
+        type(field, text);
+    }
+    QString toast() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
+    QJsonObject lastBody(const QString &path) const
+    {
+        const auto requests = net.node().requests(path);
+        return requests.isEmpty() ? QJsonObject() : QJsonDocument::fromJson(requests.last().body).object();
+    }
+};
+
+} // namespace
+
+// The withdraw dialog from opening to the service's hash: the address of the
+// first local wallet, the amount checks, a refused captcha, then the right one.
+TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
+{
+    run(db->addNewWallet(QStringLiteral("Local"), kReceiver, QStringLiteral("m"), QStringLiteral("k"), QStringLiteral("p")));
+    signIn();
+    selectWallet(QStringLiteral("5.000000000000000000"), QStringLiteral("2"));
+    run(rewards()->withdrawDialog());
+    auto *dialog = topContent<WithdrawDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->addressField()->text(), kReceiver);
+    EXPECT_TRUE(rewards()->withdrawForm().addressValid);
+    EXPECT_EQ(dialog->coin()->currentText(), QStringLiteral("BRV"));
+    ASSERT_TRUE(captchaShown());
+    EXPECT_EQ(dialog->captchaBox()->state(), QStringLiteral("image"));
+
+    type(dialog->amountField(), QStringLiteral("0.09"));
+    EXPECT_EQ(dialog->error()->text(), QStringLiteral("Minimum withdraw 0.1"));
+    retype(dialog->amountField(), QStringLiteral("3a"));
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("3")) << "the filter keeps the leading amount";
+    type(dialog->amountField(), QStringLiteral(".5"));
+    EXPECT_TRUE(rewards()->withdrawForm().amountValid);
+    // Another coin checks the amount again, against that coin's balance.
+    dialog->coin()->setCurrentIndex(1);
+    emit dialog->coin()->activated(1);
+    flush();
+    EXPECT_EQ(dialog->error()->text(), QStringLiteral("Insufficient BRVN balance"));
+    EXPECT_FALSE(rewards()->withdrawForm().amountValid);
+    dialog->coin()->setCurrentIndex(0);
+    emit dialog->coin()->activated(0);
+    flush();
+    EXPECT_TRUE(rewards()->withdrawForm().amountValid);
+
+    type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")).left(19));
+    EXPECT_EQ(dialog->error()->text(), QStringLiteral("Enter valid password"));
+    type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")).right(1));
+    type(dialog->captchaField(), QStringLiteral("WRONG"));
+    ASSERT_TRUE(dialog->withdraw()->isEnabled());
+    app_test::saveRender(*window, QStringLiteral("node_withdraw_dialog"));
+
+    click(dialog->withdraw());
+    ASSERT_TRUE(spinUntil([&] { return dialog->error()->text() == QStringLiteral("Invalid captcha"); }));
+    ASSERT_EQ(topContent<WithdrawDialog>(), dialog) << "a refusal keeps the dialog";
+    ASSERT_TRUE(captchaShown());
+    EXPECT_EQ(dialog->captchaField()->text(), QStringLiteral("WRONG"));
+
+    retype(dialog->captchaField(), captchaAnswer());
+    const QString key = *controller()->captchaKey();
+    click(dialog->withdraw());
+    ASSERT_TRUE(spinUntil([&] { return topContent<ui::TrxCompleteView>() != nullptr; }));
+    EXPECT_EQ(topDialogTitle(), QStringLiteral("Withdraw Successful"));
+    EXPECT_FALSE(controller()->captchaKey().has_value()) << "the closing resets the captcha";
+
+    const QJsonObject body = lastBody(QStringLiteral("wallet/withdrawBalance"));
+    EXPECT_EQ(body.keys().size(), 7);
+    EXPECT_EQ(body.value(QStringLiteral("coinType")).toString(), QStringLiteral("BRV"));
+    EXPECT_EQ(body.value(QStringLiteral("address")).toString(), kReceiver);
+    EXPECT_EQ(body.value(QStringLiteral("amount")).toString(), QStringLiteral("3.5"));
+    EXPECT_EQ(body.value(QStringLiteral("password")).toString(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    EXPECT_EQ(body.value(QStringLiteral("key")).toString(), key);
+    EXPECT_EQ(body.value(QStringLiteral("walletID")).toString(), QStringLiteral("1"));
+    EXPECT_EQ(net.node().requests(QStringLiteral("wallet/withdrawBalance")).last().header("Authorization"),
+              ("Bearer " + net.node().token()).toUtf8());
+}
+
+// A claim through its dialog, then its row on top of the restarted history;
+// the history's pages asked as the list is scrolled.
+TEST_F(NodeRewardsTest, ClaimHistoryPagesAndARewardClaimShowsItsRow)
+{
+    signIn();
+    selectWallet(QStringLiteral("1"), QStringLiteral("20"));
+    rewards()->refreshClaims();
+    ClaimRewardView pane(controller());
+    pane.resize(420, 480);
+    pane.show();
+    PaginationListView *history = pane.history();
+    ASSERT_TRUE(spinUntil([&] { return history->items().size() == 10; }));
+    EXPECT_EQ(history->state(), QStringLiteral("nextLoading"));
+    const int existing = int(net.node().rewards().payments(QStringLiteral("1")).size());
+    QScrollBar *bar = history->scrollArea()->verticalScrollBar();
+    for (int page = 2; page <= (existing + 9) / 10; ++page) {
+        bar->setValue(bar->maximum());
+        ASSERT_TRUE(spinUntil([&] { return history->items().size() == qMin(existing, page * 10); })) << page;
+    }
+    ASSERT_TRUE(spinUntil([&] { return history->state() == QStringLiteral("end"); }));
+    QStringList pages;
+    for (const auto &request : net.node().requests(QStringLiteral("reports/payments")))
+        pages << request.query;
+    EXPECT_EQ(pages.first(), QStringLiteral("page=1&items_per_page=10&search=1"));
+    EXPECT_EQ(pages.last(), QStringLiteral("page=%1&items_per_page=10&search=1").arg((existing + 9) / 10));
+    app_test::saveRender(pane, QStringLiteral("node_claim_history"));
+
+    rewards()->claimRewardDialog();
+    auto *dialog = topContent<ClaimRewardDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_FALSE(dialog->claim()->isEnabled());
+    type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")).left(19));
+    EXPECT_EQ(dialog->error()->text(), QStringLiteral("Please enter valid password"));
+    type(dialog->passwordField(), QStringLiteral("!"));
+    net.node().rewards().failNext(QStringLiteral("key/claimNodeRewards"), QStringLiteral("Try later"));
+    click(dialog->claim());
+    ASSERT_TRUE(spinUntil([&] { return dialog->error()->text() == QStringLiteral("Try later"); }));
+    retype(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    click(dialog->claim());
+    ASSERT_TRUE(spinUntil([&] { return topContent<ui::TrxCompleteView>() != nullptr; }));
+    EXPECT_EQ(topDialogTitle(), QStringLiteral("Claim Successful"));
+    EXPECT_EQ(lastBody(QStringLiteral("key/claimNodeRewards")).value(QStringLiteral("walletID")).toString(),
+              QStringLiteral("1"));
+    const QString claimed = net.node().rewards().payments(QStringLiteral("1")).first().toObject()
+                                .value(QStringLiteral("trxHash")).toString();
+    ASSERT_TRUE(spinUntil([&] { return history->items().size() == 10; }));
+    EXPECT_EQ(history->items().first()->findChild<QLabel *>(QStringLiteral("claimHash"))->text(),
+              claimed.left(8) + QStringLiteral("...") + claimed.right(8));
+    EXPECT_EQ(net.node().requests(QStringLiteral("reports/payments")).last().query,
+              QStringLiteral("page=1&items_per_page=10&search=1"));
+}
+
+// A refused page is an empty last page; a page asked before a refresh is dropped.
+TEST_F(NodeRewardsTest, RefusedPageIsEmptyAndALatePageIsNotAppended)
+{
+    signIn();
+    selectWallet(QStringLiteral("1"), QStringLiteral("1"));
+    rewards()->refreshClaims();
+    net.node().rewards().failNext(QStringLiteral("reports/payments"), QStringLiteral("No payments"));
+    ClaimRewardView pane(controller());
+    pane.resize(420, 480);
+    pane.show();
+    ASSERT_TRUE(spinUntil([&] { return pane.history()->state() == QStringLiteral("empty"); }));
+    EXPECT_NE(pane.history()->findChild<ui::NoData *>(), nullptr);
+    pane.hide();
+
+    rewards()->refreshClaims();
+    rewards()->claimPageWanted(false); // in flight ...
+    rewards()->refreshClaims();        // ... when the list restarts
+    rewards()->claimPageWanted(false);
+    ASSERT_TRUE(spinUntil([&] { return rewards()->claimPaging().rows().size() == 10 && !rewards()->claimPaging().isLoading(); }));
+    flush();
+    EXPECT_EQ(rewards()->claimPaging().rows().size(), 10);
+    EXPECT_EQ(rewards()->claimPaging().nextKey(), 1);
+}
+
+// The own code's activation with the auto-hyphen, the copy toasts and a
+// referral claim from the refer report.
+TEST_F(NodeRewardsTest, ReferralCodeActivationCopiesAndReferClaim)
+{
+    signIn();
+    EXPECT_EQ(rewards()->ownReferCode(), QStringLiteral("LOCAL1-0001"));
+    EXPECT_TRUE(rewards()->showActivateReferCode()) << "nobody owns the code on the node contract";
+    EXPECT_EQ(storage().read(QStringLiteral("REFER_ACTIVATED")).toBool(true), true);
+
+    rewards()->copyReferCode();
+    EXPECT_EQ(toast(), QStringLiteral("Refer Code Copied"));
+    rewards()->copyInviteLink();
+    EXPECT_EQ(toast(), QStringLiteral("Invite Link Copied"));
+
+    rewards()->activateReferDialog(controller()->nodeWallets().first());
+    auto *dialog = topContent<ActivateReferDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->codeField()->text(), QStringLiteral("LOCAL1-0001"));
+    EXPECT_TRUE(rewards()->activateReferForm().codeValid);
+    retype(dialog->codeField(), QStringLiteral("MINE12"));
+    EXPECT_EQ(dialog->codeField()->text(), QStringLiteral("MINE12-"));
+    QTest::keyClick(dialog->codeField(), Qt::Key_Backspace);
+    flush();
+    EXPECT_EQ(dialog->codeField()->text(), QStringLiteral("MINE12-")) << "the hyphen comes back";
+    type(dialog->codeField(), QStringLiteral("2024"));
+    EXPECT_TRUE(dialog->codeTick()->isVisibleTo(dialog));
+    type(dialog->addressField(), kReceiver);
+    type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    ASSERT_TRUE(dialog->submit()->isEnabled());
+    click(dialog->submit());
+    ASSERT_TRUE(spinUntil([&] { return toast() == QStringLiteral("Activate successful"); }));
+    EXPECT_EQ(topContent<ActivateReferDialog>(), nullptr);
+    EXPECT_EQ(rewards()->ownReferCode(), QStringLiteral("MINE12-2024"));
+    EXPECT_FALSE(rewards()->showActivateReferCode());
+    EXPECT_EQ(net.node().rewards().activatedReferCode(), QStringLiteral("MINE12-2024"));
+
+    ClaimRewardView pane(controller());
+    pane.resize(420, 480);
+    pane.show();
+    pane.tabs()->setCurrentIndex(1);
+    flush();
+    app_test::saveRender(pane, QStringLiteral("node_refer_report"));
+    QList<QWidget *> items = pane.referPage()->findChildren<QWidget *>(QStringLiteral("referItem"));
+    ASSERT_EQ(items.size(), net.node().rewards().referNodes().size());
+    QPushButton *open = nullptr;
+    for (QWidget *item : items) {
+        auto *claim = item->findChild<QPushButton *>(QStringLiteral("referClaim"));
+        if (claim->isEnabled())
+            open = claim;
+    }
+    ASSERT_NE(open, nullptr) << "the purchase 20 days ago may be claimed";
+    open->click(); // the pane stands alone, outside the main window
+    ASSERT_TRUE(spinUntil([&] { return toast() == QStringLiteral("Refer claim successful"); }));
+    EXPECT_EQ(lastBody(QStringLiteral("refer/claimReferEarn")).value(QStringLiteral("nodeID")).toString(),
+              QStringLiteral("32"));
+    ASSERT_TRUE(spinUntil([&] {
+        for (QWidget *item : pane.referPage()->findChildren<QWidget *>(QStringLiteral("referItem")))
+            if (item->findChild<QPushButton *>(QStringLiteral("referClaim"))->isEnabled())
+                return false;
+        return true;
+    }));
+}
+
+// With the flag stored false nothing is asked; an unreadable node contract
+// still ends the loading.
+TEST_F(NodeRewardsTest, OwnCodeLoadAsksOnlyWhileNotActivatedAndEndsOnAFailedRead)
+{
+    signIn();
+    const auto asked = net.node().requests(QStringLiteral("refer/getRefer")).size();
+    storage().write(QStringLiteral("REFER_ACTIVATED"), false);
+    storage().write(QStringLiteral("OWN_REFER_CODE"), QStringLiteral("STORED-0001"));
+    run(rewards()->getReferCode());
+    EXPECT_EQ(net.node().requests(QStringLiteral("refer/getRefer")).size(), asked);
+    EXPECT_EQ(rewards()->ownReferCode(), QStringLiteral("STORED-0001"));
+    EXPECT_FALSE(rewards()->showActivateReferCode());
+
+    storage().write(QStringLiteral("REFER_ACTIVATED"), true);
+    const QString contract = InstallSettings::instance().nodeContractAddress();
+    InstallSettings::instance().setValue(QStringLiteral("nodeContractAddress"), QStringLiteral("not an address"));
+    run(rewards()->getReferCode());
+    InstallSettings::instance().setValue(QStringLiteral("nodeContractAddress"), contract);
+    EXPECT_EQ(net.node().requests(QStringLiteral("refer/getRefer")).size(), asked + 1);
+    EXPECT_FALSE(rewards()->referCodeLoading());
+    EXPECT_TRUE(rewards()->showActivateReferCode());
+}
+
+// The referral question of the buy flow, then the activation check: an
+// inactive wallet gets "Activate Account", whose success goes on by itself.
+TEST_F(NodeRewardsTest, ReferralQuestionThenActivationGoesOn)
+{
+    signIn();
+    selectWallet(QStringLiteral("1"), QStringLiteral("1"));
+    int wentOn = 0;
+    rewards()->referralDialog([&] { ++wentOn; });
+    auto *question = topContent<ReferralDialog>();
+    ASSERT_NE(question, nullptr);
+    type(question->codeField(), QStringLiteral(" LOCAL1-0001 "));
+    ASSERT_TRUE(question->submit()->isEnabled());
+    click(question->submit());
+    ASSERT_TRUE(spinUntil([&] { return !question->error()->text().isEmpty(); }));
+    EXPECT_EQ(question->error()->text(), QStringLiteral("You cannot use your own refer code"));
+    EXPECT_EQ(lastBody(QStringLiteral("refer/setRefer")).value(QStringLiteral("referCode")).toString(),
+              QStringLiteral(" LOCAL1-0001 ")) << "sent as typed";
+    retype(question->codeField(), QStringLiteral("FRIEND-0042"));
+    net.node().rewards().setActivated(QStringLiteral("1"), false);
+    net.node().rewards().setNotActivatedAsText(true);
+    click(question->submit());
+    ASSERT_TRUE(spinUntil([&] { return topContent<ActivateWalletDialog>() != nullptr; }));
+    EXPECT_EQ(net.node().rewards().referralCode(), QStringLiteral("FRIEND-0042"));
+    EXPECT_EQ(wentOn, 0);
+
+    auto *activate = topContent<ActivateWalletDialog>();
+    type(activate->passwordField(), QStringLiteral("short"));
+    EXPECT_EQ(activate->error()->text(), QStringLiteral("Please enter valid password"));
+    retype(activate->passwordField(), QStringLiteral(" ") + LocalNodeRewards::passwordOf(QStringLiteral("2")) + " ");
+    ASSERT_TRUE(activate->activate()->isEnabled());
+    click(activate->activate());
+    ASSERT_TRUE(spinUntil([&] { return !activate->error()->text().isEmpty(); }));
+    EXPECT_EQ(activate->error()->text(), QStringLiteral("Invalid wallet password"));
+    retype(activate->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    app_test::saveRender(*window, QStringLiteral("node_activate_wallet"));
+    click(activate->activate());
+    ASSERT_TRUE(spinUntil([&] { return wentOn == 1; }));
+    EXPECT_EQ(topContent<ActivateWalletDialog>(), nullptr);
+    net.node().rewards().setNotActivatedAsText(false);
+
+    // "Without Referral" goes to the check at once; an active wallet goes on.
+    rewards()->referralDialog([&] { ++wentOn; });
+    ASSERT_NE(topContent<ReferralDialog>(), nullptr);
+    app_test::saveRender(*window, QStringLiteral("node_referral_question"));
+    click(topContent<ReferralDialog>()->without());
+    ASSERT_TRUE(spinUntil([&] { return wentOn == 2; }));
+}
