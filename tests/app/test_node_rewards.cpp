@@ -37,6 +37,12 @@ const QString kReceiver = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecae
 class NodeRewardsTest : public app_test::NodeTest
 {
 protected:
+    // The profile is shared: later tests find it as it was.
+    ~NodeRewardsTest() override
+    {
+        net.node().rewards().reset();
+        net.makerApi().clearRequests();
+    }
     // Signs in through the stand-in, as a user would, and waits for the node wallets.
     void signIn()
     {
@@ -137,6 +143,8 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
     EXPECT_EQ(dialog->captchaField()->text(), QStringLiteral("WRONG"));
 
     retype(dialog->captchaField(), captchaAnswer());
+    retype(dialog->addressField(), QStringLiteral("  ") + kReceiver + QStringLiteral(" "));
+    EXPECT_TRUE(dialog->withdraw()->isEnabled());
     const QString key = *controller()->captchaKey();
     click(dialog->withdraw());
     ASSERT_TRUE(spinUntil([&] { return topContent<ui::TrxCompleteView>() != nullptr; }));

@@ -38,6 +38,19 @@ QJsonObject paymentRow(qint64 secs, const QString &hash, const QString &reward)
 
 LocalNodeRewards::LocalNodeRewards(LocalNode &node, HttpFake &server) : m_node(node), m_server(server)
 {
+    reset();
+    serve();
+}
+
+void LocalNodeRewards::reset()
+{
+    m_hashes = 0;
+    m_inactive.clear();
+    m_payments.clear();
+    m_referralCode.clear();
+    m_activatedCode.clear();
+    m_failNext.clear();
+    m_notActivatedAsText = false;
     // Wallet 1 has three pages of earlier payments: 10, 10 and 3 rows.
     QJsonArray rows;
     const qint64 start = 1767225600; // 2026-01-01
@@ -60,7 +73,10 @@ LocalNodeRewards::LocalNodeRewards(LocalNode &node, HttpFake &server) : m_node(n
                     {QStringLiteral("nodePrice"), 1}, {QStringLiteral("nodeBuyTime"), now - 40 * 86400},
                     {QStringLiteral("nodeClaim"), QStringLiteral("true")}},
     };
+}
 
+void LocalNodeRewards::serve()
+{
     signedRoute(QStringLiteral("wallet/withdrawBalance"), [this](const QJsonObject &b, const auto &) { return withdraw(b); });
     signedRoute(QStringLiteral("key/claimNodeRewards"), [this](const QJsonObject &b, const auto &) { return claim(b); });
     signedRoute(QStringLiteral("reports/payments"), [this](const QJsonObject &, const auto &r) { return payments(r); });

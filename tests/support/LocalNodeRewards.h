@@ -22,6 +22,9 @@ class LocalNodeRewards
 public:
     LocalNodeRewards(LocalNode &node, HttpFake &server);
 
+    // Back to the profile's first state (for tests that changed it).
+    void reset();
+
     // The password the service made for a node wallet (created ones included).
     static QString passwordOf(const QString &walletId);
 
@@ -47,6 +50,7 @@ private:
     HttpFake::Reply withdraw(const QJsonObject &body);
     HttpFake::Reply claim(const QJsonObject &body);
     HttpFake::Reply payments(const HttpFake::Request &request);
+    void serve();
 
     LocalNode &m_node;
     HttpFake &m_server;
