@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "app/modules/node/NodeController.h"
@@ -231,9 +232,16 @@ void PaginationListView::redraw()
         m_content = content;
         m_scroll->setWidget(content);
     }
-    // A refreshed list on screen asks for its first page again at once.
+    // A refreshed list on screen asks for its first page again at once; a
+    // list whose end is in sight (too short to scroll) asks for the next.
     if (paging.rows().isEmpty())
         askIfWanted(false);
+    else
+        QTimer::singleShot(0, this, [this] {
+            QScrollBar *bar = m_scroll->verticalScrollBar();
+            if (bar->value() >= bar->maximum() - ui::Sizes::hPx(5))
+                askIfWanted(true);
+        });
 }
 
 // ---- the pane ----
@@ -249,10 +257,12 @@ ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent)
     m_tabs->addTab(QStringLiteral("Claim History"));
     m_tabs->addTab(QStringLiteral("Refer Report"));
     m_tabs->setExpanding(false);
-    m_tabs->setFixedHeight(ui::Sizes::hPx(4));
-    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 0 12px; }"
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 0 12px;"
+                                         " height: %3px; }"
                                          " QTabBar::tab:selected { color: %2; border-bottom: 2px solid %2; }")
-                              .arg(t.colorScheme.onSurface.name(), t.colorScheme.primary.name()));
+                              .arg(t.colorScheme.onSurface.name(), t.colorScheme.primary.name())
+                              .arg(ui::Sizes::hPx(4)));
+    m_tabs->setDrawBase(false);
     layout->addWidget(m_tabs, 0, Qt::AlignLeft);
 
     m_pages = new QStackedWidget(this);

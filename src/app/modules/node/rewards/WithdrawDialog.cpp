@@ -37,6 +37,10 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
     m_coin->addItems({node_rewards::kBrv, node_rewards::kBrvn});
     m_coin->setMinimumHeight(ui::Sizes::hPx(4.5));
     m_coin->setFont(t.text(brevane_theme::TextRole::bodyLarge).font());
+    m_coin->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3;"
+                                         " border-radius: 6px; padding: 0 10px; }")
+                              .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(),
+                                   t.colorScheme.outline.name()));
     connect(m_coin, &QComboBox::activated, this, [this, rewards](int) {
         if (NodeRewards *r = rewards())
             r->onWithdrawCoinChange(m_coin->currentText());
