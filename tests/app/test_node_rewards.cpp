@@ -18,6 +18,7 @@
 #include "app/modules/node/rewards/NodeRewards.h"
 #include "app/modules/node/rewards/ReferralDialog.h"
 #include "app/modules/node/rewards/WithdrawDialog.h"
+#include "app/modules/node/signin/CaptchaBox.h"
 #include "app/modules/node/signin/VerifyOtpDialog.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
@@ -111,6 +112,13 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
     EXPECT_EQ(dialog->coin()->currentText(), QStringLiteral("BRV"));
     ASSERT_TRUE(captchaShown());
     EXPECT_EQ(dialog->captchaBox()->state(), QStringLiteral("image"));
+
+    // Unlike the sign-in's box, each tap asks again, also while a captcha is on its way.
+    const auto captchas = net.node().requests(QStringLiteral("verify/getCaptcha")).size();
+    click(dialog->captchaBox()->refreshButton());
+    click(dialog->captchaBox()->refreshButton());
+    ASSERT_TRUE(spinUntil([&] { return net.node().requests(QStringLiteral("verify/getCaptcha")).size() == captchas + 2; }));
+    ASSERT_TRUE(captchaShown());
 
     type(dialog->amountField(), QStringLiteral("0.09"));
     EXPECT_EQ(dialog->error()->text(), QStringLiteral("Minimum withdraw 0.1"));
