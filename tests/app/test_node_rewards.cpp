@@ -119,6 +119,10 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
     click(dialog->captchaBox()->refreshButton());
     ASSERT_TRUE(spinUntil([&] { return net.node().requests(QStringLiteral("verify/getCaptcha")).size() == captchas + 2; }));
     ASSERT_TRUE(captchaShown());
+    // Two answers for one key may be drawn in either order: one more, alone, is the one to read.
+    click(dialog->captchaBox()->refreshButton());
+    ASSERT_TRUE(spinUntil([&] { return net.node().requests(QStringLiteral("verify/getCaptcha")).size() == captchas + 3; }));
+    ASSERT_TRUE(captchaShown());
 
     type(dialog->amountField(), QStringLiteral("0.09"));
     EXPECT_EQ(dialog->error()->text(), QStringLiteral("Minimum withdraw 0.1"));

@@ -78,8 +78,13 @@ QString NodeRewards::selectedWalletId() const
 ui::OverlayEntry *NodeRewards::open(QWidget *content, std::function<void()> onClosed)
 {
     ui::OverlayEntry *entry = m_node->openDialog(content);
+    // The controller closes its dialogs as it is destroyed: its state is gone by then.
+    QPointer<NodeController> node(m_node);
     if (entry)
-        connect(entry, &ui::OverlayEntry::closed, this, [onClosed = std::move(onClosed)] { onClosed(); });
+        connect(entry, &ui::OverlayEntry::closed, this, [node, onClosed = std::move(onClosed)] {
+            if (node && !node->isClosed())
+                onClosed();
+        });
     update();
     return entry;
 }
