@@ -115,6 +115,23 @@ TEST_F(BridgeControllerTest, ANewNetworkRestartsFromAClearStateAndAnOlderStartUp
     ASSERT_TRUE(spinUntil([this] { return window->overlay()->depth() == 0; }));
 }
 
+TEST_F(BridgeControllerTest, ADestinationWithoutAnEntryGivesAnErrorToastNotATransfer)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"));
+    BridgeController *c = openBridge(w.row);
+    ASSERT_TRUE(spinUntil([c] { return c->selectedToken()->balance == "10"; }));
+    Chain nowhere = c->destinationChains().first();
+    nowhere.chainName = QStringLiteral("Nowhere");
+    c->onDestinationChainChange(nowhere);
+    EXPECT_FALSE(c->destinationConfig().has_value());
+    c->onAmountChange(QStringLiteral("1"));
+    c->onAddressChange(kRecipient);
+    async::startDetached(c->checkBridgeFee(), QStringLiteral("Bridge Transfer"));
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }));
+    EXPECT_EQ(BrevaneToast::current()->message(), BridgeController::kNotReady);
+    EXPECT_EQ(window->overlay()->depth(), 0);
+}
+
 TEST_F(BridgeControllerTest, TheFormChecks)
 {
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"));
