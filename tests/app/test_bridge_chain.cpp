@@ -144,7 +144,8 @@ TEST_F(BridgeChainTest, AnEndpointOfAnotherChainIsRefusedBeforeTheRelayFeeIsSign
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
     ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }, 30000));
-    EXPECT_TRUE(BrevaneToast::current()->message().contains("not chain 137")) << BrevaneToast::current()->message().toStdString();
+    EXPECT_TRUE(BrevaneToast::current()->message().contains("not chain 137"))
+        << BrevaneToast::current()->message().toStdString();
     EXPECT_EQ(net.coinBalance(9898, relay), BigInt(0));
     EXPECT_EQ(sent(), nonceBefore);
 }
@@ -189,9 +190,8 @@ TEST_F(BridgeChainTest, AnApprovalThatFailsOnChainStopsWithItsText)
     openBridge(w.row);
     useRelay(QStringLiteral("1"));
     // The approval is mined, but its receipt says it failed.
-    eth::ReceiptPoller::shared().setStatusQuery([](QString, QString) -> QCoro::Task<int> {
-        return []() -> QCoro::Task<int> { co_return 2; }();
-    });
+    eth::ReceiptPoller::shared().setStatusQuery(
+        [](QString, QString) -> QCoro::Task<int> { return []() -> QCoro::Task<int> { co_return 2; }(); });
     const BigInt handlerBefore = handlerHolds();
     fillForm(QStringLiteral("1"), kRecipient);
     startTransfer();

@@ -28,10 +28,7 @@ protected:
             out << t.ticker;
         return out;
     }
-    void history(bool silent)
-    {
-        async::startDetached(bridge()->getBridgeTrx(silent), QStringLiteral("Bridge History"));
-    }
+    void history(bool silent) { async::startDetached(bridge()->getBridgeTrx(silent), QStringLiteral("Bridge History")); }
 };
 
 TEST_F(BridgeControllerTest, StartsOnTheFirstNetworkAndFindsItsEntryByTheNameRule)
@@ -137,7 +134,8 @@ TEST_F(BridgeControllerTest, TheFormChecks)
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"));
     BridgeController *c = openBridge(w.row);
     ASSERT_TRUE(spinUntil([c] { return c->selectedToken()->balance == "10"; }));
-    struct Case {
+    struct Case
+    {
         const char *amount;
         bool valid;
         const char *error;
@@ -148,13 +146,15 @@ TEST_F(BridgeControllerTest, TheFormChecks)
         EXPECT_EQ(c->isAmountValid(), k.valid) << k.amount;
         EXPECT_EQ(c->errorText(), k.error) << k.amount;
     }
-    struct Address {
+    struct Address
+    {
         QString text;
         bool valid, has;
         const char *error;
     };
-    for (const Address &a : {Address{"  " + kRecipient + " ", true, true, ""}, Address{"0x123", false, true, "Please enter valid address"},
-                             Address{"   ", false, false, ""}}) {
+    for (const Address &a :
+         {Address{"  " + kRecipient + " ", true, true, ""}, Address{"0x123", false, true, "Please enter valid address"},
+          Address{"   ", false, false, ""}}) {
         c->onAddressChange(a.text);
         EXPECT_EQ(c->isAddressValid(), a.valid) << a.text.toStdString();
         EXPECT_EQ(c->hasAddress(), a.has) << a.text.toStdString();

@@ -18,14 +18,11 @@ const QString kHash = QStringLiteral("0x") + QString(64, u'a');
 
 QJsonObject entry(const QString &name, const QJsonValue &id)
 {
-    return QJsonObject{{"name", name},
-                       {"id", id},
-                       {"bridge", kAddress},
-                       {"erc20Handler", kAddress},
-                       {"relay", kAddress},
-                       {"endpoint", "http://127.0.0.1:8545"},
-                       {"gasNeed", "100000"},
-                       {"tokens", QJsonArray{QJsonObject{{"symbol", "BRVN"}, {"resourceId", kResource}}}}};
+    return QJsonObject{
+        {"name", name},        {"id", id},
+        {"bridge", kAddress},  {"erc20Handler", kAddress},
+        {"relay", kAddress},   {"endpoint", "http://127.0.0.1:8545"},
+        {"gasNeed", "100000"}, {"tokens", QJsonArray{QJsonObject{{"symbol", "BRVN"}, {"resourceId", kResource}}}}};
 }
 
 Chain chain(qint64 id, const QString &name, const QString &icon, const QString &explorer)
@@ -42,7 +39,8 @@ Chain chain(qint64 id, const QString &name, const QString &icon, const QString &
 
 TEST(BridgeConfigRules, EachEntryIsCheckedAndBadOnesAreSkipped)
 {
-    struct Case {
+    struct Case
+    {
         const char *what;
         const char *key;
         QJsonValue value;
@@ -108,9 +106,9 @@ TEST(BridgeHistoryRows, TheStatusTable)
 {
     using bridge_rows::StatusColour;
     const QList<std::tuple<QJsonValue, QString, StatusColour>> cases = {
-        {0, "Active", StatusColour::Primary},     {"1", "Active", StatusColour::Primary},
-        {2, "Passed", StatusColour::Green},       {"3", "Executed", StatusColour::Green},
-        {4, "Cancelled", StatusColour::Error},    {5, "Hash Pending", StatusColour::Gold},
+        {0, "Active", StatusColour::Primary},      {"1", "Active", StatusColour::Primary},
+        {2, "Passed", StatusColour::Green},        {"3", "Executed", StatusColour::Green},
+        {4, "Cancelled", StatusColour::Error},     {5, "Hash Pending", StatusColour::Gold},
         {"9", "Hash Pending", StatusColour::Gold}, {QJsonValue::Null, "Hash Pending", StatusColour::Gold},
     };
     for (const auto &[value, text, colour] : cases) {
@@ -162,8 +160,9 @@ TEST(BridgeHistoryRows, NamesIconsAndLinksOnlyForTransactionHashes)
 TEST(BridgeAmountField, KeepsDigitsAPointAndEighteenDecimals)
 {
     const QList<QPair<QString, QString>> cases = {
-        {"12.345", "12.345"}, {".5", ""},   {"abc", ""}, {"1.2.3", "1.2"}, {"7.", "7."},
-        {"1." + QString(19, '1'), "1." + QString(18, '1')}, {"12a", "12"},
+        {"12.345", "12.345"}, {".5", ""},   {"abc", ""},
+        {"1.2.3", "1.2"},     {"7.", "7."}, {"1." + QString(19, '1'), "1." + QString(18, '1')},
+        {"12a", "12"},
     };
     for (const auto &[typed, kept] : cases)
         EXPECT_EQ(BridgeView::amountPrefix(typed), kept) << typed.toStdString();

@@ -25,7 +25,8 @@ const QString kRecipient = QStringLiteral("0x5aaeb6053f3e94c9b9a09f33669435e7ef1
 class BridgeScreenTest : public bridge_test::BridgeTest
 {
 protected:
-    template <typename T = QWidget> T *pane(const char *name)
+    template <typename T = QWidget>
+    T *pane(const char *name)
     {
         return nav().currentPage()->findChild<T *>(QString::fromLatin1(name));
     }

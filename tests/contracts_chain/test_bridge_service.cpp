@@ -24,7 +24,8 @@ const BigInt kFee("12345678901234567");
 const QString kResource = QStringLiteral("0x") + QString(62, u'0') + QStringLiteral("0a");
 const QString kRecipient = QStringLiteral("0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed");
 
-struct Bridge {
+struct Bridge
+{
     QString bridge, handler, token, closed;
 };
 
@@ -38,12 +39,11 @@ const Bridge &bridge()
         out.handler = deployTestContract(chain, "TestErc20Handler", {out.bridge});
         out.closed = deployTestContract(chain, "ClosedToken");
         const eth::Contract b = contractOf(chain, "TestBridge", out.bridge);
-        chain.receipt(chain.sendTransaction(0, out.bridge, 0,
-                                            b.encode("adminSetResource", {out.handler, eth::fromHex(kResource), out.token}),
-                                            200000));
+        chain.receipt(chain.sendTransaction(
+            0, out.bridge, 0, b.encode("adminSetResource", {out.handler, eth::fromHex(kResource), out.token}), 200000));
         const eth::Contract t = contractOf(chain, "TestToken", out.token);
-        chain.receipt(chain.sendTransaction(0, out.token, 0, t.encode("transfer", {chain.address(kHolder), BigInt(kOneToken * 100)}),
-                                            200000));
+        chain.receipt(chain.sendTransaction(
+            0, out.token, 0, t.encode("transfer", {chain.address(kHolder), BigInt(kOneToken * 100)}), 200000));
         return out;
     }();
     return b;
@@ -68,7 +68,8 @@ QByteArray word(const BigInt &value)
 TEST(BridgeData, KnownAnswers)
 {
     const QByteArray address = eth::fromHex(kRecipient);
-    struct Case {
+    struct Case
+    {
         const char *amount;
         QString recipient;
     };
@@ -92,8 +93,8 @@ TEST(BridgeData, KnownAnswers)
 TEST(BridgeData, SelectorsOfTheTwoCalls)
 {
     const auto abi = Brevane_bridge::abi();
-    const QByteArray call =
-        abi->function("deposit").encodeCall({BigInt(2), eth::fromHex(kResource), BridgeService::createData(BigInt(1), kRecipient)});
+    const QByteArray call = abi->function("deposit").encodeCall(
+        {BigInt(2), eth::fromHex(kResource), BridgeService::createData(BigInt(1), kRecipient)});
     EXPECT_EQ(call.left(4).toHex(), QByteArray("05e2ca17"));
     EXPECT_EQ(abi->function("_fee").encodeCall({}).toHex(), QByteArray("c5b37c22"));
 }
@@ -172,12 +173,14 @@ TEST(BridgeServiceChain, AFeeOffByOneWeiOrABadArgumentFails)
     EXPECT_ANY_THROW(runTask(s.getDepositGas("1", kFee - 1, "2", kRecipient, kResource, holder)));
     const QString wrongFee = runTask(s.deposit("1", key, "2", kFee - 1, kRecipient, kResource));
     EXPECT_TRUE(wrongFee.contains("Incorrect fee supplied")) << wrongFee.toStdString();
-    struct Case {
+    struct Case
+    {
         const char *what, *amount, *destination;
         QString recipient, resource;
     };
-    for (const Case &c : {Case{"recipient", "1", "2", "0x123", kResource}, Case{"destination", "1", "256", kRecipient, kResource},
-                          Case{"short resource", "1", "2", kRecipient, "0x0a"}, Case{"amount", "one", "2", kRecipient, kResource}}) {
+    for (const Case &c :
+         {Case{"recipient", "1", "2", "0x123", kResource}, Case{"destination", "1", "256", kRecipient, kResource},
+          Case{"short resource", "1", "2", kRecipient, "0x0a"}, Case{"amount", "one", "2", kRecipient, kResource}}) {
         SCOPED_TRACE(c.what);
         EXPECT_ANY_THROW(runTask(s.getDepositGas(c.amount, kFee, c.destination, c.recipient, c.resource, holder)));
         const QString answer = runTask(s.deposit(c.amount, key, c.destination, kFee, c.recipient, c.resource));

@@ -36,7 +36,8 @@ QJsonValue read(const Ganache &chain, const char *artifact, const QString &contr
 {
     const ethabi::Function &f = artifactAbi(artifact).function(function);
     const QJsonObject call{{QStringLiteral("to"), contract}, {QStringLiteral("data"), eth::toHex(f.encodeCall({}))}};
-    const QByteArray answer = eth::fromHex(chain.rpc(QStringLiteral("eth_call"), {call, QStringLiteral("latest")}).toString());
+    const QByteArray answer = eth::fromHex(
+        chain.rpc(QStringLiteral("eth_call"), {call, QStringLiteral("latest")}).toString());
     const ethabi::Value value = f.decodeOutput(answer).at(0);
     if (value.isInteger())
         return QString::fromStdString(value.toInteger().str());
@@ -60,7 +61,7 @@ LocalBridge::Side deploySide(const Ganache &chain, int domain, const BigInt &fee
 QJsonObject entry(const QString &name, int domain, const LocalBridge::Side &side, const QString &endpoint,
                   const QJsonValue &gasNeed, const QJsonArray &tokens)
 {
-    return QJsonObject{{QStringLiteral("name"), name},         {QStringLiteral("id"), domain},
+    return QJsonObject{{QStringLiteral("name"), name},          {QStringLiteral("id"), domain},
                        {QStringLiteral("bridge"), side.bridge}, {QStringLiteral("erc20Handler"), side.handler},
                        {QStringLiteral("endpoint"), endpoint},  {QStringLiteral("relay"), side.relay},
                        {QStringLiteral("gasNeed"), gasNeed},    {QStringLiteral("tokens"), tokens}};
@@ -156,7 +157,8 @@ void LocalBridge::setOwnFee(const BigInt &fee) const
 
 BigInt LocalBridge::lastAmount() const
 {
-    return BigInt(read(m_ownChain, "TestErc20Handler", m_own.handler, QStringLiteral("lastAmount")).toString().toStdString());
+    return BigInt(
+        read(m_ownChain, "TestErc20Handler", m_own.handler, QStringLiteral("lastAmount")).toString().toStdString());
 }
 
 QString LocalBridge::lastRecipient() const

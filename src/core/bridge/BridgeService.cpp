@@ -88,7 +88,7 @@ QCoro::Task<BigInt> depositFee(Brevane_bridge bridge, eth::JsonRpcClient client,
     const eth::Address from = eth::Address::parse(sender.trimmed());
     const BigInt gas = co_await bridge.contract().estimateGas(QStringLiteral("deposit"), std::move(call), from, tx);
     const BigInt price = co_await nodeGasPrice(client);
-    co_return gas * price;
+    co_return gas *price;
 }
 
 QCoro::Task<QString> sendDeposit(Brevane_bridge bridge, QString amount, QString key, QString destinationId, BigInt value,
@@ -98,8 +98,7 @@ QCoro::Task<QString> sendDeposit(Brevane_bridge bridge, QString amount, QString 
         const DepositArgs args = depositArgs(amount, destinationId, recipient, resourceId);
         eth::TxRequest tx;
         tx.value = value;
-        co_return co_await bridge.deposit(args.destinationId, args.resourceId, args.data, eth::PrivateKey::fromHex(key),
-                                          tx);
+        co_return co_await bridge.deposit(args.destinationId, args.resourceId, args.data, eth::PrivateKey::fromHex(key), tx);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Bridge Deposit == ") + errorText(e));
         co_return errorText(e);
@@ -109,10 +108,8 @@ QCoro::Task<QString> sendDeposit(Brevane_bridge bridge, QString amount, QString 
 } // namespace
 
 BridgeService::BridgeService(eth::JsonRpcClient client, BigInt chainId, const QString &bridgeAddress)
-    : m_client(std::move(client)),
-      m_chainId(std::move(chainId)),
-      m_bridgeAddress(eth::Address::parse(bridgeAddress.trimmed())),
-      m_bridge(m_bridgeAddress, m_client, m_chainId)
+    : m_client(std::move(client)), m_chainId(std::move(chainId)),
+      m_bridgeAddress(eth::Address::parse(bridgeAddress.trimmed())), m_bridge(m_bridgeAddress, m_client, m_chainId)
 {
 }
 

@@ -50,8 +50,8 @@ public:
     // The deposit's network fee in wei: the node's gas estimate of the call
     // from `sender` paying `value` wei, times its gas price. Throws on any
     // failure (an unreadable text, a refused estimate, an unreachable node).
-    [[nodiscard]] QCoro::Task<BigInt> getDepositGas(QString amount, BigInt value, QString destinationId,
-                                                    QString recipient, QString resourceId, QString sender) const;
+    [[nodiscard]] QCoro::Task<BigInt> getDepositGas(QString amount, BigInt value, QString destinationId, QString recipient,
+                                                    QString resourceId, QString sender) const;
     // Sends `deposit` paying exactly `value` wei; the hash or the failure's text.
     [[nodiscard]] QCoro::Task<QString> deposit(QString amount, QString privateKey, QString destinationId, BigInt value,
                                                QString recipient, QString resourceId) const;

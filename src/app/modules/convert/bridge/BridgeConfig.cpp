@@ -39,8 +39,8 @@ std::optional<BigInt> wholeNumber(const QJsonValue &value)
 bool isWebUrl(const QString &text)
 {
     const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) &&
-           !url.host().isEmpty();
+    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
+           && !url.host().isEmpty();
 }
 
 bool isResourceId(const QString &text)
@@ -82,8 +82,8 @@ std::optional<BridgeConfigEntry> entryOf(const QJsonValue &item, int index)
         return std::nullopt;
     }
     e.id = int(*id);
-    for (const auto &[key, field] : {std::pair{"bridge", &e.bridge}, std::pair{"erc20Handler", &e.erc20Handler},
-                                     std::pair{"relay", &e.relay}}) {
+    for (const auto &[key, field] :
+         {std::pair{"bridge", &e.bridge}, std::pair{"erc20Handler", &e.erc20Handler}, std::pair{"relay", &e.relay}}) {
         const QString text = o.value(QLatin1String(key)).toString().trimmed();
         if (!addressIsValid(text)) {
             skip(what, QStringLiteral("\"%1\" is not an address").arg(QLatin1String(key)));

@@ -239,8 +239,8 @@ QCoro::Task<std::optional<QList<BridgeConfigEntry>>> BridgeController::getBridge
     ApiService *api = Registry::find<ApiService>();
     if (!api)
         co_return std::nullopt;
-    const std::optional<QJsonValue> answer =
-        co_await api->getRequest(InstallSettings::instance().tokenServerOrigin() + QStringLiteral("/bridgeConfig.json"));
+    const std::optional<QJsonValue> answer = co_await api->getRequest(InstallSettings::instance().tokenServerOrigin()
+                                                                      + QStringLiteral("/bridgeConfig.json"));
     if (!answer)
         co_return std::nullopt;
     co_return bridge_config::parse(*answer);

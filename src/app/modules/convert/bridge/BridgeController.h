@@ -167,8 +167,7 @@ private:
     QCoro::Task<void> onStartTransfer(std::shared_ptr<TransferPlan> plan);
     // Waits for a sent write's receipt under the loading dialog; false (after
     // the error toast) unless it succeeded.
-    QCoro::Task<bool> receiptOk(QString rpcUrl, QString hash, QString failedText,
-                                QPointer<ui::OverlayEntry> loading);
+    QCoro::Task<bool> receiptOk(QString rpcUrl, QString hash, QString failedText, QPointer<ui::OverlayEntry> loading);
     void resetAfterDeposit();
 
     QPointer<QWidget> m_bridgeContext;
@@ -198,7 +197,7 @@ private:
     QTimer *m_refreshTimer = nullptr;
     KeyValueStore::Subscription m_chainListener;
     QPointer<ui::OverlayEntry> m_depositSheet;
-    quint64 m_generation = 0;        // of the start-ups
-    quint64 m_historyRequest = 0;    // of the history requests
+    quint64 m_generation = 0;     // of the start-ups
+    quint64 m_historyRequest = 0; // of the history requests
     bool m_isTransferring = false;
 };

@@ -74,8 +74,8 @@ BridgeDepositSheet::BridgeDepositSheet(const Values &values, std::function<void(
     m_headline->setObjectName(QStringLiteral("depositAmount"));
     m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_headline);
-    column->addWidget(ui::textLabel(QLatin1Char(' ') + ticker,
-                                    t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), this));
+    column->addWidget(
+        ui::textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), this));
 
     // The balance as a double's shortest text, as the row has always shown it.
     column->addLayout(amountRow(QStringLiteral("Balance"), doubleText(::CUtil::parseDouble(values.balance)), coin,
@@ -86,7 +86,8 @@ BridgeDepositSheet::BridgeDepositSheet(const Values &values, std::function<void(
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(ui::Sizes::hPx(0.8));
     rows->addLayout(amountRow(QStringLiteral("Amount"), values.amount, ticker, QStringLiteral("depositAmountRow"), card));
-    rows->addLayout(amountRow(QStringLiteral("Fee"), eighteenPlaces(values.fee), coin, QStringLiteral("depositFeeRow"), card));
+    rows->addLayout(
+        amountRow(QStringLiteral("Fee"), eighteenPlaces(values.fee), coin, QStringLiteral("depositFeeRow"), card));
     column->addWidget(new ui::MainCard(card, {.margin = QMargins()}, this));
 
     if (!values.enough) {
@@ -94,8 +95,10 @@ BridgeDepositSheet::BridgeDepositSheet(const Values &values, std::function<void(
         auto *line = new QHBoxLayout(inner);
         line->setContentsMargins(0, 0, 0, 0);
         line->setSpacing(ui::Sizes::wPx(1));
-        line->addWidget(AssetsImagesGen::exclamationCircle.svg({.colorFilter = t.colorScheme.error, .height = 18, .width = 18}));
-        QLabel *text = ui::textLabel(QStringLiteral("You don't have sufficient ") + coin + QStringLiteral(" for network fee"),
+        line->addWidget(
+            AssetsImagesGen::exclamationCircle.svg({.colorFilter = t.colorScheme.error, .height = 18, .width = 18}));
+        QLabel *text = ui::textLabel(QStringLiteral("You don't have sufficient ") + coin
+                                         + QStringLiteral(" for network fee"),
                                      t.text(TextRole::bodySmall).withColor(t.colorScheme.error), inner);
         text->setWordWrap(true);
         line->addWidget(text, 1);

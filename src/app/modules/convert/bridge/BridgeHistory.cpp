@@ -27,8 +27,8 @@ QCoro::Task<void> BridgeController::getBridgeTrx(bool silent)
     }
     QString url;
     if (addressIsValid(address))
-        url = InstallSettings::instance().makerApiOrigin() + QStringLiteral("/api/v1/bridge/getTrxList?address=") +
-              QString::fromLatin1(QUrl::toPercentEncoding(address.trimmed()));
+        url = InstallSettings::instance().makerApiOrigin() + QStringLiteral("/api/v1/bridge/getTrxList?address=")
+              + QString::fromLatin1(QUrl::toPercentEncoding(address.trimmed()));
     const Result answer = co_await api->newGetRequest(url);
     if (!alive || request != m_historyRequest)
         co_return;

@@ -66,15 +66,16 @@ ui::OverlayEntry *openChoice(QWidget *context, bool isWarning, const QString &ti
     if (!host)
         return nullptr;
     auto entry = std::make_shared<QPointer<ui::OverlayEntry>>();
-    auto *view = new ui::DView(isWarning, title, message, true, leftText, rightText,
-                               [entry] {
-                                   if (*entry)
-                                       (*entry)->close(false);
-                               },
-                               [entry, onRight = std::move(onRight)] {
-                                   if (*entry)
-                                       onRight(*entry);
-                               });
+    auto *view = new ui::DView(
+        isWarning, title, message, true, leftText, rightText,
+        [entry] {
+            if (*entry)
+                (*entry)->close(false);
+        },
+        [entry, onRight = std::move(onRight)] {
+            if (*entry)
+                onRight(*entry);
+        });
     ui::OverlayOptions overlay;
     overlay.kind = ui::OverlayKind::Dialog;
     overlay.blurBackground = true;
@@ -104,8 +105,8 @@ QCoro::Task<void> BridgeController::checkBridgeFee()
     if (m_isTransferring || !canStartTransfer())
         co_return;
     const std::optional<Wallet> w = wallet();
-    if (!w || !m_homeChain || !m_destinationChain || !m_homeConfig || !m_destinationConfig || !m_selectedToken ||
-        !m_selectedConfigToken || !m_bridgeService) {
+    if (!w || !m_homeChain || !m_destinationChain || !m_homeConfig || !m_destinationConfig || !m_selectedToken
+        || !m_selectedConfigToken || !m_bridgeService) {
         BrevaneToast::showError(m_bridgeContext, kNotReady);
         co_return;
     }
@@ -182,8 +183,8 @@ QCoro::Task<void> BridgeController::runTransfer(std::shared_ptr<TransferPlan> pl
 void BridgeController::walletBalErrorDialog(const BigInt &relayFee)
 {
     const QString ticker = m_destinationChain ? m_destinationChain->chainTicker : QString();
-    d.show(QStringLiteral("You don't have sufficient balance for the bridge fee of ") + fixed(relayFee, 4) +
-               QLatin1Char(' ') + ticker + QLatin1Char('.'),
+    d.show(QStringLiteral("You don't have sufficient balance for the bridge fee of ") + fixed(relayFee, 4) + QLatin1Char(' ')
+               + ticker + QLatin1Char('.'),
            kBridgeFee, QString(), [] { d.hide(); }, QStringLiteral("Ok"), {.isWarning = true});
 }
 
@@ -193,8 +194,8 @@ QCoro::Task<bool> BridgeController::getFeeDialog(std::shared_ptr<TransferPlan> p
     const QString ticker = plan->destination.chainTicker;
     QPointer<ui::OverlayEntry> choice = openChoice(
         m_bridgeContext, false, kFeeForDeposit,
-        QStringLiteral("We are a non-profitable blockchain. Before depositing, A gas fee of ") + fixed(plan->relayFee, 4) +
-            QLatin1Char(' ') + ticker + QStringLiteral(" is required for this process."),
+        QStringLiteral("We are a non-profitable blockchain. Before depositing, A gas fee of ") + fixed(plan->relayFee, 4)
+            + QLatin1Char(' ') + ticker + QStringLiteral(" is required for this process."),
         QStringLiteral("Cancel"), QStringLiteral("Send Fee"), [](ui::OverlayEntry *entry) { entry->close(true); });
     if (!choice)
         co_return false;
@@ -257,8 +258,8 @@ QCoro::Task<bool> BridgeController::checkApproval(std::shared_ptr<TransferPlan> 
     auto open = [context, ticker](std::function<void()> confirm) {
         return openChoice(context, true, kApproveForTransfer,
                           QStringLiteral("Are you sure you want to transfer? Before transferring, we need approval for "
-                                         "this process, and you will need some ") +
-                              ticker + QStringLiteral(" for gas fees."),
+                                         "this process, and you will need some ")
+                              + ticker + QStringLiteral(" for gas fees."),
                           QStringLiteral("Cancel"), QStringLiteral("Approve"),
                           [confirm = std::move(confirm)](ui::OverlayEntry *) { confirm(); });
     };
@@ -297,9 +298,9 @@ QCoro::Task<void> BridgeController::onDepositDetailBS(std::shared_ptr<TransferPl
     std::optional<BigInt> balance;
     QString failure;
     try {
-        fee = co_await plan->service->getDepositGas(plan->amount, plan->bridgeFee, QString::number(plan->destinationConfig.id),
-                                                    plan->recipient, plan->configToken.resourceId,
-                                                    plan->wallet.walletAddress);
+        fee = co_await plan->service->getDepositGas(plan->amount, plan->bridgeFee,
+                                                    QString::number(plan->destinationConfig.id), plan->recipient,
+                                                    plan->configToken.resourceId, plan->wallet.walletAddress);
         if (!alive)
             co_return;
         balance = co_await balanceOf(plan->wallet.walletAddress, plan->home.primaryRPCUrl);

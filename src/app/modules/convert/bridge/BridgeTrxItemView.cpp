@@ -51,7 +51,8 @@ BridgeTrxItemView::BridgeTrxItemView(const bridge_rows::HistoryRow &row, bool fi
     auto *top = new QHBoxLayout();
     top->addWidget(ui::textLabel(row.timeText, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), this));
     top->addStretch(1);
-    m_status = ui::textLabel(row.status.text, t.text(TextRole::bodySmall).withColor(bridge_rows::colourOf(row.status.colour)), this);
+    m_status = ui::textLabel(row.status.text,
+                             t.text(TextRole::bodySmall).withColor(bridge_rows::colourOf(row.status.colour)), this);
     m_status->setObjectName(QStringLiteral("bridgeTrxStatus"));
     top->addWidget(m_status);
     if (row.status.text == QLatin1String("Active")) {
@@ -79,7 +80,8 @@ QWidget *BridgeTrxItemView::block(bool source, std::function<void(QString)> onOp
 {
     const auto &t = brevane_theme::theme();
     const QString link = source ? m_row.sourceLink : m_row.destinationLink;
-    auto *area = new ui::TapArea(link.isEmpty() ? std::function<void()>{} : [onOpen, link] { onOpen(link); }, this);
+    auto *area = new ui::TapArea(
+        link.isEmpty() ? std::function<void()>{} : [onOpen, link] { onOpen(link); }, this);
     area->setObjectName(source ? QStringLiteral("bridgeTrxSource") : QStringLiteral("bridgeTrxDestination"));
     const Qt::Alignment align = source ? Qt::AlignLeft : Qt::AlignRight;
     auto *column = new QVBoxLayout(area);
@@ -92,7 +94,8 @@ QWidget *BridgeTrxItemView::block(bool source, std::function<void(QString)> onOp
     title->addWidget(ui::textLabel(source ? QStringLiteral("Source") : QStringLiteral("Destination"),
                                    t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface), area));
     if (!link.isEmpty()) {
-        QWidget *open = AssetsImagesGen::arrowUpTilt.svg({.colorFilter = t.colorScheme.primary, .height = 12, .width = 12}, area);
+        QWidget *open = AssetsImagesGen::arrowUpTilt.svg({.colorFilter = t.colorScheme.primary, .height = 12, .width = 12},
+                                                         area);
         open->setObjectName(QStringLiteral("bridgeTrxOpen"));
         title->addWidget(open);
     }

@@ -164,7 +164,8 @@ QWidget *BridgeView::formCard()
     max->setObjectName(QStringLiteral("maxButton"));
     auto *maxLayout = new QHBoxLayout(max);
     maxLayout->setContentsMargins(6, 2, 6, 2);
-    maxLayout->addWidget(ui::textLabel(QStringLiteral("MAX"), t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), max));
+    maxLayout->addWidget(
+        ui::textLabel(QStringLiteral("MAX"), t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), max));
     amountRow->addWidget(max);
     column->addLayout(amountRow);
 
@@ -178,7 +179,8 @@ QWidget *BridgeView::formCard()
     auto *paste = new ui::TapArea(
         [c = m_controller] { async::startDetached(c->onAddressPaste(), QStringLiteral("Bridge Paste")); }, body);
     paste->setObjectName(QStringLiteral("pasteButton"));
-    (new QHBoxLayout(paste))->addWidget(AssetsImagesGen::paste.svg({.colorFilter = t.colorScheme.primary, .height = 18, .width = 18}));
+    (new QHBoxLayout(paste))
+        ->addWidget(AssetsImagesGen::paste.svg({.colorFilter = t.colorScheme.primary, .height = 18, .width = 18}));
     m_paste = paste;
     addressRow->addWidget(m_paste);
     auto *clear = new ui::TapArea([c = m_controller] { c->onAddressClear(); }, body);
@@ -220,7 +222,8 @@ QWidget *BridgeView::historyPane()
     auto *empty = new ui::NoData(i18n::tr(QStringLiteral("no_transactions")), true);
     empty->setObjectName(QStringLiteral("noBridgeHistory"));
     emptyScroll->setWidget(empty);
-    m_emptyHistory = new ui::BrevaneRefreshIndicator(emptyScroll, [c = m_controller] { return c->onRefresh(); }, pane);
+    m_emptyHistory = new ui::BrevaneRefreshIndicator(
+        emptyScroll, [c = m_controller] { return c->onRefresh(); }, pane);
     m_historyStack->addWidget(m_emptyHistory);
 
     QScrollArea *listScroll = ui::verticalScroll(pane);
@@ -234,7 +237,8 @@ QWidget *BridgeView::historyPane()
     listColumn->addLayout(m_rows);
     listColumn->addStretch(1);
     listScroll->setWidget(list);
-    m_historyList = new ui::BrevaneRefreshIndicator(listScroll, [c = m_controller] { return c->onRefresh(); }, pane);
+    m_historyList = new ui::BrevaneRefreshIndicator(
+        listScroll, [c = m_controller] { return c->onRefresh(); }, pane);
     m_historyStack->addWidget(m_historyList);
     return pane;
 }
@@ -297,7 +301,8 @@ void BridgeView::redraw()
         } else {
             row->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), t.text(TextRole::bodySmall), box));
         }
-        row->addWidget(ui::textLabel(QLatin1Char(' ') + (token ? token->ticker : QString()), t.text(TextRole::bodySmall), box));
+        row->addWidget(
+            ui::textLabel(QLatin1Char(' ') + (token ? token->ticker : QString()), t.text(TextRole::bodySmall), box));
         row->addStretch(1);
         box->setObjectName(QStringLiteral("tokenBalance"));
         m_balance = box;
@@ -339,7 +344,6 @@ void BridgeView::drawHistory()
         delete item;
     }
     for (int i = 0; i < rows.size(); ++i)
-        m_rows->addWidget(new BridgeTrxItemView(rows.at(i), i == 0, [](const QString &link) {
-            BridgeController::openLinks(link);
-        }));
+        m_rows->addWidget(
+            new BridgeTrxItemView(rows.at(i), i == 0, [](const QString &link) { BridgeController::openLinks(link); }));
 }
