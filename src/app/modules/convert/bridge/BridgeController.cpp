@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "app/modules/convert/ConvertController.h"
+#include "app/modules/convert/bridge/BridgeDialogs.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
@@ -17,7 +18,6 @@
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
 #include "store/api/ApiService.h"
-#include "ui/dialogs/D.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -113,8 +113,10 @@ void BridgeController::onClose()
     m_chainListener.reset();
     ++m_generation;
     ++m_historyRequest;
-    if (m_depositSheet)
-        m_depositSheet->close();
+    // The screen's dialogs go with it.
+    for (QPointer<ui::OverlayEntry> *layer : {&m_depositSheet, &m_startLoading, &m_serverErrorDialog})
+        if (*layer)
+            (*layer)->close();
     CustomController::onClose();
 }
 
@@ -135,7 +137,12 @@ QCoro::Task<void> BridgeController::setPreData(std::optional<QString> chainRowId
 {
     auto alive = guard();
     const quint64 generation = ++m_generation;
+    if (!Registry::find<ApiService>()) {
+        Log::write(QStringLiteral("Bridge Init Error = no HTTP client to read the configuration with"));
+        co_return;
+    }
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    m_startLoading = loading;
     // What an earlier start-up found goes first.
     setNormalData();
     m_isReady = false;
@@ -305,12 +312,15 @@ void BridgeController::getBalance()
 
 void BridgeController::reloadDataDialog()
 {
-    d.show(QStringLiteral("Failed to fetch data. Please try again later."), kServerError, QStringLiteral("Cancel"),
-           [this] {
-               d.hide();
-               async::startDetached(setPreData(storedChainId()), QStringLiteral("Bridge Start"));
-           },
-           QStringLiteral("Retry"), {.isWarning = true, .onLeftTap = [] { d.hide(); }, .showLeftBtn = true});
+    // As the shared dialog: not over another one. Kept, so it closes with the screen.
+    m_serverErrorDialog = bridge_dialogs::openChoice(
+        m_bridgeContext, true, kServerError, QStringLiteral("Failed to fetch data. Please try again later."),
+        QStringLiteral("Cancel"), QStringLiteral("Retry"),
+        [this](ui::OverlayEntry *entry) {
+            entry->close(true);
+            async::startDetached(setPreData(storedChainId()), QStringLiteral("Bridge Start"));
+        },
+        true);
 }
 
 void BridgeController::autoRefresh()

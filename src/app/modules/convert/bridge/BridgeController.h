@@ -197,6 +197,8 @@ private:
     QTimer *m_refreshTimer = nullptr;
     KeyValueStore::Subscription m_chainListener;
     QPointer<ui::OverlayEntry> m_depositSheet;
+    QPointer<ui::OverlayEntry> m_startLoading; // the newest start-up's loading dialog
+    QPointer<ui::OverlayEntry> m_serverErrorDialog;
     quint64 m_generation = 0;     // of the start-ups
     quint64 m_historyRequest = 0; // of the history requests
     bool m_isTransferring = false;

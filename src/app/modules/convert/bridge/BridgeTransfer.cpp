@@ -11,6 +11,7 @@
 
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
+#include "app/modules/convert/bridge/BridgeDialogs.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
@@ -52,35 +53,6 @@ void closeLayer(QPointer<ui::OverlayEntry> &entry)
 QString fixed(const BigInt &wei, int places)
 {
     return Big(eth::formatUnits(wei, 18)).toStringAsFixed(places);
-}
-
-// The shared confirmation dialog whose layer the caller keeps: "left" closes
-// it with false, "right" runs `onRight` with the layer.
-ui::OverlayEntry *openChoice(QWidget *context, bool isWarning, const QString &title, const QString &message,
-                             const QString &leftText, const QString &rightText,
-                             std::function<void(ui::OverlayEntry *)> onRight)
-{
-    ui::OverlayHost *host = context ? ui::OverlayHost::of(context) : ui::OverlayHost::primary();
-    if (!host)
-        host = ui::OverlayHost::primary();
-    if (!host)
-        return nullptr;
-    auto entry = std::make_shared<QPointer<ui::OverlayEntry>>();
-    auto *view = new ui::DView(
-        isWarning, title, message, true, leftText, rightText,
-        [entry] {
-            if (*entry)
-                (*entry)->close(false);
-        },
-        [entry, onRight = std::move(onRight)] {
-            if (*entry)
-                onRight(*entry);
-        });
-    ui::OverlayOptions overlay;
-    overlay.kind = ui::OverlayKind::Dialog;
-    overlay.blurBackground = true;
-    *entry = host->push(view, overlay);
-    return *entry;
 }
 
 // The exact balance of an account, or none when the node did not answer.
@@ -192,7 +164,7 @@ QCoro::Task<bool> BridgeController::getFeeDialog(std::shared_ptr<TransferPlan> p
 {
     auto alive = guard();
     const QString ticker = plan->destination.chainTicker;
-    QPointer<ui::OverlayEntry> choice = openChoice(
+    QPointer<ui::OverlayEntry> choice = bridge_dialogs::openChoice(
         m_bridgeContext, false, kFeeForDeposit,
         QStringLiteral("We are a non-profitable blockchain. Before depositing, A gas fee of ") + fixed(plan->relayFee, 4)
             + QLatin1Char(' ') + ticker + QStringLiteral(" is required for this process."),
@@ -256,12 +228,13 @@ QCoro::Task<bool> BridgeController::checkApproval(std::shared_ptr<TransferPlan> 
     QPointer<QWidget> context = m_bridgeContext;
     const QString ticker = plan->home.chainTicker;
     auto open = [context, ticker](std::function<void()> confirm) {
-        return openChoice(context, true, kApproveForTransfer,
-                          QStringLiteral("Are you sure you want to transfer? Before transferring, we need approval for "
-                                         "this process, and you will need some ")
-                              + ticker + QStringLiteral(" for gas fees."),
-                          QStringLiteral("Cancel"), QStringLiteral("Approve"),
-                          [confirm = std::move(confirm)](ui::OverlayEntry *) { confirm(); });
+        return bridge_dialogs::openChoice(
+            context, true, kApproveForTransfer,
+            QStringLiteral("Are you sure you want to transfer? Before transferring, we need approval for "
+                           "this process, and you will need some ")
+                + ticker + QStringLiteral(" for gas fees."),
+            QStringLiteral("Cancel"), QStringLiteral("Approve"),
+            [confirm = std::move(confirm)](ui::OverlayEntry *) { confirm(); });
     };
     const bool authorised = co_await flows::confirmWithPin(std::move(open), context);
     if (!alive || !authorised)
