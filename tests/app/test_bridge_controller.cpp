@@ -5,6 +5,8 @@
 #include <QJsonArray>
 
 #include "BridgeFixture.h"
+#include "app/modules/convert/ConvertController.h"
+#include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
 #include "core/storage/Storage.h"
 #include "support/LogCapture.h"
@@ -211,6 +213,34 @@ TEST_F(BridgeControllerTest, OnlyTheNewestHistoryRequestCounts)
     ASSERT_TRUE(spinUntil([c] { return c->history().size() == 2; }));
     testing_support::spinFor(600);
     EXPECT_EQ(c->history().size(), 2);
+}
+
+TEST_F(BridgeControllerTest, AHistoryAnswerForTheWalletBeforeASwitchIsDropped)
+{
+    const send_test::TestWallet first = bridgeWallet(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+    const send_test::TestWallet second = bridgeWallet(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+    const QString brvn = net.bridge().resourceId("BRVN");
+    const QString hash = QStringLiteral("0x") + QString(64, QLatin1Char('d'));
+    net.bridge().setHistory(first.row.walletAddress, {LocalBridge::historyEntry(3, 1, 2, brvn, "1", hash, hash, 1)});
+    net.bridge().setHistory(second.row.walletAddress, {});
+    BridgeController *c = openBridge(first.row);
+    ASSERT_EQ(c->wallet()->walletAddress, first.row.walletAddress);
+    ASSERT_EQ(c->history().size(), 1);
+
+    // The first wallet's answer is on its way when the picker switches wallets.
+    net.bridge().setHistoryDelay(400);
+    history(true);
+    testing_support::spinFor(100);
+    net.bridge().setHistoryDelay(0);
+    auto *convert = ControllerRegistry::instance().findBuilt<ConvertController>();
+    async::startDetached(convert->selectWallet(), QStringLiteral("Wallet Picker"));
+    ASSERT_TRUE(spinUntil([convert] { return convert->walletPicker() != nullptr; }));
+    convert->onTapWallet(int(convert->pickerWallets().indexOf(second.row)));
+    convert->onSelectPicked();
+    ASSERT_EQ(c->wallet()->walletAddress, second.row.walletAddress);
+    EXPECT_TRUE(c->history().isEmpty());
+    testing_support::spinFor(700);
+    EXPECT_TRUE(c->history().isEmpty()) << "the first wallet's transfers are not shown for the second";
 }
 
 } // namespace
