@@ -19,10 +19,11 @@ ContractAbi abiOf(const char *name)
 
 TEST(ContractArtifacts, EveryContractIsCompiledWithCode)
 {
-    const QStringList expected = {QStringLiteral("CodecProbe"),    QStringLiteral("NamelessToken"),
+    const QStringList expected = {QStringLiteral("ClosedToken"),   QStringLiteral("CodecProbe"),
+                                  QStringLiteral("NamelessToken"),
                                   QStringLiteral("NodeKeys"),      QStringLiteral("Reverter"),
-                                  QStringLiteral("SixDecimalToken"),
-                                  QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};
+                                  QStringLiteral("SixDecimalToken"), QStringLiteral("TestBridge"),
+                                  QStringLiteral("TestErc20Handler"), QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};
     EXPECT_EQ(contractNames(), expected);
     for (const QString &name : expected) {
         const ContractArtifact artifact = contractArtifact(name);

@@ -196,6 +196,12 @@ void LocalNetwork::serve(const Ports &ports)
     serveIpInfo(*m_ipInfo);
     serveWebHost(*m_webHost, QStringLiteral(WALLET_VERSION));
     m_node = std::make_unique<LocalNode>(*m_chain, *m_makerApi, kDeployerIndex);
+    m_bridge = std::make_unique<LocalBridge>(
+        *m_chain, *m_polygon, *m_tokenServer, *m_makerApi,
+        QList<LocalBridge::BridgedToken>{{QStringLiteral("BRVN"), brvn.address, QString()},
+                                         {QStringLiteral("WBRV"), wrappedCoin(), QString()},
+                                         {QStringLiteral("WMATIC"), QString(), token(QStringLiteral("WMATIC")).address}},
+        kDeployerIndex, fundedAddress());
 }
 
 LocalNetwork::Ports LocalNetwork::ports() const

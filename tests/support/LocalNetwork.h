@@ -16,6 +16,8 @@
 //   API, token server, price API, IP service and web host (LocalServices.h).
 // - The node service: its API beside the maker's API and the node contract
 //   on 9898 (LocalNode.h).
+// - The bridge: a bridge and its handler on both chains, its configuration on
+//   the token server and its history on the maker's API (LocalBridge.h).
 //
 // Everything starts in the constructor (a few seconds; throws
 // std::runtime_error when a part does not come up) and stops in the
@@ -35,6 +37,7 @@
 #include "core/common/BigInt.h"
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
+#include "support/LocalBridge.h"
 #include "support/LocalNode.h"
 
 namespace testing_support {
@@ -115,6 +118,7 @@ public:
     HttpFake &ipInfo() const { return *m_ipInfo; }
     HttpFake &webHost() const { return *m_webHost; }
     LocalNode &node() const { return *m_node; }
+    LocalBridge &bridge() const { return *m_bridge; }
     // Off for a profile that runs for hours: the servers keep no requests.
     void setRecordRequests(bool record) const;
 
@@ -156,6 +160,7 @@ private:
     std::unique_ptr<HttpFake> m_ipInfo;
     std::unique_ptr<HttpFake> m_webHost;
     std::unique_ptr<LocalNode> m_node;
+    std::unique_ptr<LocalBridge> m_bridge;
 };
 
 } // namespace testing_support

@@ -1,10 +1,65 @@
 #pragma once
-#include "app/modules/convert/bridge/BridgeController.h"
-#include "app/shell/PlaceholderPage.h"
+// The "Bridge" tab: on the left the transfer form (home and destination
+// networks, token and balance, amount with MAX, destination address with
+// paste or clear, the own-address box, the error line) and "Start Transfer";
+// on the right the history of the wallet's bridge transfers. Draws
+// BridgeController and hands it every input.
+#include <QList>
+#include <QWidget>
 
-// Placeholder until the bridge tab of "/convert" is built.
-class BridgeView : public PlaceholderView<BridgeController>
+#include "app/modules/convert/bridge/BridgeRows.h"
+
+class BridgeController;
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedLayout;
+class QVBoxLayout;
+
+namespace ui {
+class BrevaneRefreshIndicator;
+}
+
+class BridgeView : public QWidget
 {
+    Q_OBJECT
 public:
-    BridgeView() : PlaceholderView(QStringLiteral("Bridge")) {}
+    // Finds the route's BridgeController (a pane of its own without a convert binding).
+    BridgeView();
+    BridgeController *controller() const { return m_controller; }
+
+    // Keeps the leading part of an amount text that reads as digits, at most
+    // one point and at most 18 decimals ("" when it begins otherwise).
+    static QString amountPrefix(const QString &text);
+
+private:
+    QWidget *formCard();
+    QWidget *historyPane();
+    void redraw();
+    void drawTexts();
+    void drawHistory();
+
+    BridgeController *m_controller;
+    QLabel *m_home = nullptr;
+    QComboBox *m_destination = nullptr;
+    QComboBox *m_token = nullptr;
+    QHBoxLayout *m_balanceSlot = nullptr;
+    QWidget *m_balance = nullptr;
+    QString m_balanceKey;
+    QLineEdit *m_amount = nullptr;
+    QLineEdit *m_address = nullptr;
+    QWidget *m_paste = nullptr;
+    QWidget *m_clear = nullptr;
+    QCheckBox *m_ownAddress = nullptr;
+    QLabel *m_error = nullptr;
+    QPushButton *m_start = nullptr;
+    QStackedLayout *m_historyStack = nullptr;
+    QWidget *m_historyLoading = nullptr;
+    QWidget *m_emptyHistory = nullptr;
+    QWidget *m_historyList = nullptr;
+    QVBoxLayout *m_rows = nullptr;
+    QList<bridge_rows::HistoryRow> m_shownRows;
 };

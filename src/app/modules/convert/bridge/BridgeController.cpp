@@ -1,0 +1,447 @@
+#include "app/modules/convert/bridge/BridgeController.h"
+
+#include <QTimer>
+#include <QUrl>
+
+#include "app/modules/convert/ConvertController.h"
+#include "app/modules/convert/bridge/BridgeDialogs.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/common/Async.h"
+#include "core/common/ErrorText.h"
+#include "core/common/Log.h"
+#include "core/common/Registry.h"
+#include "core/decimal/Big.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/TxSender.h"
+#include "core/settings/InstallSettings.h"
+#include "core/storage/Storage.h"
+#include "core/utils/CUtil.h"
+#include "core/utils/Web3Utils.h"
+#include "store/api/ApiService.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/utils/CUtilWidgets.h"
+
+namespace {
+
+std::chrono::milliseconds &refreshInterval()
+{
+    static std::chrono::milliseconds interval{15000};
+    return interval;
+}
+
+std::optional<QString> storedChainId()
+{
+    if (!storageIsOpen())
+        return std::nullopt;
+    const QJsonValue value = storage().read(BridgeController::kSelectedChainKey);
+    if (value.isUndefined() || value.isNull())
+        return std::nullopt;
+    return value.isString() ? value.toString() : value.toVariant().toString();
+}
+
+// A decimal text as a Big; none for a text that is no number.
+std::optional<Big> bigOf(const QString &text)
+{
+    try {
+        return Big(text.trimmed());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+QCoro::Task<std::shared_ptr<BridgeService>> serviceOn(Chain home, QString bridgeAddress)
+{
+    // Writes sign for the home row's chain id; the sender refuses a node that
+    // serves another chain.
+    const eth::JsonRpcClient client{QUrl(home.primaryRPCUrl)};
+    co_return std::make_shared<BridgeService>(client, eth::chainIdFromText(home.chainId), bridgeAddress);
+}
+
+} // namespace
+
+BridgeController::BridgeController() : m_refreshTimer(new QTimer(this)) {}
+
+void BridgeController::setRefreshInterval(std::chrono::milliseconds interval)
+{
+    refreshInterval() = interval;
+}
+
+ConvertController *BridgeController::convertController() const
+{
+    if (!m_convertController)
+        m_convertController = ControllerRegistry::instance().find<ConvertController>();
+    return m_convertController;
+}
+
+std::optional<Wallet> BridgeController::wallet() const
+{
+    ConvertController *convert = convertController();
+    return convert ? convert->wallet() : std::nullopt;
+}
+
+QString BridgeController::nameOf(const std::optional<Chain> &chain)
+{
+    return chain ? bridge_config::chainName(*chain) : QStringLiteral("Brevane");
+}
+
+bool BridgeController::isOwnAddress() const
+{
+    const std::optional<Wallet> w = wallet();
+    return w && m_addressText.toLower() == w->walletAddress.toLower();
+}
+
+// ---- lifecycle ----
+
+void BridgeController::onReady()
+{
+    CustomController::onReady();
+    async::startDetached(setPreData(storedChainId()), QStringLiteral("Bridge Start"));
+    if (storageIsOpen())
+        m_chainListener = storage().listen(kSelectedChainKey, this, [this](const QJsonValue &value) {
+            std::optional<QString> id;
+            if (!value.isUndefined() && !value.isNull())
+                id = value.isString() ? value.toString() : value.toVariant().toString();
+            async::startDetached(setPreData(id), QStringLiteral("Bridge Start"));
+        });
+}
+
+void BridgeController::onClose()
+{
+    m_balanceSubscription.reset();
+    m_refreshTimer->stop();
+    m_chainListener.reset();
+    ++m_generation;
+    ++m_historyRequest;
+    // The screen's dialogs go with it.
+    for (QPointer<ui::OverlayEntry> *layer : {&m_depositSheet, &m_startLoading, &m_serverErrorDialog})
+        if (*layer)
+            (*layer)->close();
+    CustomController::onClose();
+}
+
+// ---- start-up ----
+
+void BridgeController::setNormalData()
+{
+    setAmountText(QString());
+    setAddressText(QString());
+    m_isAmountValid = false;
+    m_isAddressValid = false;
+    m_hasAddress = false;
+    m_errorText.clear();
+    emit formTextsChanged();
+}
+
+QCoro::Task<void> BridgeController::setPreData(std::optional<QString> chainRowId)
+{
+    auto alive = guard();
+    const quint64 generation = ++m_generation;
+    if (!Registry::find<ApiService>()) {
+        Log::write(QStringLiteral("Bridge Init Error = no HTTP client to read the configuration with"));
+        co_return;
+    }
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    m_startLoading = loading;
+    // What an earlier start-up found goes first.
+    setNormalData();
+    m_isReady = false;
+    m_homeChain.reset();
+    m_destinationChain.reset();
+    m_destinationChains.clear();
+    m_bridgeService.reset();
+    m_bridgeConfig.clear();
+    m_homeConfig.reset();
+    m_destinationConfig.reset();
+    m_tokens.clear();
+    selectToken(std::nullopt);
+    m_bridgeFee = 0;
+    m_refreshTimer->stop();
+    update();
+    const auto stale = [&] { return !alive || generation != m_generation; };
+    const auto closeLoading = [&loading] {
+        if (loading)
+            loading->close();
+    };
+
+    try {
+        if (!dbController())
+            throw std::runtime_error("no store");
+        const QList<Chain> chains = co_await dbController()->getAllChain();
+        if (stale()) {
+            closeLoading();
+            co_return;
+        }
+        m_allChains = chains;
+        if (chainRowId) {
+            const Chain home = co_await dbController()->getSingleChainByID(*chainRowId);
+            if (stale()) {
+                closeLoading();
+                co_return;
+            }
+            m_homeChain = home;
+        } else if (!chains.isEmpty()) {
+            m_homeChain = chains.first();
+        }
+        if (!m_homeChain)
+            throw std::runtime_error("no chain row");
+        for (const Chain &c : chains)
+            if (c.id != m_homeChain->id)
+                m_destinationChains.append(c);
+        if (m_destinationChains.isEmpty())
+            throw std::runtime_error("no destination network");
+        m_destinationChain = m_destinationChains.first();
+        update();
+
+        const std::optional<QList<BridgeConfigEntry>> config = co_await getBridgeConfig();
+        if (stale()) {
+            closeLoading();
+            co_return;
+        }
+        if (!config || config->isEmpty()) {
+            closeLoading();
+            reloadDataDialog();
+            update();
+            co_return;
+        }
+        m_bridgeConfig = *config;
+        m_homeConfig = bridge_config::entryNamed(m_bridgeConfig, bridge_config::chainName(*m_homeChain));
+        m_destinationConfig = bridge_config::entryNamed(m_bridgeConfig, bridge_config::chainName(*m_destinationChain));
+        if (!m_homeConfig)
+            throw std::runtime_error("the configuration has no entry for the home network");
+        if (!m_destinationConfig)
+            throw std::runtime_error("the configuration has no entry for the destination network");
+
+        co_await getDestinationToken(generation);
+        if (stale()) {
+            closeLoading();
+            co_return;
+        }
+        std::shared_ptr<BridgeService> service = co_await serviceOn(*m_homeChain, m_homeConfig->bridge);
+        if (stale()) {
+            closeLoading();
+            co_return;
+        }
+        m_bridgeService = service;
+        const BigInt fee = co_await service->getBridgeFee();
+        if (stale()) {
+            closeLoading();
+            co_return;
+        }
+        m_bridgeFee = fee;
+        m_isReady = true;
+        async::startDetached(getBridgeTrx(false), QStringLiteral("Bridge History"));
+        autoRefresh();
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Bridge Init Error = ") + ::errorText(e));
+    }
+    if (!alive)
+        co_return;
+    closeLoading();
+    update();
+}
+
+QCoro::Task<std::optional<QList<BridgeConfigEntry>>> BridgeController::getBridgeConfig()
+{
+    ApiService *api = Registry::find<ApiService>();
+    if (!api)
+        co_return std::nullopt;
+    const std::optional<QJsonValue> answer = co_await api->getRequest(InstallSettings::instance().tokenServerOrigin()
+                                                                      + QStringLiteral("/bridgeConfig.json"));
+    if (!answer)
+        co_return std::nullopt;
+    co_return bridge_config::parse(*answer);
+}
+
+QCoro::Task<void> BridgeController::getDestinationToken(quint64 generation)
+{
+    auto alive = guard();
+    m_tokens.clear();
+    const QList<BridgeConfigToken> configTokens = m_homeConfig ? m_homeConfig->tokens : QList<BridgeConfigToken>{};
+    const QString chainId = m_homeChain ? m_homeChain->chainId : QString();
+    QList<AssetsModel> tokens;
+    for (const BridgeConfigToken &t : configTokens) {
+        const std::optional<Token> row = co_await dbController()->getTokenByTicker(t.symbol, chainId);
+        if (!alive || generation != m_generation)
+            co_return;
+        if (!row)
+            continue;
+        AssetsModel a;
+        a.id = QString::number(row->id);
+        a.icon = row->tokenIcon;
+        a.name = row->tokenName;
+        a.ticker = row->tokenTicker;
+        a.decimal = 18;
+        a.balance = QStringLiteral("0");
+        a.usdValue = row->tokenPriceUSD;
+        a.contractAddress = row->tokenContract;
+        a.assetType = AssetType::token;
+        a.chainId = row->tokenChainId;
+        tokens.append(a);
+    }
+    m_tokens = tokens;
+    selectToken(m_tokens.isEmpty() ? std::nullopt : std::optional<AssetsModel>(m_tokens.first()));
+    update();
+    getBalance();
+}
+
+void BridgeController::selectToken(std::optional<AssetsModel> token)
+{
+    m_selectedToken = std::move(token);
+    m_selectedConfigToken.reset();
+    if (m_selectedToken && m_homeConfig)
+        m_selectedConfigToken = bridge_config::tokenWithSymbol(*m_homeConfig, m_selectedToken->ticker);
+}
+
+void BridgeController::getBalance()
+{
+    m_balanceSubscription.reset();
+    const std::optional<Wallet> w = wallet();
+    if (!m_selectedToken || !m_homeChain || !w || !dbController())
+        return;
+    const QString tokenId = m_selectedToken->id;
+    m_balanceSubscription = dbController()->getFilterSingleBal(
+        QString::number(w->id), tokenId, m_homeChain->chainId, true,
+        [this, tokenId](const WatchEvent<std::optional<Balance>> &event) {
+            if (event.isError() || !m_selectedToken || m_selectedToken->id != tokenId)
+                return;
+            m_selectedToken->balance = *event.value ? (*event.value)->walletBalance : QStringLiteral("0");
+            update();
+        });
+}
+
+void BridgeController::reloadDataDialog()
+{
+    // As the shared dialog: not over another one. Kept, so it closes with the screen.
+    m_serverErrorDialog = bridge_dialogs::openChoice(
+        m_bridgeContext, true, kServerError, QStringLiteral("Failed to fetch data. Please try again later."),
+        QStringLiteral("Cancel"), QStringLiteral("Retry"),
+        [this](ui::OverlayEntry *entry) {
+            entry->close(true);
+            async::startDetached(setPreData(storedChainId()), QStringLiteral("Bridge Start"));
+        },
+        true);
+}
+
+void BridgeController::autoRefresh()
+{
+    m_refreshTimer->stop();
+    m_refreshTimer->disconnect();
+    m_refreshTimer->setInterval(refreshInterval());
+    connect(m_refreshTimer, &QTimer::timeout, this,
+            [this] { async::startDetached(getBridgeTrx(true), QStringLiteral("Bridge History")); });
+    m_refreshTimer->start();
+}
+
+// ---- the form ----
+
+void BridgeController::setAmountText(const QString &text)
+{
+    m_amountText = text;
+}
+
+void BridgeController::setAddressText(const QString &text)
+{
+    m_addressText = text;
+}
+
+void BridgeController::onAmountChange(const QString &text)
+{
+    m_amountText = text;
+    const QString trimmed = text.trimmed();
+    const Big amount = bigOf(trimmed).value_or(Big::zero());
+    const Big balance = m_selectedToken ? bigOf(m_selectedToken->balance).value_or(Big::zero()) : Big::zero();
+    if (!trimmed.isEmpty() && amount.gt(Big::zero()) && m_selectedToken && amount.lte(balance)) {
+        m_isAmountValid = true;
+        m_errorText.clear();
+    } else if (amount.gt(Big::zero()) && m_selectedToken) {
+        m_isAmountValid = false;
+        m_errorText = QStringLiteral("You don't have sufficient ") + m_selectedToken->ticker;
+    } else {
+        m_isAmountValid = false;
+        m_errorText.clear();
+    }
+    update();
+}
+
+void BridgeController::onMaxTap()
+{
+    setAmountText(m_selectedToken ? m_selectedToken->balance : QStringLiteral("0.00"));
+    emit formTextsChanged();
+    update();
+    onAmountChange(m_amountText);
+}
+
+void BridgeController::onAddressChange(const QString &text)
+{
+    m_addressText = text;
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) {
+        m_isAddressValid = false;
+        m_hasAddress = false;
+        m_errorText.clear();
+    } else {
+        m_hasAddress = true;
+        m_isAddressValid = addressIsValid(trimmed);
+        m_errorText = m_isAddressValid ? QString() : QStringLiteral("Please enter valid address");
+    }
+    update();
+}
+
+QCoro::Task<void> BridgeController::onAddressPaste()
+{
+    auto alive = guard();
+    const QString text = co_await ui::CUtil::pasteValue();
+    if (!alive)
+        co_return;
+    setAddressText(text);
+    emit formTextsChanged();
+    onAddressChange(text);
+}
+
+void BridgeController::onAddressClear()
+{
+    setAddressText(QString());
+    emit formTextsChanged();
+    onAddressChange(QString());
+}
+
+void BridgeController::onCheckBoxTap()
+{
+    const std::optional<Wallet> w = wallet();
+    setAddressText(isOwnAddress() || !w ? QString() : w->walletAddress);
+    emit formTextsChanged();
+    onAddressChange(m_addressText);
+}
+
+void BridgeController::onTokenChange(const AssetsModel &token)
+{
+    selectToken(token);
+    setAmountText(QString());
+    emit formTextsChanged();
+    update();
+    onAmountChange(QString());
+    onAddressChange(m_addressText);
+    getBalance();
+}
+
+void BridgeController::onDestinationChainChange(const Chain &chain)
+{
+    m_destinationChain = chain;
+    m_destinationConfig = bridge_config::entryNamed(m_bridgeConfig, bridge_config::chainName(chain));
+    update();
+}
+
+void BridgeController::onChangeWallet()
+{
+    emit walletChanged();
+    setAmountText(QString());
+    emit formTextsChanged();
+    onAmountChange(QString());
+    onAddressChange(m_addressText);
+    m_history = QJsonArray();
+    update();
+    if (m_isReady)
+        async::startDetached(getBridgeTrx(false), QStringLiteral("Bridge History"));
+    getBalance();
+}

@@ -1,0 +1,381 @@
+// The bridge tab's transfer, from "Start Transfer" to the deposit: the relay
+// fee (paid on the destination network when its relay is short), the
+// handler's approval and the deposit. Every write asks for the PIN, goes
+// through the signed-write flow and is awaited to its receipt before the
+// next step; a failure stops with its text. What the user saw when the
+// transfer began (networks, entries, token, amount, address, bridge fee) is
+// what is sent.
+#include "app/modules/convert/bridge/BridgeController.h"
+
+#include <QPointer>
+
+#include "app/flows/SignedWriteFlow.h"
+#include "app/modules/convert/bridge/BridgeDepositSheet.h"
+#include "app/modules/convert/bridge/BridgeDialogs.h"
+#include "core/common/Async.h"
+#include "core/common/ErrorText.h"
+#include "core/common/Log.h"
+#include "core/decimal/Big.h"
+#include "core/eth/Units.h"
+#include "core/utils/Web3Utils.h"
+#include "core/wallet/WalletUtil.h"
+#include "ui/dialogs/D.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
+
+struct BridgeController::TransferPlan
+{
+    Wallet wallet;
+    Chain home;
+    Chain destination;
+    BridgeConfigEntry homeConfig;
+    BridgeConfigEntry destinationConfig;
+    BridgeConfigToken configToken;
+    AssetsModel token;
+    QString amount;
+    QString recipient; // without blanks at either end
+    BigInt bridgeFee;  // wei, what the deposit pays
+    std::shared_ptr<BridgeService> service;
+    BigInt relayFee; // wei of the destination network
+    BigInt sendFee;  // wei
+};
+
+namespace {
+
+void closeLayer(QPointer<ui::OverlayEntry> &entry)
+{
+    if (entry)
+        entry->close();
+}
+
+// Whole coins with `places` decimals, from wei.
+QString fixed(const BigInt &wei, int places)
+{
+    return Big(eth::formatUnits(wei, 18)).toStringAsFixed(places);
+}
+
+// The exact balance of an account, or none when the node did not answer.
+QCoro::Task<std::optional<BigInt>> balanceOf(QString address, QString rpcUrl)
+{
+    const std::optional<QString> text = co_await WalletUtil::getCoinBalance(address, rpcUrl);
+    if (!text)
+        co_return std::nullopt;
+    co_return eth::parseEther(*text);
+}
+
+} // namespace
+
+ui::OverlayEntry *BridgeController::depositSheet() const
+{
+    return m_depositSheet && m_depositSheet->isOpen() ? m_depositSheet.data() : nullptr;
+}
+
+QCoro::Task<void> BridgeController::checkBridgeFee()
+{
+    auto alive = guard();
+    if (m_isTransferring || !canStartTransfer())
+        co_return;
+    const std::optional<Wallet> w = wallet();
+    if (!w || !m_homeChain || !m_destinationChain || !m_homeConfig || !m_destinationConfig || !m_selectedToken
+        || !m_selectedConfigToken || !m_bridgeService) {
+        BrevaneToast::showError(m_bridgeContext, kNotReady);
+        co_return;
+    }
+    auto plan = std::make_shared<TransferPlan>();
+    plan->wallet = *w;
+    plan->home = *m_homeChain;
+    plan->destination = *m_destinationChain;
+    plan->homeConfig = *m_homeConfig;
+    plan->destinationConfig = *m_destinationConfig;
+    plan->configToken = *m_selectedConfigToken;
+    plan->token = *m_selectedToken;
+    plan->amount = m_amountText.trimmed();
+    plan->recipient = m_addressText.trimmed();
+    plan->bridgeFee = m_bridgeFee;
+    plan->service = m_bridgeService;
+    m_isTransferring = true;
+    update();
+    co_await runTransfer(plan);
+    if (!alive)
+        co_return;
+    m_isTransferring = false;
+    update();
+}
+
+QCoro::Task<void> BridgeController::runTransfer(std::shared_ptr<TransferPlan> plan)
+{
+    auto alive = guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const QString endpoint = plan->destinationConfig.endpoint;
+    const QString relay = plan->destinationConfig.relay;
+    std::optional<BigInt> walletBalance, relayBalance;
+    try {
+        walletBalance = co_await balanceOf(plan->wallet.walletAddress, endpoint);
+        if (!alive)
+            co_return;
+        relayBalance = co_await balanceOf(relay, endpoint);
+        if (!alive)
+            co_return;
+        // The relay fee is priced at the home network's gas price.
+        const BigInt gasPrice = co_await plan->service->gasPrice();
+        if (!alive)
+            co_return;
+        plan->relayFee = plan->destinationConfig.gasNeed * gasPrice;
+        const std::optional<BigInt> sendFee = co_await WalletUtil::getCoinEstGasFeeUnits(
+            plan->wallet.walletAddress, relay, eth::formatUnits(plan->relayFee, 18), endpoint);
+        if (!alive)
+            co_return;
+        plan->sendFee = sendFee.value_or(BigInt(0));
+    } catch (const std::exception &e) {
+        closeLayer(loading);
+        BrevaneToast::showError(m_bridgeContext, ::errorText(e));
+        co_return;
+    }
+    closeLayer(loading);
+    if (!walletBalance || !relayBalance) {
+        Log::write(QStringLiteral("Bridge Fee Error = the destination network's balances could not be read"));
+        co_return;
+    }
+    if (*walletBalance < plan->relayFee + plan->sendFee) {
+        walletBalErrorDialog(plan->relayFee);
+        co_return;
+    }
+    if (*relayBalance < plan->relayFee) {
+        const bool paid = co_await getFeeDialog(plan);
+        if (!alive || !paid)
+            co_return;
+    }
+    const bool approved = co_await checkApproval(plan);
+    if (!alive || !approved)
+        co_return;
+    co_await onDepositDetailBS(plan);
+}
+
+void BridgeController::walletBalErrorDialog(const BigInt &relayFee)
+{
+    const QString ticker = m_destinationChain ? m_destinationChain->chainTicker : QString();
+    d.show(QStringLiteral("You don't have sufficient balance for the bridge fee of ") + fixed(relayFee, 4) + QLatin1Char(' ')
+               + ticker + QLatin1Char('.'),
+           kBridgeFee, QString(), [] { d.hide(); }, QStringLiteral("Ok"), {.isWarning = true});
+}
+
+QCoro::Task<bool> BridgeController::getFeeDialog(std::shared_ptr<TransferPlan> plan)
+{
+    auto alive = guard();
+    const QString ticker = plan->destination.chainTicker;
+    QPointer<ui::OverlayEntry> choice = bridge_dialogs::openChoice(
+        m_bridgeContext, false, kFeeForDeposit,
+        QStringLiteral("We are a non-profitable blockchain. Before depositing, A gas fee of ") + fixed(plan->relayFee, 4)
+            + QLatin1Char(' ') + ticker + QStringLiteral(" is required for this process."),
+        QStringLiteral("Cancel"), QStringLiteral("Send Fee"), [](ui::OverlayEntry *entry) { entry->close(true); });
+    if (!choice)
+        co_return false;
+    const QVariant sendFee = co_await choice->result();
+    if (!alive || !sendFee.toBool())
+        co_return false;
+    QPointer<QWidget> context = m_bridgeContext;
+    auto open = [this, plan, context, ticker](std::function<void()> confirm) {
+        return sendConfirmationBS(context, eth::formatUnits(plan->relayFee, 18), eth::formatUnits(plan->sendFee, 18),
+                                  plan->wallet.walletAddress, std::move(confirm), ticker, plan->destinationConfig.relay,
+                                  ticker);
+    };
+    const bool authorised = co_await flows::confirmWithPin(std::move(open), context);
+    if (!alive || !authorised)
+        co_return false;
+    co_return co_await sendBridgeFee(plan);
+}
+
+QCoro::Task<bool> BridgeController::sendBridgeFee(std::shared_ptr<TransferPlan> plan)
+{
+    auto alive = guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    // Sent on the destination entry's node for the destination row's chain:
+    // a node that serves another chain is refused before anything is signed.
+    Chain destination = plan->destination;
+    destination.primaryRPCUrl = plan->destinationConfig.endpoint;
+    QString from = plan->wallet.walletAddress;
+    QString to = plan->destinationConfig.relay;
+    QString amount = eth::formatUnits(plan->relayFee, 18);
+    QString endpoint = destination.primaryRPCUrl;
+    flows::Write write = [from, to, amount, endpoint](QString key, BigInt chainId) {
+        return WalletUtil::transferCoin(from, to, key, amount, endpoint, chainId);
+    };
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(plan->wallet, destination, std::move(write));
+    if (!alive)
+        co_return false;
+    if (!isTransactionHash(answer.result) || !answer.unconfirmed.isEmpty()) {
+        closeLayer(loading);
+        BrevaneToast::showError(m_bridgeContext, answer.unconfirmed.isEmpty() ? answer.result : answer.unconfirmed);
+        co_return false;
+    }
+    co_return co_await receiptOk(endpoint, answer.result, kFeeFailed, loading);
+}
+
+QCoro::Task<bool> BridgeController::checkApproval(std::shared_ptr<TransferPlan> plan)
+{
+    auto alive = guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const std::variant<BigInt, QString> allowance = co_await plan->service->getApprovedAmountOfToken(
+        plan->wallet.walletAddress, plan->homeConfig.erc20Handler, plan->token.contractAddress);
+    if (!alive)
+        co_return false;
+    closeLayer(loading);
+    // A failed read counts as nothing allowed.
+    const BigInt allowed = std::holds_alternative<BigInt>(allowance) ? std::get<BigInt>(allowance) : BigInt(0);
+    if (allowed >= eth::parseEther(plan->amount))
+        co_return true;
+    QPointer<QWidget> context = m_bridgeContext;
+    const QString ticker = plan->home.chainTicker;
+    auto open = [context, ticker](std::function<void()> confirm) {
+        return bridge_dialogs::openChoice(
+            context, true, kApproveForTransfer,
+            QStringLiteral("Are you sure you want to transfer? Before transferring, we need approval for "
+                           "this process, and you will need some ")
+                + ticker + QStringLiteral(" for gas fees."),
+            QStringLiteral("Cancel"), QStringLiteral("Approve"),
+            [confirm = std::move(confirm)](ui::OverlayEntry *) { confirm(); });
+    };
+    const bool authorised = co_await flows::confirmWithPin(std::move(open), context);
+    if (!alive || !authorised)
+        co_return false;
+    co_return co_await getApproval(plan);
+}
+
+QCoro::Task<bool> BridgeController::getApproval(std::shared_ptr<TransferPlan> plan)
+{
+    auto alive = guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    std::shared_ptr<BridgeService> service = plan->service;
+    QString handler = plan->homeConfig.erc20Handler;
+    QString token = plan->token.contractAddress;
+    flows::Write write = [service, handler, token](QString key, BigInt) {
+        return service->approveToken(key, handler, token);
+    };
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(plan->wallet, plan->home, std::move(write));
+    if (!alive)
+        co_return false;
+    if (!isTransactionHash(answer.result) || !answer.unconfirmed.isEmpty()) {
+        closeLayer(loading);
+        BrevaneToast::showError(m_bridgeContext, answer.unconfirmed.isEmpty() ? answer.result : answer.unconfirmed);
+        co_return false;
+    }
+    co_return co_await receiptOk(plan->home.primaryRPCUrl, answer.result, kApprovalFailed, loading);
+}
+
+QCoro::Task<void> BridgeController::onDepositDetailBS(std::shared_ptr<TransferPlan> plan)
+{
+    auto alive = guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    BigInt fee = 0;
+    std::optional<BigInt> balance;
+    QString failure;
+    try {
+        fee = co_await plan->service->getDepositGas(plan->amount, plan->bridgeFee,
+                                                    QString::number(plan->destinationConfig.id), plan->recipient,
+                                                    plan->configToken.resourceId, plan->wallet.walletAddress);
+        if (!alive)
+            co_return;
+        balance = co_await balanceOf(plan->wallet.walletAddress, plan->home.primaryRPCUrl);
+        if (!alive)
+            co_return;
+        if (!balance)
+            failure = QStringLiteral("The balance could not be read.");
+    } catch (const std::exception &e) {
+        failure = ::errorText(e);
+    }
+    if (!alive)
+        co_return;
+    closeLayer(loading);
+    if (!failure.isEmpty()) {
+        Log::write(QStringLiteral("Bridge Deposit Fee Error = ") + failure);
+        BrevaneToast::showError(m_bridgeContext, failure);
+        co_return;
+    }
+    BridgeDepositSheet::Values values;
+    values.amount = plan->amount;
+    values.tokenTicker = plan->token.ticker;
+    values.balance = eth::formatUnits(*balance, 18);
+    values.fee = eth::formatUnits(fee, 18);
+    values.coinTicker = plan->home.chainTicker;
+    values.enough = *balance >= fee;
+    QPointer<QWidget> context = m_bridgeContext;
+    auto open = [this, context, values](std::function<void()> confirm) -> ui::OverlayEntry * {
+        ui::OverlayHost *host = context ? ui::OverlayHost::of(context) : ui::OverlayHost::primary();
+        if (!host)
+            host = ui::OverlayHost::primary();
+        if (!host)
+            return nullptr;
+        auto *sheet = new BridgeDepositSheet(values, std::move(confirm));
+        m_depositSheet = host->push(sheet, ui::OverlayOptions::dialog(false, true, true));
+        return m_depositSheet;
+    };
+    const bool authorised = co_await flows::confirmWithPin(std::move(open), context);
+    if (!alive || !authorised)
+        co_return;
+    co_await onStartTransfer(plan);
+}
+
+QCoro::Task<void> BridgeController::onStartTransfer(std::shared_ptr<TransferPlan> plan)
+{
+    auto alive = guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    std::shared_ptr<BridgeService> service = plan->service;
+    QString amount = plan->amount;
+    QString destinationId = QString::number(plan->destinationConfig.id);
+    BigInt value = plan->bridgeFee;
+    QString recipient = plan->recipient;
+    QString resourceId = plan->configToken.resourceId;
+    flows::Write write = [service, amount, destinationId, value, recipient, resourceId](QString key, BigInt) {
+        return service->deposit(amount, key, destinationId, value, recipient, resourceId);
+    };
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(plan->wallet, plan->home, std::move(write));
+    if (!alive)
+        co_return;
+    if (!isTransactionHash(answer.result) || !answer.unconfirmed.isEmpty()) {
+        closeLayer(loading);
+        BrevaneToast::showError(m_bridgeContext, answer.unconfirmed.isEmpty() ? answer.result : answer.unconfirmed);
+        co_return;
+    }
+    const bool done = co_await receiptOk(plan->home.primaryRPCUrl, answer.result, kDepositFailed, loading);
+    if (!alive || !done)
+        co_return;
+    TrxCompleteOptions options;
+    options.blockExplorerUrl = plan->home.blockExplorerUrl;
+    onTrxCompleteDialog(kDepositComplete, answer.result, options);
+    resetAfterDeposit();
+}
+
+QCoro::Task<bool> BridgeController::receiptOk(QString rpcUrl, QString hash, QString failedText,
+                                              QPointer<ui::OverlayEntry> loading)
+{
+    auto alive = guard();
+    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, hash, this);
+    if (!alive)
+        co_return false;
+    closeLayer(loading);
+    switch (outcome) {
+    case eth::ReceiptOutcome::Success:
+        co_return true;
+    case eth::ReceiptOutcome::Failed:
+        BrevaneToast::showError(m_bridgeContext, failedText);
+        break;
+    case eth::ReceiptOutcome::StillPending:
+        BrevaneToast::show(m_bridgeContext, flows::stillPendingText(hash));
+        break;
+    case eth::ReceiptOutcome::Stopped:
+        break;
+    }
+    co_return false;
+}
+
+void BridgeController::resetAfterDeposit()
+{
+    setAddressText(QString());
+    onAddressChange(QString());
+    setAmountText(QString());
+    onAmountChange(QString());
+    emit formTextsChanged();
+    update();
+    getBalance();
+}

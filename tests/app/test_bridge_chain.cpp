@@ -1,0 +1,207 @@
+// The bridge transfer on the two local chains (9898 and 137): the relay-fee
+// test on the destination network, the relay-fee payment, the approval
+// awaited to its receipt and the deposit paying exactly the bridge's fee.
+#include <QLabel>
+
+#include "BridgeFixture.h"
+#include "app/modules/convert/bridge/BridgeDepositSheet.h"
+#include "core/eth/Hex.h"
+#include "core/eth/ReceiptPoller.h"
+#include "support/Deploy.h"
+#include "ui/toast/BrevaneToast.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+using bridge_test::kPin;
+using bridge_test::units;
+using testing_support::LocalBridge;
+
+namespace {
+
+const QString kRecipient = QStringLiteral("0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed");
+
+class BridgeChainTest : public bridge_test::BridgeTest
+{
+protected:
+    BridgeDepositSheet *depositSheet() const { return topContent<BridgeDepositSheet>(); }
+
+    // From the approval dialog to the deposit sheet: "Approve", the PIN, the receipt.
+    void approve()
+    {
+        ASSERT_TRUE(waitForDialog(BridgeController::kApproveForTransfer));
+        clickInTopLayer(QStringLiteral("rightButton"));
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(kPin);
+    }
+    // The deposit sheet's "Start Transfer", the PIN and the outcome dialog.
+    void deposit()
+    {
+        ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }, 30000));
+        ASSERT_TRUE(depositSheet()->startButton()->isEnabled());
+        click(depositSheet()->startButton());
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(kPin);
+        ASSERT_TRUE(waitForDialog(BridgeController::kDepositComplete));
+    }
+    BigInt handlerHolds() { return tokenBalance(net.token(QStringLiteral("BRVN")).address, net.bridge().own().handler); }
+};
+
+TEST_F(BridgeChainTest, ARelayHoldingTheFeeGoesStraightToTheAllowanceAndTheDepositPaysTheExactFee)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("1"));
+    openBridge(w.row);
+    useRelay(QStringLiteral("1"));
+    EXPECT_EQ(bridge()->bridgeFee(), LocalBridge::kOwnFee);
+    const BigInt coinBefore = net.coinBalance(9898, w.row.walletAddress);
+    const BigInt maticBefore = net.coinBalance(137, w.row.walletAddress);
+    const BigInt handlerBefore = handlerHolds();
+
+    fillForm(QStringLiteral("12.5"), QStringLiteral("  ") + kRecipient + QStringLiteral(" "));
+    ASSERT_TRUE(bridge()->canStartTransfer());
+    startTransfer();
+    approve();
+    deposit();
+
+    // Nothing was paid on 137; the handler took the amount; the recipient is the one without blanks.
+    EXPECT_EQ(net.coinBalance(137, w.row.walletAddress), maticBefore);
+    EXPECT_EQ(handlerHolds() - handlerBefore, units("12.5"));
+    EXPECT_EQ(net.bridge().lastRecipient(), kRecipient);
+    // The coin paid: the exact fee plus the gas of the approval and the deposit.
+    const BigInt paid = coinBefore - net.coinBalance(9898, w.row.walletAddress);
+    EXPECT_GT(paid, LocalBridge::kOwnFee);
+    EXPECT_LT(paid, LocalBridge::kOwnFee + units("0.01"));
+    window->overlay()->top()->close();
+    flush();
+    EXPECT_EQ(bridge()->amountText(), "");
+    EXPECT_EQ(bridge()->addressText(), "");
+    EXPECT_FALSE(bridge()->canStartTransfer());
+}
+
+TEST_F(BridgeChainTest, AWalletShortOnTheDestinationGetsTheBridgeFeeDialogEvenWithAFundedRelay)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("0"));
+    openBridge(w.row);
+    useRelay(QStringLiteral("1"));
+    fillForm(QStringLiteral("1"), kRecipient);
+    startTransfer();
+    ASSERT_TRUE(waitForDialog(BridgeController::kBridgeFee));
+    auto *message = inTopLayer<QLabel>(QStringLiteral("message"));
+    ASSERT_NE(message, nullptr);
+    // 100000 gas at the own network's 2 gwei.
+    EXPECT_EQ(message->text(), "You don't have sufficient balance for the bridge fee of 0.0002 MATIC.");
+    clickInTopLayer(QStringLiteral("rightButton"));
+    flush();
+    EXPECT_EQ(topDialogTitle(), "");
+    EXPECT_EQ(depositSheet(), nullptr);
+}
+
+TEST_F(BridgeChainTest, ARelayShortOfTheFeeIsPaidOnPolygonBeforeTheApprovalAndTheDeposit)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("1"));
+    openBridge(w.row);
+    const QString relay = useRelay(QStringLiteral("0"));
+    const BigInt handlerBefore = handlerHolds();
+    const BigInt relayFee = BigInt(LocalBridge::kGasNeed) * net.chain().gasPrice();
+
+    fillForm(QStringLiteral("3"), kRecipient);
+    startTransfer();
+    ASSERT_TRUE(waitForDialog(BridgeController::kFeeForDeposit));
+    clickInTopLayer(QStringLiteral("rightButton")); // "Send Fee"
+    ASSERT_TRUE(spinUntil([this] { return topContent<ui::SendConfirmationView>() != nullptr; }));
+    click(topContent<ui::SendConfirmationView>()->confirmButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    approve();
+    EXPECT_EQ(net.coinBalance(137, relay), relayFee) << "exactly the relay fee, in wei";
+    deposit();
+    EXPECT_EQ(handlerHolds() - handlerBefore, units("3"));
+}
+
+TEST_F(BridgeChainTest, AnEndpointOfAnotherChainIsRefusedBeforeTheRelayFeeIsSigned)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("1"));
+    openBridge(w.row);
+    const QString relay = useRelay(QStringLiteral("0"));
+    // The Polygon entry names the own network's node, where the wallet holds coins too.
+    QJsonArray config = net.bridge().defaultConfig();
+    QJsonObject polygon = config.at(1).toObject();
+    polygon.insert(QStringLiteral("endpoint"), net.chain().rpcUrl());
+    config.replace(1, polygon);
+    net.bridge().setConfig(config);
+    async::startDetached(bridge()->setPreData(std::nullopt), QStringLiteral("Bridge Start"));
+    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady(); }, 30000));
+    const auto sent = [&] {
+        return eth::fromQuantity(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString());
+    };
+    const BigInt nonceBefore = sent();
+
+    fillForm(QStringLiteral("1"), kRecipient);
+    startTransfer();
+    ASSERT_TRUE(waitForDialog(BridgeController::kFeeForDeposit));
+    clickInTopLayer(QStringLiteral("rightButton"));
+    ASSERT_TRUE(spinUntil([this] { return topContent<ui::SendConfirmationView>() != nullptr; }));
+    click(topContent<ui::SendConfirmationView>()->confirmButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }, 30000));
+    EXPECT_TRUE(BrevaneToast::current()->message().contains("not chain 137"))
+        << BrevaneToast::current()->message().toStdString();
+    EXPECT_EQ(net.coinBalance(9898, relay), BigInt(0));
+    EXPECT_EQ(sent(), nonceBefore);
+}
+
+TEST_F(BridgeChainTest, AFailedApprovalStopsBeforeTheDeposit)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("1"));
+    // A token whose approvals are refused, listed by the configuration and the store.
+    static const QString closed = testing_support::deployTestContract(net.chain(), QStringLiteral("ClosedToken"), {}, 4);
+    run(db->addToken(QStringLiteral("Closed"), QStringLiteral("CLOSED"), std::nullopt, 18, closed, QStringLiteral("9898")));
+    const QString closedRowId = rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'CLOSED'")).value(0).value(0);
+    run(db->updateBalance(closedRowId, QString::number(w.row.id), QStringLiteral("5"), QStringLiteral("9898"), true));
+    openBridge(w.row);
+    useRelay(QStringLiteral("1"));
+    QJsonArray config = net.bridge().defaultConfig();
+    QJsonObject own = config.at(0).toObject();
+    QJsonArray tokens = own.value(QStringLiteral("tokens")).toArray();
+    tokens.prepend(QJsonObject{{QStringLiteral("symbol"), QStringLiteral("CLOSED")},
+                               {QStringLiteral("resourceId"), QStringLiteral("0x") + QString(64, QLatin1Char('e'))}});
+    own.insert(QStringLiteral("tokens"), tokens);
+    config.replace(0, own);
+    net.bridge().setConfig(config);
+    async::startDetached(bridge()->setPreData(std::nullopt), QStringLiteral("Bridge Start"));
+    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady() && bridge()->selectedToken(); }, 30000));
+    ASSERT_EQ(bridge()->selectedToken()->ticker, "CLOSED");
+    ASSERT_TRUE(spinUntil([this] { return bridge()->selectedToken()->balance == "5"; }));
+
+    fillForm(QStringLiteral("1"), kRecipient);
+    startTransfer();
+    approve();
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }, 30000));
+    EXPECT_TRUE(BrevaneToast::current()->message().contains("approvals are closed"))
+        << BrevaneToast::current()->message().toStdString();
+    flush();
+    EXPECT_EQ(depositSheet(), nullptr);
+    EXPECT_EQ(bridge()->amountText(), "1") << "the form keeps its values";
+}
+
+TEST_F(BridgeChainTest, AnApprovalThatFailsOnChainStopsWithItsText)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("1"));
+    openBridge(w.row);
+    useRelay(QStringLiteral("1"));
+    // The approval is mined, but its receipt says it failed.
+    eth::ReceiptPoller::shared().setStatusQuery(
+        [](QString, QString) -> QCoro::Task<int> { return []() -> QCoro::Task<int> { co_return 2; }(); });
+    const BigInt handlerBefore = handlerHolds();
+    fillForm(QStringLiteral("1"), kRecipient);
+    startTransfer();
+    approve();
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }, 30000));
+    EXPECT_EQ(BrevaneToast::current()->message(), BridgeController::kApprovalFailed);
+    eth::ReceiptPoller::shared().setStatusQuery({});
+    flush();
+    EXPECT_EQ(depositSheet(), nullptr);
+    EXPECT_EQ(handlerHolds(), handlerBefore);
+}
+
+} // namespace

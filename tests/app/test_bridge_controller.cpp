@@ -1,0 +1,246 @@
+// The bridge tab's controller on the local network profile: its start-up
+// (networks, the configuration's name rule, tokens, fee), the "Server Error"
+// dialog, restarts on a change of the selected network, the form's checks
+// and the history from the maker's API.
+#include <QJsonArray>
+
+#include "BridgeFixture.h"
+#include "app/modules/convert/ConvertController.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/common/Async.h"
+#include "core/storage/Storage.h"
+#include "support/LogCapture.h"
+#include "ui/toast/BrevaneToast.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+using testing_support::LocalBridge;
+
+namespace {
+
+const QString kRecipient = QStringLiteral("0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed");
+
+class BridgeControllerTest : public bridge_test::BridgeTest
+{
+protected:
+    QStringList tickers() const
+    {
+        QStringList out;
+        for (const AssetsModel &t : bridge()->tokens())
+            out << t.ticker;
+        return out;
+    }
+    void history(bool silent) { async::startDetached(bridge()->getBridgeTrx(silent), QStringLiteral("Bridge History")); }
+};
+
+TEST_F(BridgeControllerTest, StartsOnTheFirstNetworkAndFindsItsEntryByTheNameRule)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"));
+    BridgeController *c = openBridge(w.row);
+    ASSERT_TRUE(c->homeChain().has_value());
+    EXPECT_EQ(c->homeChain()->chainName, "Mainnet");
+    EXPECT_EQ(BridgeController::nameOf(c->homeChain()), "Brevane");
+    EXPECT_EQ(c->homeConfig()->name, "Brevane");
+    ASSERT_EQ(c->destinationChains().size(), 1);
+    EXPECT_EQ(c->destinationChain()->chainName, "Polygon");
+    EXPECT_EQ(c->destinationConfig()->id, LocalBridge::kPolygonDomain);
+    // WMATIC is listed but has no token row on the own network.
+    EXPECT_EQ(tickers(), QStringList({"BRVN", "WBRV"}));
+    EXPECT_EQ(c->selectedConfigToken()->resourceId, net.bridge().resourceId("BRVN"));
+    EXPECT_EQ(c->bridgeFee(), LocalBridge::kOwnFee);
+    EXPECT_TRUE(spinUntil([c] { return c->selectedToken()->balance == "10"; }));
+    // The funded account's transfers are not this wallet's.
+    EXPECT_TRUE(c->history().isEmpty());
+
+    // The second token is the one the deposit names.
+    c->onTokenChange(c->tokens().at(1));
+    EXPECT_EQ(c->selectedConfigToken()->resourceId, net.bridge().resourceId("WBRV"));
+}
+
+TEST_F(BridgeControllerTest, AConfigurationThatIsNoListGivesServerErrorAndRetryStartsAgain)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+    net.bridge().setConfig(QJsonObject{{"Brevane", 1}});
+    nav().push(QStringLiteral("/convert"), QVariant::fromValue(w.row));
+    ASSERT_TRUE(waitForDialog(BridgeController::kServerError));
+    EXPECT_FALSE(bridge()->isReady());
+    EXPECT_TRUE(bridge()->tokens().isEmpty());
+
+    net.bridge().resetConfig();
+    clickInTopLayer(QStringLiteral("rightButton")); // "Retry"
+    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady(); }, 30000));
+    EXPECT_EQ(tickers(), QStringList({"BRVN", "WBRV"}));
+}
+
+TEST_F(BridgeControllerTest, AConfigurationWithoutTheHomeEntryLogsAndLoadsNoHistory)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+    QJsonArray config = net.bridge().defaultConfig();
+    config.removeFirst();
+    net.bridge().setConfig(config);
+    testing_support::LogCapture log;
+    net.makerApi().clearRequests();
+    nav().push(QStringLiteral("/convert"), QVariant::fromValue(w.row));
+    ASSERT_TRUE(spinUntil([&log] { return log.contains("Bridge Init Error = "); }, 30000));
+    flush();
+    EXPECT_EQ(topDialogTitle(), "");
+    EXPECT_FALSE(bridge()->isReady());
+    EXPECT_EQ(BridgeController::nameOf(bridge()->homeChain()), "Brevane");
+    EXPECT_TRUE(bridge()->tokens().isEmpty());
+    EXPECT_TRUE(net.makerApi().requests("/api/v1/bridge/getTrxList").isEmpty());
+}
+
+TEST_F(BridgeControllerTest, ANewNetworkRestartsFromAClearStateAndAnOlderStartUpStopsQuietly)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"));
+    BridgeController *c = openBridge(w.row);
+    c->onAmountChange(QStringLiteral("1"));
+    c->onAddressChange(kRecipient);
+    ASSERT_TRUE(c->canStartTransfer());
+    const Chain polygon = c->destinationChains().first();
+
+    // Two changes in a row: the first start-up is overtaken by the second.
+    storage().write(BridgeController::kSelectedChainKey, QString::number(c->homeChain()->id));
+    storage().write(BridgeController::kSelectedChainKey, QString::number(polygon.id));
+    EXPECT_FALSE(c->canStartTransfer());
+    EXPECT_FALSE(c->hasBridgeService());
+    EXPECT_EQ(c->amountText(), "");
+    EXPECT_TRUE(c->tokens().isEmpty());
+    ASSERT_TRUE(spinUntil([c] { return c->isReady(); }, 30000));
+    EXPECT_EQ(c->homeChain()->chainName, "Polygon");
+    EXPECT_EQ(c->destinationChain()->chainName, "Mainnet");
+    EXPECT_EQ(tickers(), QStringList({"WMATIC"}));
+    // Both loading dialogs are gone, whatever order they closed in.
+    ASSERT_TRUE(spinUntil([this] { return window->overlay()->depth() == 0; }));
+}
+
+TEST_F(BridgeControllerTest, ADestinationWithoutAnEntryGivesAnErrorToastNotATransfer)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"));
+    BridgeController *c = openBridge(w.row);
+    ASSERT_TRUE(spinUntil([c] { return c->selectedToken()->balance == "10"; }));
+    Chain nowhere = c->destinationChains().first();
+    nowhere.chainName = QStringLiteral("Nowhere");
+    c->onDestinationChainChange(nowhere);
+    EXPECT_FALSE(c->destinationConfig().has_value());
+    c->onAmountChange(QStringLiteral("1"));
+    c->onAddressChange(kRecipient);
+    async::startDetached(c->checkBridgeFee(), QStringLiteral("Bridge Transfer"));
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }));
+    EXPECT_EQ(BrevaneToast::current()->message(), BridgeController::kNotReady);
+    EXPECT_EQ(window->overlay()->depth(), 0);
+}
+
+TEST_F(BridgeControllerTest, TheFormChecks)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"));
+    BridgeController *c = openBridge(w.row);
+    ASSERT_TRUE(spinUntil([c] { return c->selectedToken()->balance == "10"; }));
+    struct Case
+    {
+        const char *amount;
+        bool valid;
+        const char *error;
+    };
+    for (const Case &k : {Case{"10", true, ""}, Case{"0.5", true, ""}, Case{"0", false, ""}, Case{"", false, ""},
+                          Case{"abc", false, ""}, Case{"10.000000000000000001", false, "You don't have sufficient BRVN"}}) {
+        c->onAmountChange(QString::fromLatin1(k.amount));
+        EXPECT_EQ(c->isAmountValid(), k.valid) << k.amount;
+        EXPECT_EQ(c->errorText(), k.error) << k.amount;
+    }
+    struct Address
+    {
+        QString text;
+        bool valid, has;
+        const char *error;
+    };
+    for (const Address &a :
+         {Address{"  " + kRecipient + " ", true, true, ""}, Address{"0x123", false, true, "Please enter valid address"},
+          Address{"   ", false, false, ""}}) {
+        c->onAddressChange(a.text);
+        EXPECT_EQ(c->isAddressValid(), a.valid) << a.text.toStdString();
+        EXPECT_EQ(c->hasAddress(), a.has) << a.text.toStdString();
+        EXPECT_EQ(c->errorText(), a.error) << a.text.toStdString();
+    }
+    c->onCheckBoxTap();
+    EXPECT_EQ(c->addressText(), w.row.walletAddress);
+    EXPECT_TRUE(c->isOwnAddress());
+    c->onCheckBoxTap();
+    EXPECT_EQ(c->addressText(), "");
+    c->onMaxTap();
+    EXPECT_EQ(c->amountText(), "10");
+    EXPECT_TRUE(c->isAmountValid());
+}
+
+TEST_F(BridgeControllerTest, TheHistoryKeepsTheServersOrderAndAFailureToastsAndKeepsIt)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+    const QString brvn = net.bridge().resourceId("BRVN");
+    const QString hash = QStringLiteral("0x") + QString(64, QLatin1Char('d'));
+    net.bridge().setHistory(w.row.walletAddress,
+                            {LocalBridge::historyEntry(3, 1, 2, brvn, "4", hash, hash, 1765000000000),
+                             LocalBridge::historyEntry(1, 2, 1, brvn, "2", hash, "null", 1765000100000)});
+    BridgeController *c = openBridge(w.row);
+    ASSERT_EQ(c->history().size(), 2);
+    EXPECT_EQ(c->getStatus("3"), "Executed");
+    EXPECT_EQ(c->getChainName("2"), "Polygon");
+    EXPECT_EQ(c->getTokenName("1", brvn.toUpper().replace("0X", "0x")), "BRVN");
+    EXPECT_EQ(c->getBlockExplorerUrl("Polygon"), net.polygonExplorer().origin());
+    EXPECT_FALSE(c->canOpenLink("null"));
+
+    net.bridge().setHistoryFailing(true);
+    history(true);
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }));
+    EXPECT_EQ(BrevaneToast::current()->message(), "Server Error");
+    EXPECT_EQ(c->history().size(), 2);
+}
+
+TEST_F(BridgeControllerTest, OnlyTheNewestHistoryRequestCounts)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+    BridgeController *c = openBridge(w.row);
+    const QString brvn = net.bridge().resourceId("BRVN");
+    const QString hash = QStringLiteral("0x") + QString(64, QLatin1Char('d'));
+    // The older request's answer comes last.
+    net.bridge().setHistory(w.row.walletAddress, {LocalBridge::historyEntry(3, 1, 2, brvn, "1", hash, hash, 1)});
+    net.bridge().setHistoryDelay(400);
+    history(true);
+    testing_support::spinFor(100);
+    net.bridge().setHistoryDelay(0);
+    net.bridge().setHistory(w.row.walletAddress, {LocalBridge::historyEntry(3, 1, 2, brvn, "2", hash, hash, 2),
+                                                  LocalBridge::historyEntry(3, 1, 2, brvn, "3", hash, hash, 3)});
+    history(true);
+    ASSERT_TRUE(spinUntil([c] { return c->history().size() == 2; }));
+    testing_support::spinFor(600);
+    EXPECT_EQ(c->history().size(), 2);
+}
+
+TEST_F(BridgeControllerTest, AHistoryAnswerForTheWalletBeforeASwitchIsDropped)
+{
+    const send_test::TestWallet first = bridgeWallet(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+    const send_test::TestWallet second = bridgeWallet(QStringLiteral("1"), QStringLiteral("0"), QStringLiteral("0"));
+    const QString brvn = net.bridge().resourceId("BRVN");
+    const QString hash = QStringLiteral("0x") + QString(64, QLatin1Char('d'));
+    net.bridge().setHistory(first.row.walletAddress, {LocalBridge::historyEntry(3, 1, 2, brvn, "1", hash, hash, 1)});
+    net.bridge().setHistory(second.row.walletAddress, {});
+    BridgeController *c = openBridge(first.row);
+    ASSERT_EQ(c->wallet()->walletAddress, first.row.walletAddress);
+    ASSERT_EQ(c->history().size(), 1);
+
+    // The first wallet's answer is on its way when the picker switches wallets.
+    net.bridge().setHistoryDelay(400);
+    history(true);
+    testing_support::spinFor(100);
+    net.bridge().setHistoryDelay(0);
+    auto *convert = ControllerRegistry::instance().findBuilt<ConvertController>();
+    async::startDetached(convert->selectWallet(), QStringLiteral("Wallet Picker"));
+    ASSERT_TRUE(spinUntil([convert] { return convert->walletPicker() != nullptr; }));
+    convert->onTapWallet(int(convert->pickerWallets().indexOf(second.row)));
+    convert->onSelectPicked();
+    ASSERT_EQ(c->wallet()->walletAddress, second.row.walletAddress);
+    EXPECT_TRUE(c->history().isEmpty());
+    testing_support::spinFor(700);
+    EXPECT_TRUE(c->history().isEmpty()) << "the first wallet's transfers are not shown for the second";
+}
+
+} // namespace
