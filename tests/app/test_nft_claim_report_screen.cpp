@@ -41,12 +41,7 @@ protected:
     NftClaimReportScreen() { NftClaimReportController::setClock([] { return kToday; }, QTimeZone::utc()); }
     ~NftClaimReportScreen() override { NftClaimReportController::setClock({}, std::nullopt); }
 
-    // A token id no other test uses.
-    static QString freshTokenId()
-    {
-        static int next = 1000 + int(QDateTime::currentSecsSinceEpoch() % 100000) * 10;
-        return QString::number(++next);
-    }
+    static QString idText(const BigInt &id) { return QString::fromStdString(id.str()); }
 
     NftClaimReportView *open(const Wallet &wallet, const QString &nftId)
     {
@@ -81,8 +76,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
     fundCoin(w.row.walletAddress, QStringLiteral("1"));
     const LocalNftRewards &rewards = net.nftRewards();
-    const QString nftId = freshTokenId();
-    rewards.setMember(BigInt(nftId.toStdString()), w.row.walletAddress, 2, utcSeconds(2022, 11, 20));
+    const QString nftId = idText(rewards.addMember(w.row.walletAddress, 2, utcSeconds(2022, 11, 20)));
     for (const QString key : {QStringLiteral("2022-11"), QStringLiteral("2022-12"), QStringLiteral("2023-1")})
         rewards.setRewards(key, LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
 
@@ -141,10 +135,9 @@ TEST_F(NftClaimReportScreen, ARefusedClaimShowsItsErrorAndTheRowStaysClaimable)
 {
     const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
     fundCoin(w.row.walletAddress, QStringLiteral("1"));
-    const QString nftId = freshTokenId();
     // Level 7 reads the level-3 rewards; October 2022 has none set, so the
     // contract refuses its claim.
-    net.nftRewards().setMember(BigInt(nftId.toStdString()), w.row.walletAddress, 7, utcSeconds(2022, 10, 1));
+    const QString nftId = idText(net.nftRewards().addMember(w.row.walletAddress, 7, utcSeconds(2022, 10, 1)));
     net.nftRewards().setRewards("2023-1", LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
 
     NftClaimReportView *view = open(w.row, nftId);
@@ -174,8 +167,7 @@ TEST_F(NftClaimReportScreen, ARefusedClaimShowsItsErrorAndTheRowStaysClaimable)
 TEST_F(NftClaimReportScreen, AThisMonthsMintListsNothingAndAnUnreadableMintTimeEndsInAnError)
 {
     const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
-    const QString fresh = freshTokenId();
-    net.nftRewards().setMember(BigInt(fresh.toStdString()), w.row.walletAddress, 1, utcSeconds(2023, 2, 3));
+    const QString fresh = idText(net.nftRewards().addMember(w.row.walletAddress, 1, utcSeconds(2023, 2, 3)));
     NftClaimReportView *view = open(w.row, fresh);
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->state(), "empty");
@@ -183,8 +175,8 @@ TEST_F(NftClaimReportScreen, AThisMonthsMintListsNothingAndAnUnreadableMintTimeE
     nav().back();
     flush();
 
-    // No such token: its mint time cannot be read.
-    view = open(w.row, freshTokenId());
+    // A token never minted has mint time 0: there is no month to list from.
+    view = open(w.row, QStringLiteral("987654321"));
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->state(), "error");
     EXPECT_EQ(view->findChild<QLabel *>("loadError")->text(), NftClaimReportController::kMintTimeUnread);

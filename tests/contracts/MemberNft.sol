@@ -2,15 +2,15 @@
 pragma solidity ^0.8.20;
 
 // The NFT contract's member reads the reward screens make: the owner, level
-// and mint time of each token. Only the deployer sets them; a token nobody
-// set answers with a revert, as the real contract does for a token that
-// does not exist, and a hidden level reverts while the rest stays readable.
+// and mint time of each token. The deployer mints tokens to anyone (ids count
+// up from 1, level 1, minted now) and may change a token's level and mint
+// time. A token never minted has no owner; its level and mint time read 0.
 contract MemberNft {
     address public contractOwner;
+    uint256 public totalMinted;
     mapping(uint256 => address) private owners;
-    mapping(uint256 => uint256) private levels;
-    mapping(uint256 => uint256) private mintTimes;
-    mapping(uint256 => bool) private levelHidden;
+    mapping(uint256 => uint256) public nftLevel;
+    mapping(uint256 => uint256) public nftMintTime;
 
     constructor() {
         contractOwner = msg.sender;
@@ -21,32 +21,25 @@ contract MemberNft {
         _;
     }
 
-    modifier exists(uint256 tokenId) {
-        require(owners[tokenId] != address(0), "MemberNft: no such token");
-        _;
+    function mintTo(address to, string calldata) external onlyOwner returns (uint256) {
+        uint256 tokenId = ++totalMinted;
+        owners[tokenId] = to;
+        nftLevel[tokenId] = 1;
+        nftMintTime[tokenId] = block.timestamp;
+        return tokenId;
     }
 
-    function setMember(uint256 tokenId, address owner, uint256 level, uint256 mintTime) external onlyOwner {
-        owners[tokenId] = owner;
-        levels[tokenId] = level;
-        mintTimes[tokenId] = mintTime;
-        levelHidden[tokenId] = false;
+    function setNftLevel(uint256 tokenId, uint256 level) external onlyOwner {
+        nftLevel[tokenId] = level;
     }
 
-    function hideLevel(uint256 tokenId) external onlyOwner {
-        levelHidden[tokenId] = true;
+    function setNftMintTime(uint256 tokenId, uint256 time) external onlyOwner {
+        nftMintTime[tokenId] = time;
     }
 
-    function ownerOf(uint256 tokenId) external view exists(tokenId) returns (address) {
-        return owners[tokenId];
-    }
-
-    function nftLevel(uint256 tokenId) external view exists(tokenId) returns (uint256) {
-        require(!levelHidden[tokenId], "MemberNft: level unreadable");
-        return levels[tokenId];
-    }
-
-    function nftMintTime(uint256 tokenId) external view exists(tokenId) returns (uint256) {
-        return mintTimes[tokenId];
+    function ownerOf(uint256 tokenId) external view returns (address) {
+        address owner = owners[tokenId];
+        require(owner != address(0), "MemberNft: no such token");
+        return owner;
     }
 }

@@ -116,38 +116,43 @@ TEST_F(NftRewardDaoChain, AnUnreadableRewardIsNothingAndTheOthersStillRead)
 TEST_F(NftRewardDaoChain, AClaimPaysItsLevelFlipsOnlyItsMonthAndASecondIsRefused)
 {
     const QString claimMonth = QStringLiteral("2024-5");
+    const QString levelOne = QString::fromStdString(rewards.profileNfts()[0].str());
+    const QString levelTwo = QString::fromStdString(rewards.profileNfts()[1].str());
     const QString member = chain.address(kMember);
     rewards.setRewards(claimMonth, LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
     const BigInt brvnBefore = tokenUnits(chain, brvn, member);
-    EXPECT_FALSE(runTask(dao.nftRewardClaims("2", claimMonth)));
+    EXPECT_FALSE(runTask(dao.nftRewardClaims(levelTwo, claimMonth)));
 
-    const QString hash = claim("2", claimMonth);
+    const QString hash = claim(levelTwo, claimMonth);
     ASSERT_TRUE(hash.startsWith("0x") && hash.size() == 66) << hash.toStdString();
     EXPECT_EQ(chain.receipt(hash).value("status").toString(), "0x1");
     EXPECT_EQ(tokenUnits(chain, brvn, member) - brvnBefore, LocalNftRewards::kBrvnRewards[1]);
 
-    EXPECT_TRUE(runTask(dao.nftRewardClaims("2", claimMonth)));
-    EXPECT_FALSE(runTask(dao.nftRewardClaims("2", QStringLiteral("2024-6"))));
-    EXPECT_FALSE(runTask(dao.nftRewardClaims("1", claimMonth)));
+    EXPECT_TRUE(runTask(dao.nftRewardClaims(levelTwo, claimMonth)));
+    EXPECT_FALSE(runTask(dao.nftRewardClaims(levelTwo, QStringLiteral("2024-6"))));
+    EXPECT_FALSE(runTask(dao.nftRewardClaims(levelOne, claimMonth)));
 
     LogCapture log;
-    const QString second = claim("2", claimMonth);
+    const QString second = claim(levelTwo, claimMonth);
     EXPECT_TRUE(second.contains("already claimed")) << second.toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("NFT :: claimNftMemberReward Error == ")));
-    EXPECT_TRUE(rewards.claimed(claimMonth, 2));
+    EXPECT_TRUE(rewards.claimed(claimMonth, rewards.profileNfts()[1]));
 }
 
-TEST_F(NftRewardDaoChain, LevelAndMintTimeAreDecimalTexts)
+TEST_F(NftRewardDaoChain, LevelAndMintTimeAreDecimalTextsAndAnUnreadableOneIsNothing)
 {
-    rewards.setMember(7, chain.address(kMember), 4, 1700000000);
-    EXPECT_EQ(runTask(nft.getNftLevel("7")), QString("4"));
-    EXPECT_EQ(runTask(nft.nftMintTime("7")), QString("1700000000"));
+    const QString id = QString::fromStdString(rewards.addMember(chain.address(kMember), 4, 1700000000).str());
+    EXPECT_EQ(runTask(nft.getNftLevel(id)), QString("4"));
+    EXPECT_EQ(runTask(nft.nftMintTime(id)), QString("1700000000"));
+    // A token never minted reads 0, which the report treats as no mint time.
+    EXPECT_EQ(runTask(nft.nftMintTime("999999")), QString("0"));
 
-    rewards.hideLevel(7);
-    EXPECT_EQ(runTask(nft.getNftLevel("7")), std::nullopt);
-    EXPECT_EQ(runTask(nft.nftMintTime("7")), QString("1700000000"));
-    // A token that does not exist reverts.
-    EXPECT_EQ(runTask(nft.nftMintTime("999")), std::nullopt);
+    LogCapture log;
+    SettingFor nowhere("nftContractAddress", freshAddress());
+    const NftDaoService empty(clientOf(chain), BigInt(9898));
+    EXPECT_EQ(runTask(empty.getNftLevel(id)), std::nullopt);
+    EXPECT_EQ(runTask(empty.nftMintTime(id)), std::nullopt);
+    EXPECT_TRUE(log.contains(QStringLiteral("NFT :: nftLevel Error == ")));
 }
 
 TEST_F(NftRewardDaoChain, AMalformedTokenIdOrNoContractGivesEachFailureValue)

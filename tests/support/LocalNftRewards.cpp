@@ -37,10 +37,12 @@ QString monthKeyOf(const QDate &date)
 const std::array<BigInt, 3> LocalNftRewards::kCoinRewards = {kRewardUnit * 3 / 2, kRewardUnit * 5 / 2, kRewardUnit * 4};
 const std::array<BigInt, 3> LocalNftRewards::kBrvnRewards = {kRewardUnit * 10, kRewardUnit * 20, kRewardUnit * 40};
 
-LocalNftRewards::LocalNftRewards(const Ganache &chain, int deployerIndex, const QString &brvn, const QString &owner)
-    : m_chain(chain), m_deployer(deployerIndex)
+LocalNftRewards::LocalNftRewards(const Ganache &chain, int deployerIndex, const QString &brvn, const QString &owner,
+                                 const QString &nftContract)
+    : m_chain(chain), m_deployer(deployerIndex), m_nft(nftContract.toLower()), m_ownNft(nftContract.isEmpty())
 {
-    m_nft = deployTestContract(chain, QStringLiteral("MemberNft"), {}, deployerIndex);
+    if (m_ownNft)
+        m_nft = deployTestContract(chain, QStringLiteral("MemberNft"), {}, deployerIndex);
     m_dao = deployTestContract(chain, QStringLiteral("NftRewardDao"), {ethabi::Value(m_nft), ethabi::Value(brvn)},
                                deployerIndex);
     sendAndCheck(chain, deployerIndex, m_dao, kRewardUnit * 200, {});
@@ -56,14 +58,16 @@ LocalNftRewards::LocalNftRewards(const Ganache &chain, int deployerIndex, const 
     const auto mintedMonthsAgo = [&today](int months) {
         return QDateTime(today.addMonths(-months), QTime(12, 0)).toSecsSinceEpoch();
     };
-    setMember(1, owner, 1, mintedMonthsAgo(3));
-    setMember(2, owner, 2, mintedMonthsAgo(14));
-    setMember(3, owner, 3, mintedMonthsAgo(0));
+    m_profileNfts = {addMember(owner, 1, mintedMonthsAgo(3)), addMember(owner, 2, mintedMonthsAgo(14)),
+                     addMember(owner, 3, mintedMonthsAgo(0))};
 }
 
 QJsonObject LocalNftRewards::settings() const
 {
-    return {{QStringLiteral("rewardDaoContractAddress"), m_dao}, {QStringLiteral("nftContractAddress"), m_nft}};
+    QJsonObject values{{QStringLiteral("rewardDaoContractAddress"), m_dao}};
+    if (m_ownNft)
+        values.insert(QStringLiteral("nftContractAddress"), m_nft);
+    return values;
 }
 
 void LocalNftRewards::call(const QString &contract, const QString &artifact, const QString &function,
@@ -72,15 +76,20 @@ void LocalNftRewards::call(const QString &contract, const QString &artifact, con
     sendAndCheck(m_chain, m_deployer, contract, 0, rewardAbiOf(artifact).function(function).encodeCall(args));
 }
 
-void LocalNftRewards::setMember(const BigInt &tokenId, const QString &owner, int level, qint64 mintTime) const
+BigInt LocalNftRewards::addMember(const QString &owner, int level, qint64 mintTime) const
 {
-    call(m_nft, QStringLiteral("MemberNft"), QStringLiteral("setMember"),
-         {tokenId, owner, BigInt(level), BigInt(mintTime)});
-}
-
-void LocalNftRewards::hideLevel(const BigInt &tokenId) const
-{
-    call(m_nft, QStringLiteral("MemberNft"), QStringLiteral("hideLevel"), {tokenId});
+    const QString nft = QStringLiteral("MemberNft"); // the functions every NFT contract of the profile has
+    call(m_nft, nft, QStringLiteral("mintTo"), {owner, QStringLiteral("")});
+    const ethabi::ContractAbi abi = rewardAbiOf(nft);
+    const ethabi::Function &total = abi.function(QStringLiteral("totalMinted"));
+    const QJsonObject query{{QStringLiteral("to"), m_nft}, {QStringLiteral("data"), eth::toHex(total.encodeCall({}))}};
+    const BigInt tokenId =
+        total.decodeOutput(eth::fromHex(m_chain.rpc(QStringLiteral("eth_call"), {query, QStringLiteral("latest")}).toString()))
+            .at(0)
+            .toInteger();
+    call(m_nft, nft, QStringLiteral("setNftLevel"), {tokenId, BigInt(level)});
+    call(m_nft, nft, QStringLiteral("setNftMintTime"), {tokenId, BigInt(mintTime)});
+    return tokenId;
 }
 
 void LocalNftRewards::setRewards(const QString &key, const std::array<BigInt, 3> &coin,

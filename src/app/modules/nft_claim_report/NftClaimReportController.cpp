@@ -41,6 +41,29 @@ QTimeZone reportZone()
     return reportClock().zone.value_or(QTimeZone::systemTimeZone());
 }
 
+// The two reward reads of a level; none when the level was not read.
+struct RewardReads
+{
+    using Read = QCoro::Task<std::optional<QString>> (BrevaneDaoService::*)(QString) const;
+    Read coin;
+    Read brvn;
+};
+
+std::optional<RewardReads> rewardReadsOf(RewardLevel level)
+{
+    switch (level) {
+    case RewardLevel::L1:
+        return RewardReads{&BrevaneDaoService::getNftL1Reward, &BrevaneDaoService::getNftL1RewardBRVN};
+    case RewardLevel::L2:
+        return RewardReads{&BrevaneDaoService::getNftL2Reward, &BrevaneDaoService::getNftL2RewardBRVN};
+    case RewardLevel::L3:
+        return RewardReads{&BrevaneDaoService::getNftL3Reward, &BrevaneDaoService::getNftL3RewardBRVN};
+    case RewardLevel::None:
+        break;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 void NftClaimReportController::setClock(Clock clock, std::optional<QTimeZone> zone)
@@ -122,30 +145,14 @@ QCoro::Task<void> NftClaimReportController::getNFTClaimData()
             co_return;
         std::optional<QString> coin;
         std::optional<QString> brvn;
-        switch (rewardLevel) {
-        case RewardLevel::None:
-            break;
-        case RewardLevel::L1:
-            coin = co_await dao.getNftL1Reward(m.key);
+        if (const std::optional<RewardReads> reads = rewardReadsOf(rewardLevel)) {
+            coin = co_await (dao.*reads->coin)(m.key);
             if (!alive)
                 co_return;
-            brvn = co_await dao.getNftL1RewardBRVN(m.key);
-            break;
-        case RewardLevel::L2:
-            coin = co_await dao.getNftL2Reward(m.key);
+            brvn = co_await (dao.*reads->brvn)(m.key);
             if (!alive)
                 co_return;
-            brvn = co_await dao.getNftL2RewardBRVN(m.key);
-            break;
-        case RewardLevel::L3:
-            coin = co_await dao.getNftL3Reward(m.key);
-            if (!alive)
-                co_return;
-            brvn = co_await dao.getNftL3RewardBRVN(m.key);
-            break;
         }
-        if (!alive)
-            co_return;
         MonthRow row;
         row.year = QString::number(m.year);
         row.monthNum = m.monthNum;
