@@ -27,7 +27,8 @@ qint64 utcSeconds(int y, int m, int d, int h = 12)
 
 TEST(NftClaimReportRows, MonthsRunFromTheMintMonthToLastMonth)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QDate minted;
         QDate today;
@@ -54,7 +55,8 @@ TEST(NftClaimReportRows, TheMintDateIsTakenInTheGivenZoneAndAnUnusableTimeGivesN
     const qint64 newYearUtc = utcSeconds(2024, 1, 1, 0);
     const QTimeZone west(-5 * 3600);
     const QTimeZone east(9 * 3600);
-    const struct {
+    const struct
+    {
         const char *name;
         std::optional<QString> mintTime;
         QTimeZone zone;
@@ -75,7 +77,8 @@ TEST(NftClaimReportRows, TheMintDateIsTakenInTheGivenZoneAndAnUnusableTimeGivesN
 
 TEST(NftClaimReportRows, LevelsOtherThanOneAndTwoReadLevelThreeAndAnUnreadLevelReadsNone)
 {
-    const struct {
+    const struct
+    {
         std::optional<QString> level;
         RewardLevel expected;
     } cases[] = {

@@ -14,8 +14,8 @@
 #include "app/routing/AppRoutes.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/eth/Units.h"
-#include "ui/toast/BrevaneToast.h"
 #include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
 
 using app_test::flush;
 using app_test::saveRender;
@@ -38,7 +38,10 @@ qint64 utcSeconds(int y, int m, int d)
 class NftClaimReportScreen : public send_test::SendTest
 {
 protected:
-    NftClaimReportScreen() { NftClaimReportController::setClock([] { return kToday; }, QTimeZone::utc()); }
+    NftClaimReportScreen()
+    {
+        NftClaimReportController::setClock([] { return kToday; }, QTimeZone::utc());
+    }
     ~NftClaimReportScreen() override { NftClaimReportController::setClock({}, std::nullopt); }
 
     static QString idText(const BigInt &id) { return QString::fromStdString(id.str()); }
@@ -48,10 +51,12 @@ protected:
         nav().push(app_routes::nftClaimReport,
                    QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(wallet)}, {QStringLiteral("nftId"), nftId}});
         NftClaimReportView *view = nullptr;
-        EXPECT_TRUE(spinUntil([&] {
-            view = qobject_cast<NftClaimReportView *>(nav().currentPage());
-            return view && view->state() != QLatin1String("loading");
-        }, 60000));
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                view = qobject_cast<NftClaimReportView *>(nav().currentPage());
+                return view && view->state() != QLatin1String("loading");
+            },
+            60000));
         return view;
     }
 
@@ -102,10 +107,12 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     click(row(view, "2022-12")->claimButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([&] {
-        NftClaimReportItemView *december = row(view, "2022-12");
-        return december && december->claimButton()->text() == QLatin1String("Claimed");
-    }, 60000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            NftClaimReportItemView *december = row(view, "2022-12");
+            return december && december->claimButton()->text() == QLatin1String("Claimed");
+        },
+        60000));
     EXPECT_FALSE(row(view, "2022-12")->claimButton()->isEnabled());
     EXPECT_TRUE(row(view, "2022-11")->claimButton()->isEnabled());
     EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == QLatin1String("NFT Reward Claim"); }));
@@ -115,8 +122,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     EXPECT_TRUE(rewards.claimed("2022-12", id));
     EXPECT_FALSE(rewards.claimed("2022-11", id));
     EXPECT_FALSE(rewards.claimed("2023-1", id));
-    EXPECT_EQ(net.tokenBalance(QStringLiteral("BRVN"), w.row.walletAddress) - brvnBefore,
-              LocalNftRewards::kBrvnRewards[1]);
+    EXPECT_EQ(net.tokenBalance(QStringLiteral("BRVN"), w.row.walletAddress) - brvnBefore, LocalNftRewards::kBrvnRewards[1]);
 
     // Opened again, the flag comes from the contract.
     pressEsc(); // the dialog
@@ -153,10 +159,12 @@ TEST_F(NftClaimReportScreen, ARefusedClaimShowsItsErrorAndTheRowStaysClaimable)
     click(october->claimButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([] {
-        ui::ToastWidget *toast = BrevaneToast::current();
-        return toast && toast->message().contains(QLatin1String("no rewards for this month"));
-    }, 60000));
+    ASSERT_TRUE(spinUntil(
+        [] {
+            ui::ToastWidget *toast = BrevaneToast::current();
+            return toast && toast->message().contains(QLatin1String("no rewards for this month"));
+        },
+        60000));
     // The loading dialog has closed.
     EXPECT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
     EXPECT_EQ(row(view, "2022-10")->claimButton()->text(), "Claim");

@@ -35,8 +35,7 @@ const Deployed &deployed()
     static const Deployed d = [] {
         const Ganache &chain = Ganache::shared();
         Deployed made;
-        made.brvn =
-            deployTestContract(chain, "TestToken", {"Brevane Node", "BRVN", BigInt(kOneToken * 1000000)}, kDeployer);
+        made.brvn = deployTestContract(chain, "TestToken", {"Brevane Node", "BRVN", BigInt(kOneToken * 1000000)}, kDeployer);
         made.rewards = std::make_unique<LocalNftRewards>(chain, kDeployer, made.brvn, chain.address(kMember));
         return made;
     }();
@@ -88,7 +87,8 @@ TEST_F(NftRewardDaoChain, EachRewardReadsItsOwnLevelAndCoinExactlyWith18Places)
     // One wei past 1.5 coins is beyond a double; the text keeps it.
     rewards.setRewards(kMonth, {BigInt(kOneToken * 3 / 2 + 1), BigInt(kOneToken * 2), BigInt(7)},
                        {BigInt(kOneToken * 10), BigInt(0), BigInt(kOneToken * 123456789 + 5)});
-    const struct {
+    const struct
+    {
         const char *function;
         const char *text;
     } cases[] = {

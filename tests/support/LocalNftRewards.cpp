@@ -83,10 +83,11 @@ BigInt LocalNftRewards::addMember(const QString &owner, int level, qint64 mintTi
     const ethabi::ContractAbi abi = rewardAbiOf(nft);
     const ethabi::Function &total = abi.function(QStringLiteral("totalMinted"));
     const QJsonObject query{{QStringLiteral("to"), m_nft}, {QStringLiteral("data"), eth::toHex(total.encodeCall({}))}};
-    const BigInt tokenId =
-        total.decodeOutput(eth::fromHex(m_chain.rpc(QStringLiteral("eth_call"), {query, QStringLiteral("latest")}).toString()))
-            .at(0)
-            .toInteger();
+    const BigInt tokenId = total
+                               .decodeOutput(eth::fromHex(
+                                   m_chain.rpc(QStringLiteral("eth_call"), {query, QStringLiteral("latest")}).toString()))
+                               .at(0)
+                               .toInteger();
     call(m_nft, nft, QStringLiteral("setNftLevel"), {tokenId, BigInt(level)});
     call(m_nft, nft, QStringLiteral("setNftMintTime"), {tokenId, BigInt(mintTime)});
     return tokenId;
@@ -108,7 +109,8 @@ bool LocalNftRewards::claimed(const QString &key, const BigInt &tokenId) const
 {
     const ethabi::ContractAbi abi = rewardAbiOf(QStringLiteral("NftRewardDao"));
     const ethabi::Function &f = abi.function(QStringLiteral("nftRewardClaims"));
-    const QJsonObject query{{QStringLiteral("to"), m_dao}, {QStringLiteral("data"), eth::toHex(f.encodeCall({key, tokenId}))}};
+    const QJsonObject query{{QStringLiteral("to"), m_dao},
+                            {QStringLiteral("data"), eth::toHex(f.encodeCall({key, tokenId}))}};
     const QJsonValue answer = m_chain.rpc(QStringLiteral("eth_call"), {query, QStringLiteral("latest")});
     return f.decodeOutput(eth::fromHex(answer.toString())).at(0).toBool();
 }

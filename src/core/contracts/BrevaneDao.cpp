@@ -37,6 +37,6 @@ QCoro::Task<bool> BrevaneDao::nftRewardClaims(QString key, BigInt tokenId) const
 
 QCoro::Task<QString> BrevaneDao::claimNftMemberReward(BigInt tokenId, QString key, eth::PrivateKey signer) const
 {
-    return m_contract.write(QStringLiteral("claimNftMemberReward"), {std::move(tokenId), std::move(key)},
-                            std::move(signer), m_chainId);
+    return m_contract.write(QStringLiteral("claimNftMemberReward"), {std::move(tokenId), std::move(key)}, std::move(signer),
+                            m_chainId);
 }

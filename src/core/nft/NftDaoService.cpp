@@ -18,8 +18,8 @@ const char kTokenReadsAbi[] = R"([
 
 std::shared_ptr<const ethabi::ContractAbi> tokenReadsAbi()
 {
-    static const auto parsed =
-        std::make_shared<const ethabi::ContractAbi>(ethabi::ContractAbi::fromJson(QByteArray(kTokenReadsAbi)));
+    static const auto parsed = std::make_shared<const ethabi::ContractAbi>(
+        ethabi::ContractAbi::fromJson(QByteArray(kTokenReadsAbi)));
     return parsed;
 }
 

@@ -223,8 +223,7 @@ void NftClaimReportController::claimEnded(const QString &year, const QString &mo
         claim_report_rows::markClaimed(m_totalList, year, month);
         m_selectedYearList = claim_report_rows::rowsOf(m_totalList, m_selectedYear);
         update();
-        onTrxCompleteDialog(QStringLiteral("NFT Reward Claim"), m_claimHash,
-                            {.blockExplorerUrl = m_chain.blockExplorerUrl});
+        onTrxCompleteDialog(QStringLiteral("NFT Reward Claim"), m_claimHash, {.blockExplorerUrl = m_chain.blockExplorerUrl});
         break;
     case eth::ReceiptOutcome::Failed:
         BrevaneToast::showError(m_context, kClaimFailed);

@@ -61,8 +61,8 @@ NftClaimReportItemView::NftClaimReportItemView(const claim_report_rows::MonthRow
     amountLine->addStretch(1);
     layout->addWidget(labelled(QStringLiteral("Reward"), amounts, body), 5);
 
-    m_claim = ui::filledButton(row.btnStatus ? QStringLiteral("Claim") : QStringLiteral("Claimed"),
-                               t.colorScheme.primary, body);
+    m_claim = ui::filledButton(row.btnStatus ? QStringLiteral("Claim") : QStringLiteral("Claimed"), t.colorScheme.primary,
+                               body);
     m_claim->setObjectName(QStringLiteral("claimButton"));
     m_claim->setEnabled(row.btnStatus);
     m_claim->setFixedWidth(ui::Sizes::wPx(16));

@@ -14,8 +14,7 @@ class NftClaimReportItemView : public QWidget
 {
     Q_OBJECT
 public:
-    NftClaimReportItemView(const claim_report_rows::MonthRow &row, std::function<void()> onClaim,
-                           QWidget *parent = nullptr);
+    NftClaimReportItemView(const claim_report_rows::MonthRow &row, std::function<void()> onClaim, QWidget *parent = nullptr);
 
     QPushButton *claimButton() const { return m_claim; }
 

@@ -15,10 +15,10 @@ namespace claim_report_rows {
 struct MonthRow
 {
     QString year;
-    int monthNum = 0;  // 1 to 12
-    QString month;     // "January" ... "December"
-    QString key;       // "<year>-<month>", no leading zero: "2024-3"
-    QString rewardBRV = QStringLiteral("0");  // 18 places, or "0" when none was read
+    int monthNum = 0;                        // 1 to 12
+    QString month;                           // "January" ... "December"
+    QString key;                             // "<year>-<month>", no leading zero: "2024-3"
+    QString rewardBRV = QStringLiteral("0"); // 18 places, or "0" when none was read
     QString rewardBRVN = QStringLiteral("0");
     bool btnStatus = false; // claimable: the contract's claimed flag is false
 
