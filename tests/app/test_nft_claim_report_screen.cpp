@@ -13,6 +13,7 @@
 #include "app/modules/nft_claim_report/NftClaimReportView.h"
 #include "app/routing/AppRoutes.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
@@ -189,4 +190,35 @@ TEST_F(NftClaimReportScreen, AThisMonthsMintListsNothingAndAnUnreadableMintTimeE
     EXPECT_EQ(view->state(), "error");
     EXPECT_EQ(view->findChild<QLabel *>("loadError")->text(), NftClaimReportController::kMintTimeUnread);
     saveRender(*window, QStringLiteral("nft_claim_report_error"));
+}
+
+TEST_F(NftClaimReportScreen, AClaimWhoseReceiptReportsFailureShowsTheErrorToastAndKeepsTheRow)
+{
+    const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
+    fundCoin(w.row.walletAddress, QStringLiteral("1"));
+    const QString nftId = idText(net.nftRewards().addMember(w.row.walletAddress, 1, utcSeconds(2023, 1, 5)));
+    net.nftRewards().setRewards("2023-1", LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
+    // The node's receipt says the claim failed.
+    eth::ReceiptPoller::shared().setStatusQuery([](QString, QString) -> QCoro::Task<int> { co_return 2; });
+    struct Restore
+    {
+        ~Restore() { eth::ReceiptPoller::shared().setStatusQuery({}); }
+    } restore;
+
+    NftClaimReportView *view = open(w.row, nftId);
+    ASSERT_NE(view, nullptr);
+    NftClaimReportItemView *january = row(view, "2023-1");
+    ASSERT_NE(january, nullptr);
+    click(january->claimButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil(
+        [] {
+            ui::ToastWidget *toast = BrevaneToast::current();
+            return toast && toast->message() == NftClaimReportController::kClaimFailed;
+        },
+        60000));
+    EXPECT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
+    EXPECT_EQ(row(view, "2023-1")->claimButton()->text(), "Claim");
+    EXPECT_TRUE(row(view, "2023-1")->claimButton()->isEnabled());
 }
