@@ -20,7 +20,8 @@ ContractAbi abiOf(const char *name)
 TEST(ContractArtifacts, EveryContractIsCompiledWithCode)
 {
     const QStringList expected = {QStringLiteral("ClosedToken"),   QStringLiteral("CodecProbe"),
-                                  QStringLiteral("NamelessToken"),
+                                  QStringLiteral("MemberNft"),     QStringLiteral("NamelessToken"),
+                                  QStringLiteral("NftRewardDao"),
                                   QStringLiteral("NodeKeys"),      QStringLiteral("Reverter"),
                                   QStringLiteral("SixDecimalToken"), QStringLiteral("TestBridge"),
                                   QStringLiteral("TestErc20Handler"), QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};

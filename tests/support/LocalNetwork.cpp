@@ -202,6 +202,7 @@ void LocalNetwork::serve(const Ports &ports)
                                          {QStringLiteral("WBRV"), wrappedCoin(), QString()},
                                          {QStringLiteral("WMATIC"), QString(), token(QStringLiteral("WMATIC")).address}},
         kDeployerIndex, fundedAddress());
+    m_nftRewards = std::make_unique<LocalNftRewards>(*m_chain, kDeployerIndex, brvn.address, fundedAddress());
 }
 
 LocalNetwork::Ports LocalNetwork::ports() const
@@ -275,6 +276,9 @@ QJsonObject LocalNetwork::settings() const
     };
     const QJsonObject node = m_node->settings();
     for (auto it = node.begin(); it != node.end(); ++it)
+        values.insert(it.key(), it.value());
+    const QJsonObject nftRewards = m_nftRewards->settings();
+    for (auto it = nftRewards.begin(); it != nftRewards.end(); ++it)
         values.insert(it.key(), it.value());
     return values;
 }

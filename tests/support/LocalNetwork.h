@@ -18,6 +18,8 @@
 //   on 9898 (LocalNode.h).
 // - The bridge: a bridge and its handler on both chains, its configuration on
 //   the token server and its history on the maker's API (LocalBridge.h).
+// - The NFT member rewards: the reward DAO and the NFTs' levels and mint
+//   times on 9898 (LocalNftRewards.h).
 //
 // Everything starts in the constructor (a few seconds; throws
 // std::runtime_error when a part does not come up) and stops in the
@@ -38,6 +40,7 @@
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
 #include "support/LocalBridge.h"
+#include "support/LocalNftRewards.h"
 #include "support/LocalNode.h"
 
 namespace testing_support {
@@ -119,6 +122,7 @@ public:
     HttpFake &webHost() const { return *m_webHost; }
     LocalNode &node() const { return *m_node; }
     LocalBridge &bridge() const { return *m_bridge; }
+    LocalNftRewards &nftRewards() const { return *m_nftRewards; }
     // Off for a profile that runs for hours: the servers keep no requests.
     void setRecordRequests(bool record) const;
 
@@ -161,6 +165,7 @@ private:
     std::unique_ptr<HttpFake> m_webHost;
     std::unique_ptr<LocalNode> m_node;
     std::unique_ptr<LocalBridge> m_bridge;
+    std::unique_ptr<LocalNftRewards> m_nftRewards;
 };
 
 } // namespace testing_support

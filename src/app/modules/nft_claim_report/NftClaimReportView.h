@@ -1,10 +1,34 @@
 #pragma once
-#include "app/modules/nft_claim_report/NftClaimReportController.h"
-#include "app/shell/PlaceholderPage.h"
+// The claim report page: the header, then the loading circle, the empty
+// state, the load error, or the years (left half) beside the selected year's
+// months (right).
+#include <QPointer>
+#include <QWidget>
 
-// Placeholder until the screen of "/nft-claim-report" is built.
-class NftClaimReportView : public PlaceholderView<NftClaimReportController>
+class NftClaimReportController;
+class QStackedWidget;
+class QVBoxLayout;
+class QLabel;
+
+class NftClaimReportView : public QWidget
 {
+    Q_OBJECT
 public:
-    NftClaimReportView() : PlaceholderView(QStringLiteral("NFT Claim Report")) {}
+    NftClaimReportView();
+
+    // "loading", "empty", "error" or "lists".
+    QString state() const;
+
+private:
+    void redraw();
+    void fillYears();
+    void fillMonths();
+
+    QPointer<NftClaimReportController> m_controller;
+    QStackedWidget *m_pages = nullptr;
+    QLabel *m_error = nullptr;
+    QWidget *m_years = nullptr;
+    QVBoxLayout *m_yearsLayout = nullptr;
+    QWidget *m_months = nullptr;
+    QVBoxLayout *m_monthsLayout = nullptr;
 };

@@ -1,0 +1,224 @@
+// The NFT claim report through its real widgets on the local network profile:
+// the months from the mint month to last month by year, a claim after the PIN
+// typed on the pad flipping only its row (and paying on chain), a refused
+// claim shown in the error toast, and the empty and error states. A fixed
+// day and zone make the months known.
+#include <QLabel>
+#include <QPushButton>
+#include <QVariantMap>
+
+#include "SendFixture.h"
+#include "app/modules/nft_claim_report/NftClaimReportController.h"
+#include "app/modules/nft_claim_report/NftClaimReportItemView.h"
+#include "app/modules/nft_claim_report/NftClaimReportView.h"
+#include "app/routing/AppRoutes.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/eth/ReceiptPoller.h"
+#include "core/eth/Units.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
+
+using app_test::flush;
+using app_test::saveRender;
+using app_test::spinUntil;
+using send_test::kPin;
+using send_test::units;
+using testing_support::LocalNftRewards;
+
+namespace {
+
+// 15 February 2023, noon in UTC: the report lists up to January 2023 (the
+// profile sets rewards only for recent months).
+const QDateTime kToday(QDate(2023, 2, 15), QTime(12, 0), QTimeZone::utc());
+
+qint64 utcSeconds(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(12, 0), QTimeZone::utc()).toSecsSinceEpoch();
+}
+
+class NftClaimReportScreen : public send_test::SendTest
+{
+protected:
+    NftClaimReportScreen()
+    {
+        NftClaimReportController::setClock([] { return kToday; }, QTimeZone::utc());
+    }
+    ~NftClaimReportScreen() override { NftClaimReportController::setClock({}, std::nullopt); }
+
+    static QString idText(const BigInt &id) { return QString::fromStdString(id.str()); }
+
+    NftClaimReportView *open(const Wallet &wallet, const QString &nftId)
+    {
+        nav().push(app_routes::nftClaimReport,
+                   QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(wallet)}, {QStringLiteral("nftId"), nftId}});
+        NftClaimReportView *view = nullptr;
+        EXPECT_TRUE(spinUntil(
+            [&] {
+                view = qobject_cast<NftClaimReportView *>(nav().currentPage());
+                return view && view->state() != QLatin1String("loading");
+            },
+            60000));
+        return view;
+    }
+
+    static NftClaimReportItemView *row(QWidget *view, const QString &key)
+    {
+        return view->findChild<NftClaimReportItemView *>(QStringLiteral("claimRow_") + key);
+    }
+
+    static QString rewardsText(NftClaimReportItemView *item)
+    {
+        QString text;
+        for (QLabel *label : item->findChild<QWidget *>(QStringLiteral("rewardAmounts"))->findChildren<QLabel *>())
+            text += label->text();
+        return text;
+    }
+};
+
+} // namespace
+
+TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnChain)
+{
+    const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
+    fundCoin(w.row.walletAddress, QStringLiteral("1"));
+    const LocalNftRewards &rewards = net.nftRewards();
+    const QString nftId = idText(rewards.addMember(w.row.walletAddress, 2, utcSeconds(2022, 11, 20)));
+    for (const QString key : {QStringLiteral("2022-11"), QStringLiteral("2022-12"), QStringLiteral("2023-1")})
+        rewards.setRewards(key, LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
+
+    NftClaimReportView *view = open(w.row, nftId);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->state(), "lists");
+    // January: the current year lists only its first month.
+    ASSERT_NE(view->findChild<QWidget *>("yearCard_2022"), nullptr);
+    ASSERT_NE(view->findChild<QWidget *>("yearCard_2023"), nullptr);
+    NftClaimReportItemView *january = row(view, "2023-1");
+    ASSERT_NE(january, nullptr);
+    EXPECT_EQ(row(view, "2022-12"), nullptr);
+    EXPECT_EQ(january->claimButton()->text(), "Claim");
+    // Level 2: 2.5 BRV and 20 BRVN.
+    EXPECT_EQ(rewardsText(january), "2.5000 BRV & 20.00 BRVN");
+
+    click(view->findChild<QWidget *>("yearCard_2022"));
+    ASSERT_TRUE(spinUntil([&] { return row(view, "2022-12") != nullptr; }));
+    EXPECT_NE(row(view, "2022-11"), nullptr);
+    saveRender(*window, QStringLiteral("nft_claim_report"));
+
+    const BigInt brvnBefore = net.tokenBalance(QStringLiteral("BRVN"), w.row.walletAddress);
+    click(row(view, "2022-12")->claimButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            NftClaimReportItemView *december = row(view, "2022-12");
+            return december && december->claimButton()->text() == QLatin1String("Claimed");
+        },
+        60000));
+    EXPECT_FALSE(row(view, "2022-12")->claimButton()->isEnabled());
+    EXPECT_TRUE(row(view, "2022-11")->claimButton()->isEnabled());
+    EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == QLatin1String("NFT Reward Claim"); }));
+    saveRender(*window, QStringLiteral("nft_claim_report_claimed"));
+
+    const BigInt id(nftId.toStdString());
+    EXPECT_TRUE(rewards.claimed("2022-12", id));
+    EXPECT_FALSE(rewards.claimed("2022-11", id));
+    EXPECT_FALSE(rewards.claimed("2023-1", id));
+    EXPECT_EQ(net.tokenBalance(QStringLiteral("BRVN"), w.row.walletAddress) - brvnBefore, LocalNftRewards::kBrvnRewards[1]);
+
+    // Opened again, the flag comes from the contract.
+    pressEsc(); // the dialog
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle().isEmpty(); }));
+    nav().back();
+    flush();
+    view = open(w.row, nftId);
+    ASSERT_NE(view, nullptr);
+    click(view->findChild<QWidget *>("yearCard_2022"));
+    ASSERT_TRUE(spinUntil([&] { return row(view, "2022-12") != nullptr; }));
+    EXPECT_EQ(row(view, "2022-12")->claimButton()->text(), "Claimed");
+    EXPECT_EQ(row(view, "2022-11")->claimButton()->text(), "Claim");
+}
+
+TEST_F(NftClaimReportScreen, ARefusedClaimShowsItsErrorAndTheRowStaysClaimable)
+{
+    const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
+    fundCoin(w.row.walletAddress, QStringLiteral("1"));
+    // Level 7 reads the level-3 rewards; October 2022 has none set, so the
+    // contract refuses its claim.
+    const QString nftId = idText(net.nftRewards().addMember(w.row.walletAddress, 7, utcSeconds(2022, 10, 1)));
+    net.nftRewards().setRewards("2023-1", LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
+
+    NftClaimReportView *view = open(w.row, nftId);
+    ASSERT_NE(view, nullptr);
+    NftClaimReportItemView *january = row(view, "2023-1");
+    ASSERT_NE(january, nullptr);
+    EXPECT_EQ(rewardsText(january), "4.00 BRV & 40.00 BRVN");
+    click(view->findChild<QWidget *>("yearCard_2022"));
+    ASSERT_TRUE(spinUntil([&] { return row(view, "2022-10") != nullptr; }));
+    NftClaimReportItemView *october = row(view, "2022-10");
+    EXPECT_EQ(rewardsText(october), "0.00 BRV & 0.00 BRVN");
+
+    click(october->claimButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil(
+        [] {
+            ui::ToastWidget *toast = BrevaneToast::current();
+            return toast && toast->message().contains(QLatin1String("no rewards for this month"));
+        },
+        60000));
+    // The loading dialog has closed.
+    EXPECT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
+    EXPECT_EQ(row(view, "2022-10")->claimButton()->text(), "Claim");
+    EXPECT_TRUE(row(view, "2022-10")->claimButton()->isEnabled());
+    EXPECT_FALSE(net.nftRewards().claimed("2022-10", BigInt(nftId.toStdString())));
+}
+
+TEST_F(NftClaimReportScreen, AThisMonthsMintListsNothingAndAnUnreadableMintTimeEndsInAnError)
+{
+    const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
+    const QString fresh = idText(net.nftRewards().addMember(w.row.walletAddress, 1, utcSeconds(2023, 2, 3)));
+    NftClaimReportView *view = open(w.row, fresh);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->state(), "empty");
+    saveRender(*window, QStringLiteral("nft_claim_report_empty"));
+    nav().back();
+    flush();
+
+    // A token never minted has mint time 0: there is no month to list from.
+    view = open(w.row, QStringLiteral("987654321"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->state(), "error");
+    EXPECT_EQ(view->findChild<QLabel *>("loadError")->text(), NftClaimReportController::kMintTimeUnread);
+    saveRender(*window, QStringLiteral("nft_claim_report_error"));
+}
+
+TEST_F(NftClaimReportScreen, AClaimWhoseReceiptReportsFailureShowsTheErrorToastAndKeepsTheRow)
+{
+    const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
+    fundCoin(w.row.walletAddress, QStringLiteral("1"));
+    const QString nftId = idText(net.nftRewards().addMember(w.row.walletAddress, 1, utcSeconds(2023, 1, 5)));
+    net.nftRewards().setRewards("2023-1", LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
+    // The node's receipt says the claim failed.
+    eth::ReceiptPoller::shared().setStatusQuery([](QString, QString) -> QCoro::Task<int> { co_return 2; });
+    struct Restore
+    {
+        ~Restore() { eth::ReceiptPoller::shared().setStatusQuery({}); }
+    } restore;
+
+    NftClaimReportView *view = open(w.row, nftId);
+    ASSERT_NE(view, nullptr);
+    NftClaimReportItemView *january = row(view, "2023-1");
+    ASSERT_NE(january, nullptr);
+    click(january->claimButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil(
+        [] {
+            ui::ToastWidget *toast = BrevaneToast::current();
+            return toast && toast->message() == NftClaimReportController::kClaimFailed;
+        },
+        60000));
+    EXPECT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
+    EXPECT_EQ(row(view, "2023-1")->claimButton()->text(), "Claim");
+    EXPECT_TRUE(row(view, "2023-1")->claimButton()->isEnabled());
+}
