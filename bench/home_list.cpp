@@ -1,7 +1,10 @@
 // The home screen's transaction list with 1,000, 10,000 and 50,000 rows of
 // the selected wallet, on a real store and a shown main window (offscreen):
-//  - "show_ms": from the push of "/home" until the controller holds every
-//    row and the window has handled what that queued;
+//  - "open_ms": from the push of "/home" until the list shows every row;
+//  - "open_stall_ms": the longest stall of the UI thread meanwhile (building
+//    and first drawing the whole screen, which costs the same for any list);
+//  - "show_ms": the wallet selected again on the open screen, until the list
+//    shows every row again (the watched read, the rows, the view);
 //  - "show_stall_ms": the longest stall of the UI thread meanwhile;
 //  - "redelivery_stall_ms": the longest stall while the watched list is
 //    delivered again unchanged (a write of a row's own status), worst of 5;
@@ -19,6 +22,7 @@
 
 #include "app/modules/home/HomeController.h"
 #include "app/modules/home/HomeView.h"
+#include "app/modules/home/TransactionView.h"
 #include "app/routes/AppPages.h"
 #include "app/routing/Navigator.h"
 #include "app/shell/MainWindow.h"
@@ -28,7 +32,6 @@
 #include "core/storage/Storage.h"
 #include "store/DBController.h"
 #include "store/sync/HistoryItems.h"
-#include "store/sync/HistoryStore.h"
 #include "support/StoreBench.h"
 #include "ui/theme/AppStyle.h"
 
@@ -93,8 +96,7 @@ struct HomeStore
         const QList<Chain> chains = bench::finish(db->getAllChain());
         (void)bench::finish(db->addNewWallet(QStringLiteral("Bench"), bench::kWallet, QStringLiteral("m"),
                                              QStringLiteral("k"), QStringLiteral("p")));
-        bench::finish(history::storeList(db.get(), QString::number(chains.first().id), false,
-                                         bench::explorerItems(bench::explorerBody(rows)), history::ownCoinItem));
+        bench::importCoinItems(*db, bench::explorerItems(bench::explorerBody(rows)), QString::number(chains.first().id));
     }
     ~HomeStore()
     {
@@ -105,6 +107,12 @@ struct HomeStore
         InstallSettings::instance().resetToDefaults();
     }
 };
+
+// True when the transaction list shows `rows` rows.
+bool listShows(HomeView *view, int rows)
+{
+    return view->transactionView()->rows().rowCount() == rows && !view->transactionView()->items().isEmpty();
+}
 
 // The longest stall while `write` runs and its delivery reaches the screen
 // (an update of the controller, or 300 ms without one), and the frames after.
@@ -141,11 +149,28 @@ void BM_HomeList(benchmark::State &state)
         window->navigator()->push(QStringLiteral("/home"));
         auto *view = qobject_cast<HomeView *>(window->navigator()->currentPage());
         HomeController *home = view->controller();
-        if (!spinUntil([&] { return home->transactions().size() == rows; }, 600000)) {
+        if (!spinUntil([&] { return listShows(view, rows); }, 600000)) {
             state.SkipWithError("the list was not shown");
             break;
         }
-        QCoreApplication::processEvents();
+        state.counters["open_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        settleFor(50);
+        state.counters["open_stall_ms"] = beat.stop();
+
+        // The same list again from the store, on the screen as it is: the
+        // list is emptied, then shown anew.
+        int resets = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            &view->transactionView()->rows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+        beat.start();
+        clock.restart();
+        home->onSelectWallet(home->wallets().first(), 0);
+        const bool shownAgain = spinUntil([&] { return resets >= 2 && listShows(view, rows); }, 600000);
+        QObject::disconnect(counting);
+        if (!shownAgain) {
+            state.SkipWithError("the list was not shown again");
+            break;
+        }
         state.counters["show_ms"] = double(clock.nsecsElapsed()) / 1e6;
         settleFor(50);
         state.counters["show_stall_ms"] = beat.stop();

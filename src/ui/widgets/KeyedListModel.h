@@ -140,6 +140,10 @@ public:
         m_indexStale = true;
     }
 
+    // Shows `rows` instead, as one reset: for a list worked out anew, where
+    // comparing row by row would cost more than the few widgets in sight.
+    void resetRows(QList<Row> rows) { resetTo(std::move(rows)); }
+
     // Puts rows of new keys in at `at`.
     void insertRows(int at, const QList<Row> &rows)
     {
