@@ -14,6 +14,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <utility>
 #include <functional>
 #include <optional>
 
@@ -142,7 +143,15 @@ public:
 
     // Shows `rows` instead, as one reset: for a list worked out anew, where
     // comparing row by row would cost more than the few widgets in sight.
-    void resetRows(QList<Row> rows) { resetTo(std::move(rows)); }
+    // Answers the rows shown before, for the caller to free where it suits.
+    [[nodiscard]] QList<Row> resetRows(QList<Row> rows)
+    {
+        beginResetModel();
+        QList<Row> before = std::exchange(m_rows, std::move(rows));
+        m_indexStale = true;
+        endResetModel();
+        return before;
+    }
 
     // Puts rows of new keys in at `at`.
     void insertRows(int at, const QList<Row> &rows)

@@ -4,6 +4,8 @@
 #include <QJsonValue>
 #include <QTimer>
 
+#include <utility>
+
 #include "core/common/ErrorText.h"
 #include "core/common/Async.h"
 #include "core/common/Log.h"
@@ -394,7 +396,7 @@ QCoro::Task<void> HomeController::mergeDeliveries()
         if (merged.isEmpty() || (!m_transactions.isEmpty() && change.added == 0 && change.changed.isEmpty()))
             continue;
         change.from = m_transactions.isEmpty() ? 0 : m_transactionsRevision;
-        m_transactions = std::move(merged);
+        async::releaseOffThread(std::exchange(m_transactions, std::move(merged)));
         m_lastTransactionsChange = std::move(change);
         ++m_transactionsRevision;
         update();

@@ -253,7 +253,7 @@ QCoro::Task<void> TransactionView::rebuildRows()
         co_return;
     m_rebuilding = false;
     m_rowsContext = context;
-    m_model->resetRows(std::move(rows));
+    async::releaseOffThread(m_model->resetRows(std::move(rows)));
     m_listStack->setCurrentIndex(m_model->rowCount() == 0 ? 0 : 1);
     // What changed while the rows were worked out.
     refreshList();
