@@ -1,11 +1,17 @@
 // The home screen's transaction list with 1,000, 10,000 and 50,000 rows of
 // the selected wallet, on a real store and a shown main window (offscreen):
-//  - "show_ms": from the push of "/home" until the controller holds every
-//    row and the window has handled what that queued;
+//  - "open_ms": from the push of "/home" until the list shows every row;
+//  - "open_stall_ms": the longest stall of the UI thread meanwhile (building
+//    and first drawing the whole screen, which costs the same for any list);
+//  - "show_ms": the wallet selected again on the open screen, until the list
+//    shows every row again (the watched read, the rows, the view);
 //  - "show_stall_ms": the longest stall of the UI thread meanwhile;
 //  - "redelivery_stall_ms": the longest stall while the watched list is
 //    delivered again unchanged (a write of a row's own status), worst of 5;
 //  - "status_stall_ms": the same for a write that changes one row's status;
+//  - each "*_busy_ms" beside a stall: the most CPU time the UI thread spent
+//    in one stretch without handling an event (a stall also counts waiting
+//    for a core, which on a busy machine is most of a short one);
 //  - "rss_mb": the process's resident memory with the list shown;
 //  - "close_ms": closing the window.
 // Run one size per process for a clean "rss_mb"
@@ -19,6 +25,7 @@
 
 #include "app/modules/home/HomeController.h"
 #include "app/modules/home/HomeView.h"
+#include "app/modules/home/TransactionView.h"
 #include "app/routes/AppPages.h"
 #include "app/routing/Navigator.h"
 #include "app/shell/MainWindow.h"
@@ -28,7 +35,6 @@
 #include "core/storage/Storage.h"
 #include "store/DBController.h"
 #include "store/sync/HistoryItems.h"
-#include "store/sync/HistoryStore.h"
 #include "support/StoreBench.h"
 #include "ui/theme/AppStyle.h"
 
@@ -93,8 +99,7 @@ struct HomeStore
         const QList<Chain> chains = bench::finish(db->getAllChain());
         (void)bench::finish(db->addNewWallet(QStringLiteral("Bench"), bench::kWallet, QStringLiteral("m"),
                                              QStringLiteral("k"), QStringLiteral("p")));
-        bench::finish(history::storeList(db.get(), QString::number(chains.first().id), false,
-                                         bench::explorerItems(bench::explorerBody(rows)), history::ownCoinItem));
+        bench::importCoinItems(*db, bench::explorerItems(bench::explorerBody(rows)), QString::number(chains.first().id));
     }
     ~HomeStore()
     {
@@ -106,10 +111,27 @@ struct HomeStore
     }
 };
 
+// True when the transaction list shows `rows` rows.
+bool listShows(HomeView *view, int rows)
+{
+    return view->transactionView()->rows().rowCount() == rows && !view->transactionView()->items().isEmpty();
+}
+
+struct Stall
+{
+    double wallMs = 0;
+    double busyMs = 0;
+    void worst(const Stall &other)
+    {
+        wallMs = std::max(wallMs, other.wallMs);
+        busyMs = std::max(busyMs, other.busyMs);
+    }
+};
+
 // The longest stall while `write` runs and its delivery reaches the screen
 // (an update of the controller, or 300 ms without one), and the frames after.
 template <typename Write>
-double stallOf(HomeController *home, Write write)
+Stall stallOf(HomeController *home, Write write)
 {
     int updates = 0;
     const QMetaObject::Connection counting = QObject::connect(home, &Controller::updated, [&updates] { ++updates; });
@@ -119,7 +141,8 @@ double stallOf(HomeController *home, Write write)
     (void)spinUntil([&] { return updates > 0; }, 300);
     settleFor(30);
     QObject::disconnect(counting);
-    return beat.stop();
+    const double wall = beat.stop();
+    return {wall, beat.longestBusyMs()};
 }
 
 void BM_HomeList(benchmark::State &state)
@@ -141,33 +164,50 @@ void BM_HomeList(benchmark::State &state)
         window->navigator()->push(QStringLiteral("/home"));
         auto *view = qobject_cast<HomeView *>(window->navigator()->currentPage());
         HomeController *home = view->controller();
-        if (!spinUntil([&] { return home->transactions().size() == rows; }, 600000)) {
+        if (!spinUntil([&] { return listShows(view, rows); }, 600000)) {
             state.SkipWithError("the list was not shown");
             break;
         }
-        QCoreApplication::processEvents();
+        state.counters["open_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        settleFor(50);
+        state.counters["open_stall_ms"] = beat.stop();
+        state.counters["open_busy_ms"] = beat.longestBusyMs();
+
+        // The same list again from the store, on the screen as it is: the
+        // list is emptied, then shown anew.
+        int resets = 0;
+        const QMetaObject::Connection counting = QObject::connect(
+            &view->transactionView()->rows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+        beat.start();
+        clock.restart();
+        home->onSelectWallet(home->wallets().first(), 0);
+        const bool shownAgain = spinUntil([&] { return resets >= 2 && listShows(view, rows); }, 600000);
+        QObject::disconnect(counting);
+        if (!shownAgain) {
+            state.SkipWithError("the list was not shown again");
+            break;
+        }
         state.counters["show_ms"] = double(clock.nsecsElapsed()) / 1e6;
         settleFor(50);
         state.counters["show_stall_ms"] = beat.stop();
+        state.counters["show_busy_ms"] = beat.longestBusyMs();
         state.counters["rss_mb"] = residentMb();
         if (const QString folder = qEnvironmentVariable("HOME_LIST_RENDER"); !folder.isEmpty())
             (void)window->grab().save(QStringLiteral("%1/home_list_%2.png").arg(folder).arg(rows)); // a look only
 
-        double redelivery = 0;
-        double status = 0;
+        Stall redelivery;
+        Stall status;
         // Rows with i % 10 == 0 are stored Failed (3), the others Confirm (1).
         for (int round = 0; round < 5; ++round) {
             const QString same = hashOf(round * 10 + 1);
-            redelivery = std::max(redelivery, stallOf(home, [&] {
-                return store.db->changeTrxUserStatus(same, Status::Confirm);
-            }));
+            redelivery.worst(stallOf(home, [&] { return store.db->changeTrxUserStatus(same, Status::Confirm); }));
             const QString other = hashOf(round * 10 + 3);
-            status = std::max(status, stallOf(home, [&] {
-                return store.db->changeTrxUserStatus(other, Status::Pending);
-            }));
+            status.worst(stallOf(home, [&] { return store.db->changeTrxUserStatus(other, Status::Pending); }));
         }
-        state.counters["redelivery_stall_ms"] = redelivery;
-        state.counters["status_stall_ms"] = status;
+        state.counters["redelivery_stall_ms"] = redelivery.wallMs;
+        state.counters["redelivery_busy_ms"] = redelivery.busyMs;
+        state.counters["status_stall_ms"] = status.wallMs;
+        state.counters["status_busy_ms"] = status.busyMs;
 
         clock.restart();
         window.reset();

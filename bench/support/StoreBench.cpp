@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include <algorithm>
+#include <ctime>
 
 #include "store/sync/HistoryFetch.h"
 #include "store/sync/HistoryItems.h"
@@ -61,6 +62,15 @@ void importCoinItems(DBController &controller, const QJsonArray &items, const QS
         (void)finish(controller.importCompanions(std::move(fetched.rows))); // the counts are not what is measured
 }
 
+namespace {
+qint64 threadCpuNs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+} // namespace
+
 Heartbeat::Heartbeat()
 {
     m_timer.setTimerType(Qt::PreciseTimer);
@@ -69,6 +79,9 @@ Heartbeat::Heartbeat()
         const qint64 now = m_clock.nsecsElapsed();
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
+        const qint64 cpu = threadCpuNs();
+        m_longestBusy = std::max(m_longestBusy, cpu - m_lastCpu);
+        m_lastCpu = cpu;
     });
 }
 
@@ -77,6 +90,8 @@ void Heartbeat::start()
     m_clock.start();
     m_last = 0;
     m_longest = 0;
+    m_lastCpu = threadCpuNs();
+    m_longestBusy = 0;
     m_timer.start();
     // Let it tick before the measured work starts.
     while (m_clock.elapsed() < 5)
@@ -87,6 +102,7 @@ double Heartbeat::stop()
 {
     m_timer.stop();
     m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+    m_longestBusy = std::max(m_longestBusy, threadCpuNs() - m_lastCpu);
     return double(m_longest) / 1e6;
 }
 

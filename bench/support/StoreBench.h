@@ -48,7 +48,9 @@ std::unique_ptr<DBController> openedStore(const QString &folder);
 void importCoinItems(DBController &controller, const QJsonArray &items, const QString &assetId);
 
 // A 1 ms timer on this thread: the longest time between two of its ticks is
-// the longest stretch in which the thread handled no event.
+// the longest stretch in which the thread handled no event. On a busy machine
+// that also counts the time the thread waited for a core, so the CPU time the
+// thread spent between two ticks is kept too (its longest busy slice).
 class Heartbeat
 {
 public:
@@ -56,12 +58,16 @@ public:
     void start();
     // Stops and answers the longest gap in milliseconds.
     double stop();
+    // After stop(): the most CPU time the thread spent between two ticks.
+    double longestBusyMs() const { return double(m_longestBusy) / 1e6; }
 
 private:
     QTimer m_timer;
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_lastCpu = 0;
+    qint64 m_longestBusy = 0;
 };
 
 } // namespace bench

@@ -73,4 +73,12 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
         co_return std::move(*outcome.value);
 }
 
+// Frees `value` on the global thread pool: the last copy of a list of tens of
+// thousands of rows takes milliseconds to free, too long for the UI thread.
+template <typename T>
+void releaseOffThread(T value)
+{
+    (void)QtConcurrent::run([value = std::move(value)]() mutable { T gone = std::move(value); });
+}
+
 } // namespace async

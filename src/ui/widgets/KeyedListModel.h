@@ -14,6 +14,7 @@
 #include <QList>
 
 #include <algorithm>
+#include <utility>
 #include <functional>
 #include <optional>
 
@@ -138,6 +139,18 @@ public:
         }
         flushChanged(int(m_rows.size()));
         m_indexStale = true;
+    }
+
+    // Shows `rows` instead, as one reset: for a list worked out anew, where
+    // comparing row by row would cost more than the few widgets in sight.
+    // Answers the rows shown before, for the caller to free where it suits.
+    [[nodiscard]] QList<Row> resetRows(QList<Row> rows)
+    {
+        beginResetModel();
+        QList<Row> before = std::exchange(m_rows, std::move(rows));
+        m_indexStale = true;
+        endResetModel();
+        return before;
     }
 
     // Puts rows of new keys in at `at`.

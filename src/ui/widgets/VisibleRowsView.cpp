@@ -131,8 +131,22 @@ void VisibleRowsView::rowsChanged(const QModelIndex &topLeft, const QModelIndex 
     for (const Shown &s : std::as_const(m_shown))
         if (s.index.isValid() && s.index.row() >= topLeft.row() && s.index.row() <= bottomRight.row())
             m_stale.append(s.index);
-    // A changed row may be of another kind now, and so of another height.
-    rowsMoved();
+    // A changed row may be of another kind now, and so of another height;
+    // when none is, the rows stay where they are.
+    if (!m_topsStale && heightsKept(topLeft.row(), bottomRight.row()))
+        scheduleSync();
+    else
+        rowsMoved();
+}
+
+bool VisibleRowsView::heightsKept(int first, int last)
+{
+    if (!m_make || last + 1 >= m_tops.size())
+        return false;
+    for (int row = first; row <= last; ++row)
+        if (heightOfKind(m_kindOf ? m_kindOf(row) : 0, row) != m_tops[row + 1] - m_tops[row])
+            return false;
+    return true;
 }
 
 void VisibleRowsView::scheduleSync()

@@ -72,6 +72,8 @@ private:
 
     void rowsMoved();
     void rowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
+    // True when rows first..last still have the heights they are placed with.
+    bool heightsKept(int first, int last);
     void scheduleSync();
     void sync();
     int heightOfKind(int kind, int row);

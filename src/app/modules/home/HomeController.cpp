@@ -4,6 +4,8 @@
 #include <QJsonValue>
 #include <QTimer>
 
+#include <utility>
+
 #include "core/common/ErrorText.h"
 #include "core/common/Async.h"
 #include "core/common/Log.h"
@@ -43,6 +45,10 @@ QList<TransactionModel> transactionModels(const QList<Row> &rows)
 HomeController::TransactionsChange mergeTransactions(QList<TransactionModel> &listed,
                                                      const QList<TransactionModel> &delivered)
 {
+    if (listed.isEmpty()) {
+        listed = delivered;
+        return {};
+    }
     QHash<qint64, qsizetype> at;
     at.reserve(listed.size());
     for (qsizetype i = 0; i < listed.size(); ++i)
@@ -341,6 +347,10 @@ void HomeController::onChangeTrxStream()
 {
     m_coinTrxSubscription.reset();
     m_tokenTrxSubscription.reset();
+    // A merge under way belongs to the list left behind.
+    ++m_streamGeneration;
+    m_merging = false;
+    m_waitingDelivery.reset();
     if (!m_selectedAsset || !m_selectedWallet || !dbController())
         return;
     const QString asset = m_selectedAsset->id;
@@ -348,32 +358,50 @@ void HomeController::onChangeTrxStream()
     if (m_selectedAsset->assetType == AssetType::normal) {
         m_coinTrxSubscription = dbController()->coinTrxStream(asset, address, [this](const WatchEvent<QList<CoinTrx>> &event) {
             if (event.value)
-                onTransactions(transactionModels(*event.value));
+                takeTransactions([rows = *event.value] { return transactionModels(rows); });
         });
     } else {
         m_tokenTrxSubscription = dbController()->tokenTrxStream(asset, address, [this](const WatchEvent<QList<TokenTrx>> &event) {
             if (event.value)
-                onTransactions(transactionModels(*event.value));
+                takeTransactions([rows = *event.value] { return transactionModels(rows); });
         });
     }
 }
 
-void HomeController::onTransactions(const QList<TransactionModel> &rows)
+void HomeController::takeTransactions(Delivery delivery)
 {
-    TransactionsChange change;
-    if (m_transactions.isEmpty()) {
-        if (rows.isEmpty())
-            return;
-        m_transactions = rows;
-    } else {
-        change = mergeTransactions(m_transactions, rows);
-        if (change.added == 0 && change.changed.isEmpty())
-            return;
-        change.from = m_transactionsRevision;
+    // Each delivery is the whole list: while one is merged only the newest
+    // waiting one counts.
+    m_waitingDelivery = std::move(delivery);
+    if (!m_merging)
+        async::startDetached(mergeDeliveries(), QStringLiteral("Home Transactions"));
+}
+
+QCoro::Task<void> HomeController::mergeDeliveries()
+{
+    auto alive = guard();
+    const quint64 stream = m_streamGeneration;
+    m_merging = true;
+    while (m_waitingDelivery) {
+        // The listed rows are shared with the worker; the merge copies them
+        // there, so the UI thread only swaps lists.
+        auto work = [listed = m_transactions, delivery = *std::exchange(m_waitingDelivery, std::nullopt)]() mutable {
+            TransactionsChange change = mergeTransactions(listed, delivery());
+            return std::make_pair(std::move(listed), std::move(change));
+        };
+        std::pair<QList<TransactionModel>, TransactionsChange> result = co_await async::offThread(std::move(work));
+        if (!alive || stream != m_streamGeneration)
+            co_return; // another wallet or asset is listed now
+        auto &[merged, change] = result;
+        if (merged.isEmpty() || (!m_transactions.isEmpty() && change.added == 0 && change.changed.isEmpty()))
+            continue;
+        change.from = m_transactions.isEmpty() ? 0 : m_transactionsRevision;
+        async::releaseOffThread(std::exchange(m_transactions, std::move(merged)));
+        m_lastTransactionsChange = std::move(change);
+        ++m_transactionsRevision;
+        update();
     }
-    m_lastTransactionsChange = std::move(change);
-    ++m_transactionsRevision;
-    update();
+    m_merging = false;
 }
 
 void HomeController::clearTransactions()

@@ -282,7 +282,11 @@ private:
     void onChainRows(const QList<Chain> &rows);
     void onTokenRows(const QList<Token> &rows, const QString &chainId);
     void onBalanceRows(const QList<GetWalletBalanceByChinIdResult> &rows);
-    void onTransactions(const QList<TransactionModel> &rows);
+    // A delivered list, made into transactions on a worker.
+    using Delivery = std::function<QList<TransactionModel>()>;
+    void takeTransactions(Delivery delivery);
+    // Merges the waiting deliveries one after another off the UI thread.
+    QCoro::Task<void> mergeDeliveries();
     void clearTransactions();
     // Sets the price of assets[index], in the selected asset too when that is
     // the same entry.
@@ -305,6 +309,11 @@ private:
     QList<TransactionModel> m_transactions;
     quint64 m_transactionsRevision = 0;
     TransactionsChange m_lastTransactionsChange;
+    std::optional<Delivery> m_waitingDelivery;
+    bool m_merging = false;
+    // Bumped whenever another list is followed, so a merge of the one left
+    // behind is dropped.
+    quint64 m_streamGeneration = 0;
 
     WatchHandle<QList<Wallet>> m_walletSubscription;
     WatchHandle<QList<Chain>> m_chainSubscription;

@@ -2,7 +2,9 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHash>
 #include <QPainter>
+#include <QPointer>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -195,7 +197,7 @@ void TransactionView::refreshList()
     RowContext context{wallet ? wallet->walletAddress : QString(), m_controller->selectedAsset(),
                        m_controller->selectedExplorerBase()};
     const quint64 revision = m_controller->transactionsRevision();
-    if (m_context == context && revision == m_revision)
+    if (m_rebuilding || (m_context == context && revision == m_revision))
         return;
     const bool sameContext = m_context == context;
     const HomeController::TransactionsChange &change = m_controller->lastTransactionsChange();
@@ -216,18 +218,45 @@ void TransactionView::refreshList()
             (void)m_model->updateRow(rowOf(trx)); // every changed row is listed
         return;
     }
-    // Rows whose transaction is unchanged are kept as they are.
-    QList<home_rows::TransactionRow> rows;
-    rows.reserve(transactions.size());
-    for (const TransactionModel &trx : transactions) {
-        const home_rows::TransactionRow *shown = sameContext ? m_model->find(trx.id) : nullptr;
-        if (shown && shown->trx == trx)
-            rows.append(*shown);
-        else
-            rows.append(rowOf(trx));
-    }
-    m_model->setRows(std::move(rows));
+    async::startDetached(rebuildRows(), QStringLiteral("Transaction Rows"));
+}
+
+QCoro::Task<void> TransactionView::rebuildRows()
+{
+    QPointer<TransactionView> self(this);
+    m_rebuilding = true;
+    // Every row is worked out on a worker (dates and amounts cost
+    // microseconds each, too much for tens of thousands on the UI thread);
+    // rows whose transaction is unchanged are kept as they are.
+    auto work = [transactions = m_controller->transactions(), shown = m_model->rows(), context = *m_context,
+                 sameContext = m_rowsContext == m_context] {
+        QHash<qint64, const home_rows::TransactionRow *> kept;
+        if (sameContext) {
+            kept.reserve(shown.size());
+            for (const home_rows::TransactionRow &row : shown)
+                kept.insert(row.trx.id, &row);
+        }
+        QList<home_rows::TransactionRow> rows;
+        rows.reserve(transactions.size());
+        for (const TransactionModel &trx : transactions) {
+            const home_rows::TransactionRow *row = kept.value(trx.id);
+            if (row && row->trx == trx)
+                rows.append(*row);
+            else
+                rows.append(home_rows::transactionRow(trx, context.walletAddress, context.asset, context.explorerBase));
+        }
+        return rows;
+    };
+    const std::optional<RowContext> context = m_context;
+    QList<home_rows::TransactionRow> rows = co_await async::offThread(std::move(work));
+    if (!self)
+        co_return;
+    m_rebuilding = false;
+    m_rowsContext = context;
+    async::releaseOffThread(m_model->resetRows(std::move(rows)));
     m_listStack->setCurrentIndex(m_model->rowCount() == 0 ? 0 : 1);
+    // What changed while the rows were worked out.
+    refreshList();
 }
 
 TransactionItem *TransactionView::makeItem(int index)

@@ -6,6 +6,7 @@
 // changed; the list is a keyed model of rows (by row id) under a view that
 // makes row widgets only for the rows in sight, so a delivery costs one pass
 // over the rows and a widget for each changed row in sight.
+#include <QCoroTask>
 #include <QList>
 #include <QWidget>
 
@@ -40,6 +41,8 @@ public:
 private:
     void refreshSummary();
     void refreshList();
+    // Works out the whole list again, off the UI thread.
+    QCoro::Task<void> rebuildRows();
     TransactionItem *makeItem(int row);
 
     HomeController *m_controller;
@@ -60,4 +63,7 @@ private:
     };
     std::optional<RowContext> m_context;
     quint64 m_revision = 0;
+    // What the model's rows were worked out with.
+    std::optional<RowContext> m_rowsContext;
+    bool m_rebuilding = false;
 };
