@@ -122,10 +122,19 @@ bool addressIsValid(const QString &text)
     return eth::Address::isValidText(text.trimmed());
 }
 
+// A plain scan rather than a shared regular expression: history rows are
+// worked out on worker threads, several at once.
 bool isTransactionHash(const QString &text)
 {
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("0x[A-Fa-f0-9]{64}")));
-    return pattern.match(text).hasMatch();
+    if (text.size() != 66 || !text.startsWith(QLatin1String("0x")))
+        return false;
+    for (qsizetype i = 2; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const bool hex = (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+        if (!hex)
+            return false;
+    }
+    return true;
 }
 
 bool isKeyPassword(const QString &text)
