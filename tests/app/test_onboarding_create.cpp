@@ -19,10 +19,6 @@
 
 using app_test::flush;
 using app_test::spinUntil;
-using onboarding::AskWordWidget;
-using onboarding::CreateWalletDialog;
-using onboarding::VerifySeedDialog;
-using onboarding::WalletNameDialog;
 
 namespace {
 
@@ -34,7 +30,7 @@ protected:
     // The phrase a seeded source makes first.
     static QString phraseOfSeed(quint32 seed)
     {
-        auto random = onboarding::OnboardingRandom::seededForTests(seed);
+        auto random = OnboardingRandom::seededForTests(seed);
         return Bip39::mnemonicFromEntropy(random.entropy(16));
     }
 
@@ -42,7 +38,7 @@ protected:
     void openHomeSeeded(quint32 seed)
     {
         openHome();
-        controller()->setOnboardingRandom(onboarding::OnboardingRandom::seededForTests(seed));
+        controller()->setOnboardingRandom(OnboardingRandom::seededForTests(seed));
     }
 
     // From "Add Account" to the name dialog; the phrase shown.
@@ -141,7 +137,7 @@ TEST_F(CreateWalletTest, AddWalletChoiceLeadsOnAndIsForgottenWhenTheDialogCloses
     click(window->findChild<QWidget *>(QStringLiteral("convertShortcut")));
     ASSERT_EQ(topDialogTitle(), QStringLiteral("No Wallet Found"));
     tap(QStringLiteral("rightButton"));
-    auto *add = dialog<onboarding::AddWalletDialog>();
+    auto *add = dialog<AddWalletDialog>();
     ASSERT_NE(add, nullptr);
     EXPECT_TRUE(add->newWalletTile()->isSelected());
 
@@ -155,13 +151,13 @@ TEST_F(CreateWalletTest, AddWalletChoiceLeadsOnAndIsForgottenWhenTheDialogCloses
     EXPECT_EQ(home()->addWalletChoice(), 0);
 
     click(window->findChild<QWidget *>(QStringLiteral("addAccount")));
-    ASSERT_NE(dialog<onboarding::AddWalletDialog>(), nullptr);
-    EXPECT_TRUE(dialog<onboarding::AddWalletDialog>()->newWalletTile()->isSelected());
+    ASSERT_NE(dialog<AddWalletDialog>(), nullptr);
+    EXPECT_TRUE(dialog<AddWalletDialog>()->newWalletTile()->isSelected());
     tap(QStringLiteral("closeButton"));
     EXPECT_EQ(window->overlay()->top(), nullptr);
 
     startOnboarding(1);
-    EXPECT_NE(dialog<onboarding::ImportWalletDialog>(), nullptr);
+    EXPECT_NE(dialog<ImportWalletDialog>(), nullptr);
     EXPECT_EQ(home()->addWalletChoice(), 0);
     EXPECT_EQ(window->overlay()->depth(), 1) << "one onboarding dialog at a time";
 
@@ -341,7 +337,7 @@ TEST_F(CreateWalletTest, Renders)
 {
     openHomeSeeded(11);
     click(window->findChild<QWidget *>(QStringLiteral("addAccount")));
-    ASSERT_NE(dialog<onboarding::AddWalletDialog>(), nullptr);
+    ASSERT_NE(dialog<AddWalletDialog>(), nullptr);
     app_test::saveRender(*window, QStringLiteral("onboarding_add_wallet"));
     tap(QStringLiteral("nextButton"));
     ASSERT_NE(waitForDialog<CreateWalletDialog>(), nullptr);

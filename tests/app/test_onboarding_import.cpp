@@ -16,8 +16,6 @@
 
 using app_test::flush;
 using app_test::spinUntil;
-using onboarding::ImportWalletDialog;
-using onboarding::WalletNameDialog;
 
 namespace {
 

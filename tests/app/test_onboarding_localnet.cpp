@@ -29,7 +29,7 @@ TEST_F(ImportOnLocalNetworkTest, FundedPhrasePastedAndNamedShowsItsBalances)
     db->onReady();
 
     startOnboarding(1);
-    ASSERT_NE(waitForDialog<onboarding::ImportWalletDialog>(), nullptr);
+    ASSERT_NE(waitForDialog<ImportWalletDialog>(), nullptr);
     paste(net.phrase());
     tap(QStringLiteral("nextButton"));
     nameWallet(QStringLiteral("Funded"));
