@@ -22,7 +22,7 @@ using app_test::spinUntil;
 
 namespace {
 
-const QString kPin = QStringLiteral("583920");
+const QString kCreatePin = QStringLiteral("583920");
 
 class CreateWalletTest : public app_test::WithOnboarding<app_test::HomeStoreTest>
 {
@@ -87,12 +87,12 @@ TEST_F(CreateWalletTest, VerifiedPhraseNamedWithItsPinBecomesTheFirstWallet)
 
     answerAllWords(words);
     nameWallet(QStringLiteral("Main"));
-    typeOnSheet(QStringLiteral("Set PIN Code"), kPin);
-    typeOnSheet(QStringLiteral("Repeat PIN"), kPin);
+    typeOnSheet(QStringLiteral("Set PIN Code"), kCreatePin);
+    typeOnSheet(QStringLiteral("Repeat PIN"), kCreatePin);
 
     ASSERT_TRUE(spinUntil([&] { return window->overlay()->top() == nullptr && home()->selectedWallet().has_value(); }));
     EXPECT_EQ(walletRows(), (QList<QStringList>{{QStringLiteral("Main"), address}}));
-    EXPECT_EQ(storedPin(), kPin);
+    EXPECT_EQ(storedPin(), kCreatePin);
     EXPECT_EQ(home()->selectedWallet()->walletAddress, address);
     ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().size() == 1; }));
     EXPECT_EQ(view->walletView()->cards().at(0)->wallet().walletName, QStringLiteral("Main"));
@@ -103,7 +103,7 @@ TEST_F(CreateWalletTest, VerifiedPhraseNamedWithItsPinBecomesTheFirstWallet)
     const QByteArray store = testing_support::readFile(storage().filePath());
     ASSERT_FALSE(database.isEmpty());
     ASSERT_FALSE(store.isEmpty());
-    for (const QString &secret : {phrase, kPin, WalletUtil::generatePrivateKey(phrase).privateKeyText.mid(2)}) {
+    for (const QString &secret : {phrase, kCreatePin, WalletUtil::generatePrivateKey(phrase).privateKeyText.mid(2)}) {
         EXPECT_FALSE(log.contains(secret));
         EXPECT_FALSE(database.contains(secret.toUtf8()));
         EXPECT_FALSE(store.contains(secret.toUtf8()));
@@ -113,7 +113,7 @@ TEST_F(CreateWalletTest, VerifiedPhraseNamedWithItsPinBecomesTheFirstWallet)
 TEST_F(CreateWalletTest, FurtherWalletAsksForNoPinAndKeepsTheStoredOne)
 {
     const QString first = run(WalletService::createWallet(phraseOfSeed(1), QStringLiteral("First")));
-    ASSERT_EQ(run(PinStore::storePin(kPin)), QString());
+    ASSERT_EQ(run(PinStore::storePin(kCreatePin)), QString());
     openHomeSeeded(2);
     ASSERT_TRUE(spinUntil([&] { return home()->selectedWallet().has_value(); }));
 
@@ -125,7 +125,7 @@ TEST_F(CreateWalletTest, FurtherWalletAsksForNoPinAndKeepsTheStoredOne)
     const QString second = WalletUtil::generatePrivateKey(phraseOfSeed(2)).address;
     EXPECT_EQ(walletRows(), (QList<QStringList>{{QStringLiteral("First"), first},
                                                 {WalletService::kDefaultName, second}}));
-    EXPECT_EQ(storedPin(), kPin);
+    EXPECT_EQ(storedPin(), kCreatePin);
     ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().size() == 2; }));
     EXPECT_EQ(home()->selectedWallet()->walletAddress, first) << "the new wallet is listed, not selected";
 }
