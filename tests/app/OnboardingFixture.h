@@ -87,7 +87,7 @@ protected:
 
     QStringList shownPhrase() const
     {
-        auto *phrase = dialog<onboarding::CreateWalletDialog>();
+        auto *phrase = dialog<CreateWalletDialog>();
         QStringList words;
         for (ui::PhraseWordWidget *box : phrase ? phrase->wordBoxes() : QList<ui::PhraseWordWidget *>())
             words << box->text().section(QStringLiteral(". "), 1);
@@ -95,10 +95,10 @@ protected:
     }
 
     // The tile showing `word` in the check, or null.
-    onboarding::AskWordWidget *tileOf(const QString &word) const
+    AskWordWidget *tileOf(const QString &word) const
     {
-        auto *check = dialog<onboarding::VerifySeedDialog>();
-        for (onboarding::AskWordWidget *tile : check ? check->tiles() : QList<onboarding::AskWordWidget *>())
+        auto *check = dialog<VerifySeedDialog>();
+        for (AskWordWidget *tile : check ? check->tiles() : QList<AskWordWidget *>())
             if (tile->isVisible() && tile->word() == word)
                 return tile;
         return nullptr;
@@ -107,31 +107,31 @@ protected:
     void answerAllWords(const QStringList &words)
     {
         for (int n = 1; n <= words.size(); ++n) {
-            ASSERT_TRUE(spinUntil([&] { return dialog<onboarding::VerifySeedDialog>() && controller()->verifyWordNumber() == n; }));
-            ASSERT_EQ(dialog<onboarding::VerifySeedDialog>()->question(), QStringLiteral("What was Word %1?").arg(n));
-            onboarding::AskWordWidget *tile = tileOf(words[n - 1]);
+            ASSERT_TRUE(spinUntil([&] { return dialog<VerifySeedDialog>() && controller()->verifyWordNumber() == n; }));
+            ASSERT_EQ(dialog<VerifySeedDialog>()->question(), QStringLiteral("What was Word %1?").arg(n));
+            AskWordWidget *tile = tileOf(words[n - 1]);
             ASSERT_NE(tile, nullptr) << n;
             this->click(tile);
         }
-        ASSERT_NE(waitForDialog<onboarding::WalletNameDialog>(), nullptr);
+        ASSERT_NE(waitForDialog<WalletNameDialog>(), nullptr);
     }
     void nameWallet(const QString &name)
     {
-        auto *named = waitForDialog<onboarding::WalletNameDialog>();
+        auto *named = waitForDialog<WalletNameDialog>();
         ASSERT_NE(named, nullptr);
         named->nameField()->setFocus();
         QTest::keyClicks(named->nameField(), name);
         this->click(named->nextButton());
     }
 
-    onboarding::WordPhraseView *importTab() const
+    WordPhraseView *importTab() const
     {
-        auto *import = dialog<onboarding::ImportWalletDialog>();
+        auto *import = dialog<ImportWalletDialog>();
         return import ? import->currentTab() : nullptr;
     }
     ui::SeedPhraseInput *seedField(int index) const
     {
-        onboarding::WordPhraseView *tab = importTab();
+        WordPhraseView *tab = importTab();
         return tab && index < tab->fields().size() ? tab->fields().at(index) : nullptr;
     }
     // Scrolls the field into view, clicks into it and types `keys` there.

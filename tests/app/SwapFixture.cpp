@@ -24,7 +24,7 @@ QCoro::Task<std::optional<QString>> storedPin()
 }
 } // namespace
 
-BigInt units(const QString &amount)
+BigInt swapUnits(const QString &amount)
 {
     return eth::parseEther(amount);
 }

@@ -21,7 +21,7 @@ inline const QString kBrvn = QStringLiteral("0x000000000000000000000000000000000
 inline const QString kWbrv = QStringLiteral("0x00000000000000000000000000000000000b8b2e");
 
 // Units of a decimal text (18 decimals).
-BigInt units(const QString &amount);
+BigInt swapUnits(const QString &amount);
 
 class ScriptedSwap : public SwapOperations
 {

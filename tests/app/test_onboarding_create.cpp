@@ -19,14 +19,10 @@
 
 using app_test::flush;
 using app_test::spinUntil;
-using onboarding::AskWordWidget;
-using onboarding::CreateWalletDialog;
-using onboarding::VerifySeedDialog;
-using onboarding::WalletNameDialog;
 
 namespace {
 
-const QString kPin = QStringLiteral("583920");
+const QString kCreatePin = QStringLiteral("583920");
 
 class CreateWalletTest : public app_test::WithOnboarding<app_test::HomeStoreTest>
 {
@@ -34,7 +30,7 @@ protected:
     // The phrase a seeded source makes first.
     static QString phraseOfSeed(quint32 seed)
     {
-        auto random = onboarding::OnboardingRandom::seededForTests(seed);
+        auto random = OnboardingRandom::seededForTests(seed);
         return Bip39::mnemonicFromEntropy(random.entropy(16));
     }
 
@@ -42,7 +38,7 @@ protected:
     void openHomeSeeded(quint32 seed)
     {
         openHome();
-        controller()->setOnboardingRandom(onboarding::OnboardingRandom::seededForTests(seed));
+        controller()->setOnboardingRandom(OnboardingRandom::seededForTests(seed));
     }
 
     // From "Add Account" to the name dialog; the phrase shown.
@@ -91,12 +87,12 @@ TEST_F(CreateWalletTest, VerifiedPhraseNamedWithItsPinBecomesTheFirstWallet)
 
     answerAllWords(words);
     nameWallet(QStringLiteral("Main"));
-    typeOnSheet(QStringLiteral("Set PIN Code"), kPin);
-    typeOnSheet(QStringLiteral("Repeat PIN"), kPin);
+    typeOnSheet(QStringLiteral("Set PIN Code"), kCreatePin);
+    typeOnSheet(QStringLiteral("Repeat PIN"), kCreatePin);
 
     ASSERT_TRUE(spinUntil([&] { return window->overlay()->top() == nullptr && home()->selectedWallet().has_value(); }));
     EXPECT_EQ(walletRows(), (QList<QStringList>{{QStringLiteral("Main"), address}}));
-    EXPECT_EQ(storedPin(), kPin);
+    EXPECT_EQ(storedPin(), kCreatePin);
     EXPECT_EQ(home()->selectedWallet()->walletAddress, address);
     ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().size() == 1; }));
     EXPECT_EQ(view->walletView()->cards().at(0)->wallet().walletName, QStringLiteral("Main"));
@@ -107,7 +103,7 @@ TEST_F(CreateWalletTest, VerifiedPhraseNamedWithItsPinBecomesTheFirstWallet)
     const QByteArray store = testing_support::readFile(storage().filePath());
     ASSERT_FALSE(database.isEmpty());
     ASSERT_FALSE(store.isEmpty());
-    for (const QString &secret : {phrase, kPin, WalletUtil::generatePrivateKey(phrase).privateKeyText.mid(2)}) {
+    for (const QString &secret : {phrase, kCreatePin, WalletUtil::generatePrivateKey(phrase).privateKeyText.mid(2)}) {
         EXPECT_FALSE(log.contains(secret));
         EXPECT_FALSE(database.contains(secret.toUtf8()));
         EXPECT_FALSE(store.contains(secret.toUtf8()));
@@ -117,7 +113,7 @@ TEST_F(CreateWalletTest, VerifiedPhraseNamedWithItsPinBecomesTheFirstWallet)
 TEST_F(CreateWalletTest, FurtherWalletAsksForNoPinAndKeepsTheStoredOne)
 {
     const QString first = run(WalletService::createWallet(phraseOfSeed(1), QStringLiteral("First")));
-    ASSERT_EQ(run(PinStore::storePin(kPin)), QString());
+    ASSERT_EQ(run(PinStore::storePin(kCreatePin)), QString());
     openHomeSeeded(2);
     ASSERT_TRUE(spinUntil([&] { return home()->selectedWallet().has_value(); }));
 
@@ -129,7 +125,7 @@ TEST_F(CreateWalletTest, FurtherWalletAsksForNoPinAndKeepsTheStoredOne)
     const QString second = WalletUtil::generatePrivateKey(phraseOfSeed(2)).address;
     EXPECT_EQ(walletRows(), (QList<QStringList>{{QStringLiteral("First"), first},
                                                 {WalletService::kDefaultName, second}}));
-    EXPECT_EQ(storedPin(), kPin);
+    EXPECT_EQ(storedPin(), kCreatePin);
     ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().size() == 2; }));
     EXPECT_EQ(home()->selectedWallet()->walletAddress, first) << "the new wallet is listed, not selected";
 }
@@ -141,7 +137,7 @@ TEST_F(CreateWalletTest, AddWalletChoiceLeadsOnAndIsForgottenWhenTheDialogCloses
     click(window->findChild<QWidget *>(QStringLiteral("convertShortcut")));
     ASSERT_EQ(topDialogTitle(), QStringLiteral("No Wallet Found"));
     tap(QStringLiteral("rightButton"));
-    auto *add = dialog<onboarding::AddWalletDialog>();
+    auto *add = dialog<AddWalletDialog>();
     ASSERT_NE(add, nullptr);
     EXPECT_TRUE(add->newWalletTile()->isSelected());
 
@@ -155,13 +151,13 @@ TEST_F(CreateWalletTest, AddWalletChoiceLeadsOnAndIsForgottenWhenTheDialogCloses
     EXPECT_EQ(home()->addWalletChoice(), 0);
 
     click(window->findChild<QWidget *>(QStringLiteral("addAccount")));
-    ASSERT_NE(dialog<onboarding::AddWalletDialog>(), nullptr);
-    EXPECT_TRUE(dialog<onboarding::AddWalletDialog>()->newWalletTile()->isSelected());
+    ASSERT_NE(dialog<AddWalletDialog>(), nullptr);
+    EXPECT_TRUE(dialog<AddWalletDialog>()->newWalletTile()->isSelected());
     tap(QStringLiteral("closeButton"));
     EXPECT_EQ(window->overlay()->top(), nullptr);
 
     startOnboarding(1);
-    EXPECT_NE(dialog<onboarding::ImportWalletDialog>(), nullptr);
+    EXPECT_NE(dialog<ImportWalletDialog>(), nullptr);
     EXPECT_EQ(home()->addWalletChoice(), 0);
     EXPECT_EQ(window->overlay()->depth(), 1) << "one onboarding dialog at a time";
 
@@ -341,7 +337,7 @@ TEST_F(CreateWalletTest, Renders)
 {
     openHomeSeeded(11);
     click(window->findChild<QWidget *>(QStringLiteral("addAccount")));
-    ASSERT_NE(dialog<onboarding::AddWalletDialog>(), nullptr);
+    ASSERT_NE(dialog<AddWalletDialog>(), nullptr);
     app_test::saveRender(*window, QStringLiteral("onboarding_add_wallet"));
     tap(QStringLiteral("nextButton"));
     ASSERT_NE(waitForDialog<CreateWalletDialog>(), nullptr);

@@ -16,12 +16,10 @@
 
 using app_test::flush;
 using app_test::spinUntil;
-using onboarding::ImportWalletDialog;
-using onboarding::WalletNameDialog;
 
 namespace {
 
-const QString kPin = QStringLiteral("271828");
+const QString kImportPin = QStringLiteral("271828");
 const QString kAbandon = QStringLiteral("abandon abandon abandon abandon abandon abandon abandon abandon abandon "
                                         "abandon abandon about");
 const QString kAbandonAddress = QStringLiteral("0x9858EfFD232B4033E47d90003D41EC34EcaEda94");
@@ -53,7 +51,7 @@ protected:
     void storeWalletAndPin()
     {
         run(WalletService::createWallet(kPhrase24, QStringLiteral("Stored")));
-        ASSERT_EQ(run(PinStore::storePin(kPin)), QString());
+        ASSERT_EQ(run(PinStore::storePin(kImportPin)), QString());
     }
     QList<bool> marks() const
     {
@@ -66,7 +64,7 @@ protected:
     QString errorLine() const { return importTab()->errorLine()->isVisible() ? importTab()->errorLine()->text() : QString(); }
 };
 
-QStringList words(const QString &phrase)
+QStringList phraseWords(const QString &phrase)
 {
     return phrase.split(QLatin1Char(' '));
 }
@@ -91,11 +89,11 @@ TEST_F(ImportWalletTest, KnownPhraseTypedWordByWordGivesItsAddressAndADuplicateI
     pressEnter(seedField(11));
 
     nameWallet(QStringLiteral("Known"));
-    typeOnSheet(QStringLiteral("Set PIN Code"), kPin);
-    typeOnSheet(QStringLiteral("Repeat PIN"), kPin);
+    typeOnSheet(QStringLiteral("Set PIN Code"), kImportPin);
+    typeOnSheet(QStringLiteral("Repeat PIN"), kImportPin);
     ASSERT_TRUE(spinUntil([&] { return window->overlay()->top() == nullptr && home()->wallets().size() == 1; }));
     EXPECT_EQ(walletRows(), (QList<QStringList>{{QStringLiteral("Known"), kAbandonAddress.toLower()}}));
-    EXPECT_EQ(storedPin(), kPin);
+    EXPECT_EQ(storedPin(), kImportPin);
 
     // The same phrase again: refused, and an empty import dialog instead.
     importUpToTheName(kAbandon);
@@ -111,7 +109,7 @@ TEST_F(ImportWalletTest, KnownPhraseTypedWordByWordGivesItsAddressAndADuplicateI
 
 TEST_F(ImportWalletTest, PasteFillsTheFieldsOnlyWhenTheTextSplitsIntoTheirNumberOfWords)
 {
-    const QStringList twelve = words(kAbandon);
+    const QStringList twelve = phraseWords(kAbandon);
     const QStringList empty12(12, QString());
     struct Case
     {
@@ -136,7 +134,7 @@ TEST_F(ImportWalletTest, PasteFillsTheFieldsOnlyWhenTheTextSplitsIntoTheirNumber
         {"beginnings of words", false, QStringLiteral("aban ab ab ab ab ab ab ab ab ab ab abo"),
          QStringLiteral("aban ab ab ab ab ab ab ab ab ab ab abo").split(QLatin1Char(' ')), true},
         {"capitals begin no list word", false, kAbandon.toUpper(), empty12, false},
-        {"24 words on the 24-word tab", true, kPhrase24, words(kPhrase24), false},
+        {"24 words on the 24-word tab", true, kPhrase24, phraseWords(kPhrase24), false},
         {"12 words on the 24-word tab", true, kAbandon, QStringList(24, QString()), false},
     };
     openHome();
@@ -149,7 +147,7 @@ TEST_F(ImportWalletTest, PasteFillsTheFieldsOnlyWhenTheTextSplitsIntoTheirNumber
         EXPECT_EQ(fieldTexts(), c.fields);
         EXPECT_EQ(errorLine(), c.error ? QStringLiteral("The seed phrase is wrong") : QString());
         EXPECT_EQ(importTab()->link()->text(), c.error ? QStringLiteral("Clear All") : QStringLiteral("Paste All"));
-        EXPECT_EQ(nextEnabled(), c.fields == twelve || c.fields == words(kPhrase24));
+        EXPECT_EQ(nextEnabled(), c.fields == twelve || c.fields == phraseWords(kPhrase24));
         back();
     }
 
@@ -175,7 +173,7 @@ TEST_F(ImportWalletTest, FormMarksFieldsAndEnablesNextOnlyAtRedraws)
 
     // Typing alone redraws nothing; the next redraw (here the screen's own
     // data) validates, and then "Next" is on.
-    const QStringList twelve = words(kAbandon);
+    const QStringList twelve = phraseWords(kAbandon);
     for (int i = 0; i < 12; ++i)
         typeInto(seedField(i), twelve[i]);
     EXPECT_FALSE(nextEnabled());
@@ -271,17 +269,17 @@ TEST_F(ImportWalletTest, FirstWalletWaitsForBothPinEntriesAndTheBackArrowGoesToA
         {"first sheet closed", [this] { closeSheet(QStringLiteral("Set PIN Code")); }, false},
         {"second sheet closed",
          [this] {
-             typeOnSheet(QStringLiteral("Set PIN Code"), kPin);
+             typeOnSheet(QStringLiteral("Set PIN Code"), kImportPin);
              closeSheet(QStringLiteral("Repeat PIN"));
          },
          false},
         {"a different repeat, then the same",
          [this] {
-             typeOnSheet(QStringLiteral("Set PIN Code"), kPin);
+             typeOnSheet(QStringLiteral("Set PIN Code"), kImportPin);
              typeOnSheet(QStringLiteral("Repeat PIN"), QStringLiteral("111111"));
              EXPECT_EQ(toastText(), QStringLiteral("PIN mismatch"));
              EXPECT_EQ(pinSheet()->dots()->filled(), 0);
-             typeOnSheet(QStringLiteral("Repeat PIN"), kPin);
+             typeOnSheet(QStringLiteral("Repeat PIN"), kImportPin);
          },
          true},
     };
@@ -305,7 +303,7 @@ TEST_F(ImportWalletTest, FirstWalletWaitsForBothPinEntriesAndTheBackArrowGoesToA
         }
         ASSERT_TRUE(spinUntil([&] { return window->overlay()->top() == nullptr; }));
         EXPECT_EQ(walletRows(), (QList<QStringList>{{QStringLiteral("Pinned"), kAbandonAddress.toLower()}}));
-        EXPECT_EQ(storedPin(), kPin);
+        EXPECT_EQ(storedPin(), kImportPin);
     }
 }
 
@@ -328,7 +326,7 @@ TEST_F(ImportWalletTest, NameIsStoredAsTypedWithCapitalFirstLettersAndANewAvatar
     nameWallet(QStringLiteral("my  main wallet "));
     ASSERT_TRUE(spinUntil([&] { return window->overlay()->top() == nullptr && walletRows().size() == 2; }));
     EXPECT_EQ(walletRows().at(1), (QStringList{QStringLiteral("My  Main Wallet "), kAbandonAddress.toLower()}));
-    EXPECT_EQ(storedPin(), kPin);
+    EXPECT_EQ(storedPin(), kImportPin);
 }
 
 TEST_F(ImportWalletTest, FirstWalletWhosePinCannotBeStoredIsRemovedAgain)
@@ -341,12 +339,12 @@ TEST_F(ImportWalletTest, FirstWalletWhosePinCannotBeStoredIsRemovedAgain)
     ASSERT_TRUE(QDir().mkdir(storage().filePath()));
 
     nameWallet(QStringLiteral("Main"));
-    typeOnSheet(QStringLiteral("Set PIN Code"), kPin);
-    typeOnSheet(QStringLiteral("Repeat PIN"), kPin);
+    typeOnSheet(QStringLiteral("Set PIN Code"), kImportPin);
+    typeOnSheet(QStringLiteral("Repeat PIN"), kImportPin);
     ASSERT_TRUE(spinUntil([&] { return dialog<ImportWalletDialog>() != nullptr; }));
     EXPECT_TRUE(toastText().startsWith(QStringLiteral("Storing the PIN failed"))) << toastText().toStdString();
-    EXPECT_FALSE(toastText().contains(kPin));
-    EXPECT_FALSE(log.contains(kPin));
+    EXPECT_FALSE(toastText().contains(kImportPin));
+    EXPECT_FALSE(log.contains(kImportPin));
     EXPECT_TRUE(walletRows().isEmpty()) << "no wallet without its PIN";
     EXPECT_FALSE(storage().contains(LocalStorageService::kPasswordKey));
     EXPECT_TRUE(spinUntil([&] { return home()->wallets().isEmpty() && !home()->selectedWallet(); }));
@@ -357,7 +355,7 @@ TEST_F(ImportWalletTest, Renders)
 {
     openHome();
     openImport();
-    const QStringList twelve = words(kAbandon);
+    const QStringList twelve = phraseWords(kAbandon);
     for (int i = 0; i < 5; ++i)
         typeInto(seedField(i), twelve[i]);
     typeInto(seedField(5), QStringLiteral("abx"));

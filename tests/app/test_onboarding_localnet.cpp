@@ -11,8 +11,8 @@ using app_test::spinUntil;
 
 namespace {
 
-constexpr int kSettleMs = 90000;
-const QString kPin = QStringLiteral("314159");
+constexpr int kOnboardingSettleMs = 90000;
+const QString kLocalnetPin = QStringLiteral("314159");
 
 using ImportOnLocalNetworkTest = app_test::WithOnboarding<app_test::LocalHomeTest>;
 
@@ -29,12 +29,12 @@ TEST_F(ImportOnLocalNetworkTest, FundedPhrasePastedAndNamedShowsItsBalances)
     db->onReady();
 
     startOnboarding(1);
-    ASSERT_NE(waitForDialog<onboarding::ImportWalletDialog>(), nullptr);
+    ASSERT_NE(waitForDialog<ImportWalletDialog>(), nullptr);
     paste(net.phrase());
     tap(QStringLiteral("nextButton"));
     nameWallet(QStringLiteral("Funded"));
-    typeOnSheet(QStringLiteral("Set PIN Code"), kPin);
-    typeOnSheet(QStringLiteral("Repeat PIN"), kPin);
+    typeOnSheet(QStringLiteral("Set PIN Code"), kLocalnetPin);
+    typeOnSheet(QStringLiteral("Repeat PIN"), kLocalnetPin);
 
     ASSERT_TRUE(spinUntil([&] { return window->overlay()->top() == nullptr && controller()->selectedWallet(); }));
     EXPECT_EQ(controller()->selectedWallet()->walletAddress, net.fundedAddress());
@@ -46,11 +46,11 @@ TEST_F(ImportOnLocalNetworkTest, FundedPhrasePastedAndNamedShowsItsBalances)
     ASSERT_TRUE(spinUntil([&] {
         AssetItem *brvn = assetItem(view, QStringLiteral("BRVN"));
         return brvn && brvn->row().hasBalance;
-    }, kSettleMs));
+    }, kOnboardingSettleMs));
     EXPECT_EQ(assetItem(view, QStringLiteral("BRVN"))->row().balance, brvnOnChain);
     AssetItem *coin = view->assetView()->items().first();
-    ASSERT_TRUE(spinUntil([&] { return coin->row().hasBalance; }, kSettleMs));
+    ASSERT_TRUE(spinUntil([&] { return coin->row().hasBalance; }, kOnboardingSettleMs));
     EXPECT_NE(coin->row().balance.toDouble(), 0.0);
     ASSERT_EQ(view->walletView()->cards().size(), 1);
-    ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().at(0)->balance().toDouble() > 0; }, kSettleMs));
+    ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().at(0)->balance().toDouble() > 0; }, kOnboardingSettleMs));
 }

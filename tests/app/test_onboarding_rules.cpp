@@ -7,9 +7,8 @@
 #include "app/modules/home/onboarding/VerifyTiles.h"
 #include "app/modules/home/onboarding/WalletNameDialog.h"
 
-using onboarding::OnboardingRandom;
-using onboarding::pickTiles;
-using onboarding::splitPastedPhrase;
+using onboarding_tiles::pickTiles;
+using onboarding_phrase::splitPastedPhrase;
 
 namespace {
 
@@ -37,7 +36,7 @@ TEST(VerifyTiles, AskedWordAmongDistinctWordsOfThePhraseAsManyAsItHasUpToNine)
         for (quint32 seed = 0; seed < 40; ++seed) {
             OnboardingRandom random = OnboardingRandom::seededForTests(seed);
             for (int index = 0; index < phrase.size(); ++index) {
-                const QList<onboarding::VerifyTile> tiles = pickTiles(phrase, index, random);
+                const QList<onboarding_tiles::VerifyTile> tiles = pickTiles(phrase, index, random);
                 QSet<QString> shown;
                 for (const auto &tile : tiles) {
                     EXPECT_TRUE(phrase.contains(tile.word)) << c.phrase;
@@ -58,7 +57,7 @@ TEST(VerifyTiles, OrderIsShuffled)
     OnboardingRandom random = OnboardingRandom::seededForTests(9);
     QSet<int> askedAt;
     for (int round = 0; round < 50; ++round) {
-        const QList<onboarding::VerifyTile> tiles = pickTiles(phrase, 0, random);
+        const QList<onboarding_tiles::VerifyTile> tiles = pickTiles(phrase, 0, random);
         for (int i = 0; i < tiles.size(); ++i)
             if (tiles[i].word == phrase[0])
                 askedAt.insert(i);
@@ -115,7 +114,7 @@ TEST(WalletName, FirstLettersOfWordsBecomeCapitalsAndNothingElseChanges)
         {QStringLiteral("eBay 2nd"), QStringLiteral("EBay 2nd")},
         {QStringLiteral("ünïcode name"), QStringLiteral("Ünïcode Name")},
     };
-    onboarding::WordCapitals capitals;
+    WordCapitals capitals;
     for (const auto &[typed, shown] : cases) {
         QString text = typed;
         int pos = static_cast<int>(text.size());

@@ -45,8 +45,8 @@ using RightPane = SettingController::RightPane;
 
 namespace {
 
-const QString kPin = QStringLiteral("042917");
-const QString kPhrase24 = QStringLiteral(
+const QString kSettingPin = QStringLiteral("042917");
+const QString kSettingPhrase24 = QStringLiteral(
     "umbrella tomorrow void come effort suffer camp survey warrior heavy shoot primary "
     "clutch crush open amazing screen patrol group space point exist slush unfold");
 const QString kPhrase12 = QStringLiteral(
@@ -69,7 +69,7 @@ protected:
         EXPECT_TRUE(address.startsWith(QStringLiteral("0x"))) << address.toStdString();
         return address;
     }
-    void storePin(const QString &pin = kPin) { ASSERT_EQ(run(PinStore::storePin(pin)), QString()); }
+    void storePin(const QString &pin = kSettingPin) { ASSERT_EQ(run(PinStore::storePin(pin)), QString()); }
     std::optional<QString> storedPin() { return run(PinStore::readPin()); }
 
     // "/setting" pushed over "/home", as the home screen opens it; waits
@@ -110,7 +110,7 @@ protected:
     void revealPhrase(int row)
     {
         click(rowButton(row, QStringLiteral("revealPhrase")));
-        typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+        typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
         ASSERT_TRUE(spinUntil([this] { return controller()->showPhrase() && !window->overlay()->top(); }));
         flush();
     }
@@ -129,7 +129,7 @@ QString labelText(QWidget *w, const QString &name)
     return label ? label->text() : QStringLiteral("<missing>");
 }
 
-QString headerTitle(QWidget *pane)
+QString paneHeaderTitle(QWidget *pane)
 {
     auto *header = pane ? pane->findChild<ui::Header *>() : nullptr;
     auto *title = header ? qobject_cast<QLabel *>(header->titleWidget()) : nullptr;
@@ -207,7 +207,7 @@ TEST_F(SettingTest, PanesFollowTheMenuAndTheAboutPane)
 
     tap(QStringLiteral("aboutEntry"));
     ASSERT_NE(qobject_cast<AboutView *>(view()->leftPane()), nullptr);
-    EXPECT_EQ(headerTitle(view()->leftPane()), QStringLiteral("About"));
+    EXPECT_EQ(paneHeaderTitle(view()->leftPane()), QStringLiteral("About"));
     EXPECT_EQ(view()->leftPane()->findChild<ui::Header *>()->backButton(), nullptr);
 
     tap(QStringLiteral("privacyEntry"));
@@ -251,33 +251,33 @@ TEST_F(SettingTest, PinChangeStoresOnlyANewPinTypedTwice)
     const QList<Case> cases{
         {"changed",
          [&] {
-             typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+             typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
              typeOnSheet(QStringLiteral("Set PIN Code"), newPin);
              typeOnSheet(QStringLiteral("Repeat PIN"), newPin);
          },
          newPin},
-        {"check closed", [this] { closeSheet(QStringLiteral("Enter Your Pin")); }, kPin},
+        {"check closed", [this] { closeSheet(QStringLiteral("Enter Your Pin")); }, kSettingPin},
         {"new PIN closed",
          [this] {
-             typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+             typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
              closeSheet(QStringLiteral("Set PIN Code"));
          },
-         kPin},
+         kSettingPin},
         {"different repeat, then closed",
          [&] {
-             typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+             typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
              typeOnSheet(QStringLiteral("Set PIN Code"), newPin);
              typeOnSheet(QStringLiteral("Repeat PIN"), QStringLiteral("111111"));
              EXPECT_EQ(toastText(), QStringLiteral("PIN mismatch"));
              EXPECT_EQ(pinSheet()->dots()->filled(), 0) << "the repeat sheet stays, emptied";
              closeSheet(QStringLiteral("Repeat PIN"));
          },
-         kPin},
+         kSettingPin},
     };
     createWallet(kPhrase12, QStringLiteral("Main"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        storePin(kPin);
+        storePin(kSettingPin);
         openSettings();
         tap(QStringLiteral("changePinEntry"));
         c.steps();
@@ -300,7 +300,7 @@ TEST_F(SettingTest, PinChangeStoresOnlyANewPinTypedTwice)
 
 TEST_F(SettingTest, PhraseOf24WordsInPairsAcrossTheMiddleCopiedWithItsToast)
 {
-    createWallet(kPhrase24, QStringLiteral("Savings"));
+    createWallet(kSettingPhrase24, QStringLiteral("Savings"));
     storePin();
     testing_support::LogCapture log;
     openSettings();
@@ -315,10 +315,10 @@ TEST_F(SettingTest, PhraseOf24WordsInPairsAcrossTheMiddleCopiedWithItsToast)
     revealPhrase(0);
     auto *pane = qobject_cast<ShowSRPView *>(view()->rightPane());
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(headerTitle(pane), QStringLiteral("Your 24 Word Phrase"));
+    EXPECT_EQ(paneHeaderTitle(pane), QStringLiteral("Your 24 Word Phrase"));
     EXPECT_TRUE(labelText(pane, QStringLiteral("warning")).contains(QStringLiteral("24 words down")));
 
-    const QStringList words = kPhrase24.split(QLatin1Char(' '));
+    const QStringList words = kSettingPhrase24.split(QLatin1Char(' '));
     // Every cell is as wide as the widest "12. <word>" plus 4 %w.
     const QFontMetricsF metrics(brevane_theme::theme().text(brevane_theme::TextRole::labelMedium).font());
     qreal widest = 0;
@@ -348,7 +348,7 @@ TEST_F(SettingTest, PhraseOf24WordsInPairsAcrossTheMiddleCopiedWithItsToast)
     QWidget *copy = pane->findChild<QWidget *>(QStringLiteral("copyPhrase"));
     pane->findChild<QScrollArea *>()->ensureWidgetVisible(copy); // below the words: scrolled to
     click(copy);
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), kPhrase24);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), kSettingPhrase24);
     EXPECT_EQ(toastText(), QStringLiteral("24 word phrase copied to clipboard"));
 
     // Cells only grow: a 12-word phrase of narrower words keeps the width.
@@ -361,17 +361,17 @@ TEST_F(SettingTest, PhraseOf24WordsInPairsAcrossTheMiddleCopiedWithItsToast)
     revealPhrase(1);
     pane = qobject_cast<ShowSRPView *>(view()->rightPane());
     ASSERT_NE(pane, nullptr);
-    EXPECT_EQ(headerTitle(pane), QStringLiteral("Your 12 Word Phrase"));
+    EXPECT_EQ(paneHeaderTitle(pane), QStringLiteral("Your 12 Word Phrase"));
     EXPECT_EQ(controller()->wordCellWidth(), wide);
     EXPECT_EQ(pane->leftColumn().value(0)->width(), qRound(wide));
 
-    for (const QString &word : {kPhrase24, kPhrase12, QStringLiteral("umbrella"), QStringLiteral("warrior")})
+    for (const QString &word : {kSettingPhrase24, kPhrase12, QStringLiteral("umbrella"), QStringLiteral("warrior")})
         EXPECT_FALSE(log.contains(word)) << word.toStdString();
 }
 
 TEST_F(SettingTest, RevealedPhraseLeavesTheControllerWithItsPane)
 {
-    createWallet(kPhrase24, QStringLiteral("Savings"));
+    createWallet(kSettingPhrase24, QStringLiteral("Savings"));
     createWallet(kPhrase12, QStringLiteral("Main"));
     storePin();
     openSettings();
@@ -395,7 +395,7 @@ TEST_F(SettingTest, RevealedPhraseLeavesTheControllerWithItsPane)
         SCOPED_TRACE(c.name);
         tap(QStringLiteral("srpEntry"));
         revealPhrase(0);
-        ASSERT_EQ(controller()->phrase(), kPhrase24);
+        ASSERT_EQ(controller()->phrase(), kSettingPhrase24);
         c.action();
         EXPECT_FALSE(controller()->showPhrase());
         EXPECT_EQ(controller()->phrase(), QString());
@@ -422,7 +422,7 @@ TEST_F(SettingTest, RevealedPhraseLeavesTheControllerWithItsPane)
 
 TEST_F(SettingTest, WrongOrClosedPinShowsNoPhrase)
 {
-    createWallet(kPhrase24, QStringLiteral("Savings"));
+    createWallet(kSettingPhrase24, QStringLiteral("Savings"));
     storePin();
     testing_support::LogCapture log;
     openSettings();
@@ -443,7 +443,7 @@ TEST_F(SettingTest, WrongOrClosedPinShowsNoPhrase)
     run(controller()->getWalletList());
     flush();
     click(rowButton(0, QStringLiteral("revealPhrase")));
-    typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+    typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
     ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("Setting :: Show Phrase Error")); }));
     flush();
     EXPECT_EQ(view()->rightPane(), nullptr);
@@ -452,7 +452,7 @@ TEST_F(SettingTest, WrongOrClosedPinShowsNoPhrase)
 
 TEST_F(SettingTest, RemovingOneOfTwoWalletsKeepsTheScreenAndTheStore)
 {
-    createWallet(kPhrase24, QStringLiteral("Savings"));
+    createWallet(kSettingPhrase24, QStringLiteral("Savings"));
     createWallet(kPhrase12, QStringLiteral("Main"));
     storePin();
     storage().write(QStringLiteral("SELECTED_CHAIN_ID"), 137);
@@ -479,7 +479,7 @@ TEST_F(SettingTest, RemovingOneOfTwoWalletsKeepsTheScreenAndTheStore)
 
     click(rowButton(0, QStringLiteral("deleteWallet")));
     clickInTopLayer(QStringLiteral("rightButton"));
-    typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+    typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
     ASSERT_TRUE(spinUntil([this] { return controller()->wallets().size() == 1; }));
     flush();
     EXPECT_EQ(walletRowCount(), 1);
@@ -489,7 +489,7 @@ TEST_F(SettingTest, RemovingOneOfTwoWalletsKeepsTheScreenAndTheStore)
     EXPECT_EQ(rows(QStringLiteral("SELECT walletId FROM balance")), QList<QStringList>{{"2"}});
     EXPECT_EQ(nav().routeStack(), (QStringList{QStringLiteral("/home"), QStringLiteral("/setting")}));
     EXPECT_EQ(window->overlay()->top(), nullptr) << "the loading dialog is closed";
-    EXPECT_EQ(storedPin(), kPin);
+    EXPECT_EQ(storedPin(), kSettingPin);
     EXPECT_EQ(storage().read(QStringLiteral("SELECTED_CHAIN_ID")), QJsonValue(137));
 }
 
@@ -504,7 +504,7 @@ TEST_F(SettingTest, RemovingTheLastOrAllWalletsErasesTheStoreAndStartsOverAtHome
     for (const Case &c : {Case{"last wallet", 1, "deleteWallet"}, Case{"all wallets", 2, "removeAllWallets"}}) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM wallet"));
-        createWallet(kPhrase24, QStringLiteral("Savings"));
+        createWallet(kSettingPhrase24, QStringLiteral("Savings"));
         if (c.wallets > 1)
             createWallet(kPhrase12, QStringLiteral("Main"));
         storePin();
@@ -518,7 +518,7 @@ TEST_F(SettingTest, RemovingTheLastOrAllWalletsErasesTheStoreAndStartsOverAtHome
         const QString button = QString::fromLatin1(c.button);
         click(button == QStringLiteral("deleteWallet") ? rowButton(0, button) : named(button));
         clickInTopLayer(QStringLiteral("rightButton"));
-        typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+        typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
         ASSERT_TRUE(spinUntil([this] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
         flush();
         EXPECT_EQ(window->overlay()->top(), nullptr);
@@ -555,7 +555,7 @@ TEST_F(SettingTest, FailedRemovalKeepsTheStoreAndTheRouteAndSaysSo)
         SCOPED_TRACE(std::string(c.button) + " " + c.refusingTable);
         exec(QStringLiteral("DELETE FROM wallet"));
         exec(QStringLiteral("DELETE FROM balance"));
-        createWallet(kPhrase24, QStringLiteral("Savings"));
+        createWallet(kSettingPhrase24, QStringLiteral("Savings"));
         const QString walletId = rows(QStringLiteral("SELECT id FROM wallet")).value(0).value(0);
         run(db->updateBalance(QStringLiteral("1"), walletId, QStringLiteral("2.5"), QStringLiteral("9898"), false));
         storePin();
@@ -569,7 +569,7 @@ TEST_F(SettingTest, FailedRemovalKeepsTheStoreAndTheRouteAndSaysSo)
         const QString name = QString::fromLatin1(c.button);
         click(name == QStringLiteral("deleteWallet") ? rowButton(0, name) : named(name));
         clickInTopLayer(QStringLiteral("rightButton"));
-        typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+        typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
         ASSERT_TRUE(spinUntil([this] { return !toastText().isEmpty(); }));
         flush();
         EXPECT_EQ(toastText(), QString::fromLatin1(c.toast)) << "the store's own text goes to the log only";
@@ -580,7 +580,7 @@ TEST_F(SettingTest, FailedRemovalKeepsTheStoreAndTheRouteAndSaysSo)
         EXPECT_EQ(count("wallet"), QList<QStringList>{{"1"}});
         EXPECT_EQ(count("balance"), QList<QStringList>{{"1"}});
         EXPECT_EQ(walletRowCount(), 1);
-        EXPECT_EQ(storedPin(), kPin);
+        EXPECT_EQ(storedPin(), kSettingPin);
         EXPECT_EQ(storage().read(QStringLiteral("SELECTED_CHAIN_ID")), QJsonValue(137));
         EXPECT_EQ(storeFile().value(QStringLiteral("SELECTED_CHAIN_ID")), QJsonValue(137));
         window.reset();
@@ -594,7 +594,7 @@ TEST_F(SettingTest, FailedRemovalKeepsTheStoreAndTheRouteAndSaysSo)
 // over at home as after any removal of every wallet.
 TEST_F(SettingTest, RemovedWalletsWhoseStoreCannotBeErasedStillStartOver)
 {
-    createWallet(kPhrase24, QStringLiteral("Savings"));
+    createWallet(kSettingPhrase24, QStringLiteral("Savings"));
     storePin();
     openSettings();
     tap(QStringLiteral("srpEntry"));
@@ -605,7 +605,7 @@ TEST_F(SettingTest, RemovedWalletsWhoseStoreCannotBeErasedStillStartOver)
     testing_support::LogCapture log;
     click(named(QStringLiteral("removeAllWallets")));
     clickInTopLayer(QStringLiteral("rightButton"));
-    typeOnSheet(QStringLiteral("Enter Your Pin"), kPin);
+    typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
     ASSERT_TRUE(spinUntil([this] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
     flush();
     EXPECT_TRUE(toastText().startsWith(QStringLiteral("Your wallets were removed, but the PIN and settings could not yet be erased")))
@@ -622,7 +622,7 @@ TEST_F(SettingTest, Renders)
 {
     const QString appVersion = QCoreApplication::applicationVersion();
     QCoreApplication::setApplicationVersion(QStringLiteral(WALLET_VERSION));
-    createWallet(kPhrase24, QStringLiteral("Savings"));
+    createWallet(kSettingPhrase24, QStringLiteral("Savings"));
     createWallet(testing_support::LocalNetwork::kPhrase, QString());
     storePin();
     openSettings();

@@ -30,14 +30,14 @@ using flows::WriteOutcome;
 
 namespace {
 
-const QString kPin = QStringLiteral("135790");
+const QString kWritePin = QStringLiteral("135790");
 const QString kKey = QStringLiteral("0x4c0883a69102937d6231471b5dbb6204fe5129617082792ae468d01a3f362318");
-const QString kAddress = QStringLiteral("0x2c7536e3605d9c16a7a3d7b1898e529396a65c23");
-const QString kHash = QStringLiteral("0x") + QString(64, QLatin1Char('c'));
+const QString kWriteAddress = QStringLiteral("0x2c7536e3605d9c16a7a3d7b1898e529396a65c23");
+const QString kWriteHash = QStringLiteral("0x") + QString(64, QLatin1Char('c'));
 
-QCoro::Task<std::optional<QString>> storedPin()
+QCoro::Task<std::optional<QString>> writeStoredPin()
 {
-    co_return kPin;
+    co_return kWritePin;
 }
 QCoro::Task<QString> answerText(QString text)
 {
@@ -68,12 +68,12 @@ class SignedWriteFlowTest : public app_test::StoreAppTest
 protected:
     SignedWriteFlowTest()
     {
-        PasswordManager::instance().setStoredPinSource(&storedPin);
+        PasswordManager::instance().setStoredPinSource(&writeStoredPin);
         eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(1), std::chrono::minutes(10)});
         openWindow();
         const Encryption encryption(InstallSettings::instance().installationSecretKey());
-        const QString encrypted = run(encryption.encrypt(kKey, kAddress));
-        const qint64 id = run(db->addNewWallet(QStringLiteral("W"), kAddress, QStringLiteral("p"), encrypted, QStringLiteral("x")));
+        const QString encrypted = run(encryption.encrypt(kKey, kWriteAddress));
+        const qint64 id = run(db->addNewWallet(QStringLiteral("W"), kWriteAddress, QStringLiteral("p"), encrypted, QStringLiteral("x")));
         wallet = run(db->getAllWallets()).value(0);
         EXPECT_EQ(wallet.id, id);
     }
@@ -100,7 +100,7 @@ protected:
         };
         w.confirmation = [this](double fee, std::function<void()> confirm) {
             shownFees << fee;
-            auto *view = new ui::SendConfirmationView({QStringLiteral("1"), QString::number(fee), kAddress, kAddress,
+            auto *view = new ui::SendConfirmationView({QStringLiteral("1"), QString::number(fee), kWriteAddress, kWriteAddress,
                                                        QStringLiteral("BRV"), QStringLiteral("BRV")},
                                                       std::move(confirm), {});
             return window->overlay()->push(view, {});
@@ -108,9 +108,9 @@ protected:
         w.write = [this](QString key, BigInt chainId) {
             keys << key;
             chainIds << chainId;
-            return answerText(kHash);
+            return answerText(kWriteHash);
         };
-        w.record = flows::TrxRecord{QStringLiteral("1"), false, kAddress, kAddress, QStringLiteral("1")};
+        w.record = flows::TrxRecord{QStringLiteral("1"), false, kWriteAddress, kWriteAddress, QStringLiteral("1")};
         return w;
     }
 
@@ -127,7 +127,7 @@ protected:
             if (auto *view = top<ui::SendConfirmationView>())
                 view->confirmButton()->click();
             if (auto *sheet = top<ui::PinSheet>())
-                for (QChar digit : kPin)
+                for (QChar digit : kWritePin)
                     sheet->typeDigit(QString(digit));
             flush();
         }
@@ -238,13 +238,13 @@ TEST_F(SignedWriteFlowTest, ReceiptEnds)
         const WriteOutcome outcome = runConfirmed(w);
         EXPECT_EQ(outcome.end, WriteOutcome::End::Sent);
         if (c.replaced)
-            flows::stopReceiptPoll(kHash.toUpper().replace(QStringLiteral("0X"), QStringLiteral("0x")));
+            flows::stopReceiptPoll(kWriteHash.toUpper().replace(QStringLiteral("0X"), QStringLiteral("0x")));
         ASSERT_TRUE(spinUntil([&] { return eth::ReceiptPoller::shared().openCount() == 0; }));
         flush();
-        EXPECT_EQ(stored(), (QList<QStringList>{{kHash, "0.000021", c.rowStatus}})) << c.status;
+        EXPECT_EQ(stored(), (QList<QStringList>{{kWriteHash, "0.000021", c.rowStatus}})) << c.status;
         EXPECT_EQ(told, c.told) << c.status;
         const ui::ToastWidget *toast = BrevaneToast::current();
-        EXPECT_EQ(toast && toast->message() == flows::stillPendingText(kHash), c.pendingToast) << c.status;
+        EXPECT_EQ(toast && toast->message() == flows::stillPendingText(kWriteHash), c.pendingToast) << c.status;
         if (c.pendingToast && toast)
             EXPECT_TRUE(toast->message().contains(QStringLiteral("0xcccccc...cccccccc")))
                 << "the toast names its transaction: " << toast->message().toStdString();
@@ -256,7 +256,7 @@ TEST_F(SignedWriteFlowTest, ReplacementStepsBeforeTheKeyAndItsOwnRow)
     // A replacement (PIN alone) marks its original before the key is
     // decrypted, stores the fee and nonce it was given, and no row when the
     // write fails.
-    for (const QString &answer : {kHash, QStringLiteral("Cancel Error: nonce too low")}) {
+    for (const QString &answer : {kWriteHash, QStringLiteral("Cancel Error: nonce too low")}) {
         exec(QStringLiteral("DELETE FROM coinTrx"));
         QStringList steps;
         flows::SignedWrite w = write();
@@ -275,8 +275,8 @@ TEST_F(SignedWriteFlowTest, ReplacementStepsBeforeTheKeyAndItsOwnRow)
         EXPECT_EQ(steps, (QStringList{"mark", "write"}));
         EXPECT_EQ(outcome.result, answer);
         const QList<QStringList> rows = this->rows(QStringLiteral("SELECT hash, fee, nonce, status FROM coinTrx"));
-        if (answer == kHash)
-            EXPECT_EQ(rows, (QList<QStringList>{{kHash, "0.000042", "7", "0"}}));
+        if (answer == kWriteHash)
+            EXPECT_EQ(rows, (QList<QStringList>{{kWriteHash, "0.000042", "7", "0"}}));
         else
             EXPECT_TRUE(rows.isEmpty()) << rows.value(0).join(',').toStdString();
     }
@@ -299,7 +299,7 @@ TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
     };
     const Case cases[] = {
         {"another chain", "0x89", Reply::rawHash(), "The node serves chain 137, not chain 9898", false, false},
-        {"another hash", "0x26aa", Reply::result(kHash), "may have been sent", true, true},
+        {"another hash", "0x26aa", Reply::result(kWriteHash), "may have been sent", true, true},
         {"a megabyte of error", "0x26aa", Reply::nodeError(-32000, huge), "characters in all)", false, true},
     };
     for (const Case &c : cases) {
@@ -320,7 +320,7 @@ TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
         w.chain.primaryRPCUrl = node.url();
         w.confirmation = {};
         w.write = [url = node.url()](QString key, BigInt chainId) {
-            return WalletUtil::transferCoin(kAddress, kAddress, key, QStringLiteral("1"), url, chainId);
+            return WalletUtil::transferCoin(kWriteAddress, kWriteAddress, key, QStringLiteral("1"), url, chainId);
         };
         testing_support::LogCapture log;
         const WriteOutcome outcome = runConfirmed(w);

@@ -23,7 +23,7 @@ using app_test::spinUntil;
 
 namespace {
 
-const QString kPin = QStringLiteral("042917");
+const QString kSplashPin = QStringLiteral("042917");
 
 QJsonObject legacyRecord(const QString &name, const QString &address)
 {
@@ -60,7 +60,7 @@ protected:
     {
         run(db->addNewWallet(QStringLiteral("Main"), address, QStringLiteral("m"), QStringLiteral("k"), QStringLiteral("p")));
     }
-    void storePin() { ASSERT_EQ(run(PinStore::storePin(kPin)), QString()); }
+    void storePin() { ASSERT_EQ(run(PinStore::storePin(kSplashPin)), QString()); }
 
     void closePinSheet()
     {
@@ -217,7 +217,7 @@ TEST_F(SplashTest, RightPinGoesHome)
     addWallet(QStringLiteral("0x00000000000000000000000000000000000000e1"));
     storePin();
     openSplash();
-    typePin(kPin);
+    typePin(kSplashPin);
     spinUntil([this] { return nav().currentRoute() == QStringLiteral("/home"); });
     EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
     EXPECT_EQ(window->overlay()->top(), nullptr);

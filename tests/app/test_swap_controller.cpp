@@ -17,7 +17,7 @@ using app_test::spinUntil;
 using swap_test::kBrvn;
 using swap_test::kWbrv;
 using swap_test::ScriptedSwap;
-using swap_test::units;
+using swap_test::swapUnits;
 
 namespace {
 
@@ -65,12 +65,12 @@ TEST_F(SwapControllerTest, PaySideEditsAndTheirQuotes)
     };
     const QList<Case> cases = {
         {"balance short: no quote", "0.5", "1", std::nullopt, false, "Insufficient BRV balance", false, "", "0", 0},
-        {"quote of 25", "100", "10", units("25"), true, "Swap", true, "25.0000", "24.8750", 2.5},
-        {"below the threshold", "100", "10", units("0.0000000005"), true, "Insufficient liquidity for this trade.", false,
+        {"quote of 25", "100", "10", swapUnits("25"), true, "Swap", true, "25.0000", "24.8750", 2.5},
+        {"below the threshold", "100", "10", swapUnits("0.0000000005"), true, "Insufficient liquidity for this trade.", false,
          "0.0000", "0.0000", 0.00000000005},
         {"no answer", "100", "10", std::nullopt, true, "Insufficient liquidity for this trade.", false, "0.0000", "0.0000", 0},
-        {"just above it", "100", "10", units("0.000000002"), true, "Swap", true, "0.0000", "0.0000", 0.0000000002},
-        {"balance equal to the amount", "10", "10", units("1"), true, "Swap", true, "1.0000", "0.9950", 0.1},
+        {"just above it", "100", "10", swapUnits("0.000000002"), true, "Swap", true, "0.0000", "0.0000", 0.0000000002},
+        {"balance equal to the amount", "10", "10", swapUnits("1"), true, "Swap", true, "1.0000", "0.9950", 0.1},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -111,7 +111,7 @@ TEST_F(SwapControllerTest, ReceiveSideComparesTheBalanceWithTheQuote)
         c->setNormal();
         c->onReceiveTextChange("25");
         EXPECT_EQ(c->editMode(), 2);
-        quoteAnswered(1, units("10"));
+        quoteAnswered(1, swapUnits("10"));
         EXPECT_EQ(c->payText(), "10.0000");
         EXPECT_EQ(c->limitText(), "10.0500"); // maximum pay
         EXPECT_DOUBLE_EQ(c->rate(), 2.5);
@@ -136,11 +136,11 @@ TEST_F(SwapControllerTest, AQuoteForAnEarlierEditSideOrPairIsDropped)
     c->payTimer().fireNow();
     ASSERT_TRUE(spinUntil([this] { return scripted->quotes.size() == 1; }));
     c->onPayTextChange("20"); // a later edit while the first quote runs
-    scripted->answer(0, units("25"));
+    scripted->answer(0, swapUnits("25"));
     flush();
     EXPECT_EQ(c->receiveText(), "");
     EXPECT_FALSE(c->canSwap());
-    quoteAnswered(0, units("50"));
+    quoteAnswered(0, swapUnits("50"));
     EXPECT_EQ(c->receiveText(), "50.0000");
 
     // Another side edited while a pay quote runs.
@@ -148,7 +148,7 @@ TEST_F(SwapControllerTest, AQuoteForAnEarlierEditSideOrPairIsDropped)
     c->payTimer().fireNow();
     ASSERT_TRUE(spinUntil([this] { return scripted->quotes.size() == 3; }));
     c->onReceiveTextChange("7");
-    scripted->answer(2, units("75"));
+    scripted->answer(2, swapUnits("75"));
     flush();
     EXPECT_EQ(c->receiveText(), "7");
 
@@ -156,7 +156,7 @@ TEST_F(SwapControllerTest, AQuoteForAnEarlierEditSideOrPairIsDropped)
     c->receiveTimer().fireNow();
     ASSERT_TRUE(spinUntil([this] { return scripted->quotes.size() == 4; }));
     c->onChangeBetween();
-    scripted->answer(3, units("3"));
+    scripted->answer(3, swapUnits("3"));
     flush();
     EXPECT_EQ(c->payText(), "");
     EXPECT_EQ(c->payAsset()->ticker, "BRVN");
@@ -248,7 +248,7 @@ TEST_F(SwapControllerTest, EachTradeSendsItsOperationWithTheShownBound)
     setBalance(wallet, "BRV", "100");
     setBalance(wallet, "BRVN", "100");
     setBalance(wallet, "WBRV", "100");
-    scripted->allowance = units("1000000");
+    scripted->allowance = swapUnits("1000000");
     struct Case {
         const char *pay, *receive;
         int side;
@@ -257,12 +257,12 @@ TEST_F(SwapControllerTest, EachTradeSendsItsOperationWithTheShownBound)
         QString sent;
     };
     const QList<Case> cases = {
-        {"BRV", "BRVN", 0, "10", units("25"), "swapECoinToToken " + kWbrv + " 10 24.8750 " + kBrvn},
-        {"BRV", "BRVN", 1, "25", units("10"), "swapCoinToEToken " + kWbrv + " 10.0500 25 " + kBrvn},
-        {"BRVN", "BRV", 0, "2.5", units("0.1234567"), "swapETokenToCoin " + kBrvn + " 2.5 0.1228 " + kWbrv},
-        {"BRVN", "BRV", 1, "0.5", units("10"), "swapTokenToECoin " + kBrvn + " 10.0500 0.5 " + kWbrv},
-        {"BRVN", "WBRV", 0, "1.000000000000000001", units("0.05"), "swapETokenToToken " + kBrvn + " 1.000000000000000001 0.0498 " + kWbrv},
-        {"WBRV", "BRVN", 1, "40", units("2"), "swapTokenToEToken " + kWbrv + " 2.0100 40 " + kBrvn},
+        {"BRV", "BRVN", 0, "10", swapUnits("25"), "swapECoinToToken " + kWbrv + " 10 24.8750 " + kBrvn},
+        {"BRV", "BRVN", 1, "25", swapUnits("10"), "swapCoinToEToken " + kWbrv + " 10.0500 25 " + kBrvn},
+        {"BRVN", "BRV", 0, "2.5", swapUnits("0.1234567"), "swapETokenToCoin " + kBrvn + " 2.5 0.1228 " + kWbrv},
+        {"BRVN", "BRV", 1, "0.5", swapUnits("10"), "swapTokenToECoin " + kBrvn + " 10.0500 0.5 " + kWbrv},
+        {"BRVN", "WBRV", 0, "1.000000000000000001", swapUnits("0.05"), "swapETokenToToken " + kBrvn + " 1.000000000000000001 0.0498 " + kWbrv},
+        {"WBRV", "BRVN", 1, "40", swapUnits("2"), "swapTokenToEToken " + kWbrv + " 2.0100 40 " + kBrvn},
     };
     int sent = 0;
     for (const Case &k : cases) {
@@ -304,8 +304,8 @@ TEST_F(SwapControllerTest, AShortAllowanceIsApprovedAndAwaitedBeforeTheSwap)
     const QString approve = "approve " + kBrvn;
     const QString swapLine = "swapETokenToCoin " + kBrvn + " 2 0.9950 " + kWbrv;
     const QList<Case> cases = {
-        {"enough", units("2"), 0, {swapLine}, ""},
-        {"short", units("1.999999999999999999"), 1, {approve, swapLine}, ""},
+        {"enough", swapUnits("2"), 0, {swapLine}, ""},
+        {"short", swapUnits("1.999999999999999999"), 1, {approve, swapLine}, ""},
         {"failed read counts as none", QString("no contract"), 1, {approve, swapLine}, ""},
         {"approval failed", BigInt(0), 2, {approve}, "Approval Unsuccessful"},
     };
@@ -317,7 +317,7 @@ TEST_F(SwapControllerTest, AShortAllowanceIsApprovedAndAwaitedBeforeTheSwap)
         receipts.insert(ScriptedSwap::hashOf(1), k.approvalReceipt ? k.approvalReceipt : 1);
         receipts.insert(ScriptedSwap::hashOf(2), 1);
         c->onPayTextChange("2");
-        quoteAnswered(0, units("1"));
+        quoteAnswered(0, swapUnits("1"));
         swapWithPin();
         EXPECT_EQ(scripted->writes, k.writes);
         if (k.toast.isEmpty()) {
@@ -336,7 +336,7 @@ TEST_F(SwapControllerTest, AFailedReceiptSaysSwapUnsuccessful)
     setBalance(wallet, "BRV", "100");
     SwapController *c = swap();
     c->onPayTextChange("1");
-    quoteAnswered(0, units("2"));
+    quoteAnswered(0, swapUnits("2"));
     receipts.insert(ScriptedSwap::hashOf(1), 2);
     swapWithPin();
     EXPECT_EQ(topDialogTitle(), "");
@@ -358,7 +358,7 @@ TEST_F(SwapControllerTest, Renders)
     SwapController *c = swap();
     QWidget *page = nav().currentPage();
     c->onPayTextChange("2");
-    quoteAnswered(0, units("39.6"));
+    quoteAnswered(0, swapUnits("39.6"));
     flush();
     app_test::saveRender(*page, "swap_pay_edit");
     EXPECT_EQ(page->findChild<QLabel *>("payLabel")->text(), " Pay");
@@ -367,7 +367,7 @@ TEST_F(SwapControllerTest, Renders)
     EXPECT_EQ(page->findChild<QLabel *>("rateValue")->text(), "1 BRV ≈ 19.8000 BRVN");
 
     c->onReceiveTextChange("100");
-    quoteAnswered(1, units("5.1"));
+    quoteAnswered(1, swapUnits("5.1"));
     flush();
     app_test::saveRender(*page, "swap_receive_edit");
     EXPECT_EQ(page->findChild<QLabel *>("payLabel")->text(), "Estimate Pay");

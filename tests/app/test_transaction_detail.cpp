@@ -36,12 +36,12 @@ using home_detail::transactionDetail;
 
 namespace {
 
-const QString kHash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
+const QString kDetailHash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
 const QString kFrom = QStringLiteral("0x00000000000000000000000000000000000000a1");
 const QString kTo = QStringLiteral("0x00000000000000000000000000000000000000b2");
 const QString kExplorer = QStringLiteral("http://explorer.test");
 
-TransactionModel stored(int status, const QString &hash = kHash)
+TransactionModel stored(int status, const QString &hash = kDetailHash)
 {
     TransactionModel t;
     t.id = 4;
@@ -109,7 +109,7 @@ TEST(TransactionDetail, Values)
     EXPECT_EQ(detail.fromShort, QStringLiteral("0x00000...00000a1"));
     EXPECT_EQ(detail.toShort, QStringLiteral("0x00000...00000b2"));
     EXPECT_EQ(detail.hashShort, QStringLiteral("0xaaaaaa...aaaaaaaa"));
-    EXPECT_EQ(detail.row.explorerUrl, kExplorer + QStringLiteral("/tx/") + kHash);
+    EXPECT_EQ(detail.row.explorerUrl, kExplorer + QStringLiteral("/tx/") + kDetailHash);
     EXPECT_FALSE(detail.row.showPills());
 
     // Nothing selected, prices unknown or no number: zeros and the own coin.
@@ -128,7 +128,7 @@ TEST(TransactionDetail, ExplorerLinkOnlyForATransactionHash)
         QString shortForm;
         bool linked;
     } cases[] = {
-        {kHash, "0xaaaaaa...aaaaaaaa", true},
+        {kDetailHash, "0xaaaaaa...aaaaaaaa", true},
         // A failed send stores its error text as the hash: copied, not linked.
         {"transfer error: insufficient funds for gas * price + value", "transfer... + value", false},
         {"0x" + QString(63, QLatin1Char('a')), "0xaaaaaa...aaaaaaaa", false},

@@ -23,16 +23,16 @@ namespace {
 constexpr int kTrader = 3;
 
 // A/B and A/WETH pools; the trader holds A and B and has approved nothing.
-struct Market {
+struct WriteMarket {
     UniswapFixture uni;
     QString a, b;
 };
 
-const Market &market()
+const WriteMarket &writeMarket()
 {
-    static const Market m = [] {
+    static const WriteMarket m = [] {
         const Ganache &chain = Ganache::shared();
-        Market out;
+        WriteMarket out;
         out.uni = UniswapFixture::deploy(chain);
         out.a = deployTestContract(chain, "TestToken", {"Alpha", "A", BigInt(kOneToken * 1000000)});
         out.b = deployTestContract(chain, "TestToken", {"Beta", "B", BigInt(kOneToken * 1000000)});
@@ -77,7 +77,7 @@ BigInt holding(const Ganache &chain, const QString &token, const QString &owner)
 TEST(SwapWrites, ApprovalSetsTheLargestAllowanceAndAFailedReadIsText)
 {
     const Ganache &chain = Ganache::shared();
-    const Market &m = market();
+    const WriteMarket &m = writeMarket();
     SettingFor router("routerContract", m.uni.router);
     const SwapService swap = service(chain);
     const QString trader = chain.address(kTrader);
@@ -101,7 +101,7 @@ TEST(SwapWrites, ApprovalSetsTheLargestAllowanceAndAFailedReadIsText)
 TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
 {
     const Ganache &chain = Ganache::shared();
-    const Market &m = market();
+    const WriteMarket &m = writeMarket();
     SettingFor router("routerContract", m.uni.router);
     const SwapService swap = service(chain);
     const QString trader = chain.address(kTrader);
@@ -171,7 +171,7 @@ TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
 TEST(SwapWrites, ABoundTheMarketCannotMeetFailsWithItsText)
 {
     const Ganache &chain = Ganache::shared();
-    const Market &m = market();
+    const WriteMarket &m = writeMarket();
     SettingFor router("routerContract", m.uni.router);
     const SwapService swap = service(chain);
     const QString key = chain.privateKey(kTrader);
@@ -188,7 +188,7 @@ TEST(SwapWrites, ABoundTheMarketCannotMeetFailsWithItsText)
 TEST(SwapWrites, WrapAndUnwrapMoveOneToOne)
 {
     const Ganache &chain = Ganache::shared();
-    const Market &m = market();
+    const WriteMarket &m = writeMarket();
     SettingFor router("routerContract", m.uni.router);
     const SwapService swap = service(chain);
     const QString trader = chain.address(kTrader);

@@ -4,7 +4,7 @@
 
 namespace {
 const QList<QColor> kColors{QColor::fromRgba(0xFFFF7425), Qt::white};
-const QString kAddress = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94");
+const QString kIdenticonAddress = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94");
 } // namespace
 
 TEST(Identicon, SeedNumberIsTheCodeUnitSumAfterABlank)
@@ -16,14 +16,14 @@ TEST(Identicon, SeedNumberIsTheCodeUnitSumAfterABlank)
 
 TEST(Identicon, SameSeedSamePicture)
 {
-    const QList<int> shapes = ui::AvatarGenerator::tileShapes(kAddress);
+    const QList<int> shapes = ui::AvatarGenerator::tileShapes(kIdenticonAddress);
     ASSERT_EQ(shapes.size(), 4);
     for (int s : shapes)
         EXPECT_TRUE(s >= 0 && s <= 4);
     // Pinned so a change of generator or draw is noticed: pictures must not
     // change from run to run.
     EXPECT_EQ(shapes, (QList<int>{0, 4, 1, 4}));
-    EXPECT_EQ(ui::AvatarGenerator::picture(kAddress, kColors, 80), ui::AvatarGenerator::picture(kAddress, kColors, 80));
+    EXPECT_EQ(ui::AvatarGenerator::picture(kIdenticonAddress, kColors, 80), ui::AvatarGenerator::picture(kIdenticonAddress, kColors, 80));
 
     // Same characters in another order: same sum, same picture.
     EXPECT_EQ(ui::AvatarGenerator::picture(QStringLiteral("0xab12"), kColors, 40),
@@ -32,7 +32,7 @@ TEST(Identicon, SameSeedSamePicture)
 
 TEST(Identicon, PictureIsMirroredBothWays)
 {
-    for (const QString &seed : {kAddress, QString(), QStringLiteral("0x0000000000000000000000000000000000000001")}) {
+    for (const QString &seed : {kIdenticonAddress, QString(), QStringLiteral("0x0000000000000000000000000000000000000001")}) {
         const QImage image = ui::AvatarGenerator::picture(seed, kColors, 80);
         ASSERT_EQ(image.size(), QSize(80, 80));
         EXPECT_EQ(image, image.mirrored(true, false)) << seed.toStdString();
@@ -43,9 +43,9 @@ TEST(Identicon, PictureIsMirroredBothWays)
 TEST(Identicon, OneColourPaintsEveryTile)
 {
     const QColor only = QColor::fromRgba(0xFF3B82F6);
-    for (const QColor &c : ui::AvatarGenerator::tileColors(kAddress, {only}))
+    for (const QColor &c : ui::AvatarGenerator::tileColors(kIdenticonAddress, {only}))
         EXPECT_EQ(c, only);
-    const QImage image = ui::AvatarGenerator::picture(kAddress, {only}, 80);
+    const QImage image = ui::AvatarGenerator::picture(kIdenticonAddress, {only}, 80);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x) {
             const QColor px = image.pixelColor(x, y);

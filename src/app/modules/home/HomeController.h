@@ -138,7 +138,7 @@ public:
     // One onboarding dialog is open at a time; each step closes its own
     // before it opens the next. The phrase lives only in the open dialog and
     // the calls between them.
-    using VerifyTile = onboarding::VerifyTile;
+    using VerifyTile = onboarding_tiles::VerifyTile;
     // Where the phrase of the name dialog came from.
     static constexpr int kCreatedPhrase = 0;
     static constexpr int kImportedPhrase = 1;
@@ -151,7 +151,7 @@ public:
     // For tests.
     static void setVerifyPauses(VerifyPauses pauses);
     // Entropy, tile order and avatar seeds; for tests only.
-    void setOnboardingRandom(onboarding::OnboardingRandom random) { m_onboardingRandom = std::move(random); }
+    void setOnboardingRandom(OnboardingRandom random) { m_onboardingRandom = std::move(random); }
     // The open onboarding dialog's layer, or null.
     ui::OverlayEntry *onboardingDialog() const;
 
@@ -253,7 +253,7 @@ private:
     void failedCreation(QString error, QString phrase, int source);
     QCoro::Task<void> pasteInto(bool twelve);
 
-    onboarding::OnboardingRandom m_onboardingRandom;
+    OnboardingRandom m_onboardingRandom;
     QPointer<ui::OverlayEntry> m_onboardingDialog;
     OnboardingStep m_onboardingStep = OnboardingStep::none;
     int m_addWalletChoice = 0;

@@ -22,7 +22,7 @@ void HomeController::importWalletDialog()
     m_words24 = QStringList(kTwentyFour, QString());
     m_isTwelveWords = true;
     m_importError.clear();
-    openOnboardingDialog(new onboarding::ImportWalletDialog(this), OnboardingStep::import, false);
+    openOnboardingDialog(new ImportWalletDialog(this), OnboardingStep::import, false);
 }
 
 void HomeController::setImportWord(bool twelve, int index, QString text)
@@ -98,7 +98,7 @@ QCoro::Task<void> HomeController::pasteInto(bool twelve)
     const QString text = co_await ui::CUtil::pasteValue();
     if (!alive || generation != m_importGeneration || m_onboardingStep != OnboardingStep::import)
         co_return;
-    const std::optional<QStringList> parts = onboarding::splitPastedPhrase(text, twelve ? kTwelve : kTwentyFour);
+    const std::optional<QStringList> parts = onboarding_phrase::splitPastedPhrase(text, twelve ? kTwelve : kTwentyFour);
     if (!parts) {
         resetFormWithError();
         co_return;

@@ -98,7 +98,7 @@ void HomeController::onOnboardingClosed(OnboardingStep step)
 
 void HomeController::addWalletDialog()
 {
-    openOnboardingDialog(new onboarding::AddWalletDialog(this), OnboardingStep::addWallet, true);
+    openOnboardingDialog(new AddWalletDialog(this), OnboardingStep::addWallet, true);
 }
 
 void HomeController::setAddWalletChoice(int choice)
@@ -140,7 +140,7 @@ void HomeController::createWalletDialog(std::optional<QString> phrase)
             return;
         }
     }
-    openOnboardingDialog(new onboarding::CreateWalletDialog(this, words), OnboardingStep::phrase, false);
+    openOnboardingDialog(new CreateWalletDialog(this, words), OnboardingStep::phrase, false);
 }
 
 void HomeController::copyPhrase(QString phrase)
@@ -163,7 +163,7 @@ void HomeController::verifySeedDialog(QString phrase)
     m_verifyWordNumber = 1;
     m_verifyTiles.clear();
     pickRandomWards(phrase, 0);
-    openOnboardingDialog(new onboarding::VerifySeedDialog(this, phrase), OnboardingStep::verify, false);
+    openOnboardingDialog(new VerifySeedDialog(this, phrase), OnboardingStep::verify, false);
 }
 
 void HomeController::verifyBack(QString phrase)
@@ -174,7 +174,7 @@ void HomeController::verifyBack(QString phrase)
 
 void HomeController::pickRandomWards(QString phrase, int index)
 {
-    m_verifyTiles = onboarding::pickTiles(phrase.split(QLatin1Char(' ')), index, m_onboardingRandom);
+    m_verifyTiles = onboarding_tiles::pickTiles(phrase.split(QLatin1Char(' ')), index, m_onboardingRandom);
     update();
 }
 

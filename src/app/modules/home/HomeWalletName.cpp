@@ -57,7 +57,7 @@ QCoro::Task<QString> storeFirstPin(QString pin, QString address)
 
 void HomeController::addWalletName(QString phrase, int source)
 {
-    openOnboardingDialog(new onboarding::WalletNameDialog(this, phrase, source, generateRandomWord()), OnboardingStep::name, false);
+    openOnboardingDialog(new WalletNameDialog(this, phrase, source, generateRandomWord()), OnboardingStep::name, false);
 }
 
 QString HomeController::generateRandomWord()

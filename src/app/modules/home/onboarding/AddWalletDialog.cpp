@@ -15,8 +15,6 @@
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/TextLabel.h"
 
-namespace onboarding {
-
 using brevane_theme::TextRole;
 
 AddWalletTile::AddWalletTile(const SvgGenImage &icon, const QString &label, std::function<void()> onTap, QWidget *parent)
@@ -96,7 +94,7 @@ AddWalletDialog::AddWalletDialog(HomeController *controller, QWidget *parent)
     tiles->addWidget(m_existing, 1);
     column->addLayout(tiles);
 
-    m_next = footButton(i18n::tr(QStringLiteral("next")), QStringLiteral("nextButton"), this);
+    m_next = onboarding_parts::footButton(i18n::tr(QStringLiteral("next")), QStringLiteral("nextButton"), this);
     connect(m_next, &QPushButton::clicked, this, [home] {
         if (home)
             home->addWalletNext();
@@ -114,5 +112,3 @@ void AddWalletDialog::refresh()
     m_new->setSelected(m_controller->addWalletChoice() == 0);
     m_existing->setSelected(m_controller->addWalletChoice() == 1);
 }
-
-} // namespace onboarding

@@ -9,8 +9,6 @@ class HomeController;
 class QPushButton;
 class SvgGenImage;
 
-namespace onboarding {
-
 // One choice: its icon above its label; a selected tile is tinted with the
 // primary colour, an unselected one framed.
 class AddWalletTile : public ui::TapArea
@@ -46,5 +44,3 @@ private:
     AddWalletTile *m_existing;
     QPushButton *m_next;
 };
-
-} // namespace onboarding

@@ -6,8 +6,6 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 
-namespace onboarding {
-
 AskWordWidget::AskWordWidget(std::function<void()> onTap, QWidget *parent) : TapArea(std::move(onTap), parent)
 {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -50,5 +48,3 @@ void AskWordWidget::paintEvent(QPaintEvent *)
     p.drawPixmap(box.translated(rect().center() - box.center()),
                  icon.pixmap(QSize(side, side), t.colorScheme.background, devicePixelRatioF()));
 }
-
-} // namespace onboarding

@@ -6,8 +6,6 @@
 
 #include "ui/widgets/TapArea.h"
 
-namespace onboarding {
-
 class AskWordWidget : public ui::TapArea
 {
     Q_OBJECT
@@ -28,5 +26,3 @@ private:
     QString m_word;
     int m_status = 0;
 };
-
-} // namespace onboarding

@@ -16,8 +16,6 @@
 #include "ui/widgets/PhraseWordWidget.h"
 #include "ui/widgets/TextLabel.h"
 
-namespace onboarding {
-
 using brevane_theme::TextRole;
 
 qreal CreateWalletDialog::cellWidth(const QStringList &words)
@@ -46,10 +44,10 @@ CreateWalletDialog::CreateWalletDialog(HomeController *controller, QString phras
                                                              {{QStringLiteral("num"), count}})}));
 
     auto *page = new QWidget();
-    QVBoxLayout *column = pageColumn(page);
+    QVBoxLayout *column = onboarding_parts::pageColumn(page);
     column->setSpacing(ui::Sizes::hPx(0.9));
-    column->addWidget(heading(i18n::tr(QStringLiteral("save_seed")), page));
-    column->addWidget(detailText(i18n::tr(QStringLiteral("seed_detail")), page));
+    column->addWidget(onboarding_parts::heading(i18n::tr(QStringLiteral("save_seed")), page));
+    column->addWidget(onboarding_parts::detailText(i18n::tr(QStringLiteral("seed_detail")), page));
     QLabel *warning = ui::textLabel(i18n::tr(QStringLiteral("save_seed_waring")),
                                     t.text(TextRole::bodyMedium).withColor(t.colorScheme.primary), page);
     warning->setAlignment(Qt::AlignCenter);
@@ -60,18 +58,18 @@ CreateWalletDialog::CreateWalletDialog(HomeController *controller, QString phras
     column->addLayout(columns.layout);
 
     QPointer<HomeController> home(controller);
-    auto *copy = new TextLink(i18n::tr(QStringLiteral("copy_word")), &AssetsImagesGen::copy, [home, this] {
+    auto *copy = new OnboardingTextLink(i18n::tr(QStringLiteral("copy_word")), &AssetsImagesGen::copy, [home, this] {
         if (home)
             home->copyPhrase(m_phrase);
     }, page);
     copy->setObjectName(QStringLiteral("copyWords"));
     column->addWidget(copy, 0, Qt::AlignHCenter);
     column->addStretch(1);
-    outer->addWidget(scrollColumn(page, this), 1);
+    outer->addWidget(onboarding_parts::scrollColumn(page, this), 1);
 
     auto *foot = new QHBoxLayout();
     foot->setContentsMargins(ui::Sizes::wPx(3), 0, ui::Sizes::wPx(3), 0);
-    QPushButton *next = footButton(i18n::tr(QStringLiteral("check_phrase")), QStringLiteral("checkPhraseButton"), this);
+    QPushButton *next = onboarding_parts::footButton(i18n::tr(QStringLiteral("check_phrase")), QStringLiteral("checkPhraseButton"), this);
     connect(next, &QPushButton::clicked, this, [home, this] {
         if (home)
             home->phraseWrittenDown(m_phrase);
@@ -79,5 +77,3 @@ CreateWalletDialog::CreateWalletDialog(HomeController *controller, QString phras
     foot->addWidget(next);
     outer->addLayout(foot);
 }
-
-} // namespace onboarding

@@ -15,8 +15,6 @@ namespace ui {
 class PhraseWordWidget;
 }
 
-namespace onboarding {
-
 class CreateWalletDialog : public OnboardingCard
 {
     Q_OBJECT
@@ -37,5 +35,3 @@ private:
     qreal m_cellWidth;
     QList<ui::PhraseWordWidget *> m_boxes;
 };
-
-} // namespace onboarding

@@ -15,8 +15,6 @@
 #include "ui/widgets/Header.h"
 #include "ui/widgets/TextLabel.h"
 
-namespace onboarding {
-
 using brevane_theme::TextRole;
 
 PhraseTabBar::PhraseTabBar(std::function<void(int)> onSelect, QWidget *parent) : QWidget(parent)
@@ -70,10 +68,10 @@ ImportWalletDialog::ImportWalletDialog(HomeController *controller, QWidget *pare
     outer->addWidget(new ui::Header(this, {.onBack = [this] { closeLayer(); }}));
 
     auto *body = new QWidget(this);
-    QVBoxLayout *column = pageColumn(body);
+    QVBoxLayout *column = onboarding_parts::pageColumn(body);
     column->setSpacing(ui::Sizes::hPx(1.2));
-    column->addWidget(heading(i18n::tr(QStringLiteral("enter_phrase")), body));
-    column->addWidget(detailText(i18n::tr(QStringLiteral("enter_phrase_detail")), body));
+    column->addWidget(onboarding_parts::heading(i18n::tr(QStringLiteral("enter_phrase")), body));
+    column->addWidget(onboarding_parts::detailText(i18n::tr(QStringLiteral("enter_phrase_detail")), body));
     m_tabBar = new PhraseTabBar(
         [home](int index) {
             // Like a tab controller: only a change of tab notifies.
@@ -89,7 +87,7 @@ ImportWalletDialog::ImportWalletDialog(HomeController *controller, QWidget *pare
     m_tabs->addWidget(m_twentyFour);
     column->addWidget(m_tabs, 1);
     column->addSpacing(ui::Sizes::hPx(0.5));
-    m_next = footButton(i18n::tr(QStringLiteral("next")), QStringLiteral("nextButton"), body);
+    m_next = onboarding_parts::footButton(i18n::tr(QStringLiteral("next")), QStringLiteral("nextButton"), body);
     connect(m_next, &QPushButton::clicked, this, [home] {
         if (home)
             home->confirmAction();
@@ -120,5 +118,3 @@ void ImportWalletDialog::refresh()
     m_next->setEnabled(m_drawn && valid);
     m_drawn = true;
 }
-
-} // namespace onboarding

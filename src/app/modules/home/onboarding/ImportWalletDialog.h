@@ -11,8 +11,6 @@ class HomeController;
 class QPushButton;
 class QStackedWidget;
 
-namespace onboarding {
-
 class WordPhraseView;
 
 // "12 Word Phrase" | "24 Word Phrase": the selected label in the primary
@@ -60,5 +58,3 @@ private:
     // The form exists from the second drawing on.
     bool m_drawn = false;
 };
-
-} // namespace onboarding

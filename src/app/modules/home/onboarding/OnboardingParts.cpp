@@ -16,8 +16,6 @@
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VerticalScroll.h"
 
-namespace onboarding {
-
 using brevane_theme::TextRole;
 
 OnboardingCard::OnboardingCard(qreal widthShare, QWidget *parent) : DialogCard(parent)
@@ -34,6 +32,8 @@ void OnboardingCard::paintEvent(QPaintEvent *)
     p.setBrush(scheme.background);
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
 }
+
+namespace onboarding_parts {
 
 QScrollArea *scrollColumn(QWidget *page, QWidget *parent)
 {
@@ -77,7 +77,9 @@ QPushButton *footButton(const QString &text, const QString &name, QWidget *paren
     return button;
 }
 
-TextLink::TextLink(const QString &text, const SvgGenImage *icon, std::function<void()> onTap, QWidget *parent)
+} // namespace onboarding_parts
+
+OnboardingTextLink::OnboardingTextLink(const QString &text, const SvgGenImage *icon, std::function<void()> onTap, QWidget *parent)
     : TapArea(std::move(onTap), parent)
 {
     const auto &t = brevane_theme::theme();
@@ -92,14 +94,12 @@ TextLink::TextLink(const QString &text, const SvgGenImage *icon, std::function<v
     row->addWidget(m_label);
 }
 
-QString TextLink::text() const
+QString OnboardingTextLink::text() const
 {
     return m_label->text();
 }
 
-void TextLink::setText(const QString &text)
+void OnboardingTextLink::setText(const QString &text)
 {
     m_label->setText(text);
 }
-
-} // namespace onboarding

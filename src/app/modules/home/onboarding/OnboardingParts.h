@@ -15,8 +15,6 @@ class QScrollArea;
 class QVBoxLayout;
 class SvgGenImage;
 
-namespace onboarding {
-
 // A dialog body on the page colour (the word boxes and tiles stand out on
 // it), as wide as `widthShare` of the window.
 class OnboardingCard : public ui::DialogCard
@@ -28,6 +26,8 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 };
+
+namespace onboarding_parts {
 
 // A see-through area that scrolls `page` vertically only.
 QScrollArea *scrollColumn(QWidget *page, QWidget *parent);
@@ -42,17 +42,17 @@ QLabel *detailText(const QString &text, QWidget *parent);
 // The full-width button at a dialog's foot.
 QPushButton *footButton(const QString &text, const QString &name, QWidget *parent);
 
+} // namespace onboarding_parts
+
 // A text link in the primary colour, with an optional icon before the text.
-class TextLink : public ui::TapArea
+class OnboardingTextLink : public ui::TapArea
 {
     Q_OBJECT
 public:
-    TextLink(const QString &text, const SvgGenImage *icon, std::function<void()> onTap, QWidget *parent = nullptr);
+    OnboardingTextLink(const QString &text, const SvgGenImage *icon, std::function<void()> onTap, QWidget *parent = nullptr);
     QString text() const;
     void setText(const QString &text);
 
 private:
     QLabel *m_label;
 };
-
-} // namespace onboarding

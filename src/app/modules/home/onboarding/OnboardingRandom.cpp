@@ -2,8 +2,6 @@
 
 #include "core/crypto/Random.h"
 
-namespace onboarding {
-
 OnboardingRandom OnboardingRandom::seededForTests(quint32 seed)
 {
     OnboardingRandom random;
@@ -25,5 +23,3 @@ int OnboardingRandom::bounded(int upper)
 {
     return m_seeded ? m_seeded->bounded(upper) : QRandomGenerator::global()->bounded(upper);
 }
-
-} // namespace onboarding

@@ -8,8 +8,6 @@
 
 #include <memory>
 
-namespace onboarding {
-
 class OnboardingRandom
 {
 public:
@@ -25,5 +23,3 @@ public:
 private:
     std::shared_ptr<QRandomGenerator> m_seeded;
 };
-
-} // namespace onboarding

@@ -4,7 +4,7 @@
 
 #include "core/wallet/Phrases.h"
 
-namespace onboarding {
+namespace onboarding_phrase {
 
 namespace {
 bool beginsListWord(const QString &part)
@@ -27,4 +27,4 @@ std::optional<QStringList> splitPastedPhrase(const QString &text, int count)
     return parts;
 }
 
-} // namespace onboarding
+} // namespace onboarding_phrase

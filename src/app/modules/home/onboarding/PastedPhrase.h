@@ -6,7 +6,7 @@
 
 #include <optional>
 
-namespace onboarding {
+namespace onboarding_phrase {
 
 // One blank, semicolon, comma, colon, line feed or full stop.
 inline const QRegularExpression &phraseSeparator()
@@ -22,4 +22,4 @@ inline const QRegularExpression &phraseSeparator()
 // empty part is the beginning of every word).
 [[nodiscard]] std::optional<QStringList> splitPastedPhrase(const QString &text, int count);
 
-} // namespace onboarding
+} // namespace onboarding_phrase

@@ -12,8 +12,6 @@
 #include "ui/widgets/Header.h"
 #include "ui/widgets/TextLabel.h"
 
-namespace onboarding {
-
 using brevane_theme::TextRole;
 
 VerifySeedDialog::VerifySeedDialog(HomeController *controller, QString phrase, QWidget *parent)
@@ -31,7 +29,7 @@ VerifySeedDialog::VerifySeedDialog(HomeController *controller, QString phrase, Q
     outer->addWidget(new ui::Header(this, {.onBack = back, .title = i18n::tr(QStringLiteral("check_phrase_header"))}));
 
     auto *body = new QWidget(this);
-    QVBoxLayout *column = pageColumn(body);
+    QVBoxLayout *column = onboarding_parts::pageColumn(body);
     column->setSpacing(ui::Sizes::hPx(2.5));
     m_question = ui::textLabel(QString(), brevane_theme::theme().text(TextRole::titleMedium), body);
     m_question->setObjectName(QStringLiteral("question"));
@@ -41,7 +39,7 @@ VerifySeedDialog::VerifySeedDialog(HomeController *controller, QString phrase, Q
     auto *grid = new QGridLayout();
     grid->setHorizontalSpacing(ui::Sizes::wPx(1.5));
     grid->setVerticalSpacing(ui::Sizes::hPx(1.2));
-    for (int i = 0; i < kMaxTiles; ++i) {
+    for (int i = 0; i < onboarding_tiles::kMaxTiles; ++i) {
         auto *tile = new AskWordWidget({}, body);
         tile->setOnTap([home, this, tile, i] {
             if (home)
@@ -57,7 +55,7 @@ VerifySeedDialog::VerifySeedDialog(HomeController *controller, QString phrase, Q
     }
     column->addLayout(grid);
 
-    auto *forget = new TextLink(i18n::tr(QStringLiteral("forget_word")), nullptr, back, body);
+    auto *forget = new OnboardingTextLink(i18n::tr(QStringLiteral("forget_word")), nullptr, back, body);
     forget->setObjectName(QStringLiteral("forgetWords"));
     column->addWidget(forget, 0, Qt::AlignHCenter);
     outer->addWidget(body);
@@ -77,12 +75,10 @@ void VerifySeedDialog::refresh()
         return;
     m_question->setText(i18n::tr(QStringLiteral("what_word"),
                                  {{QStringLiteral("num"), QString::number(m_controller->verifyWordNumber())}}));
-    const QList<VerifyTile> &tiles = m_controller->verifyTiles();
+    const QList<onboarding_tiles::VerifyTile> &tiles = m_controller->verifyTiles();
     for (int i = 0; i < m_tiles.size(); ++i) {
         m_tiles[i]->setVisible(i < tiles.size());
         if (i < tiles.size())
             m_tiles[i]->setWord(tiles[i].word, tiles[i].status);
     }
 }
-
-} // namespace onboarding

@@ -11,8 +11,6 @@
 class HomeController;
 class QLabel;
 
-namespace onboarding {
-
 class AskWordWidget;
 
 class VerifySeedDialog : public OnboardingCard
@@ -33,5 +31,3 @@ private:
     QLabel *m_question;
     QList<AskWordWidget *> m_tiles;
 };
-
-} // namespace onboarding

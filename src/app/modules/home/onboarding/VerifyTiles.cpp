@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace onboarding {
+namespace onboarding_tiles {
 
 QList<VerifyTile> pickTiles(const QStringList &words, int index, OnboardingRandom &random)
 {
@@ -27,4 +27,4 @@ QList<VerifyTile> pickTiles(const QStringList &words, int index, OnboardingRando
     return tiles;
 }
 
-} // namespace onboarding
+} // namespace onboarding_tiles

@@ -7,7 +7,7 @@
 
 #include "app/modules/home/onboarding/OnboardingRandom.h"
 
-namespace onboarding {
+namespace onboarding_tiles {
 
 struct VerifyTile
 {
@@ -25,4 +25,4 @@ inline constexpr int kMaxTiles = 9;
 // tiles, so a phrase with repeated words cannot keep the drawing going.
 QList<VerifyTile> pickTiles(const QStringList &words, int index, OnboardingRandom &random);
 
-} // namespace onboarding
+} // namespace onboarding_tiles

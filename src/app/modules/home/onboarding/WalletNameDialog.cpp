@@ -14,8 +14,6 @@
 #include "ui/widgets/FilledBox.h"
 #include "ui/widgets/Header.h"
 
-namespace onboarding {
-
 using brevane_theme::TextRole;
 
 QValidator::State WordCapitals::validate(QString &input, int &) const
@@ -72,7 +70,7 @@ WalletNameDialog::WalletNameDialog(HomeController *controller, QString phrase, i
 
     auto *foot = new QHBoxLayout();
     foot->setContentsMargins(ui::Sizes::wPx(3), 0, ui::Sizes::wPx(3), 0);
-    m_next = footButton(i18n::tr(QStringLiteral("next")), QStringLiteral("nextButton"), this);
+    m_next = onboarding_parts::footButton(i18n::tr(QStringLiteral("next")), QStringLiteral("nextButton"), this);
     // The name as typed, blanks and all.
     connect(m_next, &QPushButton::clicked, this, [home, this] {
         if (home)
@@ -81,5 +79,3 @@ WalletNameDialog::WalletNameDialog(HomeController *controller, QString phrase, i
     foot->addWidget(m_next);
     outer->addLayout(foot);
 }
-
-} // namespace onboarding

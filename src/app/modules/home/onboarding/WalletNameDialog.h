@@ -12,8 +12,6 @@ class HomeController;
 class QLineEdit;
 class QPushButton;
 
-namespace onboarding {
-
 // Capital first letters: every letter at the start of the text or after a
 // blank is made a capital as it is typed.
 class WordCapitals : public QValidator
@@ -42,5 +40,3 @@ private:
     QLineEdit *m_name;
     QPushButton *m_next;
 };
-
-} // namespace onboarding

@@ -17,8 +17,6 @@
 #include "ui/widgets/SeedPhraseInput.h"
 #include "ui/widgets/TextLabel.h"
 
-namespace onboarding {
-
 namespace {
 constexpr qreal kCellAspect = 3.2; // width : height
 }
@@ -34,7 +32,7 @@ WordPhraseView::WordPhraseView(HomeController *controller, int count, QWidget *p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ui::Sizes::hPx(0.8));
 
-    m_link = new TextLink(QString(), nullptr, [home, twelve] {
+    m_link = new OnboardingTextLink(QString(), nullptr, [home, twelve] {
         if (!home)
             return;
         if (!home->importError().isEmpty()) {
@@ -85,7 +83,7 @@ WordPhraseView::WordPhraseView(HomeController *controller, int count, QWidget *p
         m_fields << field;
         grid->addWidget(cell, i / 2, i % 2);
     }
-    column->addWidget(scrollColumn(m_grid, this), 1);
+    column->addWidget(onboarding_parts::scrollColumn(m_grid, this), 1);
     m_grid->installEventFilter(this);
 }
 
@@ -125,5 +123,3 @@ bool WordPhraseView::eventFilter(QObject *watched, QEvent *event)
     }
     return QWidget::eventFilter(watched, event);
 }
-
-} // namespace onboarding

@@ -16,8 +16,6 @@ namespace ui {
 class SeedPhraseInput;
 }
 
-namespace onboarding {
-
 class WordPhraseView : public QWidget
 {
     Q_OBJECT
@@ -27,7 +25,7 @@ public:
 
     int count() const { return static_cast<int>(m_fields.size()); }
     const QList<ui::SeedPhraseInput *> &fields() const { return m_fields; }
-    TextLink *link() const { return m_link; }
+    OnboardingTextLink *link() const { return m_link; }
     QLabel *errorLine() const { return m_error; }
 
     // Takes the controller's texts and error line; with `validate` every
@@ -42,7 +40,7 @@ private:
     bool isTwelve() const { return count() == 12; }
 
     QPointer<HomeController> m_controller;
-    TextLink *m_link;
+    OnboardingTextLink *m_link;
     QLabel *m_error;
     QWidget *m_grid;
     QList<QWidget *> m_cells;
@@ -69,5 +67,3 @@ public:
     {
     }
 };
-
-} // namespace onboarding
