@@ -20,8 +20,10 @@ ContractAbi abiOf(const char *name)
 TEST(ContractArtifacts, EveryContractIsCompiledWithCode)
 {
     const QStringList expected = {QStringLiteral("CodecProbe"),    QStringLiteral("NamelessToken"),
+                                  QStringLiteral("NativeStaking"),
                                   QStringLiteral("NodeKeys"),      QStringLiteral("Reverter"),
                                   QStringLiteral("SixDecimalToken"),
+                                  QStringLiteral("StakeProgram"),
                                   QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};
     EXPECT_EQ(contractNames(), expected);
     for (const QString &name : expected) {

@@ -16,6 +16,8 @@
 //   API, token server, price API, IP service and web host (LocalServices.h).
 // - The node service: its API beside the maker's API and the node contract
 //   on 9898 (LocalNode.h).
+// - Staking: both staking contracts, the reward pool and the staking pool
+//   API (LocalStaking.h).
 //
 // Everything starts in the constructor (a few seconds; throws
 // std::runtime_error when a part does not come up) and stops in the
@@ -36,6 +38,7 @@
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
 #include "support/LocalNode.h"
+#include "support/LocalStaking.h"
 
 namespace testing_support {
 
@@ -115,6 +118,7 @@ public:
     HttpFake &ipInfo() const { return *m_ipInfo; }
     HttpFake &webHost() const { return *m_webHost; }
     LocalNode &node() const { return *m_node; }
+    LocalStaking &staking() const { return *m_staking; }
     // Off for a profile that runs for hours: the servers keep no requests.
     void setRecordRequests(bool record) const;
 
@@ -156,6 +160,7 @@ private:
     std::unique_ptr<HttpFake> m_ipInfo;
     std::unique_ptr<HttpFake> m_webHost;
     std::unique_ptr<LocalNode> m_node;
+    std::unique_ptr<LocalStaking> m_staking;
 };
 
 } // namespace testing_support
