@@ -123,6 +123,10 @@ TEST(StakeRules, ProductFigures)
     EXPECT_EQ(lockedPercent(Big("1"), Big("3")), QString("33.33 %"));
     // A zero supply shows nothing new instead of failing.
     EXPECT_EQ(lockedPercent(Big("1"), Big::zero()), std::nullopt);
+    EXPECT_FALSE(canStakeNative(QString("15"), Big("15")));
+    EXPECT_TRUE(canStakeNative(QString("15.000000000000000001"), Big("15")));
+    EXPECT_FALSE(canStakeNative(QString("100"), Big::zero()));
+    EXPECT_FALSE(canStakeNative(std::nullopt, Big("15")));
     EXPECT_EQ(nextWeekReward(Big("700"), 0).toString(), "700");
     EXPECT_EQ(nextWeekReward(Big("700"), 6).toString(), "100");
 }

@@ -1,6 +1,6 @@
 #include "core/contracts/StakeProgram.h"
 
-#include "core/abi/AbiError.h"
+#include "core/eth/EthErrors.h"
 
 namespace {
 QCoro::Task<BigInt> readProgramInteger(eth::Contract contract, QString function, ethabi::Value::List args)
@@ -12,7 +12,7 @@ QCoro::Task<BigInt> readProgramInteger(eth::Contract contract, QString function,
 const ethabi::Value &nthValue(const ethabi::Value::List &values, std::size_t i)
 {
     if (i >= values.size())
-        throw ethabi::AbiError(QString::fromLatin1("the stake programme answered too few values"));
+        throw eth::FormatError((QString::fromLatin1("the stake programme answered too few values")).toStdString());
     return values[i];
 }
 
@@ -53,7 +53,7 @@ QCoro::Task<Stakes> readStake(eth::Contract contract, ethabi::Value::List args)
     for (const ethabi::Value &v : nthValue(out, 8).toList())
         s.planSelected.push_back(v.toInteger());
     if (s.planSelected.size() != 4)
-        throw ethabi::AbiError(QString::fromLatin1("the stake's plan has %1 values, not 4").arg(s.planSelected.size()));
+        throw eth::FormatError((QString::fromLatin1("the stake's plan has %1 values, not 4").arg(s.planSelected.size())).toStdString());
     co_return s;
 }
 } // namespace

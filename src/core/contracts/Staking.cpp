@@ -1,6 +1,6 @@
 #include "core/contracts/Staking.h"
 
-#include "core/abi/AbiError.h"
+#include "core/eth/EthErrors.h"
 
 namespace {
 QCoro::Task<BigInt> readStakingInteger(eth::Contract contract, QString function, ethabi::Value::List args)
@@ -24,7 +24,7 @@ QCoro::Task<UserStakes> readUserStake(eth::Contract contract, ethabi::Value::Lis
 {
     const ethabi::Value::List out = co_await contract.read(QString::fromLatin1("userStakes"), std::move(args));
     if (out.size() < 5)
-        throw ethabi::AbiError(QString::fromLatin1("the staking contract answered too few values"));
+        throw eth::FormatError((QString::fromLatin1("the staking contract answered too few values")).toStdString());
     UserStakes s;
     s.stakeID = out[0].toInteger();
     s.stakeAddress = out[1].toString();

@@ -136,6 +136,11 @@ std::optional<QString> lockedPercent(const Big &locked, const Big &total)
     return locked.div(total).times(Big(100)).toStringAsFixed(2) + QStringLiteral(" %");
 }
 
+bool canStakeNative(const std::optional<QString> &coinBalance, const Big &stakeAmount)
+{
+    return coinBalance && !stakeAmount.eq(Big::zero()) && amountOf(*coinBalance).gt(stakeAmount);
+}
+
 Big nextWeekReward(const Big &pool, qint64 count)
 {
     return pool.div(Big(count + 1));

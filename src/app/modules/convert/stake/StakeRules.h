@@ -60,6 +60,10 @@ Big getTotalInterest(qint64 duration, double amount, double interest);
 
 // "<share with 2 places> %" of `total`; none when total is 0.
 std::optional<QString> lockedPercent(const Big &locked, const Big &total);
+// The native "Stake Now": a known coin balance strictly above a stake
+// amount that is not 0.
+bool canStakeNative(const std::optional<QString> &coinBalance, const Big &stakeAmount);
+
 // The pool's balance shared by the stakes and the next one.
 Big nextWeekReward(const Big &pool, qint64 count);
 
