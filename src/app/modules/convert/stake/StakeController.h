@@ -24,6 +24,7 @@
 #include "app/base/CustomController.h"
 #include "app/modules/convert/stake/StakeRules.h"
 #include "core/contracts/Erc20Service.h"
+#include "core/eth/ReceiptPoller.h"
 #include "core/stake/StakeService.h"
 #include "core/stake/StakingService.h"
 #include "store/database/Watch.h"
@@ -107,6 +108,24 @@ public:
     // The refusal of the stake check.
     void stakeAlertDialog();
 
+    // ---- writes (StakeActions.cpp) ----
+    static inline const QString kStakePlaced = QStringLiteral("Stake placed successfully");
+    static inline const QString kClaimed = QStringLiteral("Claim successfully");
+    static inline const QString kCancelled = QStringLiteral("Cancel stake successfully");
+    // The receipt of a write sent on the stake chain.
+    QCoro::Task<eth::ReceiptOutcome> checkTrxStatus(QString hash);
+    // The programme's "Stake Now": the allowance, the approval when short
+    // (awaited to its receipt), then the deposit dialog and the stake.
+    QCoro::Task<void> checkApproval();
+    // The native "Stake Now": amount, fee and total, then the stake.
+    QCoro::Task<void> onStakeConfirmationBS();
+    // A programme stake's claim button: the monthly or the full claim of
+    // the stake at position `position` of programStakes().
+    QCoro::Task<void> monthlyClaimDialog(int position);
+    QCoro::Task<void> totallyClaimDialog(int position);
+    // A native stake's "Cancel Stake".
+    QCoro::Task<void> withdrawStake(qint64 stakeId);
+
     // An own programme stake's figures.
     static bool isBonusQualified(double amount, double minimum) { return stake_rules::isBonusQualified(amount, minimum); }
     static Big getBonusReward(double amount, double minimum, double bonus)
@@ -128,6 +147,12 @@ protected:
 
 private:
     static std::chrono::milliseconds &checkDelay();
+    QCoro::Task<void> onDepositDetailBS(QString amount, int planIndex);
+    QCoro::Task<void> claim(int position, bool full);
+    // The confirmation of a claim or cancel: a warning dialog whose right
+    // button asks for the PIN; true once it was given.
+    QCoro::Task<bool> confirmWrite(QString title, QString message, QString leftText, QString rightText);
+    void reportFailure(const QString &text);
     QCoro::Task<void> loadPlans();
     QCoro::Task<void> runStakeCheck(quint64 formGeneration);
     QCoro::Task<void> loadNativeStakes(quint64 walletGeneration);

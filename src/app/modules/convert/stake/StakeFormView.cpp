@@ -12,6 +12,7 @@
 
 #include "app/modules/convert/stake/StakeController.h"
 #include "app/modules/convert/stake/StakeRules.h"
+#include "core/common/Async.h"
 #include "core/decimal/NumberText.h"
 #include "ui/dialogs/Flickr.h"
 #include "ui/theme/AppColors.h"
@@ -174,6 +175,8 @@ QWidget *StakeFormView::nativeForm()
     column->addSpacing(ui::Sizes::hPx(1.5));
     m_nativeStake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary, page);
     m_nativeStake->setObjectName(QStringLiteral("nativeStakeButton"));
+    connect(m_nativeStake, &QPushButton::clicked, m_controller,
+            [c = m_controller] { async::startDetached(c->onStakeConfirmationBS(), QStringLiteral("Native Stake")); });
     column->addWidget(m_nativeStake);
     column->addStretch(1);
     return page;
@@ -228,6 +231,8 @@ QWidget *StakeFormView::programmeForm()
     auto *action = new QHBoxLayout();
     m_stake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary, page);
     m_stake->setObjectName(QStringLiteral("stakeButton"));
+    connect(m_stake, &QPushButton::clicked, m_controller,
+            [c = m_controller] { async::startDetached(c->checkApproval(), QStringLiteral("Stake")); });
     action->addWidget(m_stake, 1);
     m_checking = new ui::Flickr(ui::Sizes::hPx(3.6), page);
     m_checking->setObjectName(QStringLiteral("stakeChecking"));
