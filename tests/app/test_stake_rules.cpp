@@ -194,3 +194,49 @@ TEST(StakeRules, PoolAnswersAndRewardTotals)
     EXPECT_EQ(rewardTotal(entries).toString(), "1.75");
     EXPECT_EQ(rewardTotal(json(R"([{"rewardStatus": "0", "rewardAmt": "3"}])").toArray()).toString(), "0");
 }
+
+TEST(StakeRules, ClaimButtonTable)
+{
+    const qint64 now = 1'700'000'000'000;
+    struct Case {
+        qint64 endAt;
+        double unclaimed;
+        ClaimAction action;
+    };
+    const Case cases[] = {
+        {now - 1, 0, ClaimAction::Full},    // ended: a full claim even with nothing due
+        {now - 1, 2.5, ClaimAction::Full},
+        {now + 1000, 2.5, ClaimAction::Monthly},
+        {now + 1000, 0, ClaimAction::None},
+        {now, 0, ClaimAction::None},        // ends this very moment: not yet passed
+    };
+    for (const Case &c : cases) {
+        StakeDetailModel s;
+        s.endAt = c.endAt;
+        s.unClaimAmount = c.unclaimed;
+        EXPECT_EQ(claimAction(s, now), c.action) << c.endAt - now << " " << c.unclaimed;
+    }
+}
+
+TEST(StakeRules, RewardViewOnlyForAPaidTransactionHash)
+{
+    const QString hash = "0x" + QString(64, u'a');
+    struct Case {
+        QJsonValue status;
+        QJsonValue trxHash;
+        bool viewable;
+    };
+    const Case cases[] = {
+        {"1", hash, true},
+        {1, hash, true},
+        {"1", "UNDEFINED", false},
+        {"1", "Null", false},
+        {"1", "javascript:alert(1)", false},
+        {"1", "0x1234", false},
+        {"0", hash, false},
+        {"2", hash, false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rewardHash(QJsonObject{{"rewardStatus", c.status}, {"rewardTrxHash", c.trxHash}}).has_value(), c.viewable)
+            << c.trxHash.toString().toStdString();
+}

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTabBar>
 
 #include "StakeFixture.h"
@@ -103,4 +105,87 @@ TEST_F(StakeViewTest, CardsSwitchTheFormAndTheProgrammeFormCalculates)
     flush();
     EXPECT_EQ(find<QLabel>("bonusQualified")->text(), "No");
     app_test::saveRender(*page, "stake_programme_short_of_bonus");
+}
+
+TEST_F(StakeViewTest, OwnStakesOfBothProductsAndTheRewardHistory)
+{
+    const send_test::TestWallet w = fundedWallet("Lister", "500");
+    stakeOnChain(w, "100", 1);
+    const qint64 id = nativeStakeOnChain(w);
+    const QString paid = "0x" + QString(64, u'b');
+    net.staking().setRewards(
+        id, QJsonObject{{"status", true},
+                        {"data", QJsonArray{QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "1.5"}, {"rewardDate", "2025-03-01"}, {"rewardTrxHash", paid}},
+                                            QJsonObject{{"rewardStatus", "0"}, {"rewardAmt", "9"}, {"rewardDate", "2025-03-08"}, {"rewardTrxHash", paid}},
+                                            QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "0.25"}, {"rewardDate", "2025-03-15"}, {"rewardTrxHash", "UNDEFINED"}},
+                                            QJsonObject{{"rewardStatus", "2"}, {"rewardAmt", "not a number"}, {"rewardDate", "2025-03-22"}, {"rewardTrxHash", "null"}}}}});
+    QWidget *page = openStakeTab(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+
+    QWidget *card = find<QWidget>(qPrintable(QStringLiteral("nativeStake%1").arg(id)));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(textsOf(card).contains("Stake " + QString::number(id)));
+    auto *history = card->findChild<QPushButton *>("rewardHistoryButton");
+    ASSERT_TRUE(history->isEnabled());
+    app_test::saveRender(*page, "stake_native_list");
+    click(history);
+    flush();
+    auto *dialog = inTopLayer<QWidget>("rewardHistory");
+    ASSERT_NE(dialog, nullptr);
+    // 1.5 + 0.25 + 0 (no number); the status "0" entry is listed but not counted.
+    EXPECT_EQ(textsOf(dialog->findChild<QWidget *>("totalReward")), "1.7500| BRV");
+    QList<bool> viewable;
+    for (QPushButton *b : dialog->findChildren<QPushButton *>("viewButton"))
+        viewable << b->isEnabled();
+    EXPECT_EQ(viewable, (QList<bool>{true, false, false, false}));
+    app_test::saveRender(*window, "stake_reward_history");
+    app_test::LinkRecorder links;
+    click(dialog->findChildren<QPushButton *>("viewButton").first());
+    EXPECT_EQ(links.opened.value(0).toString(), net.explorer().origin() + "/tx/" + paid);
+    pressEsc();
+
+    click(find<StakeItem>("BRVNStakeItem"));
+    flush();
+    QWidget *panel = find<QWidget>("programStake0");
+    ASSERT_NE(panel, nullptr);
+    auto *claim = panel->findChild<QPushButton *>("claimButton");
+    ASSERT_NE(claim, nullptr);
+    EXPECT_EQ(claim->text(), "Claim 0.0000 BRVN");
+    EXPECT_FALSE(claim->isEnabled()); // running, nothing due
+    EXPECT_TRUE(textsOf(panel).contains("Stake Term|90 Days"));
+    app_test::saveRender(*page, "stake_programme_list");
+}
+
+TEST_F(StakeViewTest, AProgrammeStakePlacedThroughTheWidgets)
+{
+    const send_test::TestWallet w = fundedWallet("Clicker", "250");
+    QWidget *page = openStakeTab(w.row);
+    StakeController *c = stake();
+    click(find<StakeItem>("BRVNStakeItem"));
+    flush();
+    auto *field = find<QLineEdit>("stakeAmountField");
+    field->setFocus();
+    QTest::keyClicks(field, "120");
+    auto *plans = find<QComboBox>("planPicker");
+    plans->setCurrentIndex(0);
+    emit plans->activated(0);
+    c->fireStakeCheckNow();
+    ASSERT_TRUE(spinUntil([this] { return find<QPushButton>("stakeButton")->isEnabled(); }));
+    click(find<QPushButton>("stakeButton"));
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Approve for Stake"; }));
+    clickInTopLayer("rightButton");
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(send_test::kPin);
+    ASSERT_TRUE(spinUntil([this] { return inTopLayer<QPushButton>("confirmButton") != nullptr; }, 20000));
+    clickInTopLayer("confirmButton");
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(send_test::kPin);
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == StakeController::kStakePlaced; }, 20000));
+    pressEsc();
+    ASSERT_TRUE(spinUntil([this] { return find<QWidget>("programStake0") != nullptr; }));
+    flush();
+    EXPECT_EQ(tokenBalance(net.token("BRVN").address, w.row.walletAddress), send_test::units("130"));
+    EXPECT_EQ(field->text(), "");
+    app_test::saveRender(*page, "stake_programme_placed");
 }

@@ -9,6 +9,7 @@
 
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/convert/ConvertController.h"
+#include "app/modules/convert/stake/RewardHistoryView.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/decimal/NumberText.h"
@@ -405,4 +406,17 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
     } else if (outcome == eth::ReceiptOutcome::StillPending) {
         BrevaneToast::show(m_stakeContext, flows::stillPendingText(answer.result));
     }
+}
+
+// ---- reward history ----
+
+void StakeController::rewardHistory(const QJsonArray &entries, qint64 stakeId)
+{
+    ui::OverlayHost *host = m_stakeContext ? ui::OverlayHost::of(m_stakeContext) : ui::OverlayHost::primary();
+    if (!host || !m_network)
+        return;
+    const QString base = explorerBase(m_network->blockExplorerUrl);
+    auto onView = [base](const QString &hash) { openLinks(base + QStringLiteral("/tx/") + hash); };
+    host->push(new RewardHistoryView(stakeId, entries, m_network->chainTicker, std::move(onView)),
+               ui::OverlayOptions::dialog(true, true));
 }

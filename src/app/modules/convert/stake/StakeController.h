@@ -126,6 +126,9 @@ public:
     // A native stake's "Cancel Stake".
     QCoro::Task<void> withdrawStake(qint64 stakeId);
 
+    // The reward history dialog of a native stake.
+    void rewardHistory(const QJsonArray &entries, qint64 stakeId);
+
     // An own programme stake's figures.
     static bool isBonusQualified(double amount, double minimum) { return stake_rules::isBonusQualified(amount, minimum); }
     static Big getBonusReward(double amount, double minimum, double bonus)

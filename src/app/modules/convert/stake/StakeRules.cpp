@@ -3,8 +3,11 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <cmath>
+
 #include "core/decimal/NumberText.h"
 #include "core/utils/CUtil.h"
+#include "core/utils/Web3Utils.h"
 
 namespace stake_rules {
 
@@ -27,8 +30,13 @@ QString textOf(const QJsonValue &value)
         return value.toString();
     if (value.isBool())
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    if (value.isDouble())
-        return doubleText(value.toDouble());
+    if (value.isDouble()) {
+        // A whole number reads as an integer ("1", not "1.0").
+        const double d = value.toDouble();
+        if (d == std::floor(d) && std::abs(d) < 1e15)
+            return QString::number(qint64(d));
+        return doubleText(d);
+    }
     if (value.isNull())
         return QStringLiteral("null");
     return QString();
@@ -181,6 +189,11 @@ QJsonArray rewardEntries(const std::optional<QJsonValue> &body)
     return data.isArray() ? data.toArray() : QJsonArray();
 }
 
+Big rewardAmount(const QJsonObject &entry)
+{
+    return numberOf(textOf(entry.value(QLatin1String("rewardAmt")))).value_or(Big::zero());
+}
+
 Big rewardTotal(const QJsonArray &entries)
 {
     Big total = Big::zero();
@@ -188,9 +201,29 @@ Big rewardTotal(const QJsonArray &entries)
         const QJsonObject o = entry.toObject();
         if (textOf(o.value(QLatin1String("rewardStatus"))) == QLatin1String("0"))
             continue;
-        total = total.add(numberOf(textOf(o.value(QLatin1String("rewardAmt")))).value_or(Big::zero()));
+        total = total.add(rewardAmount(o));
     }
     return total;
+}
+
+ClaimAction claimAction(const StakeDetailModel &stake, qint64 nowMs)
+{
+    if (stake.endAt < nowMs)
+        return ClaimAction::Full;
+    if (stake.unClaimAmount > 0)
+        return ClaimAction::Monthly;
+    return ClaimAction::None;
+}
+
+std::optional<QString> rewardHash(const QJsonObject &entry)
+{
+    if (textOf(entry.value(QLatin1String("rewardStatus"))) != QLatin1String("1"))
+        return std::nullopt;
+    const QString hash = textOf(entry.value(QLatin1String("rewardTrxHash")));
+    const QString lower = hash.toLower();
+    if (lower == QLatin1String("undefined") || lower == QLatin1String("null") || !isTransactionHash(hash))
+        return std::nullopt;
+    return hash;
 }
 
 } // namespace stake_rules

@@ -5,6 +5,7 @@
 // loaded stakes into the held lists and the staking pool API's answers.
 // Amount texts that are not numbers count as 0: nothing here throws.
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -76,8 +77,20 @@ void mergeProgram(QList<StakeDetailModel> &held, const StakeDetailModel &loaded)
 // The reward entries of a staking pool answer: its "data" when "status" is
 // true (a bool or any letter case of "true") and "data" is a list; else none.
 QJsonArray rewardEntries(const std::optional<QJsonValue> &body);
+// An entry's "rewardAmt"; 0 when it is no decimal number.
+Big rewardAmount(const QJsonObject &entry);
 // The sum of the entries' "rewardAmt" but those whose "rewardStatus" is "0";
 // an amount that is no decimal number counts as 0.
 Big rewardTotal(const QJsonArray &entries);
+
+// What a programme stake's claim button does, decided when it is drawn:
+// the full claim once the stake's end has passed (even with nothing
+// unclaimed), else the monthly claim while interest is due, else nothing.
+enum class ClaimAction { Full, Monthly, None };
+ClaimAction claimAction(const StakeDetailModel &stake, qint64 nowMs);
+
+// A reward entry's payment hash: its "rewardTrxHash" when "rewardStatus" is
+// "1" and the text is a transaction hash (never "undefined" or "null").
+std::optional<QString> rewardHash(const QJsonObject &entry);
 
 } // namespace stake_rules

@@ -7,6 +7,7 @@
 #include "app/modules/convert/stake/StakeController.h"
 #include "app/modules/convert/stake/StakeFormView.h"
 #include "app/modules/convert/stake/StakeItem.h"
+#include "app/modules/convert/stake/StakeListView.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/settings/InstallSettings.h"
 #include "ui/theme/Sizes.h"
@@ -45,7 +46,7 @@ StakeView::StakeView() : m_controller(routeController())
     m_form->setObjectName(QStringLiteral("stakeForm"));
     columns->addWidget(m_form, 1);
 
-    m_stakes = new QWidget(this);
+    m_stakes = new StakeListView(m_controller, this);
     m_stakes->setObjectName(QStringLiteral("ownStakes"));
     columns->addWidget(m_stakes, 1);
 
@@ -91,4 +92,5 @@ void StakeView::redraw()
     m_controller->setStakeContext(this);
     drawProducts();
     m_form->redraw();
+    m_stakes->redraw();
 }

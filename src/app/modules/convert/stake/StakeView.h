@@ -7,6 +7,7 @@
 class QVBoxLayout;
 class StakeController;
 class StakeFormView;
+class StakeListView;
 
 class StakeView : public QWidget
 {
@@ -27,5 +28,5 @@ private:
     StakeController *m_controller;
     QVBoxLayout *m_products = nullptr;
     StakeFormView *m_form = nullptr;
-    QWidget *m_stakes = nullptr;
+    StakeListView *m_stakes = nullptr;
 };
