@@ -158,3 +158,26 @@ TEST_F(StakeFlowTest, ANativeStakeAndItsCancel)
     EXPECT_TRUE(c->nativeStakes().isEmpty());
     EXPECT_GT(net.chain().balance(w.row.walletAddress), before + send_test::units("14.9"));
 }
+
+TEST_F(StakeFlowTest, AFailedApprovalStopsBeforeTheDeposit)
+{
+    // BRVN but no coin for gas: the approval cannot be sent.
+    const send_test::TestWallet w = addWallet("Dry");
+    const QString brvn = net.token("BRVN").address;
+    fundToken(brvn, w.row.walletAddress, send_test::units("50"), testing_support::LocalNetwork::kDeployerIndex);
+    run(db->updateBalance(brvnRowId, QString::number(w.row.id), "50", "9898", true));
+    openConvert(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+
+    confirmProgrammeForm("50", 0);
+    async::startDetached(c->checkApproval(), "stake");
+    ASSERT_TRUE(dialogOnTop("Approve for Stake"));
+    clickInTopLayer("rightButton");
+    answerPin();
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }, 20000));
+    flush();
+    EXPECT_EQ(inTopLayer<QPushButton>("confirmButton"), nullptr); // no deposit dialog
+    EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), send_test::units("50"));
+    EXPECT_EQ(c->amountText(), "50");
+}
