@@ -19,12 +19,21 @@ ContractAbi abiOf(const char *name)
 
 TEST(ContractArtifacts, EveryContractIsCompiledWithCode)
 {
+<<<<<<< HEAD
     const QStringList expected = {QStringLiteral("ClosedToken"),   QStringLiteral("CodecProbe"),
                                   QStringLiteral("MemberNft"),     QStringLiteral("NamelessToken"),
                                   QStringLiteral("NftRewardDao"),
                                   QStringLiteral("NodeKeys"),      QStringLiteral("Reverter"),
                                   QStringLiteral("SixDecimalToken"), QStringLiteral("TestBridge"),
                                   QStringLiteral("TestErc20Handler"), QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};
+=======
+    const QStringList expected = {QStringLiteral("CodecProbe"),    QStringLiteral("NamelessToken"),
+                                  QStringLiteral("NativeStaking"),
+                                  QStringLiteral("NodeKeys"),      QStringLiteral("Reverter"),
+                                  QStringLiteral("SixDecimalToken"),
+                                  QStringLiteral("StakeProgram"),
+                                  QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};
+>>>>>>> stake
     EXPECT_EQ(contractNames(), expected);
     for (const QString &name : expected) {
         const ContractArtifact artifact = contractArtifact(name);

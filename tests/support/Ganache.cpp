@@ -202,6 +202,12 @@ void Ganache::mine() const
     rpc(QStringLiteral("evm_mine"));
 }
 
+void Ganache::increaseTime(qint64 seconds) const
+{
+    rpc(QStringLiteral("evm_increaseTime"), {double(seconds)});
+    mine();
+}
+
 void Ganache::minerStop() const
 {
     rpc(QStringLiteral("miner_stop"));

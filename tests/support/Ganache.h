@@ -78,6 +78,9 @@ public:
     void mine() const;       // evm_mine: one block with whatever is pending
     void minerStop() const;  // hold new transactions pending
     void minerStart() const; // mine what is pending and go back to instant mining
+    // Moves the chain's clock on by `seconds` and mines a block at the new time
+    // (evm_increaseTime, evm_mine), so terms and claims are tested in seconds.
+    void increaseTime(qint64 seconds) const;
 
     // eth_sendTransaction from unlocked account `fromIndex`; `to` empty makes
     // a contract creation. `gas` 0 leaves the limit out: ganache then uses its

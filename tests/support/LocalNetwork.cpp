@@ -203,6 +203,7 @@ void LocalNetwork::serve(const Ports &ports)
                                          {QStringLiteral("WMATIC"), QString(), token(QStringLiteral("WMATIC")).address}},
         kDeployerIndex, fundedAddress());
     m_nftRewards = std::make_unique<LocalNftRewards>(*m_chain, kDeployerIndex, brvn.address, fundedAddress());
+    m_staking = std::make_unique<LocalStaking>(*m_chain, *m_tokenServer, brvn.address, kDeployerIndex);
 }
 
 LocalNetwork::Ports LocalNetwork::ports() const
@@ -274,12 +275,10 @@ QJsonObject LocalNetwork::settings() const
         {QStringLiteral("wrappedCoinContract"), wrappedCoin()},
         {QStringLiteral("routerContract"), m_router},
     };
-    const QJsonObject node = m_node->settings();
-    for (auto it = node.begin(); it != node.end(); ++it)
-        values.insert(it.key(), it.value());
-    const QJsonObject nftRewards = m_nftRewards->settings();
-    for (auto it = nftRewards.begin(); it != nftRewards.end(); ++it)
-        values.insert(it.key(), it.value());
+    // Each feature's peers add the settings that point at them.
+    for (const QJsonObject &part : {m_node->settings(), m_nftRewards->settings(), m_staking->settings()})
+        for (auto it = part.begin(); it != part.end(); ++it)
+            values.insert(it.key(), it.value());
     return values;
 }
 

@@ -20,6 +20,8 @@
 //   the token server and its history on the maker's API (LocalBridge.h).
 // - The NFT member rewards: the reward DAO and the NFTs' levels and mint
 //   times on 9898 (LocalNftRewards.h).
+// - Staking: both staking contracts, the reward pool and the staking pool
+//   API (LocalStaking.h).
 //
 // Everything starts in the constructor (a few seconds; throws
 // std::runtime_error when a part does not come up) and stops in the
@@ -42,6 +44,7 @@
 #include "support/LocalBridge.h"
 #include "support/LocalNftRewards.h"
 #include "support/LocalNode.h"
+#include "support/LocalStaking.h"
 
 namespace testing_support {
 
@@ -123,6 +126,7 @@ public:
     LocalNode &node() const { return *m_node; }
     LocalBridge &bridge() const { return *m_bridge; }
     LocalNftRewards &nftRewards() const { return *m_nftRewards; }
+    LocalStaking &staking() const { return *m_staking; }
     // Off for a profile that runs for hours: the servers keep no requests.
     void setRecordRequests(bool record) const;
 
@@ -166,6 +170,7 @@ private:
     std::unique_ptr<LocalNode> m_node;
     std::unique_ptr<LocalBridge> m_bridge;
     std::unique_ptr<LocalNftRewards> m_nftRewards;
+    std::unique_ptr<LocalStaking> m_staking;
 };
 
 } // namespace testing_support

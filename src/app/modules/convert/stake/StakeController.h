@@ -1,14 +1,200 @@
 #pragma once
-#include "app/base/CustomController.h"
+// The "Stake" tab of the convert screen, on the chain with id 9898: the BRVN
+// token row, the wallet's coin and BRVN balances, the programme's plans, the
+// figures of both product cards (refreshed every 60 s), the programme form
+// with its calculator and the delayed stake check, and the wallet's own
+// stakes of both products with the staking pool's reward entries. Works on
+// ConvertController's wallet.
+//
+// A load or check answers for the wallet and form state it was asked for:
+// an answer that arrives after a wallet change (or, for the check, after a
+// later edit of the amount or plan) is dropped.
+#include <QHash>
+#include <QJsonArray>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
 
-// Placeholder until the stake tab of "/convert" is built: state and logic go here.
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "app/base/CustomController.h"
+#include "app/modules/convert/stake/StakeRules.h"
+#include "core/contracts/Erc20Service.h"
+#include "core/eth/ReceiptPoller.h"
+#include "core/stake/StakeService.h"
+#include "core/stake/StakingService.h"
+#include "store/database/Watch.h"
+#include "store/rows/Balance.h"
+#include "store/rows/Chain.h"
+#include "store/rows/Token.h"
+#include "store/rows/Wallet.h"
+
+class ConvertController;
+
 class StakeController : public CustomController
 {
     Q_OBJECT
 public:
+    StakeController();
+
+    static inline const QString kRewardPoolSetting = QStringLiteral("stakeRewardPoolWallet");
+    static inline const QString kPoolApiSetting = QStringLiteral("stakingPoolApiOrigin");
+
+    // The 60 s refresh and the 1 s pause before a stake check (tests shorten
+    // or lengthen them; {} restores the default).
+    static void setRefreshInterval(std::chrono::milliseconds interval);
+    static void setCheckDelay(std::chrono::milliseconds delay);
+
+    // ---- state the tab draws ----
+    QWidget *stakeContext() const { return m_stakeContext; }
+    void setStakeContext(QWidget *context) { m_stakeContext = context; }
+    ConvertController *convertController() const;
+    const std::optional<Chain> &network() const { return m_network; }
+    const std::optional<Token> &stakeToken() const { return m_stakeToken; }
+    bool isNativeSelected() const { return m_isNativeSelected; }
+    bool hasServices() const { return m_stakeService && m_stakingService; }
+    const std::optional<QString> &nativeLockedAmount() const { return m_nativeLockedAmount; }
+    const std::optional<QString> &nativeLockedPercent() const { return m_nativeLockedPercent; }
+    const std::optional<QString> &tokenLockedAmount() const { return m_tokenLockedAmount; }
+    const std::optional<QString> &tokenLockedPercent() const { return m_tokenLockedPercent; }
+    const QList<PlanModel> &plans() const { return m_plans; }
+    const std::optional<int> &selectedPlanIndex() const { return m_selectedPlan; }
+    std::optional<PlanModel> selectedPlan() const;
+    const Big &nativeStakeAmount() const { return m_nativeStakeAmount; }
+    const Big &nextWeekReward() const { return m_nextWeekReward; }
+    // The native product's amount field (the stake amount with 2 places) and
+    // the programme's amount field.
+    QString nativeAmountText() const { return m_nativeAmountText; }
+    QString amountText() const { return m_amountText; }
+    const std::optional<QString> &coinBalance() const { return m_coinBalance; }
+    const std::optional<QString> &tokenBalance() const { return m_tokenBalance; }
+    bool isAmountValid() const { return m_isAmountValid; }
+    bool canStake() const { return m_canStake; }
+    bool isCheckingStake() const { return m_isCheckingStake; }
+    const stake_rules::Calculation &calculation() const { return m_calculation; }
+    double calculatePercentage() const;
+    bool isStakesLoading() const { return m_isStakesLoading; }
+    int openStakeIndex() const { return m_openStakeIndex; }
+    void setOpenStakeIndex(int index);
+    const QList<StakingModel> &nativeStakes() const { return m_nativeStakes; }
+    const QHash<qint64, QJsonArray> &stakeRewards() const { return m_stakeRewards; }
+    const QList<StakeDetailModel> &programStakes() const { return m_programStakes; }
+    bool isRefreshing() const { return m_refreshTimer.isActive(); }
+
+    // ---- loading ----
+    QCoro::Task<void> setInitData();
+    QCoro::Task<void> getDetails();
+    QCoro::Task<void> getStakes(bool isRefresh);
+    QCoro::Task<void> getStakeRewardList();
+    void getBalance();
+    void onRefreshK();
     // ConvertController's wallet changed.
-    void onChangeWallet() { emit walletChanged(); }
+    void onChangeWallet();
+    // 0: the native product; any other: the token stake programme.
+    void onChangeStake(int index);
+
+    // ---- the programme form ----
+    void onAmountChange(const QString &text);
+    void onMaxTap();
+    void onPlanChange(int planIndex);
+    void calculateDetail();
+    void checkStakeStat();
+    // Runs a waiting stake check now, as if its pause had passed.
+    void fireStakeCheckNow();
+    // The refusal of the stake check.
+    void stakeAlertDialog();
+
+    // ---- writes (StakeActions.cpp) ----
+    static inline const QString kStakePlaced = QStringLiteral("Stake placed successfully");
+    static inline const QString kClaimed = QStringLiteral("Claim successfully");
+    static inline const QString kCancelled = QStringLiteral("Cancel stake successfully");
+    // The receipt of a write sent on the stake chain.
+    QCoro::Task<eth::ReceiptOutcome> checkTrxStatus(QString hash);
+    // The programme's "Stake Now": the allowance, the approval when short
+    // (awaited to its receipt), then the deposit dialog and the stake.
+    QCoro::Task<void> checkApproval();
+    // The native "Stake Now": amount, fee and total, then the stake.
+    QCoro::Task<void> onStakeConfirmationBS();
+    // A programme stake's claim button: the monthly or the full claim of
+    // the stake at position `position` of programStakes().
+    QCoro::Task<void> monthlyClaimDialog(int position);
+    QCoro::Task<void> totallyClaimDialog(int position);
+    // A native stake's "Cancel Stake".
+    QCoro::Task<void> withdrawStake(qint64 stakeId);
+
+    // The reward history dialog of a native stake.
+    void rewardHistory(const QJsonArray &entries, qint64 stakeId);
+
+    // An own programme stake's figures.
+    static bool isBonusQualified(double amount, double minimum) { return stake_rules::isBonusQualified(amount, minimum); }
+    static Big getBonusReward(double amount, double minimum, double bonus)
+    {
+        return stake_rules::getBonusReward(amount, minimum, bonus);
+    }
+    static Big getTotalInterest(qint64 duration, double amount, double interest)
+    {
+        return stake_rules::getTotalInterest(duration, amount, interest);
+    }
 
 signals:
+    // onChangeWallet ran.
     void walletChanged();
+
+protected:
+    void onReady() override;
+    void onClose() override;
+
+private:
+    static std::chrono::milliseconds &checkDelay();
+    QCoro::Task<void> onDepositDetailBS(QString amount, int planIndex);
+    QCoro::Task<void> claim(int position, bool full);
+    // The confirmation of a claim or cancel: a warning dialog whose right
+    // button asks for the PIN; true once it was given.
+    QCoro::Task<bool> confirmWrite(QString title, QString message, QString leftText, QString rightText);
+    void reportFailure(const QString &text);
+    QCoro::Task<void> loadPlans();
+    QCoro::Task<void> runStakeCheck(quint64 formGeneration);
+    QCoro::Task<void> loadNativeStakes(quint64 walletGeneration);
+    QCoro::Task<void> loadProgramStakes(quint64 walletGeneration);
+    std::optional<Wallet> currentWallet() const;
+
+    QPointer<QWidget> m_stakeContext;
+    mutable QPointer<ConvertController> m_convertController;
+    std::optional<Chain> m_network;
+    std::optional<Token> m_stakeToken;
+    bool m_isNativeSelected = true;
+    std::shared_ptr<Erc20Service> m_tokenService;
+    std::shared_ptr<StakeService> m_stakeService;
+    std::shared_ptr<StakingService> m_stakingService;
+    std::optional<QString> m_nativeLockedAmount;
+    std::optional<QString> m_nativeLockedPercent;
+    std::optional<QString> m_tokenLockedAmount;
+    std::optional<QString> m_tokenLockedPercent;
+    QTimer m_refreshTimer;
+    QList<PlanModel> m_plans;
+    std::optional<int> m_selectedPlan; // position in m_plans, the contract's plan index
+    Big m_nativeStakeAmount = Big::zero();
+    Big m_nextWeekReward = Big::zero();
+    QString m_nativeAmountText;
+    QString m_amountText;
+    WatchHandle<std::optional<Balance>> m_coinBalanceSubscription;
+    WatchHandle<std::optional<Balance>> m_tokenBalanceSubscription;
+    std::optional<QString> m_coinBalance;
+    std::optional<QString> m_tokenBalance;
+    bool m_isAmountValid = false;
+    bool m_canStake = false;
+    bool m_isCheckingStake = false;
+    QTimer m_checkTimer;
+    stake_rules::Calculation m_calculation;
+    bool m_isStakesLoading = false;
+    int m_openStakeIndex = 0;
+    QList<StakingModel> m_nativeStakes;
+    QHash<qint64, QJsonArray> m_stakeRewards;
+    QList<StakeDetailModel> m_programStakes;
+    quint64 m_walletGeneration = 0;
+    quint64 m_formGeneration = 0;
 };

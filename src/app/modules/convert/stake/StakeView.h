@@ -1,10 +1,32 @@
 #pragma once
-#include "app/modules/convert/stake/StakeController.h"
-#include "app/shell/PlaceholderPage.h"
+// The "Stake" tab: three columns of equal width: the two product cards, the
+// stake form of the selected product and the wallet's own stakes of it.
+// Draws StakeController and hands it every input.
+#include <QWidget>
 
-// Placeholder until the stake tab of "/convert" is built.
-class StakeView : public PlaceholderView<StakeController>
+class QVBoxLayout;
+class StakeController;
+class StakeFormView;
+class StakeListView;
+
+class StakeView : public QWidget
 {
+    Q_OBJECT
 public:
-    StakeView() : PlaceholderView(QStringLiteral("Stake")) {}
+    // Finds the route's StakeController (registering one when none is).
+    StakeView();
+    StakeController *controller() const { return m_controller; }
+
+    // The token card's icon: the row's, else the token server's picture of
+    // the BRVN contract.
+    static QString tokenIconUrl(const StakeController *controller);
+
+private:
+    void redraw();
+    void drawProducts();
+
+    StakeController *m_controller;
+    QVBoxLayout *m_products = nullptr;
+    StakeFormView *m_form = nullptr;
+    StakeListView *m_stakes = nullptr;
 };

@@ -1,0 +1,344 @@
+#include "app/modules/convert/stake/StakeFormView.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include "app/modules/convert/stake/StakeController.h"
+#include "app/modules/convert/stake/StakeRules.h"
+#include "core/common/Async.h"
+#include "core/decimal/NumberText.h"
+#include "ui/dialogs/Flickr.h"
+#include "ui/theme/AppColors.h"
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/FilledButton.h"
+#include "ui/widgets/ShimmerText.h"
+#include "ui/widgets/TapArea.h"
+#include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VerticalScroll.h"
+
+using brevane_theme::TextRole;
+
+namespace {
+
+QString coinTicker(const StakeController *c)
+{
+    return c->network() ? c->network()->chainTicker : QStringLiteral("BRV");
+}
+
+QString tokenTicker(const StakeController *c)
+{
+    return c->stakeToken() ? c->stakeToken()->tokenTicker : QStringLiteral("BRVN");
+}
+
+QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget *parent)
+{
+    const auto &t = brevane_theme::theme();
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const auto style = t.text(TextRole::bodySmall);
+    row->addWidget(ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box));
+    row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, box));
+    return box;
+}
+
+// One calculator line: the label at the start, the value at the end.
+QWidget *calculatorLine(const QString &label, QWidget *value, QWidget *parent, const QString &name = {})
+{
+    const auto &t = brevane_theme::theme();
+    auto *row = new QWidget(parent);
+    row->setObjectName(name);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (!label.isEmpty())
+        layout->addWidget(ui::textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), row));
+    layout->addStretch(1);
+    if (value)
+        layout->addWidget(value);
+    return row;
+}
+
+// A large figure followed by a smaller unit, and its caption below.
+QLabel *bigFigure(QVBoxLayout *column, const QString &name, const QString &caption, QWidget *parent)
+{
+    const auto &t = brevane_theme::theme();
+    QLabel *figure = ui::textLabel(QString(), t.text(TextRole::headlineMedium), parent);
+    figure->setObjectName(name);
+    figure->setAlignment(Qt::AlignCenter);
+    figure->setTextFormat(Qt::RichText);
+    column->addWidget(figure);
+    QLabel *below = ui::textLabel(caption, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent);
+    below->setAlignment(Qt::AlignCenter);
+    column->addWidget(below);
+    return figure;
+}
+
+QString figureText(const QString &number, const QString &unit)
+{
+    return number.toHtmlEscaped() + QStringLiteral("<span style=\"font-size:14px\">") + unit.toHtmlEscaped()
+           + QStringLiteral("</span>");
+}
+
+void clearLayout(QLayout *layout)
+{
+    while (QLayoutItem *item = layout->takeAt(0)) {
+        // Later: the tap that asked for this redraw may still be in a card.
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+}
+
+QScrollArea *scrolling(QWidget *content, QWidget *parent)
+{
+    QScrollArea *scroll = ui::verticalScroll(parent);
+    scroll->setWidget(content);
+    return scroll;
+}
+
+} // namespace
+
+StakeFormView::StakeFormView(StakeController *controller, QWidget *parent) : QWidget(parent), m_controller(controller)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_pages = new QStackedWidget(this);
+    m_pages->addWidget(scrolling(nativeForm(), m_pages));
+    m_pages->addWidget(scrolling(programmeForm(), m_pages));
+    layout->addWidget(m_pages);
+    redraw();
+}
+
+QWidget *StakeFormView::balanceLine(QVBoxLayout *&slot)
+{
+    const auto &t = brevane_theme::theme();
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ui::textLabel(QStringLiteral("Amount"), t.text(TextRole::labelLarge), row));
+    layout->addStretch(1);
+    layout->addWidget(ui::textLabel(QStringLiteral("Balance: "), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), row));
+    slot = new QVBoxLayout();
+    slot->setContentsMargins(0, 0, 0, 0);
+    layout->addLayout(slot);
+    return row;
+}
+
+void StakeFormView::drawBalance(QVBoxLayout *slot, const std::optional<QString> &balance, const QString &ticker)
+{
+    clearLayout(slot);
+    const auto &t = brevane_theme::theme();
+    QWidget *value = nullptr;
+    if (balance) {
+        value = amountWithTicker(*balance, ticker, this);
+    } else {
+        value = new QWidget(this);
+        auto *row = new QHBoxLayout(value);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(0);
+        row->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), t.text(TextRole::bodySmall), value));
+        row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodySmall), value));
+    }
+    value->setObjectName(QStringLiteral("balanceValue"));
+    slot->addWidget(value);
+}
+
+QWidget *StakeFormView::nativeForm()
+{
+    const auto &t = brevane_theme::theme();
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("nativeForm"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ui::Sizes::hPx(1.2));
+    column->addWidget(balanceLine(m_nativeBalance));
+    m_nativeAmount = new QLineEdit(page);
+    m_nativeAmount->setObjectName(QStringLiteral("nativeAmountField"));
+    m_nativeAmount->setPlaceholderText(QStringLiteral("0.0000"));
+    m_nativeAmount->setEnabled(false);
+    m_nativeAmount->setFont(t.text(TextRole::titleMedium).font());
+    column->addWidget(m_nativeAmount);
+    column->addSpacing(ui::Sizes::hPx(1.5));
+    m_reward = bigFigure(column, QStringLiteral("nextWeekReward"), QStringLiteral("Next week approx stake reward"), page);
+    column->addSpacing(ui::Sizes::hPx(1.5));
+    m_nativeStake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary, page);
+    m_nativeStake->setObjectName(QStringLiteral("nativeStakeButton"));
+    connect(m_nativeStake, &QPushButton::clicked, m_controller,
+            [c = m_controller] { async::startDetached(c->onStakeConfirmationBS(), QStringLiteral("Native Stake")); });
+    column->addWidget(m_nativeStake);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *StakeFormView::programmeForm()
+{
+    const auto &t = brevane_theme::theme();
+    auto *page = new QWidget;
+    page->setObjectName(QStringLiteral("programmeForm"));
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ui::Sizes::hPx(1));
+    column->addWidget(balanceLine(m_tokenBalance));
+
+    auto *fieldRow = new QHBoxLayout();
+    m_amount = new QLineEdit(page);
+    m_amount->setObjectName(QStringLiteral("stakeAmountField"));
+    m_amount->setPlaceholderText(QStringLiteral("0.0000"));
+    m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
+    m_amount->setFont(t.text(TextRole::titleMedium).font());
+    connect(m_amount, &QLineEdit::textEdited, this, &StakeFormView::onAmountEdited);
+    fieldRow->addWidget(m_amount, 1);
+    auto *max = new ui::TapArea([c = m_controller] { c->onMaxTap(); }, page);
+    max->setObjectName(QStringLiteral("stakeMaxButton"));
+    auto *maxLayout = new QHBoxLayout(max);
+    maxLayout->setContentsMargins(6, 2, 6, 2);
+    maxLayout->addWidget(ui::textLabel(QStringLiteral("MAX"), t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), max));
+    max->setStyleSheet(QStringLiteral("#stakeMaxButton { border: 1px solid %1; border-radius: 4px; }").arg(t.colorScheme.primary.name()));
+    max->setAttribute(Qt::WA_StyledBackground);
+    fieldRow->addWidget(max);
+    column->addLayout(fieldRow);
+
+    column->addWidget(ui::textLabel(QStringLiteral("Time Period"), t.text(TextRole::labelLarge), page));
+    m_plans = new QComboBox(page);
+    m_plans->setObjectName(QStringLiteral("planPicker"));
+    m_plans->setPlaceholderText(QStringLiteral("Select duration"));
+    connect(m_plans, &QComboBox::activated, m_controller, [c = m_controller](int index) { c->onPlanChange(index); });
+    column->addWidget(m_plans);
+
+    m_apr = bigFigure(column, QStringLiteral("aprValue"), QStringLiteral("APR"), page);
+
+    auto *box = new QWidget(page);
+    box->setObjectName(QStringLiteral("calculatorBox"));
+    box->setAttribute(Qt::WA_StyledBackground);
+    box->setStyleSheet(QStringLiteral("#calculatorBox { background: %1; border-radius: 12px; }").arg(t.colorScheme.surface.name()));
+    m_calculator = new QVBoxLayout(box);
+    m_calculator->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(1), ui::Sizes::wPx(2.5), ui::Sizes::hPx(1));
+    m_calculator->setSpacing(ui::Sizes::hPx(0.6));
+    column->addWidget(box);
+
+    auto *action = new QHBoxLayout();
+    m_stake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary, page);
+    m_stake->setObjectName(QStringLiteral("stakeButton"));
+    connect(m_stake, &QPushButton::clicked, m_controller,
+            [c = m_controller] { async::startDetached(c->checkApproval(), QStringLiteral("Stake")); });
+    action->addWidget(m_stake, 1);
+    m_checking = new ui::Flickr(ui::Sizes::hPx(3.6), page);
+    m_checking->setObjectName(QStringLiteral("stakeChecking"));
+    action->addWidget(m_checking);
+    column->addLayout(action);
+    column->addStretch(1);
+    return page;
+}
+
+void StakeFormView::onAmountEdited(const QString &text)
+{
+    const QString kept = stake_rules::acceptedInput(text);
+    if (kept != text)
+        m_amount->setText(kept);
+    m_controller->onAmountChange(kept);
+}
+
+void StakeFormView::drawPlans()
+{
+    const QList<PlanModel> &plans = m_controller->plans();
+    if (m_planCount != plans.size()) {
+        m_plans->clear();
+        for (const PlanModel &p : plans)
+            m_plans->addItem(QString::number(stake_rules::daysOf(p.duration)) + QStringLiteral(" Days   ·   ")
+                             + stake_rules::rateText(p.interestRate) + QStringLiteral(" % p.m"));
+        m_planCount = int(plans.size());
+    }
+    const int selected = m_controller->selectedPlanIndex().value_or(-1);
+    if (m_plans->currentIndex() != selected)
+        m_plans->setCurrentIndex(selected);
+}
+
+void StakeFormView::drawCalculator()
+{
+    const auto &t = brevane_theme::theme();
+    StakeController *c = m_controller;
+    clearLayout(m_calculator);
+    const stake_rules::Calculation &calc = c->calculation();
+    const std::optional<PlanModel> plan = c->selectedPlan();
+    const QString ticker = tokenTicker(c);
+    const QString shown = c->amountText().trimmed().isEmpty() ? QStringLiteral("0") : c->amountText().trimmed();
+    QWidget *box = m_calculator->parentWidget();
+    const auto tenPlaces = [&](const Big &value) { return amountWithTicker(value.toStringAsFixed(10), ticker, box); };
+
+    m_calculator->addWidget(calculatorLine(QStringLiteral("Amount"), amountWithTicker(shown, ticker, box), box));
+    auto *monthly = tenPlaces(calc.monthlyReward);
+    monthly->layout()->addWidget(ui::textLabel(QStringLiteral(" x ") + QString::number(calc.months), t.text(TextRole::bodySmall), monthly));
+    m_calculator->addWidget(calculatorLine(QStringLiteral("Monthly Reward (@ ") + stake_rules::rateText(plan ? plan->interestRate : 0)
+                                               + QStringLiteral(" %)"),
+                                           monthly, box, QStringLiteral("monthlyRow")));
+    const bool withBonus = calc.bonusQualified.has_value();
+    if (withBonus) {
+        const bool yes = *calc.bonusQualified;
+        QLabel *answer = ui::textLabel(yes ? QStringLiteral("Yes") : QStringLiteral("No"),
+                                       t.text(TextRole::bodySmall).withColor(yes ? AppColors::green1 : t.colorScheme.error), box);
+        answer->setObjectName(QStringLiteral("bonusQualified"));
+        m_calculator->addWidget(calculatorLine(QStringLiteral("Bonus Qualified"), answer, box));
+        m_calculator->addWidget(calculatorLine(QStringLiteral("(Need ") + doubleText(plan->bonusMinimumInvest) + QLatin1Char(' ') + ticker
+                                                   + QStringLiteral(" to qualify)"),
+                                               nullptr, box));
+        auto *bar = new QProgressBar(box);
+        bar->setObjectName(QStringLiteral("bonusProgress"));
+        bar->setRange(0, 100);
+        bar->setValue(int(qBound(0.0, c->calculatePercentage(), 100.0)));
+        bar->setTextVisible(false);
+        bar->setFixedHeight(6);
+        QColor faded = AppColors::green1;
+        faded.setAlphaF(0.6);
+        bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                                          "QProgressBar::chunk { border-radius: 3px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %2, stop:1 %3); }")
+                               .arg(t.colorScheme.onSurface.name(), faded.name(QColor::HexArgb), AppColors::green1.name()));
+        m_calculator->addWidget(bar);
+        auto *progress = amountWithTicker(shown, QString(), box);
+        progress->layout()->addWidget(ui::textLabel(QStringLiteral(" / "), t.text(TextRole::bodySmall), progress));
+        progress->layout()->addWidget(amountWithTicker(Big(plan->bonusMinimumInvest).toStringAsFixed(18), ticker, progress));
+        m_calculator->addWidget(calculatorLine(QString(), progress, box));
+        m_calculator->addWidget(calculatorLine(QStringLiteral("Bonus Reward (@ ") + stake_rules::rateText(plan->bonusRate) + QStringLiteral(" %)"),
+                                               tenPlaces(calc.bonusReward.value_or(Big::zero())), box));
+    }
+    m_calculator->addWidget(calculatorLine(QStringLiteral("Total Reward"), tenPlaces(calc.totalReward), box, QStringLiteral("totalRewardRow")));
+    m_calculator->addWidget(calculatorLine(QStringLiteral("Total Return"), tenPlaces(calc.totalReturn), box));
+    QLabel *note = ui::textLabel(QStringLiteral("(Principle + interest") + (withBonus ? QStringLiteral(" + Bonus Reward") : QString())
+                                     + QStringLiteral(")"),
+                                 t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface), box);
+    note->setObjectName(QStringLiteral("returnNote"));
+    m_calculator->addWidget(note);
+}
+
+void StakeFormView::redraw()
+{
+    StakeController *c = m_controller;
+    m_pages->setCurrentIndex(c->isNativeSelected() ? 0 : 1);
+    if (c->isNativeSelected()) {
+        drawBalance(m_nativeBalance, c->coinBalance(), coinTicker(c));
+        m_nativeAmount->setText(c->nativeAmountText());
+        m_reward->setText(figureText(c->nextWeekReward().toStringAsFixed(2), QStringLiteral(" BRV")));
+        m_nativeStake->setEnabled(stake_rules::canStakeNative(c->coinBalance(), c->nativeStakeAmount()));
+        return;
+    }
+    drawBalance(m_tokenBalance, c->tokenBalance(), tokenTicker(c));
+    if (m_amount->text() != c->amountText())
+        m_amount->setText(c->amountText());
+    drawPlans();
+    m_apr->setText(figureText(c->calculation().apr.toStringAsFixed(2), QStringLiteral(" %")));
+    drawCalculator();
+    m_checking->setVisible(c->isCheckingStake());
+    m_stake->setVisible(!c->isCheckingStake());
+    m_stake->setEnabled(c->isAmountValid() && c->selectedPlanIndex() && c->canStake());
+}

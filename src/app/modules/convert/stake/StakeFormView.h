@@ -1,0 +1,50 @@
+#pragma once
+// The middle column of the stake tab: the native product's form (the fixed
+// stake amount, next week's reward estimate, "Stake Now") or the stake
+// programme's form (amount with MAX, the plan, the APR, the calculator box,
+// "Stake Now"), following StakeController's selected product.
+#include <QString>
+#include <QWidget>
+
+#include <optional>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QStackedWidget;
+class QVBoxLayout;
+class StakeController;
+
+class StakeFormView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit StakeFormView(StakeController *controller, QWidget *parent = nullptr);
+
+    void redraw();
+
+private:
+    QWidget *nativeForm();
+    QWidget *programmeForm();
+    QWidget *balanceLine(QVBoxLayout *&slot);
+    void drawBalance(QVBoxLayout *slot, const std::optional<QString> &balance, const QString &ticker);
+    void drawCalculator();
+    void drawPlans();
+    void onAmountEdited(const QString &text);
+
+    StakeController *m_controller;
+    QStackedWidget *m_pages = nullptr;
+    QVBoxLayout *m_nativeBalance = nullptr;
+    QLineEdit *m_nativeAmount = nullptr;
+    QLabel *m_reward = nullptr;
+    QPushButton *m_nativeStake = nullptr;
+    QVBoxLayout *m_tokenBalance = nullptr;
+    QLineEdit *m_amount = nullptr;
+    QComboBox *m_plans = nullptr;
+    int m_planCount = -1;
+    QLabel *m_apr = nullptr;
+    QVBoxLayout *m_calculator = nullptr;
+    QPushButton *m_stake = nullptr;
+    QWidget *m_checking = nullptr;
+};

@@ -1,0 +1,24 @@
+#pragma once
+// A product card of the stake tab: the coin icon, "<ticker> Stake" with its
+// payout line, the selection mark, and the stats lines (total locked amount
+// and share, shimmering while not loaded). A tap anywhere runs onTap.
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include "ui/widgets/TapArea.h"
+
+class StakeItem : public ui::TapArea
+{
+    Q_OBJECT
+public:
+    StakeItem(QString iconUrl, QString ticker, std::optional<QString> lockedAmount,
+              std::optional<QString> lockedPercent, bool isSelected, std::function<void()> onTap,
+              QWidget *parent = nullptr);
+
+private:
+    QWidget *heading();
+    QWidget *keyValueAmount(const std::optional<QString> &lockedAmount, const QString &ticker);
+    QWidget *keyValue(const std::optional<QString> &lockedPercent);
+};

@@ -1,0 +1,96 @@
+#include "app/modules/convert/stake/StakeView.h"
+
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/modules/convert/stake/StakeController.h"
+#include "app/modules/convert/stake/StakeFormView.h"
+#include "app/modules/convert/stake/StakeItem.h"
+#include "app/modules/convert/stake/StakeListView.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/settings/InstallSettings.h"
+#include "ui/theme/Sizes.h"
+
+namespace {
+
+StakeController *routeController()
+{
+    auto &registry = ControllerRegistry::instance();
+    if (registry.isRegistered<StakeController>())
+        return registry.find<StakeController>();
+    // No convert binding: the pane keeps a controller of its own.
+    static QPointer<StakeController> own;
+    if (!own)
+        own = new StakeController();
+    return own;
+}
+
+} // namespace
+
+StakeView::StakeView() : m_controller(routeController())
+{
+    m_controller->setStakeContext(this);
+    auto *columns = new QHBoxLayout(this);
+    columns->setContentsMargins(ui::Sizes::wPx(3), ui::Sizes::hPx(2), ui::Sizes::wPx(3), ui::Sizes::hPx(2));
+    columns->setSpacing(ui::Sizes::wPx(3));
+
+    auto *products = new QWidget(this);
+    products->setObjectName(QStringLiteral("stakeProducts"));
+    m_products = new QVBoxLayout(products);
+    m_products->setContentsMargins(0, 0, 0, 0);
+    m_products->setSpacing(ui::Sizes::hPx(1));
+    columns->addWidget(products, 1);
+
+    m_form = new StakeFormView(m_controller, this);
+    m_form->setObjectName(QStringLiteral("stakeForm"));
+    columns->addWidget(m_form, 1);
+
+    m_stakes = new StakeListView(m_controller, this);
+    m_stakes->setObjectName(QStringLiteral("ownStakes"));
+    columns->addWidget(m_stakes, 1);
+
+    connect(m_controller, &StakeController::updated, this, &StakeView::redraw);
+    redraw();
+}
+
+QString StakeView::tokenIconUrl(const StakeController *controller)
+{
+    const std::optional<Token> &token = controller->stakeToken();
+    if (token && token->tokenIcon && !token->tokenIcon->isEmpty())
+        return *token->tokenIcon;
+    const InstallSettings &settings = InstallSettings::instance();
+    return settings.tokenServerOrigin() + QStringLiteral("/images/") + settings.value(QStringLiteral("brvnTokenContract"))
+           + QStringLiteral(".png");
+}
+
+void StakeView::drawProducts()
+{
+    while (QLayoutItem *item = m_products->takeAt(0)) {
+        // Later: the tap that asked for this redraw may still be in a card.
+        if (QWidget *w = item->widget()) {
+            w->hide();
+            w->deleteLater();
+        }
+        delete item;
+    }
+    StakeController *c = m_controller;
+    QWidget *column = m_products->parentWidget();
+    if (const std::optional<Chain> &chain = c->network())
+        m_products->addWidget(new StakeItem(chain->chainIcon, chain->chainTicker, c->nativeLockedAmount(),
+                                            c->nativeLockedPercent(), c->isNativeSelected(),
+                                            [c] { c->onChangeStake(0); }, column));
+    if (const std::optional<Token> &token = c->stakeToken())
+        m_products->addWidget(new StakeItem(tokenIconUrl(c), token->tokenTicker, c->tokenLockedAmount(),
+                                            c->tokenLockedPercent(), !c->isNativeSelected(),
+                                            [c] { c->onChangeStake(1); }, column));
+    m_products->addStretch(1);
+}
+
+void StakeView::redraw()
+{
+    m_controller->setStakeContext(this);
+    drawProducts();
+    m_form->redraw();
+    m_stakes->redraw();
+}

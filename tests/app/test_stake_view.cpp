@@ -1,0 +1,191 @@
+// The stake tab's panes on the local network profile: the product cards, the
+// two forms with their calculator, typing and picking through the widgets,
+// and renders for a person to look at (build/renders/stake_*.png).
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QTabBar>
+
+#include "StakeFixture.h"
+#include "app/modules/convert/stake/StakeItem.h"
+#include "app/modules/convert/stake/StakeView.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+using stake_test::StakeTest;
+
+namespace {
+
+class StakeViewTest : public StakeTest
+{
+protected:
+    QWidget *openStakeTab(const Wallet &wallet)
+    {
+        openConvert(wallet);
+        QWidget *page = nav().currentPage();
+        auto *tabs = page->findChild<QTabBar *>("convertTabs");
+        tabs->setCurrentIndex(2);
+        flush();
+        return page;
+    }
+    template <typename T> T *find(const char *name) { return nav().currentPage()->template findChild<T *>(QString::fromLatin1(name)); }
+    // The text of every label below `w`, in order.
+    static QString textsOf(QWidget *w)
+    {
+        QStringList texts;
+        for (QLabel *l : w->findChildren<QLabel *>())
+            if (l->isVisibleTo(w) && !l->text().isEmpty())
+                texts << l->text();
+        return texts.join('|');
+    }
+};
+
+} // namespace
+
+TEST_F(StakeViewTest, CardsSwitchTheFormAndTheProgrammeFormCalculates)
+{
+    const send_test::TestWallet w = fundedWallet("Viewer", "1200");
+    QWidget *page = openStakeTab(w.row);
+    StakeController *c = stake();
+
+    auto *native = find<StakeItem>("BRVStakeItem");
+    auto *token = find<StakeItem>("BRVNStakeItem");
+    ASSERT_NE(native, nullptr);
+    ASSERT_NE(token, nullptr);
+    EXPECT_TRUE(textsOf(native).contains("BRV Stake|Payout reward every month|✓"));
+    EXPECT_TRUE(textsOf(native).contains("Total Locked Amount"));
+    EXPECT_TRUE(find<QWidget>("nativeForm")->isVisibleTo(page));
+    EXPECT_EQ(find<QLineEdit>("nativeAmountField")->text(), "15.00");
+    EXPECT_FALSE(find<QLineEdit>("nativeAmountField")->isEnabled());
+    EXPECT_TRUE(find<QPushButton>("nativeStakeButton")->isEnabled()); // 100 BRV > 15
+    app_test::saveRender(*page, "stake_native");
+
+    click(token);
+    flush();
+    EXPECT_FALSE(c->isNativeSelected());
+    EXPECT_TRUE(find<QWidget>("programmeForm")->isVisibleTo(page));
+    EXPECT_TRUE(textsOf(find<StakeItem>("BRVNStakeItem")).contains("BRVN Stake|Payout reward every month|✓"));
+    EXPECT_FALSE(textsOf(find<StakeItem>("BRVStakeItem")).contains("✓"));
+    EXPECT_EQ(find<QLabel>("returnNote")->text(), "(Principle + interest)");
+
+    auto *field = find<QLineEdit>("stakeAmountField");
+    field->setFocus();
+    QTest::keyClicks(field, "12.5a");
+    EXPECT_EQ(field->text(), "12.5");
+    field->clear();
+    QTest::keyClicks(field, "600");
+    auto *plans = find<QComboBox>("planPicker");
+    ASSERT_EQ(plans->count(), 3);
+    EXPECT_EQ(plans->itemText(0), "30 Days   ·   1.5 % p.m");
+    EXPECT_EQ(plans->currentIndex(), -1);
+    EXPECT_FALSE(find<QPushButton>("stakeButton")->isEnabled());
+    plans->setCurrentIndex(1);
+    emit plans->activated(1);
+    flush();
+    EXPECT_EQ(c->selectedPlanIndex(), 1);
+    EXPECT_EQ(find<QLabel>("bonusQualified")->text(), "Yes");
+    EXPECT_EQ(find<QLabel>("returnNote")->text(), "(Principle + interest + Bonus Reward)");
+    c->fireStakeCheckNow();
+    ASSERT_TRUE(spinUntil([c] { return !c->isCheckingStake(); }));
+    flush();
+    EXPECT_TRUE(find<QPushButton>("stakeButton")->isEnabled());
+    // 600 at 2.5 % for 3 months and a 1 % bonus: 51 over 90 days.
+    EXPECT_EQ(c->calculation().totalReward.toString(), "51");
+    EXPECT_TRUE(find<QLabel>("aprValue")->text().startsWith("34.47"));
+    app_test::saveRender(*page, "stake_programme");
+
+    click(find<QWidget>("stakeMaxButton"));
+    flush();
+    EXPECT_EQ(field->text(), "1200.0000");
+    field->clear();
+    QTest::keyClicks(field, "100");
+    flush();
+    EXPECT_EQ(find<QLabel>("bonusQualified")->text(), "No");
+    app_test::saveRender(*page, "stake_programme_short_of_bonus");
+}
+
+TEST_F(StakeViewTest, OwnStakesOfBothProductsAndTheRewardHistory)
+{
+    const send_test::TestWallet w = fundedWallet("Lister", "500");
+    stakeOnChain(w, "100", 1);
+    const qint64 id = nativeStakeOnChain(w);
+    const QString paid = "0x" + QString(64, u'b');
+    net.staking().setRewards(
+        id, QJsonObject{{"status", true},
+                        {"data", QJsonArray{QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "1.5"}, {"rewardDate", "2025-03-01"}, {"rewardTrxHash", paid}},
+                                            QJsonObject{{"rewardStatus", "0"}, {"rewardAmt", "9"}, {"rewardDate", "2025-03-08"}, {"rewardTrxHash", paid}},
+                                            QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "0.25"}, {"rewardDate", "2025-03-15"}, {"rewardTrxHash", "UNDEFINED"}},
+                                            QJsonObject{{"rewardStatus", "2"}, {"rewardAmt", "not a number"}, {"rewardDate", "2025-03-22"}, {"rewardTrxHash", "null"}}}}});
+    QWidget *page = openStakeTab(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+
+    QWidget *card = find<QWidget>(qPrintable(QStringLiteral("nativeStake%1").arg(id)));
+    ASSERT_NE(card, nullptr);
+    EXPECT_TRUE(textsOf(card).contains("Stake " + QString::number(id)));
+    auto *history = card->findChild<QPushButton *>("rewardHistoryButton");
+    ASSERT_TRUE(history->isEnabled());
+    app_test::saveRender(*page, "stake_native_list");
+    click(history);
+    flush();
+    auto *dialog = inTopLayer<QWidget>("rewardHistory");
+    ASSERT_NE(dialog, nullptr);
+    // 1.5 + 0.25 + 0 (no number); the status "0" entry is listed but not counted.
+    EXPECT_EQ(textsOf(dialog->findChild<QWidget *>("totalReward")), "1.7500| BRV");
+    QList<bool> viewable;
+    for (QPushButton *b : dialog->findChildren<QPushButton *>("viewButton"))
+        viewable << b->isEnabled();
+    EXPECT_EQ(viewable, (QList<bool>{true, false, false, false}));
+    app_test::saveRender(*window, "stake_reward_history");
+    app_test::LinkRecorder links;
+    click(dialog->findChildren<QPushButton *>("viewButton").first());
+    EXPECT_EQ(links.opened.value(0).toString(), net.explorer().origin() + "/tx/" + paid);
+    pressEsc();
+
+    click(find<StakeItem>("BRVNStakeItem"));
+    flush();
+    QWidget *panel = find<QWidget>("programStake0");
+    ASSERT_NE(panel, nullptr);
+    auto *claim = panel->findChild<QPushButton *>("claimButton");
+    ASSERT_NE(claim, nullptr);
+    EXPECT_EQ(claim->text(), "Claim 0.0000 BRVN");
+    EXPECT_FALSE(claim->isEnabled()); // running, nothing due
+    EXPECT_TRUE(textsOf(panel).contains("Stake Term|90 Days"));
+    app_test::saveRender(*page, "stake_programme_list");
+}
+
+TEST_F(StakeViewTest, AProgrammeStakePlacedThroughTheWidgets)
+{
+    const send_test::TestWallet w = fundedWallet("Clicker", "250");
+    QWidget *page = openStakeTab(w.row);
+    StakeController *c = stake();
+    click(find<StakeItem>("BRVNStakeItem"));
+    flush();
+    auto *field = find<QLineEdit>("stakeAmountField");
+    field->setFocus();
+    QTest::keyClicks(field, "120");
+    auto *plans = find<QComboBox>("planPicker");
+    plans->setCurrentIndex(0);
+    emit plans->activated(0);
+    c->fireStakeCheckNow();
+    ASSERT_TRUE(spinUntil([this] { return find<QPushButton>("stakeButton")->isEnabled(); }));
+    click(find<QPushButton>("stakeButton"));
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Approve for Stake"; }));
+    clickInTopLayer("rightButton");
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(send_test::kPin);
+    ASSERT_TRUE(spinUntil([this] { return inTopLayer<QPushButton>("confirmButton") != nullptr; }, 20000));
+    clickInTopLayer("confirmButton");
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(send_test::kPin);
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == StakeController::kStakePlaced; }, 20000));
+    pressEsc();
+    ASSERT_TRUE(spinUntil([this] { return find<QWidget>("programStake0") != nullptr; }));
+    flush();
+    EXPECT_EQ(tokenBalance(net.token("BRVN").address, w.row.walletAddress), send_test::units("130"));
+    EXPECT_EQ(field->text(), "");
+    app_test::saveRender(*page, "stake_programme_placed");
+}
