@@ -19,7 +19,8 @@ ContractAbi abiOf(const char *name)
 
 TEST(ContractArtifacts, EveryContractIsCompiledWithCode)
 {
-    const QStringList expected = {QStringLiteral("CodecProbe"),    QStringLiteral("NamelessToken"),
+    const QStringList expected = {QStringLiteral("CodecProbe"),    QStringLiteral("MembershipNft"),
+                                  QStringLiteral("NamelessToken"), QStringLiteral("NftMarketplace"),
                                   QStringLiteral("NodeKeys"),      QStringLiteral("Reverter"),
                                   QStringLiteral("SixDecimalToken"),
                                   QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};

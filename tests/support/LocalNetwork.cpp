@@ -196,6 +196,7 @@ void LocalNetwork::serve(const Ports &ports)
     serveIpInfo(*m_ipInfo);
     serveWebHost(*m_webHost, QStringLiteral(WALLET_VERSION));
     m_node = std::make_unique<LocalNode>(*m_chain, *m_makerApi, kDeployerIndex);
+    m_nft = std::make_unique<LocalNft>(*m_chain, *m_webHost, brvn.address, kDeployerIndex);
 }
 
 LocalNetwork::Ports LocalNetwork::ports() const
@@ -269,6 +270,9 @@ QJsonObject LocalNetwork::settings() const
     };
     const QJsonObject node = m_node->settings();
     for (auto it = node.begin(); it != node.end(); ++it)
+        values.insert(it.key(), it.value());
+    const QJsonObject nft = m_nft->settings();
+    for (auto it = nft.begin(); it != nft.end(); ++it)
         values.insert(it.key(), it.value());
     return values;
 }

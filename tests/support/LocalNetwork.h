@@ -16,6 +16,7 @@
 //   API, token server, price API, IP service and web host (LocalServices.h).
 // - The node service: its API beside the maker's API and the node contract
 //   on 9898 (LocalNode.h).
+// - The NFT market: its two contracts, tokens and pictures (LocalNft.h).
 //
 // Everything starts in the constructor (a few seconds; throws
 // std::runtime_error when a part does not come up) and stops in the
@@ -35,6 +36,7 @@
 #include "core/common/BigInt.h"
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
+#include "support/LocalNft.h"
 #include "support/LocalNode.h"
 
 namespace testing_support {
@@ -115,6 +117,7 @@ public:
     HttpFake &ipInfo() const { return *m_ipInfo; }
     HttpFake &webHost() const { return *m_webHost; }
     LocalNode &node() const { return *m_node; }
+    LocalNft &nft() const { return *m_nft; }
     // Off for a profile that runs for hours: the servers keep no requests.
     void setRecordRequests(bool record) const;
 
@@ -156,6 +159,7 @@ private:
     std::unique_ptr<HttpFake> m_ipInfo;
     std::unique_ptr<HttpFake> m_webHost;
     std::unique_ptr<LocalNode> m_node;
+    std::unique_ptr<LocalNft> m_nft;
 };
 
 } // namespace testing_support
