@@ -124,3 +124,28 @@ TEST_F(NftControllerTest, AMintWithoutReceiptStaysStoredWhenThePollerGivesUp)
         << "neither success nor failure: kept for the next pass";
     EXPECT_EQ(nft()->pendingMintHash(), "");
 }
+
+TEST_F(NftControllerTest, BalancesFollowTheirRowsAndNoNodeTokenRowMeansZero)
+{
+    const Wallet row = storeWallet();
+    const QString chainRowId = QString::number(ownChain().id);
+    ASSERT_NE(openNft(row), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return nft()->nftDaoService().has_value(); }));
+    flush();
+    EXPECT_FALSE(nft()->watchesNodeTokenBalance()) << "no BRVN row on the chain";
+    EXPECT_TRUE(nft()->nodeTokenBalance() == Big::zero());
+    EXPECT_TRUE(nft()->coinBalance() == Big::zero()) << "no balance row yet";
+    run(db->updateBalance(chainRowId, QString::number(row.id), "5.5", "9898", false));
+    EXPECT_TRUE(spinUntil([&] { return nft()->coinBalance() == Big("5.5"); }));
+
+    // With the BRVN row, its balance row is watched.
+    window.reset();
+    flush();
+    run(db->addToken("Brevane Node", "BRVN", std::nullopt, 18, net.token("BRVN").address, "9898"));
+    const std::optional<Token> brvn = run(db->getTokenByTicker("BRVN", "9898"));
+    ASSERT_TRUE(brvn);
+    run(db->updateBalance(QString::number(brvn->id), QString::number(row.id), "40", "9898", true));
+    ASSERT_NE(openNft(row), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return nft()->watchesNodeTokenBalance() && nft()->nodeTokenBalance() == Big("40"); }));
+    EXPECT_TRUE(nft()->coinBalance() == Big("5.5"));
+}
