@@ -3,6 +3,7 @@
 // their blank and reload, and the pending mints worked through one by one.
 #include "NftFixture.h"
 #include "core/contracts/NftDao.h"
+#include "core/eth/RpcSocket.h"
 #include "core/storage/Storage.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -148,4 +149,21 @@ TEST_F(NftControllerTest, BalancesFollowTheirRowsAndNoNodeTokenRowMeansZero)
     ASSERT_NE(openNft(row), nullptr);
     ASSERT_TRUE(spinUntil([&] { return nft()->watchesNodeTokenBalance() && nft()->nodeTokenBalance() == Big("40"); }));
     EXPECT_TRUE(nft()->coinBalance() == Big("5.5"));
+}
+
+TEST_F(NftControllerTest, LeavingTheScreenEndsItsSubscriptionsAndClosesTheSocket)
+{
+    ASSERT_NE(openNft(storeWallet()), nullptr);
+    ASSERT_TRUE(listsAre({"1", "2", "4"}, {"2"}, {"3"}));
+    ASSERT_TRUE(nft()->client() && nft()->client()->socket());
+    const QPointer<eth::RpcSocket> socket = nft()->client()->socket();
+    ASSERT_TRUE(spinUntil([&] { return socket->subscriptionCount() == 3; })) << "one socket for the three lists";
+    EXPECT_TRUE(socket->isOpen());
+
+    nav().replace(QStringLiteral("/setting"));
+    flush();
+    EXPECT_EQ(nft(), nullptr);
+    EXPECT_TRUE(!socket || (!socket->isOpen() && socket->subscriptionCount() == 0));
+    net.nft().transfer(0, net.address(kSpare), 1); // an event no closed controller handles
+    testing_support::spinFor(300);
 }

@@ -53,6 +53,8 @@ public:
     void setContext(QWidget *context) { m_context = context; }
     QWidget *context() const { return m_context; }
     const Wallet &wallet() const { return m_wallet; }
+    // The screen's chain client; none until getNetworks made it.
+    const std::optional<eth::JsonRpcClient> &client() const { return m_client; }
     const Chain &chain() const { return m_chain; }
     const std::optional<NftDaoService> &nftDaoService() const { return m_nftDaoService; }
     const std::optional<NftMarketPlaceService> &nftMarketPlaceService() const { return m_nftMarketPlaceService; }
