@@ -26,8 +26,8 @@ protected:
           net(testing_support::LocalNetwork::shared()), snapshot(net.chain().snapshot())
     {
         db->setApiService(&api);
-        NftController::setDefaultTimings({std::chrono::minutes(10), std::chrono::milliseconds(300),
-                                          std::chrono::milliseconds(50)});
+        NftController::setDefaultTimings(
+            {std::chrono::minutes(10), std::chrono::milliseconds(300), std::chrono::milliseconds(50)});
         eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::minutes(10)});
     }
     ~NftTest() override
@@ -71,7 +71,10 @@ protected:
     bool listsAre(const QStringList &owned, const QStringList &sell, const QStringList &store, int ms = 30000) const
     {
         return spinUntil(
-            [&] { return ids(NftController::Owned) == owned && ids(NftController::ForSell) == sell && ids(NftController::Store) == store; },
+            [&] {
+                return ids(NftController::Owned) == owned && ids(NftController::ForSell) == sell
+                       && ids(NftController::Store) == store;
+            },
             ms);
     }
 

@@ -17,8 +17,7 @@ constexpr int kOther = testing_support::LocalNft::kOtherOwnerIndex;
 constexpr int kSpare = 2;
 
 class NftControllerTest : public app_test::NftTest
-{
-};
+{};
 
 } // namespace
 
@@ -106,7 +105,8 @@ TEST_F(NftControllerTest, PendingMintsAreWorkedThroughOneAtATimeAndRemoved)
     run(nft()->addPendingTrx(failed));
     EXPECT_EQ(storage().read(nft_pending::kKey).toArray().size(), 3) << "stored, oldest first";
 
-    ASSERT_TRUE(spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); }));
     EXPECT_EQ(handled, (QStringList{leftover, minted, failed})) << "one at a time, oldest first, each once";
     EXPECT_TRUE(storage().read(nft_pending::kKey).isArray()) << "an empty list stays stored";
     ASSERT_NE(BrevaneToast::current(), nullptr);

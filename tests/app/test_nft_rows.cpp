@@ -73,7 +73,8 @@ nft_lists::TileMap listingTiles(ListKind kind, const QList<NewListing> &events, 
 TEST(NftRows, TheImageOfATokenUri)
 {
     const QString host = QStringLiteral("https://brevane.network");
-    const struct {
+    const struct
+    {
         QString uri;
         QString image;
     } cases[] = {
@@ -98,7 +99,8 @@ TEST(NftRows, TheImageOfATokenUri)
 
 TEST(NftRows, OwnedKeepsWhatTheWalletHoldsNow)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QList<Transfer> events;
         QHash<int, QString> owners;
@@ -112,8 +114,10 @@ TEST(NftRows, OwnedKeepsWhatTheWalletHoldsNow)
          {{1, kWallet}},
          {"1"}},
         {"bought by another from the wallet", {{kZero, kWallet, 2}, {kWallet, kBuyer, 2}}, {{2, kBuyer}}, {}},
-        {"order of arrival", {{kZero, kWallet, 3}, {kZero, kWallet, 1}, {kZero, kWallet, 2}},
-         {{1, kWallet}, {2, kWallet}, {3, kWallet}}, {"3", "1", "2"}},
+        {"order of arrival",
+         {{kZero, kWallet, 3}, {kZero, kWallet, 1}, {kZero, kWallet, 2}},
+         {{1, kWallet}, {2, kWallet}, {3, kWallet}},
+         {"3", "1", "2"}},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ownedTiles(c.events, Chain{c.owners, {}}), c.tiles) << c.name;
@@ -189,7 +193,8 @@ TEST(NftRows, ATokenRemovedAndAddedAgainMovesToTheEnd)
 TEST(NftRows, GridColumnsTilesAndPriceStrip)
 {
     const nft_rows::Grid grid{300, 20, 12}; // a 1000 px window
-    const struct {
+    const struct
+    {
         double width;
         int columns;
     } cases[] = {{400, 2}, {644, 2}, {963, 2}, {964, 3}, {1283, 3}, {1284, 4}, {1604, 5}, {5000, 5}};
@@ -226,9 +231,9 @@ TEST(NftRows, ThePendingMintListKeepsItsStoredShape)
     const QString b = "0x" + QString(64, 'b');
     QJsonArray stored = nft_pending::appended(QJsonValue::Undefined, a);
     stored = nft_pending::appended(stored, b);
-    EXPECT_EQ(QJsonDocument(stored).toJson(QJsonDocument::Compact),
-              QByteArray(R"([{"status":0,"trx_hash":")") + a.toLatin1() + R"("},{"status":0,"trx_hash":")" +
-                  b.toLatin1() + R"("}])");
+    EXPECT_EQ(QJsonDocument(stored).toJson(QJsonDocument::Compact), QByteArray(R"([{"status":0,"trx_hash":")") + a.toLatin1()
+                                                                        + R"("},{"status":0,"trx_hash":")" + b.toLatin1()
+                                                                        + R"("}])");
     EXPECT_EQ(nft_pending::withoutHash(stored, a), nft_pending::toJson({MintPendingTrx{b, 0}}));
     EXPECT_EQ(nft_pending::withoutHash(nft_pending::withoutHash(stored, a), b), QJsonArray());
 

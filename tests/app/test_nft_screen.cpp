@@ -79,7 +79,8 @@ TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
         kSettleMs));
     click(coin);
     QWidget *nftButton = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (nftButton = window->findChild<QWidget *>(QStringLiteral("nftButton"))) != nullptr; }));
+    ASSERT_TRUE(
+        spinUntil([&] { return (nftButton = window->findChild<QWidget *>(QStringLiteral("nftButton"))) != nullptr; }));
     click(nftButton);
 
     auto *view = qobject_cast<NftView *>(nav().currentPage());

@@ -25,8 +25,8 @@ class NftServicesChain : public ::testing::Test
 {
 protected:
     NftServicesChain()
-        : chain(Ganache::shared()),
-          nodeToken(testing_support::deployTestContract(chain, "TestToken", {"Node", "BRVN", BigInt(kOneToken * 1000)}, kDeployer)),
+        : chain(Ganache::shared()), nodeToken(testing_support::deployTestContract(
+                                        chain, "TestToken", {"Node", "BRVN", BigInt(kOneToken * 1000)}, kDeployer)),
           nft(chain, webHost, nodeToken, kDeployer), nftSetting("nftContractAddress", nft.nft()),
           marketSetting("nftMarketplaceAddress", nft.market()),
           startSetting("nftStartBlock", QString::number(nft.startBlock())),

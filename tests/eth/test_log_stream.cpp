@@ -51,9 +51,8 @@ struct Collected
     QStringList errors;
     eth::LogSubscription::OnLog onLog()
     {
-        return [this](const QJsonObject &log) {
-            to.append("0x" + log.value("topics").toArray().at(2).toString().right(40));
-        };
+        return
+            [this](const QJsonObject &log) { to.append("0x" + log.value("topics").toArray().at(2).toString().right(40)); };
     }
     eth::LogSubscription::OnError onError()
     {
@@ -111,12 +110,11 @@ TEST(LogStream, SubscriptionsShareOneSocketThatReopensAfterClosing)
     const TokenOnChain token;
     const eth::JsonRpcClient client = clientOf(token.chain);
     Collected a, b, c;
-    QList<std::shared_ptr<eth::LogSubscription>> streams{
-        eth::streamLogs(client, token.fromNow(), a.onLog(), a.onError()),
-        eth::streamLogs(client, token.fromNow(), b.onLog(), b.onError()),
-        eth::streamLogs(client, token.fromNow(), c.onLog(), c.onError())};
-    ASSERT_TRUE(waitUntil([&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->isLive(); }); },
-                          20000));
+    QList<std::shared_ptr<eth::LogSubscription>> streams{eth::streamLogs(client, token.fromNow(), a.onLog(), a.onError()),
+                                                         eth::streamLogs(client, token.fromNow(), b.onLog(), b.onError()),
+                                                         eth::streamLogs(client, token.fromNow(), c.onLog(), c.onError())};
+    ASSERT_TRUE(
+        waitUntil([&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->isLive(); }); }, 20000));
     const eth::RpcSocket *socket = client.socket();
     EXPECT_EQ(socket->subscriptionCount(), 3);
 

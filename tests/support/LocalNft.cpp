@@ -49,7 +49,8 @@ QByteArray picture(const QString &name, QColor colour)
 // A view function without inputs that answers one number.
 BigInt readNumber(const Ganache &chain, const QString &contract, const ethabi::Function &function)
 {
-    const QJsonObject call{{QStringLiteral("to"), contract}, {QStringLiteral("data"), eth::toHex(function.encodeCall(ethabi::Value::List{}))}};
+    const QJsonObject call{{QStringLiteral("to"), contract},
+                           {QStringLiteral("data"), eth::toHex(function.encodeCall(ethabi::Value::List{}))}};
     const QJsonValue answer = chain.rpc(QStringLiteral("eth_call"), {call, QStringLiteral("latest")});
     return function.decodeOutput(eth::fromHex(answer.toString())).at(0).toInteger();
 }
@@ -59,21 +60,27 @@ BigInt readNumber(const Ganache &chain, const QString &contract, const ethabi::F
 LocalNft::LocalNft(const Ganache &chain, HttpFake &webHost, const QString &nodeToken, int deployerIndex)
     : m_chain(chain), m_webHost(webHost), m_deployer(deployerIndex)
 {
-    m_nft = deployTestContract(chain, QStringLiteral("MembershipNft"),
-                               {BigInt(kWhole * 2), BigInt(kWhole * 40), BigInt(kStock), nodeToken, metadataUri("firefly.json")},
-                               deployerIndex);
+    m_nft = deployTestContract(
+        chain, QStringLiteral("MembershipNft"),
+        {BigInt(kWhole * 2), BigInt(kWhole * 40), BigInt(kStock), nodeToken, metadataUri("firefly.json")}, deployerIndex);
     m_startBlock = qint64(eth::fromQuantity(chain.rpc(QStringLiteral("eth_blockNumber")).toString()));
     m_market = deployTestContract(chain, QStringLiteral("NftMarketplace"), {}, deployerIndex);
 
-    const struct { const char *name; QColor colour; } animals[] = {
+    const struct
+    {
+        const char *name;
+        QColor colour;
+    } animals[] = {
         {"firefly", QColor(0xf5, 0xc5, 0x18)}, {"pug", QColor(0xc8, 0x8a, 0x4a)}, {"tiger", QColor(0xf0, 0x6a, 0x1e)}};
     for (const auto &animal : animals) {
         const QString name = QString::fromLatin1(animal.name);
-        m_webHost.route(QStringLiteral("/nft/%1.png").arg(name), HttpFake::Reply::text(picture(name, animal.colour), "image/png"));
+        m_webHost.route(QStringLiteral("/nft/%1.png").arg(name),
+                        HttpFake::Reply::text(picture(name, animal.colour), "image/png"));
         m_webHost.route(QStringLiteral("/nft/meta/%1.json").arg(name),
-                        HttpFake::Reply::json(QJsonObject{{QStringLiteral("name"), name},
-                                                          {QStringLiteral("description"), QStringLiteral("A %1 member").arg(name)},
-                                                          {QStringLiteral("image"), m_webHost.url(QStringLiteral("/nft/%1.png").arg(name))}}));
+                        HttpFake::Reply::json(
+                            QJsonObject{{QStringLiteral("name"), name},
+                                        {QStringLiteral("description"), QStringLiteral("A %1 member").arg(name)},
+                                        {QStringLiteral("image"), m_webHost.url(QStringLiteral("/nft/%1.png").arg(name))}}));
     }
 
     const QString wallet = chain.address(0);
@@ -135,7 +142,8 @@ void LocalNft::buy(int buyerIndex, const BigInt &listingId, const BigInt &price)
 void LocalNft::transfer(int fromIndex, const QString &to, const BigInt &tokenId) const
 {
     static const ethabi::ContractAbi nft = abiOf(QStringLiteral("MembershipNft"));
-    send(fromIndex, m_nft, nft.function(QStringLiteral("transferFrom")).encodeCall({m_chain.address(fromIndex), to, tokenId}));
+    send(fromIndex, m_nft,
+         nft.function(QStringLiteral("transferFrom")).encodeCall({m_chain.address(fromIndex), to, tokenId}));
 }
 
 void LocalNft::setStock(int stock) const

@@ -26,8 +26,8 @@ public:
 
     LocalNft(const Ganache &chain, HttpFake &webHost, const QString &nodeToken, int deployerIndex);
 
-    QString nft() const { return m_nft; }         // lower case
-    QString market() const { return m_market; }  // lower case
+    QString nft() const { return m_nft; }       // lower case
+    QString market() const { return m_market; } // lower case
     qint64 startBlock() const { return m_startBlock; }
     // The settings that point the wallet at them.
     QJsonObject settings() const;

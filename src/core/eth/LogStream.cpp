@@ -13,8 +13,7 @@ namespace eth {
 
 QJsonObject LogFilter::toJson(bool withFromBlock) const
 {
-    QJsonObject filter{{QStringLiteral("address"), address},
-                       {QStringLiteral("topics"), QJsonArray{QJsonArray{topic}}}};
+    QJsonObject filter{{QStringLiteral("address"), address}, {QStringLiteral("topics"), QJsonArray{QJsonArray{topic}}}};
     if (withFromBlock)
         filter.insert(QStringLiteral("fromBlock"), fromBlock);
     return filter;

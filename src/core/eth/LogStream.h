@@ -20,8 +20,8 @@ namespace eth {
 
 struct LogFilter
 {
-    QString address;    // the contract, lower-case "0x" hex
-    QString topic;      // the event's signature hash, "0x" hex
+    QString address;      // the contract, lower-case "0x" hex
+    QString topic;        // the event's signature hash, "0x" hex
     QJsonValue fromBlock; // a quantity text ("0x2467c") or a tag ("earliest")
 
     // {"fromBlock"?, "address", "topics": [[topic]]}

@@ -95,10 +95,10 @@ qint64 RpcSocket::send(const QString &method, const QJsonArray &params, std::sha
         m_queued.append(frame);
     QTimer::singleShot(m_timeout, this, [this, id, timeout = m_timeout] {
         if (const auto waiting = m_pending.take(id))
-            waiting->done.resolve({{},
-                                   RpcError(RpcError::Kind::Timeout,
-                                            QStringLiteral("Request timed out: no answer from the node within %1 ms")
-                                                .arg(timeout.count()))});
+            waiting->done.resolve(
+                {{},
+                 RpcError(RpcError::Kind::Timeout,
+                          QStringLiteral("Request timed out: no answer from the node within %1 ms").arg(timeout.count()))});
     });
     return id;
 }

@@ -25,7 +25,7 @@ public:
 
     const eth::JsonRpcClient &client() const { return m_client; }
     const BigInt &chainId() const { return m_chainId; }
-    QString contractAddress() const; // lower-case; "" when the setting is no address
+    QString contractAddress() const;       // lower-case; "" when the setting is no address
     const NftMarketplace &binding() const; // throws FormatError without an address
 
     [[nodiscard]] QCoro::Task<Listings> getListingData(BigInt listingId) const;

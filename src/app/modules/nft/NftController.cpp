@@ -17,7 +17,6 @@
 namespace {
 NftTimings g_defaultTimings;
 
-
 Big balanceOf(const WatchEvent<std::optional<Balance>> &event)
 {
     if (!event.value || !*event.value)
@@ -81,8 +80,8 @@ void NftController::onClose()
 QCoro::Task<void> NftController::getNetworks()
 {
     auto alive = guard();
-    const eth::JsonRpcClient client =
-        eth::JsonRpcClient::withSocket(QUrl(m_chain.primaryRPCUrl), QUrl(m_chain.primaryWSRPCUrl));
+    const eth::JsonRpcClient client = eth::JsonRpcClient::withSocket(QUrl(m_chain.primaryRPCUrl),
+                                                                     QUrl(m_chain.primaryWSRPCUrl));
     m_client = client;
     BigInt chainId = 0;
     try {
@@ -146,8 +145,7 @@ QCoro::Task<void> NftController::nftGlobalData()
         const BigInt stock = co_await service.getNftStock();
         if (!alive || generation != m_priceGeneration)
             co_return;
-        m_nftStock = stock > BigInt(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
-                                                                         : qint64(stock);
+        m_nftStock = stock > BigInt(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(stock);
         update();
     } catch (const std::exception &error) {
         Log::write(kNftLogTag + QStringLiteral("Price Error == ") + errorText(error));

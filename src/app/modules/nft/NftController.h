@@ -32,9 +32,9 @@ class QWidget;
 // The controller's waits; tests shorten them.
 struct NftTimings
 {
-    std::chrono::milliseconds listRefresh{20000};  // the periodic reload of the three lists
-    std::chrono::milliseconds priceReload{30000};  // price and stock read again after a blank
-    std::chrono::milliseconds pendingPause{5000};  // each of the tracker's two waits
+    std::chrono::milliseconds listRefresh{20000}; // the periodic reload of the three lists
+    std::chrono::milliseconds priceReload{30000}; // price and stock read again after a blank
+    std::chrono::milliseconds pendingPause{5000}; // each of the tracker's two waits
 };
 
 class NftController : public CustomController

@@ -21,8 +21,8 @@
 using brevane_theme::TextRole;
 
 namespace {
-constexpr int kMargin = 12;    // left and right of the grid
-constexpr int kEdge = 10;      // above the first and below the last row
+constexpr int kMargin = 12; // left and right of the grid
+constexpr int kEdge = 10;   // above the first and below the last row
 
 int windowWidth()
 {
@@ -152,11 +152,13 @@ QWidget *NftGrid::makeRow(int row)
     const bool last = gridRow.last;
     // The grid's edge above the first and below the last row; the vertical
     // spacing between rows is split over the two rows it separates.
-    layout->setContentsMargins(kMargin, first ? kEdge : vertical / 2, kMargin, last ? kEdge + ofHeight(2) : vertical - vertical / 2);
+    layout->setContentsMargins(kMargin, first ? kEdge : vertical / 2, kMargin,
+                               last ? kEdge + ofHeight(2) : vertical - vertical / 2);
     layout->setSpacing(int(std::lround(gridRule().spacing)));
     for (const nft_rows::Tile &tile : gridRow.tiles) {
         const QString id = tile.id;
-        layout->addWidget(new NftTile(tile, m_tileWidth, [this, id] { m_onTap(id); }, widget));
+        layout->addWidget(new NftTile(
+            tile, m_tileWidth, [this, id] { m_onTap(id); }, widget));
     }
     layout->addStretch(1);
     return widget;

@@ -14,7 +14,7 @@ class QStackedLayout;
 namespace ui {
 class TapArea;
 class VisibleRowsView;
-}
+} // namespace ui
 
 // A tile: the picture over "#<id>" (and the price on the listing tabs); a
 // tap anywhere on it selects the NFT.

@@ -54,12 +54,10 @@ QString nftImage(const QString &tokenUri, const QString &webHost)
     if (!segment.contains(QLatin1String(".json"))) {
         const QString scheme = url.scheme().toLower();
         // Pictures come from the web only: no local files, no other schemes.
-        return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty()
-                   ? tokenUri
-                   : QString();
+        return (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty() ? tokenUri
+                                                                                                              : QString();
     }
-    static const QStringList known{QStringLiteral("firefly.json"), QStringLiteral("pug.json"),
-                                   QStringLiteral("tiger.json")};
+    static const QStringList known{QStringLiteral("firefly.json"), QStringLiteral("pug.json"), QStringLiteral("tiger.json")};
     if (!known.contains(segment))
         return {};
     QString host = webHost;

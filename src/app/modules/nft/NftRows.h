@@ -18,10 +18,10 @@ std::optional<QString> stockText(std::optional<qint64> stock);
 
 struct Tile
 {
-    QString id;         // token id, decimal
-    QString image;      // the picture's address ("" shows the error view)
-    QString label;      // "#<id>"
-    QString price;      // "<whole coins> BRV" on the listing tabs, else ""
+    QString id;    // token id, decimal
+    QString image; // the picture's address ("" shows the error view)
+    QString label; // "#<id>"
+    QString price; // "<whole coins> BRV" on the listing tabs, else ""
     bool operator==(const Tile &) const = default;
 };
 
@@ -31,9 +31,9 @@ QList<Tile> tiles(const nft_lists::TileMap &list, bool listingTab);
 
 struct Grid
 {
-    double minTileWidth;  // 30 % of the window's width
-    double spacing;       // 2 % of the window's width
-    double margin = 12;   // left and right
+    double minTileWidth; // 30 % of the window's width
+    double spacing;      // 2 % of the window's width
+    double margin = 12;  // left and right
 };
 // Tiles per row for the available width: from 2 up to 5 while one more fits.
 int columns(double width, const Grid &grid);

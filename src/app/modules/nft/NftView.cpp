@@ -52,8 +52,9 @@ NftView::NftView() : m_controller(findController<NftController>())
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    const QString title =
-        QStringLiteral("NFT (") + web3_wallet_backend::Utils::shortForm(m_controller->wallet().walletAddress) + QStringLiteral(")");
+    const QString title = QStringLiteral("NFT (")
+                          + web3_wallet_backend::Utils::shortForm(m_controller->wallet().walletAddress)
+                          + QStringLiteral(")");
     layout->addWidget(new ui::Header(this, {.onBack = [] { screen_parts::goBack(); }, .title = title}));
 
     auto *body = new QHBoxLayout();
@@ -85,7 +86,8 @@ NftView::NftView() : m_controller(findController<NftController>())
     const QString names[3] = {QStringLiteral("ownedGrid"), QStringLiteral("forSellGrid"), QStringLiteral("storeGrid")};
     for (int i = 0; i < 3; ++i) {
         const auto tab = NftController::Tab(i + 1);
-        m_grids[i] = new NftGrid(names[i], [this, tab](const QString &id) { m_controller->selectNft(tab, id); }, m_pages);
+        m_grids[i] = new NftGrid(
+            names[i], [this, tab](const QString &id) { m_controller->selectNft(tab, id); }, m_pages);
         m_pages->addWidget(m_grids[i]);
     }
     columnLayout->addWidget(m_pages, 1);
