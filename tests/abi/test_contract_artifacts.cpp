@@ -19,21 +19,25 @@ ContractAbi abiOf(const char *name)
 
 TEST(ContractArtifacts, EveryContractIsCompiledWithCode)
 {
-<<<<<<< HEAD
-    const QStringList expected = {QStringLiteral("ClosedToken"),   QStringLiteral("CodecProbe"),
-                                  QStringLiteral("MemberNft"),     QStringLiteral("NamelessToken"),
-                                  QStringLiteral("NftRewardDao"),
-                                  QStringLiteral("NodeKeys"),      QStringLiteral("Reverter"),
-                                  QStringLiteral("SixDecimalToken"), QStringLiteral("TestBridge"),
-                                  QStringLiteral("TestErc20Handler"), QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};
-=======
-    const QStringList expected = {QStringLiteral("CodecProbe"),    QStringLiteral("NamelessToken"),
-                                  QStringLiteral("NativeStaking"),
-                                  QStringLiteral("NodeKeys"),      QStringLiteral("Reverter"),
-                                  QStringLiteral("SixDecimalToken"),
-                                  QStringLiteral("StakeProgram"),
-                                  QStringLiteral("TestToken"),     QStringLiteral("WrappedCoin")};
->>>>>>> stake
+    // Sorted by name, as contractNames() lists them.
+    const QStringList expected = {
+        QStringLiteral("ClosedToken"),
+        QStringLiteral("CodecProbe"),
+        QStringLiteral("MemberNft"),
+        QStringLiteral("MembershipNft"),
+        QStringLiteral("NamelessToken"),
+        QStringLiteral("NativeStaking"),
+        QStringLiteral("NftMarketplace"),
+        QStringLiteral("NftRewardDao"),
+        QStringLiteral("NodeKeys"),
+        QStringLiteral("Reverter"),
+        QStringLiteral("SixDecimalToken"),
+        QStringLiteral("StakeProgram"),
+        QStringLiteral("TestBridge"),
+        QStringLiteral("TestErc20Handler"),
+        QStringLiteral("TestToken"),
+        QStringLiteral("WrappedCoin"),
+    };
     EXPECT_EQ(contractNames(), expected);
     for (const QString &name : expected) {
         const ContractArtifact artifact = contractArtifact(name);

@@ -73,6 +73,14 @@ HttpFake::Reply HttpFake::Reply::json(const QJsonValue &value, int status)
     return r;
 }
 
+HttpFake::Reply HttpFake::Reply::envelope(bool ok, const QString &message, const QJsonValue &data, int status)
+{
+    QJsonObject body{{QStringLiteral("status"), ok}, {QStringLiteral("message"), message}};
+    if (ok)
+        body.insert(QStringLiteral("data"), data);
+    return json(body, status);
+}
+
 HttpFake::Reply HttpFake::Reply::text(const QByteArray &body, const QByteArray &contentType, int status)
 {
     Reply r;

@@ -58,6 +58,10 @@ public:
         bool neverAnswer = false;                     // keep the connection open, say nothing
 
         static Reply json(const QJsonValue &value, int status = 200);
+        // The maker's services' answer: {"status", "message"} and, when the
+        // status is true, "data".
+        static Reply envelope(bool ok, const QString &message, const QJsonValue &data = QJsonValue::Null,
+                              int status = 200);
         static Reply text(const QByteArray &body, const QByteArray &contentType = "text/plain", int status = 200);
         static Reply redirect(const QString &location, int status = 302);
         static Reply silent();

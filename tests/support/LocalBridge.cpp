@@ -67,13 +67,6 @@ QJsonObject entry(const QString &name, int domain, const LocalBridge::Side &side
                        {QStringLiteral("gasNeed"), gasNeed},    {QStringLiteral("tokens"), tokens}};
 }
 
-Reply envelope(bool status, const QString &message, const QJsonValue &data, int http = 200)
-{
-    QJsonObject body{{QStringLiteral("status"), status}, {QStringLiteral("message"), message}};
-    if (status)
-        body.insert(QStringLiteral("data"), data);
-    return Reply::json(body, http);
-}
 
 } // namespace
 
@@ -172,9 +165,9 @@ void LocalBridge::serve(HttpFake &tokenServer, HttpFake &makerApi)
                       [this](const HttpFake::Request &) { return Reply::json(m_config); });
     makerApi.route(QStringLiteral("/api/v1/bridge/getTrxList"), [this](const HttpFake::Request &request) {
         if (m_historyFailing)
-            return envelope(false, QStringLiteral("Server Error"), QJsonValue::Null, 500).after(m_historyDelayMs);
+            return Reply::envelope(false, QStringLiteral("Server Error"), QJsonValue::Null, 500).after(m_historyDelayMs);
         const QString address = QUrlQuery(request.query).queryItemValue(QStringLiteral("address")).toLower();
-        return envelope(true, QStringLiteral("Bridge transactions"), m_history.value(address)).after(m_historyDelayMs);
+        return Reply::envelope(true, QStringLiteral("Bridge transactions"), m_history.value(address)).after(m_historyDelayMs);
     });
 }
 

@@ -202,8 +202,10 @@ void LocalNetwork::serve(const Ports &ports)
                                          {QStringLiteral("WBRV"), wrappedCoin(), QString()},
                                          {QStringLiteral("WMATIC"), QString(), token(QStringLiteral("WMATIC")).address}},
         kDeployerIndex, fundedAddress());
-    m_nftRewards = std::make_unique<LocalNftRewards>(*m_chain, kDeployerIndex, brvn.address, fundedAddress());
     m_staking = std::make_unique<LocalStaking>(*m_chain, *m_tokenServer, brvn.address, kDeployerIndex);
+    m_nft = std::make_unique<LocalNft>(*m_chain, *m_webHost, brvn.address, kDeployerIndex);
+    // The member rewards' NFTs are minted on the NFT screen's contract.
+    m_nftRewards = std::make_unique<LocalNftRewards>(*m_chain, kDeployerIndex, brvn.address, fundedAddress(), m_nft->nft());
 }
 
 LocalNetwork::Ports LocalNetwork::ports() const
@@ -276,7 +278,8 @@ QJsonObject LocalNetwork::settings() const
         {QStringLiteral("routerContract"), m_router},
     };
     // Each feature's peers add the settings that point at them.
-    for (const QJsonObject &part : {m_node->settings(), m_nftRewards->settings(), m_staking->settings()})
+    for (const QJsonObject &part :
+         {m_node->settings(), m_nft->settings(), m_nftRewards->settings(), m_staking->settings()})
         for (auto it = part.begin(); it != part.end(); ++it)
             values.insert(it.key(), it.value());
     return values;

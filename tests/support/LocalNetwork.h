@@ -22,6 +22,7 @@
 //   times on 9898 (LocalNftRewards.h).
 // - Staking: both staking contracts, the reward pool and the staking pool
 //   API (LocalStaking.h).
+// - The NFT market: its two contracts, tokens and pictures (LocalNft.h).
 //
 // Everything starts in the constructor (a few seconds; throws
 // std::runtime_error when a part does not come up) and stops in the
@@ -43,6 +44,7 @@
 #include "support/HttpFake.h"
 #include "support/LocalBridge.h"
 #include "support/LocalNftRewards.h"
+#include "support/LocalNft.h"
 #include "support/LocalNode.h"
 #include "support/LocalStaking.h"
 
@@ -127,6 +129,7 @@ public:
     LocalBridge &bridge() const { return *m_bridge; }
     LocalNftRewards &nftRewards() const { return *m_nftRewards; }
     LocalStaking &staking() const { return *m_staking; }
+    LocalNft &nft() const { return *m_nft; }
     // Off for a profile that runs for hours: the servers keep no requests.
     void setRecordRequests(bool record) const;
 
@@ -171,6 +174,7 @@ private:
     std::unique_ptr<LocalBridge> m_bridge;
     std::unique_ptr<LocalNftRewards> m_nftRewards;
     std::unique_ptr<LocalStaking> m_staking;
+    std::unique_ptr<LocalNft> m_nft;
 };
 
 } // namespace testing_support

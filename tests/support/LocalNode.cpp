@@ -15,13 +15,6 @@ namespace {
 using Reply = HttpFake::Reply;
 const QString kBase = QStringLiteral("/api/v1/");
 
-Reply envelope(bool status, const QString &message, const QJsonValue &data = QJsonValue::Null, int http = 200)
-{
-    QJsonObject body{{QStringLiteral("status"), status}, {QStringLiteral("message"), message}};
-    if (status)
-        body.insert(QStringLiteral("data"), data);
-    return Reply::json(body, http);
-}
 
 QJsonObject bodyOf(const HttpFake::Request &request)
 {
@@ -93,7 +86,7 @@ void LocalNode::signedRoute(const QString &path, std::function<Reply(const HttpF
 {
     m_server.route(kBase + path, [this, handler](const HttpFake::Request &request) {
         if (!signedIn(request))
-            return envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
+            return Reply::envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
         return handler(request);
     });
 }
@@ -104,14 +97,14 @@ void LocalNode::serve()
     m_server.route(kBase + QStringLiteral("user/sendOTP"), [this](const HttpFake::Request &r) { return sendOtp(r); });
     m_server.route(kBase + QStringLiteral("user/verifyOTP"), [this](const HttpFake::Request &r) { return verifyOtp(r); });
     m_server.route(kBase + QStringLiteral("price/getKeyBuyPrice"),
-                   [this](const HttpFake::Request &) { return envelope(true, QStringLiteral("Key prices"), m_prices); });
+                   [this](const HttpFake::Request &) { return Reply::envelope(true, QStringLiteral("Key prices"), m_prices); });
 
     signedRoute(QStringLiteral("wallet/getWallets"),
-                [this](const HttpFake::Request &) { return envelope(true, QStringLiteral("Wallets"), m_wallets); });
+                [this](const HttpFake::Request &) { return Reply::envelope(true, QStringLiteral("Wallets"), m_wallets); });
     signedRoute(QStringLiteral("key/keyUnclaimedEarning"), [this](const HttpFake::Request &r) {
         const QJsonValue walletId = bodyOf(r).value(QStringLiteral("walletID"));
         const QString id = walletId.isString() ? walletId.toString() : QString::number(walletId.toInteger());
-        return envelope(true, QStringLiteral("Unclaimed"), m_unclaimed.value(id, 0.0));
+        return Reply::envelope(true, QStringLiteral("Unclaimed"), m_unclaimed.value(id, 0.0));
     });
     signedRoute(QStringLiteral("wallet/createWallet"), [this](const HttpFake::Request &) {
         const int id = int(m_wallets.size()) + 1;
@@ -119,7 +112,7 @@ void LocalNode::serve()
                                      {QStringLiteral("walletAddress"), QStringLiteral("0x00000000000000000000000000000000000a%1").arg(id, 4, 10, QLatin1Char('0'))},
                                      {QStringLiteral("walletBuyKey"), false},
                                      {QStringLiteral("walletNodeRunning"), false}});
-        return envelope(true, QStringLiteral("Wallet created"), QStringLiteral("Local!Pass#%1abcdefghij").arg(id, 2, 10, QLatin1Char('0')).left(20));
+        return Reply::envelope(true, QStringLiteral("Wallet created"), QStringLiteral("Local!Pass#%1abcdefghij").arg(id, 2, 10, QLatin1Char('0')).left(20));
     });
     m_rewards = std::make_unique<LocalNodeRewards>(*this, m_server);
 }
@@ -128,7 +121,7 @@ Reply LocalNode::captcha(const HttpFake::Request &request)
 {
     const QString key = QUrlQuery(request.query).queryItemValue(QStringLiteral("key"));
     if (key.isEmpty())
-        return envelope(false, QStringLiteral("Key is required"));
+        return Reply::envelope(false, QStringLiteral("Key is required"));
     // A new picture, and answer, for every request, the same key included.
     static const QString letters = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     QString answer;
@@ -136,7 +129,7 @@ Reply LocalNode::captcha(const HttpFake::Request &request)
         answer.append(letters.at((n + i * 13) % letters.size()));
     m_captchas.insert(key, answer);
     m_lastCaptchaKey = key;
-    return envelope(true, QStringLiteral("Captcha"), captchaPicture(answer));
+    return Reply::envelope(true, QStringLiteral("Captcha"), captchaPicture(answer));
 }
 
 Reply LocalNode::sendOtp(const HttpFake::Request &request)
@@ -145,12 +138,12 @@ Reply LocalNode::sendOtp(const HttpFake::Request &request)
     const QString email = body.value(QStringLiteral("email")).toString();
     const QString key = body.value(QStringLiteral("key")).toString();
     if (!email.contains(QLatin1Char('@')))
-        return envelope(false, QStringLiteral("Invalid email"));
+        return Reply::envelope(false, QStringLiteral("Invalid email"));
     if (m_captchas.value(key).isEmpty() || body.value(QStringLiteral("captchaValue")).toString() != m_captchas.value(key))
-        return envelope(false, QStringLiteral("Invalid captcha"));
+        return Reply::envelope(false, QStringLiteral("Invalid captcha"));
     m_captchas.remove(key); // an answer counts once
     m_otps.insert(email, QString::number(100000 + (++m_counter * 104729) % 900000));
-    return envelope(true, QStringLiteral("OTP sent"));
+    return Reply::envelope(true, QStringLiteral("OTP sent"));
 }
 
 Reply LocalNode::verifyOtp(const HttpFake::Request &request)
@@ -159,15 +152,15 @@ Reply LocalNode::verifyOtp(const HttpFake::Request &request)
     const QString email = body.value(QStringLiteral("email")).toString();
     const QString key = body.value(QStringLiteral("key")).toString();
     if (m_captchas.value(key).isEmpty() || body.value(QStringLiteral("captchaValue")).toString() != m_captchas.value(key))
-        return envelope(false, QStringLiteral("Invalid captcha"));
+        return Reply::envelope(false, QStringLiteral("Invalid captcha"));
     m_captchas.remove(key);
     if (m_otps.value(email).isEmpty() || body.value(QStringLiteral("otp")).toString() != m_otps.value(email))
-        return envelope(false, QStringLiteral("Invalid OTP"));
+        return Reply::envelope(false, QStringLiteral("Invalid OTP"));
     m_otps.remove(email);
     ++m_counter;
     m_token = QStringLiteral("local-node-token-%1").arg(m_counter);
     m_refresh = QStringLiteral("local-node-refresh-%1").arg(m_counter);
-    return envelope(true, QStringLiteral("Signed in"),
+    return Reply::envelope(true, QStringLiteral("Signed in"),
                     QJsonObject{{QStringLiteral("token"), m_token}, {QStringLiteral("refreshToken"), m_refresh}});
 }
 

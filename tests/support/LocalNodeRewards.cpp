@@ -14,13 +14,6 @@ using Reply = HttpFake::Reply;
 const QString kApiBase = QStringLiteral("/api/v1/");
 constexpr int kPaymentsPage = 10;
 
-Reply reply(bool status, const QString &message, const QJsonValue &data = QJsonValue::Null, int http = 200)
-{
-    QJsonObject body{{QStringLiteral("status"), status}, {QStringLiteral("message"), message}};
-    if (status)
-        body.insert(QStringLiteral("data"), data);
-    return Reply::json(body, http);
-}
 
 QString idText(const QJsonValue &value)
 {
@@ -83,33 +76,33 @@ void LocalNodeRewards::serve()
     signedRoute(QStringLiteral("wallet/checkActivation"), [this](const QJsonObject &b, const auto &) {
         const bool active = !m_inactive.contains(idText(b.value(QStringLiteral("walletID"))));
         const QJsonValue no = m_notActivatedAsText ? QJsonValue(QStringLiteral("false")) : QJsonValue(false);
-        return reply(true, QStringLiteral("Activation"), active ? QJsonValue(QStringLiteral("true")) : no);
+        return Reply::envelope(true, QStringLiteral("Activation"), active ? QJsonValue(QStringLiteral("true")) : no);
     });
     signedRoute(QStringLiteral("wallet/applyActivation"), [this](const QJsonObject &b, const auto &) {
         const QString id = idText(b.value(QStringLiteral("walletID")));
         if (b.value(QStringLiteral("password")).toString() != passwordOf(id))
-            return reply(false, QStringLiteral("Invalid wallet password"));
+            return Reply::envelope(false, QStringLiteral("Invalid wallet password"));
         m_inactive.remove(id);
-        return reply(true, QStringLiteral("Wallet activated"));
+        return Reply::envelope(true, QStringLiteral("Wallet activated"));
     });
     signedRoute(QStringLiteral("refer/getRefer"),
-                [this](const QJsonObject &, const auto &) { return reply(true, QStringLiteral("Refer"), m_refer); });
+                [this](const QJsonObject &, const auto &) { return Reply::envelope(true, QStringLiteral("Refer"), m_refer); });
     signedRoute(QStringLiteral("refer/setRefer"), [this](const QJsonObject &b, const auto &) {
         const QString code = b.value(QStringLiteral("referCode")).toString();
         if (code.trimmed() == m_refer.value(QStringLiteral("referKey")).toString())
-            return reply(false, QStringLiteral("You cannot use your own refer code"));
+            return Reply::envelope(false, QStringLiteral("You cannot use your own refer code"));
         m_referralCode = code;
-        return reply(true, QStringLiteral("Refer code saved"));
+        return Reply::envelope(true, QStringLiteral("Refer code saved"));
     });
     signedRoute(QStringLiteral("refer/activateReferCode"), [this](const QJsonObject &b, const auto &) {
         const QString id = idText(m_node.wallets().first().toObject().value(QStringLiteral("walletID")));
         if (b.value(QStringLiteral("password")).toString() != passwordOf(id))
-            return reply(false, QStringLiteral("Invalid wallet password"));
+            return Reply::envelope(false, QStringLiteral("Invalid wallet password"));
         m_activatedCode = b.value(QStringLiteral("refCode")).toString();
-        return reply(true, QStringLiteral("Refer code activated"));
+        return Reply::envelope(true, QStringLiteral("Refer code activated"));
     });
     signedRoute(QStringLiteral("refer/referNodes"), [this](const QJsonObject &, const auto &) {
-        return reply(true, QStringLiteral("Refer nodes"), m_referNodes);
+        return Reply::envelope(true, QStringLiteral("Refer nodes"), m_referNodes);
     });
     signedRoute(QStringLiteral("refer/claimReferEarn"), [this](const QJsonObject &b, const auto &) {
         const QString id = b.value(QStringLiteral("nodeID")).toString();
@@ -118,12 +111,12 @@ void LocalNodeRewards::serve()
             if (idText(node.value(QStringLiteral("nodeID"))) != id)
                 continue;
             if (node.value(QStringLiteral("nodeClaim")).toVariant().toString() == QStringLiteral("true"))
-                return reply(false, QStringLiteral("Already claimed"));
+                return Reply::envelope(false, QStringLiteral("Already claimed"));
             node.insert(QStringLiteral("nodeClaim"), true);
             m_referNodes.replace(i, node);
-            return reply(true, QStringLiteral("Refer earning claimed"));
+            return Reply::envelope(true, QStringLiteral("Refer earning claimed"));
         }
-        return reply(false, QStringLiteral("Unknown node"));
+        return Reply::envelope(false, QStringLiteral("Unknown node"));
     });
 }
 
@@ -155,9 +148,9 @@ void LocalNodeRewards::signedRoute(const QString &path, Handler handler)
 {
     m_server.route(kApiBase + path, [this, path, handler](const HttpFake::Request &request) {
         if (m_node.token().isEmpty() || request.header("Authorization") != ("Bearer " + m_node.token()).toUtf8())
-            return reply(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
+            return Reply::envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
         if (m_failNext.contains(path))
-            return reply(false, m_failNext.take(path));
+            return Reply::envelope(false, m_failNext.take(path));
         return handler(QJsonDocument::fromJson(request.body).object(), request);
     });
 }
@@ -167,23 +160,23 @@ Reply LocalNodeRewards::withdraw(const QJsonObject &body)
     const QString key = body.value(QStringLiteral("key")).toString();
     const QString answer = m_node.captchaAnswer(key);
     if (answer.isEmpty() || body.value(QStringLiteral("captchaValue")).toString() != answer)
-        return reply(false, QStringLiteral("Invalid captcha"));
+        return Reply::envelope(false, QStringLiteral("Invalid captcha"));
     const QString id = body.value(QStringLiteral("walletID")).toString();
     if (body.value(QStringLiteral("password")).toString() != passwordOf(id))
-        return reply(false, QStringLiteral("Invalid wallet password"));
-    return reply(true, QStringLiteral("Withdraw requested"), hash(++m_hashes));
+        return Reply::envelope(false, QStringLiteral("Invalid wallet password"));
+    return Reply::envelope(true, QStringLiteral("Withdraw requested"), hash(++m_hashes));
 }
 
 Reply LocalNodeRewards::claim(const QJsonObject &body)
 {
     const QString id = body.value(QStringLiteral("walletID")).toString();
     if (body.value(QStringLiteral("walletPass")).toString() != passwordOf(id))
-        return reply(false, QStringLiteral("Invalid wallet password"));
+        return Reply::envelope(false, QStringLiteral("Invalid wallet password"));
     const QString claimed = hash(++m_hashes);
     QJsonArray rows = m_payments.value(id);
     rows.prepend(paymentRow(QDateTime::currentSecsSinceEpoch(), claimed, QStringLiteral("12.5")));
     m_payments.insert(id, rows);
-    return reply(true, QStringLiteral("Rewards claimed"), claimed);
+    return Reply::envelope(true, QStringLiteral("Rewards claimed"), claimed);
 }
 
 Reply LocalNodeRewards::payments(const HttpFake::Request &request)
@@ -192,12 +185,12 @@ Reply LocalNodeRewards::payments(const HttpFake::Request &request)
     const int page = query.queryItemValue(QStringLiteral("page")).toInt();
     const int size = query.queryItemValue(QStringLiteral("items_per_page")).toInt();
     if (page < 1 || size != kPaymentsPage)
-        return reply(false, QStringLiteral("Invalid page"));
+        return Reply::envelope(false, QStringLiteral("Invalid page"));
     const QJsonArray rows = m_payments.value(query.queryItemValue(QStringLiteral("search")));
     QJsonArray slice;
     for (int i = (page - 1) * size; i < rows.size() && i < page * size; ++i)
         slice.append(rows.at(i));
-    return reply(true, QStringLiteral("Payments"), slice);
+    return Reply::envelope(true, QStringLiteral("Payments"), slice);
 }
 
 } // namespace testing_support

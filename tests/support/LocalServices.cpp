@@ -20,13 +20,6 @@ namespace {
 
 using Reply = HttpFake::Reply;
 
-Reply envelope(bool status, const QString &message, const QJsonValue &data = QJsonValue::Null)
-{
-    QJsonObject body{{QStringLiteral("status"), status}, {QStringLiteral("message"), message}};
-    if (status)
-        body.insert(QStringLiteral("data"), data);
-    return Reply::json(body);
-}
 
 QCoro::Task<Reply> brvnPrice(QString brvUsd, PoolQuote pool)
 {
@@ -38,9 +31,9 @@ QCoro::Task<Reply> brvnPrice(QString brvUsd, PoolQuote pool)
         const std::vector<eth::Address> path{eth::Address::parse(pool.token), eth::Address::parse(pool.wrappedCoin)};
         const std::vector<BigInt> amounts = co_await router.getAmountsOut(eth::parseEther(QStringLiteral("1")), path);
         const Big price = Big(eth::formatUnits(amounts.at(1), 18)).times(Big(brvUsd));
-        co_return envelope(true, QStringLiteral("BRVN price"), price.toStringAsFixed(18));
+        co_return Reply::envelope(true, QStringLiteral("BRVN price"), price.toStringAsFixed(18));
     } catch (const std::exception &error) {
-        co_return envelope(false, QStringLiteral("No BRVN price: ") + QString::fromUtf8(error.what()));
+        co_return Reply::envelope(false, QStringLiteral("No BRVN price: ") + QString::fromUtf8(error.what()));
     }
 }
 
@@ -78,7 +71,7 @@ QByteArray appcast(const QString &origin, const QString &version)
 
 void serveMakerApi(HttpFake &server, QString brvUsd, PoolQuote brvn)
 {
-    server.route(QStringLiteral("/api/v1/price/brvPrice"), envelope(true, QStringLiteral("BRV price"), brvUsd));
+    server.route(QStringLiteral("/api/v1/price/brvPrice"), Reply::envelope(true, QStringLiteral("BRV price"), brvUsd));
     server.routeAsync(QStringLiteral("/api/v1/price/brvnPrice"),
                       [brvUsd, brvn](const HttpFake::Request &) { return brvnPrice(brvUsd, brvn); });
     server.routeUnmatched([](const HttpFake::Request &) {

@@ -9,6 +9,7 @@
 
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
+#include "core/eth/RpcSocket.h"
 #include "core/net/ExchangeLimits.h"
 
 namespace eth {
@@ -27,6 +28,8 @@ struct JsonRpcClient::State {
     std::chrono::milliseconds timeout;
     std::unique_ptr<QNetworkAccessManager, LaterDeleter> nam{new QNetworkAccessManager};
     qint64 nextId = 1;
+    QUrl socketUrl;
+    std::unique_ptr<RpcSocket, LaterDeleter> socket;
 };
 
 namespace {
@@ -53,15 +56,6 @@ QString networkErrorText(QNetworkReply::NetworkError error)
     default:
         return QStringLiteral("code %1").arg(int(error));
     }
-}
-
-// The error object of a JSON-RPC answer as an exception.
-RpcError nodeError(const QJsonValue &error)
-{
-    const QJsonObject obj = error.toObject();
-    const int code = obj.value(QLatin1String("code")).toInt();
-    const QString message = obj.value(QLatin1String("message")).toString();
-    return RpcError(RpcError::Kind::Node, QStringLiteral("RPC error %1: %2").arg(code).arg(message), code, message);
 }
 
 QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
@@ -97,7 +91,7 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
     if (status < 200 || status > 299) {
         // Some nodes send their error objects with an error status.
         if (answer.value(QLatin1String("error")).isObject())
-            throw nodeError(answer.value(QLatin1String("error")));
+            throw RpcError::fromErrorObject(answer.value(QLatin1String("error")));
         const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
         throw RpcError(RpcError::Kind::Http,
                        reason.isEmpty() ? QStringLiteral("HTTP error %1").arg(status)
@@ -112,7 +106,7 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
         const QJsonValue error = answer.value(QLatin1String("error"));
         if (!error.isObject())
             throw RpcError::malformed(QStringLiteral("the error member is not an object"));
-        throw nodeError(error);
+        throw RpcError::fromErrorObject(error);
     }
     if (!answer.contains(QLatin1String("result")))
         throw RpcError::malformed(QStringLiteral("no result member"));
@@ -138,6 +132,26 @@ JsonRpcClient::JsonRpcClient(QUrl url, std::chrono::milliseconds timeout) : d(st
 {
     d->url = std::move(url);
     d->timeout = timeout;
+}
+
+JsonRpcClient JsonRpcClient::withSocket(QUrl url, QUrl socketUrl)
+{
+    JsonRpcClient client(std::move(url));
+    client.d->socketUrl = std::move(socketUrl);
+    return client;
+}
+
+RpcSocket *JsonRpcClient::socket() const
+{
+    if (!d->socket && d->socketUrl.isValid() && !d->socketUrl.isEmpty())
+        d->socket.reset(new RpcSocket(d->socketUrl, d->timeout));
+    return d->socket.get();
+}
+
+void JsonRpcClient::closeSocket() const
+{
+    if (d->socket)
+        d->socket->close();
 }
 
 std::chrono::milliseconds JsonRpcClient::defaultTimeout()

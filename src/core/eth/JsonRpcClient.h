@@ -1,5 +1,6 @@
 #pragma once
-// JSON-RPC 2.0 over HTTP POST to one node URL.
+// JSON-RPC 2.0 over HTTP POST to one node URL and, for subscriptions, over a
+// WebSocket to the node's ws:// address (RpcSocket), opened on first use.
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -16,6 +17,8 @@ class QNetworkAccessManager;
 
 namespace eth {
 
+class RpcSocket;
+
 // A cheap, copyable handle: copies share one network manager, which lives
 // until the last copy and the last running call are gone, so a call may
 // outlive the handle it was started from. Use on the thread that made it.
@@ -27,6 +30,8 @@ public:
     // Uses defaultTimeout().
     explicit JsonRpcClient(QUrl url);
     JsonRpcClient(QUrl url, std::chrono::milliseconds timeout);
+    // A client that also reaches the node over a WebSocket at `socketUrl`.
+    static JsonRpcClient withSocket(QUrl url, QUrl socketUrl);
 
     // The time-out of clients made without an explicit one (60 s unless a
     // test changes it; applies to clients made afterwards). It bounds each
@@ -46,6 +51,12 @@ public:
     // call() whose result must be a quantity ("0x" and at most 64 hex digits),
     // read as an integer; anything else throws RpcError(Malformed).
     [[nodiscard]] QCoro::Task<BigInt> callQuantity(QString method, QJsonArray params = {}) const;
+
+    // The WebSocket channel, shared by the copies of this client; none for a
+    // client made without a socket address. Opens its socket on its first call.
+    RpcSocket *socket() const;
+    // Closes the socket (its subscriptions end); the next call opens another.
+    void closeSocket() const;
 
     struct State;
 

@@ -1,5 +1,7 @@
 #include "core/eth/RpcError.h"
 
+#include <QJsonObject>
+
 #include "core/common/OutsideText.h"
 
 namespace eth {
@@ -15,6 +17,14 @@ RpcError::RpcError(Kind kind, const QString &text, int code, QString nodeMessage
 RpcError RpcError::malformed(const QString &why)
 {
     return RpcError(Kind::Malformed, QStringLiteral("Malformed JSON-RPC answer: ") + why);
+}
+
+RpcError RpcError::fromErrorObject(const QJsonValue &error)
+{
+    const QJsonObject obj = error.toObject();
+    const int code = obj.value(QLatin1String("code")).toInt();
+    const QString message = obj.value(QLatin1String("message")).toString();
+    return RpcError(Kind::Node, QStringLiteral("RPC error %1: %2").arg(code).arg(message), code, message);
 }
 
 } // namespace eth

@@ -3,6 +3,7 @@
 // behind the services' error prefixes; it never contains the endpoint URL
 // (which may carry an API key) or request parameters, and what the node
 // wrote into it is cut to outside_text::kMaxLength characters.
+#include <QJsonValue>
 #include <QString>
 
 #include <stdexcept>
@@ -23,6 +24,8 @@ public:
     RpcError(Kind kind, const QString &text, int code = 0, QString nodeMessage = {});
     // Malformed: "Malformed JSON-RPC answer: <why>".
     static RpcError malformed(const QString &why);
+    // Node: the error object of a JSON-RPC answer.
+    static RpcError fromErrorObject(const QJsonValue &error);
 
     Kind kind() const { return m_kind; }
     // The node's error code (Node) or the HTTP status (Http); 0 otherwise.

@@ -1,57 +1,150 @@
 #include "core/nft/NftDaoService.h"
 
+#include <QRegularExpression>
+
+#include <exception>
+
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/decimal/NumberText.h"
 #include "core/eth/EthErrors.h"
-#include "core/nft/NftTokenId.h"
+#include "core/eth/Hex.h"
 #include "core/settings/InstallSettings.h"
 
 namespace {
 
-// The NFT contract's token reads, chosen by name.
-const char kTokenReadsAbi[] = R"([
-  {"type": "function", "name": "nftLevel", "stateMutability": "view",
-   "inputs": [{"name": "", "type": "uint256"}], "outputs": [{"name": "", "type": "uint256"}]},
-  {"type": "function", "name": "nftMintTime", "stateMutability": "view",
-   "inputs": [{"name": "", "type": "uint256"}], "outputs": [{"name": "", "type": "uint256"}]}
-])";
+const BigInt kWei("1000000000000000000");
 
-std::shared_ptr<const ethabi::ContractAbi> tokenReadsAbi()
+NftDao daoOrThrow(const std::optional<NftDao> &dao)
 {
-    static const auto parsed = std::make_shared<const ethabi::ContractAbi>(
-        ethabi::ContractAbi::fromJson(QByteArray(kTokenReadsAbi)));
-    return parsed;
+    if (!dao)
+        throw eth::FormatError("the NFT contract address of this installation is not a valid address");
+    return *dao;
 }
 
-QCoro::Task<std::optional<QString>> readNumber(std::optional<eth::Contract> contract, QString function, QString nftId)
+QCoro::Task<QString> tokenUri(std::optional<NftDao> dao, BigInt tokenId)
 {
+    const QString uri = co_await daoOrThrow(dao).tokenURI(tokenId);
+    co_return uri;
+}
+
+QCoro::Task<QString> owner(std::optional<NftDao> dao, BigInt tokenId)
+{
+    const eth::Address address = co_await daoOrThrow(dao).ownerOf(tokenId);
+    co_return address.toHex();
+}
+
+QCoro::Task<BigInt> stock(std::optional<NftDao> dao)
+{
+    const BigInt value = co_await daoOrThrow(dao).getNftStock();
+    co_return value;
+}
+
+QCoro::Task<QString> price(std::optional<NftDao> dao)
+{
+    const BigInt wei = co_await daoOrThrow(dao).getMintPrice();
+    const double whole = static_cast<double>(BigInt(wei / kWei)) + static_cast<double>(BigInt(wei % kWei)) / 1e18;
+    co_return doubleText(whole);
+}
+
+// A token's level or mint time as decimal text; nothing on any failure.
+QCoro::Task<std::optional<QString>> tokenNumber(std::optional<NftDao> dao, QString nftId, bool level)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,78}$"));
     try {
-        const BigInt tokenId = nft_token_id::parse(nftId);
-        if (!contract)
-            throw eth::FormatError("the NFT contract address of this installation is not a valid address");
-        ethabi::Value::List args{tokenId};
-        const ethabi::Value answer = co_await contract->readOne(function, std::move(args));
-        co_return QString::fromStdString(answer.toInteger().str());
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("NFT :: %1 Error == %2").arg(function, errorText(e)));
+        if (!digits.match(nftId).hasMatch())
+            throw eth::FormatError("the token id is not a decimal integer");
+        const NftDao binding = daoOrThrow(dao);
+        const BigInt id(nftId.toStdString());
+        BigInt value = 0;
+        if (level)
+            value = co_await binding.nftLevel(id);
+        else
+            value = co_await binding.nftMintTime(id);
+        co_return QString::fromStdString(value.str());
+    } catch (const std::exception &error) {
+        Log::write((level ? QStringLiteral("NFT :: Level Error == ") : QStringLiteral("NFT :: Mint Time Error == "))
+                   + errorText(error));
     }
     co_return std::nullopt;
 }
 
 } // namespace
 
-NftDaoService::NftDaoService(eth::JsonRpcClient client, BigInt chainId) : m_chainId(std::move(chainId))
+NftDaoService::NftDaoService(eth::JsonRpcClient client, BigInt chainId)
+    : m_client(std::move(client)), m_chainId(std::move(chainId))
 {
     if (const auto address = eth::Address::tryParse(InstallSettings::instance().nftContractAddress()))
-        m_contract.emplace(tokenReadsAbi(), *address, std::move(client));
+        m_dao.emplace(*address, m_client);
+}
+
+QString NftDaoService::contractAddress() const
+{
+    return m_dao ? m_dao->contract().address().toHex() : QString();
+}
+
+const NftDao &NftDaoService::binding() const
+{
+    if (!m_dao)
+        throw eth::FormatError("the NFT contract address of this installation is not a valid address");
+    return *m_dao;
+}
+
+QCoro::Task<QString> NftDaoService::getTokenURI(BigInt tokenId) const
+{
+    return tokenUri(m_dao, std::move(tokenId));
+}
+
+QCoro::Task<QString> NftDaoService::checkOwner(BigInt tokenId) const
+{
+    return owner(m_dao, std::move(tokenId));
+}
+
+QCoro::Task<BigInt> NftDaoService::getNftStock() const
+{
+    return stock(m_dao);
+}
+
+QCoro::Task<QString> NftDaoService::getNFTPrice() const
+{
+    return price(m_dao);
 }
 
 QCoro::Task<std::optional<QString>> NftDaoService::getNftLevel(QString nftId) const
 {
-    return readNumber(m_contract, QStringLiteral("nftLevel"), std::move(nftId));
+    return tokenNumber(m_dao, std::move(nftId), true);
 }
 
 QCoro::Task<std::optional<QString>> NftDaoService::nftMintTime(QString nftId) const
 {
-    return readNumber(m_contract, QStringLiteral("nftMintTime"), std::move(nftId));
+    return tokenNumber(m_dao, std::move(nftId), false);
+}
+
+QString NftDaoService::startBlockQuantity()
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,18}$"));
+    const QString setting = InstallSettings::instance().nftStartBlock().trimmed();
+    if (digits.match(setting).hasMatch())
+        return eth::toQuantity(BigInt(setting.toStdString()));
+    Log::write(QStringLiteral("NFT :: Start Block Error == not a block number: ") + setting.left(40));
+    return eth::toQuantity(BigInt(kDefaultStartBlock));
+}
+
+std::shared_ptr<eth::LogSubscription> NftDaoService::getAllNFT(OnTransfer onTransfer,
+                                                               eth::LogSubscription::OnError onError) const
+{
+    const QString address = contractAddress();
+    if (address.isEmpty()) {
+        onError(QStringLiteral("the NFT contract address of this installation is not a valid address"));
+        return {};
+    }
+    const eth::LogFilter filter{address, eth::toHex(NftDao::abi()->event(QStringLiteral("Transfer")).topic0()),
+                                startBlockQuantity()};
+    auto onLog = [onTransfer, onError](const QJsonObject &log) {
+        if (const auto transfer = Transfer::fromLog(log))
+            onTransfer(*transfer);
+        else
+            onError(QStringLiteral("a log that is not an NFT Transfer was skipped"));
+    };
+    return eth::streamLogs(m_client, filter, std::move(onLog), std::move(onError));
 }

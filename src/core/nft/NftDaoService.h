@@ -1,28 +1,62 @@
 #pragma once
-// The NFT contract at the installation's "nftContractAddress": the reads of
-// one token that its member rewards depend on. Creating it makes no request;
-// nothing throws: a failure is logged and answered as nothing.
+// The NFT contract's reads and its Transfer stream for the NFT screen, over
+// the installation's "nftContractAddress". Holds the caller's client (which
+// the caller closes) and the chain id its writes sign for. Reads throw their
+// failure to the caller (an invalid contract address setting included),
+// except the level and mint-time reads, which answer nothing.
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 #include "core/common/BigInt.h"
-#include "core/eth/Contract.h"
+#include "core/contracts/NftDao.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/LogStream.h"
+#include "core/nft/NftRecords.h"
 
 class NftDaoService
 {
 public:
-    // Writes sign for `chainId`, the chain of the caller's chain row.
+    // Used when the "nftStartBlock" setting is not a block number.
+    static constexpr qint64 kDefaultStartBlock = 149116;
+
+    using OnTransfer = std::function<void(const Transfer &)>;
+
+    // Makes no request.
     NftDaoService(eth::JsonRpcClient client, BigInt chainId);
 
-    // The token's level (nftLevel) as decimal text.
+    const eth::JsonRpcClient &client() const { return m_client; }
+    const BigInt &chainId() const { return m_chainId; }
+    // Lower-case; "" when the setting is not an address.
+    QString contractAddress() const;
+    // The binding; throws FormatError when the setting is not an address.
+    const NftDao &binding() const;
+
+    [[nodiscard]] QCoro::Task<QString> getTokenURI(BigInt tokenId) const;
+    // The owner's lower-case address.
+    [[nodiscard]] QCoro::Task<QString> checkOwner(BigInt tokenId) const;
+    [[nodiscard]] QCoro::Task<BigInt> getNftStock() const;
+    // The mint price in whole coins, the text of a double (1.5 for 1.5 coins).
+    [[nodiscard]] QCoro::Task<QString> getNFTPrice() const;
+
+    // Decimal texts; nothing (logged) for an id that is not a decimal
+    // integer, before any request, and for any failure of the read.
     [[nodiscard]] QCoro::Task<std::optional<QString>> getNftLevel(QString nftId) const;
-    // The token's mint time (nftMintTime), seconds since the epoch, as decimal text.
     [[nodiscard]] QCoro::Task<std::optional<QString>> nftMintTime(QString nftId) const;
 
+    // The contract's Transfer events from the start block, then live. Logs
+    // that are not ERC-721 Transfers are reported to `onError` and skipped.
+    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getAllNFT(OnTransfer onTransfer,
+                                                                  eth::LogSubscription::OnError onError) const;
+
+    // The start block of the history, as the "fromBlock" quantity.
+    static QString startBlockQuantity();
+
 private:
-    std::optional<eth::Contract> m_contract;
+    eth::JsonRpcClient m_client;
     BigInt m_chainId;
+    std::optional<NftDao> m_dao;
 };

@@ -68,6 +68,9 @@ public:
     QString nftContractAddress() const { return value(QStringLiteral("nftContractAddress")); }
     QString nodeContractAddress() const { return value(QStringLiteral("nodeContractAddress")); }
     QString rewardDaoContractAddress() const { return value(QStringLiteral("rewardDaoContractAddress")); }
+    QString nftMarketplaceAddress() const { return value(QStringLiteral("nftMarketplaceAddress")); }
+    // The block from which the NFT contract's Transfer history is read (decimal).
+    QString nftStartBlock() const { return value(QStringLiteral("nftStartBlock")); }
 
     // Highest gas price, in gwei (decimal text), that a cancel or speed-up
     // may pay: the price follows the node's answers, which the wallet cannot

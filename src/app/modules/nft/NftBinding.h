@@ -5,8 +5,5 @@
 // Registers the controllers of "/nft", each built on first lookup.
 struct NftBinding
 {
-    static void dependencies(BindingScope &scope)
-    {
-        scope.lazyPut<NftController>();
-    }
+    static void dependencies(BindingScope &scope) { scope.lazyPut<NftController>(); }
 };

@@ -1,8 +1,172 @@
 #pragma once
-#include "app/base/CustomController.h"
+// The controller of "/nft": one wallet on one chain. It owns the chain client
+// (HTTP, with a WebSocket for the contract events) and the services on it,
+// the watched coin and node-token balances, the mint price and stock, the
+// three NFT lists (NftListLoads.cpp, rules in NftLists.h), the selection of
+// the detail panel and the pending-mint tracker (NftPendingTrx.cpp).
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QList>
+#include <QPointer>
+#include <QString>
 
-// Placeholder until the screen of "/nft" is built: state and logic go here.
+#include <chrono>
+#include <memory>
+#include <optional>
+
+#include "app/base/CustomController.h"
+#include "app/modules/nft/NftLists.h"
+#include "app/modules/nft/NftPendingMints.h"
+#include "core/decimal/Big.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/LogStream.h"
+#include "core/nft/NftDaoService.h"
+#include "core/nft/NftMarketPlaceService.h"
+#include "core/storage/KeyValueStore.h"
+#include "core/swap/SwapService.h"
+#include "store/rows/Wallet.h"
+
+class QTimer;
+class QWidget;
+
+// The controller's waits; tests shorten them.
+struct NftTimings
+{
+    std::chrono::milliseconds listRefresh{20000}; // the periodic reload of the three lists
+    std::chrono::milliseconds priceReload{30000}; // price and stock read again after a blank
+    std::chrono::milliseconds pendingPause{5000}; // each of the tracker's two waits
+};
+
 class NftController : public CustomController
 {
     Q_OBJECT
+public:
+    enum Tab { Owned = 1, ForSell = 2, Store = 3 };
+
+    NftController();
+    ~NftController() override;
+
+    // Timings of controllers made afterwards.
+    static void setDefaultTimings(NftTimings timings);
+
+    // ---- the screen ----
+    void setContext(QWidget *context) { m_context = context; }
+    QWidget *context() const { return m_context; }
+    const Wallet &wallet() const { return m_wallet; }
+    // The screen's chain client; none until getNetworks made it.
+    const std::optional<eth::JsonRpcClient> &client() const { return m_client; }
+    const Chain &chain() const { return m_chain; }
+    const std::optional<NftDaoService> &nftDaoService() const { return m_nftDaoService; }
+    const std::optional<NftMarketPlaceService> &nftMarketPlaceService() const { return m_nftMarketPlaceService; }
+    const std::optional<SwapService> &swapService() const { return m_swapService; }
+    const Big &coinBalance() const { return m_coinBalance; }
+    const Big &nodeTokenBalance() const { return m_nodeTokenBalance; }
+    bool watchesNodeTokenBalance() const { return bool(m_nodeTokenBalanceSubscription); }
+    // Whole coins, truncated; 0: not loaded.
+    qint64 mintPrice() const { return m_mintPrice; }
+    // None until the first load.
+    std::optional<qint64> nftStock() const { return m_nftStock; }
+    // "Mint Now" may open its dialog.
+    bool canMint() const { return m_nftStock && *m_nftStock >= 1; }
+
+    // ---- the three lists ----
+    const nft_lists::TileMap &list(Tab tab) const;
+    int currentTab() const { return m_nftTab0; }
+    // A change of the list tab (0 Owned, 1 For Sell, 2 Store): closes the
+    // detail panel and reloads the lists.
+    void setCurrentTab(int index);
+    QString getNftImage(const QString &tokenUri) const;
+    void handleGetOwnedNFT();
+    void handleGetSellNFT();
+    void handleGetStoreNFT();
+
+    // ---- price, stock, refresh ----
+    [[nodiscard]] QCoro::Task<void> getNetworks();
+    [[nodiscard]] QCoro::Task<void> nftGlobalData();
+    void updateNftData();
+    void refreshData();
+    bool isRefreshing() const;
+
+    // ---- the detail panel ----
+    bool isDetailOpen() const { return m_isDetailOpen; }
+    double detailWidthFraction() const { return m_isDetailOpen ? 0.5 : 0.0; }
+    const QString &nftId() const { return m_nftId; }
+    const QString &nftImage() const { return m_nftImage; }
+    const QString &nftUri() const { return m_nftUri; }
+    int nftTab() const { return m_nftTab; }
+    const QString &listingId() const { return m_listingId; }
+    const std::optional<Listings> &selectedListing() const { return m_selectedListing; }
+    // Selects the tile `id` of `tab` and opens the panel.
+    void selectNft(Tab tab, const QString &id);
+    void openDetailNFT();
+    void hideDetailNFT();
+    void onCloseDetailNFT();
+
+    // ---- pending mints ----
+    // 1 success, 2 failed; 0 when the shared poller gave up or the screen closed.
+    [[nodiscard]] QCoro::Task<int> checkMintTrx(QString hash);
+    [[nodiscard]] QCoro::Task<void> addPendingTrx(QString hash);
+    [[nodiscard]] QCoro::Task<void> removeSolvedTrx(QString hash);
+    [[nodiscard]] QCoro::Task<void> startHandlePendingTrx();
+    const QString &pendingMintHash() const { return m_pendingMintHash; }
+    const QList<MintPendingTrx> &pendingMints() const { return m_pendingMints; }
+    bool isTrackingMints() const { return m_trackerBusy; }
+
+protected:
+    void onInit() override;
+    void onReady() override;
+    void onClose() override;
+
+private:
+    // One list's maps, its subscription and the order of its events. A load
+    // starts a new generation; reads of an older one are dropped.
+    struct ListState
+    {
+        nft_lists::TileMap tiles;
+        std::shared_ptr<eth::LogSubscription> subscription;
+        nft_lists::DeliveryOrder order;
+        quint64 generation = 0;
+    };
+    ListState &state(nft_lists::ListKind kind);
+    QCoro::Task<void> reload(nft_lists::ListKind kind);
+    void onTransfer(quint64 generation, Transfer event);
+    void onNewListing(nft_lists::ListKind kind, quint64 generation, NewListing event);
+    QCoro::Task<void> checkOwned(quint64 generation, qint64 sequence, Transfer event);
+    QCoro::Task<void> checkListing(nft_lists::ListKind kind, quint64 generation, qint64 sequence, NewListing event);
+    void settle(nft_lists::ListKind kind, quint64 generation, qint64 sequence, nft_lists::Outcome outcome);
+    void onPendingChanged(const QJsonValue &value);
+    void watchBalances();
+
+    NftTimings m_timings;
+    Wallet m_wallet;
+    Chain m_chain;
+    QPointer<QWidget> m_context;
+    std::optional<eth::JsonRpcClient> m_client;
+    std::optional<NftDaoService> m_nftDaoService;
+    std::optional<NftMarketPlaceService> m_nftMarketPlaceService;
+    std::optional<SwapService> m_swapService;
+    QTimer *m_priceReloadTimer = nullptr;
+    qint64 m_mintPrice = 0;
+    std::optional<qint64> m_nftStock;
+    quint64 m_priceGeneration = 0;
+    ListState m_owned;
+    ListState m_sell;
+    ListState m_store;
+    WatchHandle<std::optional<Balance>> m_coinBalanceSubscription;
+    WatchHandle<std::optional<Balance>> m_nodeTokenBalanceSubscription;
+    Big m_coinBalance = Big::zero();
+    Big m_nodeTokenBalance = Big::zero();
+    QString m_pendingMintHash;
+    QList<MintPendingTrx> m_pendingMints;
+    bool m_trackerBusy = false;
+    KeyValueStore::Subscription m_pendingListener;
+    bool m_isDetailOpen = false;
+    int m_nftTab0 = 0;
+    QTimer *m_refreshTimer = nullptr;
+    QString m_nftId;
+    QString m_nftImage;
+    QString m_nftUri;
+    int m_nftTab = 0;
+    QString m_listingId;
+    std::optional<Listings> m_selectedListing;
 };

@@ -1,10 +1,38 @@
 #pragma once
-#include "app/modules/nft/NftController.h"
-#include "app/shell/PlaceholderPage.h"
+// The page of "/nft": the header with the wallet's short address, the price
+// strip with "Mint Now", the tabs Owned, For Sell and Store over their
+// grids, and on the right the room of the detail panel.
+#include <QWidget>
 
-// Placeholder until the screen of "/nft" is built.
-class NftView : public PlaceholderView<NftController>
+class NftController;
+class NftGrid;
+class QLabel;
+class QPushButton;
+class QStackedLayout;
+class QStackedWidget;
+class QTabBar;
+
+class NftView : public QWidget
 {
+    Q_OBJECT
 public:
-    NftView() : PlaceholderView(QStringLiteral("NFT")) {}
+    NftView();
+    NftController *controller() const { return m_controller; }
+    NftGrid *grid(int tab) const; // 1 Owned, 2 For Sell, 3 Store
+    QTabBar *tabs() const { return m_tabs; }
+
+private:
+    QWidget *buildPriceStrip(QWidget *parent);
+    void refresh();
+
+    NftController *m_controller;
+    QStackedLayout *m_price = nullptr;
+    QLabel *m_priceText = nullptr;
+    QStackedLayout *m_stock = nullptr;
+    QLabel *m_stockText = nullptr;
+    QPushButton *m_mint = nullptr;
+    QTabBar *m_tabs = nullptr;
+    QStackedWidget *m_pages = nullptr;
+    NftGrid *m_grids[3] = {};
+    QWidget *m_detail = nullptr;
 };

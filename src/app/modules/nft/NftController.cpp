@@ -1,0 +1,252 @@
+#include "app/modules/nft/NftController.h"
+#include "app/modules/nft/NftLogTag.h"
+
+#include <QJsonArray>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <exception>
+#include <limits>
+
+#include "app/flows/SignedWriteFlow.h"
+#include "core/common/Async.h"
+#include "core/common/ErrorText.h"
+#include "core/common/Log.h"
+#include "core/storage/Storage.h"
+
+namespace {
+NftTimings g_defaultTimings;
+
+Big balanceOf(const WatchEvent<std::optional<Balance>> &event)
+{
+    if (!event.value || !*event.value)
+        return Big::zero();
+    try {
+        return Big((*event.value)->walletBalance);
+    } catch (const std::exception &error) {
+        Log::write(kNftLogTag + QStringLiteral("Balance Error == ") + errorText(error));
+        return Big::zero();
+    }
+}
+} // namespace
+
+NftController::NftController() : m_timings(g_defaultTimings) {}
+
+NftController::~NftController() = default;
+
+void NftController::setDefaultTimings(NftTimings timings)
+{
+    g_defaultTimings = timings;
+}
+
+void NftController::onInit()
+{
+    CustomController::onInit();
+    const QVariantMap args = arguments().toMap();
+    m_wallet = args.value(QStringLiteral("wallet")).value<Wallet>();
+    m_chain = args.value(QStringLiteral("chain")).value<Chain>();
+}
+
+void NftController::onReady()
+{
+    CustomController::onReady();
+    async::startDetached(getNetworks(), kNftLogTag + QStringLiteral("Networks"));
+    refreshData();
+    if (storageIsOpen())
+        m_pendingListener = storage().listen(nft_pending::kKey, this,
+                                             [this](const QJsonValue &value) { onPendingChanged(value); });
+}
+
+void NftController::onClose()
+{
+    if (m_refreshTimer)
+        m_refreshTimer->stop();
+    if (m_priceReloadTimer)
+        m_priceReloadTimer->stop();
+    m_coinBalanceSubscription.reset();
+    m_nodeTokenBalanceSubscription.reset();
+    m_pendingListener.reset();
+    for (ListState *list : {&m_owned, &m_sell, &m_store}) {
+        ++list->generation;
+        if (list->subscription)
+            async::startDetached(list->subscription->cancel(), kNftLogTag + QStringLiteral("Cancel"));
+        list->subscription.reset();
+    }
+    if (m_client)
+        m_client->closeSocket();
+    CustomController::onClose();
+}
+
+QCoro::Task<void> NftController::getNetworks()
+{
+    auto alive = guard();
+    const eth::JsonRpcClient client = eth::JsonRpcClient::withSocket(QUrl(m_chain.primaryRPCUrl),
+                                                                     QUrl(m_chain.primaryWSRPCUrl));
+    m_client = client;
+    BigInt chainId = 0;
+    try {
+        const QString method = QStringLiteral("eth_chainId");
+        chainId = co_await client.callQuantity(method, QJsonArray());
+    } catch (const std::exception &error) {
+        Log::write(kNftLogTag + QStringLiteral("Chain Id Error == ") + errorText(error));
+        co_return;
+    }
+    if (!alive)
+        co_return;
+    m_swapService.emplace(client, chainId);
+    m_nftDaoService.emplace(client, chainId);
+    m_nftMarketPlaceService.emplace(client, chainId);
+    watchBalances();
+
+    std::optional<Token> nodeToken;
+    const QString ticker = QStringLiteral("BRVN");
+    if (DBController *db = dbController())
+        nodeToken = co_await db->getTokenByTicker(ticker, m_chain.chainId);
+    if (!alive)
+        co_return;
+    if (nodeToken && dbController())
+        m_nodeTokenBalanceSubscription = dbController()->getSingleBal(
+            QString::number(m_wallet.id), QString::number(nodeToken->id), true,
+            [this](const WatchEvent<std::optional<Balance>> &event) {
+                m_nodeTokenBalance = balanceOf(event);
+                update();
+            });
+    update();
+    updateNftData();
+    async::startDetached(nftGlobalData(), kNftLogTag + QStringLiteral("Price"));
+    handleGetOwnedNFT();
+    handleGetSellNFT();
+    handleGetStoreNFT();
+}
+
+void NftController::watchBalances()
+{
+    if (DBController *db = dbController())
+        m_coinBalanceSubscription = db->getSingleBal(QString::number(m_wallet.id), QString::number(m_chain.id), false,
+                                                     [this](const WatchEvent<std::optional<Balance>> &event) {
+                                                         m_coinBalance = balanceOf(event);
+                                                         update();
+                                                     });
+}
+
+QCoro::Task<void> NftController::nftGlobalData()
+{
+    auto alive = guard();
+    if (!m_nftDaoService)
+        co_return;
+    const NftDaoService service = *m_nftDaoService;
+    const quint64 generation = m_priceGeneration;
+    try {
+        const QString price = co_await service.getNFTPrice();
+        if (!alive || generation != m_priceGeneration)
+            co_return;
+        m_mintPrice = qint64(Big(price).toNumber());
+        update();
+        const BigInt stock = co_await service.getNftStock();
+        if (!alive || generation != m_priceGeneration)
+            co_return;
+        m_nftStock = stock > BigInt(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(stock);
+        update();
+    } catch (const std::exception &error) {
+        Log::write(kNftLogTag + QStringLiteral("Price Error == ") + errorText(error));
+    }
+}
+
+void NftController::updateNftData()
+{
+    if (m_priceReloadTimer)
+        m_priceReloadTimer->stop();
+    // Answers of a read started before the blank belong to the old price.
+    ++m_priceGeneration;
+    m_mintPrice = 0;
+    m_nftStock = 0;
+    update();
+    if (!m_priceReloadTimer) {
+        m_priceReloadTimer = new QTimer(this);
+        m_priceReloadTimer->setSingleShot(true);
+        connect(m_priceReloadTimer, &QTimer::timeout, this,
+                [this] { async::startDetached(nftGlobalData(), kNftLogTag + QStringLiteral("Price")); });
+    }
+    m_priceReloadTimer->start(m_timings.priceReload);
+}
+
+void NftController::refreshData()
+{
+    if (!m_refreshTimer) {
+        m_refreshTimer = new QTimer(this);
+        connect(m_refreshTimer, &QTimer::timeout, this, [this] {
+            handleGetOwnedNFT();
+            handleGetSellNFT();
+            handleGetStoreNFT();
+        });
+    }
+    m_refreshTimer->start(m_timings.listRefresh);
+}
+
+bool NftController::isRefreshing() const
+{
+    return m_refreshTimer && m_refreshTimer->isActive();
+}
+
+void NftController::setCurrentTab(int index)
+{
+    m_nftTab0 = index;
+    hideDetailNFT();
+}
+
+void NftController::selectNft(Tab tab, const QString &id)
+{
+    const nft_lists::TileMap &tiles = list(tab);
+    openDetailNFT();
+    m_nftTab = tab;
+    m_nftId = id;
+    m_nftImage = tiles.image(id);
+    m_nftUri = tiles.uri(id);
+    m_selectedListing = tab == Owned ? std::nullopt : tiles.listing(id);
+    m_listingId = m_selectedListing ? nft_lists::idText(m_selectedListing->id) : QStringLiteral("0");
+    update();
+}
+
+void NftController::openDetailNFT()
+{
+    m_isDetailOpen = true;
+    update();
+}
+
+void NftController::hideDetailNFT()
+{
+    m_isDetailOpen = false;
+    update();
+    handleGetOwnedNFT();
+    handleGetSellNFT();
+    handleGetStoreNFT();
+}
+
+void NftController::onCloseDetailNFT()
+{
+    if (!m_isDetailOpen) {
+        m_nftId.clear();
+        m_nftImage.clear();
+        m_nftUri.clear();
+        m_listingId.clear();
+        m_nftTab = 0;
+        m_selectedListing.reset();
+    }
+    update();
+}
+
+QCoro::Task<int> NftController::checkMintTrx(QString hash)
+{
+    auto alive = guard();
+    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(m_chain.primaryRPCUrl, hash, this);
+    if (!alive)
+        co_return 0;
+    switch (outcome) {
+    case eth::ReceiptOutcome::Success:
+        co_return 1;
+    case eth::ReceiptOutcome::Failed:
+        co_return 2;
+    default:
+        co_return 0;
+    }
+}

@@ -1,0 +1,52 @@
+#pragma once
+// What the NFT screen draws, worked out without widgets: the price strip's
+// texts, the tiles of a tab and the grid's columns and rows.
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+#include "app/modules/nft/NftLists.h"
+
+namespace nft_rows {
+
+// "Membership Price" value: none while the price is 0 (the shimmering
+// "0 BRV" placeholder), else "<price> BRV".
+std::optional<QString> priceText(qint64 mintPrice);
+// None while the stock is not loaded (the shimmering "0 Left"), else "<n> Left".
+std::optional<QString> stockText(std::optional<qint64> stock);
+
+struct Tile
+{
+    QString id;    // token id, decimal
+    QString image; // the picture's address ("" shows the error view)
+    QString label; // "#<id>"
+    QString price; // "<whole coins> BRV" on the listing tabs, else ""
+    bool operator==(const Tile &) const = default;
+};
+
+// One tile per key of the tab's list, in its order; the listing tabs show a
+// price where the listing map holds the key.
+QList<Tile> tiles(const nft_lists::TileMap &list, bool listingTab);
+
+struct Grid
+{
+    double minTileWidth; // 30 % of the window's width
+    double spacing;      // 2 % of the window's width
+    double margin = 12;  // left and right
+};
+// Tiles per row for the available width: from 2 up to 5 while one more fits.
+int columns(double width, const Grid &grid);
+double tileWidth(double width, int columns, const Grid &grid);
+
+// One row of the grid: up to `columns` tiles.
+struct GridRow
+{
+    int index = 0;
+    bool last = false; // the grid's edge below it
+    QList<Tile> tiles;
+    bool operator==(const GridRow &) const = default;
+};
+QList<GridRow> gridRows(const QList<Tile> &tiles, int columns);
+
+} // namespace nft_rows

@@ -1,0 +1,158 @@
+#include "app/modules/nft/NftView.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedLayout>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+#include "app/base/ScreenParts.h"
+#include "app/modules/nft/NftController.h"
+#include "app/modules/nft/NftGrid.h"
+#include "app/modules/nft/NftRows.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/utils/Web3Utils.h"
+#include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/widgets/FilledButton.h"
+#include "ui/widgets/Header.h"
+#include "ui/widgets/ShimmerText.h"
+#include "ui/widgets/TextLabel.h"
+
+using brevane_theme::TextRole;
+
+namespace {
+int windowPart(bool width, double percent)
+{
+    const QSize window = ui::Sizes::recorded().isValid() ? ui::Sizes::recorded() : QSize(1000, 600);
+    return int(std::lround((width ? window.width() : window.height()) * percent / 100.0));
+}
+
+// A value under its label, or the shimmering placeholder while it is none.
+QStackedLayout *valueStack(const QString &placeholder, QLabel *&text, const QString &name, QWidget *parent)
+{
+    const auto &t = brevane_theme::theme();
+    auto *holder = new QWidget(parent);
+    auto *stack = new QStackedLayout(holder);
+    stack->addWidget(new ui::ShimmerText(placeholder, t.text(TextRole::titleMedium), holder));
+    text = ui::textLabel(QString(), t.text(TextRole::titleMedium), holder);
+    text->setObjectName(name);
+    stack->addWidget(text);
+    return stack;
+}
+} // namespace
+
+NftView::NftView() : m_controller(findController<NftController>())
+{
+    m_controller->setContext(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QString title = QStringLiteral("NFT (")
+                          + web3_wallet_backend::Utils::shortForm(m_controller->wallet().walletAddress)
+                          + QStringLiteral(")");
+    layout->addWidget(new ui::Header(this, {.onBack = [] { screen_parts::goBack(); }, .title = title}));
+
+    auto *body = new QHBoxLayout();
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    auto *column = new QWidget(this);
+    auto *columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(ui::Sizes::hPx(1));
+    columnLayout->addWidget(buildPriceStrip(column));
+
+    const auto &t = brevane_theme::theme();
+    m_tabs = new QTabBar(column);
+    m_tabs->setObjectName(QStringLiteral("nftTabs"));
+    m_tabs->setExpanding(false);
+    m_tabs->setUsesScrollButtons(true);
+    m_tabs->setDrawBase(false);
+    m_tabs->setFont(t.text(TextRole::labelLarge).font());
+    m_tabs->setFixedHeight(windowPart(false, 4));
+    m_tabs->setStyleSheet(QStringLiteral("QTabBar::tab { background: transparent; color: %1; padding: 0 14px;"
+                                         " border: none; border-bottom: 2px solid transparent; }"
+                                         "QTabBar::tab:selected { color: %2; border-bottom-color: %2; }")
+                              .arg(t.colorScheme.onSurface.name(), t.colorScheme.primary.name()));
+    for (const char *name : {"Owned", "For Sell", "Store"})
+        m_tabs->addTab(QString::fromLatin1(name));
+    columnLayout->addWidget(m_tabs);
+
+    m_pages = new QStackedWidget(column);
+    const QString names[3] = {QStringLiteral("ownedGrid"), QStringLiteral("forSellGrid"), QStringLiteral("storeGrid")};
+    for (int i = 0; i < 3; ++i) {
+        const auto tab = NftController::Tab(i + 1);
+        m_grids[i] = new NftGrid(
+            names[i], [this, tab](const QString &id) { m_controller->selectNft(tab, id); }, m_pages);
+        m_pages->addWidget(m_grids[i]);
+    }
+    columnLayout->addWidget(m_pages, 1);
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        m_pages->setCurrentIndex(index);
+        m_controller->setCurrentTab(index);
+    });
+    body->addWidget(column, 1);
+
+    // The detail panel's room: half the window while it is open.
+    m_detail = new QWidget(this);
+    m_detail->setObjectName(QStringLiteral("nftDetailPanel"));
+    m_detail->setFixedWidth(0);
+    body->addWidget(m_detail);
+    layout->addLayout(body, 1);
+
+    connect(m_controller, &Controller::updated, this, &NftView::refresh);
+    refresh();
+}
+
+QWidget *NftView::buildPriceStrip(QWidget *parent)
+{
+    const auto &t = brevane_theme::theme();
+    auto *strip = new QWidget(parent);
+    auto *row = new QHBoxLayout(strip);
+    const int side = windowPart(true, 4);
+    row->setContentsMargins(side, ui::Sizes::hPx(1), side, 0);
+
+    auto *left = new QVBoxLayout();
+    left->setSpacing(ui::Sizes::hPx(0.5));
+    left->addWidget(ui::textLabel(QStringLiteral("Membership Price"), t.text(TextRole::bodySmall), strip));
+    m_price = valueStack(QStringLiteral("0 BRV"), m_priceText, QStringLiteral("mintPrice"), strip);
+    left->addWidget(m_price->parentWidget());
+    row->addLayout(left);
+    row->addStretch(1);
+
+    auto *right = new QVBoxLayout();
+    right->setSpacing(ui::Sizes::hPx(0.5));
+    m_mint = ui::filledButton(QStringLiteral("Mint Now"), t.colorScheme.primary, strip);
+    m_mint->setObjectName(QStringLiteral("mintNowButton"));
+    // Minting comes with its own dialog; until then the button stays off.
+    m_mint->setEnabled(false);
+    right->addWidget(m_mint, 0, Qt::AlignRight);
+    m_stock = valueStack(QStringLiteral("0 Left"), m_stockText, QStringLiteral("nftStock"), strip);
+    right->addWidget(m_stock->parentWidget(), 0, Qt::AlignRight);
+    row->addLayout(right);
+    return strip;
+}
+
+NftGrid *NftView::grid(int tab) const
+{
+    return tab >= 1 && tab <= 3 ? m_grids[tab - 1] : nullptr;
+}
+
+void NftView::refresh()
+{
+    const std::optional<QString> price = nft_rows::priceText(m_controller->mintPrice());
+    m_price->setCurrentIndex(price ? 1 : 0);
+    m_priceText->setText(price.value_or(QString()));
+    const std::optional<QString> stock = nft_rows::stockText(m_controller->nftStock());
+    m_stock->setCurrentIndex(stock ? 1 : 0);
+    m_stockText->setText(stock.value_or(QString()));
+
+    m_grids[0]->setTiles(nft_rows::tiles(m_controller->list(NftController::Owned), false));
+    m_grids[1]->setTiles(nft_rows::tiles(m_controller->list(NftController::ForSell), true));
+    m_grids[2]->setTiles(nft_rows::tiles(m_controller->list(NftController::Store), true));
+    m_detail->setFixedWidth(windowPart(true, m_controller->detailWidthFraction() * 100));
+}

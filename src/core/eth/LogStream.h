@@ -1,0 +1,56 @@
+#pragma once
+// A stream of a contract's event logs: first the history ("eth_getLogs" over
+// HTTP from a start block up to the latest, no "toBlock"), then the live logs
+// ("eth_subscribe" "logs" over the client's WebSocket, the same filter without
+// "fromBlock"). A failed history is reported and the live phase still starts;
+// a failed subscription is reported and ends the stream. Logs are handed over
+// one at a time, history in the node's order, then as they arrive.
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+
+#include <QCoroTask>
+
+#include <functional>
+#include <memory>
+
+#include "core/eth/JsonRpcClient.h"
+
+namespace eth {
+
+struct LogFilter
+{
+    QString address;      // the contract, lower-case "0x" hex
+    QString topic;        // the event's signature hash, "0x" hex
+    QJsonValue fromBlock; // a quantity text ("0x2467c") or a tag ("earliest")
+
+    // {"fromBlock"?, "address", "topics": [[topic]]}
+    QJsonObject toJson(bool withFromBlock) const;
+};
+
+class LogSubscription
+{
+public:
+    using OnLog = std::function<void(const QJsonObject &log)>;
+    using OnError = std::function<void(const QString &error)>;
+
+    // Nothing more is delivered once this returns; a live subscription is
+    // ended with "eth_unsubscribe" first. Never throws.
+    QCoro::Task<void> cancel();
+
+    bool isCancelled() const;
+    bool isLive() const; // subscribed and not ended
+
+    struct State;
+    explicit LogSubscription(std::shared_ptr<State> state) : d(std::move(state)) {}
+
+private:
+    std::shared_ptr<State> d;
+};
+
+// Starts the stream at once. `client` needs a socket (JsonRpcClient::withSocket);
+// without one the stream ends after the history with an error.
+std::shared_ptr<LogSubscription> streamLogs(JsonRpcClient client, LogFilter filter, LogSubscription::OnLog onLog,
+                                            LogSubscription::OnError onError);
+
+} // namespace eth

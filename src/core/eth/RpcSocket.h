@@ -1,0 +1,77 @@
+#pragma once
+// JSON-RPC over one WebSocket (text frames) to a node's ws:// address, for
+// "eth_subscribe" and what goes with it. The socket opens on the first call
+// and is shared by every subscription; answers are matched to their call by
+// id and notifications to their subscription by its id. When the socket
+// closes (the node, the network or close()) every open call fails, every
+// subscription ends, and the next call opens a new socket.
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+class QWebSocket;
+
+namespace eth {
+
+class RpcSocket : public QObject
+{
+    Q_OBJECT
+public:
+    using Notification = std::function<void(const QJsonValue &result)>;
+    using Ended = std::function<void()>;
+
+    RpcSocket(QUrl url, std::chrono::milliseconds timeout, QObject *parent = nullptr);
+    ~RpcSocket() override;
+
+    const QUrl &url() const { return m_url; }
+    bool isOpen() const;
+    int subscriptionCount() const { return int(m_subscriptions.size()); }
+
+    // One call; throws RpcError as JsonRpcClient::call does (Network when the
+    // socket cannot open or closes before the answer).
+    [[nodiscard]] QCoro::Task<QJsonValue> call(QString method, QJsonArray params = {});
+
+    // "eth_subscribe" with `params`; the subscription id. Notifications for it
+    // go to `onResult` from the moment the answer arrives; `onEnded` runs once
+    // when the socket closes while it is open (not after unsubscribe()).
+    [[nodiscard]] QCoro::Task<QString> subscribe(QJsonArray params, Notification onResult, Ended onEnded);
+    // "eth_unsubscribe"; the handlers are dropped at once, before the answer.
+    // Never throws: a socket that is gone has ended the subscription anyway.
+    QCoro::Task<void> unsubscribe(QString id);
+
+    // Closes the socket: calls fail, subscriptions end.
+    void close();
+
+private:
+    struct Pending;
+    struct Subscription
+    {
+        Notification onResult;
+        Ended onEnded;
+    };
+
+    void ensureOpen();
+    void onText(const QString &text);
+    void onClosed();
+    qint64 send(const QString &method, const QJsonArray &params, std::shared_ptr<Pending> pending);
+
+    QUrl m_url;
+    std::chrono::milliseconds m_timeout;
+    QWebSocket *m_socket = nullptr; // current socket, or none
+    qint64 m_nextId = 1;
+    QHash<qint64, std::shared_ptr<Pending>> m_pending;
+    QHash<QString, Subscription> m_subscriptions;
+    QList<QString> m_queued; // frames waiting for the socket to open
+};
+
+} // namespace eth

@@ -1,0 +1,67 @@
+#include "core/nft/NftMarketPlaceService.h"
+
+#include "core/eth/EthErrors.h"
+#include "core/eth/Hex.h"
+#include "core/settings/InstallSettings.h"
+
+namespace {
+
+NftMarketplace marketOrThrow(const std::optional<NftMarketplace> &market)
+{
+    if (!market)
+        throw eth::FormatError("the NFT marketplace address of this installation is not a valid address");
+    return *market;
+}
+
+QCoro::Task<Listings> listing(std::optional<NftMarketplace> market, BigInt listingId)
+{
+    const ethabi::Value::List values = co_await marketOrThrow(market).listings(listingId);
+    // id, tokenId, contractAddress (not kept), seller, price, isActive
+    co_return Listings{values.at(0).toInteger(), values.at(1).toInteger(), values.at(3).toString().toLower(),
+                       values.at(4).toInteger(), values.at(5).toBool()};
+}
+
+} // namespace
+
+NftMarketPlaceService::NftMarketPlaceService(eth::JsonRpcClient client, BigInt chainId)
+    : m_client(std::move(client)), m_chainId(std::move(chainId))
+{
+    if (const auto address = eth::Address::tryParse(InstallSettings::instance().nftMarketplaceAddress()))
+        m_market.emplace(*address, m_client);
+}
+
+QString NftMarketPlaceService::contractAddress() const
+{
+    return m_market ? m_market->contract().address().toHex() : QString();
+}
+
+const NftMarketplace &NftMarketPlaceService::binding() const
+{
+    if (!m_market)
+        throw eth::FormatError("the NFT marketplace address of this installation is not a valid address");
+    return *m_market;
+}
+
+QCoro::Task<Listings> NftMarketPlaceService::getListingData(BigInt listingId) const
+{
+    return listing(m_market, std::move(listingId));
+}
+
+std::shared_ptr<eth::LogSubscription> NftMarketPlaceService::getUserNFT(OnNewListing onListing,
+                                                                        eth::LogSubscription::OnError onError) const
+{
+    const QString address = contractAddress();
+    if (address.isEmpty()) {
+        onError(QStringLiteral("the NFT marketplace address of this installation is not a valid address"));
+        return {};
+    }
+    const eth::LogFilter filter{address, eth::toHex(NftMarketplace::abi()->event(QStringLiteral("NewListing")).topic0()),
+                                QStringLiteral("earliest")};
+    auto onLog = [onListing, onError](const QJsonObject &log) {
+        if (const auto listing = NewListing::fromLog(log))
+            onListing(*listing);
+        else
+            onError(QStringLiteral("a log that is not a NewListing was skipped"));
+    };
+    return eth::streamLogs(m_client, filter, std::move(onLog), std::move(onError));
+}

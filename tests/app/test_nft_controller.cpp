@@ -1,0 +1,169 @@
+// The NFT screen's controller on the local network profile: the three lists
+// as the chain's events and present state make them, price and stock with
+// their blank and reload, and the pending mints worked through one by one.
+#include "NftFixture.h"
+#include "core/contracts/NftDao.h"
+#include "core/eth/RpcSocket.h"
+#include "core/storage/Storage.h"
+#include "ui/toast/BrevaneToast.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+
+namespace {
+
+const BigInt kCoin("1000000000000000000");
+constexpr int kOther = testing_support::LocalNft::kOtherOwnerIndex;
+constexpr int kSpare = 2;
+
+class NftControllerTest : public app_test::NftTest
+{};
+
+} // namespace
+
+TEST_F(NftControllerTest, ListsFollowTransfersListingsCancelsAndPurchases)
+{
+    ASSERT_NE(openNft(storeWallet()), nullptr);
+    ASSERT_TRUE(listsAre({"1", "2", "4"}, {"2"}, {"3"})) << "the profile's tokens";
+    const testing_support::LocalNft &chainNft = net.nft();
+
+    // Sent away and received again: listed once, at the end.
+    chainNft.transfer(0, net.address(kSpare), 1);
+    ASSERT_TRUE(listsAre({"2", "4"}, {"2"}, {"3"}));
+    chainNft.transfer(kSpare, wallet(), 1);
+    ASSERT_TRUE(listsAre({"2", "4", "1"}, {"2"}, {"3"}));
+
+    // The wallet lists #1: For Sell only, never Store.
+    const BigInt listing = chainNft.list(0, 1, kCoin);
+    ASSERT_TRUE(listsAre({"2", "4", "1"}, {"2", "1"}, {"3"}));
+
+    // #2 cancelled and listed again at another price: after the next load,
+    // once, with the new listing.
+    chainNft.cancel(0, 1);
+    const BigInt relisted = chainNft.list(0, 2, kCoin * 4);
+    nft()->setCurrentTab(1);
+    ASSERT_TRUE(listsAre({"2", "4", "1"}, {"1", "2"}, {"3"}));
+    ASSERT_TRUE(nft()->list(NftController::ForSell).listing("2"));
+    EXPECT_EQ(nft()->list(NftController::ForSell).listing("2")->id, relisted);
+    EXPECT_EQ(nft()->list(NftController::ForSell).listing("2")->price, kCoin * 4);
+
+    // Another account buys #1: it leaves Owned at once, and For Sell at the
+    // next load, which finds the listing inactive.
+    chainNft.buy(kOther, listing, kCoin);
+    ASSERT_TRUE(listsAre({"2", "4"}, {"1", "2"}, {"3"}));
+    nft()->setCurrentTab(2);
+    ASSERT_TRUE(listsAre({"2", "4"}, {"2"}, {"3"}));
+    EXPECT_EQ(nft()->currentTab(), 2);
+}
+
+TEST_F(NftControllerTest, PriceAndStockAreReadAtOnceAndAgainAfterABlank)
+{
+    ASSERT_NE(openNft(storeWallet()), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return nft()->mintPrice() == 2 && nft()->nftStock() == 96; }));
+    EXPECT_TRUE(nft()->canMint());
+    EXPECT_TRUE(nft()->isRefreshing()) << "the periodic list load runs";
+
+    net.nft().setStock(0);
+    nft()->updateNftData();
+    EXPECT_EQ(nft()->mintPrice(), 0);
+    EXPECT_EQ(nft()->nftStock(), 0);
+    EXPECT_FALSE(nft()->canMint());
+    ASSERT_TRUE(spinUntil([&] { return nft()->mintPrice() == 2; })) << "read again after the reload wait";
+    EXPECT_EQ(nft()->nftStock(), 0);
+    EXPECT_FALSE(nft()->canMint()) << "nothing left to mint";
+
+    // A price below one coin truncates to 0: the placeholder stays.
+    net.nft().setMintPrice(kCoin / 2, kCoin);
+    nft()->updateNftData();
+    flush();
+    testing_support::spinFor(600);
+    EXPECT_EQ(nft()->mintPrice(), 0);
+}
+
+TEST_F(NftControllerTest, PendingMintsAreWorkedThroughOneAtATimeAndRemoved)
+{
+    const QByteArray mint = NftDao::abi()->function("mintNFT").encodeCall(ethabi::Value::List{});
+    const QString leftover = net.chain().sendTransaction(kSpare, net.nft().nft(), kCoin * 2, mint, 300000);
+    const QString minted = net.chain().sendTransaction(kSpare, net.nft().nft(), kCoin * 2, mint, 300000);
+    const QString failed = net.chain().sendTransaction(kSpare, net.nft().nft(), 1, mint, 300000);
+    ASSERT_EQ(net.chain().receipt(failed).value("status").toString(), "0x0");
+
+    // An entry from an earlier run stays until the key is written again.
+    storage().write(nft_pending::kKey, QJsonArray{QJsonObject{{"trx_hash", leftover}, {"status", 0}}});
+    ASSERT_NE(openNft(storeWallet()), nullptr);
+    testing_support::spinFor(300);
+    EXPECT_FALSE(nft()->isTrackingMints());
+    EXPECT_EQ(storage().read(nft_pending::kKey).toArray().size(), 1);
+
+    QStringList handled;
+    QObject::connect(nft(), &Controller::updated, nft(), [&handled, this] {
+        const QString hash = nft()->pendingMintHash();
+        if (!hash.isEmpty() && (handled.isEmpty() || handled.last() != hash))
+            handled.append(hash);
+    });
+    run(nft()->addPendingTrx(minted));
+    run(nft()->addPendingTrx(failed));
+    EXPECT_EQ(storage().read(nft_pending::kKey).toArray().size(), 3) << "stored, oldest first";
+
+    ASSERT_TRUE(
+        spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); }));
+    EXPECT_EQ(handled, (QStringList{leftover, minted, failed})) << "one at a time, oldest first, each once";
+    EXPECT_TRUE(storage().read(nft_pending::kKey).isArray()) << "an empty list stays stored";
+    ASSERT_NE(BrevaneToast::current(), nullptr);
+    EXPECT_EQ(BrevaneToast::current()->message(), "Mint Failed") << "a mint that failed on chain is told";
+}
+
+TEST_F(NftControllerTest, AMintWithoutReceiptStaysStoredWhenThePollerGivesUp)
+{
+    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
+    ASSERT_NE(openNft(storeWallet()), nullptr);
+    const QString unknown = "0x" + QString(64, 'e');
+    run(nft()->addPendingTrx(unknown));
+    ASSERT_TRUE(spinUntil([&] { return nft()->isTrackingMints(); }));
+    ASSERT_TRUE(spinUntil([&] { return !nft()->isTrackingMints(); }));
+    EXPECT_EQ(nft_pending::entries(storage().read(nft_pending::kKey)), (QList<MintPendingTrx>{{unknown, 0}}))
+        << "neither success nor failure: kept for the next pass";
+    EXPECT_EQ(nft()->pendingMintHash(), "");
+}
+
+TEST_F(NftControllerTest, BalancesFollowTheirRowsAndNoNodeTokenRowMeansZero)
+{
+    const Wallet row = storeWallet();
+    const QString chainRowId = QString::number(ownChain().id);
+    ASSERT_NE(openNft(row), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return nft()->nftDaoService().has_value(); }));
+    flush();
+    EXPECT_FALSE(nft()->watchesNodeTokenBalance()) << "no BRVN row on the chain";
+    EXPECT_TRUE(nft()->nodeTokenBalance() == Big::zero());
+    EXPECT_TRUE(nft()->coinBalance() == Big::zero()) << "no balance row yet";
+    run(db->updateBalance(chainRowId, QString::number(row.id), "5.5", "9898", false));
+    EXPECT_TRUE(spinUntil([&] { return nft()->coinBalance() == Big("5.5"); }));
+
+    // With the BRVN row, its balance row is watched.
+    window.reset();
+    flush();
+    run(db->addToken("Brevane Node", "BRVN", std::nullopt, 18, net.token("BRVN").address, "9898"));
+    const std::optional<Token> brvn = run(db->getTokenByTicker("BRVN", "9898"));
+    ASSERT_TRUE(brvn);
+    run(db->updateBalance(QString::number(brvn->id), QString::number(row.id), "40", "9898", true));
+    ASSERT_NE(openNft(row), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return nft()->watchesNodeTokenBalance() && nft()->nodeTokenBalance() == Big("40"); }));
+    EXPECT_TRUE(nft()->coinBalance() == Big("5.5"));
+}
+
+TEST_F(NftControllerTest, LeavingTheScreenEndsItsSubscriptionsAndClosesTheSocket)
+{
+    ASSERT_NE(openNft(storeWallet()), nullptr);
+    ASSERT_TRUE(listsAre({"1", "2", "4"}, {"2"}, {"3"}));
+    ASSERT_TRUE(nft()->client() && nft()->client()->socket());
+    const QPointer<eth::RpcSocket> socket = nft()->client()->socket();
+    ASSERT_TRUE(spinUntil([&] { return socket->subscriptionCount() == 3; })) << "one socket for the three lists";
+    EXPECT_TRUE(socket->isOpen());
+
+    nav().replace(QStringLiteral("/setting"));
+    flush();
+    EXPECT_EQ(nft(), nullptr);
+    EXPECT_TRUE(!socket || (!socket->isOpen() && socket->subscriptionCount() == 0));
+    net.nft().transfer(0, net.address(kSpare), 1); // an event no closed controller handles
+    testing_support::spinFor(300);
+}

@@ -1,0 +1,264 @@
+// The NFT screen's rules without widgets, as tables: a token URI's picture,
+// what each list keeps of a history of events checked against the chain's
+// present state, the order in which outcomes apply, the grid's columns and
+// tiles, and the stored pending-mint list.
+#include <gtest/gtest.h>
+
+#include <QHash>
+#include <QJsonDocument>
+
+#include "app/modules/nft/NftLists.h"
+#include "app/modules/nft/NftPendingMints.h"
+#include "app/modules/nft/NftRows.h"
+#include "support/QStringPrinting.h"
+
+using nft_lists::ListKind;
+using nft_lists::Outcome;
+
+namespace {
+
+const QString kWallet = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94");
+const QString kOther = QStringLiteral("0x00000000000000000000000000000000000000aa");
+const QString kBuyer = QStringLiteral("0x00000000000000000000000000000000000000bb");
+const QString kZero = QStringLiteral("0x0000000000000000000000000000000000000000");
+const BigInt kCoin("1000000000000000000");
+
+// The chain as it is now: owners and listings; every token's URI is "u<id>".
+struct Chain
+{
+    QHash<int, QString> owners;
+    QHash<int, Listings> listings;
+};
+
+// What the controller does with each event, reads answered from `chain`.
+Outcome owned(const Transfer &event, const Chain &chain)
+{
+    if (!nft_lists::ownedNeedsOwner(event, kWallet))
+        return Outcome::remove(event.tokenId);
+    const int id = int(event.tokenId);
+    if (!nft_lists::ownedKeeps(chain.owners.value(id), kWallet))
+        return Outcome::remove(event.tokenId);
+    return Outcome::add(event.tokenId, QStringLiteral("u%1").arg(id), QStringLiteral("i%1").arg(id));
+}
+
+Outcome listed(ListKind kind, const NewListing &event, const Chain &chain)
+{
+    if (!nft_lists::listingNeedsRead(kind, event, kWallet))
+        return Outcome::remove(event.tokenId);
+    const Listings listing = chain.listings.value(int(event.listingId));
+    if (!nft_lists::listingKeeps(kind, listing, kWallet))
+        return Outcome::remove(listing.tokenId);
+    const int id = int(listing.tokenId);
+    return Outcome::add(listing.tokenId, QStringLiteral("u%1").arg(id), QStringLiteral("i%1").arg(id), listing);
+}
+
+QList<QString> ownedTiles(const QList<Transfer> &events, const Chain &chain)
+{
+    nft_lists::TileMap map;
+    for (const Transfer &event : events)
+        map.apply(owned(event, chain));
+    return map.keys();
+}
+
+nft_lists::TileMap listingTiles(ListKind kind, const QList<NewListing> &events, const Chain &chain)
+{
+    nft_lists::TileMap map;
+    for (const NewListing &event : events)
+        map.apply(listed(kind, event, chain));
+    return map;
+}
+
+} // namespace
+
+TEST(NftRows, TheImageOfATokenUri)
+{
+    const QString host = QStringLiteral("https://brevane.network");
+    const struct
+    {
+        QString uri;
+        QString image;
+    } cases[] = {
+        {"https://meta.example/nft/pug.json", "https://brevane.network/nft/pug.png"},
+        {"https://meta.example/a/firefly.json", "https://brevane.network/nft/firefly.png"},
+        {"ipfs://hash/tiger.json", "https://brevane.network/nft/tiger.png"},
+        {"https://meta.example/cat.json", ""},
+        {"https://meta.example/pug.json.bak", ""},
+        {"https://img.example/pictures/7.png", "https://img.example/pictures/7.png"},
+        {"http://img.example/7", "http://img.example/7"},
+        {"https://img.example", "https://img.example"},
+        {"file:///etc/passwd", ""},
+        {"javascript:alert(1)", ""},
+        {"data:image/png;base64,AAAA", ""},
+        {"", ""},
+        {"not a uri at all", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(nft_lists::nftImage(c.uri, host), c.image) << c.uri.toStdString();
+    EXPECT_EQ(nft_lists::nftImage("https://x/pug.json", "http://127.0.0.1:5000/"), "http://127.0.0.1:5000/nft/pug.png");
+}
+
+TEST(NftRows, OwnedKeepsWhatTheWalletHoldsNow)
+{
+    const struct
+    {
+        const char *name;
+        QList<Transfer> events;
+        QHash<int, QString> owners;
+        QList<QString> tiles;
+    } cases[] = {
+        {"minted to the wallet", {{kZero, kWallet, 1}}, {{1, kWallet}}, {"1"}},
+        {"minted to another", {{kZero, kOther, 1}}, {{1, kOther}}, {}},
+        {"received, then sent away", {{kZero, kWallet, 1}, {kWallet, kOther, 1}}, {{1, kOther}}, {}},
+        {"received, sent away, received again: once",
+         {{kZero, kWallet, 1}, {kWallet, kOther, 1}, {kOther, kWallet, 1}},
+         {{1, kWallet}},
+         {"1"}},
+        {"bought by another from the wallet", {{kZero, kWallet, 2}, {kWallet, kBuyer, 2}}, {{2, kBuyer}}, {}},
+        {"order of arrival",
+         {{kZero, kWallet, 3}, {kZero, kWallet, 1}, {kZero, kWallet, 2}},
+         {{1, kWallet}, {2, kWallet}, {3, kWallet}},
+         {"3", "1", "2"}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ownedTiles(c.events, Chain{c.owners, {}}), c.tiles) << c.name;
+}
+
+TEST(NftRows, ForSellAndStoreSplitTheActiveListingsBySeller)
+{
+    const Listings own{1, 7, kWallet, kCoin * 2, true};
+    const Listings others{2, 8, kOther, kCoin * 3, true};
+    const Listings cancelled{3, 9, kWallet, kCoin, false};
+    const Listings relisted{4, 9, kWallet, kCoin * 5, true};
+    const Listings bought{5, 10, kOther, kCoin, false};
+    const Chain chain{{}, {{1, own}, {2, others}, {3, cancelled}, {4, relisted}, {5, bought}}};
+    const QList<NewListing> events{{7, 1, kWallet}, {8, 2, kOther}, {9, 3, kWallet}, {9, 4, kWallet}, {10, 5, kOther}};
+
+    const nft_lists::TileMap sell = listingTiles(ListKind::ForSell, events, chain);
+    EXPECT_EQ(sell.keys(), (QList<QString>{"7", "9"})) << "own active listings only";
+    ASSERT_TRUE(sell.listing("9"));
+    EXPECT_EQ(sell.listing("9")->id, BigInt(4)) << "cancel and relist: the new listing's id and price";
+    EXPECT_EQ(sell.listing("9")->price, kCoin * 5);
+
+    const nft_lists::TileMap store = listingTiles(ListKind::Store, events, chain);
+    EXPECT_EQ(store.keys(), (QList<QString>{"8"})) << "others' active listings; a bought one is gone";
+
+    // The wallet lists a token another account had listed before (bought
+    // it): the Store tile goes.
+    const Listings nowOwn{6, 8, kWallet, kCoin, true};
+    Chain later = chain;
+    later.listings.insert(6, nowOwn);
+    QList<NewListing> more = events;
+    more.append({8, 6, kWallet});
+    EXPECT_EQ(listingTiles(ListKind::Store, more, later).keys(), QList<QString>{});
+    EXPECT_EQ(listingTiles(ListKind::ForSell, more, later).keys(), (QList<QString>{"7", "9", "8"}));
+}
+
+TEST(NftRows, OutcomesApplyInDeliveryOrderWhateverOrderTheyFinish)
+{
+    nft_lists::DeliveryOrder order;
+    nft_lists::TileMap map;
+    const qint64 added = order.next();
+    const qint64 removed = order.next();
+    const qint64 other = order.next();
+    // The later event's reads finish first: nothing is due until the first.
+    EXPECT_TRUE(order.complete(other, Outcome::add(2, "u2", "i2")).isEmpty());
+    EXPECT_TRUE(order.complete(removed, Outcome::remove(1)).isEmpty());
+    const QList<Outcome> due = order.complete(added, Outcome::add(1, "u1", "i1"));
+    ASSERT_EQ(due.size(), 3);
+    for (const Outcome &o : due)
+        map.apply(o);
+    EXPECT_EQ(map.keys(), QList<QString>{"2"}) << "the later event's result stands";
+
+    // A skipped event (a failed read) changes nothing but keeps its place.
+    const qint64 failed = order.next();
+    const qint64 after = order.next();
+    EXPECT_TRUE(order.complete(after, Outcome::add(3, "u3", "i3")).isEmpty());
+    EXPECT_EQ(order.complete(failed, Outcome::skip()).size(), 2);
+}
+
+TEST(NftRows, ATokenRemovedAndAddedAgainMovesToTheEnd)
+{
+    nft_lists::TileMap map;
+    map.apply(Outcome::add(1, "u1", "i1"));
+    map.apply(Outcome::add(2, "u2", "i2"));
+    map.apply(Outcome::add(1, "u1b", "i1b"));
+    EXPECT_EQ(map.keys(), (QList<QString>{"1", "2"})) << "an update keeps its place";
+    map.apply(Outcome::remove(1));
+    map.apply(Outcome::remove(5));
+    map.apply(Outcome::add(1, "u1c", "i1c"));
+    EXPECT_EQ(map.keys(), (QList<QString>{"2", "1"}));
+    EXPECT_EQ(map.image("1"), "i1c");
+}
+
+TEST(NftRows, GridColumnsTilesAndPriceStrip)
+{
+    const nft_rows::Grid grid{300, 20, 12}; // a 1000 px window
+    const struct
+    {
+        double width;
+        int columns;
+    } cases[] = {{400, 2}, {644, 2}, {963, 2}, {964, 3}, {1283, 3}, {1284, 4}, {1604, 5}, {5000, 5}};
+    for (const auto &c : cases)
+        EXPECT_EQ(nft_rows::columns(c.width, grid), c.columns) << c.width;
+    EXPECT_DOUBLE_EQ(nft_rows::tileWidth(400, 2, grid), 178) << "narrower than the minimum: still two";
+
+    nft_lists::TileMap map;
+    map.apply(Outcome::add(7, "u7", "i7", Listings{1, 7, kOther, kCoin / 2, true}));
+    map.apply(Outcome::add(8, "u8", "i8", Listings{2, 8, kOther, kCoin * 29 / 10, true}));
+    map.apply(Outcome::add(9, "u9", "", std::nullopt));
+    const QList<nft_rows::Tile> tiles = nft_rows::tiles(map, true);
+    EXPECT_EQ(tiles[0], (nft_rows::Tile{"7", "i7", "#7", "0 BRV"}));
+    EXPECT_EQ(tiles[1].price, "2 BRV") << "whole coins, the remainder dropped";
+    EXPECT_EQ(tiles[2].price, "");
+    EXPECT_EQ(nft_rows::tiles(map, false)[0].price, "") << "Owned shows no price";
+
+    const QList<nft_rows::GridRow> rows = nft_rows::gridRows(tiles, 2);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0].tiles.size(), 2);
+    EXPECT_FALSE(rows[0].last);
+    EXPECT_EQ(rows[1].tiles.size(), 1);
+    EXPECT_TRUE(rows[1].last);
+
+    EXPECT_EQ(nft_rows::priceText(0), std::nullopt) << "the shimmering placeholder";
+    EXPECT_EQ(nft_rows::priceText(2), std::optional<QString>("2 BRV"));
+    EXPECT_EQ(nft_rows::stockText(std::nullopt), std::nullopt);
+    EXPECT_EQ(nft_rows::stockText(0), std::optional<QString>("0 Left"));
+}
+
+TEST(NftRows, ThePendingMintListKeepsItsStoredShape)
+{
+    const QString a = "0x" + QString(64, 'a');
+    const QString b = "0x" + QString(64, 'b');
+    QJsonArray stored = nft_pending::appended(QJsonValue::Undefined, a);
+    stored = nft_pending::appended(stored, b);
+    EXPECT_EQ(QJsonDocument(stored).toJson(QJsonDocument::Compact), QByteArray(R"([{"status":0,"trx_hash":")") + a.toLatin1()
+                                                                        + R"("},{"status":0,"trx_hash":")" + b.toLatin1()
+                                                                        + R"("}])");
+    EXPECT_EQ(nft_pending::withoutHash(stored, a), nft_pending::toJson({MintPendingTrx{b, 0}}));
+    EXPECT_EQ(nft_pending::withoutHash(nft_pending::withoutHash(stored, a), b), QJsonArray());
+
+    const QJsonArray mixed{QJsonObject{{"trx_hash", a}, {"status", 0}}, QJsonObject{{"trx_hash", 5}, {"status", 0}},
+                           QJsonObject{{"trx_hash", b}, {"status", "0"}}, QJsonObject{{"trx_hash", b}, {"status", 1.5}}};
+    EXPECT_EQ(nft_pending::entries(mixed), (QList<MintPendingTrx>{{a, 0}})) << "entries that do not read are left out";
+    EXPECT_TRUE(nft_pending::entries(QJsonValue(QStringLiteral("junk"))).isEmpty());
+}
+
+TEST(NftRows, ATransferIsReadOnlyFromFourTopics)
+{
+    const QString sig = QStringLiteral("0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef");
+    const QString from = "0x" + QString(24, '0') + kWallet.mid(2);
+    const QString to = "0x" + QString(24, '0') + kOther.mid(2);
+    const QString seven = "0x" + QString(63, '0') + "7";
+    const QJsonObject nft{{"topics", QJsonArray{sig, from, to, seven}}, {"data", "0x"}};
+    const auto transfer = Transfer::fromLog(nft);
+    ASSERT_TRUE(transfer);
+    EXPECT_EQ(transfer->from, kWallet);
+    EXPECT_EQ(transfer->to, kOther);
+    EXPECT_EQ(transfer->tokenId, BigInt(7));
+
+    const QJsonObject erc20{{"topics", QJsonArray{sig, from, to}}, {"data", seven}};
+    EXPECT_FALSE(Transfer::fromLog(erc20)) << "an ERC-20 Transfer shares the signature";
+    const QJsonObject other{{"topics", QJsonArray{seven, from, to, seven}}, {"data", "0x"}};
+    EXPECT_FALSE(Transfer::fromLog(other)) << "another event";
+    EXPECT_FALSE(NewListing::fromLog(nft)) << "not a NewListing";
+}

@@ -1,0 +1,150 @@
+// The NFT screen on the local network profile, driven through its widgets:
+// opened from the home screen, its three tabs show the profile's tokens, a
+// tile opens the detail panel's room. Also the offscreen pictures.
+#include <QLabel>
+#include <QPushButton>
+#include <QStackedWidget>
+
+#include "NftFixture.h"
+#include "app/modules/home/AssetItem.h"
+#include "app/modules/home/AssetView.h"
+#include "app/modules/home/HomeView.h"
+#include "core/utils/Web3Utils.h"
+#include "ui/widgets/CachedImage.h"
+
+using app_test::flush;
+using app_test::spinUntil;
+
+namespace {
+
+constexpr int kSettleMs = 90000;
+
+class NftScreenTest : public app_test::NftTest
+{
+protected:
+    QStringList tileIds(NftView *view, int tab)
+    {
+        QStringList out;
+        for (NftTile *tile : view->grid(tab)->visibleTiles())
+            out.append(tile->tile().id);
+        return out;
+    }
+    bool showsTiles(NftView *view, int tab, const QStringList &ids)
+    {
+        return spinUntil([&] { return tileIds(view, tab) == ids; }, 30000);
+    }
+    void clickTab(NftView *view, int index)
+    {
+        QTest::mouseClick(view->tabs(), Qt::LeftButton, Qt::NoModifier, view->tabs()->tabRect(index).center());
+        flush();
+    }
+    // Waits until every NFT picture on screen has loaded or given up.
+    void waitForPictures()
+    {
+        EXPECT_TRUE(spinUntil([this] {
+            for (ui::NftImage *image : window->findChildren<ui::NftImage *>())
+                if (image->isVisible() && image->state() == ui::NftImage::State::Loading)
+                    return false;
+            return true;
+        }));
+        flush();
+    }
+    QString labelText(const QString &name) const
+    {
+        auto *label = window->findChild<QLabel *>(name);
+        return label ? label->text() : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
+{
+    storeWallet();
+    openWindow();
+    nav().push(QStringLiteral("/home"));
+    flush();
+    auto *home = qobject_cast<HomeView *>(nav().currentPage());
+    ASSERT_NE(home, nullptr);
+    db->setIntervals({200, 200});
+    db->onReady();
+    AssetItem *coin = nullptr;
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            for (AssetItem *item : home->assetView()->items())
+                if (item->row().ticker == QLatin1String("BRV") && item->isVisible())
+                    coin = item;
+            return coin != nullptr;
+        },
+        kSettleMs));
+    click(coin);
+    QWidget *nftButton = nullptr;
+    ASSERT_TRUE(
+        spinUntil([&] { return (nftButton = window->findChild<QWidget *>(QStringLiteral("nftButton"))) != nullptr; }));
+    click(nftButton);
+
+    auto *view = qobject_cast<NftView *>(nav().currentPage());
+    ASSERT_NE(view, nullptr);
+    const QString title = "NFT (" + web3_wallet_backend::Utils::shortForm(wallet()) + ")";
+    bool titled = false;
+    for (QLabel *label : view->findChildren<QLabel *>())
+        titled = titled || label->text() == title;
+    EXPECT_TRUE(titled) << title.toStdString();
+    EXPECT_TRUE(showsTiles(view, 1, {"1", "2", "4"})) << tileIds(view, 1).join(",").toStdString();
+    ASSERT_TRUE(spinUntil([&] { return labelText("mintPrice") == "2 BRV" && labelText("nftStock") == "96 Left"; }));
+    auto *mint = window->findChild<QPushButton *>(QStringLiteral("mintNowButton"));
+    ASSERT_NE(mint, nullptr);
+    EXPECT_FALSE(mint->isEnabled()) << "minting comes with its own dialog";
+
+    clickTab(view, 1);
+    EXPECT_EQ(nft()->currentTab(), 1);
+    ASSERT_TRUE(showsTiles(view, 2, {"2"}));
+    EXPECT_EQ(view->grid(2)->visibleTiles().first()->tile().price, "2 BRV") << "2.5 coins in whole coins";
+    clickTab(view, 2);
+    ASSERT_TRUE(showsTiles(view, 3, {"3"}));
+    EXPECT_EQ(view->grid(3)->visibleTiles().first()->tile().price, "3 BRV");
+
+    // A tile opens the detail panel's room with its selection.
+    click(view->grid(3)->visibleTiles().first());
+    EXPECT_TRUE(nft()->isDetailOpen());
+    EXPECT_EQ(nft()->nftId(), "3");
+    EXPECT_EQ(nft()->nftTab(), NftController::Store);
+    EXPECT_EQ(nft()->listingId(), "2");
+    EXPECT_GT(window->findChild<QWidget *>(QStringLiteral("nftDetailPanel"))->width(), 0);
+    // A change of tab closes it; the end of its closing clears the selection.
+    clickTab(view, 0);
+    EXPECT_FALSE(nft()->isDetailOpen());
+    nft()->onCloseDetailNFT();
+    EXPECT_EQ(nft()->nftId(), "");
+}
+
+TEST_F(NftScreenTest, Renders)
+{
+    NftView *view = openNft(storeWallet());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(showsTiles(view, 1, {"1", "2", "4"}));
+    ASSERT_TRUE(spinUntil([&] { return nft()->mintPrice() == 2; }));
+    waitForPictures();
+    app_test::saveRender(*window, QStringLiteral("nft_owned"));
+    clickTab(view, 1);
+    ASSERT_TRUE(showsTiles(view, 2, {"2"}));
+    waitForPictures();
+    app_test::saveRender(*window, QStringLiteral("nft_for_sell"));
+    clickTab(view, 2);
+    ASSERT_TRUE(showsTiles(view, 3, {"3"}));
+    waitForPictures();
+    app_test::saveRender(*window, QStringLiteral("nft_store"));
+
+    // A wallet without NFTs: "No NFT" on each tab, and the placeholders
+    // while price and stock are blank.
+    window.reset();
+    flush();
+    Wallet empty = storeWallet();
+    empty.walletAddress = net.address(4);
+    view = openNft(empty);
+    ASSERT_NE(view, nullptr);
+    nft()->updateNftData();
+    flush();
+    app_test::saveRender(*window, QStringLiteral("nft_empty"));
+    EXPECT_TRUE(view->grid(1)->isEmpty());
+}

@@ -1,0 +1,150 @@
+// The NFT and marketplace services on the local chain, over the project's
+// own NFT and marketplace contracts: the reads, and the two event streams
+// (history from their start block, then live over the node's WebSocket).
+#include <gtest/gtest.h>
+
+#include "ChainFixtures.h"
+#include "core/nft/NftDaoService.h"
+#include "core/nft/NftMarketPlaceService.h"
+#include "support/HttpFake.h"
+#include "support/LocalNft.h"
+#include "support/TaskRunner.h"
+
+using namespace contract_tests;
+using testing_support::LocalNft;
+using testing_support::runTask;
+using testing_support::spinFor;
+using testing_support::waitUntil;
+
+namespace {
+
+constexpr int kDeployer = 1;
+constexpr int kOther = LocalNft::kOtherOwnerIndex;
+
+class NftServicesChain : public ::testing::Test
+{
+protected:
+    NftServicesChain()
+        : chain(Ganache::shared()), nodeToken(testing_support::deployTestContract(
+                                        chain, "TestToken", {"Node", "BRVN", BigInt(kOneToken * 1000)}, kDeployer)),
+          nft(chain, webHost, nodeToken, kDeployer), nftSetting("nftContractAddress", nft.nft()),
+          marketSetting("nftMarketplaceAddress", nft.market()),
+          startSetting("nftStartBlock", QString::number(nft.startBlock())),
+          client(eth::JsonRpcClient::withSocket(QUrl(chain.rpcUrl()), QUrl(chain.wsUrl()))), dao(client, 9898),
+          market(client, 9898)
+    {
+    }
+    ~NftServicesChain() override { client.closeSocket(); }
+
+    QString wallet() const { return chain.address(0); }
+
+    const Ganache &chain;
+    testing_support::HttpFake webHost;
+    QString nodeToken;
+    LocalNft nft;
+    SettingFor nftSetting;
+    SettingFor marketSetting;
+    SettingFor startSetting;
+    eth::JsonRpcClient client;
+    NftDaoService dao;
+    NftMarketPlaceService market;
+};
+
+QStringList errorsOf(const std::shared_ptr<QStringList> &errors)
+{
+    return *errors;
+}
+
+} // namespace
+
+TEST_F(NftServicesChain, ReadsPriceStockOwnersUrisListingsAndLevels)
+{
+    EXPECT_EQ(runTask(dao.getNFTPrice()), "2.0");
+    nft.setMintPrice(kOneToken * 3 / 2, kOneToken);
+    EXPECT_EQ(runTask(dao.getNFTPrice()), "1.5") << "fractions of a coin are kept";
+    EXPECT_EQ(runTask(dao.getNftStock()), BigInt(LocalNft::kStock - 4));
+
+    EXPECT_EQ(runTask(dao.getTokenURI(1)), nft.metadataUri("firefly.json"));
+    EXPECT_EQ(runTask(dao.checkOwner(1)), wallet());
+    EXPECT_EQ(runTask(dao.checkOwner(3)), chain.address(kOther));
+    EXPECT_THROW(runTask(dao.checkOwner(99)), std::exception) << "a token that does not exist";
+
+    EXPECT_EQ(runTask(market.getListingData(1)), (Listings{1, 2, wallet(), kOneToken * 5 / 2, true}));
+    EXPECT_EQ(runTask(market.getListingData(2)), (Listings{2, 3, chain.address(kOther), kOneToken * 3, true}));
+    nft.cancel(0, 1);
+    EXPECT_FALSE(runTask(market.getListingData(1)).isActive);
+
+    nft.setNftLevel(2, 3);
+    EXPECT_EQ(runTask(dao.getNftLevel("2")), std::optional<QString>("3"));
+    nft.setNftMintTime(2, 1700000000);
+    EXPECT_EQ(runTask(dao.nftMintTime("2")), std::optional<QString>("1700000000"));
+    EXPECT_EQ(runTask(dao.getNftLevel("2a")), std::nullopt) << "not a decimal id: no call";
+    const NftDaoService unreachable(eth::JsonRpcClient(QUrl("http://127.0.0.1:1")), 9898);
+    EXPECT_EQ(runTask(unreachable.nftMintTime("2")), std::nullopt) << "a failed read";
+}
+
+TEST_F(NftServicesChain, TransfersFromTheStartBlockThenLiveUntilCancelled)
+{
+    QList<Transfer> got;
+    auto errors = std::make_shared<QStringList>();
+    // The start block lies after the first two mints: their Transfers are
+    // not part of the history.
+    const qint64 afterTwoMints = nft.startBlock() + 4; // deploy, market, mint 1, mint 2 before it
+    const SettingFor later("nftStartBlock", QString::number(afterTwoMints));
+    auto stream = dao.getAllNFT([&got](const Transfer &t) { got.append(t); },
+                                [errors](const QString &e) { errors->append(e); });
+    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }, 20000)) << errorsOf(errors).join("; ").toStdString();
+    QList<BigInt> ids;
+    for (const Transfer &t : got)
+        ids.append(t.tokenId);
+    EXPECT_EQ(ids, (QList<BigInt>{3, 4}));
+    EXPECT_EQ(got.first().from, "0x0000000000000000000000000000000000000000");
+    EXPECT_EQ(got.first().to, chain.address(kOther));
+
+    nft.transfer(0, chain.address(2), 1);
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 3; }, 20000));
+    EXPECT_EQ(got.last().from, wallet());
+    EXPECT_EQ(got.last().to, chain.address(2));
+    EXPECT_EQ(got.last().tokenId, BigInt(1));
+
+    runTask(stream->cancel());
+    nft.transfer(2, wallet(), 1);
+    spinFor(500);
+    EXPECT_EQ(got.size(), 3) << "nothing after cancel";
+    EXPECT_TRUE(errors->isEmpty()) << errors->join("; ").toStdString();
+}
+
+TEST_F(NftServicesChain, ListingsFromTheEarliestBlockThenLive)
+{
+    QList<NewListing> got;
+    auto errors = std::make_shared<QStringList>();
+    auto stream = market.getUserNFT([&got](const NewListing &l) { got.append(l); },
+                                    [errors](const QString &e) { errors->append(e); });
+    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }, 20000)) << errors->join("; ").toStdString();
+    ASSERT_EQ(got.size(), 2);
+    EXPECT_EQ(got[0].tokenId, BigInt(2));
+    EXPECT_EQ(got[0].listingId, BigInt(1));
+    EXPECT_EQ(got[0].seller, wallet());
+    EXPECT_EQ(got[1].seller, chain.address(kOther));
+
+    nft.list(0, 1, kOneToken);
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 3; }, 20000));
+    EXPECT_EQ(got[2].tokenId, BigInt(1));
+    EXPECT_EQ(got[2].listingId, BigInt(3));
+    runTask(stream->cancel());
+}
+
+TEST_F(NftServicesChain, WithoutAContractAddressTheStreamsSaySoAndReadsFail)
+{
+    const SettingFor none("nftContractAddress", "not an address");
+    const SettingFor noMarket("nftMarketplaceAddress", "");
+    const NftDaoService noDao(client, 9898);
+    const NftMarketPlaceService noMarketService(client, 9898);
+    QStringList errors;
+    EXPECT_EQ(noDao.getAllNFT([](const Transfer &) {}, [&errors](const QString &e) { errors.append(e); }), nullptr);
+    EXPECT_EQ(noMarketService.getUserNFT([](const NewListing &) {}, [&errors](const QString &e) { errors.append(e); }),
+              nullptr);
+    EXPECT_EQ(errors.size(), 2);
+    EXPECT_THROW(runTask(noDao.getNFTPrice()), std::exception);
+    EXPECT_THROW(runTask(noMarketService.getListingData(1)), std::exception);
+}
