@@ -11,6 +11,8 @@
 #include "app/modules/convert/bridge/BridgeTrxItemView.h"
 #include "app/modules/convert/bridge/BridgeView.h"
 
+namespace test_bridge_screen {
+
 using app_test::flush;
 using app_test::saveRender;
 using app_test::spinUntil;
@@ -117,3 +119,5 @@ TEST_F(BridgeScreenTest, Renders)
 }
 
 } // namespace
+
+} // namespace test_bridge_screen

@@ -19,6 +19,8 @@
 #include "ui/widgets/QrCodeView.h"
 #include "ui/widgets/TapArea.h"
 
+namespace test_custom_controller {
+
 using app_test::flush;
 using app_test::LinkRecorder;
 
@@ -211,3 +213,5 @@ TEST_F(CustomControllerTest, ReceiveDetail)
     flush();
     EXPECT_EQ(top(), nullptr) << "a tap outside closes it";
 }
+
+} // namespace test_custom_controller

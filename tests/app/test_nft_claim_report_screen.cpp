@@ -18,6 +18,8 @@
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
+namespace test_nft_claim_report_screen {
+
 using app_test::flush;
 using app_test::saveRender;
 using app_test::spinUntil;
@@ -222,3 +224,5 @@ TEST_F(NftClaimReportScreen, AClaimWhoseReceiptReportsFailureShowsTheErrorToastA
     EXPECT_EQ(row(view, "2023-1")->claimButton()->text(), "Claim");
     EXPECT_TRUE(row(view, "2023-1")->claimButton()->isEnabled());
 }
+
+} // namespace test_nft_claim_report_screen

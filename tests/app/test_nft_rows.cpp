@@ -12,6 +12,8 @@
 #include "app/modules/nft/NftRows.h"
 #include "support/QStringPrinting.h"
 
+namespace test_nft_rows {
+
 using nft_lists::ListKind;
 using nft_lists::Outcome;
 
@@ -262,3 +264,5 @@ TEST(NftRows, ATransferIsReadOnlyFromFourTopics)
     EXPECT_FALSE(Transfer::fromLog(other)) << "another event";
     EXPECT_FALSE(NewListing::fromLog(nft)) << "not a NewListing";
 }
+
+} // namespace test_nft_rows

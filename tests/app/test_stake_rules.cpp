@@ -7,6 +7,8 @@
 
 #include "app/modules/convert/stake/StakeRules.h"
 
+namespace test_stake_rules {
+
 using namespace stake_rules;
 
 namespace {
@@ -240,3 +242,5 @@ TEST(StakeRules, RewardViewOnlyForAPaidTransactionHash)
         EXPECT_EQ(rewardHash(QJsonObject{{"rewardStatus", c.status}, {"rewardTrxHash", c.trxHash}}).has_value(), c.viewable)
             << c.trxHash.toString().toStdString();
 }
+
+} // namespace test_stake_rules

@@ -10,6 +10,8 @@
 #include "support/LocalNft.h"
 #include "support/TaskRunner.h"
 
+namespace test_nft_services {
+
 using namespace contract_tests;
 using testing_support::LocalNft;
 using testing_support::runTask;
@@ -148,3 +150,5 @@ TEST_F(NftServicesChain, WithoutAContractAddressTheStreamsSaySoAndReadsFail)
     EXPECT_THROW(runTask(noDao.getNFTPrice()), std::exception);
     EXPECT_THROW(runTask(noMarketService.getListingData(1)), std::exception);
 }
+
+} // namespace test_nft_services

@@ -13,6 +13,8 @@
 #include "support/TaskRunner.h"
 #include "support/UniswapFixture.h"
 
+namespace test_swap_writes {
+
 using namespace contract_tests;
 using testing_support::deployTestContract;
 using testing_support::LogCapture;
@@ -211,3 +213,5 @@ TEST(SwapWrites, WrapAndUnwrapMoveOneToOne)
     // More than is wrapped: the contract refuses, the text comes back.
     EXPECT_FALSE(runTask(swap.unwrap("1000000", key, m.uni.weth)).startsWith("0x"));
 }
+
+} // namespace test_swap_writes
