@@ -14,13 +14,11 @@
 #include "core/storage/Storage.h"
 #include "ui/toast/BrevaneToast.h"
 
-namespace {
-} // namespace
-
 NodeController::NodeController()
     : m_api(Registry::find<ApiService>()),
       m_nowMicros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
 {
+    registerEntryActions();
 }
 
 NodeController::~NodeController() = default;

@@ -3,7 +3,9 @@
 // sign-in state mirrored from the stored token, the 30 s node-wallet refresh,
 // and the sign-in by e-mail code and captcha (NodeSignIn.cpp).
 #include <QByteArray>
+#include <QHash>
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
@@ -16,7 +18,9 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/signin/SignInRules.h"
+#include "core/models/Enums.h"
 #include "core/node/NodeService.h"
 #include "core/storage/KeyValueStore.h"
 #include "core/swap/SwapService.h"
@@ -45,11 +49,62 @@ public:
     const QString &userToken() const { return m_userToken; }
     bool isSignedIn() const { return !m_userToken.isEmpty(); }
 
-    // What the signed-in loads brought (the panes that show them come later).
+    // ---- node wallets (NodeWallets.cpp) ----
+    // The entries in the order they first came (node_wallets:: reads them).
     const QList<QVariantMap> &nodeWallets() const { return m_nodeWallets; }
+    int activeCount() const { return m_activeCount; }
+    int inactiveCount() const { return m_inactiveCount; }
+    bool hasUnboughtWallet() const { return m_hasUnboughtWallet; }
+    // Nothing until the first balance run has summed the unclaimed rewards.
+    std::optional<double> totalUnclaimed() const { return m_totalUnclaimed; }
+    // The entry shown in the middle and right panes; null while none is.
+    const QVariantMap *selectedNodeWallet() const;
+    // Loads and merges the list, then starts the balance run without waiting.
+    [[nodiscard]] QCoro::Task<void> getNodeWallets();
+    // Selects the entry with that id and reloads its claim history.
+    void selectNodeWallet(const QString &walletId);
+    // The time the expiry is checked against, in ms since the epoch.
+    qint64 nowMillis() const { return m_nowMicros() / 1000; }
+
+    // ---- creation and sign-out (NodeAccount.cpp) ----
+    // The header's "+": the alert while an unbought node wallet exists,
+    // else the creation's confirmation.
+    void onAddWallet();
+    void newWalletDialog();
+    void newWalletAlertDialog();
+    [[nodiscard]] QCoro::Task<void> createNewWallet();
+    // The one-time password dialog; it holds the password only while open.
+    void passwordDialog(QString password);
+    ui::OverlayEntry *passwordDialogEntry() const { return m_passwordDialog; }
+    const QString &shownPassword() const { return m_shownPassword; }
+    bool passwordAgreed() const { return m_passwordAgreed; }
+    bool passwordCopied() const { return m_passwordCopied; }
+    void togglePasswordAgreed();
+    void copyPassword();
+    // The dialog's "Close": closes only once the note is ticked and the password copied.
+    void closePasswordDialog();
+    // The header's power button: the sign-out confirmation.
+    void deleteAccountDialog();
+    // Removes the five keys of the node service, each awaited, and resets the signed-in state.
+    [[nodiscard]] QCoro::Task<void> signOut();
+
+    // ---- node information (NodeInfo.cpp) ----
+    // The selected node wallet's live node data, in a dialog.
+    [[nodiscard]] QCoro::Task<void> getNodeInfo();
+    ui::OverlayEntry *nodeInfoDialog(const QJsonObject &data);
+
+    // ---- operations the screen draws before they are built (NodeEntries.cpp) ----
+    // An entry runs its action; without one it is drawn disabled with a tooltip.
+    bool offers(NodeEntry entry) const { return m_entryActions.contains(entry); }
+    void runEntry(NodeEntry entry);
+    void setEntryAction(NodeEntry entry, std::function<void()> action);
+
+    // ---- refer code as the header shows it ----
     const QList<QVariantMap> &referNodes() const { return m_referNodes; }
     const QString &ownReferCode() const { return m_ownReferCode; }
     const QString &inviteLink() const { return m_inviteLink; }
+    bool referCodeLoading() const { return m_referCodeLoading; }
+    bool showActivateReferCode() const { return m_showActivateReferCode; }
 
     [[nodiscard]] QCoro::Task<void> getInitData();
     // (Re)starts the node-wallet refresh.
@@ -86,6 +141,12 @@ public:
     void closeVerifyOtp();
     [[nodiscard]] QCoro::Task<void> onVerifyOTP(QString email, QString otp, QString key, QString captchaValue);
 
+signals:
+    // The selected node wallet was (re)selected: its claim history loads
+    // again from the first page.
+    void claimHistoryReload(const QString &walletId);
+
+public:
     // ---- tests ----
     void setClock(std::function<qint64()> nowMicros) { m_nowMicros = std::move(nowMicros); }
     void setReopenDelay(std::chrono::milliseconds delay) { m_reopenDelay = delay; }
@@ -101,11 +162,21 @@ private:
     [[nodiscard]] QCoro::Task<void> applyUserToken(QJsonValue stored, quint64 generation);
     [[nodiscard]] QCoro::Task<void> refreshTick();
 
-    // Signed-in loads (NodeLoads.cpp).
-    [[nodiscard]] QCoro::Task<void> getNodeWallets();
+    // The balance run over all entries for the list answer `listSeq` of the
+    // sign-in `epoch`; it stops once either is no longer the newest.
+    [[nodiscard]] QCoro::Task<void> updateBalAndAdd(quint64 epoch, quint64 listSeq);
+    bool isCurrentList(quint64 epoch, quint64 listSeq) const;
+    [[nodiscard]] QCoro::Task<QString> updateWalletBalance(Coins coin, QString address);
+    [[nodiscard]] QCoro::Task<double> getBalance(QString walletId);
+    [[nodiscard]] QCoro::Task<QString> getAddress(QString ip);
+
+    // Refer loads (NodeLoads.cpp).
     [[nodiscard]] QCoro::Task<void> getAllReferList(bool silent);
     [[nodiscard]] QCoro::Task<void> getReferCode();
 
+    void registerEntryActions();
+    void onPasswordDialogClosed();
+    [[nodiscard]] QCoro::Task<void> signOutAndClose(QPointer<ui::OverlayEntry> dialog);
     ui::OverlayEntry *openDialog(QWidget *content);
     void openSendOtpDialog();
     void openVerifyOtpDialog();
@@ -127,9 +198,29 @@ private:
     KeyValueStore::Subscription m_refreshTokenListener;
 
     QList<QVariantMap> m_nodeWallets;
+    int m_activeCount = 0;
+    int m_inactiveCount = 0;
+    bool m_hasUnboughtWallet = false;
+    std::optional<double> m_totalUnclaimed;
+    std::optional<QString> m_selectedId;
+    // Sign-out starts a new epoch: answers asked for before it are dropped.
+    quint64 m_signInEpoch = 0;
+    // List answers apply in the order asked; a balance run follows its own.
+    quint64 m_listAsked = 0;
+    quint64 m_listApplied = 0;
+    QHash<QString, QString> m_locations; // IP -> location, looked up once per IP
+
+    bool m_passwordAgreed = false;
+    bool m_passwordCopied = false;
+    QString m_shownPassword;
+    QPointer<ui::OverlayEntry> m_passwordDialog;
+    QHash<NodeEntry, std::function<void()>> m_entryActions;
+
     QList<QVariantMap> m_referNodes;
     QString m_ownReferCode;
     QString m_inviteLink;
+    bool m_referCodeLoading = false;
+    bool m_showActivateReferCode = true;
 
     std::optional<QString> m_captchaKey;
     bool m_captchaLoaded = false;

@@ -1,57 +1,22 @@
-// The signed-in loads as far as the screen uses them yet: the node wallets,
-// the refer report and the own refer code, each kept as the service sent it.
+// The refer report and the own refer code, each kept as the service sent it.
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Log.h"
 #include "store/api/JsonText.h"
 #include "ui/toast/BrevaneToast.h"
 
-namespace {
-
-
-// The objects of a list answer; nothing when the answer is not a list.
-std::optional<QList<QVariantMap>> objectsOf(const QJsonValue &data)
-{
-    if (!data.isArray())
-        return std::nullopt;
-    QList<QVariantMap> objects;
-    for (const QJsonValue &item : data.toArray())
-        if (item.isObject())
-            objects.append(item.toObject().toVariantMap());
-    return objects;
-}
-
-} // namespace
-
-QCoro::Task<void> NodeController::getNodeWallets()
-{
-    auto alive = guard();
-    const Result result = co_await m_api.send(node_api::Request::GetWallets);
-    if (!alive)
-        co_return;
-    if (!result.status) {
-        BrevaneToast::showError(m_context, result.message);
-        co_return;
-    }
-    const auto wallets = objectsOf(result.data);
-    if (!wallets) {
-        Log::write(kNodeLogTag + QStringLiteral("the node wallets are not a list"));
-        co_return;
-    }
-    m_nodeWallets = *wallets;
-    update();
-}
-
 QCoro::Task<void> NodeController::getAllReferList(bool silent)
 {
     auto alive = guard();
+    const quint64 epoch = m_signInEpoch;
     const Result result = co_await m_api.send(node_api::Request::ReferNodes);
-    if (!alive)
+    if (!alive || epoch != m_signInEpoch)
         co_return;
-    const auto nodes = result.status ? objectsOf(result.data) : std::nullopt;
+    const auto nodes = result.status ? node_wallets::objectsOf(result.data) : std::nullopt;
     if (!nodes) {
         Log::write(kNodeLogTag + QStringLiteral("no refer report: ") + result.message);
         co_return;
@@ -63,9 +28,14 @@ QCoro::Task<void> NodeController::getAllReferList(bool silent)
 QCoro::Task<void> NodeController::getReferCode()
 {
     auto alive = guard();
+    const quint64 epoch = m_signInEpoch;
+    m_referCodeLoading = true;
+    update();
     const Result result = co_await m_api.send(node_api::Request::GetRefer);
-    if (!alive)
+    if (!alive || epoch != m_signInEpoch)
         co_return;
+    m_referCodeLoading = false;
+    update();
     if (!result.status || !result.data.isObject())
         co_return;
     const QJsonObject data = result.data.toObject();
