@@ -162,10 +162,12 @@ private:
     [[nodiscard]] QCoro::Task<void> applyUserToken(QJsonValue stored, quint64 generation);
     [[nodiscard]] QCoro::Task<void> refreshTick();
 
-    // The balance run over all entries for the list answer `listSeq` of the
-    // sign-in `epoch`; it stops once either is no longer the newest.
-    [[nodiscard]] QCoro::Task<void> updateBalAndAdd(quint64 epoch, quint64 listSeq);
-    bool isCurrentList(quint64 epoch, quint64 listSeq) const;
+    // The balance run over all entries for the sign-in `epoch`; it stops
+    // once a sign-out started another.
+    [[nodiscard]] QCoro::Task<void> updateBalAndAdd(quint64 epoch);
+    bool isCurrentList(quint64 epoch) const;
+    void startBalanceRun();
+    [[nodiscard]] QCoro::Task<void> balanceRuns();
     [[nodiscard]] QCoro::Task<QString> updateWalletBalance(Coins coin, QString address);
     [[nodiscard]] QCoro::Task<double> getBalance(QString walletId);
     [[nodiscard]] QCoro::Task<QString> getAddress(QString ip);
@@ -205,9 +207,11 @@ private:
     std::optional<QString> m_selectedId;
     // Sign-out starts a new epoch: answers asked for before it are dropped.
     quint64 m_signInEpoch = 0;
-    // List answers apply in the order asked; a balance run follows its own.
+    // List answers apply in the order asked.
     quint64 m_listAsked = 0;
     quint64 m_listApplied = 0;
+    bool m_balanceRunActive = false;
+    bool m_balanceRunPending = false;
     QHash<QString, QString> m_locations; // IP -> location, looked up once per IP
 
     bool m_passwordAgreed = false;

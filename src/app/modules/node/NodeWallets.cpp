@@ -76,31 +76,58 @@ QCoro::Task<void> NodeController::getNodeWallets()
     m_inactiveCount = counts.inactive;
     m_hasUnboughtWallet = counts.unbought > 0;
     update();
-    async::startDetached(updateBalAndAdd(epoch, seq), kNodeLogTag + QStringLiteral("balances"));
+    startBalanceRun();
 }
 
-bool NodeController::isCurrentList(quint64 epoch, quint64 listSeq) const
+void NodeController::startBalanceRun()
 {
-    return epoch == m_signInEpoch && listSeq == m_listApplied;
+    // One run at a time: a list that arrives meanwhile gets one more run
+    // after it, so no run overwrites a newer one's reads and each run ends.
+    if (m_balanceRunActive) {
+        m_balanceRunPending = true;
+        return;
+    }
+    m_balanceRunActive = true;
+    async::startDetached(balanceRuns(), kNodeLogTag + QStringLiteral("balances"));
 }
 
-QCoro::Task<void> NodeController::updateBalAndAdd(quint64 epoch, quint64 listSeq)
+QCoro::Task<void> NodeController::balanceRuns()
+{
+    auto alive = guard();
+    do {
+        m_balanceRunPending = false;
+        try {
+            co_await updateBalAndAdd(m_signInEpoch);
+        } catch (const std::exception &error) {
+            Log::write(kWalletLogTag + QStringLiteral("Balance Run Error = ") + errorText(error));
+        }
+        if (!alive)
+            co_return;
+    } while (m_balanceRunPending);
+    m_balanceRunActive = false;
+}
+
+bool NodeController::isCurrentList(quint64 epoch) const
+{
+    return epoch == m_signInEpoch;
+}
+
+QCoro::Task<void> NodeController::updateBalAndAdd(quint64 epoch)
 {
     auto alive = guard();
     double total = 0;
-    // The list only grows while its answer is the newest, so an index stays
-    // the same entry until the run stops.
+    // Within a sign-in the list only grows, so an index stays the same entry.
     for (int i = 0; i < m_nodeWallets.size(); ++i) {
         const QString id = nw::textOf(m_nodeWallets[i], nw::kWalletId);
         if (nw::isBought(m_nodeWallets[i])) {
             if (!nw::has(m_nodeWallets[i], nw::kLocation)) {
                 const QString location = co_await getAddress(nw::textOf(m_nodeWallets[i], nw::kNodeIp));
-                if (!alive || !isCurrentList(epoch, listSeq))
+                if (!alive || !isCurrentList(epoch))
                     co_return;
                 m_nodeWallets[i].insert(nw::kLocation, location);
             }
             const double earning = co_await getBalance(id);
-            if (!alive || !isCurrentList(epoch, listSeq))
+            if (!alive || !isCurrentList(epoch))
                 co_return;
             m_nodeWallets[i].insert(nw::kBalance, doubleText(earning));
             total += earning;
@@ -108,11 +135,11 @@ QCoro::Task<void> NodeController::updateBalAndAdd(quint64 epoch, quint64 listSeq
         }
         const QString address = nw::textOf(m_nodeWallets[i], nw::kWalletAddress);
         const QString brv = co_await updateWalletBalance(Coins::BRV, address);
-        if (!alive || !isCurrentList(epoch, listSeq))
+        if (!alive || !isCurrentList(epoch))
             co_return;
         m_nodeWallets[i].insert(nw::kBalBrv, brv);
         const QString brvn = co_await updateWalletBalance(Coins::BRVN, address);
-        if (!alive || !isCurrentList(epoch, listSeq))
+        if (!alive || !isCurrentList(epoch))
             co_return;
         m_nodeWallets[i].insert(nw::kBalBrvn, brvn);
         update();

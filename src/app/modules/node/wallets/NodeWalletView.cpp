@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -26,6 +27,53 @@ namespace node_panes {
 using brevane_theme::TextRole;
 
 namespace {
+
+// The QR code's light rounded square: as large as the pane's room allows, up
+// to `largest`, the code (or the note in its place) centred in it.
+class QrSquare : public QWidget
+{
+public:
+    QrSquare(int largest, QWidget *parent) : QWidget(parent), m_largest(largest)
+    {
+        setObjectName(QStringLiteral("qrBox"));
+        setMinimumSize(m_largest / 2, m_largest / 2);
+        setMaximumHeight(m_largest);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    QSize sizeHint() const override { return {m_largest, m_largest}; }
+    void setContent(QWidget *content)
+    {
+        m_content = content;
+        content->show();
+        place();
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override { place(); }
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        p.drawRoundedRect(QRectF(square()), 8, 8);
+    }
+
+private:
+    QRect square() const
+    {
+        const int side = qMin(qMin(width(), height()), m_largest);
+        return {(width() - side) / 2, (height() - side) / 2, side, side};
+    }
+    void place()
+    {
+        if (m_content)
+            m_content->setGeometry(square().adjusted(8, 8, -8, -8));
+    }
+
+    int m_largest;
+    QPointer<QWidget> m_content;
+};
 
 QPushButton *actionButton(const QString &text, const QString &name, QWidget *parent)
 {
@@ -57,15 +105,8 @@ NodeWalletView::NodeWalletView(NodeController *controller, QWidget *parent) : QW
     column->addLayout(balances);
 
     // The QR code on a light rounded square 28 % of the window's width.
-    const int qrSide = qRound(ui::Sizes::recorded().width() * 0.28);
-    m_qrBox = new QWidget(this);
-    m_qrBox->setObjectName(QStringLiteral("qrBox"));
-    m_qrBox->setAttribute(Qt::WA_StyledBackground);
-    m_qrBox->setStyleSheet(QStringLiteral("#qrBox { background: #ffffff; border-radius: 8px; }"));
-    m_qrBox->setFixedSize(qrSide, qrSide);
-    m_qrLayout = new QVBoxLayout(m_qrBox);
-    m_qrLayout->setContentsMargins(8, 8, 8, 8);
-    column->addWidget(m_qrBox, 0, Qt::AlignHCenter);
+    m_qrBox = new QrSquare(qRound(ui::Sizes::recorded().width() * 0.28), this);
+    column->addWidget(m_qrBox, 10);
 
     m_statusRow = new ui::TapArea([node] {
         if (node)
@@ -179,10 +220,11 @@ void NodeWalletView::showQr(const std::optional<QString> &address)
     m_qr = nullptr;
     delete m_qrInvalid;
     m_qrInvalid = nullptr;
+    auto *square = static_cast<QrSquare *>(m_qrBox);
     if (address) {
         m_qr = new ui::QrCodeView(*address, m_qrBox);
         m_qr->setObjectName(QStringLiteral("walletQr"));
-        m_qrLayout->addWidget(m_qr);
+        square->setContent(m_qr);
         return;
     }
     // Nothing that is not an address is offered to be paid.
@@ -191,7 +233,7 @@ void NodeWalletView::showQr(const std::optional<QString> &address)
     m_qrInvalid->setObjectName(QStringLiteral("invalidAddress"));
     m_qrInvalid->setAlignment(Qt::AlignCenter);
     m_qrInvalid->setWordWrap(true);
-    m_qrLayout->addWidget(m_qrInvalid);
+    square->setContent(m_qrInvalid);
 }
 
 } // namespace node_panes

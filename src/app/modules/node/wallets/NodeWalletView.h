@@ -53,7 +53,6 @@ private:
     DeviceView *m_brv;
     DeviceView *m_brvn;
     QWidget *m_qrBox;
-    QVBoxLayout *m_qrLayout;
     ui::QrCodeView *m_qr = nullptr;
     QLabel *m_qrInvalid = nullptr;
     ui::TapArea *m_statusRow;
