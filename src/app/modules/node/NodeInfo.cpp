@@ -42,12 +42,6 @@ QCoro::Task<void> NodeController::getNodeInfo()
 
 ui::OverlayEntry *NodeController::nodeInfoDialog(const QJsonObject &data)
 {
-    ui::OverlayHost *host = m_context ? ui::OverlayHost::of(m_context) : ui::OverlayHost::primary();
-    if (!host)
-        return nullptr;
     // Only its close icon closes it.
-    ui::OverlayEntry *entry = host->push(new node_info::NodeInfoDialog(node_info::infoRows(data)),
-                                         ui::OverlayOptions::dialog(false, false));
-    connect(this, &QObject::destroyed, entry, [entry] { entry->close(); });
-    return entry;
+    return openDialog(new node_info::NodeInfoDialog(node_info::infoRows(data)));
 }
