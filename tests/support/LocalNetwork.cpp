@@ -196,6 +196,7 @@ void LocalNetwork::serve(const Ports &ports)
     serveIpInfo(*m_ipInfo);
     serveWebHost(*m_webHost, QStringLiteral(WALLET_VERSION));
     m_node = std::make_unique<LocalNode>(*m_chain, *m_makerApi, kDeployerIndex);
+    m_node->fundWallets(brvn.address);
 }
 
 LocalNetwork::Ports LocalNetwork::ports() const
@@ -266,6 +267,7 @@ QJsonObject LocalNetwork::settings() const
         {QStringLiteral("polygonWsRpcUrl"), m_polygon->wsUrl()},
         {QStringLiteral("wrappedCoinContract"), wrappedCoin()},
         {QStringLiteral("routerContract"), m_router},
+        {QStringLiteral("nodeTokenContract"), token(QStringLiteral("BRVN")).address},
     };
     const QJsonObject node = m_node->settings();
     for (auto it = node.begin(); it != node.end(); ++it)

@@ -67,6 +67,8 @@ public:
     QString routerContract() const { return value(QStringLiteral("routerContract")); }
     QString nftContractAddress() const { return value(QStringLiteral("nftContractAddress")); }
     QString nodeContractAddress() const { return value(QStringLiteral("nodeContractAddress")); }
+    // The node token (BRVN) on the own network.
+    QString nodeTokenContract() const { return value(QStringLiteral("nodeTokenContract")); }
 
     // Highest gas price, in gwei (decimal text), that a cancel or speed-up
     // may pay: the price follows the node's answers, which the wallet cannot

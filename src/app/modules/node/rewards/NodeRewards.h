@@ -98,6 +98,9 @@ public:
     // The buy dialog's closing empties the question's field.
     void clearReferral();
 
+    // Sign-out: the refer code, its link and the refer report are gone.
+    void clearReferState();
+
     // ---- refer report ----
     const QList<QVariantMap> &referNodes() const { return m_referNodes; }
     bool referNodesLoading() const { return m_referNodesLoading; }
@@ -142,6 +145,7 @@ public:
 
 private:
     void update();
+    bool isCurrentSignIn(quint64 epoch) const;
     QWidget *context() const;
     QString selectedWalletId() const;
     ui::OverlayEntry *open(QWidget *content, std::function<void()> onClosed);
