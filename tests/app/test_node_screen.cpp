@@ -13,6 +13,10 @@
 #include "ui/widgets/IconButton.h"
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/account/PasswordDialog.h"
+#include "app/modules/node/rewards/ClaimRewardDialog.h"
+#include "app/modules/node/rewards/ClaimRewardView.h"
+#include "app/modules/node/rewards/NodeRewards.h"
+#include "app/modules/node/rewards/WithdrawDialog.h"
 #include "app/modules/node/wallets/NodeListItem.h"
 #include "app/modules/node/wallets/NodeListView.h"
 #include "app/modules/node/wallets/NodePaneParts.h"
@@ -89,11 +93,10 @@ TEST_F(NodeScreenTest, CreatedNodeWalletShowsInTheListWithItsBalanceAndQrCode)
     EXPECT_FALSE(pane->claimValue()->isVisible());
     EXPECT_TRUE(pane->buyButton()->isVisible());
     EXPECT_FALSE(pane->claimButton()->isVisible());
-    // The operations built later are there, disabled, and say so.
-    for (QPushButton *button : {pane->withdrawButton(), pane->buyButton()}) {
-        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
-        EXPECT_EQ(button->toolTip(), kNodeEntryPending);
-    }
+    // The buy built later is there, disabled, and says so; the withdrawal is offered.
+    EXPECT_FALSE(pane->buyButton()->isEnabled());
+    EXPECT_EQ(pane->buyButton()->toolTip(), kNodeEntryPending);
+    EXPECT_TRUE(pane->withdrawButton()->isEnabled());
 
     // Its address chip copies the whole address.
     click(pane->addressChip());
@@ -125,7 +128,39 @@ TEST_F(NodeScreenTest, ExpiredRunningNodeAndTheClaimThreshold)
     EXPECT_TRUE(pane->renewButton()->isVisible());
     EXPECT_TRUE(pane->claimButton()->isVisible());
     EXPECT_EQ(pane->claimValue()->value()->text(), QStringLiteral("10.0"));
-    // Enough to claim; the claim itself is not wired yet.
+    // Enough to claim: the claim is offered and opens its dialog.
     EXPECT_TRUE(pane->pane()->claimEnabled);
-    EXPECT_EQ(pane->claimButton()->toolTip(), kNodeEntryPending);
+    EXPECT_TRUE(pane->claimButton()->isEnabled());
+    click(pane->claimButton());
+    EXPECT_NE(topContent<ClaimRewardDialog>(), nullptr);
+}
+
+// The selected node wallet drives the rewards: the right pane shows its claim
+// history and starts over on another selection, and its Withdraw opens the
+// withdrawal for it.
+TEST_F(NodeScreenTest, RightPaneAndWithdrawFollowTheSelectedNodeWallet)
+{
+    signInStored();
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return !view->listPane()->totalText().isEmpty(); }));
+    auto *history = view->findChild<ClaimRewardView *>();
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return history->history()->items().size() == 10; }));
+    EXPECT_EQ(net.node().requests(QStringLiteral("reports/payments")).last().query,
+              QStringLiteral("page=1&items_per_page=10&search=1"));
+
+    // The second wallet has no payments: its history is empty.
+    click(view->listPane()->items().value(1));
+    ASSERT_TRUE(spinUntil([&] { return history->history()->state() == QStringLiteral("empty"); }));
+    EXPECT_EQ(net.node().requests(QStringLiteral("reports/payments")).last().query,
+              QStringLiteral("page=1&items_per_page=10&search=2"));
+
+    node_panes::NodeWalletView *pane = view->walletPane();
+    ASSERT_TRUE(pane->withdrawButton()->isEnabled());
+    EXPECT_TRUE(pane->withdrawButton()->toolTip().isEmpty());
+    click(pane->withdrawButton());
+    ASSERT_TRUE(spinUntil([&] { return topContent<WithdrawDialog>() != nullptr; }));
+    EXPECT_EQ(controller()->rewards()->selectedNodeWallet()->value(QStringLiteral("walletID")).toString(),
+              QStringLiteral("2"));
 }

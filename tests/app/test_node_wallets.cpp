@@ -17,6 +17,7 @@
 #include "ui/widgets/IconButton.h"
 #include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/info/NodeInfoDialog.h"
+#include "app/modules/node/rewards/NodeRewards.h"
 #include "app/modules/node/wallets/NodeListView.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "app/modules/node/wallets/NodeWalletView.h"
@@ -94,15 +95,18 @@ TEST_F(NodeWalletsTest, LoadsTheListWithChainBalancesRewardsAndLocations)
     EXPECT_EQ(nw::textOf(first, nw::kLocation), "Loopback, Local, ZZ");
     EXPECT_EQ(nw::textOf(wallet("2"), nw::kBalBrv), "1.000000000000000000");
     EXPECT_EQ(nw::textOf(wallet("2"), nw::kBalance), "3.25");
-    // Nothing was selected: the first entry is, and its history loads.
+    // Nothing was selected: the first entry is, and its history loads (the
+    // run may have selected it before the spy was listening).
     ASSERT_NE(controller()->selectedNodeWallet(), nullptr);
     EXPECT_EQ(nw::textOf(*controller()->selectedNodeWallet(), nw::kWalletId), "1");
-    EXPECT_EQ(reloads.size(), 1);
+    ASSERT_TRUE(spinUntil([&] { return !net.node().requests("reports/payments").isEmpty(); }));
+    EXPECT_EQ(net.node().requests("reports/payments").last().query, "page=1&items_per_page=10&search=1");
+    const qsizetype reloadsBefore = reloads.size();
 
     // A refresh reads the rewards again and reselects; the IP service is
     // not asked again for a known IP.
     async::startDetached(controller()->getNodeWallets(), "test refresh");
-    ASSERT_TRUE(spinUntil([&] { return reloads.size() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return reloads.size() == reloadsBefore + 1; }));
     EXPECT_EQ(reloads.last().first().toString(), "1");
     ASSERT_TRUE(spinUntil([&] { return net.node().requests("key/keyUnclaimedEarning").size() >= earningsBefore + 4; }));
     EXPECT_EQ(ipLookups("127.0.0.1"), before127 + 1);
@@ -190,6 +194,23 @@ TEST_F(NodeWalletsTest, AnswersOfAnOlderRefreshAndAfterSignOutAreDropped)
     EXPECT_TRUE(controller()->nodeWallets().isEmpty());
     EXPECT_EQ(controller()->selectedNodeWallet(), nullptr);
     EXPECT_FALSE(controller()->hasUnboughtWallet());
+
+    // Nor do the refer code and the refer report asked for before another sign-out.
+    const QJsonObject code{{"referKey", "LATE-0001"}, {"dynamicLink", "http://127.0.0.1/invite/LATE-0001"}};
+    const QJsonArray referred{QJsonObject{{"nodeID", 7}, {"nodeName", "late"}, {"nodeBuyTime", 1}}};
+    other.route("/api/v1/refer/getRefer",
+                HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "Refer"}, {"data", code}}).after(500));
+    other.route("/api/v1/refer/referNodes",
+                HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "Refer"}, {"data", referred}}).after(500));
+    async::startDetached(controller()->rewards()->getReferCode(), "late code");
+    async::startDetached(controller()->rewards()->getAllReferList(true), "late refer");
+    run(controller()->signOut());
+    settle(900);
+    EXPECT_TRUE(controller()->ownReferCode().isEmpty());
+    EXPECT_TRUE(controller()->inviteLink().isEmpty());
+    EXPECT_TRUE(controller()->referNodes().isEmpty());
+    EXPECT_FALSE(controller()->referCodeLoading());
+    EXPECT_TRUE(controller()->showActivateReferCode());
 }
 
 // The password is shown once: "Close" needs the tick and the copy, the back

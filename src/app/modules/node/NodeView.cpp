@@ -11,8 +11,8 @@
 
 #include "app/base/CustomController.h"
 #include "app/base/ScreenParts.h"
-#include "app/modules/node/NodeClaimPane.h"
 #include "app/modules/node/NodeController.h"
+#include "app/modules/node/rewards/ClaimRewardView.h"
 #include "app/modules/node/wallets/NodeListView.h"
 #include "app/modules/node/wallets/NodePaneParts.h"
 #include "app/modules/node/wallets/NodeWalletView.h"
@@ -90,7 +90,7 @@ NodeView::NodeView() : m_controller(findController<NodeController>())
     m_list = new node_panes::NodeListView(m_controller, m_panes);
     m_wallet = new node_panes::NodeWalletView(m_controller, m_panes);
     m_middle = waitingOr(m_wallet, m_panes);
-    m_right = waitingOr(node_panes::claimHistoryPane(m_controller, m_panes), m_panes);
+    m_right = waitingOr(new ClaimRewardView(m_controller, m_panes), m_panes);
     row->addWidget(m_list, 1);
     row->addWidget(m_middle, 1);
     row->addWidget(m_right, 1);
