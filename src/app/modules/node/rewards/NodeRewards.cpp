@@ -33,15 +33,6 @@ void closeEntry(const QPointer<ui::OverlayEntry> &entry)
         entry->close();
 }
 
-QList<QVariantMap> objectsOf(const QJsonValue &data)
-{
-    QList<QVariantMap> objects;
-    for (const QJsonValue &item : data.toArray())
-        if (item.isObject())
-            objects.append(item.toObject().toVariantMap());
-    return objects;
-}
-
 } // namespace
 
 NodeRewards::NodeRewards(NodeController *node)
@@ -338,8 +329,8 @@ QCoro::Task<void> NodeRewards::getAllReferList(bool silent)
         BrevaneToast::showError(context(), result.message);
         co_return;
     }
-    if (result.data.isArray()) {
-        m_referNodes = objectsOf(result.data);
+    if (const auto nodes = node_wallets::objectsOf(result.data)) {
+        m_referNodes = *nodes;
         node_rewards::sortReferNodes(m_referNodes);
     }
     update();
