@@ -10,7 +10,7 @@
 // Entries the node screen wires:
 //   withdrawDialog()          the selected node wallet's "Withdraw"
 //   claimRewardDialog()       the selected node wallet's "Claim"
-//   activateReferDialog(w)    the header's "Activate Your Refer Code" (first node wallet)
+//   activateReferDialog(w)    the header's "Activate Your Refer Code" (selected node wallet)
 //   copyReferCode(), copyInviteLink()   the header's code row
 //   new ClaimRewardView(node) the right pane; refreshClaims() on every (re)selection
 //   referralDialog(goOn), checkWalletIsActivate(goOn), checkWalletIsActivateRenew(goOn)
