@@ -2,6 +2,7 @@
 // The node screen on the local network profile: the store's chain rows and
 // the maker's API point at the profile, whose node stand-in answers the
 // sign-in; an ApiService is registered as start-up registers it.
+#include <QJsonArray>
 #include <QLineEdit>
 
 #include "AppFixture.h"
@@ -12,6 +13,7 @@
 #include "app/modules/node/signin/VerifyOtpDialog.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Registry.h"
+#include "core/storage/SignInTokens.h"
 #include "store/api/ApiService.h"
 #include "support/LocalNetwork.h"
 
@@ -31,6 +33,15 @@ protected:
         window.reset();
         flush();
         Registry::remove<ApiService>();
+        // The profile is shared by the program's tests: its node wallets go back as they were.
+        net.node().setWallets(m_wallets);
+    }
+
+    // Starts signed in: the stand-in issues a token, stored as sign-in stores it.
+    void signInStored()
+    {
+        net.node().signIn();
+        ASSERT_EQ(run(sign_in_tokens::store(net.node().token(), net.node().refreshToken())), QString());
     }
 
     // Opens "/node" and waits until it has loaded.
@@ -56,6 +67,9 @@ protected:
 
     testing_support::LocalNetwork &net;
     ApiService api{std::chrono::milliseconds(30000)};
+
+private:
+    QJsonArray m_wallets = net.node().wallets();
 };
 
 } // namespace app_test

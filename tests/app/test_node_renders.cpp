@@ -1,10 +1,16 @@
-// Offscreen pictures of the node screen signed out and of its sign-in
-// dialogs, written to build/renders/ so a person can look at them.
+// Offscreen pictures of the node screen signed out and signed in, of its
+// sign-in dialogs, the node information and a new wallet's password,
+// written to build/renders/ so a person can look at them.
+#include <QAbstractButton>
 #include <QJsonObject>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "NodeFixture.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/TapArea.h"
+#include "app/modules/node/account/PasswordDialog.h"
+#include "app/modules/node/info/NodeInfoDialog.h"
 #include "app/modules/node/signin/OtpEntry.h"
 #include "core/settings/InstallSettings.h"
 #include "support/HttpFake.h"
@@ -51,4 +57,30 @@ TEST_F(NodeRenders, SignedOutScreenAndTheSignInDialogs)
     verify->otpEntry()->setFocus();
     QTest::keyClicks(verify->otpEntry(), QStringLiteral("4821"));
     saveRender(*window, QStringLiteral("node_verify_otp"));
+}
+
+// Signed in with the profile's two node wallets (the second expired and
+// stopped, selected), the information dialog and a new wallet's password.
+TEST_F(NodeRenders, SignedInScreenInformationAndPasswordDialogs)
+{
+    signInStored();
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return controller()->totalUnclaimed().has_value(); }));
+    saveRender(*window, QStringLiteral("node_signed_in"));
+    controller()->selectNodeWallet(QStringLiteral("2"));
+    app_test::flush();
+    saveRender(*window, QStringLiteral("node_signed_in_expired"));
+
+    controller()->selectNodeWallet(QStringLiteral("1"));
+    run(controller()->getNodeInfo());
+    ASSERT_NE(topContent<node_info::NodeInfoDialog>(), nullptr);
+    saveRender(*window, QStringLiteral("node_info_dialog"));
+    click(inTopLayer<QAbstractButton>(QStringLiteral("closeButton")));
+
+    controller()->passwordDialog(QStringLiteral("Lp#003a1b2c3d4e5f6g7"));
+    auto *password = topContent<node_account::PasswordDialog>();
+    ASSERT_NE(password, nullptr);
+    click(password->agreeRow());
+    saveRender(*window, QStringLiteral("node_password_dialog"));
 }

@@ -62,6 +62,11 @@ protected:
         controller()->submitVerifyOtp();
         ASSERT_TRUE(spinUntil([this] { return !controller()->nodeWallets().isEmpty(); }));
         ASSERT_TRUE(spinUntil([this] { return !rewards()->referCodeLoading(); }));
+        // The balance run has reselected (and so restarted the history) for the last time.
+        ASSERT_TRUE(spinUntil([this] { return controller()->totalUnclaimed().has_value(); }));
+        // The history tests drive a pane of their own: the screen's would ask for pages too.
+        if (auto *own = qobject_cast<NodeView *>(nav().currentPage())->findChild<ClaimRewardView *>())
+            own->hide();
     }
     NodeRewards *rewards() const { return controller()->rewards(); }
     // The first node wallet with the balances the panes read from the chain.

@@ -47,10 +47,15 @@ protected:
 TEST_F(NodeSignInTest, RealDialogsSignInAndStoreOnlyProtectedTokens)
 {
     testing_support::LogCapture log;
+    // The profile is shared: count what this test asks for.
+    const auto asked = [this](const char *path) { return net.node().requests(QString::fromLatin1(path)).size(); };
+    const qsizetype walletsBefore = asked("wallet/getWallets");
+    const qsizetype referNodesBefore = asked("refer/referNodes");
+    const qsizetype referBefore = asked("refer/getRefer");
     NodeView *view = openNode();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->state(), QStringLiteral("signedOut"));
-    EXPECT_TRUE(net.node().requests("wallet/getWallets").isEmpty());
+    EXPECT_EQ(asked("wallet/getWallets"), walletsBefore);
 
     click(view->connectButton());
     auto *send = dialogOnTop<node_signin::SendOtpDialog>();
@@ -87,9 +92,9 @@ TEST_F(NodeSignInTest, RealDialogsSignInAndStoreOnlyProtectedTokens)
     EXPECT_EQ(controller()->userToken(), net.node().token());
     ASSERT_TRUE(spinUntil([&] { return !controller()->nodeWallets().isEmpty() && !controller()->ownReferCode().isEmpty(); }));
     app_test::spinUntil([] { return false; }, 300);
-    EXPECT_EQ(net.node().requests("wallet/getWallets").size(), 1);
-    EXPECT_EQ(net.node().requests("refer/referNodes").size(), 1);
-    EXPECT_EQ(net.node().requests("refer/getRefer").size(), 1);
+    EXPECT_EQ(asked("wallet/getWallets"), walletsBefore + 1);
+    EXPECT_EQ(asked("refer/referNodes"), referNodesBefore + 1);
+    EXPECT_EQ(asked("refer/getRefer"), referBefore + 1);
     EXPECT_EQ(net.node().requests("wallet/getWallets").last().header("Authorization"),
               ("Bearer " + net.node().token()).toUtf8());
 
@@ -239,7 +244,7 @@ TEST_F(NodeSignInTest, RefreshKeepsTheKeyForAMinute)
 TEST_F(NodeSignInTest, ClosingVerifyReopensSendOtpOnlyWhileTheScreenIsOpen)
 {
     openNode();
-    controller()->setReopenDelay(std::chrono::milliseconds(50));
+    controller()->setReopenDelay(std::chrono::milliseconds(400)); // longer than a click with its frames
     controller()->onVerify(kMail);
     ASSERT_NE(dialogOnTop<node_signin::VerifyOtpDialog>(), nullptr);
     click(inTopLayer<QAbstractButton>(QStringLiteral("closeButton")));

@@ -206,6 +206,7 @@ void LocalNetwork::serve(const Ports &ports)
     m_nft = std::make_unique<LocalNft>(*m_chain, *m_webHost, brvn.address, kDeployerIndex);
     // The member rewards' NFTs are minted on the NFT screen's contract.
     m_nftRewards = std::make_unique<LocalNftRewards>(*m_chain, kDeployerIndex, brvn.address, fundedAddress(), m_nft->nft());
+    m_node->fundWallets(brvn.address);
 }
 
 LocalNetwork::Ports LocalNetwork::ports() const
@@ -276,6 +277,7 @@ QJsonObject LocalNetwork::settings() const
         {QStringLiteral("polygonWsRpcUrl"), m_polygon->wsUrl()},
         {QStringLiteral("wrappedCoinContract"), wrappedCoin()},
         {QStringLiteral("routerContract"), m_router},
+        {QStringLiteral("nodeTokenContract"), token(QStringLiteral("BRVN")).address},
     };
     // Each feature's peers add the settings that point at them.
     for (const QJsonObject &part :

@@ -1,11 +1,15 @@
 #include "support/LocalNode.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
 #include <QUrlQuery>
 
+#include "core/abi/ContractAbi.h"
+#include "core/contracts/Erc20.h"
+#include "core/wallet/WalletKeys.h"
 #include "support/Deploy.h"
 
 namespace testing_support {
@@ -46,25 +50,64 @@ QString captchaPicture(const QString &answer)
 
 } // namespace
 
-LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex) : m_server(server)
+LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex)
+    : m_server(server), m_chain(chain), m_deployerIndex(deployerIndex)
 {
     m_contract = deployTestContract(chain, QStringLiteral("NodeKeys"), {BigInt(kLiteSlots), BigInt(kTrialSlots)},
                                     deployerIndex);
+    // One node that runs until 2100 and one whose key ran out in 2024 and stopped.
     m_wallets = QJsonArray{QJsonObject{{QStringLiteral("walletID"), 1},
-                                       {QStringLiteral("walletAddress"), QStringLiteral("0x00000000000000000000000000000000000a0001")},
+                                       {QStringLiteral("walletAddress"), walletAddress(1)},
                                        {QStringLiteral("walletBuyKey"), true},
                                        {QStringLiteral("walletNodeRunning"), true},
                                        {QStringLiteral("walletNodeKey"), QStringLiteral("LOCAL-NODE-KEY-0001")},
                                        {QStringLiteral("walletNodeName"), QStringLiteral("Local node 1")},
                                        {QStringLiteral("walletNodeIP"), QStringLiteral("127.0.0.1")},
-                                       {QStringLiteral("walletNodeExpire"), 4102444800LL}}};
+                                       {QStringLiteral("walletNodeExpire"), 4102444800LL}},
+                           QJsonObject{{QStringLiteral("walletID"), 2},
+                                       {QStringLiteral("walletAddress"), walletAddress(2)},
+                                       {QStringLiteral("walletBuyKey"), true},
+                                       {QStringLiteral("walletNodeRunning"), false},
+                                       {QStringLiteral("walletNodeKey"), QStringLiteral("LOCAL-NODE-KEY-0002")},
+                                       {QStringLiteral("walletNodeName"), QStringLiteral("Local node 2")},
+                                       {QStringLiteral("walletNodeIP"), QStringLiteral("127.0.0.2")},
+                                       {QStringLiteral("walletNodeExpire"), 1704067200LL}}};
     m_unclaimed.insert(QStringLiteral("1"), 12.5);
+    m_unclaimed.insert(QStringLiteral("2"), 3.25);
+    m_nodeData.insert(QStringLiteral("LOCAL-NODE-KEY-0001"),
+                      QJsonObject{{QStringLiteral("nodeType"), QStringLiteral("Lite Node")},
+                                  {QStringLiteral("nodePort"), 30303},
+                                  {QStringLiteral("nodeNetworkID"), 9898},
+                                  {QStringLiteral("nodeLastBlockNumber"), 123456},
+                                  {QStringLiteral("nodeExpiryData"), 4102444800LL},
+                                  {QStringLiteral("nodeRunningStatus"), 1}});
     const auto plan = [](const char *brvn, const char *usd) {
         return QJsonObject{{QStringLiteral("brvn"), brvn}, {QStringLiteral("usd"), usd},
                            {QStringLiteral("brvnRenew"), brvn}, {QStringLiteral("usdRenew"), usd}};
     };
     m_prices = QJsonObject{{QStringLiteral("lite"), plan("200", "10")}, {QStringLiteral("trial"), plan("20", "1")}};
     serve();
+}
+
+QString LocalNode::walletAddress(int n)
+{
+    const QByteArray key =
+        QCryptographicHash::hash(QStringLiteral("local node wallet %1").arg(n).toUtf8(), QCryptographicHash::Keccak_256);
+    return WalletKeys::addressOf(key);
+}
+
+void LocalNode::fundWallets(const QString &nodeToken)
+{
+    const BigInt whole("1000000000000000000");
+    const auto send = [this](const QString &to, const BigInt &value, const QByteArray &data, quint64 gas) {
+        const QString hash = m_chain.sendTransaction(m_deployerIndex, to, value, data, gas);
+        if (m_chain.receipt(hash).value(QLatin1String("status")).toString() != QLatin1String("0x1"))
+            throw std::runtime_error("funding a local node wallet failed");
+    };
+    send(walletAddress(1), whole * kWalletBrv, {}, 21000);
+    const ethabi::Value::List args{walletAddress(1), BigInt(whole * kWalletBrvn)};
+    send(nodeToken, 0, Erc20::abi()->function(QStringLiteral("transfer")).encodeCall(args), 200000);
+    send(walletAddress(2), whole, {}, 21000);
 }
 
 QJsonObject LocalNode::settings() const
@@ -109,10 +152,22 @@ void LocalNode::serve()
     signedRoute(QStringLiteral("wallet/createWallet"), [this](const HttpFake::Request &) {
         const int id = int(m_wallets.size()) + 1;
         m_wallets.append(QJsonObject{{QStringLiteral("walletID"), id},
-                                     {QStringLiteral("walletAddress"), QStringLiteral("0x00000000000000000000000000000000000a%1").arg(id, 4, 10, QLatin1Char('0'))},
+                                     {QStringLiteral("walletAddress"), walletAddress(id)},
                                      {QStringLiteral("walletBuyKey"), false},
                                      {QStringLiteral("walletNodeRunning"), false}});
-        return Reply::envelope(true, QStringLiteral("Wallet created"), QStringLiteral("Local!Pass#%1abcdefghij").arg(id, 2, 10, QLatin1Char('0')).left(20));
+        // 20 characters of the node-wallet password form, new for every wallet.
+        m_lastPassword = QStringLiteral("Lp#%1").arg(id, 3, 10, QLatin1Char('0'))
+                         + QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(++m_counter),
+                                                                        QCryptographicHash::Sha256)
+                                                   .toHex()
+                                                   .left(14));
+        return Reply::envelope(true, QStringLiteral("Wallet created"), m_lastPassword);
+    });
+    m_server.route(kBase + QStringLiteral("geth/getNodeData"), [this](const HttpFake::Request &r) {
+        const QString key = bodyOf(r).value(QStringLiteral("licenceKey")).toString();
+        if (!m_nodeData.contains(key))
+            return Reply::envelope(false, QStringLiteral("Node not found"));
+        return Reply::envelope(true, QStringLiteral("Node data"), m_nodeData.value(key));
     });
     m_rewards = std::make_unique<LocalNodeRewards>(*this, m_server);
 }
@@ -146,6 +201,13 @@ Reply LocalNode::sendOtp(const HttpFake::Request &request)
     return Reply::envelope(true, QStringLiteral("OTP sent"));
 }
 
+void LocalNode::signIn()
+{
+    ++m_counter;
+    m_token = QStringLiteral("local-node-token-%1").arg(m_counter);
+    m_refresh = QStringLiteral("local-node-refresh-%1").arg(m_counter);
+}
+
 Reply LocalNode::verifyOtp(const HttpFake::Request &request)
 {
     const QJsonObject body = bodyOf(request);
@@ -157,9 +219,7 @@ Reply LocalNode::verifyOtp(const HttpFake::Request &request)
     if (m_otps.value(email).isEmpty() || body.value(QStringLiteral("otp")).toString() != m_otps.value(email))
         return Reply::envelope(false, QStringLiteral("Invalid OTP"));
     m_otps.remove(email);
-    ++m_counter;
-    m_token = QStringLiteral("local-node-token-%1").arg(m_counter);
-    m_refresh = QStringLiteral("local-node-refresh-%1").arg(m_counter);
+    signIn();
     return Reply::envelope(true, QStringLiteral("Signed in"),
                     QJsonObject{{QStringLiteral("token"), m_token}, {QStringLiteral("refreshToken"), m_refresh}});
 }

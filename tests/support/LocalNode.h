@@ -4,8 +4,10 @@
 // contract (NodeKeys) on the own chain.
 //
 // The stand-in keeps scripted state: sign-in (captcha answers per key, the
-// one-time code per e-mail, the issued tokens), the node wallets with their
-// unclaimed rewards, the key prices and the referral data. Signed requests
+// one-time code per e-mail, the issued tokens), the node wallets (accounts
+// on the chain, with their unclaimed rewards; creation appends one without
+// a key and answers its password), the node data per licence key, the key
+// prices and the referral data. Signed requests
 // need "Bearer " and the issued token, else they answer 401. Every request is
 // recorded by the server (requests()); tests read the code and the captcha
 // answer that a user would read from the mail and the image.
@@ -42,7 +44,24 @@ public:
     QString lastCaptchaKey() const { return m_lastCaptchaKey; }
     QString otpFor(const QString &email) const { return m_otps.value(email); }
     QString token() const { return m_token; }         // "" before a sign-in
+    // Issues tokens as a verified code does, for tests that start signed in.
+    void signIn();
     QString refreshToken() const { return m_refresh; }
+
+    // ---- node wallets ----
+    // The address of the n-th node wallet (n from 1): an account of the own
+    // chain whose key only the stand-in knows, as the real service keeps
+    // its users' node wallets.
+    static QString walletAddress(int n);
+    // Gives the first two node wallets BRV and BRVN (kWalletBrv, kWalletBrvn
+    // whole coins to the first, 1 BRV to the second) from the deployer.
+    void fundWallets(const QString &nodeToken);
+    static constexpr int kWalletBrv = 3;
+    static constexpr int kWalletBrvn = 25;
+    // The password the last wallet/createWallet answered ("" before one).
+    QString lastPassword() const { return m_lastPassword; }
+    // The node data geth/getNodeData answers for a licence key.
+    void setNodeData(const QString &licenceKey, const QJsonObject &data) { m_nodeData.insert(licenceKey, data); }
 
     // ---- scripted state ----
     void setWallets(const QJsonArray &wallets) { m_wallets = wallets; }
@@ -64,6 +83,10 @@ private:
     void signedRoute(const QString &path, std::function<HttpFake::Reply(const HttpFake::Request &)> handler);
 
     HttpFake &m_server;
+    const Ganache &m_chain;
+    int m_deployerIndex;
+    QString m_lastPassword;
+    QHash<QString, QJsonObject> m_nodeData;
     QString m_contract;
     int m_counter = 0;
     QHash<QString, QString> m_captchas; // key -> answer of its newest image

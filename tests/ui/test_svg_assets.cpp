@@ -35,13 +35,13 @@ const std::vector<Handle> &svgHandles()
         {A::closeCircle, "close_circle"}, {A::convert, "convert"}, {A::copy, "copy"},
         {A::deleteIcon, "delete"}, {A::discord, "discord"}, {A::duration, "duration"},
         {A::exclamationCircle, "exclamation_circle"}, {A::exclamationTriangle, "exclamation_triangle"},
-        {A::imageOff, "image_off"}, {A::inactiveRouter, "inactive_router"}, {A::infoCircle, "info_circle"},
+        {A::helpCircle, "help_circle"}, {A::imageOff, "image_off"}, {A::inactiveRouter, "inactive_router"}, {A::infoCircle, "info_circle"},
         {A::inviteLink, "invite_link"}, {A::lock, "lock"}, {A::medium, "medium"},
         {A::newAccount, "new_account"}, {A::nft, "nft"}, {A::node, "node"},
-        {A::paste, "paste"}, {A::planOnSurface, "plan_on_surface"}, {A::refreshTilt, "refresh_tilt"},
+        {A::openInNew, "open_in_new"}, {A::paste, "paste"}, {A::planOnSurface, "plan_on_surface"}, {A::power, "power"}, {A::refreshTilt, "refresh_tilt"},
         {A::sellNft, "sell_nft"}, {A::sendNft, "send_nft"}, {A::setting, "setting"},
         {A::srp, "srp"}, {A::telegram, "telegram"}, {A::transferIndicator, "transfer_indicator"},
-        {A::trialIcon, "trial_icon"}, {A::vertThreeDot, "vert_three_dot"}, {A::x, "x"},
+        {A::trialIcon, "trial_icon"}, {A::verified, "verified"}, {A::vertThreeDot, "vert_three_dot"}, {A::x, "x"},
         {A::xmarkTilt, "xmark_tilt"},
     };
     return handles;
@@ -73,7 +73,7 @@ TEST(SvgAssets, EveryHandleResolvesToAPicture)
         EXPECT_EQ(renderer.viewBoxF(), QRectF(0, 0, 24, 24));
         EXPECT_TRUE(drawsSomething(ui::renderSvg(h.image.resource(), QSize(24, 24))));
     }
-    EXPECT_EQ(named.size(), 48u);
+    EXPECT_EQ(named.size(), 52u);
 
     // No picture in the bundle without a handle.
     const QStringList files = QDir(QStringLiteral(":/assets/svgs")).entryList(QDir::Files);

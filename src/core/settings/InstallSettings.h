@@ -71,6 +71,8 @@ public:
     QString nftMarketplaceAddress() const { return value(QStringLiteral("nftMarketplaceAddress")); }
     // The block from which the NFT contract's Transfer history is read (decimal).
     QString nftStartBlock() const { return value(QStringLiteral("nftStartBlock")); }
+    // The node token (BRVN) on the own network.
+    QString nodeTokenContract() const { return value(QStringLiteral("nodeTokenContract")); }
 
     // Highest gas price, in gwei (decimal text), that a cancel or speed-up
     // may pay: the price follows the node's answers, which the wallet cannot

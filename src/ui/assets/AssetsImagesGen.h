@@ -47,6 +47,7 @@ struct AssetsImagesGen
     static constexpr SvgGenImage duration{"assets/svgs/duration.svg"};
     static constexpr SvgGenImage exclamationCircle{"assets/svgs/exclamation_circle.svg"};
     static constexpr SvgGenImage exclamationTriangle{"assets/svgs/exclamation_triangle.svg"};
+    static constexpr SvgGenImage helpCircle{"assets/svgs/help_circle.svg"};
     static constexpr SvgGenImage imageOff{"assets/svgs/image_off.svg"};
     static constexpr SvgGenImage inactiveRouter{"assets/svgs/inactive_router.svg"};
     static constexpr SvgGenImage infoCircle{"assets/svgs/info_circle.svg"};
@@ -56,8 +57,10 @@ struct AssetsImagesGen
     static constexpr SvgGenImage newAccount{"assets/svgs/new_account.svg"};
     static constexpr SvgGenImage nft{"assets/svgs/nft.svg"};
     static constexpr SvgGenImage node{"assets/svgs/node.svg"};
+    static constexpr SvgGenImage openInNew{"assets/svgs/open_in_new.svg"};
     static constexpr SvgGenImage paste{"assets/svgs/paste.svg"};
     static constexpr SvgGenImage planOnSurface{"assets/svgs/plan_on_surface.svg"};
+    static constexpr SvgGenImage power{"assets/svgs/power.svg"};
     static constexpr SvgGenImage refreshTilt{"assets/svgs/refresh_tilt.svg"};
     static constexpr SvgGenImage sellNft{"assets/svgs/sell_nft.svg"};
     static constexpr SvgGenImage sendNft{"assets/svgs/send_nft.svg"};
@@ -66,6 +69,7 @@ struct AssetsImagesGen
     static constexpr SvgGenImage telegram{"assets/svgs/telegram.svg"};
     static constexpr SvgGenImage transferIndicator{"assets/svgs/transfer_indicator.svg"};
     static constexpr SvgGenImage trialIcon{"assets/svgs/trial_icon.svg"};
+    static constexpr SvgGenImage verified{"assets/svgs/verified.svg"};
     static constexpr SvgGenImage vertThreeDot{"assets/svgs/vert_three_dot.svg"};
     static constexpr SvgGenImage x{"assets/svgs/x.svg"};
     static constexpr SvgGenImage xmarkTilt{"assets/svgs/xmark_tilt.svg"};

@@ -60,6 +60,8 @@ public:
 
     OverlayKind kind() const { return m_options.kind; }
     const OverlayOptions &options() const { return m_options; }
+    // For a dialog whose back key opens only once its content allows it.
+    void setDismissOnBack(bool dismiss) { m_options.dismissOnBack = dismiss; }
     QWidget *content() const { return m_content; }
     bool isOpen() const { return m_open; }
 

@@ -15,14 +15,12 @@
 #include "core/storage/Storage.h"
 #include "ui/toast/BrevaneToast.h"
 
-namespace {
-} // namespace
-
 NodeController::NodeController()
     : m_api(Registry::find<ApiService>()),
       m_rewards(new NodeRewards(this)),
       m_nowMicros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
 {
+    registerEntryActions();
 }
 
 NodeController::~NodeController() = default;
@@ -84,10 +82,10 @@ QCoro::Task<void> NodeController::getInitData()
             co_await getNodeWallets();
             if (!alive)
                 co_return;
-            co_await getAllReferList(false);
+            co_await m_rewards->getAllReferList(false);
             if (!alive)
                 co_return;
-            co_await getReferCode();
+            co_await m_rewards->getReferCode();
             if (!alive)
                 co_return;
         }
@@ -147,6 +145,6 @@ QCoro::Task<void> NodeController::applyUserToken(QJsonValue stored, quint64 gene
 void NodeController::startSignedInLoads()
 {
     async::startDetached(getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
-    async::startDetached(getAllReferList(false), kNodeLogTag + QStringLiteral("refer list"));
-    async::startDetached(getReferCode(), kNodeLogTag + QStringLiteral("refer code"));
+    async::startDetached(m_rewards->getAllReferList(false), kNodeLogTag + QStringLiteral("refer list"));
+    async::startDetached(m_rewards->getReferCode(), kNodeLogTag + QStringLiteral("refer code"));
 }

@@ -3,7 +3,9 @@
 // sign-in state mirrored from the stored token, the 30 s node-wallet refresh,
 // and the sign-in by e-mail code and captcha (NodeSignIn.cpp).
 #include <QByteArray>
+#include <QHash>
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
@@ -16,7 +18,9 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/signin/SignInRules.h"
+#include "core/models/Enums.h"
 #include "core/node/NodeService.h"
 #include "core/storage/KeyValueStore.h"
 #include "core/swap/SwapService.h"
@@ -46,13 +50,66 @@ public:
     const QString &userToken() const { return m_userToken; }
     bool isSignedIn() const { return !m_userToken.isEmpty(); }
 
-    // What the signed-in loads brought (the panes that show them come later).
+    // ---- node wallets (NodeWallets.cpp) ----
+    // The entries in the order they first came (node_wallets:: reads them).
     const QList<QVariantMap> &nodeWallets() const { return m_nodeWallets; }
+    int activeCount() const { return m_activeCount; }
+    int inactiveCount() const { return m_inactiveCount; }
+    bool hasUnboughtWallet() const { return m_hasUnboughtWallet; }
+    // Nothing until the first balance run has summed the unclaimed rewards.
+    std::optional<double> totalUnclaimed() const { return m_totalUnclaimed; }
+    // The entry shown in the middle and right panes; null while none is.
+    const QVariantMap *selectedNodeWallet() const;
+    // Loads and merges the list, then starts the balance run without waiting.
+    [[nodiscard]] QCoro::Task<void> getNodeWallets();
+    // Selects the entry with that id and reloads its claim history.
+    void selectNodeWallet(const QString &walletId);
+    // The time the expiry is checked against, in ms since the epoch.
+    qint64 nowMillis() const { return m_nowMicros() / 1000; }
+
+    // ---- creation and sign-out (NodeAccount.cpp) ----
+    // The header's "+": the alert while an unbought node wallet exists,
+    // else the creation's confirmation.
+    void onAddWallet();
+    void newWalletDialog();
+    void newWalletAlertDialog();
+    [[nodiscard]] QCoro::Task<void> createNewWallet();
+    // The one-time password dialog; it holds the password only while open.
+    void passwordDialog(QString password);
+    ui::OverlayEntry *passwordDialogEntry() const { return m_passwordDialog; }
+    const QString &shownPassword() const { return m_shownPassword; }
+    bool passwordAgreed() const { return m_passwordAgreed; }
+    bool passwordCopied() const { return m_passwordCopied; }
+    void togglePasswordAgreed();
+    void copyPassword();
+    // The dialog's "Close": closes only once the note is ticked and the password copied.
+    void closePasswordDialog();
+    // The header's power button: the sign-out confirmation.
+    void deleteAccountDialog();
+    // Removes the five keys of the node service, each awaited, and resets the signed-in state.
+    [[nodiscard]] QCoro::Task<void> signOut();
+
+    // ---- node information (NodeInfo.cpp) ----
+    // The selected node wallet's live node data, in a dialog.
+    [[nodiscard]] QCoro::Task<void> getNodeInfo();
+    ui::OverlayEntry *nodeInfoDialog(const QJsonObject &data);
+
+    // ---- operations the screen draws before they are built (NodeEntries.cpp) ----
+    // An entry runs its action; without one it is drawn disabled with a tooltip.
+    bool offers(NodeEntry entry) const { return m_entryActions.contains(entry); }
+    void runEntry(NodeEntry entry);
+    void setEntryAction(NodeEntry entry, std::function<void()> action);
+
+    // ---- withdrawal, referral, reward claims and activation (rewards/NodeRewards.h) ----
+    NodeRewards *rewards() const { return m_rewards; }
+    // The refer state as the header shows it; the rewards part owns it.
     const QList<QVariantMap> &referNodes() const;
     const QString &ownReferCode() const;
     const QString &inviteLink() const;
-    // Withdrawal, referral, reward claims and activation (rewards/NodeRewards.h).
-    NodeRewards *rewards() const { return m_rewards; }
+    bool referCodeLoading() const;
+    bool showActivateReferCode() const;
+    // Sign-out starts a new epoch: signed-in answers asked for before it are dropped.
+    quint64 signInEpoch() const { return m_signInEpoch; }
 
     [[nodiscard]] QCoro::Task<void> getInitData();
     // (Re)starts the node-wallet refresh.
@@ -89,6 +146,12 @@ public:
     void closeVerifyOtp();
     [[nodiscard]] QCoro::Task<void> onVerifyOTP(QString email, QString otp, QString key, QString captchaValue);
 
+signals:
+    // The selected node wallet was (re)selected: its claim history loads
+    // again from the first page.
+    void claimHistoryReload(const QString &walletId);
+
+public:
     // ---- tests ----
     void setClock(std::function<qint64()> nowMicros) { m_nowMicros = std::move(nowMicros); }
     void setReopenDelay(std::chrono::milliseconds delay) { m_reopenDelay = delay; }
@@ -105,11 +168,19 @@ private:
     [[nodiscard]] QCoro::Task<void> applyUserToken(QJsonValue stored, quint64 generation);
     [[nodiscard]] QCoro::Task<void> refreshTick();
 
-    // Signed-in loads (NodeLoads.cpp).
-    [[nodiscard]] QCoro::Task<void> getNodeWallets();
-    [[nodiscard]] QCoro::Task<void> getAllReferList(bool silent);
-    [[nodiscard]] QCoro::Task<void> getReferCode();
+    // The balance run over all entries for the sign-in `epoch`; it stops
+    // once a sign-out started another.
+    [[nodiscard]] QCoro::Task<void> updateBalAndAdd(quint64 epoch);
+    bool isCurrentList(quint64 epoch) const;
+    void startBalanceRun();
+    [[nodiscard]] QCoro::Task<void> balanceRuns();
+    [[nodiscard]] QCoro::Task<QString> updateWalletBalance(Coins coin, QString address);
+    [[nodiscard]] QCoro::Task<double> getBalance(QString walletId);
+    [[nodiscard]] QCoro::Task<QString> getAddress(QString ip);
 
+    void registerEntryActions();
+    void onPasswordDialogClosed();
+    [[nodiscard]] QCoro::Task<void> signOutAndClose(QPointer<ui::OverlayEntry> dialog);
     ui::OverlayEntry *openDialog(QWidget *content);
     void openSendOtpDialog();
     void openVerifyOtpDialog();
@@ -132,6 +203,25 @@ private:
 
     QList<QVariantMap> m_nodeWallets;
     NodeRewards *m_rewards;
+    int m_activeCount = 0;
+    int m_inactiveCount = 0;
+    bool m_hasUnboughtWallet = false;
+    std::optional<double> m_totalUnclaimed;
+    std::optional<QString> m_selectedId;
+    // Sign-out starts a new epoch: answers asked for before it are dropped.
+    quint64 m_signInEpoch = 0;
+    // List answers apply in the order asked.
+    quint64 m_listAsked = 0;
+    quint64 m_listApplied = 0;
+    bool m_balanceRunActive = false;
+    bool m_balanceRunPending = false;
+    QHash<QString, QString> m_locations; // IP -> location, looked up once per IP
+
+    bool m_passwordAgreed = false;
+    bool m_passwordCopied = false;
+    QString m_shownPassword;
+    QPointer<ui::OverlayEntry> m_passwordDialog;
+    QHash<NodeEntry, std::function<void()>> m_entryActions;
 
     std::optional<QString> m_captchaKey;
     bool m_captchaLoaded = false;

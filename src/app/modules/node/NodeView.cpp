@@ -1,68 +1,105 @@
 #include "app/modules/node/NodeView.h"
 
+#include <QGraphicsBlurEffect>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/base/CustomController.h"
 #include "app/base/ScreenParts.h"
 #include "app/modules/node/NodeController.h"
+#include "app/modules/node/rewards/ClaimRewardView.h"
+#include "app/modules/node/wallets/NodeListView.h"
+#include "app/modules/node/wallets/NodePaneParts.h"
+#include "app/modules/node/wallets/NodeWalletView.h"
 #include "app/routing/ControllerRegistry.h"
-#include "ui/dialogs/Flickr.h"
+#include "core/settings/InstallSettings.h"
+#include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
-#include "ui/widgets/FilledButton.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/LinkButton.h"
+#include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TextLabel.h"
 
 using brevane_theme::TextRole;
 
 namespace {
-enum Page { Loading, SignedOut, SignedIn };
 
-QWidget *centred(QWidget *child, QWidget *parent)
+enum BodyPage { Loading, Panes };
+enum PanePage { Waiting, Shown };
+
+ui::IconButton *headerIcon(const SvgGenImage &icon, const QString &name, QWidget *parent)
 {
-    auto *page = new QWidget(parent);
-    auto *layout = new QVBoxLayout(page);
-    layout->addStretch(1);
-    child->setParent(page);
-    layout->addWidget(child, 0, Qt::AlignHCenter);
-    layout->addStretch(1);
-    return page;
+    auto *button = new ui::IconButton(icon.resource(), 22, brevane_theme::theme().colorScheme.onBackground, parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    return button;
 }
+
+void openSetting(const char *key)
+{
+    CustomController::openLinks(InstallSettings::instance().value(QString::fromLatin1(key)));
+}
+
+// Lies over the panes while signed out: takes every click they would get.
+class ConnectOverlay : public QWidget
+{
+public:
+    using QWidget::QWidget;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent *event) override { event->accept(); }
+};
+
+QStackedWidget *waitingOr(QWidget *shown, QWidget *parent)
+{
+    auto *stack = new QStackedWidget(parent);
+    stack->addWidget(node_panes::loadingBadge(stack));
+    stack->addWidget(shown);
+    return stack;
+}
+
 } // namespace
 
 NodeView::NodeView() : m_controller(findController<NodeController>())
 {
-    const auto &t = brevane_theme::theme();
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new ui::Header(this, {.onBack = [] { screen_parts::goBack(); }, .title = QStringLiteral("Node")}));
+    layout->setSpacing(0);
+    layout->addWidget(new ui::Header(this, {.action = makeActions(),
+                                            .leadingWidget = makeLeading(),
+                                            .leadingWidth = qRound(ui::Sizes::recorded().width() * 0.3),
+                                            .title = QStringLiteral("BRVNode")}));
 
-    m_pages = new QStackedWidget(this);
-    m_pages->addWidget(centred(new ui::Flickr(40), m_pages));
-
-    auto *connectBox = new QWidget();
-    auto *connectLayout = new QVBoxLayout(connectBox);
-    connectLayout->setSpacing(ui::Sizes::hPx(2));
-    auto *text = ui::textLabel(QStringLiteral("Connect to the node service to see your node wallets"),
-                               t.text(TextRole::bodyLarge), connectBox);
-    text->setAlignment(Qt::AlignCenter);
-    connectLayout->addWidget(text);
-    m_connect = ui::filledButton(QStringLiteral("Connect Node"), t.colorScheme.primary, connectBox);
-    m_connect->setObjectName(QStringLiteral("connectNodeButton"));
-    m_connect->setFixedWidth(ui::Sizes::wPx(40));
-    connect(m_connect, &QPushButton::clicked, this, [this] {
-        if (m_controller)
-            m_controller->onRegistration(QString());
-    });
-    connectLayout->addWidget(m_connect, 0, Qt::AlignHCenter);
-    m_pages->addWidget(centred(connectBox, m_pages));
-
-    auto *signedIn = ui::textLabel(QStringLiteral("Connected"), t.text(TextRole::titleMedium));
-    signedIn->setObjectName(QStringLiteral("signedInText"));
-    m_pages->addWidget(centred(signedIn, m_pages));
-    layout->addWidget(m_pages, 1);
+    auto *bodyHost = new QWidget(this);
+    auto *stack = new QGridLayout(bodyHost);
+    stack->setContentsMargins(0, 0, 0, 0);
+    m_body = new QStackedWidget(bodyHost);
+    m_body->addWidget(node_panes::loadingBadge(m_body));
+    m_panes = new QWidget(m_body);
+    auto *row = new QHBoxLayout(m_panes);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    m_list = new node_panes::NodeListView(m_controller, m_panes);
+    m_wallet = new node_panes::NodeWalletView(m_controller, m_panes);
+    m_middle = waitingOr(m_wallet, m_panes);
+    m_right = waitingOr(new ClaimRewardView(m_controller, m_panes), m_panes);
+    row->addWidget(m_list, 1);
+    row->addWidget(m_middle, 1);
+    row->addWidget(m_right, 1);
+    m_body->addWidget(m_panes);
+    stack->addWidget(m_body, 0, 0);
+    m_overlay = makeOverlay();
+    m_overlay->setParent(bodyHost);
+    stack->addWidget(m_overlay, 0, 0);
+    layout->addWidget(bodyHost, 1);
 
     if (m_controller) {
         m_controller->setContext(this);
@@ -71,18 +108,155 @@ NodeView::NodeView() : m_controller(findController<NodeController>())
     redraw();
 }
 
+QWidget *NodeView::makeLeading()
+{
+    auto *leading = new QWidget();
+    auto *row = new QHBoxLayout(leading);
+    row->setContentsMargins(ui::Sizes::wPx(2), 0, 0, 0);
+    row->setSpacing(ui::Sizes::wPx(2));
+    auto *back = headerIcon(AssetsImagesGen::arrowLeftTilt, QStringLiteral("backButton"), leading);
+    connect(back, &QAbstractButton::clicked, this, [] { screen_parts::goBack(); });
+    row->addWidget(back);
+    m_help = headerIcon(AssetsImagesGen::helpCircle, QStringLiteral("helpButton"), leading);
+    connect(m_help, &QAbstractButton::clicked, this, [] { openSetting("nodeHelpUrl"); });
+    row->addWidget(m_help);
+    m_openInNew = headerIcon(AssetsImagesGen::openInNew, QStringLiteral("openInNewButton"), leading);
+    connect(m_openInNew, &QAbstractButton::clicked, this, [] { openSetting("nodeWebsiteUrl"); });
+    row->addWidget(m_openInNew);
+    row->addStretch(1);
+    return leading;
+}
+
+QList<QWidget *> NodeView::makeActions()
+{
+    const auto &t = brevane_theme::theme();
+    QList<QWidget *> actions;
+    m_referPlaceholder = new ui::ShimmerText(QStringLiteral("Activate Your Refer Code"), t.text(TextRole::labelLarge));
+    m_referPlaceholder->setObjectName(QStringLiteral("referPlaceholder"));
+    actions.append(m_referPlaceholder);
+
+    m_referRow = new QWidget();
+    m_referRow->setObjectName(QStringLiteral("referRow"));
+    auto *refer = new QHBoxLayout(m_referRow);
+    refer->setContentsMargins(0, 0, 0, 0);
+    refer->setSpacing(ui::Sizes::wPx(1));
+    refer->addWidget(ui::textLabel(QStringLiteral("Refer Code: "), t.text(TextRole::labelLarge).withColor(t.colorScheme.onSurface), m_referRow));
+    m_referCode = ui::textLabel(QString(), t.text(TextRole::labelLarge), m_referRow);
+    m_referCode->setObjectName(QStringLiteral("referCode"));
+    refer->addWidget(m_referCode);
+    m_copyRefer = headerIcon(AssetsImagesGen::copy, QStringLiteral("copyReferCode"), m_referRow);
+    connect(m_copyRefer, &QAbstractButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->runEntry(NodeEntry::CopyReferCode);
+    });
+    refer->addWidget(m_copyRefer);
+    m_inviteLink = headerIcon(AssetsImagesGen::inviteLink, QStringLiteral("copyInviteLink"), m_referRow);
+    connect(m_inviteLink, &QAbstractButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->runEntry(NodeEntry::CopyInviteLink);
+    });
+    refer->addWidget(m_inviteLink);
+    actions.append(m_referRow);
+
+    m_activateLink = ui::linkButton(QStringLiteral("Activate Your Refer Code"), t.text(TextRole::labelLarge).font(),
+                                    QMargins(4, 2, 4, 2), nullptr);
+    m_activateLink->setObjectName(QStringLiteral("activateReferCode"));
+    connect(m_activateLink, &QPushButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->runEntry(NodeEntry::ActivateReferCode);
+    });
+    actions.append(m_activateLink);
+
+    m_add = headerIcon(AssetsImagesGen::add, QStringLiteral("addNodeWallet"), nullptr);
+    connect(m_add, &QAbstractButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->onAddWallet();
+    });
+    actions.append(m_add);
+    m_power = headerIcon(AssetsImagesGen::power, QStringLiteral("signOutButton"), nullptr);
+    connect(m_power, &QAbstractButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->deleteAccountDialog();
+    });
+    actions.append(m_power);
+    return actions;
+}
+
+QWidget *NodeView::makeOverlay()
+{
+    const auto &t = brevane_theme::theme();
+    auto *overlay = new ConnectOverlay();
+    overlay->setObjectName(QStringLiteral("connectOverlay"));
+    auto *column = new QVBoxLayout(overlay);
+    column->addStretch(1);
+    m_connect = new QPushButton(QStringLiteral("Connect Node"), overlay);
+    m_connect->setObjectName(QStringLiteral("connectNodeButton"));
+    m_connect->setCursor(Qt::PointingHandCursor);
+    m_connect->setFont(t.text(TextRole::titleSmall).font());
+    m_connect->setFixedSize(qRound(ui::Sizes::recorded().width() * 0.5), ui::Sizes::hPx(5.4));
+    m_connect->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid %1;"
+                                            " border-radius: 4px; }"
+                                            "QPushButton:hover { background: %2; }")
+                                 .arg(t.colorScheme.primary.name(), QColor(t.colorScheme.primary.red(), t.colorScheme.primary.green(),
+                                                                           t.colorScheme.primary.blue(), 0x24)
+                                                                        .name(QColor::HexArgb)));
+    connect(m_connect, &QPushButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->onRegistration(QString());
+    });
+    column->addWidget(m_connect, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return overlay;
+}
+
 QString NodeView::state() const
 {
-    static const QString names[] = {QStringLiteral("loading"), QStringLiteral("signedOut"), QStringLiteral("signedIn")};
-    return names[m_pages->currentIndex()];
+    if (!m_controller || m_controller->isLoading())
+        return QStringLiteral("loading");
+    return m_controller->isSignedIn() ? QStringLiteral("signedIn") : QStringLiteral("signedOut");
+}
+
+bool NodeView::panesWaiting() const
+{
+    return m_middle->currentIndex() == Waiting && m_right->currentIndex() == Waiting;
 }
 
 void NodeView::redraw()
 {
     if (!m_controller)
         return;
-    if (m_controller->isLoading())
-        m_pages->setCurrentIndex(Loading);
-    else
-        m_pages->setCurrentIndex(m_controller->isSignedIn() ? SignedIn : SignedOut);
+    const NodeController &c = *m_controller;
+    const bool loading = c.isLoading();
+    const bool signedIn = c.isSignedIn();
+    const bool signedOut = !loading && !signedIn;
+    m_body->setCurrentIndex(loading ? Loading : Panes);
+
+    // Signed out, the panes lie blurred and out of reach under the overlay.
+    m_overlay->setVisible(signedOut);
+    m_panes->setEnabled(!signedOut);
+    if (signedOut && !m_panes->graphicsEffect()) {
+        auto *blur = new QGraphicsBlurEffect(m_panes);
+        blur->setBlurRadius(16); // a Gaussian of sigma 8
+        m_panes->setGraphicsEffect(blur);
+    } else if (!signedOut && m_panes->graphicsEffect()) {
+        m_panes->setGraphicsEffect(nullptr);
+    }
+
+    m_list->refresh();
+    m_wallet->refresh();
+    const bool selected = c.selectedNodeWallet() != nullptr;
+    m_middle->setCurrentIndex(selected ? Shown : Waiting);
+    m_right->setCurrentIndex(selected ? Shown : Waiting);
+
+    m_openInNew->setVisible(signedIn);
+    m_add->setVisible(signedIn);
+    m_power->setVisible(signedIn);
+    const bool hasWallets = !c.nodeWallets().isEmpty();
+    m_referPlaceholder->setVisible(!hasWallets && c.referCodeLoading());
+    m_referRow->setVisible(hasWallets && !c.showActivateReferCode() && !c.referCodeLoading());
+    m_activateLink->setVisible(hasWallets && c.showActivateReferCode() && !c.referCodeLoading());
+    m_referCode->setText(c.ownReferCode());
+    node_panes::drawEntry(m_copyRefer, c, NodeEntry::CopyReferCode);
+    node_panes::drawEntry(m_inviteLink, c, NodeEntry::CopyInviteLink);
+    node_panes::drawEntry(m_activateLink, c, NodeEntry::ActivateReferCode);
 }

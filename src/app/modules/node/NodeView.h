@@ -1,12 +1,21 @@
 #pragma once
-// The node screen. Until its panes are built it shows the header, a spinner
-// while the controller loads, and, signed out, the connect overlay whose
-// "Connect Node" opens the sign-in.
+// The node screen: the header (back, help, the node product's page, the
+// refer code, "+" and sign-out), the three panes (node wallets, the selected
+// node wallet, its claim history) and, signed out, the blurred overlay whose
+// "Connect Node" opens the sign-in. It draws NodeController's state on every
+// update and forwards input to it.
 #include <QWidget>
 
 class NodeController;
+class QAbstractButton;
+class QLabel;
 class QPushButton;
 class QStackedWidget;
+
+namespace node_panes {
+class NodeListView;
+class NodeWalletView;
+} // namespace node_panes
 
 class NodeView : public QWidget
 {
@@ -18,10 +27,43 @@ public:
     // "loading", "signedOut" or "signedIn".
     QString state() const;
 
+    node_panes::NodeListView *listPane() const { return m_list; }
+    node_panes::NodeWalletView *walletPane() const { return m_wallet; }
+    // True while the middle and right panes show their loading badges.
+    bool panesWaiting() const;
+    QWidget *overlay() const { return m_overlay; }
+
+    QAbstractButton *helpButton() const { return m_help; }
+    QAbstractButton *openInNewButton() const { return m_openInNew; }
+    QAbstractButton *addButton() const { return m_add; }
+    QAbstractButton *powerButton() const { return m_power; }
+    QWidget *referPlaceholder() const { return m_referPlaceholder; }
+    QWidget *referRow() const { return m_referRow; }
+    QPushButton *activateReferLink() const { return m_activateLink; }
+
 private:
+    QWidget *makeLeading();
+    QList<QWidget *> makeActions();
+    QWidget *makeOverlay();
     void redraw();
 
     NodeController *m_controller;
-    QStackedWidget *m_pages;
+    QStackedWidget *m_body;
+    QWidget *m_panes;
+    node_panes::NodeListView *m_list;
+    node_panes::NodeWalletView *m_wallet;
+    QStackedWidget *m_middle;
+    QStackedWidget *m_right;
+    QWidget *m_overlay;
     QPushButton *m_connect;
+    QAbstractButton *m_help;
+    QAbstractButton *m_openInNew;
+    QAbstractButton *m_add;
+    QAbstractButton *m_power;
+    QWidget *m_referPlaceholder;
+    QWidget *m_referRow;
+    QLabel *m_referCode;
+    QAbstractButton *m_copyRefer;
+    QAbstractButton *m_inviteLink;
+    QPushButton *m_activateLink;
 };

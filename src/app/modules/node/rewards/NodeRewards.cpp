@@ -33,15 +33,6 @@ void closeEntry(const QPointer<ui::OverlayEntry> &entry)
         entry->close();
 }
 
-QList<QVariantMap> objectsOf(const QJsonValue &data)
-{
-    QList<QVariantMap> objects;
-    for (const QJsonValue &item : data.toArray())
-        if (item.isObject())
-            objects.append(item.toObject().toVariantMap());
-    return objects;
-}
-
 } // namespace
 
 NodeRewards::NodeRewards(NodeController *node)
@@ -91,9 +82,28 @@ ui::OverlayEntry *NodeRewards::open(QWidget *content, std::function<void()> onCl
 
 // ---- own refer code ----
 
+// The refer loads belong to the sign-in they were asked in: an answer that
+// comes after a sign-out is dropped.
+bool NodeRewards::isCurrentSignIn(quint64 epoch) const
+{
+    return epoch == m_node->signInEpoch();
+}
+
+void NodeRewards::clearReferState()
+{
+    m_ownReferCode.clear();
+    m_inviteLink.clear();
+    m_showActivateReferCode = true;
+    m_referCodeLoading = false;
+    m_referNodes = {};
+    m_referNodesLoading = false;
+    update();
+}
+
 QCoro::Task<void> NodeRewards::getReferCode()
 {
     auto alive = m_node->guard();
+    const quint64 epoch = m_node->signInEpoch();
     m_referCodeLoading = true;
     update();
     if (storageIsOpen()) {
@@ -109,7 +119,7 @@ QCoro::Task<void> NodeRewards::getReferCode()
     update();
     if (m_showActivateReferCode) {
         const Result result = co_await m_api.send(node_api::Request::GetRefer);
-        if (!alive)
+        if (!alive || !isCurrentSignIn(epoch))
             co_return;
         if (result.status && result.data.isObject()) {
             const QJsonObject data = result.data.toObject();
@@ -128,14 +138,14 @@ QCoro::Task<void> NodeRewards::getReferCode()
                     throw std::runtime_error("no network is set up");
                 const NodeService service{eth::JsonRpcClient{QUrl(chain->primaryRPCUrl)}};
                 const bool unclaimed = co_await service.showReferShare(m_ownReferCode);
-                if (!alive)
+                if (!alive || !isCurrentSignIn(epoch))
                     co_return;
                 m_showActivateReferCode = unclaimed;
                 if (storageIsOpen())
                     storage().write(kReferActivated, unclaimed);
             } catch (const std::exception &error) {
                 // The stored flag stays; the load still ends.
-                if (!alive)
+                if (!alive || !isCurrentSignIn(epoch))
                     co_return;
                 Log::write(kNodeLogTag + QStringLiteral("the refer code's owner was not read: ") + errorText(error));
             }
@@ -303,12 +313,13 @@ QCoro::Task<void> NodeRewards::setReferCode(QString code)
 QCoro::Task<void> NodeRewards::getAllReferList(bool silent)
 {
     auto alive = m_node->guard();
+    const quint64 epoch = m_node->signInEpoch();
     if (!silent) {
         m_referNodesLoading = true;
         update();
     }
     const Result result = co_await m_api.send(node_api::Request::ReferNodes);
-    if (!alive)
+    if (!alive || !isCurrentSignIn(epoch))
         co_return;
     if (!silent) {
         m_referNodesLoading = false;
@@ -318,8 +329,8 @@ QCoro::Task<void> NodeRewards::getAllReferList(bool silent)
         BrevaneToast::showError(context(), result.message);
         co_return;
     }
-    if (result.data.isArray()) {
-        m_referNodes = objectsOf(result.data);
+    if (const auto nodes = node_wallets::objectsOf(result.data)) {
+        m_referNodes = *nodes;
         node_rewards::sortReferNodes(m_referNodes);
     }
     update();

@@ -10,7 +10,7 @@
 // Entries the node screen wires:
 //   withdrawDialog()          the selected node wallet's "Withdraw"
 //   claimRewardDialog()       the selected node wallet's "Claim"
-//   activateReferDialog(w)    the header's "Activate Your Refer Code" (first node wallet)
+//   activateReferDialog(w)    the header's "Activate Your Refer Code" (selected node wallet)
 //   copyReferCode(), copyInviteLink()   the header's code row
 //   new ClaimRewardView(node) the right pane; refreshClaims() on every (re)selection
 //   referralDialog(goOn), checkWalletIsActivate(goOn), checkWalletIsActivateRenew(goOn)
@@ -98,6 +98,9 @@ public:
     // The buy dialog's closing empties the question's field.
     void clearReferral();
 
+    // Sign-out: the refer code, its link and the refer report are gone.
+    void clearReferState();
+
     // ---- refer report ----
     const QList<QVariantMap> &referNodes() const { return m_referNodes; }
     bool referNodesLoading() const { return m_referNodesLoading; }
@@ -142,6 +145,7 @@ public:
 
 private:
     void update();
+    bool isCurrentSignIn(quint64 epoch) const;
     QWidget *context() const;
     QString selectedWalletId() const;
     ui::OverlayEntry *open(QWidget *content, std::function<void()> onClosed);

@@ -38,11 +38,6 @@ std::optional<Big> bigOf(const QString &text)
 
 } // namespace
 
-QString textOf(const QVariantMap &record, const QString &key)
-{
-    return json_text::of(QJsonValue::fromVariant(record.value(key)));
-}
-
 // ---- withdrawal ----
 
 QString filterAmount(const QString &text)

@@ -11,10 +11,12 @@
 
 #include <optional>
 
+#include "app/modules/node/wallets/NodeWalletRules.h"
+
 namespace node_rewards {
 
 // The text form of a record's entry, as the service's value prints ("null" when absent).
-QString textOf(const QVariantMap &record, const QString &key);
+using node_wallets::textOf;
 
 // ---- withdrawal ----
 

@@ -1,0 +1,43 @@
+// The actions of the screen's entries (NodeEntry.h); an entry without one is
+// drawn disabled. The rewards part runs on the selected node wallet.
+#include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/rewards/NodeRewards.h"
+#include "core/common/Async.h"
+
+void NodeController::registerEntryActions()
+{
+    m_rewards->setSelectedWalletSource([this]() -> std::optional<QVariantMap> {
+        if (const QVariantMap *selected = selectedNodeWallet())
+            return *selected;
+        if (m_nodeWallets.isEmpty())
+            return std::nullopt;
+        return m_nodeWallets.first();
+    });
+    // Every (re)selection and every list reload starts its claim history over.
+    connect(this, &NodeController::claimHistoryReload, m_rewards, &NodeRewards::refreshClaims);
+
+    setEntryAction(NodeEntry::Withdraw, [this] {
+        async::startDetached(m_rewards->withdrawDialog(), kNodeLogTag + QStringLiteral("withdraw"));
+    });
+    setEntryAction(NodeEntry::ClaimReward, [this] { m_rewards->claimRewardDialog(); });
+    setEntryAction(NodeEntry::ActivateReferCode, [this] {
+        if (const auto wallet = m_rewards->selectedNodeWallet())
+            m_rewards->activateReferDialog(*wallet);
+    });
+    setEntryAction(NodeEntry::CopyReferCode, [this] { m_rewards->copyReferCode(); });
+    setEntryAction(NodeEntry::CopyInviteLink, [this] { m_rewards->copyInviteLink(); });
+}
+
+void NodeController::runEntry(NodeEntry entry)
+{
+    const auto it = m_entryActions.constFind(entry);
+    if (it != m_entryActions.cend() && *it)
+        (*it)();
+}
+
+void NodeController::setEntryAction(NodeEntry entry, std::function<void()> action)
+{
+    m_entryActions.insert(entry, std::move(action));
+    update();
+}

@@ -1,0 +1,210 @@
+// The node wallets: the list merged by id, the balance run (unclaimed reward,
+// location once per IP, BRV and BRVN balances, one wallet at a time) and the
+// selection.
+#include <QJsonObject>
+
+#include <exception>
+
+#include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/wallets/NodeWalletRules.h"
+#include "core/common/Async.h"
+#include "core/common/ErrorText.h"
+#include "core/common/Log.h"
+#include "core/common/Registry.h"
+#include "core/decimal/NumberText.h"
+#include "core/settings/InstallSettings.h"
+#include "core/utils/CUtil.h"
+#include "core/wallet/Token.h"
+#include "core/wallet/WalletUtil.h"
+#include "store/api/AppConst.h"
+#include "ui/toast/BrevaneToast.h"
+
+namespace nw = node_wallets;
+
+namespace {
+
+const QString kWalletLogTag = QStringLiteral("NODE_WALLET :: ");
+
+// Built outside the coroutine: GCC 12 cannot take a braced list of temporaries in one.
+QString walletIdBody(const QString &walletId)
+{
+    return node_api::body({{nw::kWalletId, walletId}});
+}
+
+} // namespace
+
+const QVariantMap *NodeController::selectedNodeWallet() const
+{
+    if (!m_selectedId)
+        return nullptr;
+    const int at = nw::indexOf(m_nodeWallets, *m_selectedId);
+    return at < 0 ? nullptr : &m_nodeWallets[at];
+}
+
+void NodeController::selectNodeWallet(const QString &walletId)
+{
+    if (nw::indexOf(m_nodeWallets, walletId) < 0)
+        return;
+    m_selectedId = walletId;
+    emit claimHistoryReload(walletId);
+    update();
+}
+
+QCoro::Task<void> NodeController::getNodeWallets()
+{
+    auto alive = guard();
+    const quint64 epoch = m_signInEpoch;
+    const quint64 seq = ++m_listAsked;
+    const Result result = co_await m_api.send(node_api::Request::GetWallets);
+    // Dropped after a sign-out, and when a later request's list was applied.
+    if (!alive || epoch != m_signInEpoch || seq < m_listApplied)
+        co_return;
+    if (!result.status) {
+        Log::write(kNodeLogTag + QStringLiteral("Fetching Wallet API Error == ") + result.message);
+        BrevaneToast::showError(m_context, result.message);
+        co_return;
+    }
+    const auto answer = nw::objectsOf(result.data);
+    if (!answer) {
+        Log::write(kNodeLogTag + QStringLiteral("Fetching Wallet API Error == the wallets are not a list"));
+        co_return;
+    }
+    m_listApplied = seq;
+    const nw::Counts counts = nw::merge(m_nodeWallets, *answer);
+    m_activeCount = counts.active;
+    m_inactiveCount = counts.inactive;
+    m_hasUnboughtWallet = counts.unbought > 0;
+    update();
+    startBalanceRun();
+}
+
+void NodeController::startBalanceRun()
+{
+    // One run at a time: a list that arrives meanwhile gets one more run
+    // after it, so no run overwrites a newer one's reads and each run ends.
+    if (m_balanceRunActive) {
+        m_balanceRunPending = true;
+        return;
+    }
+    m_balanceRunActive = true;
+    async::startDetached(balanceRuns(), kNodeLogTag + QStringLiteral("balances"));
+}
+
+QCoro::Task<void> NodeController::balanceRuns()
+{
+    auto alive = guard();
+    do {
+        m_balanceRunPending = false;
+        try {
+            co_await updateBalAndAdd(m_signInEpoch);
+        } catch (const std::exception &error) {
+            Log::write(kWalletLogTag + QStringLiteral("Balance Run Error = ") + errorText(error));
+        }
+        if (!alive)
+            co_return;
+    } while (m_balanceRunPending);
+    m_balanceRunActive = false;
+}
+
+bool NodeController::isCurrentList(quint64 epoch) const
+{
+    return epoch == m_signInEpoch;
+}
+
+QCoro::Task<void> NodeController::updateBalAndAdd(quint64 epoch)
+{
+    auto alive = guard();
+    double total = 0;
+    // Within a sign-in the list only grows, so an index stays the same entry.
+    for (int i = 0; i < m_nodeWallets.size(); ++i) {
+        const QString id = nw::textOf(m_nodeWallets[i], nw::kWalletId);
+        if (nw::isBought(m_nodeWallets[i])) {
+            if (!nw::has(m_nodeWallets[i], nw::kLocation)) {
+                const QString location = co_await getAddress(nw::textOf(m_nodeWallets[i], nw::kNodeIp));
+                if (!alive || !isCurrentList(epoch))
+                    co_return;
+                m_nodeWallets[i].insert(nw::kLocation, location);
+            }
+            const double earning = co_await getBalance(id);
+            if (!alive || !isCurrentList(epoch))
+                co_return;
+            m_nodeWallets[i].insert(nw::kBalance, doubleText(earning));
+            total += earning;
+            update();
+        }
+        const QString address = nw::textOf(m_nodeWallets[i], nw::kWalletAddress);
+        const QString brv = co_await updateWalletBalance(Coins::BRV, address);
+        if (!alive || !isCurrentList(epoch))
+            co_return;
+        m_nodeWallets[i].insert(nw::kBalBrv, brv);
+        const QString brvn = co_await updateWalletBalance(Coins::BRVN, address);
+        if (!alive || !isCurrentList(epoch))
+            co_return;
+        m_nodeWallets[i].insert(nw::kBalBrvn, brvn);
+        update();
+        // Nothing selected: the first entry. Else the selected one again,
+        // which reloads its claim history once per run.
+        if (!m_selectedId || *m_selectedId == id)
+            selectNodeWallet(id);
+    }
+    m_totalUnclaimed = total;
+    update();
+}
+
+QCoro::Task<QString> NodeController::updateWalletBalance(Coins coin, QString address)
+{
+    auto alive = guard();
+    try {
+        if (!m_chain)
+            throw std::runtime_error("no network yet");
+        const QString rpcUrl = m_chain->primaryRPCUrl;
+        std::optional<QString> balance;
+        if (coin == Coins::BRV) {
+            balance = co_await WalletUtil::getCoinBalance(address, rpcUrl);
+        } else if (coin == Coins::BRVN) {
+            const QString contract = InstallSettings::instance().nodeTokenContract();
+            balance = co_await web3_wallet_backend::Token::getTokenBalance(contract, address, rpcUrl, 18);
+        } else {
+            co_return QStringLiteral("0");
+        }
+        if (!alive)
+            co_return QStringLiteral("0");
+        co_return balance.value_or(QStringLiteral("0"));
+    } catch (const std::exception &error) {
+        Log::write(kWalletLogTag + QStringLiteral("Balance Error = ") + errorText(error));
+    }
+    co_return QStringLiteral("0");
+}
+
+QCoro::Task<double> NodeController::getBalance(QString walletId)
+{
+    auto alive = guard();
+    const QString body = walletIdBody(walletId);
+    const Result result = co_await m_api.send(node_api::Request::KeyUnclaimedEarning, QStringList(), body);
+    if (!alive)
+        co_return 0.0;
+    if (!result.status) {
+        Log::write(kNodeLogTag + QStringLiteral("Unclaimed Earning Error == ") + result.message);
+        co_return 0.0;
+    }
+    co_return CUtil::parseDouble(result.data.toVariant());
+}
+
+QCoro::Task<QString> NodeController::getAddress(QString ip)
+{
+    if (m_locations.contains(ip))
+        co_return m_locations.value(ip);
+    // The IP service hears only of IP addresses; anything else is shown as it came.
+    if (!nw::isIpAddress(ip))
+        co_return ip;
+    ApiService *api = Registry::find<ApiService>();
+    if (!api)
+        co_return ip;
+    auto alive = guard();
+    const std::optional<QJsonValue> answer = co_await api->getRequest(AppConst::ipInfoUrl(ip));
+    const QString location = nw::locationOf(answer, ip);
+    if (alive)
+        m_locations.insert(ip, location);
+    co_return location;
+}

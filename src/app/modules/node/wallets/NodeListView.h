@@ -1,0 +1,56 @@
+#pragma once
+// The left pane of the node screen: the Active and Inactive counters, the
+// total unclaimed BRVN, and the node wallets in a list that can be pulled to
+// refresh (its rows are a keyed model by wallet id; a row's widget is made
+// again only when it changed). An empty list shows "Node Not Found".
+#include <QList>
+#include <QWidget>
+
+#include "app/modules/node/wallets/NodeWalletRows.h"
+#include "ui/widgets/KeyedListModel.h"
+
+class NodeController;
+class QLabel;
+class QStackedWidget;
+namespace ui {
+class BrevaneRefreshIndicator;
+class VisibleRowsView;
+} // namespace ui
+
+namespace node_panes {
+
+class NodeListItem;
+
+class NodeListView : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit NodeListView(NodeController *controller, QWidget *parent = nullptr);
+
+    using RowModel = ui::KeyedListModel<node_rows::ListRow, QString>;
+
+    QLabel *activeCount() const { return m_active; }
+    QLabel *inactiveCount() const { return m_inactive; }
+    // The total's text; "" while it shows its placeholder.
+    QString totalText() const;
+    bool showsEmpty() const;
+    const RowModel &rows() const { return *m_model; }
+    QList<NodeListItem *> items() const;
+    ui::BrevaneRefreshIndicator *refresher() const { return m_refresher; }
+    void refresh();
+
+private:
+    NodeListItem *makeItem(int row);
+
+    NodeController *m_controller;
+    QLabel *m_active;
+    QLabel *m_inactive;
+    QStackedWidget *m_totalStack;
+    QLabel *m_total;
+    RowModel *m_model;
+    QStackedWidget *m_listStack;
+    ui::VisibleRowsView *m_list;
+    ui::BrevaneRefreshIndicator *m_refresher;
+};
+
+} // namespace node_panes

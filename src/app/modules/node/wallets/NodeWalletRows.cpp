@@ -1,0 +1,69 @@
+#include "app/modules/node/wallets/NodeWalletRows.h"
+
+#include <exception>
+
+#include "app/modules/node/wallets/NodeWalletRules.h"
+#include "core/decimal/Big.h"
+#include "core/utils/CUtil.h"
+#include "core/utils/Web3Utils.h"
+
+namespace node_rows {
+
+namespace nw = node_wallets;
+using web3_wallet_backend::Utils;
+
+namespace {
+
+QString fixed4(double value)
+{
+    try {
+        return Big(value).toStringAsFixed(4);
+    } catch (const std::exception &) {
+        return Big::zero().toStringAsFixed(4);
+    }
+}
+
+} // namespace
+
+ListRow listRow(const QVariantMap &entry, qint64 nowMillis)
+{
+    ListRow row;
+    row.walletId = nw::textOf(entry, nw::kWalletId);
+    row.bought = nw::isBought(entry);
+    row.expired = nw::isExpired(entry, nowMillis);
+    row.dotGreen = nw::isRunning(entry) && !row.expired;
+    row.name = nw::textOf(entry, nw::kNodeName);
+    if (nw::has(entry, nw::kLocation))
+        row.location = nw::textOf(entry, nw::kLocation);
+    row.keyShort = Utils::shortForm(nw::textOf(entry, nw::kNodeKey), 8);
+    if (nw::has(entry, nw::kBalance))
+        row.reward = fixed4(CUtil::parseDouble(QVariant(nw::textOf(entry, nw::kBalance)))) + QStringLiteral(" BRVN");
+    row.addressShort = Utils::shortForm(nw::textOf(entry, nw::kWalletAddress), 8);
+    return row;
+}
+
+WalletPane walletPane(const QVariantMap &entry, qint64 nowMillis)
+{
+    WalletPane pane;
+    pane.walletId = nw::textOf(entry, nw::kWalletId);
+    pane.brv = nw::fixed4(entry, nw::kBalBrv);
+    pane.brvn = nw::fixed4(entry, nw::kBalBrvn);
+    pane.address = nw::addressOf(entry);
+    pane.addressShort = Utils::shortForm(nw::textOf(entry, nw::kWalletAddress));
+    pane.bought = nw::isBought(entry);
+    pane.running = nw::isRunning(entry);
+    pane.name = nw::textOf(entry, nw::kNodeName);
+    pane.claimValue = nw::has(entry, nw::kBalance) ? nw::textOf(entry, nw::kBalance) : QStringLiteral("0");
+    pane.claimEnabled = nw::canClaim(entry);
+    pane.renewKey = pane.bought && nw::isExpired(entry, nowMillis);
+    return pane;
+}
+
+std::optional<QString> totalText(std::optional<double> total)
+{
+    if (!total)
+        return std::nullopt;
+    return CUtil::getFixedValue(fixed4(*total));
+}
+
+} // namespace node_rows

@@ -1,0 +1,54 @@
+#pragma once
+// What the node wallet panes show of an entry, worked out without widgets:
+// a row of the left pane's list and the middle pane of the selected wallet.
+#include <QString>
+#include <QVariantMap>
+
+#include <optional>
+
+namespace node_rows {
+
+struct ListRow
+{
+    QString walletId;
+    bool bought = false;
+    // Bought rows: the dot is green while the node runs and its key has not expired.
+    bool dotGreen = false;
+    QString name;
+    QString location;              // "" when not known yet
+    QString keyShort;              // the node key, shortened
+    std::optional<QString> reward; // "12.5000 BRVN"; none until fetched
+    bool expired = false;
+    // Rows without a key: the node wallet's address, shortened.
+    QString addressShort;
+
+    bool operator==(const ListRow &) const = default;
+};
+
+[[nodiscard]] ListRow listRow(const QVariantMap &entry, qint64 nowMillis);
+
+struct WalletPane
+{
+    QString walletId;
+    QString brv;  // 4 decimals
+    QString brvn; // 4 decimals
+    // The address as the QR code and the copy chip take it; none when the
+    // service sent no valid address.
+    std::optional<QString> address;
+    QString addressShort;
+    bool bought = false;
+    bool running = false; // the status dot (expiry plays no part here)
+    QString name;
+    QString claimValue; // "balance" as stored, "0" until fetched
+    bool claimEnabled = false;
+    bool renewKey = false; // bought and expired
+
+    bool operator==(const WalletPane &) const = default;
+};
+
+[[nodiscard]] WalletPane walletPane(const QVariantMap &entry, qint64 nowMillis);
+
+// The left pane's total: none until the first sum, else 4 decimals.
+[[nodiscard]] std::optional<QString> totalText(std::optional<double> total);
+
+} // namespace node_rows
