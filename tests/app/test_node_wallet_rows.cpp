@@ -13,6 +13,8 @@
 #include "core/utils/Web3Utils.h"
 #include "support/QStringPrinting.h"
 
+namespace test_node_wallet_rows {
+
 namespace nw = node_wallets;
 
 namespace {
@@ -201,3 +203,5 @@ TEST(NodeInfoRows, RunningOnlyForOneAndAnExpiryThatIsNoNumberIsTheEpoch)
     EXPECT_EQ(rows.expiry, web3_wallet_backend::Utils::parseTimestamp(QDateTime::fromSecsSinceEpoch(0),
                                                                       QStringLiteral("dd/MM/yyyy hh:mm a")));
 }
+
+} // namespace test_node_wallet_rows
