@@ -1,6 +1,6 @@
 #pragma once
 // The NFT screen on the local network profile: the profile's wallet (account
-// 0, which owns tokens #1, #2 and #4 and has #2 listed) in the store, the
+// 0, which owns tokens #1, #2 and #4, the member NFTs #5 to #7, and has #2 listed) in the store, the
 // controller's waits shortened, and the own chain put back as it was after
 // each test, so tests that move tokens leave the profile's state alone.
 #include <QJsonArray>

@@ -24,25 +24,25 @@ class NftControllerTest : public app_test::NftTest
 TEST_F(NftControllerTest, ListsFollowTransfersListingsCancelsAndPurchases)
 {
     ASSERT_NE(openNft(storeWallet()), nullptr);
-    ASSERT_TRUE(listsAre({"1", "2", "4"}, {"2"}, {"3"})) << "the profile's tokens";
+    ASSERT_TRUE(listsAre({"1", "2", "4", "5", "6", "7"}, {"2"}, {"3"})) << "the profile's tokens";
     const testing_support::LocalNft &chainNft = net.nft();
 
     // Sent away and received again: listed once, at the end.
     chainNft.transfer(0, net.address(kSpare), 1);
-    ASSERT_TRUE(listsAre({"2", "4"}, {"2"}, {"3"}));
+    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7"}, {"2"}, {"3"}));
     chainNft.transfer(kSpare, wallet(), 1);
-    ASSERT_TRUE(listsAre({"2", "4", "1"}, {"2"}, {"3"}));
+    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7", "1"}, {"2"}, {"3"}));
 
     // The wallet lists #1: For Sell only, never Store.
     const BigInt listing = chainNft.list(0, 1, kCoin);
-    ASSERT_TRUE(listsAre({"2", "4", "1"}, {"2", "1"}, {"3"}));
+    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7", "1"}, {"2", "1"}, {"3"}));
 
     // #2 cancelled and listed again at another price: after the next load,
     // once, with the new listing.
     chainNft.cancel(0, 1);
     const BigInt relisted = chainNft.list(0, 2, kCoin * 4);
     nft()->setCurrentTab(1);
-    ASSERT_TRUE(listsAre({"2", "4", "1"}, {"1", "2"}, {"3"}));
+    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7", "1"}, {"1", "2"}, {"3"}));
     ASSERT_TRUE(nft()->list(NftController::ForSell).listing("2"));
     EXPECT_EQ(nft()->list(NftController::ForSell).listing("2")->id, relisted);
     EXPECT_EQ(nft()->list(NftController::ForSell).listing("2")->price, kCoin * 4);
@@ -50,14 +50,16 @@ TEST_F(NftControllerTest, ListsFollowTransfersListingsCancelsAndPurchases)
     // Another account buys #1: it leaves Owned at once, and For Sell at the
     // next load, which finds the listing inactive.
     chainNft.buy(kOther, listing, kCoin);
-    ASSERT_TRUE(listsAre({"2", "4"}, {"1", "2"}, {"3"}));
+    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7"}, {"1", "2"}, {"3"}));
     nft()->setCurrentTab(2);
-    ASSERT_TRUE(listsAre({"2", "4"}, {"2"}, {"3"}));
+    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7"}, {"2"}, {"3"}));
     EXPECT_EQ(nft()->currentTab(), 2);
 }
 
 TEST_F(NftControllerTest, PriceAndStockAreReadAtOnceAndAgainAfterABlank)
 {
+    // Other tests on the shared profile mint too: the stock is set here.
+    net.nft().setStock(96);
     ASSERT_NE(openNft(storeWallet()), nullptr);
     ASSERT_TRUE(spinUntil([&] { return nft()->mintPrice() == 2 && nft()->nftStock() == 96; }));
     EXPECT_TRUE(nft()->canMint());
@@ -154,7 +156,7 @@ TEST_F(NftControllerTest, BalancesFollowTheirRowsAndNoNodeTokenRowMeansZero)
 TEST_F(NftControllerTest, LeavingTheScreenEndsItsSubscriptionsAndClosesTheSocket)
 {
     ASSERT_NE(openNft(storeWallet()), nullptr);
-    ASSERT_TRUE(listsAre({"1", "2", "4"}, {"2"}, {"3"}));
+    ASSERT_TRUE(listsAre({"1", "2", "4", "5", "6", "7"}, {"2"}, {"3"}));
     ASSERT_TRUE(nft()->client() && nft()->client()->socket());
     const QPointer<eth::RpcSocket> socket = nft()->client()->socket();
     ASSERT_TRUE(spinUntil([&] { return socket->subscriptionCount() == 3; })) << "one socket for the three lists";

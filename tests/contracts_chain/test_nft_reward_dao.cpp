@@ -152,7 +152,7 @@ TEST_F(NftRewardDaoChain, LevelAndMintTimeAreDecimalTextsAndAnUnreadableOneIsNot
     const NftDaoService empty(clientOf(chain), BigInt(9898));
     EXPECT_EQ(runTask(empty.getNftLevel(id)), std::nullopt);
     EXPECT_EQ(runTask(empty.nftMintTime(id)), std::nullopt);
-    EXPECT_TRUE(log.contains(QStringLiteral("NFT :: nftLevel Error == ")));
+    EXPECT_TRUE(log.contains(QStringLiteral("NFT :: Level Error == ")));
 }
 
 TEST_F(NftRewardDaoChain, AMalformedTokenIdOrNoContractGivesEachFailureValue)

@@ -49,12 +49,22 @@ const WriteMarket &writeMarket()
     return m;
 }
 
-// The clock the service is given: ahead of the chain's, so the deadline holds.
-const qint64 kNow = QDateTime::currentSecsSinceEpoch() + 1000;
+// The clock the service is given: ahead of the chain's own, which other
+// tests on the shared chain may have moved forward, so the deadline holds.
+qint64 serviceNow(const Ganache &chain)
+{
+    const QJsonObject latest = chain.rpc("eth_getBlockByNumber", {"latest", false}).toObject();
+    return qint64(eth::fromQuantity(latest.value("timestamp").toString())) + 1000;
+}
+
+SwapService service(const Ganache &chain, qint64 now)
+{
+    return SwapService(clientOf(chain), chain.chainId(), [now] { return now; });
+}
 
 SwapService service(const Ganache &chain)
 {
-    return SwapService(clientOf(chain), chain.chainId(), [] { return kNow; });
+    return service(chain, serviceNow(chain));
 }
 
 // What the account paid for gas in a mined transaction.
@@ -105,7 +115,8 @@ TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
     const Ganache &chain = Ganache::shared();
     const WriteMarket &m = writeMarket();
     SettingFor router("routerContract", m.uni.router);
-    const SwapService swap = service(chain);
+    const qint64 now = serviceNow(chain);
+    const SwapService swap = service(chain, now);
     const QString trader = chain.address(kTrader);
     const QString key = chain.privateKey(kTrader);
     const QString weth = m.uni.weth;
@@ -164,7 +175,7 @@ TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
             expected = {first, second};
         else
             expected = {second, first};
-        for (ethabi::Value v : ethabi::Value::List{ethabi::Value::List{from, to}, trader, BigInt(kNow + 300)})
+        for (ethabi::Value v : ethabi::Value::List{ethabi::Value::List{from, to}, trader, BigInt(now + 300)})
             expected.push_back(std::move(v));
         EXPECT_EQ(args, expected);
     }

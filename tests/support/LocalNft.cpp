@@ -22,7 +22,7 @@ ethabi::ContractAbi abiOf(const QString &name)
     return ethabi::ContractAbi::fromJson(contractArtifact(name).abi);
 }
 
-// A simple picture per animal: a coloured disc with its initial.
+// A simple picture per animal: a coloured disc with a white spot.
 QByteArray picture(const QString &name, QColor colour)
 {
     QImage image(160, 160, QImage::Format_ARGB32);
@@ -32,12 +32,10 @@ QByteArray picture(const QString &name, QColor colour)
     p.setBrush(colour);
     p.setPen(Qt::NoPen);
     p.drawEllipse(QRect(20, 20, 120, 120));
-    QFont font = p.font();
-    font.setPixelSize(64);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::white);
-    p.drawText(image.rect(), Qt::AlignCenter, name.left(1).toUpper());
+    // No text: the profile also runs in a process without a GUI (devnet),
+    // where fonts cannot be used.
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRect(60 + name.size() % 3 * 10, 60, 40, 40));
     p.end();
     QByteArray png;
     QBuffer buffer(&png);
