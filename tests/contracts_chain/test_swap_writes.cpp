@@ -7,6 +7,7 @@
 
 #include "ChainFixtures.h"
 #include "core/contracts/Erc20.h"
+#include "core/crypto/Digest.h"
 #include "core/eth/Units.h"
 #include "core/swap/SwapService.h"
 #include "support/LogCapture.h"
@@ -44,6 +45,16 @@ const WriteMarket &writeMarket()
             const QByteArray transfer = Erc20::abi()->function("transfer").encodeCall({chain.address(kTrader), BigInt(kOneToken * 1000)});
             chain.receipt(chain.sendTransaction(0, token, 0, transfer, 200000));
         }
+        // Start both pools' price accumulators, as any pool in use has them:
+        // a node estimates a swap at the latest block's time, so a pool last
+        // touched in that second leaves the accumulators' first writes (two
+        // fresh storage slots) out of the estimate, more than the headroom
+        // the service adds, and the swap would run out of gas when it is
+        // mined a second later.
+        chain.increaseTime(1);
+        const QByteArray sync = crypto::keccak256(QByteArrayLiteral("sync()")).left(4);
+        for (const QString &token : {out.b, out.uni.weth})
+            chain.receipt(chain.sendTransaction(0, out.uni.pair(chain, out.a, token), 0, sync, 200000));
         return out;
     }();
     return m;
