@@ -7,10 +7,10 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "DatabaseDigest.h"
 #include "store/TrxCompanions.h"
 #include "store/sync/HistoryItems.h"
 #include "support/StoreBench.h"
-#include "DatabaseDigest.h"
 
 namespace {
 

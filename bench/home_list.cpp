@@ -176,8 +176,8 @@ void BM_HomeList(benchmark::State &state)
         // The same list again from the store, on the screen as it is: the
         // list is emptied, then shown anew.
         int resets = 0;
-        const QMetaObject::Connection counting = QObject::connect(
-            &view->transactionView()->rows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+        const QMetaObject::Connection counting = QObject::connect(&view->transactionView()->rows(),
+                                                                  &QAbstractItemModel::modelReset, [&resets] { ++resets; });
         beat.start();
         clock.restart();
         home->onSelectWallet(home->wallets().first(), 0);

@@ -35,15 +35,11 @@ struct WatchedStore
     QTemporaryDir dir;
     std::unique_ptr<DBController> controller = bench::openedStore(dir.path());
     int deliveries = 0;
-    OffThreadHandle<CoinTrx> watch = controller->coinTrxStream(kAsset, bench::kWallet, [this](const auto &) {
-        ++deliveries;
-    });
+    OffThreadHandle<CoinTrx> watch = controller->coinTrxStream(kAsset, bench::kWallet,
+                                                               [this](const auto &) { ++deliveries; });
 
     WatchedStore() { settleFor(5); }
-    void import(const QJsonArray &items)
-    {
-        bench::importCoinItems(*controller, items, kAsset);
-    }
+    void import(const QJsonArray &items) { bench::importCoinItems(*controller, items, kAsset); }
 };
 
 void BM_StallWhileImportingNewItems(benchmark::State &state)

@@ -82,9 +82,8 @@ BENCHMARK(BM_DeriveAndEncryptBoth)->Unit(benchmark::kMillisecond)->UseRealTime()
 void pbkdf2(const QByteArray &password, const QByteArray &salt, int rounds, const EVP_MD *md, int length)
 {
     unsigned char out[64];
-    PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()),
-                      reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()), rounds, md, length,
-                      out);
+    PKCS5_PBKDF2_HMAC(password.constData(), int(password.size()), reinterpret_cast<const unsigned char *>(salt.constData()),
+                      int(salt.size()), rounds, md, length, out);
     benchmark::DoNotOptimize(out);
 }
 

@@ -57,7 +57,8 @@ void quitOnSignals(QCoreApplication &app)
         g_stopAsked = true;
         QCoreApplication::exit(0);
     });
-    struct sigaction action{};
+    struct sigaction action
+    {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     for (int sig : {SIGINT, SIGTERM, SIGHUP})

@@ -35,9 +35,8 @@ void LoopbackServer::run()
 {
     QHttpServer server;
     const QByteArray body = m_body;
-    server.route(QStringLiteral("/answer"), [body] {
-        return QHttpServerResponse(QByteArrayLiteral("application/json"), body);
-    });
+    server.route(QStringLiteral("/answer"),
+                 [body] { return QHttpServerResponse(QByteArrayLiteral("application/json"), body); });
     const quint16 port = server.listen(QHostAddress::LocalHost, 0);
     m_listening.set_value(port);
     if (port != 0)

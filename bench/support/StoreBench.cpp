@@ -48,16 +48,16 @@ QJsonArray explorerItems(const QByteArray &body)
 
 std::unique_ptr<DBController> openedStore(const QString &folder)
 {
-    auto controller = std::make_unique<DBController>(std::make_unique<Database>(folder + QStringLiteral("/")
-                                                                                + Database::fileName()));
+    auto controller = std::make_unique<DBController>(
+        std::make_unique<Database>(folder + QStringLiteral("/") + Database::fileName()));
     finish(controller->getAllChain());
     return controller;
 }
 
 void importCoinItems(DBController &controller, const QJsonArray &items, const QString &assetId)
 {
-    history::Fetched<CoinTrxCompanion> fetched =
-        finish(history::readElements<CoinTrxCompanion>(items, history::ownCoinItem, assetId));
+    history::Fetched<CoinTrxCompanion> fetched = finish(
+        history::readElements<CoinTrxCompanion>(items, history::ownCoinItem, assetId));
     if (!fetched.rows.isEmpty())
         (void)finish(controller.importCompanions(std::move(fetched.rows))); // the counts are not what is measured
 }

@@ -203,14 +203,14 @@ WatchHandle<std::optional<Balance>> DBController::getFilterSingleBal(QString wal
                                                       assetTypeCode(isToken), std::move(listener));
 }
 
-WatchHandle<QList<GetWalletBalanceResult>> DBController::getBalancesStream(
-    Watch<QList<GetWalletBalanceResult>>::Listener listener)
+WatchHandle<QList<GetWalletBalanceResult>>
+DBController::getBalancesStream(Watch<QList<GetWalletBalanceResult>>::Listener listener)
 {
     return m_database->getBalancesStream(std::move(listener));
 }
 
-WatchHandle<QList<GetWalletBalanceByChinIdResult>> DBController::getBalanceByChain(
-    Chain chain, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener)
+WatchHandle<QList<GetWalletBalanceByChinIdResult>>
+DBController::getBalanceByChain(Chain chain, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener)
 {
     return m_database->getBalanceByChainId(chain.chainId, std::move(listener));
 }
@@ -223,7 +223,8 @@ QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QS
 {
     const TrxFields trx{hash, fromAddress, toAddress, value, fee, nonce};
     if (isToken)
-        return m_database->insertTokenTrx(trx_companions::of<TokenTrxCompanion>(assetId, trx, status, isNotified, createdAT));
+        return m_database->insertTokenTrx(
+            trx_companions::of<TokenTrxCompanion>(assetId, trx, status, isNotified, createdAT));
     return m_database->insertCoinTrx(trx_companions::of<CoinTrxCompanion>(assetId, trx, status, isNotified, createdAT));
 }
 

@@ -44,7 +44,7 @@ public:
     // Stores the wallet (address lower-cased, the other texts as given) and
     // completes with the new row's id once the insert has committed.
     [[nodiscard]] QCoro::Task<qint64> addNewWallet(QString walletName, QString walletAddress, QString walletMnemonic,
-                                     QString walletPrivateKey, QString walletPublicKey);
+                                                   QString walletPrivateKey, QString walletPublicKey);
     // True when the address MAY be added: no wallets at all, or no wallet with
     // exactly this walletAddress. False when such a wallet exists.
     // Stores every wallet (addresses lower-cased) in one transaction, in list
@@ -82,8 +82,8 @@ public:
     WatchHandle<std::optional<Balance>> getFilterSingleBal(QString walletId, QString assetId, QString chainId, bool isToken,
                                                            Watch<std::optional<Balance>>::Listener listener);
     WatchHandle<QList<GetWalletBalanceResult>> getBalancesStream(Watch<QList<GetWalletBalanceResult>>::Listener listener);
-    WatchHandle<QList<GetWalletBalanceByChinIdResult>> getBalanceByChain(
-        Chain chain, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener);
+    WatchHandle<QList<GetWalletBalanceByChinIdResult>>
+    getBalanceByChain(Chain chain, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener);
 
     // ---- transactions ----
     // hash, fromAddress and toAddress lower-cased; status and isNotified coded;

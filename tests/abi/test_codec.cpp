@@ -43,8 +43,9 @@ TEST(AbiTypes, ParseAndCanonicalForms)
     EXPECT_EQ(Type::parse(QStringLiteral("(uint256,bytes32[3])")).headSize(), 128);
     EXPECT_TRUE(Type::parse(QStringLiteral("(uint256,string)[2]")).isDynamic());
 
-    for (const char *bad : {"uint7", "uint264", "uint0", "bytes0", "bytes33", "fixed128x18", "function",
-                            "uint256[0]", "uint256[", "uint256[1000000000]", "()[1000000000]", "uint256[01]", "(uint256", "address payable", "", "uint08"})
+    for (const char *bad :
+         {"uint7", "uint264", "uint0", "bytes0", "bytes33", "fixed128x18", "function", "uint256[0]", "uint256[",
+          "uint256[1000000000]", "()[1000000000]", "uint256[01]", "(uint256", "address payable", "", "uint08"})
         EXPECT_THROW(Type::parse(QString::fromLatin1(bad)), AbiError) << bad;
 }
 
@@ -62,11 +63,14 @@ TEST(AbiCodec, RoundTripsEveryTypeFamily)
         {"(bytes1,bytes32)", {QByteArray("\x00", 1), QByteArray(32, '\xab')}},
         {"(bytes,bytes,string,string)", {QByteArray(), QByteArray(33, '\x01'), QString(), QStringLiteral("grüße ✓")}},
         {"(uint256[],string[],address[2])",
-         {Value::List{}, Value::List{"a", "", "ccc"}, Value::List{QString::fromLatin1(kHolder), "0x2222222222222222222222222222222222222222"}}},
+         {Value::List{}, Value::List{"a", "", "ccc"},
+          Value::List{QString::fromLatin1(kHolder), "0x2222222222222222222222222222222222222222"}}},
         // A tuple with a dynamic member, and the shape of the probe contract's bundle.
         {"((uint256,address,string))", {Value::List{7, QString::fromLatin1(kHolder), "seven"}}},
         {"(((uint256,address,string),uint32[],bytes3[2]),uint256)",
-         {Value::List{Value::List{1, QString::fromLatin1(kHolder), "one"}, Value::List{4294967295u, 0}, Value::List{QByteArray("abc"), QByteArray("xyz")}}, 9}},
+         {Value::List{Value::List{1, QString::fromLatin1(kHolder), "one"}, Value::List{4294967295u, 0},
+                      Value::List{QByteArray("abc"), QByteArray("xyz")}},
+          9}},
         {"((uint256,string)[],(bool,uint8)[2][])",
          {Value::List{Value::List{1, "x"}, Value::List{2, "yy"}},
           Value::List{Value::List{Value::List{true, 1}, Value::List{false, 2}}}}},
@@ -90,7 +94,8 @@ TEST(AbiCodec, EdgeValuesHaveTheirExactWords)
         {"uint256", kMaxU256, "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"},
         {"uint256", ~U256(0), "ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"},
         // Upper-case hex is accepted; the address decodes lower-case.
-        {"address", "0xABCDEFABCDEFABCDEFABCDEFABCDEFABCDEFABCD", "000000000000000000000000abcdefabcdefabcdefabcdefabcdefabcdefabcd"},
+        {"address", "0xABCDEFABCDEFABCDEFABCDEFABCDEFABCDEFABCD",
+         "000000000000000000000000abcdefabcdefabcdefabcdefabcdefabcdefabcd"},
         {"bytes2", QByteArray("\x12\x34", 2), "1234000000000000000000000000000000000000000000000000000000000000"},
     };
     for (const auto &[type, value, word] : cases) {
@@ -99,7 +104,8 @@ TEST(AbiCodec, EdgeValuesHaveTheirExactWords)
         EXPECT_EQ(hex(encode(types, {value})), QString::fromLatin1(word));
     }
     const Value address = decode({Type::parse(QStringLiteral("address"))},
-                                 bytes("000000000000000000000000abcdefabcdefabcdefabcdefabcdefabcdefabcd")).front();
+                                 bytes("000000000000000000000000abcdefabcdefabcdefabcdefabcdefabcdefabcd"))
+                              .front();
     EXPECT_EQ(address.toString(), QStringLiteral("0xabcdefabcdefabcdefabcdefabcdefabcdefabcd"));
 }
 
@@ -132,16 +138,19 @@ TEST(AbiCodec, RefusesValuesThatDoNotFitTheirType)
         SCOPED_TRACE(type);
         const QString message = errorOf([&] { encode({Type::parse(QString::fromLatin1(type))}, {value}); });
         EXPECT_TRUE(message.contains(QString::fromLatin1(expected))) << message.toStdString();
-        EXPECT_TRUE(message.startsWith(QStringLiteral("value 1 (%1)").arg(Type::parse(QString::fromLatin1(type)).canonical())))
+        EXPECT_TRUE(
+            message.startsWith(QStringLiteral("value 1 (%1)").arg(Type::parse(QString::fromLatin1(type)).canonical())))
             << message.toStdString();
     }
 
     // The message points at the nested item.
     const QString nested = errorOf([] {
-        encode(typesOf("(uint256,(address,uint8)[])"), {1, Value::List{Value::List{QString::fromLatin1(kHolder), 1}, Value::List{QString::fromLatin1(kHolder), 300}}});
+        encode(typesOf("(uint256,(address,uint8)[])"), {1, Value::List{Value::List{QString::fromLatin1(kHolder), 1},
+                                                                       Value::List{QString::fromLatin1(kHolder), 300}}});
     });
     EXPECT_TRUE(nested.startsWith(QStringLiteral("value 2[1].1 (uint8)"))) << nested.toStdString();
-    EXPECT_TRUE(errorOf([] { encode(typesOf("(uint256,bool)"), {1}); }).contains(QStringLiteral("expected 2 values, got 1")));
+    EXPECT_TRUE(
+        errorOf([] { encode(typesOf("(uint256,bool)"), {1}); }).contains(QStringLiteral("expected 2 values, got 1")));
 }
 
 TEST(AbiCodec, RefusesTruncatedAndMalformedData)
@@ -155,16 +164,21 @@ TEST(AbiCodec, RefusesTruncatedAndMalformedData)
         {"(address)", bytes("0000000000000000000000010000000000000000000000000000000000000001"), "non-zero high bytes"},
         {"(uint8)", bytes("0000000000000000000000000000000000000000000000000000000000000100"), "does not fit in 8 bits"},
         {"(int8)", bytes("0000000000000000000000000000000000000000000000000000000000000080"), "out of range"},
-        {"(bytes3)", bytes("6162636400000000000000000000000000000000000000000000000000000000"), "non-zero bytes after the value"},
+        {"(bytes3)", bytes("6162636400000000000000000000000000000000000000000000000000000000"),
+         "non-zero bytes after the value"},
         // Offset past the end, and an offset so large it cannot be a position.
-        {"(string)", bytes("0000000000000000000000000000000000000000000000000000000000000040"), "offset 64 exceeds the data"},
+        {"(string)", bytes("0000000000000000000000000000000000000000000000000000000000000040"),
+         "offset 64 exceeds the data"},
         {"(string)", bytes("ffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffe0"), "exceeds the data"},
         // Length larger than the bytes that follow.
-        {"(bytes)", word20 + bytes("0000000000000000000000000000000000000000000000000000000000000021") + QByteArray(32, 'a'), "data too short"},
+        {"(bytes)", word20 + bytes("0000000000000000000000000000000000000000000000000000000000000021") + QByteArray(32, 'a'),
+         "data too short"},
         // A forged array length: refused before any item is read.
-        {"(uint256[])", word20 + bytes("0000000000000000000000000000000000000000000000000000000000000064") + QByteArray(64, '\0'),
+        {"(uint256[])",
+         word20 + bytes("0000000000000000000000000000000000000000000000000000000000000064") + QByteArray(64, '\0'),
          "array length 100 exceeds the data"},
-        {"(uint256[])", word20 + bytes("0000000000000000000000000000000000000000000000010000000000000000"), "exceeds the data"},
+        {"(uint256[])", word20 + bytes("0000000000000000000000000000000000000000000000010000000000000000"),
+         "exceeds the data"},
         {"(uint256[2])", word1 + QByteArray(16, '\0'), "data too short"},
         {"(string)", QByteArray(), "data too short"},
     };
@@ -182,5 +196,6 @@ TEST(AbiCodec, ValueAccessorsRefuseTheWrongKind)
     EXPECT_THROW(n.toString(), AbiError);
     EXPECT_THROW(Value("x").toBytes(), AbiError);
     EXPECT_THROW(Value(true).toList(), AbiError);
-    EXPECT_EQ(Value(Value::List{1, "a", QByteArray("\x01", 1), false}).debugText(), QStringLiteral("[1, \"a\", 0x01, false]"));
+    EXPECT_EQ(Value(Value::List{1, "a", QByteArray("\x01", 1), false}).debugText(),
+              QStringLiteral("[1, \"a\", 0x01, false]"));
 }

@@ -54,7 +54,9 @@ TEST(ContractAbi, FindsEntriesByNameOrSignatureNeverByPosition)
 
     // The overloaded name needs its signature; spaces and aliases are fine.
     EXPECT_TRUE(abi.hasFunction(QStringLiteral("pay")));
-    EXPECT_TRUE(errorOf([&] { abi.function(QStringLiteral("pay")); }).contains(QStringLiteral("overloaded; choose one of pay(uint256), pay(address)")));
+    EXPECT_TRUE(errorOf([&] {
+                    abi.function(QStringLiteral("pay"));
+                }).contains(QStringLiteral("overloaded; choose one of pay(uint256), pay(address)")));
     EXPECT_EQ(abi.function(QStringLiteral("pay( uint )")).inputs.front().type.canonical(), QStringLiteral("uint256"));
     EXPECT_EQ(abi.function(QStringLiteral("pay(address)")).stateMutability, QStringLiteral("payable"));
 
@@ -65,7 +67,8 @@ TEST(ContractAbi, FindsEntriesByNameOrSignatureNeverByPosition)
     EXPECT_FALSE(abi.hasFunction(QStringLiteral("missing")));
     EXPECT_FALSE(abi.hasFunction(QStringLiteral("pay(uint8)")));
     EXPECT_FALSE(abi.hasFunction(QStringLiteral("pay(")));
-    EXPECT_TRUE(errorOf([&] { abi.function(QStringLiteral("missing")); }).contains(QStringLiteral("no function \"missing\"")));
+    EXPECT_TRUE(
+        errorOf([&] { abi.function(QStringLiteral("missing")); }).contains(QStringLiteral("no function \"missing\"")));
     EXPECT_THROW(abi.event(QStringLiteral("Approval")), AbiError);
 }
 
@@ -97,17 +100,20 @@ TEST(ContractAbi, CallsAndAnswersGoThroughTheChosenFunction)
     const QByteArray call = put.encodeCall(args);
     EXPECT_EQ(call.left(4), put.selector());
     EXPECT_EQ(put.decodeCall(call), args);
-    EXPECT_TRUE(errorOf([&] { put.decodeCall(abi.function(QStringLiteral("total")).selector() + call.mid(4)); })
-                    .contains(QStringLiteral("does not match")));
+    EXPECT_TRUE(errorOf([&] {
+                    put.decodeCall(abi.function(QStringLiteral("total")).selector() + call.mid(4));
+                }).contains(QStringLiteral("does not match")));
     EXPECT_TRUE(errorOf([&] { put.encodeCall({1}); }).startsWith(QStringLiteral("put((uint256,string[]),(bool)[2][]): ")));
 
     const Function &total = abi.function(QStringLiteral("total"));
-    EXPECT_EQ(total.decodeOutput(bytes("00000000000000000000000000000000000000000000000000000000000003e8")), Value::List{1000});
+    EXPECT_EQ(total.decodeOutput(bytes("00000000000000000000000000000000000000000000000000000000000003e8")),
+              Value::List{1000});
     // An address without code answers "0x": a clear refusal, not a zero.
     EXPECT_TRUE(errorOf([&] { total.decodeOutput(QByteArray()); }).contains(QStringLiteral("empty answer")));
 
     // Constructor arguments are encoded without a selector.
-    EXPECT_EQ(hex(abi.constructor()->encodeArguments({1})), QStringLiteral("0000000000000000000000000000000000000000000000000000000000000001"));
+    EXPECT_EQ(hex(abi.constructor()->encodeArguments({1})),
+              QStringLiteral("0000000000000000000000000000000000000000000000000000000000000001"));
 
     // Revert data of a custom error.
     const ErrorDef &refused = abi.error(QStringLiteral("Refused"));
@@ -126,7 +132,8 @@ TEST(ContractAbi, DecodesEventLogs)
         "topics": ["0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef",
                    "0x0000000000000000000000009858effd232b4033e47d90003d41ec34ecaeda94",
                    "0x0000000000000000000000001111111111111111111111111111111111111111"],
-        "data": "0x0000000000000000000000000000000000000000000000000de0b6b3a7640000"})").object();
+        "data": "0x0000000000000000000000000000000000000000000000000de0b6b3a7640000"})")
+                                 .object();
     const Log log = Log::fromJson(json);
     EXPECT_EQ(transfer.decodeLog(log), (Value::List{kFrom, kTo, BigInt("1000000000000000000")}));
 

@@ -21,21 +21,11 @@ TEST(ContractArtifacts, EveryContractIsCompiledWithCode)
 {
     // Sorted by name, as contractNames() lists them.
     const QStringList expected = {
-        QStringLiteral("ClosedToken"),
-        QStringLiteral("CodecProbe"),
-        QStringLiteral("MemberNft"),
-        QStringLiteral("MembershipNft"),
-        QStringLiteral("NamelessToken"),
-        QStringLiteral("NativeStaking"),
-        QStringLiteral("NftMarketplace"),
-        QStringLiteral("NftRewardDao"),
-        QStringLiteral("NodeKeys"),
-        QStringLiteral("Reverter"),
-        QStringLiteral("SixDecimalToken"),
-        QStringLiteral("StakeProgram"),
-        QStringLiteral("TestBridge"),
-        QStringLiteral("TestErc20Handler"),
-        QStringLiteral("TestToken"),
+        QStringLiteral("ClosedToken"),    QStringLiteral("CodecProbe"),       QStringLiteral("MemberNft"),
+        QStringLiteral("MembershipNft"),  QStringLiteral("NamelessToken"),    QStringLiteral("NativeStaking"),
+        QStringLiteral("NftMarketplace"), QStringLiteral("NftRewardDao"),     QStringLiteral("NodeKeys"),
+        QStringLiteral("Reverter"),       QStringLiteral("SixDecimalToken"),  QStringLiteral("StakeProgram"),
+        QStringLiteral("TestBridge"),     QStringLiteral("TestErc20Handler"), QStringLiteral("TestToken"),
         QStringLiteral("WrappedCoin"),
     };
     EXPECT_EQ(contractNames(), expected);
@@ -49,7 +39,8 @@ TEST(ContractArtifacts, EveryContractIsCompiledWithCode)
 
 TEST(ContractArtifacts, TokensHaveTheErc20Shape)
 {
-    const ContractAbi erc20 = ContractAbi::fromFile(QStringLiteral(":/packages/web3_wallet_backend/assets/abis/erc20.abi.json"));
+    const ContractAbi erc20 = ContractAbi::fromFile(
+        QStringLiteral(":/packages/web3_wallet_backend/assets/abis/erc20.abi.json"));
     for (const char *name : {"TestToken", "SixDecimalToken", "WrappedCoin"}) {
         SCOPED_TRACE(name);
         const ContractAbi token = abiOf(name);

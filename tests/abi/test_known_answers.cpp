@@ -36,13 +36,19 @@ struct Example
 TEST(AbiKnownAnswers, CallDataMatchesThePublishedEncodings)
 {
     const std::vector<Example> examples = {
-        {"baz(uint32,bool)", "cdcd77c0", {69, true},
+        {"baz(uint32,bool)",
+         "cdcd77c0",
+         {69, true},
          "0000000000000000000000000000000000000000000000000000000000000045"
          "0000000000000000000000000000000000000000000000000000000000000001"},
-        {"bar(bytes3[2])", "fce353f6", {Value::List{QByteArray("abc"), QByteArray("def")}},
+        {"bar(bytes3[2])",
+         "fce353f6",
+         {Value::List{QByteArray("abc"), QByteArray("def")}},
          "6162630000000000000000000000000000000000000000000000000000000000"
          "6465660000000000000000000000000000000000000000000000000000000000"},
-        {"sam(bytes,bool,uint256[])", "a5643bf2", {QByteArray("dave"), true, Value::List{1, 2, 3}},
+        {"sam(bytes,bool,uint256[])",
+         "a5643bf2",
+         {QByteArray("dave"), true, Value::List{1, 2, 3}},
          "0000000000000000000000000000000000000000000000000000000000000060"
          "0000000000000000000000000000000000000000000000000000000000000001"
          "00000000000000000000000000000000000000000000000000000000000000a0"
@@ -52,7 +58,8 @@ TEST(AbiKnownAnswers, CallDataMatchesThePublishedEncodings)
          "0000000000000000000000000000000000000000000000000000000000000001"
          "0000000000000000000000000000000000000000000000000000000000000002"
          "0000000000000000000000000000000000000000000000000000000000000003"},
-        {"f(uint256,uint32[],bytes10,bytes)", "8be65246",
+        {"f(uint256,uint32[],bytes10,bytes)",
+         "8be65246",
          {0x123, Value::List{0x456, 0x789}, QByteArray("1234567890"), QByteArray("Hello, world!")},
          "0000000000000000000000000000000000000000000000000000000000000123"
          "0000000000000000000000000000000000000000000000000000000000000080"
@@ -63,7 +70,8 @@ TEST(AbiKnownAnswers, CallDataMatchesThePublishedEncodings)
          "0000000000000000000000000000000000000000000000000000000000000789"
          "000000000000000000000000000000000000000000000000000000000000000d"
          "48656c6c6f2c20776f726c642100000000000000000000000000000000000000"},
-        {"g(uint256[][],string[])", "2289b18c",
+        {"g(uint256[][],string[])",
+         "2289b18c",
          {Value::List{Value::List{1, 2}, Value::List{3}}, Value::List{"one", "two", "three"}},
          "0000000000000000000000000000000000000000000000000000000000000040"
          "0000000000000000000000000000000000000000000000000000000000000140"
@@ -100,11 +108,12 @@ TEST(AbiKnownAnswers, CallDataMatchesThePublishedEncodings)
 
 TEST(AbiKnownAnswers, StandardTokenIdentifiers)
 {
-    const ContractAbi erc20 = ContractAbi::fromFile(QStringLiteral(":/packages/web3_wallet_backend/assets/abis/erc20.abi.json"));
+    const ContractAbi erc20 = ContractAbi::fromFile(
+        QStringLiteral(":/packages/web3_wallet_backend/assets/abis/erc20.abi.json"));
     const std::vector<std::pair<const char *, const char *>> selectors = {
-        {"transfer", "a9059cbb"},    {"balanceOf", "70a08231"}, {"name", "06fdde03"},
-        {"symbol", "95d89b41"},      {"decimals", "313ce567"},  {"totalSupply", "18160ddd"},
-        {"approve", "095ea7b3"},     {"allowance", "dd62ed3e"}, {"transferFrom", "23b872dd"},
+        {"transfer", "a9059cbb"}, {"balanceOf", "70a08231"}, {"name", "06fdde03"},
+        {"symbol", "95d89b41"},   {"decimals", "313ce567"},  {"totalSupply", "18160ddd"},
+        {"approve", "095ea7b3"},  {"allowance", "dd62ed3e"}, {"transferFrom", "23b872dd"},
     };
     for (const auto &[name, selector] : selectors)
         EXPECT_EQ(hex(erc20.function(QString::fromLatin1(name)).selector()), QString::fromLatin1(selector)) << name;
@@ -118,12 +127,18 @@ TEST(AbiKnownAnswers, StandardTokenIdentifiers)
 
 TEST(AbiKnownAnswers, TokenAssetDeclaresTheStandardShapes)
 {
-    const ContractAbi erc20 = ContractAbi::fromFile(QStringLiteral(":/packages/web3_wallet_backend/assets/abis/erc20.abi.json"));
+    const ContractAbi erc20 = ContractAbi::fromFile(
+        QStringLiteral(":/packages/web3_wallet_backend/assets/abis/erc20.abi.json"));
     const std::vector<std::pair<const char *, const char *>> shapes = {
-        {"balanceOf(address)", "(uint256)"}, {"name()", "(string)"},  {"symbol()", "(string)"},
-        {"decimals()", "(uint8)"},           {"transfer(address,uint256)", "(bool)"},
-        {"totalSupply()", "(uint256)"},      {"allowance(address,address)", "(uint256)"},
-        {"approve(address,uint256)", "(bool)"}, {"transferFrom(address,address,uint256)", "(bool)"},
+        {"balanceOf(address)", "(uint256)"},
+        {"name()", "(string)"},
+        {"symbol()", "(string)"},
+        {"decimals()", "(uint8)"},
+        {"transfer(address,uint256)", "(bool)"},
+        {"totalSupply()", "(uint256)"},
+        {"allowance(address,address)", "(uint256)"},
+        {"approve(address,uint256)", "(bool)"},
+        {"transferFrom(address,address,uint256)", "(bool)"},
     };
     for (const auto &[signature, outputs] : shapes) {
         SCOPED_TRACE(signature);

@@ -35,7 +35,8 @@ TEST_F(AppConstTest, BuildsExactUrlsForValidValues)
         {AppConst::getCoinTransaction(kAddr),
          "https://ex.test/api/v2/addresses/" + kAddr + "/transactions?filter=to%20%7C%20from"},
         {AppConst::getTokenTransaction(kAddr, kToken),
-         "https://ex.test/api/v2/addresses/" + kAddr + "/token-transfers?type=ERC-20&filter=to%20%7C%20from&token=" + kToken},
+         "https://ex.test/api/v2/addresses/" + kAddr
+             + "/token-transfers?type=ERC-20&filter=to%20%7C%20from&token=" + kToken},
         {AppConst::getTrxDetail(kHash), "https://ex.test/api/v2/transactions/" + kHash},
         {AppConst::getMATICTrx(kAddr),
          "https://poly.test/api?module=account&action=txlist&address=" + kAddr
@@ -58,18 +59,24 @@ TEST_F(AppConstTest, BuildsExactUrlsForValidValues)
 
 TEST_F(AppConstTest, EncodesFreeTextAndTheApiKey)
 {
-    EXPECT_EQ(AppConst::getClaim(QStringLiteral("2"), QStringLiteral("a b&page=9/é#x")),
-              QStringLiteral("https://maker.test/api/v1/reports/payments?page=2&items_per_page=10&search=a%20b%26page%3D9%2F%C3%A9%23x"));
+    EXPECT_EQ(
+        AppConst::getClaim(QStringLiteral("2"), QStringLiteral("a b&page=9/é#x")),
+        QStringLiteral(
+            "https://maker.test/api/v1/reports/payments?page=2&items_per_page=10&search=a%20b%26page%3D9%2F%C3%A9%23x"));
     InstallSettings::instance().setValue(QStringLiteral("polygonExplorerApiKey"), QStringLiteral("K&sort=asc"));
     EXPECT_TRUE(AppConst::getMATICTrx(kAddr).endsWith(QStringLiteral("&apikey=K%26sort%3Dasc")));
 }
 
 TEST_F(AppConstTest, RejectsValuesThatFailTheirCheck)
 {
-    const QString badAddresses[] = {QString(), QStringLiteral("0x123"), kAddr + QStringLiteral("0"),
+    const QString badAddresses[] = {QString(),
+                                    QStringLiteral("0x123"),
+                                    kAddr + QStringLiteral("0"),
                                     QStringLiteral("0x00000000000000000000000000000000000000zz"),
-                                    kAddr.left(41) + QStringLiteral("/"), kAddr + QStringLiteral("?x=1"),
-                                    QStringLiteral(" ") + kAddr, QStringLiteral("00") + kAddr.mid(2),
+                                    kAddr.left(41) + QStringLiteral("/"),
+                                    kAddr + QStringLiteral("?x=1"),
+                                    QStringLiteral(" ") + kAddr,
+                                    QStringLiteral("00") + kAddr.mid(2),
                                     QStringLiteral("0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAeD")}; // bad checksum
     for (const QString &bad : badAddresses) {
         SCOPED_TRACE(bad.toStdString());

@@ -19,9 +19,9 @@ TEST(Log, LineFormats)
     Log::req(QStringLiteral("http://h/a"), QStringLiteral("plain"));
     Log::res(QStringLiteral("http://h/a"), QStringLiteral("null"));
     Log::e(QStringLiteral("GET_API_ERR"), QStringLiteral("boom"));
-    EXPECT_EQ(log.lines(), (QStringList{QStringLiteral("\u2B06\uFE0F http://h/a\nplain"),
-                                        QStringLiteral("\u2B07\uFE0F http://h/a\nnull"),
-                                        QStringLiteral("\U0001F41B GET_API_ERR\nboom")}));
+    EXPECT_EQ(log.lines(),
+              (QStringList{QStringLiteral("\u2B06\uFE0F http://h/a\nplain"), QStringLiteral("\u2B07\uFE0F http://h/a\nnull"),
+                           QStringLiteral("\U0001F41B GET_API_ERR\nboom")}));
 }
 
 TEST(Log, SecretMembersAreLeftOutAtAnyDepth)
@@ -94,7 +94,8 @@ TEST(Log, AnswerBodiesAreLoggedDecodedWithoutSecrets)
         http.route("/a", c.reply);
         LogCapture log;
         (void)runTask(api.getRequest(http.url("/a"), c.mode)); // only its log line is checked
-        EXPECT_EQ(log.lines().value(1), QStringLiteral("\u2B07\uFE0F ") + http.url("/a") + '\n' + QString::fromUtf8(c.logged));
+        EXPECT_EQ(log.lines().value(1),
+                  QStringLiteral("\u2B07\uFE0F ") + http.url("/a") + '\n' + QString::fromUtf8(c.logged));
     }
 }
 
@@ -114,7 +115,8 @@ TEST(Log, OutsideTextsAreCut)
     const Result result = runTask(api.newGetRequest(http.url("/envelope")));
     EXPECT_FALSE(result.status);
     EXPECT_LE(result.message.size(), outside_text::kMaxLength + 60);
-    EXPECT_TRUE(result.message.endsWith(QStringLiteral("(cut: 1048576 characters in all)"))) << result.message.right(60).toStdString();
+    EXPECT_TRUE(result.message.endsWith(QStringLiteral("(cut: 1048576 characters in all)")))
+        << result.message.right(60).toStdString();
     ASSERT_FALSE(log.lines().isEmpty());
     for (const QString &line : log.lines())
         EXPECT_LE(line.size(), outside_text::kMaxLogBody + 200) << line.left(80).toStdString();
@@ -155,11 +157,13 @@ TEST(Log, ServiceLogsNoSecretButSendsIt)
     LogCapture log;
     runTask(api.getRequest(http.url("/api?module=account&apikey=KEY123456")));
     const QString body = QStringLiteral(R"({"email":"a@b.c","password":"hunter2","nested":{"otp":"654321"}})");
-    runTask(api.postRequest(http.url("/login"), body, {{QStringLiteral("Authorization"), QStringLiteral("Bearer HDR-SECRET")}},
+    runTask(api.postRequest(http.url("/login"), body,
+                            {{QStringLiteral("Authorization"), QStringLiteral("Bearer HDR-SECRET")}},
                             ApiService::AnswerLog::Hidden));
 
     const QString all = log.joined();
-    for (const char *secret : {"KEY123456", "ANSWER-TOKEN", "hunter2", "654321", "HDR-SECRET", "Authorization", "ACCESS-XYZ"})
+    for (const char *secret :
+         {"KEY123456", "ANSWER-TOKEN", "hunter2", "654321", "HDR-SECRET", "Authorization", "ACCESS-XYZ"})
         EXPECT_FALSE(all.contains(QString::fromUtf8(secret))) << secret;
     EXPECT_TRUE(log.contains(QStringLiteral("\u2B06\uFE0F ") + http.url("/api?module=account&apikey=<hidden>")));
     EXPECT_TRUE(log.contains(QStringLiteral("\u2B07\uFE0F ") + http.url("/api?module=account&apikey=<hidden>")));

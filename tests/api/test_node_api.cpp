@@ -127,16 +127,15 @@ TEST_F(NodeApiTest, AnswersBecomeResults)
     };
     const QJsonObject data{{"token", "t"}};
     const Case cases[] = {
-        {"true with data", HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "Done"}, {"data", data}}),
-         true, "Done", data},
+        {"true with data", HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "Done"}, {"data", data}}), true,
+         "Done", data},
         {"true without data", HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "Done"}}), true, "Done",
          QJsonValue(QJsonValue::Undefined)},
         {"false with message",
          HttpFake::Reply::json(QJsonObject{{"status", false}, {"message", "Invalid captcha"}, {"data", 1}}), false,
          "Invalid captcha", QJsonValue(QJsonValue::Undefined)},
-        {"500 with an envelope",
-         HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "fine"}}, 500), false, "Server Error",
-         QJsonValue(QJsonValue::Undefined)},
+        {"500 with an envelope", HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "fine"}}, 500), false,
+         "Server Error", QJsonValue(QJsonValue::Undefined)},
         {"not JSON", HttpFake::Reply::text("<html>busy</html>", "text/html"), false, "Server Error",
          QJsonValue(QJsonValue::Undefined)},
         {"\"true\" as text", HttpFake::Reply::json(QJsonObject{{"status", "true"}, {"message", "ok"}}), false,
@@ -159,6 +158,7 @@ TEST_F(NodeApiTest, BodyKeepsItsMembersInOrder)
 {
     EXPECT_EQ(node_api::body({{"email", "a@b"}, {"key", "17"}, {"captchaValue", " x\"y "}}),
               QStringLiteral(R"({"email":"a@b","key":"17","captchaValue":" x\"y "})"));
-    EXPECT_EQ(node_api::body({{"walletID", 12}, {"walletPass", "p"}}), QStringLiteral(R"({"walletID":12,"walletPass":"p"})"));
+    EXPECT_EQ(node_api::body({{"walletID", 12}, {"walletPass", "p"}}),
+              QStringLiteral(R"({"walletID":12,"walletPass":"p"})"));
     EXPECT_EQ(node_api::body({}), QStringLiteral("{}"));
 }

@@ -3,8 +3,8 @@
 // overlay transitions off, helpers that click and type as a user would, and
 // (for screens that read the store) a fresh data folder with the key-value
 // store open and a registered DBController on it.
-#include <QUrl>
 #include <QTest>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -13,12 +13,12 @@
 
 #include "app/shell/MainWindow.h"
 #include "store/DBController.h"
-#include "ui/overlay/OverlayHost.h"
 #include "support/Ports.h"
 #include "support/QStringPrinting.h"
 #include "support/RawDb.h"
 #include "support/TaskRunner.h"
 #include "support/TempRoot.h"
+#include "ui/overlay/OverlayHost.h"
 
 class QAbstractButton;
 
@@ -66,13 +66,15 @@ protected:
 
     void click(QWidget *widget);
     // The widget with this object name in the top overlay layer, or null.
-    template <typename T> T *inTopLayer(const QString &name) const
+    template <typename T>
+    T *inTopLayer(const QString &name) const
     {
         ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
         return top ? top->findChild<T *>(name) : nullptr;
     }
     // The content of the top overlay layer when it is a T, or null.
-    template <typename T> T *topContent() const
+    template <typename T>
+    T *topContent() const
     {
         ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
         return top ? qobject_cast<T *>(top->content()) : nullptr;
@@ -106,7 +108,11 @@ protected:
     explicit StoreAppTest(const std::function<void()> &beforeStore);
     ~StoreAppTest() override;
 
-    template <typename T> T run(QCoro::Task<T> task) { return testing_support::runTask(std::move(task)); }
+    template <typename T>
+    T run(QCoro::Task<T> task)
+    {
+        return testing_support::runTask(std::move(task));
+    }
     void run(QCoro::Task<void> task) { testing_support::runTask(std::move(task)); }
 
     // Rows of a statement on the database file, each value as text ("NULL").

@@ -54,8 +54,13 @@ protected:
 
     HomeController *controller() const { return ControllerRegistry::instance().find<HomeController>(); }
 
-    template <typename T> T *dialog() const { return this->template topContent<T>(); }
-    template <typename T> T *waitForDialog() const
+    template <typename T>
+    T *dialog() const
+    {
+        return this->template topContent<T>();
+    }
+    template <typename T>
+    T *waitForDialog() const
     {
         spinUntil([this] { return dialog<T>() != nullptr; });
         return dialog<T>();

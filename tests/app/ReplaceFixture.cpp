@@ -2,13 +2,13 @@
 
 #include <QDateTime>
 
+#include "app/modules/home/TransactionView.h"
 #include "core/eth/Address.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
-#include "app/modules/home/TransactionView.h"
 #include "core/wallet/WalletUtil.h"
 #include "ui/pin/PinKeyboard.h"
 #include "ui/widgets/Header.h"
@@ -40,7 +40,8 @@ send_test::TestWallet ReplaceTest::readyWallet(int chainId)
     const QString used = run(WalletUtil::transferCoin(wallet.row.walletAddress, send_test::freshAddress(), wallet.key,
                                                       QStringLiteral("0.01"), rpc(chainId), chainId));
     EXPECT_TRUE(isTransactionHash(used)) << used.toStdString();
-    EXPECT_TRUE(spinUntil([&] { return home() && home()->selectedWallet() && home()->selectedWallet()->id == wallet.row.id; }));
+    EXPECT_TRUE(
+        spinUntil([&] { return home() && home()->selectedWallet() && home()->selectedWallet()->id == wallet.row.id; }));
     return wallet;
 }
 
@@ -56,14 +57,14 @@ Sent ReplaceTest::sendAt(const send_test::TestWallet &wallet, const QString &val
     request.to = eth::Address::parse(sent.to);
     request.value = eth::parseEther(value);
     request.nonce = BigInt(nonce);
-    sent.hash = run(eth::TxSender::send(eth::JsonRpcClient(QUrl(rpc(chainId))), eth::PrivateKey::fromHex(wallet.key),
-                                        chainId, request));
+    sent.hash = run(
+        eth::TxSender::send(eth::JsonRpcClient(QUrl(rpc(chainId))), eth::PrivateKey::fromHex(wallet.key), chainId, request));
     QString assetId;
     for (const Chain &chain : run(db->getAllChain()))
         if (chain.chainId == QString::number(chainId))
             assetId = QString::number(chain.id);
-    run(db->addTransaction(assetId, false, sent.hash, wallet.row.walletAddress, sent.to, value,
-                           QStringLiteral("0.000042"), QString::number(nonce), Status::Pending, false,
+    run(db->addTransaction(assetId, false, sent.hash, wallet.row.walletAddress, sent.to, value, QStringLiteral("0.000042"),
+                           QString::number(nonce), Status::Pending, false,
                            QString::number(QDateTime::currentMSecsSinceEpoch() + nonce)));
     return sent;
 }

@@ -7,11 +7,11 @@
 #include "app/routing/ControllerRegistry.h"
 #include "core/contracts/Erc20.h"
 #include "core/crypto/Encryption.h"
-#include "core/settings/InstallSettings.h"
 #include "core/eth/Hex.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
+#include "core/settings/InstallSettings.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinKeyboard.h"
@@ -103,7 +103,8 @@ void SendTest::fundToken(const QString &contract, const QString &address, const 
 BigInt SendTest::tokenBalance(const QString &contract, const QString &owner)
 {
     const ethabi::Function &balanceOf = Erc20::abi()->function(QStringLiteral("balanceOf"));
-    const QJsonObject call{{QStringLiteral("to"), contract}, {QStringLiteral("data"), eth::toHex(balanceOf.encodeCall({owner}))}};
+    const QJsonObject call{{QStringLiteral("to"), contract},
+                           {QStringLiteral("data"), eth::toHex(balanceOf.encodeCall({owner}))}};
     const QJsonValue answer = net.chain().rpc(QStringLiteral("eth_call"), {call, QStringLiteral("latest")});
     return balanceOf.decodeOutput(eth::fromHex(answer.toString())).at(0).toInteger();
 }
@@ -119,8 +120,8 @@ AssetsModel SendTest::asset(const Chain &chain, const QString &ticker)
 
 QList<QStringList> SendTest::trxRows(const QString &table)
 {
-    return rows(QStringLiteral("SELECT hash, fromAddress, toAddress, value, fee, nonce, status FROM ") + table +
-                QStringLiteral(" ORDER BY id"));
+    return rows(QStringLiteral("SELECT hash, fromAddress, toAddress, value, fee, nonce, status FROM ") + table
+                + QStringLiteral(" ORDER BY id"));
 }
 
 SendController *SendTest::openSend(const Wallet &wallet, const Chain &chain, std::optional<AssetsModel> asset)

@@ -10,10 +10,10 @@
 #include "app/modules/convert/ConvertController.h"
 #include "app/modules/convert/stake/StakeController.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/common/Registry.h"
 #include "core/eth/TxSender.h"
 #include "core/stake/StakeService.h"
 #include "core/stake/StakingService.h"
-#include "core/common/Registry.h"
 #include "store/api/ApiService.h"
 
 namespace stake_test {

@@ -63,10 +63,10 @@ QString line(const char *op, const QString &from, const QString &a, const QStrin
 }
 } // namespace
 
-#define SCRIPTED_SWAP(name)                                                                                            \
-    QCoro::Task<QString> ScriptedSwap::name(QString, QString from, QString a, QString b, QString to) const           \
-    {                                                                                                                  \
-        return ready(write(line(#name, from, a, b, to)));                                                             \
+#define SCRIPTED_SWAP(name)                                                                                                 \
+    QCoro::Task<QString> ScriptedSwap::name(QString, QString from, QString a, QString b, QString to) const                  \
+    {                                                                                                                       \
+        return ready(write(line(#name, from, a, b, to)));                                                                   \
     }
 SCRIPTED_SWAP(swapECoinToToken)
 SCRIPTED_SWAP(swapCoinToEToken)
@@ -99,8 +99,10 @@ QCoro::Task<QString> ScriptedSwap::unwrap(QString amount, QString, QString wrapp
 SwapTest::SwapTest()
 {
     InstallSettings::instance().setValue(QStringLiteral("wrappedCoinContract"), kWbrv);
-    run(db->addToken(QStringLiteral("Brevane Node"), QStringLiteral("BRVN"), std::nullopt, 18, kBrvn, QStringLiteral("9898")));
-    run(db->addToken(QStringLiteral("Wrapped BRV"), QStringLiteral("WBRV"), std::nullopt, 18, kWbrv, QStringLiteral("9898")));
+    run(db->addToken(QStringLiteral("Brevane Node"), QStringLiteral("BRVN"), std::nullopt, 18, kBrvn,
+                     QStringLiteral("9898")));
+    run(db->addToken(QStringLiteral("Wrapped BRV"), QStringLiteral("WBRV"), std::nullopt, 18, kWbrv,
+                     QStringLiteral("9898")));
     coinRowId = rows(QStringLiteral("SELECT id FROM chain WHERE chainId = '9898'")).value(0).value(0);
     brvnRowId = rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'BRVN'")).value(0).value(0);
     wbrvRowId = rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'WBRV'")).value(0).value(0);
@@ -108,7 +110,8 @@ SwapTest::SwapTest()
     Debounce::setInterval(std::chrono::hours(1)); // fired by the test
     std::shared_ptr<ScriptedSwap> service = scripted;
     SwapController::setServiceFactory([service](Chain) -> QCoro::Task<std::shared_ptr<SwapOperations>> {
-        return [](std::shared_ptr<SwapOperations> s) -> QCoro::Task<std::shared_ptr<SwapOperations>> { co_return s; }(service);
+        return
+            [](std::shared_ptr<SwapOperations> s) -> QCoro::Task<std::shared_ptr<SwapOperations>> { co_return s; }(service);
     });
     eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(10), std::chrono::minutes(10)});
     eth::ReceiptPoller::shared().setStatusQuery([this](QString, QString hash) -> QCoro::Task<int> {

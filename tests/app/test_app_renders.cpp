@@ -74,9 +74,9 @@ TEST_F(AppRenders, SharedTransactionDialogs)
     window->overlay()->top()->close();
     flush();
 
-    home->sendConfirmationBS(window.get(), QStringLiteral("1234.5"), QStringLiteral("0.000021"), address, [] {},
-                             QStringLiteral("BRV"), QStringLiteral("0x00000000000000000000000000000000000000e1"),
-                             QStringLiteral("BRV"));
+    home->sendConfirmationBS(
+        window.get(), QStringLiteral("1234.5"), QStringLiteral("0.000021"), address, [] {}, QStringLiteral("BRV"),
+        QStringLiteral("0x00000000000000000000000000000000000000e1"), QStringLiteral("BRV"));
     flush();
     EXPECT_EQ(window->overlay()->top()->contentRect().width(), 324);
     saveRender(*window, QStringLiteral("send_confirmation"));

@@ -32,15 +32,15 @@ const QString kAddress = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaed
 // A controller as a subclass has it right after construction, before its
 // init step has loaded any chain.
 struct FreshController : CustomController
-{
-};
+{};
 
 class CustomControllerTest : public app_test::StoreAppTest
 {
 protected:
     CustomControllerTest()
     {
-        InstallSettings::instance().setValue(QStringLiteral("mainnetExplorerUrl"), QStringLiteral("https://setting.example"));
+        InstallSettings::instance().setValue(QStringLiteral("mainnetExplorerUrl"),
+                                             QStringLiteral("https://setting.example"));
         exec(QStringLiteral("UPDATE chain SET blockExplorerUrl = 'https://first.example' WHERE id = 1"));
         openWindow();
         nav().push(QStringLiteral("/home"));
@@ -49,7 +49,11 @@ protected:
     }
 
     ui::OverlayEntry *top() const { return window->overlay()->top(); }
-    template <typename View> View *topView() const { return top() ? qobject_cast<View *>(top()->content()) : nullptr; }
+    template <typename View>
+    View *topView() const
+    {
+        return top() ? qobject_cast<View *>(top()->content()) : nullptr;
+    }
 
     HomeController *controller = nullptr;
     LinkRecorder links;
@@ -96,8 +100,9 @@ TEST_F(CustomControllerTest, TransactionCompleteLinksToTheRightExplorer)
 TEST_F(CustomControllerTest, TransactionCompleteBackKeyAndCloseIcon)
 {
     int backs = 0;
-    controller->onTrxCompleteDialog(QStringLiteral("Cancel stake successfully"), kHash,
-                                    {.canPop = false, .content = QStringLiteral("Stake cancelled."), .onBack = [&backs] { ++backs; }});
+    controller->onTrxCompleteDialog(
+        QStringLiteral("Cancel stake successfully"), kHash,
+        {.canPop = false, .content = QStringLiteral("Stake cancelled."), .onBack = [&backs] { ++backs; }});
     auto *view = topView<ui::TrxCompleteView>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->findChild<QLabel *>(QStringLiteral("note"))->text(), QStringLiteral("Stake cancelled."));
@@ -149,9 +154,9 @@ TEST_F(CustomControllerTest, OpensOnlyWebLinks)
 TEST_F(CustomControllerTest, SendConfirmation)
 {
     int confirms = 0;
-    controller->sendConfirmationBS(window.get(), QStringLiteral("1"), QStringLiteral("0.000021"), kAddress,
-                                   [&confirms] { ++confirms; }, QStringLiteral("BRV"),
-                                   QStringLiteral("0x00000000000000000000000000000000000000e1"), QStringLiteral("USDT"));
+    controller->sendConfirmationBS(
+        window.get(), QStringLiteral("1"), QStringLiteral("0.000021"), kAddress, [&confirms] { ++confirms; },
+        QStringLiteral("BRV"), QStringLiteral("0x00000000000000000000000000000000000000e1"), QStringLiteral("USDT"));
     auto *view = topView<ui::SendConfirmationView>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->headline()->text(), QStringLiteral("1.000000000000000000 USDT"));
@@ -173,8 +178,9 @@ TEST_F(CustomControllerTest, SendConfirmation)
     EXPECT_EQ(top(), nullptr);
 
     // An amount that is not a number shows an error instead of a dialog.
-    controller->sendConfirmationBS(window.get(), QStringLiteral("1,5"), QStringLiteral("0"), kAddress, [] {},
-                                   QStringLiteral("BRV"), kAddress, QStringLiteral("BRV"));
+    controller->sendConfirmationBS(
+        window.get(), QStringLiteral("1,5"), QStringLiteral("0"), kAddress, [] {}, QStringLiteral("BRV"), kAddress,
+        QStringLiteral("BRV"));
     EXPECT_EQ(top(), nullptr);
     ASSERT_NE(BrevaneToast::current(), nullptr);
     EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("Invalid amount"));

@@ -67,7 +67,8 @@ TEST_F(HomeControllerTest, WalletsMergeAndTheFirstIsSelectedAfterItArrives)
     EXPECT_EQ(home->selectedWallet()->id, first);
     EXPECT_EQ(home->walletCardKeys().size(), 1);
     // Its transactions are followed at once.
-    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('a')), address(1), address(9), QStringLiteral("1000"), mainnet);
+    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('a')), address(1), address(9), QStringLiteral("1000"),
+               mainnet);
     ASSERT_TRUE(spinUntil([&] { return home->transactions().size() == 1; }));
 
     // A second wallet is listed, not selected; a changed row keeps its place
@@ -95,7 +96,8 @@ TEST_F(HomeControllerTest, ARemovedWalletLeavesTheListAndTheSelectionMoves)
     const qint64 a = addWallet(QStringLiteral("A"), 1);
     const qint64 b = addWallet(QStringLiteral("B"), 2);
     const qint64 c = addWallet(QStringLiteral("C"), 3);
-    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('1')), address(1), address(9), QStringLiteral("1000"), mainnet);
+    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('1')), address(1), address(9), QStringLiteral("1000"),
+               mainnet);
     HomeController *home = openHome();
     ASSERT_TRUE(spinUntil([&] { return home->selectedWallet().has_value(); }));
     home->onSelectWallet(home->wallets().at(1), 1);
@@ -131,11 +133,13 @@ TEST_F(HomeControllerTest, ARemovedWalletLeavesTheListAndTheSelectionMoves)
 
 TEST_F(HomeControllerTest, ANetworkPickStoresItsRowIdAndRebuildsTheAssetsCoinFirst)
 {
-    run(db->addToken(QStringLiteral("Brevane Token"), QStringLiteral("BRVN"), std::nullopt, 18, address(100), mainnet.chainId));
+    run(db->addToken(QStringLiteral("Brevane Token"), QStringLiteral("BRVN"), std::nullopt, 18, address(100),
+                     mainnet.chainId));
     run(db->addToken(QStringLiteral("Wrapped Matic"), QStringLiteral("WMATIC"), std::nullopt, 18, address(101),
                      polygon.chainId));
     addWallet(QStringLiteral("A"), 1);
-    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('2')), address(1), address(9), QStringLiteral("1000"), mainnet);
+    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('2')), address(1), address(9), QStringLiteral("1000"),
+               mainnet);
     HomeController *home = openHome();
     ASSERT_TRUE(spinUntil([&] { return home->assets().size() == 2 && home->transactions().size() == 1; }));
     EXPECT_EQ(tickers(home->assets()), (QStringList{"BRV", "BRVN"}));
@@ -210,7 +214,8 @@ TEST_F(HomeControllerTest, ATokenWithAListedTickerOnlyBringsItsPrice)
 
 TEST_F(HomeControllerTest, TotalsCountMissingOrUnreadableValuesAsZero)
 {
-    run(db->addToken(QStringLiteral("Brevane Token"), QStringLiteral("BRVN"), std::nullopt, 18, address(100), mainnet.chainId));
+    run(db->addToken(QStringLiteral("Brevane Token"), QStringLiteral("BRVN"), std::nullopt, 18, address(100),
+                     mainnet.chainId));
     const QString brvn = rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'BRVN'")).first().first();
     run(db->database().updatePrice(QStringLiteral("BRV"), QStringLiteral("2.5")));
     run(db->database().updateTokenPrice(QStringLiteral("BRVN"), QStringLiteral("0.5")));
@@ -226,7 +231,8 @@ TEST_F(HomeControllerTest, TotalsCountMissingOrUnreadableValuesAsZero)
 
     HomeController *home = openHome();
     ASSERT_TRUE(spinUntil([&] { return home->walletFiatTotals().size() == 2 && home->selectedWallet(); }));
-    const QMap<qint64, QString> expected{{w1.toLongLong(), QStringLiteral("10.0")}, {w2.toLongLong(), QStringLiteral("0.0")}};
+    const QMap<qint64, QString> expected{{w1.toLongLong(), QStringLiteral("10.0")},
+                                         {w2.toLongLong(), QStringLiteral("0.0")}};
     EXPECT_EQ(home->walletFiatTotals(), expected);
     EXPECT_FALSE(home->walletFiatTotals().contains(w3));
     EXPECT_EQ(home->coinBalances().value(w2.toLongLong()).value(coin), QStringLiteral("not a number"));
@@ -254,8 +260,10 @@ TEST_F(HomeControllerTest, TransactionsKeepTheirFirstOrderNewOnesGoOnTopChangedO
     addCoinTrx(hash1, address(1), address(9), QStringLiteral("1000"), mainnet);
     addCoinTrx(hash2, address(9), address(1), QStringLiteral("3000"), mainnet);
     // Another wallet's and another network's transfers are not listed.
-    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('4')), address(8), address(9), QStringLiteral("2000"), mainnet);
-    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('5')), address(1), address(9), QStringLiteral("2000"), polygon);
+    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('4')), address(8), address(9), QStringLiteral("2000"),
+               mainnet);
+    addCoinTrx(QStringLiteral("0x") + QString(64, QLatin1Char('5')), address(1), address(9), QStringLiteral("2000"),
+               polygon);
     HomeController *home = openHome();
     ASSERT_TRUE(spinUntil([&] { return home->transactions().size() == 2; }));
     const qint64 id1 = home->transactions().at(1).id;

@@ -30,8 +30,7 @@ namespace {
 constexpr int kSettleMs = 90000;
 // A second wallet (a BIP-39 test phrase), funded by a spare account of the
 // profile so that its card has a total.
-const QString kSecondPhrase =
-    QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
+const QString kSecondPhrase = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
 constexpr int kSpareAccount = 4;
 
 class HomeScreenTest : public app_test::LocalHomeTest
@@ -51,8 +50,9 @@ protected:
     {
         db->setIntervals({200, 200});
         db->onReady();
-        ASSERT_TRUE(spinUntil([this] { return !rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'WMATIC'")).isEmpty(); },
-                              kSettleMs));
+        ASSERT_TRUE(spinUntil(
+            [this] { return !rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'WMATIC'")).isEmpty(); },
+            kSettleMs));
         run(db->updateTrxData());
     }
 

@@ -3,8 +3,8 @@
 // arguments, the network name, and the transaction rows' links and pills.
 #include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QPointer>
+#include <QPushButton>
 
 #include "HomeFixture.h"
 #include "app/modules/convert/ConvertController.h"
@@ -48,7 +48,8 @@ protected:
         return nullptr;
     }
 
-    template <typename C> QVariant argumentsOf() const
+    template <typename C>
+    QVariant argumentsOf() const
     {
         C *c = ControllerRegistry::instance().findBuilt<C>();
         return c ? c->arguments() : QVariant();

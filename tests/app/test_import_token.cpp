@@ -23,13 +23,13 @@
 #include "app/routing/ControllerRegistry.h"
 #include "core/eth/Address.h"
 #include "core/eth/JsonRpcClient.h"
+#include "support/Deploy.h"
+#include "support/HttpFake.h"
+#include "support/LocalNetwork.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/Header.h"
 #include "ui/widgets/IconButton.h"
-#include "support/Deploy.h"
-#include "support/HttpFake.h"
-#include "support/LocalNetwork.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -110,19 +110,20 @@ private:
         const QJsonObject call = QJsonDocument::fromJson(request.body).object();
         const QString method = call.value(QStringLiteral("method")).toString();
         const QJsonArray params = call.value(QStringLiteral("params")).toArray();
-        const bool held = method == QStringLiteral("eth_call")
-                          && params.at(0).toObject().value(QStringLiteral("to")).toString().compare(
-                                 state->held, Qt::CaseInsensitive) == 0;
+        const bool held =
+            method == QStringLiteral("eth_call")
+            && params.at(0).toObject().value(QStringLiteral("to")).toString().compare(state->held, Qt::CaseInsensitive) == 0;
         if (held) {
             ++state->heldCalls;
             co_await state->release.future();
         }
-        QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")}, {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
+        QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                           {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
         try {
             answer.insert(QStringLiteral("result"), co_await eth::JsonRpcClient(QUrl(state->target)).call(method, params));
         } catch (const std::exception &e) {
-            answer.insert(QStringLiteral("error"),
-                          QJsonObject{{QStringLiteral("code"), -32000}, {QStringLiteral("message"), QString::fromUtf8(e.what())}});
+            answer.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32000},
+                                                               {QStringLiteral("message"), QString::fromUtf8(e.what())}});
         }
         if (held)
             ++state->answeredHeldCalls;
@@ -169,7 +170,8 @@ protected:
                         .arg(contract));
     }
 
-    template <typename T> T *widget(const QString &name)
+    template <typename T>
+    T *widget(const QString &name)
     {
         return nav().currentPage() ? nav().currentPage()->findChild<T *>(name) : nullptr;
     }

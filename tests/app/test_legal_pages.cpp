@@ -145,8 +145,7 @@ TEST_F(LegalPages, PanesScrollUnderAFixedHeaderWithoutBackArrow)
 {
     PrivacyPolicyView privacy;
     TermsServiceView terms;
-    const std::pair<LegalDocumentView *, const char *> panes[] = {{&privacy, "Privacy Policy"},
-                                                                  {&terms, "Term & Service"}};
+    const std::pair<LegalDocumentView *, const char *> panes[] = {{&privacy, "Privacy Policy"}, {&terms, "Term & Service"}};
     for (const auto &[view, title] : panes) {
         show(*view);
         EXPECT_EQ(headerTitle(*view), QString::fromUtf8(title));
@@ -154,7 +153,8 @@ TEST_F(LegalPages, PanesScrollUnderAFixedHeaderWithoutBackArrow)
         EXPECT_FALSE(view->scrollArea()->isAncestorOf(view->header())) << "the header stays put";
         for (QWidget *block : view->blocks())
             EXPECT_TRUE(view->scrollArea()->widget()->isAncestorOf(block));
-        EXPECT_EQ(view->blocks().size(), (view == &privacy ? PrivacyPolicyView::document() : TermsServiceView::document()).size());
+        EXPECT_EQ(view->blocks().size(),
+                  (view == &privacy ? PrivacyPolicyView::document() : TermsServiceView::document()).size());
 
         QScrollBar *bar = view->scrollArea()->verticalScrollBar();
         ASSERT_GT(bar->maximum(), 0) << title << ": the text is longer than the pane";

@@ -7,13 +7,13 @@
 #include <QPushButton>
 
 #include "NodeFixture.h"
-#include "ui/widgets/IconButton.h"
-#include "ui/widgets/TapArea.h"
 #include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/info/NodeInfoDialog.h"
 #include "app/modules/node/signin/OtpEntry.h"
 #include "core/settings/InstallSettings.h"
 #include "support/HttpFake.h"
+#include "ui/widgets/IconButton.h"
+#include "ui/widgets/TapArea.h"
 
 using app_test::saveRender;
 using app_test::spinUntil;
@@ -40,8 +40,8 @@ TEST_F(NodeRenders, SignedOutScreenAndTheSignInDialogs)
     // The service's refusal in the captcha box, and the e-mail's error line.
     testing_support::HttpFake other;
     InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), other.origin());
-    other.route("/api/v1/verify/getCaptcha",
-                testing_support::HttpFake::Reply::json(QJsonObject{{"status", false}, {"message", "Too many captcha requests"}}));
+    other.route("/api/v1/verify/getCaptcha", testing_support::HttpFake::Reply::json(
+                                                 QJsonObject{{"status", false}, {"message", "Too many captcha requests"}}));
     click(send->captchaBox()->refreshButton());
     ASSERT_TRUE(spinUntil([&] { return send->captchaBox()->state() == QStringLiteral("error"); }));
     send->emailField()->clear();

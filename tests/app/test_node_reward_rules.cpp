@@ -15,8 +15,10 @@ const QString kAddress = QStringLiteral("0x9858EfFD232B4033E47d90003D41EC34EcaEd
 
 QVariantMap referNode(const QVariant &buyTime, const QVariant &claim = false, const QVariant &id = 1)
 {
-    QVariantMap node{{QStringLiteral("nodeID"), id}, {QStringLiteral("nodeName"), QStringLiteral("n")},
-                     {QStringLiteral("nodePrice"), 10}, {QStringLiteral("nodeClaim"), claim}};
+    QVariantMap node{{QStringLiteral("nodeID"), id},
+                     {QStringLiteral("nodeName"), QStringLiteral("n")},
+                     {QStringLiteral("nodePrice"), 10},
+                     {QStringLiteral("nodeClaim"), claim}};
     if (buyTime.isValid())
         node.insert(QStringLiteral("nodeBuyTime"), buyTime);
     return node;
@@ -56,8 +58,9 @@ TEST(NodeWithdrawRules, EachFieldsCheckWritesItsFlagAndTheOneErrorLine)
         {"above the node token", kBrvn, "1.000000000000000001", balanceOf(wallet, kBrvn), false,
          "Insufficient BRVN balance"},
         {"unknown balance", kBrv, "1", balanceOf(QVariantMap{}, kBrv), false, "The BRV balance is not known yet"},
-        {"null balance", kBrvn, "1", balanceOf(QVariantMap{{QStringLiteral("balBRVN"), QVariant::fromValue(nullptr)}}, kBrvn),
-         false, "The BRVN balance is not known yet"},
+        {"null balance", kBrvn, "1",
+         balanceOf(QVariantMap{{QStringLiteral("balBRVN"), QVariant::fromValue(nullptr)}}, kBrvn), false,
+         "The BRVN balance is not known yet"},
     };
     for (const Case &c : cases) {
         WithdrawForm form;
@@ -96,7 +99,10 @@ TEST(NodeWithdrawRules, EachFieldsCheckWritesItsFlagAndTheOneErrorLine)
         bool valid;
         QString error;
     } addresses[] = {
-        {"", false, ""}, {" ", false, ""}, {kAddress, true, ""}, {"  " + kAddress + " ", true, ""},
+        {"", false, ""},
+        {" ", false, ""},
+        {kAddress, true, ""},
+        {"  " + kAddress + " ", true, ""},
         {kAddress.left(41), false, "Enter valid address"},
     };
     for (const auto &c : addresses) {
@@ -129,8 +135,15 @@ TEST(NodeWithdrawRules, AmountFilterKeepsTheLeadingAmountOnly)
         QString typed;
         QString kept;
     } cases[] = {
-        {"12", "12"},     {"12a", "12"},     {"1a2", "1"},   {"1.2.", "1.2"},       {".", ""},
-        {"5.", "5."},     {"a5", ""},        {"0.1", "0.1"}, {"1." + QString(18, '9'), "1." + QString(18, '9')},
+        {"12", "12"},
+        {"12a", "12"},
+        {"1a2", "1"},
+        {"1.2.", "1.2"},
+        {".", ""},
+        {"5.", "5."},
+        {"a5", ""},
+        {"0.1", "0.1"},
+        {"1." + QString(18, '9'), "1." + QString(18, '9')},
         {"1." + QString(19, '9'), "1." + QString(18, '9')},
     };
     for (const auto &c : cases)

@@ -24,8 +24,8 @@
 #include "core/storage/Storage.h"
 #include "support/LocalNodeRewards.h"
 #include "ui/dialogs/TrxCompleteView.h"
-#include "ui/widgets/NoData.h"
 #include "ui/toast/BrevaneToast.h"
+#include "ui/widgets/NoData.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -223,8 +223,8 @@ TEST_F(NodeRewardsTest, ClaimHistoryPagesAndARewardClaimShowsItsRow)
     EXPECT_EQ(topDialogTitle(), QStringLiteral("Claim Successful"));
     EXPECT_EQ(lastBody(QStringLiteral("key/claimNodeRewards")).value(QStringLiteral("walletID")).toString(),
               QStringLiteral("1"));
-    const QString claimed = net.node().rewards().payments(QStringLiteral("1")).first().toObject()
-                                .value(QStringLiteral("trxHash")).toString();
+    const QString claimed =
+        net.node().rewards().payments(QStringLiteral("1")).first().toObject().value(QStringLiteral("trxHash")).toString();
     ASSERT_TRUE(spinUntil([&] { return history->items().size() == 10; }));
     EXPECT_EQ(history->items().first()->findChild<QLabel *>(QStringLiteral("claimHash"))->text(),
               claimed.left(8) + QStringLiteral("...") + claimed.right(8));
@@ -250,7 +250,8 @@ TEST_F(NodeRewardsTest, RefusedPageIsEmptyAndALatePageIsNotAppended)
     rewards()->claimPageWanted(false); // in flight ...
     rewards()->refreshClaims();        // ... when the list restarts
     rewards()->claimPageWanted(false);
-    ASSERT_TRUE(spinUntil([&] { return rewards()->claimPaging().rows().size() == 10 && !rewards()->claimPaging().isLoading(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return rewards()->claimPaging().rows().size() == 10 && !rewards()->claimPaging().isLoading(); }));
     flush();
     EXPECT_EQ(rewards()->claimPaging().rows().size(), 10);
     EXPECT_EQ(rewards()->claimPaging().nextKey(), 1);
@@ -358,7 +359,8 @@ TEST_F(NodeRewardsTest, ReferralQuestionThenActivationGoesOn)
     ASSERT_TRUE(spinUntil([&] { return !question->error()->text().isEmpty(); }));
     EXPECT_EQ(question->error()->text(), QStringLiteral("You cannot use your own refer code"));
     EXPECT_EQ(lastBody(QStringLiteral("refer/setRefer")).value(QStringLiteral("referCode")).toString(),
-              QStringLiteral(" LOCAL1-0001 ")) << "sent as typed";
+              QStringLiteral(" LOCAL1-0001 "))
+        << "sent as typed";
     retype(question->codeField(), QStringLiteral("FRIEND-0042"));
     net.node().rewards().setActivated(QStringLiteral("1"), false);
     net.node().rewards().setNotActivatedAsText(true);

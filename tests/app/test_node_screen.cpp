@@ -10,7 +10,6 @@
 #include <QPushButton>
 
 #include "NodeFixture.h"
-#include "ui/widgets/IconButton.h"
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/rewards/ClaimRewardDialog.h"
@@ -23,9 +22,10 @@
 #include "app/modules/node/wallets/NodeWalletView.h"
 #include "core/decimal/Big.h"
 #include "core/utils/Web3Utils.h"
+#include "ui/dialogs/D.h"
 #include "ui/theme/AppColors.h"
 #include "ui/toast/BrevaneToast.h"
-#include "ui/dialogs/D.h"
+#include "ui/widgets/IconButton.h"
 #include "ui/widgets/QrCodeView.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/VisibleRowsView.h"

@@ -9,10 +9,10 @@
 
 #include "NodeFixture.h"
 #include "app/modules/node/signin/OtpEntry.h"
+#include "core/settings/InstallSettings.h"
 #include "core/storage/KeyValueStore.h"
 #include "core/storage/SignInTokens.h"
 #include "core/storage/Storage.h"
-#include "core/settings/InstallSettings.h"
 #include "support/HttpFake.h"
 #include "support/LogCapture.h"
 #include "ui/toast/BrevaneToast.h"
@@ -28,7 +28,11 @@ const QString kMail = QStringLiteral("node.user@example.com");
 class NodeSignInTest : public app_test::NodeTest
 {
 protected:
-    template <typename Dialog> Dialog *dialogOnTop() const { return topContent<Dialog>(); }
+    template <typename Dialog>
+    Dialog *dialogOnTop() const
+    {
+        return topContent<Dialog>();
+    }
 
     void typeInto(QWidget *field, const QString &text)
     {
@@ -90,7 +94,8 @@ TEST_F(NodeSignInTest, RealDialogsSignInAndStoreOnlyProtectedTokens)
 
     ASSERT_TRUE(spinUntil([&] { return view->state() == QStringLiteral("signedIn"); }));
     EXPECT_EQ(controller()->userToken(), net.node().token());
-    ASSERT_TRUE(spinUntil([&] { return !controller()->nodeWallets().isEmpty() && !controller()->ownReferCode().isEmpty(); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return !controller()->nodeWallets().isEmpty() && !controller()->ownReferCode().isEmpty(); }));
     app_test::spinUntil([] { return false; }, 300);
     EXPECT_EQ(asked("wallet/getWallets"), walletsBefore + 1);
     EXPECT_EQ(asked("refer/referNodes"), referNodesBefore + 1);
@@ -163,7 +168,8 @@ TEST_F(NodeSignInTest, VerifyFailureAndServerErrorsReturnToVerify)
         QString toast;
     };
     const Case cases[] = {
-        {"service says no", HttpFake::Reply::json(QJsonObject{{"status", false}, {"message", "Invalid OTP"}}), "Invalid OTP"},
+        {"service says no", HttpFake::Reply::json(QJsonObject{{"status", false}, {"message", "Invalid OTP"}}),
+         "Invalid OTP"},
         {"500", HttpFake::Reply::json(QJsonObject{{"status", true}}, 500), "Server Error"},
         {"true without tokens", HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "ok"}, {"data", "x"}}),
          "Server error"},
@@ -178,8 +184,9 @@ TEST_F(NodeSignInTest, VerifyFailureAndServerErrorsReturnToVerify)
         EXPECT_EQ(verify->otpEntry()->text(), QString());
         EXPECT_FALSE(controller()->isSignedIn());
         // The answer goes as typed, blanks and all.
-        EXPECT_EQ(QJsonDocument::fromJson(other.requests("/api/v1/user/verifyOTP").last().body).object().value("captchaValue"),
-                  QStringLiteral(" A "));
+        EXPECT_EQ(
+            QJsonDocument::fromJson(other.requests("/api/v1/user/verifyOTP").last().body).object().value("captchaValue"),
+            QStringLiteral(" A "));
     }
 }
 

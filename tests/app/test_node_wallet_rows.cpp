@@ -1,10 +1,10 @@
 // The node wallets worked out without widgets: the merge by id, the text
 // form of the service's fields, expiry, locations, what a list row and the
 // middle pane show, and the node information dialog's rows.
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDateTime>
 #include <gtest/gtest.h>
 
 #include "app/modules/node/info/NodeInfoRows.h"
@@ -89,9 +89,9 @@ TEST(NodeWalletRules, ExpiryIsStrictlyAfterTheSecondsTimesAThousand)
         bool expired;
     };
     const Case cases[] = {
-        {R"({})", false},                                  // absent: never
+        {R"({})", false}, // absent: never
         {R"({"walletNodeExpire": null})", false},
-        {R"({"walletNodeExpire": 1700000000})", false},   // the very instant
+        {R"({"walletNodeExpire": 1700000000})", false}, // the very instant
         {R"({"walletNodeExpire": 1699999999})", true},
         {R"({"walletNodeExpire": "1699999999.9"})", true}, // cut toward zero
         {R"({"walletNodeExpire": "soon"})", true},         // no number: the epoch
@@ -129,7 +129,8 @@ TEST(NodeWalletRows, ListRowShowsStateRewardAndExpiry)
     // Expired while its node still runs: red in the list, and "Expired".
     node_rows::ListRow row = node_rows::listRow(entry(R"({"walletID": 5, "walletBuyKey": true,
         "walletNodeRunning": true, "walletNodeName": "n", "walletNodeKey": "ABCDEFGHIJKLMNOPQRST",
-        "walletNodeExpire": 1600000000, "balance": "12.5", "address": "Town, Shire, ZZ"})"), kNow);
+        "walletNodeExpire": 1600000000, "balance": "12.5", "address": "Town, Shire, ZZ"})"),
+                                                kNow);
     EXPECT_EQ(row.walletId, "5");
     EXPECT_TRUE(row.bought);
     EXPECT_TRUE(row.expired);
@@ -144,7 +145,8 @@ TEST(NodeWalletRows, ListRowShowsStateRewardAndExpiry)
     EXPECT_EQ(row.location, "");
 
     row = node_rows::listRow(entry(R"({"walletID": 7, "walletBuyKey": false,
-        "walletAddress": "0x1111111111111111111111111111111111112222"})"), kNow);
+        "walletAddress": "0x1111111111111111111111111111111111112222"})"),
+                             kNow);
     EXPECT_FALSE(row.bought);
     EXPECT_EQ(row.addressShort, "0x111111...11112222");
 }

@@ -14,7 +14,6 @@
 #include <QSignalSpy>
 
 #include "NodeFixture.h"
-#include "ui/widgets/IconButton.h"
 #include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/info/NodeInfoDialog.h"
 #include "app/modules/node/rewards/NodeRewards.h"
@@ -29,6 +28,7 @@
 #include "support/LogCapture.h"
 #include "ui/dialogs/D.h"
 #include "ui/toast/BrevaneToast.h"
+#include "ui/widgets/IconButton.h"
 #include "ui/widgets/TapArea.h"
 
 using app_test::spinUntil;
@@ -55,7 +55,10 @@ protected:
     }
     QString toast() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
     int ipLookups(const QString &ip) const { return int(net.ipInfo().requests("/" + ip + "/json").size()); }
-    static void settle(int ms = 300) { spinUntil([] { return false; }, ms); }
+    static void settle(int ms = 300)
+    {
+        spinUntil([] { return false; }, ms);
+    }
 };
 
 QJsonObject walletJson(const QJsonValue &id, bool bought, bool running, const QString &ip, qint64 expire = 4102444800LL)
@@ -128,8 +131,9 @@ TEST_F(NodeWalletsTest, MergesIdsAsTextKeepsTheSelectionAndAFailedListChangesNot
                                      walletJson("2", true, true, "127.0.0.3", 4102444800LL),
                                      walletJson(9, true, false, "not-an-ip")});
     async::startDetached(controller()->getNodeWallets(), "test refresh");
-    ASSERT_TRUE(spinUntil([&] { return reloads.size() == 2 && controller()->nodeWallets().size() == 3
-                                        && nw::has(wallet("9"), nw::kBalBrvn); }));
+    ASSERT_TRUE(spinUntil([&] {
+        return reloads.size() == 2 && controller()->nodeWallets().size() == 3 && nw::has(wallet("9"), nw::kBalBrvn);
+    }));
     settle();
     EXPECT_EQ(reloads.last().first().toString(), "2");
     EXPECT_EQ(nw::textOf(*controller()->selectedNodeWallet(), nw::kWalletId), "2");

@@ -52,7 +52,10 @@ protected:
         return words;
     }
 
-    QList<QStringList> walletRows() { return rows(QStringLiteral("SELECT walletName, walletAddress FROM wallet ORDER BY id")); }
+    QList<QStringList> walletRows()
+    {
+        return rows(QStringLiteral("SELECT walletName, walletAddress FROM wallet ORDER BY id"));
+    }
     std::optional<QString> storedPin() { return run(PinStore::readPin()); }
 };
 
@@ -123,8 +126,7 @@ TEST_F(CreateWalletTest, FurtherWalletAsksForNoPinAndKeepsTheStoredOne)
     EXPECT_EQ(pinSheet(), nullptr);
 
     const QString second = WalletUtil::generatePrivateKey(phraseOfSeed(2)).address;
-    EXPECT_EQ(walletRows(), (QList<QStringList>{{QStringLiteral("First"), first},
-                                                {WalletService::kDefaultName, second}}));
+    EXPECT_EQ(walletRows(), (QList<QStringList>{{QStringLiteral("First"), first}, {WalletService::kDefaultName, second}}));
     EXPECT_EQ(storedPin(), kCreatePin);
     ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().size() == 2; }));
     EXPECT_EQ(home()->selectedWallet()->walletAddress, first) << "the new wallet is listed, not selected";

@@ -23,14 +23,16 @@ const QString kImportPin = QStringLiteral("271828");
 const QString kAbandon = QStringLiteral("abandon abandon abandon abandon abandon abandon abandon abandon abandon "
                                         "abandon abandon about");
 const QString kAbandonAddress = QStringLiteral("0x9858EfFD232B4033E47d90003D41EC34EcaEda94");
-const QString kPhrase24 = QStringLiteral(
-    "umbrella tomorrow void come effort suffer camp survey warrior heavy shoot primary "
-    "clutch crush open amazing screen patrol group space point exist slush unfold");
+const QString kPhrase24 = QStringLiteral("umbrella tomorrow void come effort suffer camp survey warrior heavy shoot primary "
+                                         "clutch crush open amazing screen patrol group space point exist slush unfold");
 
 class ImportWalletTest : public app_test::WithOnboarding<app_test::HomeStoreTest>
 {
 protected:
-    QList<QStringList> walletRows() { return rows(QStringLiteral("SELECT walletName, walletAddress FROM wallet ORDER BY id")); }
+    QList<QStringList> walletRows()
+    {
+        return rows(QStringLiteral("SELECT walletName, walletAddress FROM wallet ORDER BY id"));
+    }
     std::optional<QString> storedPin() { return run(PinStore::readPin()); }
 
     // The import dialog, opened from "Add Account".
@@ -61,7 +63,10 @@ protected:
         return out;
     }
     bool nextEnabled() const { return dialog<ImportWalletDialog>()->nextButton()->isEnabled(); }
-    QString errorLine() const { return importTab()->errorLine()->isVisible() ? importTab()->errorLine()->text() : QString(); }
+    QString errorLine() const
+    {
+        return importTab()->errorLine()->isVisible() ? importTab()->errorLine()->text() : QString();
+    }
 };
 
 QStringList phraseWords(const QString &phrase)
@@ -129,8 +134,8 @@ TEST_F(ImportWalletTest, PasteFillsTheFieldsOnlyWhenTheTextSplitsIntoTheirNumber
         {"line breaks and runs of white space", false, mixed, twelve, false},
         {"comma and blank: 23 parts", false, twelve.join(QStringLiteral(", ")), empty12, false},
         {"trailing full stop: 13 parts", false, kAbandon + QLatin1Char('.'), empty12, false},
-        {"eleven words and a full stop: the last field empty", false, twelve.mid(0, 11).join(QLatin1Char(' ')) + QLatin1Char('.'),
-         elevenAndEmpty, true},
+        {"eleven words and a full stop: the last field empty", false,
+         twelve.mid(0, 11).join(QLatin1Char(' ')) + QLatin1Char('.'), elevenAndEmpty, true},
         {"beginnings of words", false, QStringLiteral("aban ab ab ab ab ab ab ab ab ab ab abo"),
          QStringLiteral("aban ab ab ab ab ab ab ab ab ab ab abo").split(QLatin1Char(' ')), true},
         {"capitals begin no list word", false, kAbandon.toUpper(), empty12, false},
@@ -232,9 +237,9 @@ TEST_F(ImportWalletTest, SeedFieldTakesLettersSuggestsListWordsAndActsOnAPick)
 
     // "act" begins several words and is one: all of them are offered.
     ASSERT_TRUE(spinUntil([&] { return field->visibleSuggestions() != nullptr; }));
-    EXPECT_EQ(field->visibleSuggestions()->words(), (QStringList{QStringLiteral("act"), QStringLiteral("action"),
-                                                                  QStringLiteral("actor"), QStringLiteral("actress"),
-                                                                  QStringLiteral("actual")}));
+    EXPECT_EQ(field->visibleSuggestions()->words(),
+              (QStringList{QStringLiteral("act"), QStringLiteral("action"), QStringLiteral("actor"),
+                           QStringLiteral("actress"), QStringLiteral("actual")}));
     // A pick on a field with the next action: the word, and the focus stays.
     pickSuggestion(field, QStringLiteral("actor"));
     EXPECT_EQ(field->text(), QStringLiteral("actor"));

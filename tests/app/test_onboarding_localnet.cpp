@@ -43,10 +43,12 @@ TEST_F(ImportOnLocalNetworkTest, FundedPhrasePastedAndNamedShowsItsBalances)
     // The 500 BRVN it received, and a dollar total on its card. (The chain is
     // asked first: asking spins the event loop, in which the rows may be rebuilt.)
     const QString brvnOnChain = eth::formatUnits(net.tokenBalance(QStringLiteral("BRVN"), net.fundedAddress()), 18);
-    ASSERT_TRUE(spinUntil([&] {
-        AssetItem *brvn = assetItem(view, QStringLiteral("BRVN"));
-        return brvn && brvn->row().hasBalance;
-    }, kOnboardingSettleMs));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            AssetItem *brvn = assetItem(view, QStringLiteral("BRVN"));
+            return brvn && brvn->row().hasBalance;
+        },
+        kOnboardingSettleMs));
     EXPECT_EQ(assetItem(view, QStringLiteral("BRVN"))->row().balance, brvnOnChain);
     AssetItem *coin = view->assetView()->items().first();
     ASSERT_TRUE(spinUntil([&] { return coin->row().hasBalance; }, kOnboardingSettleMs));

@@ -7,8 +7,8 @@
 #include "app/modules/home/onboarding/VerifyTiles.h"
 #include "app/modules/home/onboarding/WalletNameDialog.h"
 
-using onboarding_tiles::pickTiles;
 using onboarding_phrase::splitPastedPhrase;
+using onboarding_tiles::pickTiles;
 
 namespace {
 
@@ -85,8 +85,8 @@ TEST(PastedPhrase, SplitsAtEverySeparatorAndTakesOnlyTheRightNumberOfWordBeginni
         {"blanks", twelve, 12, twelveWords},
         {"line feeds", twelveWords.join(QLatin1Char('\n')), 12, twelveWords},
         {"runs of white space", twelveWords.join(QStringLiteral(" \t\r\n ")), 12, twelveWords},
-        {"each separator alone", twelveWords.join(QLatin1Char(';')).replace(QStringLiteral("on;ab"), QStringLiteral("on:ab")),
-         12, twelveWords},
+        {"each separator alone",
+         twelveWords.join(QLatin1Char(';')).replace(QStringLiteral("on;ab"), QStringLiteral("on:ab")), 12, twelveWords},
         {"commas", twelveWords.join(QLatin1Char(',')), 12, twelveWords},
         {"full stops", twelveWords.join(QLatin1Char('.')), 12, twelveWords},
         {"comma and blank", twelveWords.join(QStringLiteral(", ")), 12, std::nullopt},

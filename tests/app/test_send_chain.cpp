@@ -45,14 +45,11 @@ protected:
             request.to = eth::Address::parse(freshAddress());
             request.value = eth::parseEther(QStringLiteral("0.01"));
             (void)run(eth::TxSender::send(eth::JsonRpcClient(QUrl(ownChain().primaryRPCUrl)),
-                                          eth::PrivateKey::fromHex(wallet.key),
-                                          eth::chainIdFromText(ownChain().chainId), request)); // the hash is not needed
+                                          eth::PrivateKey::fromHex(wallet.key), eth::chainIdFromText(ownChain().chainId),
+                                          request)); // the hash is not needed
         }
     }
-    QString feeShown() const
-    {
-        return confirmation()->rowAmounts().value(1)->texts().join(QString());
-    }
+    QString feeShown() const { return confirmation()->rowAmounts().value(1)->texts().join(QString()); }
 };
 
 } // namespace
@@ -89,8 +86,7 @@ TEST_F(SendChainTest, SendsArriveAndAreStoredPendingThenConfirmed)
         const QString toMixedCase = eth::Address::parse(to).toChecksumHex();
         const QString contract = c.ticker == QLatin1String("SIX") ? six : brvn;
         auto arrived = [&] {
-            return c.ticker == QLatin1String("BRV") ? net.coinBalance(9898, to)
-                                                    : tokenBalance(contract, to);
+            return c.ticker == QLatin1String("BRV") ? net.coinBalance(9898, to) : tokenBalance(contract, to);
         };
 
         SendController *controller = openSend(wallet.row, chain, asset(chain, c.ticker));
@@ -178,6 +174,7 @@ TEST_F(SendChainTest, RefusedSendStoresAFailedRowAndOffersTheSameFeeAgain)
     EXPECT_EQ(attempts, 2);
     stored = trxRows(QStringLiteral("coinTrx"));
     EXPECT_EQ(stored.size(), 2) << "one row per confirmed attempt";
-    EXPECT_EQ(net.chain().rpc(QStringLiteral("eth_getTransactionCount"), {wallet.row.walletAddress, QStringLiteral("pending")}),
-              QJsonValue(QStringLiteral("0x0")));
+    EXPECT_EQ(
+        net.chain().rpc(QStringLiteral("eth_getTransactionCount"), {wallet.row.walletAddress, QStringLiteral("pending")}),
+        QJsonValue(QStringLiteral("0x0")));
 }

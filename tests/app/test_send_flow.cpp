@@ -7,17 +7,17 @@
 #include <QLabel>
 
 #include "SendFixture.h"
-#include "core/settings/AppPaths.h"
-#include "core/storage/Storage.h"
-#include "support/Files.h"
-#include "support/LogCapture.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
 #include "app/modules/home/HomeController.h"
 #include "app/modules/home/HomeView.h"
 #include "app/modules/home/TransactionItem.h"
 #include "app/modules/home/TransactionView.h"
+#include "core/settings/AppPaths.h"
+#include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
+#include "support/Files.h"
+#include "support/LogCapture.h"
 #include "ui/pin/PinKeyboard.h"
 
 using app_test::spinUntil;

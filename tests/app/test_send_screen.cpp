@@ -38,14 +38,14 @@ QString word(const QByteArray &bytes)
 }
 QString abiString(const QByteArray &text)
 {
-    return QStringLiteral("0x") + QString::number(32, 16).rightJustified(64, QLatin1Char('0')) +
-           QString::number(text.size(), 16).rightJustified(64, QLatin1Char('0')) + word(text);
+    return QStringLiteral("0x") + QString::number(32, 16).rightJustified(64, QLatin1Char('0'))
+           + QString::number(text.size(), 16).rightJustified(64, QLatin1Char('0')) + word(text);
 }
 
 // A node that knows one token contract, whose answers wait for `release`;
 // every other address has no code.
 QCoro::Task<testing_support::HttpFake::Reply> answerLookup(testing_support::HttpFake::Request request, QString contract,
-                                                          async::Completion<bool> release)
+                                                           async::Completion<bool> release)
 {
     const QJsonObject call = QJsonDocument::fromJson(request.body).object();
     const QJsonObject params = call.value(QLatin1String("params")).toArray().at(0).toObject();
@@ -167,8 +167,8 @@ TEST_F(SendScreenTest, KeypadTransitions)
         QString keys;
         QString tv;
     } cases[] = {
-        {"0", "0"},        {"5", "5"},         {"05", "5"},      {"1.23456", "1.2345"}, {"..", "0."},
-        {".5.", "0.5"},    {"7<", "0"},        {".<", "0"},      {"12<", "1"},          {"100.0", "100.0"},
+        {"0", "0"},     {"5", "5"},  {"05", "5"}, {"1.23456", "1.2345"}, {"..", "0."},
+        {".5.", "0.5"}, {"7<", "0"}, {".<", "0"}, {"12<", "1"},          {"100.0", "100.0"},
     };
     for (const auto &c : cases) {
         controller->getAmountBS(); // as Next does: the amount starts at "0"
@@ -187,9 +187,10 @@ TEST_F(SendScreenTest, NextOfTheAmountUsesTheExactBalance)
     net.transferCoin(9898, wallet.row.walletAddress, units(QStringLiteral("1")) - 10, 4);
     net.transferToken(QStringLiteral("BRVN"), wallet.row.walletAddress, units(QStringLiteral("12.5")), 1);
     run(db->balanceRun());
-    EXPECT_EQ(rows(QStringLiteral("SELECT walletBalance FROM balance WHERE assetType = 0 AND chainId = '9898' AND walletId = '%1'")
-                       .arg(wallet.row.id)),
-              QList<QStringList>{{"1.0"}});
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT walletBalance FROM balance WHERE assetType = 0 AND chainId = '9898' AND walletId = '%1'")
+                 .arg(wallet.row.id)),
+        QList<QStringList>{{"1.0"}});
 
     const Chain chain = ownChain();
     SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
@@ -202,9 +203,9 @@ TEST_F(SendScreenTest, NextOfTheAmountUsesTheExactBalance)
         QString keys;
         bool enabled;
     } cases[] = {
-        {"BRV", "0", false},     {"BRV", "1", false}, // above the exact balance, though not the stored one
-        {"BRV", "0.9999", true}, {"BRV", "0.", false},
-        {"BRVN", "12.5", true},  {"BRVN", "12.5001", false}, {"BRVN", "13", false},
+        {"BRV", "0", false},        {"BRV", "1", false}, // above the exact balance, though not the stored one
+        {"BRV", "0.9999", true},    {"BRV", "0.", false},  {"BRVN", "12.5", true},
+        {"BRVN", "12.5001", false}, {"BRVN", "13", false},
     };
     for (const auto &c : cases) {
         if (controller->selectedAsset()->ticker != c.ticker) {
@@ -250,15 +251,16 @@ TEST_F(SendScreenTest, MaxSaysWhenItCannotWorkOutTheAmount)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.toast.toStdString());
         testing_support::HttpFake node;
-        node.route(QStringLiteral("/"), [answersBalance = c.answersBalance](const testing_support::HttpFake::Request &request) {
-            const QJsonObject call = QJsonDocument::fromJson(request.body).object();
-            QJsonObject answer{{"jsonrpc", "2.0"}, {"id", call.value(QLatin1String("id"))}};
-            if (answersBalance && call.value(QLatin1String("method")).toString() == QLatin1String("eth_getBalance"))
-                answer.insert(QStringLiteral("result"), QStringLiteral("0xde0b6b3a7640000")); // 1 BRV
-            else
-                answer.insert(QStringLiteral("error"), QJsonObject{{"code", -32000}, {"message", "node is syncing"}});
-            return testing_support::HttpFake::Reply::json(answer);
-        });
+        node.route(
+            QStringLiteral("/"), [answersBalance = c.answersBalance](const testing_support::HttpFake::Request &request) {
+                const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+                QJsonObject answer{{"jsonrpc", "2.0"}, {"id", call.value(QLatin1String("id"))}};
+                if (answersBalance && call.value(QLatin1String("method")).toString() == QLatin1String("eth_getBalance"))
+                    answer.insert(QStringLiteral("result"), QStringLiteral("0xde0b6b3a7640000")); // 1 BRV
+                else
+                    answer.insert(QStringLiteral("error"), QJsonObject{{"code", -32000}, {"message", "node is syncing"}});
+                return testing_support::HttpFake::Reply::json(answer);
+            });
         Chain chain = ownChain();
         chain.primaryRPCUrl = node.url(QStringLiteral("/"));
         SendController *controller = openSend(addWallet().row, chain, asset(chain, QStringLiteral("BRV")));
@@ -310,8 +312,9 @@ TEST_F(SendScreenTest, RefusedPinSendsAndStoresNothing)
 
     flush();
     EXPECT_EQ(attempts, 0);
-    EXPECT_EQ(net.chain().rpc(QStringLiteral("eth_getTransactionCount"), {wallet.row.walletAddress, QStringLiteral("pending")}),
-              QJsonValue(QStringLiteral("0x0")));
+    EXPECT_EQ(
+        net.chain().rpc(QStringLiteral("eth_getTransactionCount"), {wallet.row.walletAddress, QStringLiteral("pending")}),
+        QJsonValue(QStringLiteral("0x0")));
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM coinTrx")), QList<QStringList>{{"0"}});
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM tokenTrx")), QList<QStringList>{{"0"}});
 }

@@ -509,7 +509,8 @@ TEST_F(SettingTest, RemovingTheLastOrAllWalletsErasesTheStoreAndStartsOverAtHome
             createWallet(kPhrase12, QStringLiteral("Main"));
         storePin();
         storage().write(QStringLiteral("SELECTED_CHAIN_ID"), 137);
-        run(db->updateBalance(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("9898"), false));
+        run(db->updateBalance(QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("2.5"), QStringLiteral("9898"),
+                              false));
         const QList<QStringList> chains = rows(QStringLiteral("SELECT * FROM chain"));
         const QList<QStringList> tokens = rows(QStringLiteral("SELECT * FROM token"));
         openSettings();
@@ -608,7 +609,8 @@ TEST_F(SettingTest, RemovedWalletsWhoseStoreCannotBeErasedStillStartOver)
     typeOnSheet(QStringLiteral("Enter Your Pin"), kSettingPin);
     ASSERT_TRUE(spinUntil([this] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
     flush();
-    EXPECT_TRUE(toastText().startsWith(QStringLiteral("Your wallets were removed, but the PIN and settings could not yet be erased")))
+    EXPECT_TRUE(toastText().startsWith(
+        QStringLiteral("Your wallets were removed, but the PIN and settings could not yet be erased")))
         << toastText().toStdString();
     EXPECT_FALSE(toastText().contains(storage().filePath()));
     EXPECT_TRUE(log.contains(storage().filePath()));

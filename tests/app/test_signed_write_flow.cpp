@@ -73,7 +73,8 @@ protected:
         openWindow();
         const Encryption encryption(InstallSettings::instance().installationSecretKey());
         const QString encrypted = run(encryption.encrypt(kKey, kWriteAddress));
-        const qint64 id = run(db->addNewWallet(QStringLiteral("W"), kWriteAddress, QStringLiteral("p"), encrypted, QStringLiteral("x")));
+        const qint64 id = run(
+            db->addNewWallet(QStringLiteral("W"), kWriteAddress, QStringLiteral("p"), encrypted, QStringLiteral("x")));
         wallet = run(db->getAllWallets()).value(0);
         EXPECT_EQ(wallet.id, id);
     }
@@ -100,8 +101,8 @@ protected:
         };
         w.confirmation = [this](double fee, std::function<void()> confirm) {
             shownFees << fee;
-            auto *view = new ui::SendConfirmationView({QStringLiteral("1"), QString::number(fee), kWriteAddress, kWriteAddress,
-                                                       QStringLiteral("BRV"), QStringLiteral("BRV")},
+            auto *view = new ui::SendConfirmationView({QStringLiteral("1"), QString::number(fee), kWriteAddress,
+                                                       kWriteAddress, QStringLiteral("BRV"), QStringLiteral("BRV")},
                                                       std::move(confirm), {});
             return window->overlay()->push(view, {});
         };
@@ -134,7 +135,8 @@ protected:
         return *outcome;
     }
 
-    template <typename T> T *top() const
+    template <typename T>
+    T *top() const
     {
         ui::OverlayEntry *entry = window->overlay()->top();
         return entry ? qobject_cast<T *>(entry->content()) : nullptr;
@@ -212,7 +214,7 @@ TEST_F(SignedWriteFlowTest, ReceiptEnds)
         {1, true, "1", ReceiptOutcome::Success, false},
         {2, true, "3", ReceiptOutcome::Failed, false},
         {0, true, "0", ReceiptOutcome::StillPending, true},
-        {1, false, "1", std::nullopt, false}, // the row is still followed
+        {1, false, "1", std::nullopt, false},                 // the row is still followed
         {0, true, "0", ReceiptOutcome::Stopped, false, true}, // no longer followed, nothing said
     };
     for (const auto &c : cases) {
@@ -289,13 +291,14 @@ TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
     using testing_support::RpcFake;
     using Reply = RpcFake::Reply;
     const QString huge(1 << 20, u'x');
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString nodeChainId;
         Reply sendAnswer;
         QString toastHas;
-        bool sentRow;    // a Pending row under the transaction's own hash, polled
-        bool signedAny;  // anything reached "eth_sendRawTransaction"
+        bool sentRow;   // a Pending row under the transaction's own hash, polled
+        bool signedAny; // anything reached "eth_sendRawTransaction"
     };
     const Case cases[] = {
         {"another chain", "0x89", Reply::rawHash(), "The node serves chain 137, not chain 9898", false, false},

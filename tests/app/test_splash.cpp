@@ -10,9 +10,9 @@
 #include "AppFixture.h"
 #include "app/modules/splash/SplashController.h"
 #include "app/shell/AppExit.h"
-#include "support/LogCapture.h"
 #include "core/storage/PinStore.h"
 #include "core/storage/Storage.h"
+#include "support/LogCapture.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinKeyboard.h"
 #include "ui/pin/PinSheets.h"
@@ -27,9 +27,14 @@ const QString kSplashPin = QStringLiteral("042917");
 
 QJsonObject legacyRecord(const QString &name, const QString &address)
 {
-    return {{"walletName", name},  {"address", address},     {"mnemonic", "enc-mnemonic-" + name},
-            {"public_key", "xpub"}, {"private_key", "enc-key-" + name}, {"value", "0"},
-            {"wallet_type", "normal"}, {"isDataFetched", false}};
+    return {{"walletName", name},
+            {"address", address},
+            {"mnemonic", "enc-mnemonic-" + name},
+            {"public_key", "xpub"},
+            {"private_key", "enc-key-" + name},
+            {"value", "0"},
+            {"wallet_type", "normal"},
+            {"isDataFetched", false}};
 }
 
 class SplashTest : public app_test::StoreAppTest
@@ -58,7 +63,8 @@ protected:
     }
     void addWallet(const QString &address)
     {
-        run(db->addNewWallet(QStringLiteral("Main"), address, QStringLiteral("m"), QStringLiteral("k"), QStringLiteral("p")));
+        run(db->addNewWallet(QStringLiteral("Main"), address, QStringLiteral("m"), QStringLiteral("k"),
+                             QStringLiteral("p")));
     }
     void storePin() { ASSERT_EQ(run(PinStore::storePin(kSplashPin)), QString()); }
 
@@ -89,9 +95,10 @@ TEST_F(SplashTest, LegacyWalletsMoveIntoTheDatabaseLowerCased)
                     QJsonArray{legacyRecord("One", "0xAbCdEf0000000000000000000000000000000001"),
                                legacyRecord("Two", "0xFFEE000000000000000000000000000000000002")});
     openSplash();
-    EXPECT_EQ(rows(QStringLiteral("SELECT walletName, walletAddress, walletMnemonic, walletPrivateKey FROM wallet ORDER BY id")),
-              (QList<QStringList>{{"One", "0xabcdef0000000000000000000000000000000001", "enc-mnemonic-One", "enc-key-One"},
-                                  {"Two", "0xffee000000000000000000000000000000000002", "enc-mnemonic-Two", "enc-key-Two"}}));
+    EXPECT_EQ(
+        rows(QStringLiteral("SELECT walletName, walletAddress, walletMnemonic, walletPrivateKey FROM wallet ORDER BY id")),
+        (QList<QStringList>{{"One", "0xabcdef0000000000000000000000000000000001", "enc-mnemonic-One", "enc-key-One"},
+                            {"Two", "0xffee000000000000000000000000000000000002", "enc-mnemonic-Two", "enc-key-Two"}}));
     EXPECT_EQ(storage().read(QStringLiteral("wallet_list")), QJsonValue(QJsonArray()));
     EXPECT_EQ(nav().currentRoute(), QStringLiteral("/home"));
 }

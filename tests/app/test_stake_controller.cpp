@@ -5,9 +5,9 @@
 
 #include "StakeFixture.h"
 #include "core/abi/ContractAbi.h"
+#include "core/common/Async.h"
 #include "support/Contracts.h"
 #include "support/TaskRunner.h"
-#include "core/common/Async.h"
 #include "ui/dialogs/D.h"
 
 using app_test::flush;
@@ -18,8 +18,8 @@ namespace {
 
 QJsonObject reward(const char *status, const char *amount)
 {
-    return QJsonObject{{"rewardStatus", status}, {"rewardAmt", amount}, {"rewardDate", "2025-03-03"},
-                       {"rewardTrxHash", "undefined"}};
+    return QJsonObject{
+        {"rewardStatus", status}, {"rewardAmt", amount}, {"rewardDate", "2025-03-03"}, {"rewardTrxHash", "undefined"}};
 }
 
 } // namespace
@@ -118,7 +118,8 @@ TEST_F(StakeTest, TheStakeCheckRunsOnceForTheLastChangeAndARefusalAlerts)
         const QByteArray data = ethabi::ContractAbi::fromJson(testing_support::contractArtifact("StakeProgram").abi)
                                     .function("setCapacity")
                                     .encodeCall({amount});
-        ASSERT_TRUE(mined(net.chain().sendTransaction(testing_support::LocalNetwork::kDeployerIndex, program, 0, data, 100000)));
+        ASSERT_TRUE(
+            mined(net.chain().sendTransaction(testing_support::LocalNetwork::kDeployerIndex, program, 0, data, 100000)));
     };
     setCapacity(BigInt(0));
     c->onPlanChange(2);

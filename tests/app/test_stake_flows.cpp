@@ -132,8 +132,8 @@ TEST_F(StakeFlowTest, ClaimsNameTheStakesOwnIndexAfterTheClockMoved)
 TEST_F(StakeFlowTest, ANativeStakeAndItsCancel)
 {
     const send_test::TestWallet w = fundedWallet("Native", "0");
-    run(db->updateBalance(rows("SELECT id FROM chain WHERE chainId = '9898'").value(0).value(0),
-                          QString::number(w.row.id), "100", "9898", false));
+    run(db->updateBalance(rows("SELECT id FROM chain WHERE chainId = '9898'").value(0).value(0), QString::number(w.row.id),
+                          "100", "9898", false));
     openConvert(w.row);
     StakeController *c = stake();
     c->setStakeContext(window.get());

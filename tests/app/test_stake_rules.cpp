@@ -28,7 +28,8 @@ QJsonValue json(const char *text)
 
 TEST(StakeRules, CalculatorTable)
 {
-    struct Case {
+    struct Case
+    {
         const char *amount;
         PlanModel plan;
         const char *monthly;
@@ -70,13 +71,14 @@ TEST(StakeRules, CalculatorTable)
 
 TEST(StakeRules, AmountValidityMaxAndInput)
 {
-    struct Valid {
+    struct Valid
+    {
         const char *amount;
         std::optional<QString> balance;
         bool valid;
     };
     const Valid valids[] = {
-        {"", QString("10"), false},     {"0", QString("10"), false},  {"10", QString("10"), true},
+        {"", QString("10"), false},        {"0", QString("10"), false},  {"10", QString("10"), true},
         {"10.0001", QString("10"), false}, {" 5 ", QString("10"), true}, {"5", std::nullopt, false},
         {"abc", QString("10"), false},
     };
@@ -169,7 +171,8 @@ TEST(StakeRules, MergesKeepEachStakeOnce)
 
 TEST(StakeRules, PoolAnswersAndRewardTotals)
 {
-    struct Case {
+    struct Case
+    {
         const char *body;
         int entries;
     };
@@ -192,7 +195,8 @@ TEST(StakeRules, PoolAnswersAndRewardTotals)
         {"rewardStatus": 2, "rewardAmt": 0.5},
         {"rewardStatus": "1", "rewardAmt": "lots"},
         {"rewardStatus": "1"}
-    ])").toArray();
+    ])")
+                                   .toArray();
     EXPECT_EQ(rewardTotal(entries).toString(), "1.75");
     EXPECT_EQ(rewardTotal(json(R"([{"rewardStatus": "0", "rewardAmt": "3"}])").toArray()).toString(), "0");
 }
@@ -200,17 +204,16 @@ TEST(StakeRules, PoolAnswersAndRewardTotals)
 TEST(StakeRules, ClaimButtonTable)
 {
     const qint64 now = 1'700'000'000'000;
-    struct Case {
+    struct Case
+    {
         qint64 endAt;
         double unclaimed;
         ClaimAction action;
     };
     const Case cases[] = {
-        {now - 1, 0, ClaimAction::Full},    // ended: a full claim even with nothing due
-        {now - 1, 2.5, ClaimAction::Full},
-        {now + 1000, 2.5, ClaimAction::Monthly},
-        {now + 1000, 0, ClaimAction::None},
-        {now, 0, ClaimAction::None},        // ends this very moment: not yet passed
+        {now - 1, 0, ClaimAction::Full}, // ended: a full claim even with nothing due
+        {now - 1, 2.5, ClaimAction::Full},  {now + 1000, 2.5, ClaimAction::Monthly},
+        {now + 1000, 0, ClaimAction::None}, {now, 0, ClaimAction::None}, // ends this very moment: not yet passed
     };
     for (const Case &c : cases) {
         StakeDetailModel s;
@@ -223,7 +226,8 @@ TEST(StakeRules, ClaimButtonTable)
 TEST(StakeRules, RewardViewOnlyForAPaidTransactionHash)
 {
     const QString hash = "0x" + QString(64, u'a');
-    struct Case {
+    struct Case
+    {
         QJsonValue status;
         QJsonValue trxHash;
         bool viewable;

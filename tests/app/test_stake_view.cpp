@@ -2,11 +2,11 @@
 // two forms with their calculator, typing and picking through the widgets,
 // and renders for a person to look at (build/renders/stake_*.png).
 #include <QComboBox>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QJsonArray>
-#include <QJsonObject>
 #include <QTabBar>
 
 #include "StakeFixture.h"
@@ -31,7 +31,11 @@ protected:
         flush();
         return page;
     }
-    template <typename T> T *find(const char *name) { return nav().currentPage()->template findChild<T *>(QString::fromLatin1(name)); }
+    template <typename T>
+    T *find(const char *name)
+    {
+        return nav().currentPage()->template findChild<T *>(QString::fromLatin1(name));
+    }
     // The text of every label below `w`, in order.
     static QString textsOf(QWidget *w)
     {
@@ -114,11 +118,22 @@ TEST_F(StakeViewTest, OwnStakesOfBothProductsAndTheRewardHistory)
     const qint64 id = nativeStakeOnChain(w);
     const QString paid = "0x" + QString(64, u'b');
     net.staking().setRewards(
-        id, QJsonObject{{"status", true},
-                        {"data", QJsonArray{QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "1.5"}, {"rewardDate", "2025-03-01"}, {"rewardTrxHash", paid}},
-                                            QJsonObject{{"rewardStatus", "0"}, {"rewardAmt", "9"}, {"rewardDate", "2025-03-08"}, {"rewardTrxHash", paid}},
-                                            QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "0.25"}, {"rewardDate", "2025-03-15"}, {"rewardTrxHash", "UNDEFINED"}},
-                                            QJsonObject{{"rewardStatus", "2"}, {"rewardAmt", "not a number"}, {"rewardDate", "2025-03-22"}, {"rewardTrxHash", "null"}}}}});
+        id, QJsonObject{
+                {"status", true},
+                {"data",
+                 QJsonArray{
+                     QJsonObject{
+                         {"rewardStatus", "1"}, {"rewardAmt", "1.5"}, {"rewardDate", "2025-03-01"}, {"rewardTrxHash", paid}},
+                     QJsonObject{
+                         {"rewardStatus", "0"}, {"rewardAmt", "9"}, {"rewardDate", "2025-03-08"}, {"rewardTrxHash", paid}},
+                     QJsonObject{{"rewardStatus", "1"},
+                                 {"rewardAmt", "0.25"},
+                                 {"rewardDate", "2025-03-15"},
+                                 {"rewardTrxHash", "UNDEFINED"}},
+                     QJsonObject{{"rewardStatus", "2"},
+                                 {"rewardAmt", "not a number"},
+                                 {"rewardDate", "2025-03-22"},
+                                 {"rewardTrxHash", "null"}}}}});
     QWidget *page = openStakeTab(w.row);
     StakeController *c = stake();
     c->setStakeContext(window.get());

@@ -25,9 +25,9 @@
 #include "core/settings/InstallSettings.h"
 #include "core/storage/DataFolder.h"
 #include "core/storage/KeyValueStore.h"
-#include "support/OtherCopy.h"
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
+#include "support/OtherCopy.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -41,8 +41,8 @@ QByteArray feedOf(const QString &version)
 {
     return R"(<rss version="2.0" xmlns:sparkle="http://www.andymatuschak.org/xml-namespaces/sparkle"><channel>)"
            R"(<link>https://brevane.example/download</link><item><enclosure url="https://brevane.example/Setup.exe" )"
-           R"(sparkle:version=")" +
-           version.toUtf8() + R"("/></item></channel></rss>)";
+           R"(sparkle:version=")"
+           + version.toUtf8() + R"("/></item></channel></rss>)";
 }
 
 QMessageBox *updateNotice()
@@ -62,8 +62,8 @@ QMap<QString, QString> snapshot(const QString &folder)
         const QString path = it.next();
         QFile f(path);
         f.open(QIODevice::ReadOnly);
-        files.insert(path, QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex()) +
-                               QLatin1Char(' ') + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch()));
+        files.insert(path, QString::fromLatin1(QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256).toHex())
+                               + QLatin1Char(' ') + QString::number(it.fileInfo().lastModified().toMSecsSinceEpoch()));
     }
     return files;
 }
@@ -112,7 +112,8 @@ protected:
         settings.insert(QStringLiteral("polygonRpcUrl"), app_test::closedOrigin());
         settings.insert(QStringLiteral("installationSecretKey"), QString(64, QLatin1Char('1')));
         settings.insert(QStringLiteral("pinPassPhrase"), QStringLiteral("pass phrase of the test installation"));
-        settings.insert(QStringLiteral("makerWebHost"), feed == Feed::Unreachable ? app_test::closedOrigin() : http.origin());
+        settings.insert(QStringLiteral("makerWebHost"),
+                        feed == Feed::Unreachable ? app_test::closedOrigin() : http.origin());
         QDir().mkpath(QFileInfo(settingsFile()).absolutePath());
         QFile out(settingsFile());
         ASSERT_TRUE(out.open(QIODevice::WriteOnly));
@@ -135,9 +136,7 @@ protected:
         startup = std::make_unique<AppStartup>(options);
         finished.reset();
         runInto(startup.get(), &finished);
-        spinUntil([this] {
-            return finished.has_value() || (startup->window() && startup->window()->overlay()->top());
-        });
+        spinUntil([this] { return finished.has_value() || (startup->window() && startup->window()->overlay()->top()); });
     }
     static QCoro::Task<void> runInto(AppStartup *s, std::optional<bool> *out) { *out = co_await s->run(); }
 
@@ -179,7 +178,8 @@ TEST_F(StartupTest, SmokeOnEveryFeedAnswer)
     {
         const char *name;
         Feed feed;
-    } cases[] = {{"newer", Feed::Newer}, {"same", Feed::Same}, {"missing", Feed::Missing}, {"unreachable", Feed::Unreachable}};
+    } cases[] = {
+        {"newer", Feed::Newer}, {"same", Feed::Same}, {"missing", Feed::Missing}, {"unreachable", Feed::Unreachable}};
     bool first = true;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -262,8 +262,9 @@ TEST_F(StartupTest, ProblemsAreShownBeforeTheSplash)
         ASSERT_FALSE(finished.has_value());
         ui::OverlayEntry *dialog = startup->window()->overlay()->top();
         ASSERT_NE(dialog, nullptr);
-        EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("message"))->text().startsWith(
-            QStringLiteral("Brevane Wallet is already open")));
+        EXPECT_TRUE(dialog->findChild<QLabel *>(QStringLiteral("message"))
+                        ->text()
+                        .startsWith(QStringLiteral("Brevane Wallet is already open")));
         EXPECT_TRUE(nav().routeStack().isEmpty());
         QTest::keyClick(startup->window()->windowHandle(), Qt::Key_Escape);
         flush();

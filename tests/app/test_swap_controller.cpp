@@ -51,7 +51,8 @@ TEST_F(SwapControllerTest, StartsWithTheCoinAgainstTheFirstToken)
 
 TEST_F(SwapControllerTest, PaySideEditsAndTheirQuotes)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         const char *balance;
         const char *typed;
@@ -66,9 +67,10 @@ TEST_F(SwapControllerTest, PaySideEditsAndTheirQuotes)
     const QList<Case> cases = {
         {"balance short: no quote", "0.5", "1", std::nullopt, false, "Insufficient BRV balance", false, "", "0", 0},
         {"quote of 25", "100", "10", swapUnits("25"), true, "Swap", true, "25.0000", "24.8750", 2.5},
-        {"below the threshold", "100", "10", swapUnits("0.0000000005"), true, "Insufficient liquidity for this trade.", false,
-         "0.0000", "0.0000", 0.00000000005},
-        {"no answer", "100", "10", std::nullopt, true, "Insufficient liquidity for this trade.", false, "0.0000", "0.0000", 0},
+        {"below the threshold", "100", "10", swapUnits("0.0000000005"), true, "Insufficient liquidity for this trade.",
+         false, "0.0000", "0.0000", 0.00000000005},
+        {"no answer", "100", "10", std::nullopt, true, "Insufficient liquidity for this trade.", false, "0.0000", "0.0000",
+         0},
         {"just above it", "100", "10", swapUnits("0.000000002"), true, "Swap", true, "0.0000", "0.0000", 0.0000000002},
         {"balance equal to the amount", "10", "10", swapUnits("1"), true, "Swap", true, "1.0000", "0.9950", 0.1},
     };
@@ -99,7 +101,8 @@ TEST_F(SwapControllerTest, PaySideEditsAndTheirQuotes)
 
 TEST_F(SwapControllerTest, ReceiveSideComparesTheBalanceWithTheQuote)
 {
-    struct Case {
+    struct Case
+    {
         const char *balance;
         const char *button;
         bool canSwap;
@@ -249,7 +252,8 @@ TEST_F(SwapControllerTest, EachTradeSendsItsOperationWithTheShownBound)
     setBalance(wallet, "BRVN", "100");
     setBalance(wallet, "WBRV", "100");
     scripted->allowance = swapUnits("1000000");
-    struct Case {
+    struct Case
+    {
         const char *pay, *receive;
         int side;
         const char *typed;
@@ -261,7 +265,8 @@ TEST_F(SwapControllerTest, EachTradeSendsItsOperationWithTheShownBound)
         {"BRV", "BRVN", 1, "25", swapUnits("10"), "swapCoinToEToken " + kWbrv + " 10.0500 25 " + kBrvn},
         {"BRVN", "BRV", 0, "2.5", swapUnits("0.1234567"), "swapETokenToCoin " + kBrvn + " 2.5 0.1228 " + kWbrv},
         {"BRVN", "BRV", 1, "0.5", swapUnits("10"), "swapTokenToECoin " + kBrvn + " 10.0500 0.5 " + kWbrv},
-        {"BRVN", "WBRV", 0, "1.000000000000000001", swapUnits("0.05"), "swapETokenToToken " + kBrvn + " 1.000000000000000001 0.0498 " + kWbrv},
+        {"BRVN", "WBRV", 0, "1.000000000000000001", swapUnits("0.05"),
+         "swapETokenToToken " + kBrvn + " 1.000000000000000001 0.0498 " + kWbrv},
         {"WBRV", "BRVN", 1, "40", swapUnits("2"), "swapTokenToEToken " + kWbrv + " 2.0100 40 " + kBrvn},
     };
     int sent = 0;
@@ -294,12 +299,13 @@ TEST_F(SwapControllerTest, AShortAllowanceIsApprovedAndAwaitedBeforeTheSwap)
     c->onSelectAsset(0, asset("BRVN"));
     c->onSelectAsset(1, asset("BRV"));
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::variant<BigInt, QString> allowance;
         int approvalReceipt; // 0: no approval expected
         QStringList writes;
-        QString toast;       // error toast, "" for the success dialog
+        QString toast; // error toast, "" for the success dialog
     };
     const QString approve = "approve " + kBrvn;
     const QString swapLine = "swapETokenToCoin " + kBrvn + " 2 0.9950 " + kWbrv;

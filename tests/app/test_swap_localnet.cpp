@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "SendFixture.h"
+#include "app/flows/SignedWriteFlow.h"
 #include "app/modules/convert/ConvertView.h"
 #include "app/modules/convert/swap/Debounce.h"
 #include "app/modules/convert/swap/SwapController.h"
@@ -12,7 +13,6 @@
 #include "app/routing/ControllerRegistry.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
-#include "app/flows/SignedWriteFlow.h"
 #include "ui/toast/BrevaneToast.h"
 
 using app_test::flush;

@@ -16,7 +16,8 @@ BigInt u(const char *amount)
 
 TEST(SwapRules, BoundsAreHalfAPerCentAtFourPlaces)
 {
-    struct Case {
+    struct Case
+    {
         const char *quote, *minimum, *maximum;
     };
     for (const Case &c : QList<Case>{{"25", "24.8750", "25.1250"},
@@ -42,11 +43,16 @@ TEST(SwapRules, LiquidityStartsAboveOneBillionth)
 
 TEST(SwapRules, MaxAndFourPlaces)
 {
-    struct Case {
+    struct Case
+    {
         const char *balance, *max;
     };
-    for (const Case &c : QList<Case>{{"12.34567", "12.3456"}, {"0.00005", "0.0000"}, {"0.0001", "0.0000"},
-                                     {"0", "0.0000"}, {"not a number", "0.0000"}, {"1", "0.9999"},
+    for (const Case &c : QList<Case>{{"12.34567", "12.3456"},
+                                     {"0.00005", "0.0000"},
+                                     {"0.0001", "0.0000"},
+                                     {"0", "0.0000"},
+                                     {"not a number", "0.0000"},
+                                     {"1", "0.9999"},
                                      {"123456789012345678901234.5", "123456789012345678901234.4999"}}) {
         SCOPED_TRACE(c.balance);
         EXPECT_EQ(maxPay(c.balance), c.max);
@@ -59,7 +65,8 @@ TEST(SwapRules, MaxAndFourPlaces)
 
 TEST(SwapRules, BalanceChecksAreExact)
 {
-    struct Case {
+    struct Case
+    {
         const char *balance, *amount;
         bool covers;
     };
@@ -87,15 +94,20 @@ TEST(SwapRules, PairModeAndOperation)
     EXPECT_EQ(pairMode("brv", "WBRV"), PairMode{}); // tickers compare exactly
 
     using enum Operation;
-    struct Case {
+    struct Case
+    {
         bool payToken, receiveToken;
         int editMode;
         Operation op;
     };
-    for (const Case &c : QList<Case>{{false, true, 1, ECoinToToken}, {false, true, 2, CoinToEToken},
-                                     {true, false, 1, ETokenToCoin}, {true, false, 2, TokenToECoin},
-                                     {true, true, 1, ETokenToToken}, {true, true, 2, TokenToEToken},
-                                     {false, false, 1, None}, {true, true, 0, None}}) {
+    for (const Case &c : QList<Case>{{false, true, 1, ECoinToToken},
+                                     {false, true, 2, CoinToEToken},
+                                     {true, false, 1, ETokenToCoin},
+                                     {true, false, 2, TokenToECoin},
+                                     {true, true, 1, ETokenToToken},
+                                     {true, true, 2, TokenToEToken},
+                                     {false, false, 1, None},
+                                     {true, true, 0, None}}) {
         SCOPED_TRACE(testing::Message() << c.payToken << c.receiveToken << c.editMode);
         EXPECT_EQ(operationFor(c.payToken, c.receiveToken, c.editMode), c.op);
     }
@@ -103,13 +115,23 @@ TEST(SwapRules, PairModeAndOperation)
 
 TEST(SwapRules, TheAmountPattern)
 {
-    struct Case {
+    struct Case
+    {
         const char *text;
         bool accepted;
     };
-    for (const Case &c : QList<Case>{{"", true}, {"0", true}, {"12", true}, {"12.", true}, {"12.5", true},
-                                     {"1.123456789012345678", true}, {"1.1234567890123456789", false},
-                                     {".5", false}, {"1.2.3", false}, {"-1", false}, {"1e5", false}, {" 1", false},
+    for (const Case &c : QList<Case>{{"", true},
+                                     {"0", true},
+                                     {"12", true},
+                                     {"12.", true},
+                                     {"12.5", true},
+                                     {"1.123456789012345678", true},
+                                     {"1.1234567890123456789", false},
+                                     {".5", false},
+                                     {"1.2.3", false},
+                                     {"-1", false},
+                                     {"1e5", false},
+                                     {" 1", false},
                                      {"1,5", false}}) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(acceptsInput(c.text), c.accepted);

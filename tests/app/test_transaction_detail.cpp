@@ -16,9 +16,9 @@
 #include "ReplaceFixture.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
+#include "app/modules/home/TransactionView.h"
 #include "app/modules/home/detail/TransactionDetail.h"
 #include "app/modules/home/detail/TransactionDetailView.h"
-#include "app/modules/home/TransactionView.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
@@ -82,7 +82,7 @@ TEST(TransactionDetail, StatusTexts)
         QString text;
         QColor color;
     } cases[] = {
-        {0, "Pending", AppColors::appGolden}, {1, "Confirm", AppColors::green}, {2, "Cancel", AppColors::red},
+        {0, "Pending", AppColors::appGolden}, {1, "Confirm", AppColors::green},     {2, "Cancel", AppColors::red},
         {3, "Failed", AppColors::red},        {7, "Pending", AppColors::appGolden},
     };
     for (const auto &c : cases) {
@@ -113,8 +113,8 @@ TEST(TransactionDetail, Values)
     EXPECT_FALSE(detail.row.showPills());
 
     // Nothing selected, prices unknown or no number: zeros and the own coin.
-    detail = transactionDetail(stored(0), TrXType::Send, std::nullopt, std::nullopt,
-                               {std::nullopt, QStringLiteral("n/a")}, kExplorer);
+    detail = transactionDetail(stored(0), TrXType::Send, std::nullopt, std::nullopt, {std::nullopt, QStringLiteral("n/a")},
+                               kExplorer);
     EXPECT_EQ(detail.feeTicker, QStringLiteral("BRV"));
     EXPECT_EQ(detail.row.fiatValue, QStringLiteral("0.000000000000000000"));
     EXPECT_EQ(detail.feeFiat, QStringLiteral("0.000000000000000000"));
@@ -135,8 +135,8 @@ TEST(TransactionDetail, ExplorerLinkOnlyForATransactionHash)
         {"0x12", "", false},
     };
     for (const auto &c : cases) {
-        const auto detail = transactionDetail(stored(3, c.hash), TrXType::Send, asset(AssetType::normal), chain("BRV"),
-                                              {}, kExplorer);
+        const auto detail = transactionDetail(stored(3, c.hash), TrXType::Send, asset(AssetType::normal), chain("BRV"), {},
+                                              kExplorer);
         EXPECT_EQ(detail.hashShort, c.shortForm) << c.hash.toStdString();
         EXPECT_EQ(!detail.row.explorerUrl.isEmpty(), c.linked) << c.hash.toStdString();
     }
@@ -228,10 +228,12 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
     const QStringList added = coinRows().last();
     const QString replacement = added.value(0);
     ASSERT_TRUE(isTransactionHash(replacement));
-    EXPECT_EQ(added.mid(1), (QStringList{wallet.row.walletAddress, pending.to, "1.25", "0.000042", QString::number(nonce), "0", "0"}));
+    EXPECT_EQ(added.mid(1),
+              (QStringList{wallet.row.walletAddress, pending.to, "1.25", "0.000042", QString::number(nonce), "0", "0"}));
     const QJsonObject onChain = net.chain().transaction(replacement);
     EXPECT_EQ(onChain.value("nonce").toString(), QStringLiteral("0x%1").arg(nonce, 0, 16));
-    EXPECT_EQ(onChain.value("value").toString(), QStringLiteral("0x") + QString::number(eth::parseEther("1.25").convert_to<qulonglong>(), 16));
+    EXPECT_EQ(onChain.value("value").toString(),
+              QStringLiteral("0x") + QString::number(eth::parseEther("1.25").convert_to<qulonglong>(), 16));
     EXPECT_EQ(onChain.value("to").toString(), pending.to);
 
     // The list: the replacement on top, pending; the sped-up send cancelled without pills.

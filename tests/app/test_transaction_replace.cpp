@@ -29,8 +29,7 @@ QString hexQuantity(const BigInt &value)
 }
 
 class ReplaceOnChain : public replace_test::ReplaceTest
-{
-};
+{};
 
 } // namespace
 
@@ -49,7 +48,7 @@ TEST_F(ReplaceOnChain, NewerOfTwoPendingSendsIsReplaced)
         replace(newer.hash, action);
         const bool cancelled = action == ActionType::Cancel;
         EXPECT_EQ(BrevaneToast::current()->message(), cancelled ? QStringLiteral("Transaction cancel successful")
-                                                                 : QStringLiteral("Transaction speed up successful"));
+                                                                : QStringLiteral("Transaction speed up successful"));
         const Rows all = coinRows();
         ASSERT_EQ(all.size(), before + 1);
         const QString replacement = all.last().value(0);
@@ -87,8 +86,8 @@ TEST_F(ReplaceOnChain, FailedReplacementKeepsTheStatusOrTakesTheReceipt)
     const replace_test::Sent mined = sendAt(wallet, QStringLiteral("0.5"), nextNonce(wallet)); // mined at once
     const QString unknownHash = QStringLiteral("0x") + QString(64, QLatin1Char('e'));
     run(db->addTransaction(QString::number(ownChain().id), false, unknownHash, wallet.row.walletAddress,
-                           send_test::freshAddress(), QStringLiteral("1"), QStringLiteral("0.000042"),
-                           QStringLiteral("0"), Status::Pending, false, QStringLiteral("1")));
+                           send_test::freshAddress(), QStringLiteral("1"), QStringLiteral("0.000042"), QStringLiteral("0"),
+                           Status::Pending, false, QStringLiteral("1")));
     const struct
     {
         QString hash;
@@ -128,7 +127,8 @@ TEST_F(ReplaceOnChain, ReplacementOnTheSelectedNetwork)
         if (chain.chainId == QStringLiteral("137"))
             polygon = chain;
     home()->onNodeSelect(polygon);
-    ASSERT_TRUE(spinUntil([&] { return home()->selectedAsset() && home()->selectedAsset()->ticker == QStringLiteral("MATIC"); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return home()->selectedAsset() && home()->selectedAsset()->ticker == QStringLiteral("MATIC"); }));
 
     const qint64 nonce = nextNonce(wallet, 137);
     net.polygon().minerStop();

@@ -25,8 +25,8 @@ QByteArray feed(const QList<QPair<QString, QString>> &items)
         xml += "<item><title>Version " + version.toUtf8() + "</title>";
         if (!page.isEmpty())
             xml += "<link>" + page.toUtf8() + "</link>";
-        xml += R"(<enclosure url="https://brevane.example/files/Setup.exe" sparkle:version=")" + version.toUtf8() +
-               R"(" length="1" type="application/octet-stream"/></item>)";
+        xml += R"(<enclosure url="https://brevane.example/files/Setup.exe" sparkle:version=")" + version.toUtf8()
+               + R"(" length="1" type="application/octet-stream"/></item>)";
     }
     return xml + "</channel></rss>";
 }
@@ -93,7 +93,8 @@ TEST(UpdateCheckFeed, NewerSameMissingUnreachableAndGarbage)
         {"newer", HttpFake::Reply::text(feed({{"1.0.0", ""}, {"1.1.0", ""}}), "application/xml"), "1.1.0", ""},
         {"same", HttpFake::Reply::text(feed({{"1.0.0", ""}}), "application/rss+xml"), std::nullopt, ""},
         {"missing", HttpFake::Reply::text("", "text/html", 404), std::nullopt, "Update Check :: no feed at "},
-        {"garbage", HttpFake::Reply::text("<html>oops</html>", "text/html"), std::nullopt, "Update Check :: unreadable feed"},
+        {"garbage", HttpFake::Reply::text("<html>oops</html>", "text/html"), std::nullopt,
+         "Update Check :: unreadable feed"},
         {"unreachable", std::nullopt, std::nullopt, "Update Check :: no feed at "},
     };
     for (const auto &c : cases) {

@@ -46,7 +46,8 @@ inline BigInt tokenUnits(const Ganache &chain, const QString &token, const QStri
 }
 
 // Sets an installation setting for one scope.
-struct SettingFor {
+struct SettingFor
+{
     QString key;
     QString previous;
     SettingFor(QString k, const QString &value) : key(std::move(k)), previous(InstallSettings::instance().value(key))

@@ -77,7 +77,8 @@ TEST(ContractFake, WriteFillsOnlyWhatIsMissing)
     const auto tokenAddress = eth::Address::parse(fake_chain::kRecipient);
     const QByteArray approveCall = Erc20::abi()->function("approve").encodeCall({spender.toHex(), 5});
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         BigInt bindingChainId;
         std::optional<eth::TxRequest> tx;
@@ -92,11 +93,20 @@ TEST(ContractFake, WriteFillsOnlyWhatIsMissing)
     // The node is always asked for its chain id, and only checked against
     // the binding's.
     const QList<Case> cases = {
-        {"nothing given", fake_chain::kChainId, std::nullopt,
+        {"nothing given",
+         fake_chain::kChainId,
+         std::nullopt,
          {"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas", "eth_sendRawTransaction"},
-         1, 1000000000, 5},
-        {"caller's price and nonce", fake_chain::kChainId, given,
-         {"eth_chainId", "eth_estimateGas", "eth_sendRawTransaction"}, 1, 7000000000, 42},
+         1,
+         1000000000,
+         5},
+        {"caller's price and nonce",
+         fake_chain::kChainId,
+         given,
+         {"eth_chainId", "eth_estimateGas", "eth_sendRawTransaction"},
+         1,
+         7000000000,
+         42},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -106,8 +116,8 @@ TEST(ContractFake, WriteFillsOnlyWhatIsMissing)
         const QString hash = runTask(token.approve(spender, 5, key, c.tx));
         EXPECT_EQ(hash, fake_chain::sentHash(fake));
         EXPECT_EQ(fake.methods(), c.methods);
-        const auto sent =
-            eth::decodeLegacyTransaction(eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));
+        const auto sent = eth::decodeLegacyTransaction(
+            eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));
         EXPECT_EQ(sent.chainId, c.chainId);
         EXPECT_EQ(sent.tx.gasPrice, c.gasPrice);
         EXPECT_EQ(sent.tx.nonce, c.nonce);
@@ -149,8 +159,7 @@ TEST(ContractFake, BuiltInAbisDeclareWhatTheBindingsCall)
     EXPECT_EQ(names, (QStringList{"name():view", "approve(address,uint256):nonpayable", "totalSupply():view",
                                   "transferFrom(address,address,uint256):nonpayable", "decimals():view",
                                   "balanceOf(address):view", "symbol():view", "transfer(address,uint256):nonpayable",
-                                  "allowance(address,address):view", "deposit():payable",
-                                  "withdraw(uint256):nonpayable"}));
+                                  "allowance(address,address):view", "deposit():payable", "withdraw(uint256):nonpayable"}));
     EXPECT_TRUE(erc20->hasFallback());
     EXPECT_TRUE(erc20->hasEvent("Transfer(address,address,uint256)"));
     EXPECT_TRUE(erc20->hasEvent("Approval(address,address,uint256)"));

@@ -14,7 +14,6 @@ using testing_support::runTask;
 
 namespace {
 
-
 class NodeServiceChain : public ::testing::Test
 {
 protected:

@@ -23,7 +23,8 @@ namespace {
 constexpr qint64 kDay = 86400;
 constexpr int kOwner = 0;
 
-struct Staked {
+struct Staked
+{
     std::unique_ptr<Ganache> chain;
     QString token, program, staking;
 };
@@ -54,9 +55,12 @@ Staked &world()
         s.token = deployTestContract(c, "TestToken", {"Brevane Node", "BRVN", BigInt(kOneToken * 1000000)});
         s.program = deployTestContract(c, "StakeProgram", {s.token});
         s.staking = deployTestContract(c, "NativeStaking", {BigInt(kOneToken * 15)});
-        sendOk(c, kOwner, s.program, call("StakeProgram", "addPlan", {BigInt(30 * kDay), BigInt(150), BigInt(0), BigInt(0)}));
-        sendOk(c, kOwner, s.program, call("StakeProgram", "addPlan", {BigInt(90 * kDay), BigInt(250), BigInt(100), BigInt(kOneToken * 500)}));
-        sendOk(c, kOwner, s.program, call("StakeProgram", "addPlan", {BigInt(20 * kDay), BigInt(200), BigInt(0), BigInt(0)}));
+        sendOk(c, kOwner, s.program,
+               call("StakeProgram", "addPlan", {BigInt(30 * kDay), BigInt(150), BigInt(0), BigInt(0)}));
+        sendOk(c, kOwner, s.program,
+               call("StakeProgram", "addPlan", {BigInt(90 * kDay), BigInt(250), BigInt(100), BigInt(kOneToken * 500)}));
+        sendOk(c, kOwner, s.program,
+               call("StakeProgram", "addPlan", {BigInt(20 * kDay), BigInt(200), BigInt(0), BigInt(0)}));
         sendOk(c, kOwner, s.token, call("TestToken", "transfer", {s.program, BigInt(kOneToken * 10000)}));
         for (int i = 1; i <= 4; ++i)
             sendOk(c, kOwner, s.token, call("TestToken", "transfer", {c.address(i), BigInt(kOneToken * 1000)}));

@@ -33,7 +33,8 @@ BigInt amountIn(const BigInt &out, const BigInt &reserveIn, const BigInt &reserv
 
 // A router with an A/B pool of 1000 A : 2000 B, a C/WETH pool of 10 C : 4
 // coins, and a token D without any pool; deployed once for the program.
-struct Market {
+struct Market
+{
     UniswapFixture uni;
     QString a, b, c, d;
 };
@@ -80,7 +81,8 @@ TEST(SwapChain, QuotesInBothDirections)
     const SwapService swap(clientOf(chain), 9898);
     const BigInt ra = kOneToken * 1000, rb = kOneToken * 2000;
 
-    struct Case {
+    struct Case
+    {
         const char *amount;
         QString from, to;
         BigInt outUnits, inUnits;
@@ -94,10 +96,8 @@ TEST(SwapChain, QuotesInBothDirections)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.amount);
-        EXPECT_DOUBLE_EQ(runTask(swap.getAmountOutRate(c.amount, c.from, c.to)),
-                         eth::unitsToWholeCoinsDouble(c.outUnits));
-        EXPECT_DOUBLE_EQ(runTask(swap.getAmountInRate(c.amount, c.from, c.to)),
-                         eth::unitsToWholeCoinsDouble(c.inUnits));
+        EXPECT_DOUBLE_EQ(runTask(swap.getAmountOutRate(c.amount, c.from, c.to)), eth::unitsToWholeCoinsDouble(c.outUnits));
+        EXPECT_DOUBLE_EQ(runTask(swap.getAmountInRate(c.amount, c.from, c.to)), eth::unitsToWholeCoinsDouble(c.inUnits));
     }
     EXPECT_NEAR(runTask(swap.getAmountOutRate("1", m.a, m.b)), 1.99, 0.01);
 }
@@ -111,7 +111,7 @@ TEST(SwapChain, NoPoolNoAmountOrNoRouterQuoteZero)
     LogCapture log;
     EXPECT_EQ(runTask(swap.getAmountOutRate("1", m.a, m.d)), 0.0);
     EXPECT_EQ(runTask(swap.getAmountInRate("1", m.d, m.a)), 0.0);
-    EXPECT_EQ(runTask(swap.getAmountOutRate("0", m.a, m.b)), 0.0); // the router refuses a zero amount
+    EXPECT_EQ(runTask(swap.getAmountOutRate("0", m.a, m.b)), 0.0);   // the router refuses a zero amount
     EXPECT_EQ(runTask(swap.getAmountInRate("5000", m.a, m.b)), 0.0); // more than the pool holds
     EXPECT_EQ(log.lines().filter("Error Get Rate == ").size(), 4) << log.joined().toStdString();
 
@@ -149,7 +149,8 @@ TEST(SwapFake, EveryFailureIsZeroAndLogged)
 {
     const QString a = "0x1111111111111111111111111111111111111111";
     const QString b = "0x2222222222222222222222222222222222222222";
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString router, amount, from;
         Reply reply;

@@ -26,7 +26,8 @@ namespace {
 constexpr int kTrader = 3;
 
 // A/B and A/WETH pools; the trader holds A and B and has approved nothing.
-struct WriteMarket {
+struct WriteMarket
+{
     UniswapFixture uni;
     QString a, b;
 };
@@ -42,7 +43,8 @@ const WriteMarket &writeMarket()
         out.uni.addLiquidity(chain, out.a, out.b, kOneToken * 1000, kOneToken * 2000);
         out.uni.addLiquidityWithCoin(chain, out.a, kOneToken * 1000, kOneToken * 100);
         for (const QString &token : {out.a, out.b}) {
-            const QByteArray transfer = Erc20::abi()->function("transfer").encodeCall({chain.address(kTrader), BigInt(kOneToken * 1000)});
+            const QByteArray transfer =
+                Erc20::abi()->function("transfer").encodeCall({chain.address(kTrader), BigInt(kOneToken * 1000)});
             chain.receipt(chain.sendTransaction(0, token, 0, transfer, 200000));
         }
         // Start both pools' price accumulators, as any pool in use has them:
@@ -135,7 +137,8 @@ TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
         ASSERT_TRUE(succeeded(chain, runTask(swap.approveTokenAmount(key, token))));
 
     using Op = QCoro::Task<QString> (SwapService::*)(QString, QString, QString, QString, QString) const;
-    struct Case {
+    struct Case
+    {
         const char *function;
         Op op;
         QString payToken, receiveToken; // empty: the coin (its contract on the path is WETH)

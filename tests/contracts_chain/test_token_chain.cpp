@@ -23,7 +23,8 @@ using web3_wallet_backend::TokenDetail;
 
 namespace {
 // Tokens deployed once for the program; account 0 holds their supply.
-struct Tokens {
+struct Tokens
+{
     QString plain, six, nameless, wrapped;
 };
 
@@ -90,8 +91,8 @@ TEST(TokenChain, FeeIsTheGasOfTheTokenTransfer)
     LogCapture log;
     const QString to = freshAddress();
     const double fee = runTask(Token::getTokenEstGasFee(tokens().plain, chain.address(0), to, "2.5", chain.rpcUrl()));
-    const QJsonObject call{{"from", chain.address(0)}, {"to", tokens().plain},
-                           {"data", eth::toHex(transferCall(to, kOneToken * 5 / 2))}};
+    const QJsonObject call{
+        {"from", chain.address(0)}, {"to", tokens().plain}, {"data", eth::toHex(transferCall(to, kOneToken * 5 / 2))}};
     const BigInt gas = eth::fromQuantity(chain.rpc("eth_estimateGas", {call}).toString());
     EXPECT_GT(gas, 21000);
     EXPECT_DOUBLE_EQ(fee, eth::unitsToWholeCoinsDouble(gas * chain.gasPrice()));
@@ -100,8 +101,7 @@ TEST(TokenChain, FeeIsTheGasOfTheTokenTransfer)
     EXPECT_TRUE(log.lines().contains("fee = " + doubleText(fee))) << log.joined().toStdString();
 
     // More than the sender holds: the estimate reverts.
-    EXPECT_EQ(runTask(Token::getTokenEstGasFee(tokens().plain, chain.address(4), freshAddress(), "1", chain.rpcUrl())),
-              0.0);
+    EXPECT_EQ(runTask(Token::getTokenEstGasFee(tokens().plain, chain.address(4), freshAddress(), "1", chain.rpcUrl())), 0.0);
     EXPECT_TRUE(log.contains("Fetching Est Gas Fee Error = RPC error")) << log.joined().toStdString();
 }
 
@@ -124,7 +124,8 @@ TEST(TokenChain, TransferIsMinedInTheTokensUnits)
 
     // Refused by the contract: the node's error, logged.
     LogCapture log;
-    const QString refused = runTask(Token::transferToken(tokens().plain, to, "1", chain.privateKey(4), rpc, chain.chainId()));
+    const QString refused = runTask(
+        Token::transferToken(tokens().plain, to, "1", chain.privateKey(4), rpc, chain.chainId()));
     EXPECT_TRUE(refused.startsWith("Transfer Error: RPC error")) << refused.toStdString();
     EXPECT_TRUE(log.contains("Transfer token Error = RPC error"));
     EXPECT_FALSE(refused.contains(chain.privateKey(4).mid(2)));

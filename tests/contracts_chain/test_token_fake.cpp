@@ -114,10 +114,8 @@ TEST(TokenFake, FailuresBecomeTheDocumentedResults)
         fake.on("eth_sendRawTransaction", reply);
         EXPECT_EQ(runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), kChainId, 18)),
                   "Transfer Error: " + text);
-        EXPECT_EQ(log.lines(), (QStringList{"Fetching Token Balance Error = " + text,
-                                            "Fetching Detail Error = " + text,
-                                            "Fetching Est Gas Fee Error = " + text,
-                                            "Transfer token Error = " + text}));
+        EXPECT_EQ(log.lines(), (QStringList{"Fetching Token Balance Error = " + text, "Fetching Detail Error = " + text,
+                                            "Fetching Est Gas Fee Error = " + text, "Transfer token Error = " + text}));
         EXPECT_FALSE(log.joined().contains(kKey.mid(2)));
     }
 }
@@ -151,8 +149,8 @@ TEST(TokenFake, TransferSendsTheTokensUnitsToTheContract)
         fake.on("eth_call", Reply::result(decimalsAnswer));
         const QString hash = runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), kChainId, given));
         EXPECT_EQ(hash, sentHash(fake));
-        const auto sent =
-            eth::decodeLegacyTransaction(eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));
+        const auto sent = eth::decodeLegacyTransaction(
+            eth::fromHex(fake.lastParams("eth_sendRawTransaction").at(0).toString()));
         EXPECT_EQ(sent.tx.to->toHex(), kToken);
         EXPECT_EQ(sent.tx.value, 0);
         EXPECT_EQ(sent.tx.data, transferFunction().encodeCall({kRecipient, units}));

@@ -39,7 +39,8 @@ TEST(InstallSettings, FirstLoadWritesOwnerOnlyFileWithGeneratedSecrets)
 
     const QString path = app_paths::settingsFile();
     EXPECT_FALSE(path.startsWith(app_paths::dataFolder()));
-    struct stat st {};
+    struct stat st
+    {};
     ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -84,13 +85,13 @@ TEST(InstallSettings, FileValuesWinAndBadFileIsAnError)
     EXPECT_FALSE(s.load().isEmpty());
 }
 
-
 // New secrets would leave the stored PIN and every phrase and key unreadable:
 // while the data folder holds such data, a missing or emptied settings file
 // is an error naming the file, and nothing is written.
 TEST(InstallSettings, LostSecretsWithEncryptedDataAreRefusedAndNothingIsWritten)
 {
-    struct Settings {
+    struct Settings
+    {
         const char *name;
         std::optional<QByteArray> bytes; // none: no file
     };
@@ -100,7 +101,8 @@ TEST(InstallSettings, LostSecretsWithEncryptedDataAreRefusedAndNothingIsWritten)
         {"empty object", QByteArray("{}")},
         {"secrets removed", QByteArray(R"({"makerApiOrigin": "http://127.0.0.1:1", "pinPassPhrase": ""})")},
     };
-    struct Data {
+    struct Data
+    {
         const char *name;
         QString file;
         QByteArray bytes;

@@ -130,8 +130,8 @@ TEST(ReceiptPoller, WaitsShareOneRoundAndThePollersEndStopsThem)
     ASSERT_TRUE(testing_support::waitUntil([&] { return first.has_value(); }, 5000));
     EXPECT_EQ(*first, ReceiptOutcome::Success);
     // Each round asks every open wait once, in the order they came.
-    EXPECT_EQ(node.asked.mid(0, 6), (QStringList{"http://node 0x1", "http://node 0x2", "http://node 0x1",
-                                                 "http://node 0x2", "http://node 0x1", "http://node 0x2"}));
+    EXPECT_EQ(node.asked.mid(0, 6), (QStringList{"http://node 0x1", "http://node 0x2", "http://node 0x1", "http://node 0x2",
+                                                 "http://node 0x1", "http://node 0x2"}));
     EXPECT_EQ(poller->openCount(), 1);
 
     poller.reset();

@@ -45,8 +45,7 @@ TEST(PeriodicTaskScheduler, RunsAtOnceThenWhenTheIntervalHasPassed)
     {
         qint64 advanceMs;
         int runsAfter;
-    } checks[] = {{59500, 1}, {59500, 2}, {59500, 2}, {59500, 3}, {60000, 3},
-                  {29999, 3}, {1, 4}, {60000, 4}, {60000, 5}};
+    } checks[] = {{59500, 1}, {59500, 2}, {59500, 2}, {59500, 3}, {60000, 3}, {29999, 3}, {1, 4}, {60000, 4}, {60000, 5}};
     for (const auto &c : checks) {
         now += c.advanceMs;
         scheduler.check();

@@ -55,22 +55,25 @@ protected:
 // nonce and effective password.
 TEST_F(EncryptionTest, KnownAnswerWithGivenSaltAndNonce)
 {
-    struct Case {
+    struct Case
+    {
         QString plain;
         QString password;
         QString expected;
     };
     const Case cases[] = {
         {QStringLiteral("123456"), QString::fromLatin1(TempRoot::kPinPassPhrase),
-         QStringLiteral("pcBFl61ifxYWOnZ+/F1QqVdZDsRAmBVYEdW/YhExDgC7fkhK3Ety6xUnqFVKMmfcOxyVbn5kNa73jALVA6AL7lqY282G6TXdGFdd"
-                        "rEOBOu1RQMU85cXWQOMdcLxoZfxLb7ObTNYcb/b+eRbPUvc5z0JUc4Gm6uAvIi+P2HZVVKYmUdWhXJ0O7EVL+MS91Hm1idH0"
-                        "3lsYF0GXT1ULI5VxCw==")},
+         QStringLiteral(
+             "pcBFl61ifxYWOnZ+/F1QqVdZDsRAmBVYEdW/YhExDgC7fkhK3Ety6xUnqFVKMmfcOxyVbn5kNa73jALVA6AL7lqY282G6TXdGFdd"
+             "rEOBOu1RQMU85cXWQOMdcLxoZfxLb7ObTNYcb/b+eRbPUvc5z0JUc4Gm6uAvIi+P2HZVVKYmUdWhXJ0O7EVL+MS91Hm1idH0"
+             "3lsYF0GXT1ULI5VxCw==")},
         // Non-ASCII: UTF-8 for the inner key and the plain text, low bytes of
         // the UTF-16 units for the outer key.
         {QStringLiteral("héllo wörld ✓"), QStringLiteral("pässword"),
-         QStringLiteral("itQ/JmWd21Bkvo29z9QfGINULWCc5VXnPAlLg6PXwaz1hAqCHarV1jfXJTd7KGIHE4gyUs6S7ilPXHFnvkTnoCiegbZp3aYaf4CJ"
-                        "a7RP/XhyVFepPVN3OVCNX17MqvaLL0ObkY5ZwJewdJULQZnswHihjiArpzziVZsD94KeuxYTtxYMRqShq5nHdEXyhlwE0yRV"
-                        "Iw8wcu7dm7fl4BVEkzNN6Ccpq/FtRKWFQ5v4C1SOvQdMSYK17juD1bw9on+2")},
+         QStringLiteral(
+             "itQ/JmWd21Bkvo29z9QfGINULWCc5VXnPAlLg6PXwaz1hAqCHarV1jfXJTd7KGIHE4gyUs6S7ilPXHFnvkTnoCiegbZp3aYaf4CJ"
+             "a7RP/XhyVFepPVN3OVCNX17MqvaLL0ObkY5ZwJewdJULQZnswHihjiArpzziVZsD94KeuxYTtxYMRqShq5nHdEXyhlwE0yRV"
+             "Iw8wcu7dm7fl4BVEkzNN6Ccpq/FtRKWFQ5v4C1SOvQdMSYK17juD1bw9on+2")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.password.toStdString());
@@ -82,7 +85,8 @@ TEST_F(EncryptionTest, KnownAnswerWithGivenSaltAndNonce)
 
 TEST_F(EncryptionTest, LengthsAndRoundTrips)
 {
-    struct Case {
+    struct Case
+    {
         QString plain;
         int length;
     };
@@ -121,7 +125,8 @@ TEST_F(EncryptionTest, WrongPasswordAndDamagedTextsFail)
         return wrapInner(s, effective);
     };
 
-    struct Case {
+    struct Case
+    {
         const char *name;
         QString text;
         QString password;
@@ -210,7 +215,8 @@ TEST_F(EncryptionTest, HighByteOfCodeUnitMattersOnlyToInnerKey)
 
 TEST(Aes256CbcPadding, PadAndUnpad)
 {
-    struct Case {
+    struct Case
+    {
         int size;
         int added;
     };
@@ -233,7 +239,8 @@ TEST(Aes256GcmLayer, AsyncOperationsAgreeWithSyncOnes)
     EXPECT_EQ(inner.size(), 2 * (44 + 6));
     EXPECT_EQ(inner, inner.toLower());
     EXPECT_EQ(runTask(Aes256Gcm::decrypt(inner, QStringLiteral("pw"))), QStringLiteral("secret"));
-    EXPECT_EQ(runTask(Aes256Gcm::deriveKey(QStringLiteral("pw"), kSalt)), Aes256Gcm::deriveKeySync(QStringLiteral("pw"), kSalt));
+    EXPECT_EQ(runTask(Aes256Gcm::deriveKey(QStringLiteral("pw"), kSalt)),
+              Aes256Gcm::deriveKeySync(QStringLiteral("pw"), kSalt));
     EXPECT_EQ(Aes256Gcm::randomBytes(16).size(), 16);
     EXPECT_NE(Aes256Gcm::randomBytes(16), Aes256Gcm::randomBytes(16));
 }

@@ -28,7 +28,8 @@ const QString kAbandonAbout = repeated("abandon", 11, "about");
 // Trezor's BIP-39 English vectors (pass phrase "TREZOR").
 TEST(Bip39, TrezorVectors)
 {
-    struct Case {
+    struct Case
+    {
         const char *entropy;
         QString phrase;
         const char *seed;
@@ -84,23 +85,30 @@ TEST(Bip39, EntropySizesAndNewPhrases)
 // BIP-32 test vector 1.
 TEST(Bip32, TestVectorOne)
 {
-    struct Case {
+    struct Case
+    {
         const char *path;
         const char *xpub;
         const char *xprv;
     };
     const Case cases[] = {
-        {"m", "xpub661MyMwAqRbcFtXgS5sYJABqqG9YLmC4Q1Rdap9gSE8NqtwybGhePY2gZ29ESFjqJoCu1Rupje8YtGqsefD265TMg7usUDFdp6W1EGMcet8",
+        {"m",
+         "xpub661MyMwAqRbcFtXgS5sYJABqqG9YLmC4Q1Rdap9gSE8NqtwybGhePY2gZ29ESFjqJoCu1Rupje8YtGqsefD265TMg7usUDFdp6W1EGMcet8",
          "xprv9s21ZrQH143K3QTDL4LXw2F7HEK3wJUD2nW2nRk4stbPy6cq3jPPqjiChkVvvNKmPGJxWUtg6LnF5kejMRNNU3TGtRBeJgk33yuGBxrMPHi"},
-        {"m/0'", "xpub68Gmy5EdvgibQVfPdqkBBCHxA5htiqg55crXYuXoQRKfDBFA1WEjWgP6LHhwBZeNK1VTsfTFUHCdrfp1bgwQ9xv5ski8PX9rL2dZXvgGDnw",
+        {"m/0'",
+         "xpub68Gmy5EdvgibQVfPdqkBBCHxA5htiqg55crXYuXoQRKfDBFA1WEjWgP6LHhwBZeNK1VTsfTFUHCdrfp1bgwQ9xv5ski8PX9rL2dZXvgGDnw",
          "xprv9uHRZZhk6KAJC1avXpDAp4MDc3sQKNxDiPvvkX8Br5ngLNv1TxvUxt4cV1rGL5hj6KCesnDYUhd7oWgT11eZG7XnxHrnYeSvkzY7d2bhkJ7"},
-        {"m/0'/1", "xpub6ASuArnXKPbfEwhqN6e3mwBcDTgzisQN1wXN9BJcM47sSikHjJf3UFHKkNAWbWMiGj7Wf5uMash7SyYq527Hqck2AxYysAA7xmALppuCkwQ",
+        {"m/0'/1",
+         "xpub6ASuArnXKPbfEwhqN6e3mwBcDTgzisQN1wXN9BJcM47sSikHjJf3UFHKkNAWbWMiGj7Wf5uMash7SyYq527Hqck2AxYysAA7xmALppuCkwQ",
          "xprv9wTYmMFdV23N2TdNG573QoEsfRrWKQgWeibmLntzniatZvR9BmLnvSxqu53Kw1UmYPxLgboyZQaXwTCg8MSY3H2EU4pWcQDnRnrVA1xe8fs"},
-        {"m/0'/1/2'", "xpub6D4BDPcP2GT577Vvch3R8wDkScZWzQzMMUm3PWbmWvVJrZwQY4VUNgqFJPMM3No2dFDFGTsxxpG5uJh7n7epu4trkrX7x7DogT5Uv6fcLW5",
+        {"m/0'/1/2'",
+         "xpub6D4BDPcP2GT577Vvch3R8wDkScZWzQzMMUm3PWbmWvVJrZwQY4VUNgqFJPMM3No2dFDFGTsxxpG5uJh7n7epu4trkrX7x7DogT5Uv6fcLW5",
          "xprv9z4pot5VBttmtdRTWfWQmoH1taj2axGVzFqSb8C9xaxKymcFzXBDptWmT7FwuEzG3ryjH4ktypQSAewRiNMjANTtpgP4mLTj34bhnZX7UiM"},
-        {"m/0'/1/2'/2", "xpub6FHa3pjLCk84BayeJxFW2SP4XRrFd1JYnxeLeU8EqN3vDfZmbqBqaGJAyiLjTAwm6ZLRQUMv1ZACTj37sR62cfN7fe5JnJ7dh8zL4fiyLHV",
+        {"m/0'/1/2'/2",
+         "xpub6FHa3pjLCk84BayeJxFW2SP4XRrFd1JYnxeLeU8EqN3vDfZmbqBqaGJAyiLjTAwm6ZLRQUMv1ZACTj37sR62cfN7fe5JnJ7dh8zL4fiyLHV",
          "xprvA2JDeKCSNNZky6uBCviVfJSKyQ1mDYahRjijr5idH2WwLsEd4Hsb2Tyh8RfQMuPh7f7RtyzTtdrbdqqsunu5Mm3wDvUAKRHSC34sJ7in334"},
-        {"m/0'/1/2'/2/1000000000", "xpub6H1LXWLaKsWFhvm6RVpEL9P4KfRZSW7abD2ttkWP3SSQvnyA8FSVqNTEcYFgJS2UaFcxupHiYkro49S8yGasTvXEYBVPamhGW6cFJodrTHy",
+        {"m/0'/1/2'/2/1000000000",
+         "xpub6H1LXWLaKsWFhvm6RVpEL9P4KfRZSW7abD2ttkWP3SSQvnyA8FSVqNTEcYFgJS2UaFcxupHiYkro49S8yGasTvXEYBVPamhGW6cFJodrTHy",
          "xprvA41z7zogVVwxVSgdKUHDy1SKmdb533PjDz7J6N6mV6uS3ze1ai8FHa8kmHScGpWmj4WggLyQjgPie1rFSruoUihUZREPSL39UNdE3BBDu76"},
     };
     const ExtendedKey master = Bip32::masterKey(QByteArray::fromHex("000102030405060708090a0b0c0d0e0f"));
@@ -130,7 +138,8 @@ TEST(Bip32, PathParsing)
 
 TEST(WalletKeys, AccountFromPhrase)
 {
-    struct Case {
+    struct Case
+    {
         QString phrase;
         const char *address;
         const char *privateKeyText; // "" when not pinned
@@ -139,8 +148,7 @@ TEST(WalletKeys, AccountFromPhrase)
         {kAbandonAbout, "0x9858effd232b4033e47d90003d41ec34ecaeda94", ""},
         // ganache's deterministic accounts phrase: its first account.
         {QStringLiteral("myth like bonus scare over problem client lizard pioneer submit female collect"),
-         "0x90f8bf6a479f320ead074411a4b0e7944ea8c9c1",
-         "004f3edf983ac636a65a842ce7c78d9aa706d3b113bce9c46f30d7d21715b23b1d"},
+         "0x90f8bf6a479f320ead074411a4b0e7944ea8c9c1", "004f3edf983ac636a65a842ce7c78d9aa706d3b113bce9c46f30d7d21715b23b1d"},
     };
     static const QRegularExpression keyText(QStringLiteral("^00[0-9a-f]{64}$"));
     for (const Case &c : cases) {
@@ -156,8 +164,8 @@ TEST(WalletKeys, AccountFromPhrase)
         ASSERT_TRUE(payload.has_value());
         ASSERT_EQ(payload->size(), 78);
         EXPECT_EQ(payload->left(4).toHex(), QByteArray("0488b21e"));
-        EXPECT_EQ(payload->at(4), 5);                                          // depth
-        EXPECT_EQ(qFromBigEndian<quint32>(payload->constData() + 9), 0u);     // child number
+        EXPECT_EQ(payload->at(4), 5);                                     // depth
+        EXPECT_EQ(qFromBigEndian<quint32>(payload->constData() + 9), 0u); // child number
     }
 
     // Spacing and letter case are part of the phrase.
@@ -171,7 +179,8 @@ TEST(WalletKeys, AccountFromPhrase)
 
 TEST(Base58, EncodeDecodeAndChecksum)
 {
-    struct Case {
+    struct Case
+    {
         const char *hex;
         const char *text;
     };

@@ -14,7 +14,8 @@ TEST(Phrases, WordList)
 
 TEST(Phrases, Hints)
 {
-    struct Case {
+    struct Case
+    {
         QString prefix;
         QStringList hints;
     };

@@ -21,8 +21,8 @@
 
 using testing_support::readFile;
 using testing_support::runTask;
-using testing_support::writeFile;
 using testing_support::TempRoot;
+using testing_support::writeFile;
 
 namespace {
 
@@ -53,7 +53,8 @@ TEST_F(StoreTest, OpeningCreatesFolderAndFile)
 
 TEST_F(StoreTest, DamagedFilesAtOpening)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QByteArray main;
         QByteArray backup;
@@ -81,7 +82,8 @@ TEST_F(StoreTest, DamagedFilesAtOpening)
 // store starts empty (they may hold the encrypted PIN), and the caller is told.
 TEST_F(StoreTest, DamagedCopiesAreMovedAsideBeforeStartingEmpty)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         std::optional<QByteArray> main; // none: no file
         std::optional<QByteArray> backup;
@@ -151,8 +153,8 @@ TEST_F(StoreTest, UnreadableFilesAreErrorsNotDamage)
 TEST_F(StoreTest, WritesAreVisibleAtOnceAndReachTheDisk)
 {
     auto store = openStore();
-    const QJsonValue values[] = {QJsonValue("text"), QJsonValue(12.5), QJsonValue(true),
-                                 QJsonArray{1, "two"}, QJsonObject{{"a", QJsonArray{}}}};
+    const QJsonValue values[] = {QJsonValue("text"), QJsonValue(12.5), QJsonValue(true), QJsonArray{1, "two"},
+                                 QJsonObject{{"a", QJsonArray{}}}};
     int n = 0;
     for (const QJsonValue &v : values)
         store->write(QStringLiteral("k%1").arg(n++), v);
@@ -221,7 +223,7 @@ TEST_F(StoreTest, ListenersFollowTheirKey)
     store->write(QStringLiteral("SELECTED_CHAIN_ID"), "4");
     store->erase();
     EXPECT_EQ(seen, (QList<QJsonValue>{QJsonValue("3"), QJsonValue(QJsonValue::Undefined), QJsonValue("4"),
-                                        QJsonValue(QJsonValue::Undefined)}));
+                                       QJsonValue(QJsonValue::Undefined)}));
 
     subscription.reset();
     store->write(QStringLiteral("SELECTED_CHAIN_ID"), "5");
@@ -265,8 +267,8 @@ TEST_F(StorageServicesTest, ClearAllDataLeavesEmptyObject)
 
 TEST_F(StorageServicesTest, LegacyWalletList)
 {
-    const QJsonObject record{{"walletName", "Main"},    {"address", "0xAbC"},      {"mnemonic", "m"},
-                             {"public_key", "xpub"},    {"private_key", "p"},      {"value", "0"},
+    const QJsonObject record{{"walletName", "Main"},      {"address", "0xAbC"},    {"mnemonic", "m"},
+                             {"public_key", "xpub"},      {"private_key", "p"},    {"value", "0"},
                              {"wallet_type", "contract"}, {"isDataFetched", false}};
     EXPECT_TRUE(runTask(WalletLocalService::getAllWallets()).isEmpty());
     storage().write(QStringLiteral("wallet_list"), QJsonArray());
@@ -294,10 +296,10 @@ TEST_F(StorageServicesTest, LegacyWalletList)
 
 TEST(WalletModel, ParsingTable)
 {
-    const QJsonObject valid{{"walletName", "W"}, {"address", "0x1"},       {"mnemonic", "m"},
-                            {"public_key", "x"}, {"private_key", "p"},     {"value", ""},
-                            {"wallet_type", "normal"}, {"isDataFetched", true}};
-    struct Case {
+    const QJsonObject valid{{"walletName", "W"},  {"address", "0x1"}, {"mnemonic", "m"},         {"public_key", "x"},
+                            {"private_key", "p"}, {"value", ""},      {"wallet_type", "normal"}, {"isDataFetched", true}};
+    struct Case
+    {
         const char *name;
         QJsonObject json;
         bool fails;

@@ -59,8 +59,9 @@ TEST(BigParse, AcceptedTextsGiveNormalisedFields)
 TEST(BigParse, RejectedTextsThrowTypeError)
 {
     const QStringList cases = {
-        "", ".", "-", "+5", " 5", "5 ", "5\n", "1,000", "1e", "1e+", "e5", "0x10", "NaN",
-        "Infinity", "--5", "1.2.3", "-.e1", QString::fromUtf8("\xEF\xBC\x91"), "1e2.5", "1 e2",
+        "",      ".",    "-",    "+5",  " 5",       "5 ",  "5\n",   "1,000", "1e",
+        "1e+",   "e5",   "0x10", "NaN", "Infinity", "--5", "1.2.3", "-.e1",  QString::fromUtf8("\xEF\xBC\x91"),
+        "1e2.5", "1 e2",
     };
     for (const QString &text : cases)
         EXPECT_EQ(errorCodeOf([&] { Big{text}; }), BigErrorCode::type) << text.toStdString();
@@ -78,8 +79,8 @@ TEST(BigConstruct, NumbersBecomeTheirTextForms)
 {
     expectFields(Big(0), {0}, 0, 1, "0");
     expectFields(Big(-42), {4, 2}, 1, -1, "-42");
-    expectFields(Big(std::numeric_limits<quint64>::max()), {1, 8, 4, 4, 6, 7, 4, 4, 0, 7, 3, 7, 0, 9, 5, 5, 1, 6, 1, 5},
-                 19, 1, "uint64 max");
+    expectFields(Big(std::numeric_limits<quint64>::max()), {1, 8, 4, 4, 6, 7, 4, 4, 0, 7, 3, 7, 0, 9, 5, 5, 1, 6, 1, 5}, 19,
+                 1, "uint64 max");
     EXPECT_EQ(Big(std::numeric_limits<qint64>::min()).toString(), "-9223372036854775808");
     EXPECT_EQ(Big(BigInt("1000000000000000000000000000001")).toStringAsFixed(0), "1000000000000000000000000000001");
 
@@ -111,11 +112,12 @@ TEST(BigCompare, CmpAndTheDerivedComparisons)
         int expected;
     };
     const std::vector<Case> cases = {
-        {"1.50", "1.5", 0},   {"1.5", "1.05", 1},     {"-2", "-10", 1},     {"0", "-0", 0},
-        {"-0", "0", 0},       {"0", "5", -1},         {"0", "-5", 1},       {"5", "0", 1},
-        {"-5", "-0", -1},     {"-1", "1", -1},        {"1", "-1", 1},       {"100", "99", 1},
-        {"0.001", "0.01", -1}, {"-0.001", "-0.01", 1}, {"1.23", "1.234", -1}, {"-1.23", "-1.234", 1},
-        {"12", "12", 0},      {"1e21", "999999999999999999999", 1},
+        {"1.50", "1.5", 0},     {"1.5", "1.05", 1},     {"-2", "-10", 1},
+        {"0", "-0", 0},         {"-0", "0", 0},         {"0", "5", -1},
+        {"0", "-5", 1},         {"5", "0", 1},          {"-5", "-0", -1},
+        {"-1", "1", -1},        {"1", "-1", 1},         {"100", "99", 1},
+        {"0.001", "0.01", -1},  {"-0.001", "-0.01", 1}, {"1.23", "1.234", -1},
+        {"-1.23", "-1.234", 1}, {"12", "12", 0},        {"1e21", "999999999999999999999", 1},
     };
     for (const auto &tc : cases) {
         const Big x(tc.x);

@@ -74,7 +74,7 @@ TEST(CUtilAmountDisplay, FollowsTheDisplayRule)
 TEST(CUtilTexts, FixedValueHashOnlyZeroAndToFixedAuto)
 {
     const std::vector<std::pair<QString, QString>> fixed = {
-        {"7", "7.00"}, {"1.5", "1.5"}, {"1.2345", "1.2345"}, {"1.23456", "1.2345"},
+        {"7", "7.00"},           {"1.5", "1.5"},   {"1.2345", "1.2345"}, {"1.23456", "1.2345"},
         {"0.0000001", "0.0000"}, {"1.2.3", "1.2"}, {"", ".00"},
     };
     for (const auto &[in, out] : fixed)
@@ -203,23 +203,25 @@ TEST(CUtilMisc, PercentTimeAndPatterns)
     const QRegularExpression refer = CUtil::getRegX(RegXType::referCode);
     EXPECT_EQ(CUtil::regXPattern(RegXType::referCode), "^[A-Z0-9]{6}-[0-9]{4}$");
     EXPECT_EQ(refer.patternOptions(), QRegularExpression::NoPatternOption);
-    for (const auto &[text, ok] : std::vector<std::pair<QString, bool>>{
-             {"AB12CD-1234", true}, {"ab12cd-1234", false}, {"AB12CD-123", false}, {"AB12CD1234", false},
-             {"AB12CD-1234\n", false}})
+    for (const auto &[text, ok] : std::vector<std::pair<QString, bool>>{{"AB12CD-1234", true},
+                                                                        {"ab12cd-1234", false},
+                                                                        {"AB12CD-123", false},
+                                                                        {"AB12CD1234", false},
+                                                                        {"AB12CD-1234\n", false}})
         EXPECT_EQ(refer.match(text).hasMatch(), ok) << text.toStdString();
 
     const QRegularExpression email = CUtil::getRegX(RegXType::email);
-    EXPECT_EQ(CUtil::regXPattern(RegXType::email),
-              R"(^[a-zA-Z0-9.!#$%&'*+=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)");
-    for (const auto &[text, ok] : std::vector<std::pair<QString, bool>>{
-             {"user.name+tag@example.co.uk", true},
-             {"a@b", true},
-             {"no-at-sign", false},
-             {"a@-b.com", false},
-             {"a@b..com", false},
-             {"user@exa_mple.com", false},
-             {"a b@c.d", false},
-             {"User@Example.COM", true},
-             {"a@b.com\n", false}})
+    EXPECT_EQ(
+        CUtil::regXPattern(RegXType::email),
+        R"(^[a-zA-Z0-9.!#$%&'*+=?^_`{|}~-]+@[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?(?:\.[a-zA-Z0-9](?:[a-zA-Z0-9-]{0,61}[a-zA-Z0-9])?)*$)");
+    for (const auto &[text, ok] : std::vector<std::pair<QString, bool>>{{"user.name+tag@example.co.uk", true},
+                                                                        {"a@b", true},
+                                                                        {"no-at-sign", false},
+                                                                        {"a@-b.com", false},
+                                                                        {"a@b..com", false},
+                                                                        {"user@exa_mple.com", false},
+                                                                        {"a b@c.d", false},
+                                                                        {"User@Example.COM", true},
+                                                                        {"a@b.com\n", false}})
         EXPECT_EQ(email.match(text).hasMatch(), ok) << text.toStdString();
 }

@@ -40,7 +40,8 @@ TEST(NumberText, ShortestRoundTripInPlainOrExponentialForm)
 
 TEST(NumberText, ComparesAmountsExactly)
 {
-    const struct {
+    const struct
+    {
         const char *a, *b;
         bool same;
     } cases[] = {

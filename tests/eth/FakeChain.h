@@ -39,7 +39,8 @@ inline QString sentHash(const testing_support::RpcFake &fake)
 // Sets a short default client time-out for the scope where `reply` never
 // comes. Other replies keep the default, so a busy machine cannot turn an
 // answer into a time-out.
-struct ShortTimeout {
+struct ShortTimeout
+{
     std::chrono::milliseconds previous = eth::JsonRpcClient::defaultTimeout();
     explicit ShortTimeout(const testing_support::RpcFake::Reply &reply,
                           std::chrono::milliseconds t = std::chrono::milliseconds(300))

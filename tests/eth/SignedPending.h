@@ -10,7 +10,8 @@
 
 namespace signed_pending {
 
-struct Pending {
+struct Pending
+{
     QJsonObject json; // the node's answer
     QString hash;     // Keccak-256 of the signed transaction
 };
@@ -36,9 +37,9 @@ inline Pending sign(const eth::LegacyTransaction &tx, const QString &key, int ch
     QByteArray raw;
     if (chainId == 0) {
         using eth::rlp::Item;
-        const QByteArray unsignedRlp = eth::rlp::encode(Item::list(
-            {Item::uint(tx.nonce), Item::uint(tx.gasPrice), Item::uint(tx.gasLimit), Item::bytes(tx.to->bytes()),
-             Item::uint(tx.value), Item::bytes(tx.data)}));
+        const QByteArray unsignedRlp = eth::rlp::encode(
+            Item::list({Item::uint(tx.nonce), Item::uint(tx.gasPrice), Item::uint(tx.gasLimit), Item::bytes(tx.to->bytes()),
+                        Item::uint(tx.value), Item::bytes(tx.data)}));
         const eth::Signature sig = signer.sign(crypto::keccak256(unsignedRlp));
         raw = tx.encodeSigned(27 + sig.recoveryId, eth::fromBigEndian(sig.r), eth::fromBigEndian(sig.s));
     } else {

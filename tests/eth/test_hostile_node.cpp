@@ -30,7 +30,8 @@ const QString kToken = QStringLiteral("0x555555555555555555555555555555555555555
 // text of what it threw (the contract binding throws its failures).
 using Write = std::function<QCoro::Task<QString>(QString url, BigInt chainId)>;
 
-struct Writer {
+struct Writer
+{
     const char *name;
     Write write;
     bool replacement = false; // the node must describe the wallet's pending transaction
@@ -45,7 +46,8 @@ const signed_pending::Pending &pending()
 QList<Writer> writers()
 {
     return {
-        {"coin send", [](QString url, BigInt id) { return WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", url, id); }},
+        {"coin send",
+         [](QString url, BigInt id) { return WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", url, id); }},
         {"token send",
          [](QString url, BigInt id) {
              return web3_wallet_backend::Token::transferToken(kToken, kRecipient, "1", kKey, url, id, 18);
@@ -61,7 +63,8 @@ QList<Writer> writers()
     };
 }
 
-struct Answer {
+struct Answer
+{
     QString text;
     std::optional<QString> unconfirmedHash; // thrown UnconfirmedBroadcastError's own hash
 };

@@ -67,8 +67,8 @@ TEST(Rlp, WikiExamplesEncodeAndDecode)
         {Item::uint(15), bytes({0x0f})},
         {Item::uint(1024), bytes({0x82, 0x04, 0x00})},
         // [ [], [[]], [ [], [[]] ] ]
-        {Item::list({Item::list({}), Item::list({Item::list({})}),
-                     Item::list({Item::list({}), Item::list({Item::list({})})})}),
+        {Item::list(
+             {Item::list({}), Item::list({Item::list({})}), Item::list({Item::list({}), Item::list({Item::list({})})})}),
          bytes({0xc7, 0xc0, 0xc1, 0xc0, 0xc3, 0xc0, 0xc1, 0xc0})},
         {Item::bytes(lorem), bytes({0xb8, 0x38}) + lorem},
     };
@@ -82,13 +82,13 @@ TEST(Rlp, WikiExamplesEncodeAndDecode)
 TEST(Rlp, RejectsBrokenInput)
 {
     const QList<QByteArray> broken = {
-        QByteArray(),                          // nothing
-        bytes({0x83, 'd', 'o'}),               // truncated string
-        bytes({0x83, 'd', 'o', 'g', 0x00}),    // trailing byte
-        bytes({0x81, 0x05}),                   // single byte not encoded as itself
-        bytes({0xb8, 0x05, 1, 2, 3, 4, 5}),    // long form for a short string
-        bytes({0xc2, 0x83, 'd'}),              // list payload truncated
-        bytes({0xb9, 0x00, 0x40}),             // length with a leading zero
+        QByteArray(),                       // nothing
+        bytes({0x83, 'd', 'o'}),            // truncated string
+        bytes({0x83, 'd', 'o', 'g', 0x00}), // trailing byte
+        bytes({0x81, 0x05}),                // single byte not encoded as itself
+        bytes({0xb8, 0x05, 1, 2, 3, 4, 5}), // long form for a short string
+        bytes({0xc2, 0x83, 'd'}),           // list payload truncated
+        bytes({0xb9, 0x00, 0x40}),          // length with a leading zero
     };
     for (const QByteArray &b : broken)
         EXPECT_THROW(rlp::decode(b), FormatError) << b.toHex().constData();
@@ -149,8 +149,8 @@ TEST(PrivateKey, RejectsBadKeysWithoutEchoingThem)
 {
     const QString zero(64, u'0');
     const QString aboveOrder = "fffffffffffffffffffffffffffffffebaaedce6af48a03bbfd25e8cd0364141"; // = n
-    const QStringList bad = {"", "0x1234", kEip155Key.mid(3), "11" + kEip155Key.mid(2), zero, aboveOrder,
-                             "0x" + QString(62, u'4') + "zz"};
+    const QStringList bad = {
+        "", "0x1234", kEip155Key.mid(3), "11" + kEip155Key.mid(2), zero, aboveOrder, "0x" + QString(62, u'4') + "zz"};
     for (const QString &text : bad) {
         try {
             PrivateKey::fromHex(text);

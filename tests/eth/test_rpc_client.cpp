@@ -4,10 +4,10 @@
 
 #include "FakeChain.h"
 #include "TrickleServer.h"
+#include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/net/ExchangeLimits.h"
-#include "core/eth/ChainQueries.h"
 #include "support/TaskRunner.h"
 
 using eth::JsonRpcClient;
@@ -45,7 +45,8 @@ TEST(JsonRpcClient, ReturnsTheResultAndSendsJsonRpc)
 
 TEST(JsonRpcClient, FailuresAreReadableErrors)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         Reply reply;
         RpcError::Kind kind;
@@ -59,8 +60,7 @@ TEST(JsonRpcClient, FailuresAreReadableErrors)
          "Malformed JSON-RPC answer: no result member"},
         {"array body", Reply::malformed("[1,2]"), RpcError::Kind::Malformed,
          "Malformed JSON-RPC answer: the body is not a JSON object"},
-        {"silent", Reply::silent(), RpcError::Kind::Timeout,
-         "Request timed out: no answer from the node within 300 ms"},
+        {"silent", Reply::silent(), RpcError::Kind::Timeout, "Request timed out: no answer from the node within 300 ms"},
     };
     for (const Case &c : cases) {
         const fake_chain::ShortTimeout shortTimeout(c.reply);
@@ -95,8 +95,8 @@ TEST(JsonRpcClient, TricklingOrOversizedAnswersEndWithAnError)
     const JsonRpcClient client(QUrl(fake.url()));
     const RpcError big = failureOf(client.call("eth_getCode"));
     EXPECT_EQ(big.kind(), RpcError::Kind::Malformed);
-    EXPECT_EQ(QString::fromUtf8(big.what()),
-              QStringLiteral("Malformed JSON-RPC answer: the answer is larger than %1 bytes").arg(net::ExchangeLimits::kMaxBodyBytes));
+    EXPECT_EQ(QString::fromUtf8(big.what()), QStringLiteral("Malformed JSON-RPC answer: the answer is larger than %1 bytes")
+                                                 .arg(net::ExchangeLimits::kMaxBodyBytes));
     EXPECT_EQ(runTask(client.callQuantity("eth_chainId")), 1);
 }
 
@@ -107,9 +107,9 @@ TEST(JsonRpcClient, HostileQuantitiesAreRefused)
     const QString word = QStringLiteral("0x") + QString(64, u'f');
     EXPECT_EQ(eth::fromQuantity(word), (BigInt(1) << 256) - 1);
     const QString refused[] = {
-        word + u'f',                                // 65 digits
+        word + u'f',                                  // 65 digits
         QStringLiteral("0x") + QString(200000, u'9'), // very long
-        QStringLiteral("0x0") + QString(64, u'1'),  // leading zero past the word
+        QStringLiteral("0x0") + QString(64, u'1'),    // leading zero past the word
         QStringLiteral("-0x1"),
         QStringLiteral("1e999999999"),
         QStringLiteral("12"), // decimal where hex is expected
@@ -163,14 +163,13 @@ TEST(ChainQueries, ReceiptStatusAndTransaction)
     EXPECT_EQ(eth::receiptStatusOf(QJsonObject{{"root", "0x12"}}), eth::ReceiptStatus::Success);
 
     RpcFake fake;
-    fake.on("eth_getTransactionByHash",
-            Reply::result(QJsonObject{{"hash", fake_chain::kHash},
-                                      {"from", "0x9D8A62F656A8D1615C1294FD71E9CFB3E4855A4F"},
-                                      {"to", QJsonValue::Null},
-                                      {"nonce", "0x9"},
-                                      {"value", "0x0"},
-                                      {"input", "0x6000"},
-                                      {"blockNumber", "0x3"}}));
+    fake.on("eth_getTransactionByHash", Reply::result(QJsonObject{{"hash", fake_chain::kHash},
+                                                                  {"from", "0x9D8A62F656A8D1615C1294FD71E9CFB3E4855A4F"},
+                                                                  {"to", QJsonValue::Null},
+                                                                  {"nonce", "0x9"},
+                                                                  {"value", "0x0"},
+                                                                  {"input", "0x6000"},
+                                                                  {"blockNumber", "0x3"}}));
     const auto tx = runTask(eth::transactionByHash(JsonRpcClient(QUrl(fake.url())), fake_chain::kHash));
     ASSERT_TRUE(tx.has_value());
     EXPECT_EQ(tx->from.toHex(), fake_chain::kKeyAddress);

@@ -120,9 +120,23 @@ TEST(Dates, TimestampToDateTimeRange)
 TEST(ParseInt, IntegersRealsAndFallback)
 {
     const QList<std::pair<QString, qint64>> cases = {
-        {"42", 42},   {" -7 ", -7}, {"+5", 5},     {"0x1f", 31},  {"3.9", 3},        {"-3.9", -3},
-        {"1e3", 1000}, {".5", 0},   {"abc", 0},    {"", 0},       {"Infinity", 0},   {"NaN", 0},
-        {"1,5", 0},   {"0x", 0},    {"1e400", 0},  {"12abc", 0},  {"9223372036854775807", 9223372036854775807LL},
+        {"42", 42},
+        {" -7 ", -7},
+        {"+5", 5},
+        {"0x1f", 31},
+        {"3.9", 3},
+        {"-3.9", -3},
+        {"1e3", 1000},
+        {".5", 0},
+        {"abc", 0},
+        {"", 0},
+        {"Infinity", 0},
+        {"NaN", 0},
+        {"1,5", 0},
+        {"0x", 0},
+        {"1e400", 0},
+        {"12abc", 0},
+        {"9223372036854775807", 9223372036854775807LL},
     };
     for (const auto &[text, value] : cases)
         EXPECT_EQ(Utils::parseInt(text), value) << text.toStdString();
@@ -135,14 +149,14 @@ TEST(Validation, AddressIsValid)
         {"  0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed \n", true},
         {"0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed", true},
         {"5aaeb6053f3e94c9b9a09f33669435e7ef1beaed", true},
-        {"5AAEB6053F3E94C9B9A09F33669435E7EF1BEAED", true},   // one case, no prefix
+        {"5AAEB6053F3E94C9B9A09F33669435E7EF1BEAED", true},    // one case, no prefix
         {"0x5AAEB6053F3E94C9B9A09F33669435E7EF1BEAED", false}, // upper digits need the checksum with "0x"
         {"0x52908400098527886E0F7030069857D2E4169EE7", true},  // ... which this one meets
         {"5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAed", true},
         {"0x5aAeb6053F3E94C9b9A09f33669435E7Ef1BeAeD", false}, // checksum broken
         {"0X5aaeb6053f3e94c9b9a09f33669435e7ef1beaed", false},
-        {"0x5aaeb6053f3e94c9b9a09f33669435e7ef1bea", false},   // 38 digits
-        {"0x5aaeb6053f3e94c9b9a09f33669435e7ef1beae", false},  // 39
+        {"0x5aaeb6053f3e94c9b9a09f33669435e7ef1bea", false},    // 38 digits
+        {"0x5aaeb6053f3e94c9b9a09f33669435e7ef1beae", false},   // 39
         {"0x5aaeb6053f3e94c9b9a09f33669435e7ef1beaed0", false}, // 41
         {"0xg aeb6053f3e94c9b9a09f33669435e7ef1beaed", false},
         {"", false},
@@ -163,8 +177,8 @@ TEST(Validation, TransactionHashAndKeyPassword)
 
     EXPECT_TRUE(isKeyPassword("Abcdefghij0123456789"));
     EXPECT_TRUE(isKeyPassword("!@#$%^&*abcdefghijkl"));
-    for (const QString bad : {"Abcdefghij012345678", "Abcdefghij01234567890", "Abcdefghij 123456789",
-                              "Abcdefghij-123456789", "Abcdefghij(123456789", "Abcdéfghij0123456789"})
+    for (const QString bad : {"Abcdefghij012345678", "Abcdefghij01234567890", "Abcdefghij 123456789", "Abcdefghij-123456789",
+                              "Abcdefghij(123456789", "Abcdéfghij0123456789"})
         EXPECT_FALSE(isKeyPassword(bad)) << bad.toStdString();
 }
 

@@ -23,7 +23,8 @@ QString recipient(int n)
 }
 
 // Mining held only for a scope, so a failing test cannot leave it stopped.
-struct MiningHeld {
+struct MiningHeld
+{
     const Ganache &chain;
     explicit MiningHeld(const Ganache &c) : chain(c) { chain.minerStop(); }
     ~MiningHeld() { chain.minerStart(); }
@@ -50,8 +51,8 @@ TEST(WalletUtilChain, TransferIsMinedFromTheKeysAddress)
     const QString to = recipient(11);
     const qint64 nonceBefore = runTask(WalletUtil::getNonce(chain.rpcUrl(), chain.address(1)));
 
-    const QString hash = runTask(
-        WalletUtil::transferCoin(chain.address(1), to, chain.privateKey(1), "1.234567890123456789", chain.rpcUrl(), chain.chainId()));
+    const QString hash = runTask(WalletUtil::transferCoin(chain.address(1), to, chain.privateKey(1), "1.234567890123456789",
+                                                          chain.rpcUrl(), chain.chainId()));
     ASSERT_TRUE(isTransactionHash(hash)) << hash.toStdString();
     const QJsonObject receipt = chain.receipt(hash);
     EXPECT_EQ(receipt.value("from").toString(), chain.address(1));
@@ -62,7 +63,8 @@ TEST(WalletUtilChain, TransferIsMinedFromTheKeysAddress)
 
     // The stored key text form (a leading zero byte, no "0x") signs the same.
     const QString storedForm = "00" + chain.privateKey(1).mid(2);
-    const QString second = runTask(WalletUtil::transferCoin(chain.address(1), to, storedForm, "5", chain.rpcUrl(), chain.chainId()));
+    const QString second = runTask(
+        WalletUtil::transferCoin(chain.address(1), to, storedForm, "5", chain.rpcUrl(), chain.chainId()));
     ASSERT_TRUE(isTransactionHash(second));
     EXPECT_EQ(runTask(WalletUtil::getCoinBalance(to, chain.rpcUrl())), QString("6.234567890123456789"));
 }
@@ -101,7 +103,8 @@ TEST(WalletUtilChain, CancelAndSpeedUpReplaceTheRightPendingTransactions)
         request.to = eth::Address::parse(second);
         request.value = eth::parseEther("2");
         request.nonce = BigInt(nonce + 1);
-        b = runTask(eth::TxSender::send(eth::JsonRpcClient(QUrl(rpc)), eth::PrivateKey::fromHex(key), chain.chainId(), request));
+        b = runTask(
+            eth::TxSender::send(eth::JsonRpcClient(QUrl(rpc)), eth::PrivateKey::fromHex(key), chain.chainId(), request));
         ASSERT_TRUE(isTransactionHash(b));
         EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(rpc, a)), 0);
         EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(rpc, b)), 0);
@@ -132,8 +135,10 @@ TEST(WalletUtilChain, CancelAndSpeedUpReplaceTheRightPendingTransactions)
 
     // Once mined there is nothing left to replace.
     EXPECT_EQ(runTask(WalletUtil::cancelCoinTrX(rpc, chain.chainId(), cancelHash, key, nonce)), "Transaction Already Mined");
-    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(rpc, chain.chainId(), speedUpHash, key, nonce)), "Transaction Already Mined");
-    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(rpc, chain.chainId(), "0x" + QString(64, u'e'), key, nonce)), "Transaction not found!");
+    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(rpc, chain.chainId(), speedUpHash, key, nonce)),
+              "Transaction Already Mined");
+    EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(rpc, chain.chainId(), "0x" + QString(64, u'e'), key, nonce)),
+              "Transaction not found!");
     EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(rpc, "0x" + QString(64, u'e'))), 0);
 }
 
@@ -144,7 +149,8 @@ TEST(WalletUtilChain, ReplacementOfAnotherWalletsTransactionIsRefused)
     QString legacy, typed, legacyResult, typedResult;
     {
         MiningHeld held(chain);
-        legacy = runTask(WalletUtil::transferCoin(chain.address(3), recipient(31), chain.privateKey(3), "0.1", rpc, chain.chainId()));
+        legacy = runTask(
+            WalletUtil::transferCoin(chain.address(3), recipient(31), chain.privateKey(3), "0.1", rpc, chain.chainId()));
         ASSERT_TRUE(isTransactionHash(legacy)) << legacy.toStdString();
         legacyResult = runTask(WalletUtil::cancelCoinTrX(rpc, chain.chainId(), legacy, chain.privateKey(4), 0));
         // The node signs this one itself, as a fee-market (type 2) transaction.
@@ -161,21 +167,22 @@ TEST(WalletUtilChain, RevertedTransactionHasStatusTwo)
 {
     const Ganache &chain = Ganache::shared();
     // Init code returning the runtime 60006000fd (REVERT(0, 0)) for every call.
-    const QByteArray init = QByteArray::fromHex("6005600c60003960056000f3" "60006000fd");
+    const QByteArray init = QByteArray::fromHex("6005600c60003960056000f3"
+                                                "60006000fd");
     const QString contract = chain.deploy(init);
 
     eth::TxRequest request;
     request.to = eth::Address::parse(contract);
     request.gasLimit = BigInt(100000); // an estimate would fail on the revert
-    const QString hash =
-        runTask(eth::TxSender::send(eth::JsonRpcClient(QUrl(chain.rpcUrl())), eth::PrivateKey::fromHex(chain.privateKey(0)), chain.chainId(), request));
+    const QString hash = runTask(eth::TxSender::send(
+        eth::JsonRpcClient(QUrl(chain.rpcUrl())), eth::PrivateKey::fromHex(chain.privateKey(0)), chain.chainId(), request));
     ASSERT_TRUE(isTransactionHash(hash));
     EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(chain.rpcUrl(), hash)), 2);
     EXPECT_EQ(runTask(WalletUtil::speedUpCoinTrX(chain.rpcUrl(), chain.chainId(), hash, chain.privateKey(0), 0)),
               "Transaction Already Mined");
 
     // Through the coin transfer, the failing estimate becomes the node's error text.
-    const QString failed =
-        runTask(WalletUtil::transferCoin(chain.address(0), contract, chain.privateKey(0), "1", chain.rpcUrl(), chain.chainId()));
+    const QString failed = runTask(
+        WalletUtil::transferCoin(chain.address(0), contract, chain.privateKey(0), "1", chain.rpcUrl(), chain.chainId()));
     EXPECT_TRUE(failed.startsWith("Transfer Error: RPC error ")) << failed.toStdString();
 }

@@ -51,12 +51,12 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
     answerLikeAChain(fake);
     const QString result = runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", fake.url(), kChainId));
     EXPECT_EQ(result, sentHash(fake));
-    EXPECT_EQ(fake.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_getTransactionCount",
-                                           "eth_estimateGas", "eth_sendRawTransaction"}));
+    EXPECT_EQ(fake.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas",
+                                           "eth_sendRawTransaction"}));
     EXPECT_EQ(fake.lastParams("eth_getTransactionCount"), (QJsonArray{kKeyAddress, "pending"}));
     EXPECT_EQ(fake.lastParams("eth_estimateGas").at(0).toObject(),
-              (QJsonObject{{"from", kKeyAddress}, {"to", kRecipient}, {"gasPrice", "0x3b9aca00"},
-                           {"value", "0xde0b6b3a7640000"}}));
+              (QJsonObject{
+                  {"from", kKeyAddress}, {"to", kRecipient}, {"gasPrice", "0x3b9aca00"}, {"value", "0xde0b6b3a7640000"}}));
 
     const auto sent = sentTransaction(fake);
     EXPECT_EQ(sent.chainId, 1);
@@ -98,7 +98,8 @@ TEST(WalletUtilFake, UnreadableInputsAnswerBeforeAnyRequest)
     RpcFake fake;
     answerLikeAChain(fake);
     const QString longBadKey = kKey + "77";
-    const QList<std::tuple<QString, QString, QString>> cases = { // to, key, amount -> error
+    const QList<std::tuple<QString, QString, QString>> cases = {
+        // to, key, amount -> error
         {kRecipient, kKey, "abc"},
         {kRecipient, "0x1234", "1"},
         {kRecipient, longBadKey, "1"},
@@ -186,9 +187,8 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             fake.on("eth_getTransactionByHash", Reply::result(pending.json));
             const QString answer = replaceOn(fake, cancel, pending.hash);
             EXPECT_EQ(answer, sentHash(fake));
-            EXPECT_EQ(fake.methods(), (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash",
-                                                   "eth_gasPrice", "eth_chainId", "eth_estimateGas",
-                                                   "eth_sendRawTransaction"}));
+            EXPECT_EQ(fake.methods(), (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash", "eth_gasPrice",
+                                                   "eth_chainId", "eth_estimateGas", "eth_sendRawTransaction"}));
             const auto sent = sentTransaction(fake);
             EXPECT_EQ(sent.chainId, 1);
             EXPECT_EQ(sent.tx.nonce, 9); // the pending transaction's, not the passed 3
@@ -206,7 +206,8 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
 
 TEST(WalletUtilFake, ReplacementRefusals)
 {
-    struct Case {
+    struct Case
+    {
         const char *name;
         QJsonValue receipt;
         QJsonValue transaction;
@@ -228,8 +229,8 @@ TEST(WalletUtilFake, ReplacementRefusals)
         {"unknown", QJsonValue::Null, QJsonValue::Null, kKey, "Transaction not found!", "Transaction not found!"},
         {"foreign", QJsonValue::Null, foreign, kKey, "Cancel Error: the transaction was not sent from this wallet",
          "Speed Up Error: the transaction was not sent from this wallet"},
-        {"bad key", QJsonValue::Null, pending.json, "0x" + QString(63, u'7'),
-         "Cancel Error: invalid private key", "Speed Up Error: invalid private key"},
+        {"bad key", QJsonValue::Null, pending.json, "0x" + QString(63, u'7'), "Cancel Error: invalid private key",
+         "Speed Up Error: invalid private key"},
     };
     for (const Case &c : cases) {
         for (const bool cancel : {true, false}) {
@@ -276,7 +277,8 @@ TEST(WalletUtilFake, ForgedPendingTransactionsAreNeverSigned)
 
     const QString mismatch = "the node's answer does not match the transaction hash";
     const QString lacking = "the node's answer lacks fields of the signed transaction";
-    struct Case {
+    struct Case
+    {
         const char *name;
         QJsonObject answer;
         QString askedHash;

@@ -25,8 +25,8 @@ const QHash<QString, QSet<QString>> kMayInclude = {
 };
 
 // The folders of app/ besides its own that a screen module may include.
-const QStringList kModuleMayUse = {QStringLiteral("app/base/"), QStringLiteral("app/flows/"),
-                                   QStringLiteral("app/routing/"), QStringLiteral("app/shell/")};
+const QStringList kModuleMayUse = {QStringLiteral("app/base/"), QStringLiteral("app/flows/"), QStringLiteral("app/routing/"),
+                                   QStringLiteral("app/shell/")};
 
 // The layer a path below the root lies in, or "" outside every layer.
 QString layerOf(const QString &relativePath)
@@ -58,7 +58,7 @@ QString folderOf(const QString &relativePath)
 
 struct Include
 {
-    QString file;    // below the root
+    QString file; // below the root
     int line;
     QString written; // as in the file
     QString target;  // the included path below the root, as the compiler finds it
@@ -99,7 +99,8 @@ QStringList eachInclude(const QString &srcRoot, const std::function<void(const I
         for (int line = 1; !in.atEnd(); ++line) {
             const auto m = include.match(in.readLine());
             if (m.hasMatch())
-                use({relative, line, m.captured(2), targetOf(root, file, m.captured(2), m.captured(1) == QLatin1String("\""))});
+                use({relative, line, m.captured(2),
+                     targetOf(root, file, m.captured(2), m.captured(1) == QLatin1String("\""))});
         }
     }
     return unreadable;

@@ -114,10 +114,10 @@ TEST(Layers, SourceTreeModulesReachOnlyTheSharedApp)
 TEST(Layers, SourceTreeHasOnlyTheKnownCircles)
 {
     const QStringList found = layer_check::circleArrows(QStringLiteral(WALLET_SOURCE_DIR "/src"));
-    EXPECT_TRUE(minus(found, kKnownCircleArrows).isEmpty())
-        << "a new include circle:\n" << lines(minus(found, kKnownCircleArrows));
-    EXPECT_TRUE(minus(kKnownCircleArrows, found).isEmpty())
-        << "no longer on a circle, delete from kKnownCircleArrows:\n" << lines(minus(kKnownCircleArrows, found));
+    EXPECT_TRUE(minus(found, kKnownCircleArrows).isEmpty()) << "a new include circle:\n"
+                                                            << lines(minus(found, kKnownCircleArrows));
+    EXPECT_TRUE(minus(kKnownCircleArrows, found).isEmpty()) << "no longer on a circle, delete from kKnownCircleArrows:\n"
+                                                            << lines(minus(kKnownCircleArrows, found));
 }
 
 // One include line in a file of a small tree that holds a header in each layer.
@@ -130,22 +130,14 @@ TEST(Layers, CheckCatchesEachUpwardDirection)
         bool upward;
     };
     const Case cases[] = {
-        {"core/eth/A.cpp", "#include \"store/S.h\"", true},
-        {"core/eth/A.cpp", "#include \"ui/U.h\"", true},
-        {"core/eth/A.cpp", "#include \"app/P.h\"", true},
-        {"store/x/S2.h", "#include \"app/P.h\"", true},
-        {"ui/x/U2.h", "#include \"app/P.h\"", true},
-        {"store/x/S2.h", "#include \"ui/U.h\"", true},
-        {"ui/x/U2.h", "#include \"store/S.h\"", true},
-        {"core/eth/A.cpp", "#include \"../../store/S.h\"", true},
-        {"core/eth/A.cpp", "  #  include <store/S.h>", true},
-        {"core/eth/A.cpp", "#include \"core/C.h\"", false},
-        {"core/eth/A.cpp", "#include \"../C.h\"", false},
-        {"core/eth/A.cpp", "#include <QString>", false},
-        {"store/x/S2.h", "#include \"core/C.h\"", false},
-        {"ui/x/U2.h", "#include \"core/C.h\"", false},
-        {"app/m/V.cpp", "#include \"store/S.h\"", false},
-        {"app/m/V.cpp", "#include \"ui/U.h\"", false},
+        {"core/eth/A.cpp", "#include \"store/S.h\"", true},   {"core/eth/A.cpp", "#include \"ui/U.h\"", true},
+        {"core/eth/A.cpp", "#include \"app/P.h\"", true},     {"store/x/S2.h", "#include \"app/P.h\"", true},
+        {"ui/x/U2.h", "#include \"app/P.h\"", true},          {"store/x/S2.h", "#include \"ui/U.h\"", true},
+        {"ui/x/U2.h", "#include \"store/S.h\"", true},        {"core/eth/A.cpp", "#include \"../../store/S.h\"", true},
+        {"core/eth/A.cpp", "  #  include <store/S.h>", true}, {"core/eth/A.cpp", "#include \"core/C.h\"", false},
+        {"core/eth/A.cpp", "#include \"../C.h\"", false},     {"core/eth/A.cpp", "#include <QString>", false},
+        {"store/x/S2.h", "#include \"core/C.h\"", false},     {"ui/x/U2.h", "#include \"core/C.h\"", false},
+        {"app/m/V.cpp", "#include \"store/S.h\"", false},     {"app/m/V.cpp", "#include \"ui/U.h\"", false},
         {"main.cpp", "#include \"app/P.h\"", false},
     };
     const QStringList headers = {QStringLiteral("core/C.h"), QStringLiteral("store/S.h"), QStringLiteral("ui/U.h"),
@@ -183,10 +175,12 @@ TEST(Layers, CheckCatchesAModuleReachingAnotherModuleOrTheRouteTable)
         {"app/modules/nft/NftView.cpp", "#include <QWidget>", false},
         {"app/routes/AppPages.cpp", "#include \"app/modules/home/HomeController.h\"", false},
     };
-    const QStringList headers = {
-        QStringLiteral("app/modules/home/HomeController.h"), QStringLiteral("app/modules/nft/NftController.h"),
-        QStringLiteral("app/modules/nft/grid/Grid.h"),       QStringLiteral("app/modules/nft_claim_report/Report.h"),
-        QStringLiteral("app/routes/AppPages.h"),             QStringLiteral("ui/widgets/W.h")};
+    const QStringList headers = {QStringLiteral("app/modules/home/HomeController.h"),
+                                 QStringLiteral("app/modules/nft/NftController.h"),
+                                 QStringLiteral("app/modules/nft/grid/Grid.h"),
+                                 QStringLiteral("app/modules/nft_claim_report/Report.h"),
+                                 QStringLiteral("app/routes/AppPages.h"),
+                                 QStringLiteral("ui/widgets/W.h")};
     for (const Case &c : cases)
         expectIncludeLine(layer_check::moduleReaches, headers, c.file, c.include, c.outside);
 }
@@ -205,9 +199,7 @@ TEST(Layers, CheckFindsEveryArrowOfACircle)
         {"two folders",
          {{"core/a/A.h", inc("core/b/B.h")}, {"core/b/B.cpp", inc("core/a/A.h")}},
          {"core/a -> core/b", "core/b -> core/a"}},
-        {"a chain",
-         {{"core/a/A.h", inc("core/b/B.h")}, {"core/b/B.h", inc("core/c/C.h")}},
-         {}},
+        {"a chain", {{"core/a/A.h", inc("core/b/B.h")}, {"core/b/B.h", inc("core/c/C.h")}}, {}},
         {"three folders and a tail",
          {{"ui/a/A.h", inc("ui/b/B.h")},
           {"ui/b/B.h", inc("ui/c/C.h")},
@@ -222,9 +214,7 @@ TEST(Layers, CheckFindsEveryArrowOfACircle)
         {"a module and its sub-folder",
          {{"app/modules/m/M.h", inc("app/modules/m/sub/S.h")}, {"app/modules/m/sub/S.cpp", inc("app/modules/m/M.h")}},
          {}},
-        {"two layers (the upward check's)",
-         {{"core/a/A.h", inc("ui/u/U.h")}, {"ui/u/U.cpp", inc("core/a/A.h")}},
-         {}},
+        {"two layers (the upward check's)", {{"core/a/A.h", inc("ui/u/U.h")}, {"ui/u/U.cpp", inc("core/a/A.h")}}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -55,7 +55,8 @@ protected:
                 return;
             f.shown.clear();
             for (const auto &row : *e.value)
-                f.shown[{row.assetType.value_or(0), row.assetId}] = {row.walletBalance.toDouble(), row.price.value_or(QString())};
+                f.shown[{row.assetType.value_or(0), row.assetId}] = {row.walletBalance.toDouble(),
+                                                                     row.price.value_or(QString())};
         });
     }
 
@@ -102,15 +103,13 @@ TEST_F(BackgroundRefreshTest, FillsBalancesPricesAndHistoryAndFollowsANewTransfe
     const QString matic = QStringLiteral("0.800000000000000000");
     QString brvnId, wbrvId, wmaticId;
     const auto expectedOwn = [&] {
-        return std::map<Asset, Shown>{
-            {{0, QString::number(own.id)}, {whole(net.coinBalance(9898, wallet)), brv}},
-            {{1, brvnId}, {whole(net.tokenBalance(QStringLiteral("BRVN"), wallet)), brvn}},
-            {{1, wbrvId}, {whole(net.tokenBalance(QStringLiteral("WBRV"), wallet)), brv}}};
+        return std::map<Asset, Shown>{{{0, QString::number(own.id)}, {whole(net.coinBalance(9898, wallet)), brv}},
+                                      {{1, brvnId}, {whole(net.tokenBalance(QStringLiteral("BRVN"), wallet)), brvn}},
+                                      {{1, wbrvId}, {whole(net.tokenBalance(QStringLiteral("WBRV"), wallet)), brv}}};
     };
     const auto expectedPolygon = [&] {
-        return std::map<Asset, Shown>{
-            {{0, QString::number(polygon.id)}, {whole(net.coinBalance(137, wallet)), matic}},
-            {{1, wmaticId}, {whole(net.tokenBalance(QStringLiteral("WMATIC"), wallet)), matic}}};
+        return std::map<Asset, Shown>{{{0, QString::number(polygon.id)}, {whole(net.coinBalance(137, wallet)), matic}},
+                                      {{1, wmaticId}, {whole(net.tokenBalance(QStringLiteral("WMATIC"), wallet)), matic}}};
     };
     const auto hasRow = [&](const QString &from, const QString &to, const char *value) {
         for (const CoinTrx &row : coinRows)
@@ -120,13 +119,15 @@ TEST_F(BackgroundRefreshTest, FillsBalancesPricesAndHistoryAndFollowsANewTransfe
         return false;
     };
 
-    testing_support::waitUntil([&] {
-        brvnId = tokenId(QStringLiteral("9898"), QStringLiteral("BRVN"));
-        wbrvId = tokenId(QStringLiteral("9898"), QStringLiteral("WBRV"));
-        wmaticId = tokenId(QStringLiteral("137"), QStringLiteral("WMATIC"));
-        return ownShown.shown == expectedOwn() && polygonShown.shown == expectedPolygon()
-               && hasRow(net.address(LocalNetwork::kDeployerIndex), wallet, "5.000000000000000000");
-    }, kSettleMs);
+    testing_support::waitUntil(
+        [&] {
+            brvnId = tokenId(QStringLiteral("9898"), QStringLiteral("BRVN"));
+            wbrvId = tokenId(QStringLiteral("9898"), QStringLiteral("WBRV"));
+            wmaticId = tokenId(QStringLiteral("137"), QStringLiteral("WMATIC"));
+            return ownShown.shown == expectedOwn() && polygonShown.shown == expectedPolygon()
+                   && hasRow(net.address(LocalNetwork::kDeployerIndex), wallet, "5.000000000000000000");
+        },
+        kSettleMs);
     EXPECT_EQ(ownShown.shown, expectedOwn());
     EXPECT_EQ(polygonShown.shown, expectedPolygon());
     // Coin history: the payment received and the coins wrapped.
@@ -153,7 +154,9 @@ TEST_F(BackgroundRefreshTest, FillsBalancesPricesAndHistoryAndFollowsANewTransfe
         return false;
     };
     testing_support::waitUntil(
-        [&] { return ownShown.shown == expectedOwn() && hasRow(wallet, recipient, "1.250000000000000000") && hasTokenRow(); },
+        [&] {
+            return ownShown.shown == expectedOwn() && hasRow(wallet, recipient, "1.250000000000000000") && hasTokenRow();
+        },
         kSettleMs);
     EXPECT_EQ(ownShown.shown, expectedOwn());
     EXPECT_TRUE(hasRow(wallet, recipient, "1.250000000000000000"));

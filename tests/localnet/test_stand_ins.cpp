@@ -121,10 +121,11 @@ TEST_F(StandInTest, ExplorerHistoriesReadByTheWalletMatchTheChain)
 
         if (own) {
             // Own explorer: fee as gas used times price.
-            EXPECT_EQ(read(history::ownList(get(AppConst::getCoinTransaction(recipient))), history::ownCoinItem),
-                      QList<history::Item>{item(coin, sender, recipient, units("1.5"), coins(coin.gasUsed * coin.gasPrice))});
-            const QList<history::Item> sent =
-                read(history::ownList(get(AppConst::getCoinTransaction(sender))), history::ownCoinItem);
+            EXPECT_EQ(
+                read(history::ownList(get(AppConst::getCoinTransaction(recipient))), history::ownCoinItem),
+                QList<history::Item>{item(coin, sender, recipient, units("1.5"), coins(coin.gasUsed * coin.gasPrice))});
+            const QList<history::Item> sent = read(history::ownList(get(AppConst::getCoinTransaction(sender))),
+                                                   history::ownCoinItem);
             ASSERT_GE(sent.size(), 3);
             EXPECT_EQ(sent[0], item(failed, sender, reverter, units("0.5"), coins(failed.gasUsed * failed.gasPrice)));
             EXPECT_EQ(sent[1].to, reverter) << "a contract creation is listed under the contract";
@@ -139,17 +140,18 @@ TEST_F(StandInTest, ExplorerHistoriesReadByTheWalletMatchTheChain)
         } else {
             // Polygon explorer: the coin list's fee is the gas limit times
             // the price, the token list's the gas used.
-            EXPECT_EQ(read(history::polygonList(get(AppConst::getMATICTrx(recipient))), history::polygonCoinItem),
-                      QList<history::Item>{item(coin, sender, recipient, units("1.5"), coins(coin.gasLimit * coin.gasPrice))});
-            const QList<history::Item> sent =
-                read(history::polygonList(get(AppConst::getMATICTrx(sender))), history::polygonCoinItem);
+            EXPECT_EQ(
+                read(history::polygonList(get(AppConst::getMATICTrx(recipient))), history::polygonCoinItem),
+                QList<history::Item>{item(coin, sender, recipient, units("1.5"), coins(coin.gasLimit * coin.gasPrice))});
+            const QList<history::Item> sent = read(history::polygonList(get(AppConst::getMATICTrx(sender))),
+                                                   history::polygonCoinItem);
             ASSERT_GE(sent.size(), 3);
             EXPECT_EQ(sent[0], item(failed, sender, reverter, units("0.5"), coins(failed.gasLimit * failed.gasPrice)));
             EXPECT_EQ(sent[1].to, QString()) << "a contract creation has no recipient";
-            EXPECT_EQ(read(history::polygonList(get(AppConst::getMATICTokenTrx(recipient, contract))),
-                           history::polygonTokenItem),
-                      QList<history::Item>{
-                          item(token, net.fundedAddress(), recipient, units("7.25"), coins(token.gasUsed * token.gasPrice))});
+            EXPECT_EQ(
+                read(history::polygonList(get(AppConst::getMATICTokenTrx(recipient, contract))), history::polygonTokenItem),
+                QList<history::Item>{
+                    item(token, net.fundedAddress(), recipient, units("7.25"), coins(token.gasUsed * token.gasPrice))});
         }
     }
 

@@ -43,10 +43,15 @@ protected:
 
     QString dbPath() const { return app_paths::dataFolder() + QStringLiteral("/Brevane_Wallet_DB"); }
 
-    template <typename T> T run(QCoro::Task<T> task) { return testing_support::runTask(std::move(task)); }
+    template <typename T>
+    T run(QCoro::Task<T> task)
+    {
+        return testing_support::runTask(std::move(task));
+    }
     void run(QCoro::Task<void> task) { testing_support::runTask(std::move(task)); }
     // The error text of a task expected to fail ("" when it succeeded).
-    template <typename T> QString failure(QCoro::Task<T> task)
+    template <typename T>
+    QString failure(QCoro::Task<T> task)
     {
         try {
             testing_support::runTask(std::move(task));

@@ -20,7 +20,8 @@ TEST_F(ControllerTest, CheckWalletIsExistAnswersWhetherTheAddressMayBeAdded)
     EXPECT_TRUE(run(ctl.checkWalletIsExist(kAddrA))); // no wallets at all
     run(ctl.addNewWallet("Main", "0xABCDEF0000000000000000000000000000000001", "enc-m", "enc-k", "xpub"));
     const QString stored = "0xabcdef0000000000000000000000000000000001";
-    const struct {
+    const struct
+    {
         QString address;
         bool mayAdd;
     } cases[] = {
@@ -67,7 +68,8 @@ TEST_F(ControllerTest, AssetListsNameOwnNetworksBrevane)
     testnet.chainName = "Testnet";
     testnet.chainId = "98098";
 
-    const struct {
+    const struct
+    {
         Chain chain;
         QStringList names;
     } cases[] = {
@@ -109,7 +111,8 @@ TEST_F(ControllerTest, AssetListsNameOwnNetworksBrevane)
 TEST_F(ControllerTest, TransactionCodes)
 {
     const QString hash = hashOf('A'); // stored lower-cased
-    const struct {
+    const struct
+    {
         Status status;
         int code;
     } statuses[] = {{Status::Pending, 0}, {Status::Confirm, 1}, {Status::Cancel, 2}, {Status::Failed, 3}};
@@ -121,7 +124,8 @@ TEST_F(ControllerTest, TransactionCodes)
     EXPECT_EQ(raw().scalar("SELECT count(*) FROM coinTrx").toInt(), 1);
     EXPECT_EQ(raw().scalar("SELECT fromAddress FROM coinTrx").toString(), kAddrA);
 
-    const struct {
+    const struct
+    {
         ActionType action;
         int code;
     } actions[] = {{ActionType::SpeedUp, 1}, {ActionType::Cancel, 2}, {ActionType::Nothing, 0}};

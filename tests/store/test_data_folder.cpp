@@ -57,8 +57,8 @@ TEST_F(DataFolderTest, FirstStartLeavesTheFolderAndItsFilesOwnerOnly)
 
     EXPECT_EQ(modeOf(folder()), 0700u);
     const QStringList files = QDir(folder()).entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : {KeyValueStore::kFileName, KeyValueStore::kBackupFileName, Database::fileName(),
-                                data_folder::kLockFileName})
+    for (const QString &name :
+         {KeyValueStore::kFileName, KeyValueStore::kBackupFileName, Database::fileName(), data_folder::kLockFileName})
         EXPECT_TRUE(files.contains(name)) << name.toStdString();
     for (const QString &name : files)
         EXPECT_EQ(modeOf(inFolder(name)), 0600u) << name.toStdString();
@@ -132,7 +132,8 @@ TEST_F(DataFolderTest, SecondCopyIsRefusedAndChangesNothing)
     const QString otherRoot = QDir(root.path()).filePath(QStringLiteral("other"));
     app_paths::setRootForTests(otherRoot);
     ASSERT_TRUE(QDir().mkpath(otherRoot));
-    for (const QString &name : {QStringLiteral("config/installation.json"), QStringLiteral("config/installation.json.bak")}) {
+    for (const QString &name :
+         {QStringLiteral("config/installation.json"), QStringLiteral("config/installation.json.bak")}) {
         QDir().mkpath(QFileInfo(QDir(otherRoot).filePath(name)).absolutePath());
         ASSERT_TRUE(QFile::copy(QDir(root.path()).filePath(name), QDir(otherRoot).filePath(name)));
     }
@@ -177,7 +178,8 @@ TEST_F(DataFolderTest, LostSettingsWithWalletsInTheDatabaseAreRefused)
 
     const startup::DataFolderReport report = startup::openDataFolder();
     EXPECT_EQ(report.outcome, Outcome::SettingsLost);
-    EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(app_paths::settingsFile()))) << report.message.toStdString();
+    EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(app_paths::settingsFile())))
+        << report.message.toStdString();
     EXPECT_TRUE(report.message.contains(QStringLiteral("the wallets' recovery phrases and keys")));
     EXPECT_FALSE(QFileInfo::exists(app_paths::settingsFile()));
     EXPECT_FALSE(QFileInfo::exists(InstallSettings::backupFile()));

@@ -44,9 +44,10 @@ const QString kFailure = QStringLiteral("transfer error: insufficient funds");
 QString rowsOf(RawDb &raw, const char *table)
 {
     return raw
-        .column(QStringLiteral("SELECT assetId || ' ' || hash || ' ' || toAddress || ' ' || value || ' ' || status || ' ' || "
-                               "userAction || ' ' || isNotified || ' ' || ifnull(createdAT, 'NULL') FROM \"%1\" ORDER BY id")
-                    .arg(QLatin1String(table)))
+        .column(
+            QStringLiteral("SELECT assetId || ' ' || hash || ' ' || toAddress || ' ' || value || ' ' || status || ' ' || "
+                           "userAction || ' ' || isNotified || ' ' || ifnull(createdAT, 'NULL') FROM \"%1\" ORDER BY id")
+                .arg(QLatin1String(table)))
         .join(QStringLiteral(" | "));
 }
 
@@ -89,54 +90,86 @@ protected:
 TEST_F(ImportTest, ImportedCoinItemsMeetStoredRowsAsTheUpsertDoes)
 {
     const QString a = hashOf('a');
-    check<CoinTrxCompanion>({
-        {"new", {}, {imported<CoinTrxCompanion>(a, "1.5")}, {1, 0, 0}, "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000"},
-        {"known and unchanged", {imported<CoinTrxCompanion>(a, "1.5")}, {imported<CoinTrxCompanion>(a, "1.5")}, {0, 0, 1},
-         "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000"},
-        {"known with a new status", {imported<CoinTrxCompanion>(a, "1.5", 0)}, {imported<CoinTrxCompanion>(a, "1.5", 3)},
-         {0, 1, 0}, "1 " + a + " " + kAddrB + " 1.5 3 0 1 1700000000000"},
-        {"own send with a speed-up mark, matched by hash",
-         {with(ownSend<CoinTrxCompanion>(a, "1.5"), [](auto &c) { c.userAction = std::optional<qint64>(1); })},
-         {imported<CoinTrxCompanion>(a, "1.500000000000000000")}, {0, 1, 0},
-         "1 " + a + " " + kAddrB + " 1.500000000000000000 1 0 1 1700000000000"},
-        {"stored under another asset: still its hash",
-         {with(imported<CoinTrxCompanion>(a, "1.5"), [](auto &c) { c.assetId = QString("3"); })},
-         {imported<CoinTrxCompanion>(a, "1.5")}, {0, 1, 0}, "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000"},
-        {"failed own send keeps its own row",
-         {with(ownSend<CoinTrxCompanion>(kFailure, "1"), [](auto &c) { c.status = std::optional<qint64>(3); })},
-         {imported<CoinTrxCompanion>(kFailure, "1")}, {1, 0, 0},
-         "1 " + kFailure + " " + kAddrB + " 1 3 0 0 1 | 1 " + kFailure + " " + kAddrB + " 1 1 0 1 1700000000000"},
-        {"contract creation, no recipient", {},
-         {with(imported<CoinTrxCompanion>(hashOf('c'), "0"), [](auto &c) { c.toAddress = QString(""); })},
-         {1, 0, 0}, "1 " + hashOf('c') + "  0 1 0 1 1700000000000"},
-        {"one hash twice in a list: one row with the later values", {},
-         {imported<CoinTrxCompanion>(a, "1.5", 0), imported<CoinTrxCompanion>(a, "1.5", 1)}, {1, 1, 0},
-         "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000"},
-    }, "coinTrx");
+    check<CoinTrxCompanion>(
+        {
+            {"new",
+             {},
+             {imported<CoinTrxCompanion>(a, "1.5")},
+             {1, 0, 0},
+             "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000"},
+            {"known and unchanged",
+             {imported<CoinTrxCompanion>(a, "1.5")},
+             {imported<CoinTrxCompanion>(a, "1.5")},
+             {0, 0, 1},
+             "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000"},
+            {"known with a new status",
+             {imported<CoinTrxCompanion>(a, "1.5", 0)},
+             {imported<CoinTrxCompanion>(a, "1.5", 3)},
+             {0, 1, 0},
+             "1 " + a + " " + kAddrB + " 1.5 3 0 1 1700000000000"},
+            {"own send with a speed-up mark, matched by hash",
+             {with(ownSend<CoinTrxCompanion>(a, "1.5"), [](auto &c) { c.userAction = std::optional<qint64>(1); })},
+             {imported<CoinTrxCompanion>(a, "1.500000000000000000")},
+             {0, 1, 0},
+             "1 " + a + " " + kAddrB + " 1.500000000000000000 1 0 1 1700000000000"},
+            {"stored under another asset: still its hash",
+             {with(imported<CoinTrxCompanion>(a, "1.5"), [](auto &c) { c.assetId = QString("3"); })},
+             {imported<CoinTrxCompanion>(a, "1.5")},
+             {0, 1, 0},
+             "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000"},
+            {"failed own send keeps its own row",
+             {with(ownSend<CoinTrxCompanion>(kFailure, "1"), [](auto &c) { c.status = std::optional<qint64>(3); })},
+             {imported<CoinTrxCompanion>(kFailure, "1")},
+             {1, 0, 0},
+             "1 " + kFailure + " " + kAddrB + " 1 3 0 0 1 | 1 " + kFailure + " " + kAddrB + " 1 1 0 1 1700000000000"},
+            {"contract creation, no recipient",
+             {},
+             {with(imported<CoinTrxCompanion>(hashOf('c'), "0"), [](auto &c) { c.toAddress = QString(""); })},
+             {1, 0, 0},
+             "1 " + hashOf('c') + "  0 1 0 1 1700000000000"},
+            {"one hash twice in a list: one row with the later values",
+             {},
+             {imported<CoinTrxCompanion>(a, "1.5", 0), imported<CoinTrxCompanion>(a, "1.5", 1)},
+             {1, 1, 0},
+             "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000"},
+        },
+        "coinTrx");
 }
 
 TEST_F(ImportTest, ImportedTokenItemsMatchByHashAndEqualAmount)
 {
     const QString a = hashOf('a');
-    check<TokenTrxCompanion>({
-        {"own send as entered meets the explorer's amount", {ownSend<TokenTrxCompanion>(a, "1.5")},
-         {imported<TokenTrxCompanion>(a, "1.500000000000000000")}, {0, 1, 0},
-         "1 " + a + " " + kAddrB + " 1.500000000000000000 1 0 1 1700000000000"},
-        {"another amount under the same hash is another transfer", {imported<TokenTrxCompanion>(a, "1.5")},
-         {imported<TokenTrxCompanion>(a, "2")}, {1, 0, 0},
-         "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000 | 1 " + a + " " + kAddrB + " 2 1 0 1 1700000000000"},
-        {"two transfers of one transaction in a list", {},
-         {imported<TokenTrxCompanion>(a, "1"), imported<TokenTrxCompanion>(a, "2"),
-          imported<TokenTrxCompanion>(a, "1.000000000000000000")},
-         {2, 1, 0},
-         "1 " + a + " " + kAddrB + " 1.000000000000000000 1 0 1 1700000000000 | 1 " + a + " " + kAddrB +
-             " 2 1 0 1 1700000000000"},
-        {"known and unchanged", {imported<TokenTrxCompanion>(a, "2")}, {imported<TokenTrxCompanion>(a, "2")}, {0, 0, 1},
-         "1 " + a + " " + kAddrB + " 2 1 0 1 1700000000000"},
-        {"failed own send keeps its own row", {ownSend<TokenTrxCompanion>(kFailure, "1")},
-         {imported<TokenTrxCompanion>(kFailure, "1")}, {1, 0, 0},
-         "1 " + kFailure + " " + kAddrB + " 1 0 0 0 1 | 1 " + kFailure + " " + kAddrB + " 1 1 0 1 1700000000000"},
-    }, "tokenTrx");
+    check<TokenTrxCompanion>(
+        {
+            {"own send as entered meets the explorer's amount",
+             {ownSend<TokenTrxCompanion>(a, "1.5")},
+             {imported<TokenTrxCompanion>(a, "1.500000000000000000")},
+             {0, 1, 0},
+             "1 " + a + " " + kAddrB + " 1.500000000000000000 1 0 1 1700000000000"},
+            {"another amount under the same hash is another transfer",
+             {imported<TokenTrxCompanion>(a, "1.5")},
+             {imported<TokenTrxCompanion>(a, "2")},
+             {1, 0, 0},
+             "1 " + a + " " + kAddrB + " 1.5 1 0 1 1700000000000 | 1 " + a + " " + kAddrB + " 2 1 0 1 1700000000000"},
+            {"two transfers of one transaction in a list",
+             {},
+             {imported<TokenTrxCompanion>(a, "1"), imported<TokenTrxCompanion>(a, "2"),
+              imported<TokenTrxCompanion>(a, "1.000000000000000000")},
+             {2, 1, 0},
+             "1 " + a + " " + kAddrB + " 1.000000000000000000 1 0 1 1700000000000 | 1 " + a + " " + kAddrB
+                 + " 2 1 0 1 1700000000000"},
+            {"known and unchanged",
+             {imported<TokenTrxCompanion>(a, "2")},
+             {imported<TokenTrxCompanion>(a, "2")},
+             {0, 0, 1},
+             "1 " + a + " " + kAddrB + " 2 1 0 1 1700000000000"},
+            {"failed own send keeps its own row",
+             {ownSend<TokenTrxCompanion>(kFailure, "1")},
+             {imported<TokenTrxCompanion>(kFailure, "1")},
+             {1, 0, 0},
+             "1 " + kFailure + " " + kAddrB + " 1 0 0 0 1 | 1 " + kFailure + " " + kAddrB + " 1 1 0 1 1700000000000"},
+        },
+        "tokenTrx");
 }
 
 TEST_F(ImportTest, AListSeenAgainWritesNothingAndWakesNoWatcher)

@@ -14,13 +14,15 @@ void writeVersion1(RawDb &raw, bool balanceHasChainId)
     raw.exec("CREATE TABLE \"balance\" (\"id\" INTEGER NOT NULL PRIMARY KEY, \"assetId\" TEXT NOT NULL, \"walletId\" TEXT "
              "NOT NULL, \"walletBalance\" TEXT NOT NULL, \"balanceLastUpdate\" TEXT NOT NULL, "
              + QString(balanceHasChainId ? "\"chainId\" TEXT DEFAULT NULL, " : "") + "\"assetType\" INTEGER DEFAULT 0)");
-    raw.exec("CREATE TABLE \"chain\" (\"id\" INTEGER NOT NULL PRIMARY KEY, \"chainName\" TEXT NOT NULL, \"chainTicker\" TEXT "
-             "NOT NULL, \"chainId\" TEXT NOT NULL, \"chainIcon\" TEXT NOT NULL, \"chainCoinDecimal\" TEXT NOT NULL, "
-             "\"blockExplorerUrl\" TEXT DEFAULT NULL, \"primaryRPCUrl\" TEXT NOT NULL, \"primaryWSRPCUrl\" TEXT NOT NULL, "
-             "\"isActivate\" INTEGER DEFAULT 0, \"fiatValue\" TEXT NOT NULL, \"isDebug\" INTEGER DEFAULT 0)");
-    raw.exec("CREATE TABLE \"token\" (\"id\" INTEGER NOT NULL PRIMARY KEY, \"tokenContract\" TEXT NOT NULL, \"tokenName\" "
-             "TEXT NOT NULL, \"tokenTicker\" TEXT NOT NULL, \"tokenIcon\" TEXT DEFAULT NULL, \"tokenDecimal\" INTEGER NOT "
-             "NULL, \"tokenIsActivate\" INTEGER DEFAULT 0, \"tokenPriceUSD\" TEXT NOT NULL, \"tokenChainId\" TEXT NOT NULL)");
+    raw.exec(
+        "CREATE TABLE \"chain\" (\"id\" INTEGER NOT NULL PRIMARY KEY, \"chainName\" TEXT NOT NULL, \"chainTicker\" TEXT "
+        "NOT NULL, \"chainId\" TEXT NOT NULL, \"chainIcon\" TEXT NOT NULL, \"chainCoinDecimal\" TEXT NOT NULL, "
+        "\"blockExplorerUrl\" TEXT DEFAULT NULL, \"primaryRPCUrl\" TEXT NOT NULL, \"primaryWSRPCUrl\" TEXT NOT NULL, "
+        "\"isActivate\" INTEGER DEFAULT 0, \"fiatValue\" TEXT NOT NULL, \"isDebug\" INTEGER DEFAULT 0)");
+    raw.exec(
+        "CREATE TABLE \"token\" (\"id\" INTEGER NOT NULL PRIMARY KEY, \"tokenContract\" TEXT NOT NULL, \"tokenName\" "
+        "TEXT NOT NULL, \"tokenTicker\" TEXT NOT NULL, \"tokenIcon\" TEXT DEFAULT NULL, \"tokenDecimal\" INTEGER NOT "
+        "NULL, \"tokenIsActivate\" INTEGER DEFAULT 0, \"tokenPriceUSD\" TEXT NOT NULL, \"tokenChainId\" TEXT NOT NULL)");
     raw.exec("CREATE TABLE \"wallet\" (\"id\" INTEGER NOT NULL PRIMARY KEY, \"walletName\" TEXT NOT NULL, \"walletAddress\" "
              "TEXT NOT NULL, \"walletMnemonic\" TEXT NOT NULL, \"walletPrivateKey\" TEXT NOT NULL, \"walletPublicKey\" TEXT "
              "NOT NULL)");

@@ -61,7 +61,8 @@ TEST_F(StoreTest, CoinTransactionUpsertByHash)
 
 TEST_F(StoreTest, TokenTransactionUpsertByHashAndAmount)
 {
-    const struct {
+    const struct
+    {
         const char *name;
         QString hash;
         QString value;
@@ -194,14 +195,15 @@ TEST_F(StoreTest, WalletReadsAndWrites)
 
 TEST_F(StoreTest, TransactionStreamsFilterAndOrderByTimeText)
 {
-    const struct {
+    const struct
+    {
         char hash;
         const char *assetId;
         QString from, to;
         std::optional<QString> createdAT;
     } rows[] = {
         {'1', "1", kAddrA, kAddrB, QString("1700000000000")},
-        {'2', "1", kAddrB, kAddrA, QString("999999999999")}, // 12 digits: "9..." sorts above every "1..."
+        {'2', "1", kAddrB, kAddrA, QString("999999999999")},  // 12 digits: "9..." sorts above every "1..."
         {'3', "1", kAddrA, kAddrA, QString("1700000000001")}, // to self: listed once
         {'4', "1", kAddrA, kAddrB, std::nullopt},             // last
         {'5', "2", kAddrA, kAddrB, QString("1800000000000")}, // another asset

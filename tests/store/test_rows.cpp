@@ -69,8 +69,9 @@ TEST(Rows, EqualityAndHashCoverEveryFieldAndTheType)
 TEST(Rows, CompanionsHoldOnlyPresentSlots)
 {
     WalletCompanion w = StoreTest::walletRow("0xabc");
-    EXPECT_EQ(w.toString(), "WalletCompanion(id: absent, walletName: Value(Main), walletAddress: Value(0xabc), "
-                            "walletMnemonic: Value(enc-mnemonic), walletPrivateKey: Value(enc-key), walletPublicKey: Value(xpub))");
+    EXPECT_EQ(w.toString(),
+              "WalletCompanion(id: absent, walletName: Value(Main), walletAddress: Value(0xabc), "
+              "walletMnemonic: Value(enc-mnemonic), walletPrivateKey: Value(enc-key), walletPublicKey: Value(xpub))");
 
     TokenCompanion price;
     price.tokenPriceUSD = "1.25";
@@ -96,7 +97,8 @@ TEST_F(StoreTest, WriteCheckRefusesBeforeAnySql)
     ChainCompanion fiatOnly;
     fiatOnly.fiatValue = "2";
 
-    const struct {
+    const struct
+    {
         const char *name;
         const TableDescriptor &table;
         ColumnMap values;
@@ -106,7 +108,10 @@ TEST_F(StoreTest, WriteCheckRefusesBeforeAnySql)
         {"wallet insert without public key", db->wallet(), noKey.toColumns(), WriteKind::Insert, {"walletPublicKey"}},
         {"wallet update without public key", db->wallet(), noKey.toColumns(), WriteKind::Update, {}},
         {"chain update of the price only", db->chain(), fiatOnly.toColumns(), WriteKind::Update, {}},
-        {"chain insert of the price only", db->chain(), fiatOnly.toColumns(), WriteKind::Insert,
+        {"chain insert of the price only",
+         db->chain(),
+         fiatOnly.toColumns(),
+         WriteKind::Insert,
          {"chainName", "chainTicker", "chainId", "chainIcon", "chainCoinDecimal", "primaryRPCUrl", "primaryWSRPCUrl"}},
         {"NULL hash", db->coinTrx(), nullNotNull, WriteKind::Update, {"hash"}},
         {"NULL createdAT", db->coinTrx(), nullOptional, WriteKind::Update, {}},
@@ -135,8 +140,10 @@ TEST_F(StoreTest, DescriptorsNamesAliasesAndStatements)
     EXPECT_FALSE(excluded == db->token());
     EXPECT_TRUE(db->token().aliased("excluded") == excluded);
     EXPECT_EQ(qHash(db->token().aliased("excluded")), qHash(excluded));
-    EXPECT_EQ(db->balance().addColumnStatement("chainId"), "ALTER TABLE \"balance\" ADD COLUMN \"chainId\" TEXT DEFAULT NULL;");
-    EXPECT_TRUE(db->wallet().createStatement().startsWith("CREATE TABLE IF NOT EXISTS \"wallet\" (\"id\" INTEGER NOT NULL PRIMARY KEY, "));
+    EXPECT_EQ(db->balance().addColumnStatement("chainId"),
+              "ALTER TABLE \"balance\" ADD COLUMN \"chainId\" TEXT DEFAULT NULL;");
+    EXPECT_TRUE(db->wallet().createStatement().startsWith(
+        "CREATE TABLE IF NOT EXISTS \"wallet\" (\"id\" INTEGER NOT NULL PRIMARY KEY, "));
     EXPECT_TRUE(db->wallet().createStatement().endsWith("\"walletPublicKey\" TEXT NOT NULL);"));
     QStringList tables;
     for (const TableDescriptor *t : db->allTables())
@@ -172,7 +179,8 @@ TEST(ViewRecords, KeysInOrderAndAbsentValuesAsNull)
     EXPECT_EQ(tx.status, 0);
     EXPECT_EQ(tx.action, 0);
     EXPECT_EQ(tx.dateTime, "0");
-    EXPECT_EQ(tx.toJson().keys(), QStringList({"id", "hash", "from", "to", "value", "fee", "nonce", "status", "action", "dateTime"}));
+    EXPECT_EQ(tx.toJson().keys(),
+              QStringList({"id", "hash", "from", "to", "value", "fee", "nonce", "status", "action", "dateTime"}));
     EXPECT_EQ(tx.toJson().value("id").typeId(), QMetaType::LongLong);
     EXPECT_EQ(tx.toJson().value("status").typeId(), QMetaType::Int);
 }

@@ -26,9 +26,18 @@ QStringList columnsOf(RawDb &raw, const QString &table)
 const QString kPk = QStringLiteral("id INTEGER NOT NULL PRIMARY KEY");
 QStringList trxColumns()
 {
-    return {kPk, "assetId TEXT NOT NULL", "hash TEXT NOT NULL", "fromAddress TEXT NOT NULL", "toAddress TEXT NOT NULL",
-            "value TEXT NOT NULL", "fee TEXT NOT NULL", "nonce TEXT NOT NULL", "status INTEGER DEFAULT 0",
-            "userAction INTEGER DEFAULT 0", "isNotified INTEGER DEFAULT 0", "createdAT TEXT DEFAULT NULL"};
+    return {kPk,
+            "assetId TEXT NOT NULL",
+            "hash TEXT NOT NULL",
+            "fromAddress TEXT NOT NULL",
+            "toAddress TEXT NOT NULL",
+            "value TEXT NOT NULL",
+            "fee TEXT NOT NULL",
+            "nonce TEXT NOT NULL",
+            "status INTEGER DEFAULT 0",
+            "userAction INTEGER DEFAULT 0",
+            "isNotified INTEGER DEFAULT 0",
+            "createdAT TEXT DEFAULT NULL"};
 }
 } // namespace
 
@@ -38,11 +47,13 @@ TEST_F(StoreTest, NewFileHasTheSchemaInOrder)
     RawDb raw(dbPath());
 
     // The fixed schema in its order, then the lookup indexes.
-    EXPECT_EQ(raw.column("SELECT name FROM sqlite_master ORDER BY rowid"),
-              QStringList({"balance", "chain", "token", "transactions", "trxHash_assetId", "coinTrx", "tokenTrx", "wallet",
-                           "tokenContract", "coinTrxByHash", "tokenTrxByHash", "coinTrxByAssetTime", "tokenTrxByAssetTime"}));
+    EXPECT_EQ(
+        raw.column("SELECT name FROM sqlite_master ORDER BY rowid"),
+        QStringList({"balance", "chain", "token", "transactions", "trxHash_assetId", "coinTrx", "tokenTrx", "wallet",
+                     "tokenContract", "coinTrxByHash", "tokenTrxByHash", "coinTrxByAssetTime", "tokenTrxByAssetTime"}));
 
-    const struct {
+    const struct
+    {
         const char *table;
         QStringList columns;
     } cases[] = {
@@ -96,10 +107,12 @@ TEST_F(StoreTest, NewFileHoldsTheThreeChainRowsFromSettings)
     run(db->getAllChain());
 
     RawDb raw(dbPath());
-    const auto rows = raw.query("SELECT id, chainName, chainTicker, chainId, chainCoinDecimal, isActivate, fiatValue, "
-                                "isDebug, primaryRPCUrl, primaryWSRPCUrl, blockExplorerUrl, chainIcon FROM chain ORDER BY id");
+    const auto rows = raw.query(
+        "SELECT id, chainName, chainTicker, chainId, chainCoinDecimal, isActivate, fiatValue, "
+        "isDebug, primaryRPCUrl, primaryWSRPCUrl, blockExplorerUrl, chainIcon FROM chain ORDER BY id");
     ASSERT_EQ(rows.size(), 3);
-    const struct {
+    const struct
+    {
         qint64 id;
         const char *name, *ticker, *chainId;
         int isDebug;

@@ -27,7 +27,8 @@ TEST_F(StoreTest, WatchDeliversAtOnceThenOncePerCommittedChange)
     ASSERT_EQ(wallets.events.size(), 4);
     EXPECT_EQ(wallets.last().size(), 1);
 
-    const struct {
+    const struct
+    {
         const char *name;
         std::function<QCoro::Task<void>()> write;
     } noOps[] = {
@@ -212,12 +213,13 @@ TEST_F(StoreTest, WritesUnderOneCommitWakeWatchersOnceAndSurviveAFailingNeighbou
         started.push_back(db->insertCoinTrx(refused));
         started.push_back(db->insertCoinTrx(trxRow<CoinTrxCompanion>(hashOf('c'), "3")));
         throw std::runtime_error("the list ends here");
-    }), std::runtime_error);
+    }),
+                 std::runtime_error);
     EXPECT_NE(failure(std::move(started[1])), QString());
 
     settle();
     ASSERT_EQ(trx.events.size(), 2); // one wake-up for the whole list
-    EXPECT_EQ(trx.last().size(), 2);  // the good writes before the error stay
+    EXPECT_EQ(trx.last().size(), 2); // the good writes before the error stay
     EXPECT_EQ(run(db->getAllWallets()).size(), 0);
 
     // The database is usable afterwards, transactions included.

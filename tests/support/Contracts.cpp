@@ -18,7 +18,8 @@ ContractArtifact contractArtifact(const QString &name)
 {
     QFile file(QDir(contractsFolder()).filePath(name + QStringLiteral(".json")));
     if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error("no compiled test contract " + name.toStdString() + " in " + contractsFolder().toStdString());
+        throw std::runtime_error("no compiled test contract " + name.toStdString() + " in "
+                                 + contractsFolder().toStdString());
     const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
     const QString code = json.value(QStringLiteral("bytecode")).toString();
     if (!json.value(QStringLiteral("abi")).isArray() || !code.startsWith(QStringLiteral("0x")) || code.size() <= 2)

@@ -80,15 +80,13 @@ void Ganache::start()
 
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(QStringLiteral(WALLET_SOURCE_DIR "/node_modules/.bin/ganache"));
-    m_process->setArguments({QStringLiteral("--server.host"), QStringLiteral("127.0.0.1"),
-                             QStringLiteral("--server.port"), QString::number(m_port),
-                             QStringLiteral("--chain.chainId"), QString::number(m_options.chainId),
+    m_process->setArguments({QStringLiteral("--server.host"), QStringLiteral("127.0.0.1"), QStringLiteral("--server.port"),
+                             QString::number(m_port), QStringLiteral("--chain.chainId"), QString::number(m_options.chainId),
                              QStringLiteral("--chain.networkId"), QString::number(m_options.chainId),
                              QStringLiteral("--wallet.mnemonic"), m_options.mnemonic,
                              QStringLiteral("--wallet.totalAccounts"), QString::number(m_options.accounts),
                              QStringLiteral("--wallet.defaultBalance"), QString::number(m_options.balanceEther),
-                             QStringLiteral("--wallet.accountKeysPath"), keysFile,
-                             QStringLiteral("--logging.quiet")});
+                             QStringLiteral("--wallet.accountKeysPath"), keysFile, QStringLiteral("--logging.quiet")});
     m_process->setStandardOutputFile(logFile);
     m_process->setStandardErrorFile(logFile, QIODevice::Append);
     // The chain must not outlive a test program that crashes.

@@ -43,7 +43,8 @@ public:
     static constexpr const char *kMnemonic =
         "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
 
-    struct Options {
+    struct Options
+    {
         int chainId = 9898;
         int accounts = 5;
         int balanceEther = 1000;
@@ -97,8 +98,8 @@ public:
     BigInt balance(const QString &address) const;
     BigInt gasPrice() const;
 
-    QString snapshot() const;               // evm_snapshot id
-    void revert(const QString &id) const;   // evm_revert to a snapshot
+    QString snapshot() const;             // evm_snapshot id
+    void revert(const QString &id) const; // evm_revert to a snapshot
 
 private:
     void start();

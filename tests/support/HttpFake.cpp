@@ -21,23 +21,40 @@ namespace {
 QByteArray reason(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 303: return "See Other";
-    case 307: return "Temporary Redirect";
-    case 308: return "Permanent Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 303:
+        return "See Other";
+    case 307:
+        return "Temporary Redirect";
+    case 308:
+        return "Permanent Redirect";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -223,9 +240,9 @@ void HttpFake::onReadable(QTcpSocket *socket)
         AsyncHandler handler = m_routes.value(request.path, m_unmatched);
         if (!handler)
             handler = asAsync([](const Request &) { return Reply::text(QByteArray(), QByteArray(), 404); });
-        async::startDetached(serve(QPointer<HttpFake>(this), QPointer<QTcpSocket>(socket), std::move(handler),
-                                   std::move(request)),
-                             QStringLiteral("HttpFake"));
+        async::startDetached(
+            serve(QPointer<HttpFake>(this), QPointer<QTcpSocket>(socket), std::move(handler), std::move(request)),
+            QStringLiteral("HttpFake"));
     }
 }
 

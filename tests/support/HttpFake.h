@@ -60,8 +60,7 @@ public:
         static Reply json(const QJsonValue &value, int status = 200);
         // The maker's services' answer: {"status", "message"} and, when the
         // status is true, "data".
-        static Reply envelope(bool ok, const QString &message, const QJsonValue &data = QJsonValue::Null,
-                              int status = 200);
+        static Reply envelope(bool ok, const QString &message, const QJsonValue &data = QJsonValue::Null, int status = 200);
         static Reply text(const QByteArray &body, const QByteArray &contentType = "text/plain", int status = 200);
         static Reply redirect(const QString &location, int status = 302);
         static Reply silent();
@@ -83,10 +82,10 @@ public:
     // What the server received.
     struct Request
     {
-        QByteArray method;                 // "GET", "POST", ...
-        QString target;                    // path and query exactly as sent
-        QString path;                      // target before '?'
-        QString query;                     // target after '?' (still encoded), "" when none
+        QByteArray method;                    // "GET", "POST", ...
+        QString target;                       // path and query exactly as sent
+        QString path;                         // target before '?'
+        QString query;                        // target after '?' (still encoded), "" when none
         QMap<QByteArray, QByteArray> headers; // names lower-cased; repeated names joined with ", "
         QByteArray body;
 
@@ -103,8 +102,8 @@ public:
     ~HttpFake() override;
 
     quint16 port() const;
-    QString origin() const;                             // "http://127.0.0.1:<port>"
-    QString url(const QString &pathAndQuery) const;     // origin() + pathAndQuery
+    QString origin() const;                         // "http://127.0.0.1:<port>"
+    QString url(const QString &pathAndQuery) const; // origin() + pathAndQuery
 
     void route(const QString &path, const Reply &reply);
     void route(const QString &path, Handler handler);

@@ -67,7 +67,6 @@ QJsonObject entry(const QString &name, int domain, const LocalBridge::Side &side
                        {QStringLiteral("gasNeed"), gasNeed},    {QStringLiteral("tokens"), tokens}};
 }
 
-
 } // namespace
 
 LocalBridge::LocalBridge(const Ganache &own, const Ganache &polygon, HttpFake &tokenServer, HttpFake &makerApi,
@@ -167,7 +166,8 @@ void LocalBridge::serve(HttpFake &tokenServer, HttpFake &makerApi)
         if (m_historyFailing)
             return Reply::envelope(false, QStringLiteral("Server Error"), QJsonValue::Null, 500).after(m_historyDelayMs);
         const QString address = QUrlQuery(request.query).queryItemValue(QStringLiteral("address")).toLower();
-        return Reply::envelope(true, QStringLiteral("Bridge transactions"), m_history.value(address)).after(m_historyDelayMs);
+        return Reply::envelope(true, QStringLiteral("Bridge transactions"), m_history.value(address))
+            .after(m_historyDelayMs);
     });
 }
 

@@ -117,8 +117,8 @@ QJsonObject ownTransaction(const Transaction &t)
         {QStringLiteral("to"), addressObject(to(t))},
         {QStringLiteral("created_contract"), addressObject(createdContract(t))},
         {QStringLiteral("value"), decimal(big(t.tx.value(QLatin1String("value"))))},
-        {QStringLiteral("fee"), QJsonObject{{QStringLiteral("type"), QStringLiteral("actual")},
-                                            {QStringLiteral("value"), decimal(fee(t))}}},
+        {QStringLiteral("fee"),
+         QJsonObject{{QStringLiteral("type"), QStringLiteral("actual")}, {QStringLiteral("value"), decimal(fee(t))}}},
         {QStringLiteral("gas_limit"), decimal(big(t.tx.value(QLatin1String("gas"))))},
         {QStringLiteral("gas_used"), decimal(big(t.receipt.value(QLatin1String("gasUsed"))))},
         {QStringLiteral("gas_price"), decimal(gasPrice(t))},
@@ -161,12 +161,14 @@ Reply ownError(int status, const char *message)
 
 Reply ownPage(const QJsonArray &items)
 {
-    return Reply::json(QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("next_page_params"), QJsonValue::Null}});
+    return Reply::json(
+        QJsonObject{{QStringLiteral("items"), items}, {QStringLiteral("next_page_params"), QJsonValue::Null}});
 }
 
 Reply ownAnswer(const ChainIndex &index, const HttpFake::Request &request)
 {
-    static const QRegularExpression addressPath(QStringLiteral("^/api/v2/addresses/([^/]+)/(transactions|token-transfers)$"));
+    static const QRegularExpression addressPath(
+        QStringLiteral("^/api/v2/addresses/([^/]+)/(transactions|token-transfers)$"));
     static const QRegularExpression transactionPath(QStringLiteral("^/api/v2/transactions/([^/]+)$"));
     const QUrlQuery query(request.query);
     const auto param = [&query](const char *key) {
@@ -259,9 +261,8 @@ QJsonObject polygonTokenTransfer(const TokenTransfer &t, qint64 blockCount)
 
 Reply polygonReply(const QString &status, const QString &message, const QJsonValue &result)
 {
-    return Reply::json(QJsonObject{{QStringLiteral("status"), status},
-                                   {QStringLiteral("message"), message},
-                                   {QStringLiteral("result"), result}});
+    return Reply::json(QJsonObject{
+        {QStringLiteral("status"), status}, {QStringLiteral("message"), message}, {QStringLiteral("result"), result}});
 }
 
 Reply polygonRefusal(const char *reason)
@@ -364,9 +365,8 @@ void serveOwnExplorer(HttpFake &server, ChainIndex index)
 
 void servePolygonExplorer(HttpFake &server, ChainIndex index, QString apiKey)
 {
-    server.routeUnmatchedAsync([index, apiKey](HttpFake::Request request) {
-        return polygonExplorerAnswer(index, apiKey, std::move(request));
-    });
+    server.routeUnmatchedAsync(
+        [index, apiKey](HttpFake::Request request) { return polygonExplorerAnswer(index, apiKey, std::move(request)); });
 }
 
 } // namespace testing_support

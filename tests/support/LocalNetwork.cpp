@@ -12,8 +12,8 @@
 
 #include <stdexcept>
 
-#include "core/contracts/Erc20.h"
 #include "core/abi/ContractAbi.h"
+#include "core/contracts/Erc20.h"
 #include "core/eth/Address.h"
 #include "core/eth/Hex.h"
 #include "core/settings/InstallSettings.h"
@@ -81,8 +81,9 @@ std::unique_ptr<HttpFake> startServer(quint16 port)
 // times the price).
 QString sendOk(const Ganache &chain, int fromIndex, const QString &to, const BigInt &value, const QByteArray &data = {})
 {
-    const bool toAccount =
-        data.isEmpty() && chain.rpc(QStringLiteral("eth_getCode"), {to, QStringLiteral("latest")}).toString() == QLatin1String("0x");
+    const bool toAccount = data.isEmpty()
+                           && chain.rpc(QStringLiteral("eth_getCode"), {to, QStringLiteral("latest")}).toString()
+                                  == QLatin1String("0x");
     const QString hash = chain.sendTransaction(fromIndex, to, value, data, toAccount ? 21000 : 200000);
     if (chain.receipt(hash).value(QLatin1String("status")).toString() != QLatin1String("0x1"))
         throw failure(QStringLiteral("transaction %1 failed").arg(hash));
@@ -141,8 +142,8 @@ void LocalNetwork::deploy()
     const Ganache &c = *m_chain;
     const QString wbrv = deployTestContract(c, QStringLiteral("WrappedCoin"), {}, kDeployerIndex);
     const UniswapFixture uni = UniswapFixture::deploy(c, kDeployerIndex, wbrv);
-    const QString brvn =
-        deployTestContract(c, QStringLiteral("TestToken"), {"Brevane Node", "BRVN", whole(1000000)}, kDeployerIndex);
+    const QString brvn = deployTestContract(c, QStringLiteral("TestToken"), {"Brevane Node", "BRVN", whole(1000000)},
+                                            kDeployerIndex);
     // 1 BRVN is about 0.05 WBRV.
     uni.addLiquidityWithCoin(c, brvn, whole(4000), whole(200), kDeployerIndex);
     m_factory = uni.factory;
@@ -158,8 +159,8 @@ void LocalNetwork::deploy()
     // get WBRV's address, and the wallet keeps one token row per address.
     const Ganache &p = *m_polygon;
     const int polygonDeployer = kDeployerIndex + 1;
-    const QString wmatic =
-        deployTestContract(p, QStringLiteral("TestToken"), {"Wrapped Matic", "WMATIC", whole(1000000)}, polygonDeployer);
+    const QString wmatic = deployTestContract(p, QStringLiteral("TestToken"), {"Wrapped Matic", "WMATIC", whole(1000000)},
+                                              polygonDeployer);
     sendOk(p, polygonDeployer, funded, whole(2));
     sendOk(p, polygonDeployer, wmatic, 0, transferCall(funded, whole(100)));
 
@@ -184,13 +185,13 @@ void LocalNetwork::serve(const Ports &ports)
     serveMakerApi(*m_makerApi, QString::fromLatin1(kBrvUsd), {m_chain->rpcUrl(), m_router, brvn.address, wrappedCoin()});
     QJsonArray list;
     for (const Token &t : std::as_const(m_tokens))
-        list.append(QJsonObject{{QStringLiteral("chainId"), t.chainId},
-                                {QStringLiteral("address"), eth::Address::parse(t.address).toChecksumHex()},
-                                {QStringLiteral("name"), t.name},
-                                {QStringLiteral("symbol"), t.symbol},
-                                {QStringLiteral("decimals"), t.decimals},
-                                {QStringLiteral("logoURI"),
-                                 m_tokenServer->url(QStringLiteral("/logos/%1.png").arg(t.symbol.toLower()))}});
+        list.append(QJsonObject{
+            {QStringLiteral("chainId"), t.chainId},
+            {QStringLiteral("address"), eth::Address::parse(t.address).toChecksumHex()},
+            {QStringLiteral("name"), t.name},
+            {QStringLiteral("symbol"), t.symbol},
+            {QStringLiteral("decimals"), t.decimals},
+            {QStringLiteral("logoURI"), m_tokenServer->url(QStringLiteral("/logos/%1.png").arg(t.symbol.toLower()))}});
     serveTokenServer(*m_tokenServer, list);
     servePriceApi(*m_priceApi, {{QStringLiteral("matic-network"), kMaticUsd}});
     serveIpInfo(*m_ipInfo);
@@ -211,17 +212,16 @@ void LocalNetwork::serve(const Ports &ports)
 
 LocalNetwork::Ports LocalNetwork::ports() const
 {
-    return {m_chain->port(),     m_polygon->port(),     m_explorer->port(), m_polygonExplorer->port(),
-            m_makerApi->port(),  m_tokenServer->port(), m_priceApi->port(), m_ipInfo->port(),
-            m_webHost->port()};
+    return {m_chain->port(),       m_polygon->port(),  m_explorer->port(), m_polygonExplorer->port(), m_makerApi->port(),
+            m_tokenServer->port(), m_priceApi->port(), m_ipInfo->port(),   m_webHost->port()};
 }
 
 LocalNetwork::Ports LocalNetwork::portsIn(const QJsonObject &settings)
 {
-    return {portOf(settings, "mainnetRpcUrl"),    portOf(settings, "polygonRpcUrl"),
-            portOf(settings, "explorerOrigin"),   portOf(settings, "polygonExplorerApiOrigin"),
-            portOf(settings, "makerApiOrigin"),   portOf(settings, "tokenServerOrigin"),
-            portOf(settings, "priceApiOrigin"),   portOf(settings, "ipInfoOrigin"),
+    return {portOf(settings, "mainnetRpcUrl"),  portOf(settings, "polygonRpcUrl"),
+            portOf(settings, "explorerOrigin"), portOf(settings, "polygonExplorerApiOrigin"),
+            portOf(settings, "makerApiOrigin"), portOf(settings, "tokenServerOrigin"),
+            portOf(settings, "priceApiOrigin"), portOf(settings, "ipInfoOrigin"),
             portOf(settings, "makerWebHost")};
 }
 
@@ -280,8 +280,7 @@ QJsonObject LocalNetwork::settings() const
         {QStringLiteral("nodeTokenContract"), token(QStringLiteral("BRVN")).address},
     };
     // Each feature's peers add the settings that point at them.
-    for (const QJsonObject &part :
-         {m_node->settings(), m_nft->settings(), m_nftRewards->settings(), m_staking->settings()})
+    for (const QJsonObject &part : {m_node->settings(), m_nft->settings(), m_nftRewards->settings(), m_staking->settings()})
         for (auto it = part.begin(); it != part.end(); ++it)
             values.insert(it.key(), it.value());
     return values;
@@ -324,7 +323,8 @@ BigInt LocalNetwork::tokenBalance(const QString &symbol, const QString &owner) c
 {
     const Token t = token(symbol);
     const ethabi::Function &balanceOf = Erc20::abi()->function(QStringLiteral("balanceOf"));
-    const QJsonObject call{{QStringLiteral("to"), t.address}, {QStringLiteral("data"), eth::toHex(balanceOf.encodeCall({owner}))}};
+    const QJsonObject call{{QStringLiteral("to"), t.address},
+                           {QStringLiteral("data"), eth::toHex(balanceOf.encodeCall({owner}))}};
     const QJsonValue answer = chain(t.chainId).rpc(QStringLiteral("eth_call"), {call, QStringLiteral("latest")});
     return balanceOf.decodeOutput(eth::fromHex(answer.toString())).at(0).toInteger();
 }

@@ -43,8 +43,8 @@
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
 #include "support/LocalBridge.h"
-#include "support/LocalNftRewards.h"
 #include "support/LocalNft.h"
+#include "support/LocalNftRewards.h"
 #include "support/LocalNode.h"
 #include "support/LocalStaking.h"
 

@@ -19,7 +19,6 @@ namespace {
 using Reply = HttpFake::Reply;
 const QString kBase = QStringLiteral("/api/v1/");
 
-
 QJsonObject bodyOf(const HttpFake::Request &request)
 {
     return QJsonDocument::fromJson(request.body).object();
@@ -82,8 +81,10 @@ LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex)
                                   {QStringLiteral("nodeExpiryData"), 4102444800LL},
                                   {QStringLiteral("nodeRunningStatus"), 1}});
     const auto plan = [](const char *brvn, const char *usd) {
-        return QJsonObject{{QStringLiteral("brvn"), brvn}, {QStringLiteral("usd"), usd},
-                           {QStringLiteral("brvnRenew"), brvn}, {QStringLiteral("usdRenew"), usd}};
+        return QJsonObject{{QStringLiteral("brvn"), brvn},
+                           {QStringLiteral("usd"), usd},
+                           {QStringLiteral("brvnRenew"), brvn},
+                           {QStringLiteral("usdRenew"), usd}};
     };
     m_prices = QJsonObject{{QStringLiteral("lite"), plan("200", "10")}, {QStringLiteral("trial"), plan("20", "1")}};
     serve();
@@ -91,8 +92,8 @@ LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex)
 
 QString LocalNode::walletAddress(int n)
 {
-    const QByteArray key =
-        QCryptographicHash::hash(QStringLiteral("local node wallet %1").arg(n).toUtf8(), QCryptographicHash::Keccak_256);
+    const QByteArray key = QCryptographicHash::hash(QStringLiteral("local node wallet %1").arg(n).toUtf8(),
+                                                    QCryptographicHash::Keccak_256);
     return WalletKeys::addressOf(key);
 }
 
@@ -139,8 +140,9 @@ void LocalNode::serve()
     m_server.route(kBase + QStringLiteral("verify/getCaptcha"), [this](const HttpFake::Request &r) { return captcha(r); });
     m_server.route(kBase + QStringLiteral("user/sendOTP"), [this](const HttpFake::Request &r) { return sendOtp(r); });
     m_server.route(kBase + QStringLiteral("user/verifyOTP"), [this](const HttpFake::Request &r) { return verifyOtp(r); });
-    m_server.route(kBase + QStringLiteral("price/getKeyBuyPrice"),
-                   [this](const HttpFake::Request &) { return Reply::envelope(true, QStringLiteral("Key prices"), m_prices); });
+    m_server.route(kBase + QStringLiteral("price/getKeyBuyPrice"), [this](const HttpFake::Request &) {
+        return Reply::envelope(true, QStringLiteral("Key prices"), m_prices);
+    });
 
     signedRoute(QStringLiteral("wallet/getWallets"),
                 [this](const HttpFake::Request &) { return Reply::envelope(true, QStringLiteral("Wallets"), m_wallets); });
@@ -156,11 +158,10 @@ void LocalNode::serve()
                                      {QStringLiteral("walletBuyKey"), false},
                                      {QStringLiteral("walletNodeRunning"), false}});
         // 20 characters of the node-wallet password form, new for every wallet.
-        m_lastPassword = QStringLiteral("Lp#%1").arg(id, 3, 10, QLatin1Char('0'))
-                         + QString::fromLatin1(QCryptographicHash::hash(QByteArray::number(++m_counter),
-                                                                        QCryptographicHash::Sha256)
-                                                   .toHex()
-                                                   .left(14));
+        m_lastPassword =
+            QStringLiteral("Lp#%1").arg(id, 3, 10, QLatin1Char('0'))
+            + QString::fromLatin1(
+                QCryptographicHash::hash(QByteArray::number(++m_counter), QCryptographicHash::Sha256).toHex().left(14));
         return Reply::envelope(true, QStringLiteral("Wallet created"), m_lastPassword);
     });
     m_server.route(kBase + QStringLiteral("geth/getNodeData"), [this](const HttpFake::Request &r) {
@@ -221,7 +222,7 @@ Reply LocalNode::verifyOtp(const HttpFake::Request &request)
     m_otps.remove(email);
     signIn();
     return Reply::envelope(true, QStringLiteral("Signed in"),
-                    QJsonObject{{QStringLiteral("token"), m_token}, {QStringLiteral("refreshToken"), m_refresh}});
+                           QJsonObject{{QStringLiteral("token"), m_token}, {QStringLiteral("refreshToken"), m_refresh}});
 }
 
 } // namespace testing_support

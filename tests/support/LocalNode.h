@@ -11,9 +11,9 @@
 // need "Bearer " and the issued token, else they answer 401. Every request is
 // recorded by the server (requests()); tests read the code and the captcha
 // answer that a user would read from the mail and the image.
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -43,7 +43,7 @@ public:
     QString captchaAnswer(const QString &key) const { return m_captchas.value(key); }
     QString lastCaptchaKey() const { return m_lastCaptchaKey; }
     QString otpFor(const QString &email) const { return m_otps.value(email); }
-    QString token() const { return m_token; }         // "" before a sign-in
+    QString token() const { return m_token; } // "" before a sign-in
     // Issues tokens as a verified code does, for tests that start signed in.
     void signIn();
     QString refreshToken() const { return m_refresh; }
@@ -91,7 +91,7 @@ private:
     int m_counter = 0;
     QHash<QString, QString> m_captchas; // key -> answer of its newest image
     QString m_lastCaptchaKey;
-    QHash<QString, QString> m_otps;     // e-mail -> code
+    QHash<QString, QString> m_otps; // e-mail -> code
     QString m_token;
     QString m_refresh;
     QJsonArray m_wallets;

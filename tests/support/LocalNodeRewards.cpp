@@ -14,7 +14,6 @@ using Reply = HttpFake::Reply;
 const QString kApiBase = QStringLiteral("/api/v1/");
 constexpr int kPaymentsPage = 10;
 
-
 QString idText(const QJsonValue &value)
 {
     return value.isString() ? value.toString() : QString::number(value.toInteger());
@@ -22,9 +21,10 @@ QString idText(const QJsonValue &value)
 
 QJsonObject paymentRow(qint64 secs, const QString &hash, const QString &reward)
 {
-    return QJsonObject{{QStringLiteral("createdAt"), QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODateWithMs)},
-                       {QStringLiteral("trxHash"), hash},
-                       {QStringLiteral("claimReward"), reward}};
+    return QJsonObject{
+        {QStringLiteral("createdAt"), QDateTime::fromSecsSinceEpoch(secs, Qt::UTC).toString(Qt::ISODateWithMs)},
+        {QStringLiteral("trxHash"), hash},
+        {QStringLiteral("claimReward"), reward}};
 }
 
 } // namespace
@@ -55,22 +55,28 @@ void LocalNodeRewards::reset()
     m_refer = QJsonObject{{QStringLiteral("referKey"), QStringLiteral("LOCAL1-0001")},
                           {QStringLiteral("dynamicLink"), QStringLiteral("http://127.0.0.1/invite/LOCAL1-0001")}};
     m_referNodes = QJsonArray{
-        QJsonObject{{QStringLiteral("nodeID"), 31}, {QStringLiteral("nodeName"), QStringLiteral("Referred node recent")},
-                    {QStringLiteral("nodePrice"), 10}, {QStringLiteral("nodeBuyTime"), now - 2 * 86400},
+        QJsonObject{{QStringLiteral("nodeID"), 31},
+                    {QStringLiteral("nodeName"), QStringLiteral("Referred node recent")},
+                    {QStringLiteral("nodePrice"), 10},
+                    {QStringLiteral("nodeBuyTime"), now - 2 * 86400},
                     {QStringLiteral("nodeClaim"), false}},
-        QJsonObject{{QStringLiteral("nodeID"), 32}, {QStringLiteral("nodeName"), QStringLiteral("Referred node old")},
+        QJsonObject{{QStringLiteral("nodeID"), 32},
+                    {QStringLiteral("nodeName"), QStringLiteral("Referred node old")},
                     {QStringLiteral("nodePrice"), QStringLiteral("10")},
                     {QStringLiteral("nodeBuyTime"), QString::number(now - 20 * 86400)},
                     {QStringLiteral("nodeClaim"), false}},
-        QJsonObject{{QStringLiteral("nodeID"), 33}, {QStringLiteral("nodeName"), QStringLiteral("Referred node claimed")},
-                    {QStringLiteral("nodePrice"), 1}, {QStringLiteral("nodeBuyTime"), now - 40 * 86400},
+        QJsonObject{{QStringLiteral("nodeID"), 33},
+                    {QStringLiteral("nodeName"), QStringLiteral("Referred node claimed")},
+                    {QStringLiteral("nodePrice"), 1},
+                    {QStringLiteral("nodeBuyTime"), now - 40 * 86400},
                     {QStringLiteral("nodeClaim"), QStringLiteral("true")}},
     };
 }
 
 void LocalNodeRewards::serve()
 {
-    signedRoute(QStringLiteral("wallet/withdrawBalance"), [this](const QJsonObject &b, const auto &) { return withdraw(b); });
+    signedRoute(QStringLiteral("wallet/withdrawBalance"),
+                [this](const QJsonObject &b, const auto &) { return withdraw(b); });
     signedRoute(QStringLiteral("key/claimNodeRewards"), [this](const QJsonObject &b, const auto &) { return claim(b); });
     signedRoute(QStringLiteral("reports/payments"), [this](const QJsonObject &, const auto &r) { return payments(r); });
     signedRoute(QStringLiteral("wallet/checkActivation"), [this](const QJsonObject &b, const auto &) {
@@ -85,8 +91,9 @@ void LocalNodeRewards::serve()
         m_inactive.remove(id);
         return Reply::envelope(true, QStringLiteral("Wallet activated"));
     });
-    signedRoute(QStringLiteral("refer/getRefer"),
-                [this](const QJsonObject &, const auto &) { return Reply::envelope(true, QStringLiteral("Refer"), m_refer); });
+    signedRoute(QStringLiteral("refer/getRefer"), [this](const QJsonObject &, const auto &) {
+        return Reply::envelope(true, QStringLiteral("Refer"), m_refer);
+    });
     signedRoute(QStringLiteral("refer/setRefer"), [this](const QJsonObject &b, const auto &) {
         const QString code = b.value(QStringLiteral("referCode")).toString();
         if (code.trimmed() == m_refer.value(QStringLiteral("referKey")).toString())

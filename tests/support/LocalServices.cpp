@@ -20,7 +20,6 @@ namespace {
 
 using Reply = HttpFake::Reply;
 
-
 QCoro::Task<Reply> brvnPrice(QString brvUsd, PoolQuote pool)
 {
     try {
@@ -75,8 +74,8 @@ void serveMakerApi(HttpFake &server, QString brvUsd, PoolQuote brvn)
     server.routeAsync(QStringLiteral("/api/v1/price/brvnPrice"),
                       [brvUsd, brvn](const HttpFake::Request &) { return brvnPrice(brvUsd, brvn); });
     server.routeUnmatched([](const HttpFake::Request &) {
-        return Reply::json(QJsonObject{{QStringLiteral("status"), false}, {QStringLiteral("message"), QStringLiteral("Not Found")}},
-                           404);
+        return Reply::json(
+            QJsonObject{{QStringLiteral("status"), false}, {QStringLiteral("message"), QStringLiteral("Not Found")}}, 404);
     });
 }
 
@@ -123,9 +122,10 @@ void serveIpInfo(HttpFake &server)
         const auto match = path.match(request.path);
         QHostAddress ip;
         if (!match.hasMatch() || !ip.setAddress(QUrl::fromPercentEncoding(match.captured(1).toLatin1())))
-            return Reply::json(QJsonObject{{QStringLiteral("status"), 404},
-                                           {QStringLiteral("error"), QJsonObject{{QStringLiteral("title"), QStringLiteral("Wrong ip")}}}},
-                               404);
+            return Reply::json(
+                QJsonObject{{QStringLiteral("status"), 404},
+                            {QStringLiteral("error"), QJsonObject{{QStringLiteral("title"), QStringLiteral("Wrong ip")}}}},
+                404);
         return Reply::json(QJsonObject{{QStringLiteral("ip"), ip.toString()},
                                        {QStringLiteral("city"), QStringLiteral("Loopback")},
                                        {QStringLiteral("region"), QStringLiteral("Local")},

@@ -39,11 +39,15 @@ LocalStaking::LocalStaking(const Ganache &chain, HttpFake &tokenServer, const QS
     const QString program = QStringLiteral("StakeProgram");
     // 30 days at 1.5 % a month; 90 days at 2.5 % with a 1 % bonus from 500;
     // 180 days at 3 % with a 2 % bonus from 1000.
-    sendChecked(chain, deployerIndex, m_program, 0, callOf(program, "addPlan", {BigInt(30 * kDay), BigInt(150), BigInt(0), BigInt(0)}));
-    sendChecked(chain, deployerIndex, m_program, 0, callOf(program, "addPlan", {BigInt(90 * kDay), BigInt(250), BigInt(100), BigInt(kUnit * 500)}));
-    sendChecked(chain, deployerIndex, m_program, 0, callOf(program, "addPlan", {BigInt(180 * kDay), BigInt(300), BigInt(200), BigInt(kUnit * 1000)}));
-    sendChecked(chain, deployerIndex, m_brvn, 0,
-                Erc20::abi()->function(QStringLiteral("transfer")).encodeCall({m_program, BigInt(kUnit * kProgrammeTokens)}));
+    sendChecked(chain, deployerIndex, m_program, 0,
+                callOf(program, "addPlan", {BigInt(30 * kDay), BigInt(150), BigInt(0), BigInt(0)}));
+    sendChecked(chain, deployerIndex, m_program, 0,
+                callOf(program, "addPlan", {BigInt(90 * kDay), BigInt(250), BigInt(100), BigInt(kUnit * 500)}));
+    sendChecked(chain, deployerIndex, m_program, 0,
+                callOf(program, "addPlan", {BigInt(180 * kDay), BigInt(300), BigInt(200), BigInt(kUnit * 1000)}));
+    sendChecked(
+        chain, deployerIndex, m_brvn, 0,
+        Erc20::abi()->function(QStringLiteral("transfer")).encodeCall({m_program, BigInt(kUnit * kProgrammeTokens)}));
 
     m_staking = deployTestContract(chain, QStringLiteral("NativeStaking"), {BigInt(kUnit * kStakeCoins)}, deployerIndex);
     sendChecked(chain, deployerIndex, QString::fromLatin1(kRewardPool), BigInt(kUnit * kPoolCoins), {});
@@ -59,8 +63,8 @@ LocalStaking::LocalStaking(const Ganache &chain, HttpFake &tokenServer, const QS
         if (!m.hasMatch())
             return HttpFake::Reply::text("Not found", "text/plain", 404);
         const qint64 id = m.captured(1).toLongLong();
-        return HttpFake::Reply::json(m_rewards.value(
-            id, QJsonObject{{QStringLiteral("status"), true}, {QStringLiteral("data"), QJsonArray()}}));
+        return HttpFake::Reply::json(
+            m_rewards.value(id, QJsonObject{{QStringLiteral("status"), true}, {QStringLiteral("data"), QJsonArray()}}));
     });
 }
 

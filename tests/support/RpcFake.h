@@ -26,11 +26,12 @@ namespace testing_support {
 class RpcFake
 {
 public:
-    struct Reply {
+    struct Reply
+    {
         enum class Kind { Result, NodeError, HttpStatus, Malformed, Silent, RawHash };
         Kind kind = Kind::Result;
         QJsonValue value; // the result of a Result reply
-        int code = 0; // node error code or HTTP status
+        int code = 0;     // node error code or HTTP status
         QString message;
         QByteArray body;
 
@@ -49,7 +50,8 @@ public:
         static Reply rawHash();
     };
 
-    struct Request {
+    struct Request
+    {
         QString method;
         QJsonArray params;
     };

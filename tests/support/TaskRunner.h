@@ -29,7 +29,8 @@ bool waitUntil(const std::function<bool()> &done, int timeoutMs);
 template <typename T>
 T runTask(QCoro::Task<T> task, int timeoutMs = 120000)
 {
-    struct State {
+    struct State
+    {
         std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
         std::exception_ptr error;
         bool done = false;

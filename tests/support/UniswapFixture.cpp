@@ -9,14 +9,15 @@
 
 #include "core/abi/ContractAbi.h"
 #include "core/contracts/Erc20.h"
+#include "core/crypto/Digest.h"
 #include "core/eth/Address.h"
 #include "core/eth/Hex.h"
-#include "core/crypto/Digest.h"
 
 namespace testing_support {
 
 namespace {
-struct Build {
+struct Build
+{
     ethabi::ContractAbi abi;
     QByteArray bytecode;
 };
@@ -114,13 +115,14 @@ QByteArray UniswapFixture::pairInitCodeHash()
     return crypto::keccak256(pairBuild().bytecode);
 }
 
-void UniswapFixture::addLiquidity(const Ganache &chain, const QString &tokenA, const QString &tokenB,
-                                  const BigInt &amountA, const BigInt &amountB, int fromIndex) const
+void UniswapFixture::addLiquidity(const Ganache &chain, const QString &tokenA, const QString &tokenB, const BigInt &amountA,
+                                  const BigInt &amountB, int fromIndex) const
 {
     approveRouter(chain, tokenA, router, fromIndex);
     approveRouter(chain, tokenB, router, fromIndex);
-    const QByteArray call = routerBuild().abi.function(QStringLiteral("addLiquidity")).encodeCall(
-        {tokenA, tokenB, amountA, amountB, 0, 0, chain.address(fromIndex), kDeadline});
+    const QByteArray call = routerBuild()
+                                .abi.function(QStringLiteral("addLiquidity"))
+                                .encodeCall({tokenA, tokenB, amountA, amountB, 0, 0, chain.address(fromIndex), kDeadline});
     sendOk(chain, fromIndex, router, call);
 }
 
@@ -128,8 +130,9 @@ void UniswapFixture::addLiquidityWithCoin(const Ganache &chain, const QString &t
                                           const BigInt &amountCoin, int fromIndex) const
 {
     approveRouter(chain, token, router, fromIndex);
-    const QByteArray call = routerBuild().abi.function(QStringLiteral("addLiquidityETH")).encodeCall(
-        {token, amountToken, 0, 0, chain.address(fromIndex), kDeadline});
+    const QByteArray call = routerBuild()
+                                .abi.function(QStringLiteral("addLiquidityETH"))
+                                .encodeCall({token, amountToken, 0, 0, chain.address(fromIndex), kDeadline});
     sendOk(chain, fromIndex, router, call, amountCoin);
 }
 
@@ -149,8 +152,7 @@ QString UniswapFixture::pairAddressFor(const QString &tokenA, const QString &tok
     if (b < a)
         std::swap(a, b);
     const QByteArray salt = crypto::keccak256(a + b);
-    const QByteArray preimage = QByteArray(1, char(0xff)) + eth::Address::parse(factory).bytes() + salt
-                                + pairInitCodeHash();
+    const QByteArray preimage = QByteArray(1, char(0xff)) + eth::Address::parse(factory).bytes() + salt + pairInitCodeHash();
     return eth::Address::fromBytes(crypto::keccak256(preimage).right(20)).toHex();
 }
 

@@ -15,8 +15,8 @@ QJsonValue json(const char *text)
 
 SyncTest::SyncTest() : api(std::make_unique<ApiService>(std::chrono::milliseconds(10000)))
 {
-    for (const char *key : {"explorerOrigin", "polygonExplorerApiOrigin", "makerApiOrigin", "tokenServerOrigin",
-                            "priceApiOrigin"})
+    for (const char *key :
+         {"explorerOrigin", "polygonExplorerApiOrigin", "makerApiOrigin", "tokenServerOrigin", "priceApiOrigin"})
         setSetting(key, http.origin());
     setSetting("polygonExplorerApiKey", kApiKey);
     // No chain is asked outside this machine; tests point the rows they use.

@@ -52,7 +52,11 @@ protected:
     void setSetting(const char *key, const QString &value);
     DBController &start();
 
-    template <typename T> T run(QCoro::Task<T> task) { return testing_support::runTask(std::move(task)); }
+    template <typename T>
+    T run(QCoro::Task<T> task)
+    {
+        return testing_support::runTask(std::move(task));
+    }
     void run(QCoro::Task<void> task) { testing_support::runTask(std::move(task)); }
 
     qint64 addWallet(const QString &address);

@@ -36,9 +36,8 @@ protected:
         const QString token = testing_support::deployTestContract(chain, QString::fromLatin1(artifact),
                                                                   {"Token", "TKN", BigInt("1000000000000000000000")});
         const QString amount = QString::fromStdString(units.str(0, std::ios_base::hex));
-        const QByteArray transfer = QByteArray::fromHex(("a9059cbb" + QString(24, u'0') + holder.mid(2) +
-                                                         QString(64 - amount.size(), u'0') + amount)
-                                                            .toLatin1());
+        const QByteArray transfer = QByteArray::fromHex(
+            ("a9059cbb" + QString(24, u'0') + holder.mid(2) + QString(64 - amount.size(), u'0') + amount).toLatin1());
         chain.sendTransaction(0, token, 0, transfer);
         return token;
     }

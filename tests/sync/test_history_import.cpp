@@ -30,23 +30,36 @@ QJsonObject ref(const QString &address)
 
 QJsonObject ownCoin(const QString &hash, const QString &from, const QString &to, const char *wei, const char *status)
 {
-    return QJsonObject{{"hash", hash}, {"from", ref(from)}, {"to", ref(to)}, {"value", wei},
-                       {"fee", QJsonObject{{"type", "actual"}, {"value", "21000000000000"}}}, {"nonce", 5},
-                       {"status", status}, {"timestamp", "2024-01-01T00:00:00.000000Z"}};
+    return QJsonObject{{"hash", hash},
+                       {"from", ref(from)},
+                       {"to", ref(to)},
+                       {"value", wei},
+                       {"fee", QJsonObject{{"type", "actual"}, {"value", "21000000000000"}}},
+                       {"nonce", 5},
+                       {"status", status},
+                       {"timestamp", "2024-01-01T00:00:00.000000Z"}};
 }
 
 QJsonObject ownTransfer(const QString &hash, const QString &from, const QString &to, const char *wei)
 {
-    return QJsonObject{{"tx_hash", hash}, {"from", ref(from)}, {"to", ref(to)},
+    return QJsonObject{{"tx_hash", hash},
+                       {"from", ref(from)},
+                       {"to", ref(to)},
                        {"total", QJsonObject{{"decimals", "18"}, {"value", wei}}},
                        {"timestamp", "2024-01-02T00:00:00Z"}};
 }
 
 QJsonObject polygonItem(const QString &hash, const QString &from, const QString &to, const char *wei)
 {
-    return QJsonObject{{"hash", hash},     {"from", from},         {"to", to},
-                       {"value", wei},     {"gas", "21000"},       {"gasUsed", "21000"},
-                       {"gasPrice", "30000000000"}, {"nonce", "2"}, {"isError", "0"},
+    return QJsonObject{{"hash", hash},
+                       {"from", from},
+                       {"to", to},
+                       {"value", wei},
+                       {"gas", "21000"},
+                       {"gasUsed", "21000"},
+                       {"gasPrice", "30000000000"},
+                       {"nonce", "2"},
+                       {"isError", "0"},
                        {"timeStamp", "1700000000"}};
 }
 
@@ -125,9 +138,9 @@ TEST_F(HistoryImportTest, StoresEveryListOfEveryAssetInOrder)
                HttpFake::Reply::json(items({ownTransfer(hashOf('3'), kA, kB, "2000000000000000000")})));
     http.route(QStringLiteral("/api/v2/transactions/") + hashOf('3'),
                HttpFake::Reply::json(QJsonObject{{"fee", QJsonObject{{"value", "21000000000000"}}}, {"nonce", 8}}));
-    routePolygon({polygonItem(hashOf('4'), kB.toUpper().replace(QLatin1String("0X"), QLatin1String("0x")), kA,
-                              "250000000000000000")},
-                 {polygonItem(hashOf('5'), kA, kB, "3000000000000000000")});
+    routePolygon(
+        {polygonItem(hashOf('4'), kB.toUpper().replace(QLatin1String("0X"), QLatin1String("0x")), kA, "250000000000000000")},
+        {polygonItem(hashOf('5'), kA, kB, "3000000000000000000")});
 
     run(controller->updateTrxData());
 
@@ -138,15 +151,15 @@ TEST_F(HistoryImportTest, StoresEveryListOfEveryAssetInOrder)
                                "1", "1704067200000"},
                               {mainCoin, hashOf('2'), kB, kA, "0.000000000000000000", "0.000021000000000000", "5", "3", "0",
                                "1", "1704067200000"},
-                              {maticCoin, hashOf('4'), kB, kA, "0.250000000000000000", "0.000630000000000000", "2", "1",
-                               "0", "1", "1700000000000"},
+                              {maticCoin, hashOf('4'), kB, kA, "0.250000000000000000", "0.000630000000000000", "2", "1", "0",
+                               "1", "1700000000000"},
                           }));
-    EXPECT_EQ(tokenRows(), (QList<QStringList>{
-                               {ownTokenId, hashOf('3'), kA, kB, "2.000000000000000000", "0.000021", "8", "1", "0", "1",
-                                "1704153600000"},
-                               {polyTokenId, hashOf('5'), kA, kB, "3.000000000000000000", "0.000630000000000000", "2",
-                                "1", "0", "1", "1700000000000"},
-                           }));
+    EXPECT_EQ(tokenRows(),
+              (QList<QStringList>{
+                  {ownTokenId, hashOf('3'), kA, kB, "2.000000000000000000", "0.000021", "8", "1", "0", "1", "1704153600000"},
+                  {polyTokenId, hashOf('5'), kA, kB, "3.000000000000000000", "0.000630000000000000", "2", "1", "0", "1",
+                   "1700000000000"},
+              }));
     // Coin then tokens of each chain, one after another; the detail before its store.
     EXPECT_EQ(paths(), (QStringList{QStringLiteral("/api/v2/addresses/%1/transactions").arg(kA),
                                     QStringLiteral("/api/v2/addresses/%1/token-transfers").arg(kA),
@@ -179,10 +192,10 @@ TEST_F(HistoryImportTest, OwnSendsTakeTheExplorersStateInOneRow)
     run(controller->updateTrxData());
     run(controller->updateTrxData()); // seen again: written again, still one row
 
-    EXPECT_EQ(coinRows(), (QList<QStringList>{{mainCoin, hashOf('a'), kA, kB, "1.500000000000000000",
-                                               "0.000021000000000000", "5", "1", "0", "1", "1704067200000"}}));
-    EXPECT_EQ(tokenRows(), (QList<QStringList>{{ownTokenId, hashOf('b'), kA, kB, "1.500000000000000000", "0.000042",
-                                                "3", "1", "0", "1", "1704153600000"}}));
+    EXPECT_EQ(coinRows(), (QList<QStringList>{{mainCoin, hashOf('a'), kA, kB, "1.500000000000000000", "0.000021000000000000",
+                                               "5", "1", "0", "1", "1704067200000"}}));
+    EXPECT_EQ(tokenRows(), (QList<QStringList>{{ownTokenId, hashOf('b'), kA, kB, "1.500000000000000000", "0.000042", "3",
+                                                "1", "0", "1", "1704153600000"}}));
 }
 
 TEST_F(HistoryImportTest, ASecondRunOverTheSameListsWritesNothing)
@@ -207,7 +220,8 @@ TEST_F(HistoryImportTest, ASecondRunOverTheSameListsWritesNothing)
 
     int deliveries = 0;
     // The watch read on the UI thread: a delivery would be queued at once.
-    auto watch = controller->database().coinTrxStream(coinAssetId("9898"), kA, [&deliveries](const auto &) { ++deliveries; });
+    auto watch = controller->database().coinTrxStream(coinAssetId("9898"), kA,
+                                                      [&deliveries](const auto &) { ++deliveries; });
     ASSERT_TRUE(sync_test::spinUntil([&] { return deliveries == 1; }));
     const QString path = controller->database().filePath();
     const auto bytes = [&path] { // the file and its write-ahead log
@@ -254,8 +268,8 @@ TEST_F(HistoryImportTest, BadTokenItemsAreSkippedOrEndOnlyTheirList)
     EXPECT_EQ(http.requests(QStringLiteral("/api/v2/transactions/") + hashOf('c')).size(), 1);
     EXPECT_TRUE(log.contains(QStringLiteral("Trx Import Error == the hash is not a transaction hash, item skipped")));
     EXPECT_TRUE(log.contains(QStringLiteral("Transaction Detail Error == ")));
-    EXPECT_TRUE(log.contains(QStringLiteral("Polygon ERC20 AssetID == ") + polyTokenId +
-                             QStringLiteral(" and Contract Address == ") + kPolyToken));
+    EXPECT_TRUE(log.contains(QStringLiteral("Polygon ERC20 AssetID == ") + polyTokenId
+                             + QStringLiteral(" and Contract Address == ") + kPolyToken));
     EXPECT_TRUE(log.contains(QStringLiteral("Polygon ERC20 Trx Error == ")));
     // The run went on to the second wallet.
     EXPECT_EQ(http.requests(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kB)).size(), 1);
@@ -273,7 +287,8 @@ TEST_F(HistoryImportTest, ALongListIsStoredInOrderUpToItsFirstUnreadableElement)
     QStringList expected;
     for (int i = 0; i < kCount; ++i) {
         const bool refused = i % 97 == 5;
-        const QString hash = refused ? QStringLiteral("0x%1").arg(i) : QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'));
+        const QString hash = refused ? QStringLiteral("0x%1").arg(i)
+                                     : QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'));
         list.append(ownCoin(hash, kB, kA, i == kUnreadable ? "1.5" : "1", "ok"));
         if (!refused && i < kUnreadable)
             expected << hash;

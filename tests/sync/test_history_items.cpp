@@ -42,7 +42,8 @@ QJsonObject with(const char *base, const char *key, const QJsonValue &value)
 }
 
 // Runs fn with the process's local time zone set to `zone`.
-template <typename Fn> auto inZone(const char *zone, Fn fn)
+template <typename Fn>
+auto inZone(const char *zone, Fn fn)
 {
     const QByteArray before = qgetenv("TZ");
     qputenv("TZ", zone);
@@ -91,8 +92,17 @@ TEST(HistoryItems, OwnCoinItemMapping)
 // A nonce is kept as the text the general JSON reading gives it.
 TEST(HistoryItems, NonceTexts)
 {
-    const QJsonValue nonces[] = {0.0, -0.0, 7.0, 1e15, 9007199254740991.0, 9007199254740992.0, 1e21, 1.5, -3.0,
-                                 QStringLiteral("12"), QJsonValue(QJsonValue::Null)};
+    const QJsonValue nonces[] = {0.0,
+                                 -0.0,
+                                 7.0,
+                                 1e15,
+                                 9007199254740991.0,
+                                 9007199254740992.0,
+                                 1e21,
+                                 1.5,
+                                 -3.0,
+                                 QStringLiteral("12"),
+                                 QJsonValue(QJsonValue::Null)};
     for (const QJsonValue &nonce : nonces) {
         SCOPED_TRACE(json_text::of(nonce).toStdString());
         EXPECT_EQ(ownCoinItem(with(kOwnCoin, "nonce", nonce)).nonce, json_text::of(nonce));
@@ -132,10 +142,24 @@ TEST(HistoryItems, CoinsFromWeiMatchesTheBigNumberReading)
         return Big(eth::unitsToWholeCoinsDouble(BigInt(wei.toStdString()))).toStringAsFixed(18);
     };
     const char *edges[] = {
-        "0", "1", "9", "10", "999999999999999999", "1000000000000000000", "1000000000000000001",
-        "1234567890123456", "1234567890123457", "12345678901234567", "99999999999999999", "100000000000000001",
-        "9007199254740993", "9999999999999999999", "10000000000000000000", "18446744073709551615",
-        "18446744073709551616", "340282366920938463463374607431768211455",
+        "0",
+        "1",
+        "9",
+        "10",
+        "999999999999999999",
+        "1000000000000000000",
+        "1000000000000000001",
+        "1234567890123456",
+        "1234567890123457",
+        "12345678901234567",
+        "99999999999999999",
+        "100000000000000001",
+        "9007199254740993",
+        "9999999999999999999",
+        "10000000000000000000",
+        "18446744073709551615",
+        "18446744073709551616",
+        "340282366920938463463374607431768211455",
         "115792089237316195423570985008687907853269984665640564039457584007913129639935",
     };
     for (const char *edge : edges) {
@@ -192,7 +216,8 @@ TEST(HistoryItems, OwnTokenItemTakesFeeAndNonceFromTheDetail)
       "to": {"hash": "0x2222222222222222222222222222222222222222"},
       "total": {"decimals": "18", "value": "2500000000000000000"},
       "timestamp": "2024-01-01T00:00:01Z"})";
-    EXPECT_EQ(ownTokenHash(json(transfer)), QStringLiteral("0xBB00000000000000000000000000000000000000000000000000000000000002"));
+    EXPECT_EQ(ownTokenHash(json(transfer)),
+              QStringLiteral("0xBB00000000000000000000000000000000000000000000000000000000000002"));
     const Item withDetail = ownTokenItem(json(transfer), TrxDetail{QStringLiteral("0.000021"), QStringLiteral("4")});
     EXPECT_EQ(withDetail.hash, QStringLiteral("0xbb00000000000000000000000000000000000000000000000000000000000002"));
     EXPECT_EQ(withDetail.value, QStringLiteral("2.500000000000000000"));
@@ -239,10 +264,10 @@ TEST(HistoryItems, PolygonItems)
     EXPECT_EQ(polygonCoinItem(with(coin, "isError", QStringLiteral("1"))).status, Status::Failed);
     EXPECT_EQ(polygonCoinItem(with(coin, "gas", QStringLiteral("21000"))).fee, QStringLiteral("0.000630000000000000"));
     // gas x gasPrice beyond 64 bits is multiplied exactly.
-    EXPECT_EQ(polygonCoinItem(with(with(coin, "gas", QStringLiteral("10000000000")), "gasPrice",
-                                   QStringLiteral("10000000000000")))
-                  .fee,
-              QStringLiteral("100000.000000000000000000"));
+    EXPECT_EQ(
+        polygonCoinItem(with(with(coin, "gas", QStringLiteral("10000000000")), "gasPrice", QStringLiteral("10000000000000")))
+            .fee,
+        QStringLiteral("100000.000000000000000000"));
 
     // The token list takes gasUsed and is always confirmed.
     const Item t = polygonTokenItem(with(coin, "isError", QStringLiteral("1")));
@@ -285,7 +310,8 @@ TEST(HistoryItems, RefusesItemsThatCannotBeMatchedOrListed)
 {
     const QString hash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
     const QString a = QStringLiteral("0x1111111111111111111111111111111111111111");
-    const struct {
+    const struct
+    {
         const char *name;
         QString hash, from, to;
         bool stored;

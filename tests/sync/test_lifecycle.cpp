@@ -24,8 +24,7 @@ HttpFake::Reply rpcAnswer(const HttpFake::Request &request)
 }
 
 class LifecycleTest : public sync_test::SyncTest
-{
-};
+{};
 
 } // namespace
 
@@ -58,9 +57,8 @@ TEST_F(LifecycleTest, ReadyStartsTheRunsAndTimersCloseStopsTheTimers)
     const qsizetype rpcBefore = rpcRequests();
     const qsizetype pricesBefore = priceRequests();
     EXPECT_TRUE(spinUntil([&] { return rpcRequests() >= rpcBefore + 2 && priceRequests() >= pricesBefore + 2; }));
-    EXPECT_TRUE(spinUntil([&] {
-        return rows(QStringLiteral("SELECT walletBalance FROM balance")) == QList<QStringList>{{"1.0"}};
-    }));
+    EXPECT_TRUE(
+        spinUntil([&] { return rows(QStringLiteral("SELECT walletBalance FROM balance")) == QList<QStringList>{{"1.0"}}; }));
     EXPECT_EQ(http.requests(QStringLiteral("/tokensApp.json")).size(), 1);
 
     controller->onClose();

@@ -20,8 +20,7 @@ const QString kBrvnPath = QStringLiteral("/api/v1/price/brvnPrice");
 const QString kMaticPath = QStringLiteral("/api/v3/simple/price");
 
 class PriceTest : public sync_test::SyncTest
-{
-};
+{};
 
 std::string traceText(const QJsonValue &value)
 {
@@ -67,8 +66,9 @@ TEST_F(PriceTest, FiatPriceRules)
             http.route(path, c.reply);
         LogCapture log;
         EXPECT_EQ(run(api->getFiatPrice(c.coin)), c.price);
-        EXPECT_EQ(log.contains(QStringLiteral("FETCH_FIAT_PRICE\n") + enums::name(c.coin) + QStringLiteral(" price Error == ")),
-                  c.logged);
+        EXPECT_EQ(
+            log.contains(QStringLiteral("FETCH_FIAT_PRICE\n") + enums::name(c.coin) + QStringLiteral(" price Error == ")),
+            c.logged);
         const auto requests = http.requests();
         ASSERT_EQ(requests.size(), 1);
         if (c.coin == Coins::MATIC)
@@ -83,11 +83,12 @@ TEST_F(PriceTest, PriceRunWritesCoinAndWrappedCoinPrices)
     start();
     const QStringList tickers{"WBRV", "WMATIC"};
     for (int i = 0; i < tickers.size(); ++i)
-        run(controller->addToken(tickers[i], tickers[i], std::nullopt, 18, QStringLiteral("0x%1").arg(i + 1, 40, 10, QLatin1Char('0')),
+        run(controller->addToken(tickers[i], tickers[i], std::nullopt, 18,
+                                 QStringLiteral("0x%1").arg(i + 1, 40, 10, QLatin1Char('0')),
                                  tickers[i] == QLatin1String("WMATIC") ? QStringLiteral("137") : QStringLiteral("9898")));
     auto prices = [this] {
-        return rows(QStringLiteral("SELECT chainId, fiatValue FROM chain ORDER BY id")) +
-               rows(QStringLiteral("SELECT tokenTicker, tokenPriceUSD FROM token ORDER BY id"));
+        return rows(QStringLiteral("SELECT chainId, fiatValue FROM chain ORDER BY id"))
+               + rows(QStringLiteral("SELECT tokenTicker, tokenPriceUSD FROM token ORDER BY id"));
     };
 
     http.route(kBrvPath, HttpFake::Reply::json(json(R"({"status": true, "data": "0.25"})")));
@@ -95,16 +96,19 @@ TEST_F(PriceTest, PriceRunWritesCoinAndWrappedCoinPrices)
     run(controller->updateFiat());
     const QString quarter = QStringLiteral("0.250000000000000000");
     const QString half = QStringLiteral("0.500000000000000000");
-    EXPECT_EQ(prices(), (QList<QStringList>{{"9898", quarter}, {"98098", quarter}, {"137", half},
-                                            {"WBRV", quarter}, {"WMATIC", half}}));
+    EXPECT_EQ(prices(), (QList<QStringList>{
+                            {"9898", quarter}, {"98098", quarter}, {"137", half}, {"WBRV", quarter}, {"WMATIC", half}}));
     EXPECT_TRUE(http.requests(kBrvnPath).isEmpty());
 
     // A source that fails leaves its prices as they were.
     http.route(kBrvPath, HttpFake::Reply::json(json(R"({"status": false, "message": "x"})")));
     http.route(kMaticPath, HttpFake::Reply::json(json(R"({"matic-network": {"usd": "0.75"}})")));
     run(controller->updateFiat());
-    EXPECT_EQ(prices(), (QList<QStringList>{{"9898", quarter}, {"98098", quarter}, {"137", "0.750000000000000000"},
-                                            {"WBRV", quarter}, {"WMATIC", "0.750000000000000000"}}));
+    EXPECT_EQ(prices(), (QList<QStringList>{{"9898", quarter},
+                                            {"98098", quarter},
+                                            {"137", "0.750000000000000000"},
+                                            {"WBRV", quarter},
+                                            {"WMATIC", "0.750000000000000000"}}));
 }
 
 // Numbers from the price APIs are checked for length, exponent and sign
@@ -172,7 +176,8 @@ TEST_F(PriceTest, OwnNetworkTokensArePricedThroughTheRouter)
     http.route(kBrvPath, HttpFake::Reply::json(json(R"({"status": true, "data": "0.25"})")));
     run(controller->updateFiat());
     // No pool for LON: 0. The Polygon token is not the own network's.
-    EXPECT_EQ(prices(), (QList<QStringList>{{"WBRV", "0.250000000000000000"}, {"BRVN", nodePrice}, {"LON", zero}, {"PTK", "0"}}));
+    EXPECT_EQ(prices(),
+              (QList<QStringList>{{"WBRV", "0.250000000000000000"}, {"BRVN", nodePrice}, {"LON", zero}, {"PTK", "0"}}));
     EXPECT_NE(nodePrice, zero);
 
     // Without the coin's price no token is repriced.

@@ -17,7 +17,10 @@ class TokenListTest : public sync_test::SyncTest
 protected:
     void SetUp() override { start(); }
 
-    void serve(const char *document) { http.route(QStringLiteral("/tokensApp.json"), HttpFake::Reply::json(json(document))); }
+    void serve(const char *document)
+    {
+        http.route(QStringLiteral("/tokensApp.json"), HttpFake::Reply::json(json(document)));
+    }
 
     QList<QStringList> tokens()
     {
@@ -95,15 +98,25 @@ TEST(TokenListItem, ChecksEachMember)
     const TokenListItem item = TokenListItem::read(json(
         R"({"name": "N", "symbol": "S", "logoURI": "u", "decimals": " 12 ", "address": "0x52908400098527886E0F7030069857D2E4169EE7", "chainId": 137})"));
     EXPECT_EQ(item, (TokenListItem{"N", "S", QStringLiteral("u"), 12, "0x52908400098527886E0F7030069857D2E4169EE7", "137"}));
-    EXPECT_EQ(TokenListItem::read(json(R"({"name": "N", "symbol": "S", "decimals": "6.9", "address": "0x0000000000000000000000000000000000000001", "chainId": "9898"})"))
-                  .decimals,
-              6);
-    EXPECT_THROW(TokenListItem::read(json(R"({"name": "N", "symbol": "S", "decimals": true, "address": "0x0000000000000000000000000000000000000001", "chainId": 1})")),
-                 std::invalid_argument);
-    EXPECT_THROW(TokenListItem::read(json(R"({"name": "N", "symbol": "S", "address": "0x0000000000000000000000000000000000000001", "chainId": 1.5})")),
-                 std::invalid_argument);
+    EXPECT_EQ(
+        TokenListItem::read(
+            json(
+                R"({"name": "N", "symbol": "S", "decimals": "6.9", "address": "0x0000000000000000000000000000000000000001", "chainId": "9898"})"))
+            .decimals,
+        6);
+    EXPECT_THROW(
+        TokenListItem::read(json(
+            R"({"name": "N", "symbol": "S", "decimals": true, "address": "0x0000000000000000000000000000000000000001", "chainId": 1})")),
+        std::invalid_argument);
+    EXPECT_THROW(
+        TokenListItem::read(json(
+            R"({"name": "N", "symbol": "S", "address": "0x0000000000000000000000000000000000000001", "chainId": 1.5})")),
+        std::invalid_argument);
     // A digit text too long to read cheaply is refused before it is read.
-    const QJsonObject longDecimals{{"name", "N"}, {"symbol", "S"}, {"decimals", QString(100000, u'9')},
-                                   {"address", "0x0000000000000000000000000000000000000001"}, {"chainId", 1}};
+    const QJsonObject longDecimals{{"name", "N"},
+                                   {"symbol", "S"},
+                                   {"decimals", QString(100000, u'9')},
+                                   {"address", "0x0000000000000000000000000000000000000001"},
+                                   {"chainId", 1}};
     EXPECT_THROW(TokenListItem::read(longDecimals), outside_number::OutOfRange);
 }

@@ -16,10 +16,7 @@ protected:
         UiTest::TearDown();
     }
 
-    ui::PinSheet *sheet() const
-    {
-        return host->top() ? qobject_cast<ui::PinSheet *>(host->top()->content()) : nullptr;
-    }
+    ui::PinSheet *sheet() const { return host->top() ? qobject_cast<ui::PinSheet *>(host->top()->content()) : nullptr; }
 
     void type(const QString &digits)
     {

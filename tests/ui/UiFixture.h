@@ -71,10 +71,7 @@ protected:
         QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
         flush();
     }
-    void clickOn(QWidget *w)
-    {
-        clickAt(w->mapTo(window.get(), w->rect().center()));
-    }
+    void clickOn(QWidget *w) { clickAt(w->mapTo(window.get(), w->rect().center())); }
     void pressEsc()
     {
         QTest::keyClick(window->windowHandle(), Qt::Key_Escape);

@@ -110,8 +110,7 @@ TEST(AmountViews, CompressedRowIsAlignedAtTheBottomAndFiatShrinks)
     QWidget page;
     page.setFixedSize(600, 200);
     auto *grid = new QGridLayout(&page);
-    auto *fixed = ui::CUtil::fixedAmountView(QStringLiteral("0.0000042"), TextStyle{}.withSize(9),
-                                             TextStyle{}.withSize(30));
+    auto *fixed = ui::CUtil::fixedAmountView(QStringLiteral("0.0000042"), TextStyle{}.withSize(9), TextStyle{}.withSize(30));
     auto *money = ui::CUtil::fiatAmountValueText(nullptr, QStringLiteral("$"), QStringLiteral("0.0000042"));
     grid->addWidget(fixed, 0, 0);
     grid->addWidget(money, 1, 0);
@@ -180,11 +179,10 @@ TEST_F(AmountRender, TableInTheThreeForms)
         grid->addWidget(source, r, 0);
         grid->addWidget(ui::CUtil::amountValueText(nullptr, QString::fromLatin1(row.amount)), r, 1);
         grid->addWidget(ui::CUtil::fixedAmountView(QString::fromLatin1(row.amount),
-                                                   t.primaryTextTheme[TextRole::labelMedium],
-                                                   t.text(TextRole::titleMedium)),
+                                                   t.primaryTextTheme[TextRole::labelMedium], t.text(TextRole::titleMedium)),
                         r, 2);
-        grid->addWidget(ui::CUtil::fiatAmountValueText(nullptr, QStringLiteral("$"), QString::fromLatin1(row.amount)),
-                        r, 3, Qt::AlignLeft);
+        grid->addWidget(ui::CUtil::fiatAmountValueText(nullptr, QStringLiteral("$"), QString::fromLatin1(row.amount)), r, 3,
+                        Qt::AlignLeft);
         ++r;
     }
     page.show();

@@ -87,11 +87,8 @@ TEST(PictureSize, GivenSidesOrTheProportions)
         QSize expected;
     };
     const Case cases[] = {
-        {{48, 24}, {}, {}, {48, 24}},
-        {{48, 24}, 24, {}, {24, 12}},
-        {{48, 24}, {}, 12, {24, 12}},
-        {{48, 24}, 10, 20, {10, 20}},
-        {{}, 30, {}, {30, 30}}, // unreadable picture: square
+        {{48, 24}, {}, {}, {48, 24}}, {{48, 24}, 24, {}, {24, 12}}, {{48, 24}, {}, 12, {24, 12}},
+        {{48, 24}, 10, 20, {10, 20}}, {{}, 30, {}, {30, 30}}, // unreadable picture: square
         {{}, {}, {}, {24, 24}},
     };
     for (const Case &c : cases)
@@ -242,8 +239,7 @@ protected:
         server->route(QStringLiteral("/missing.png"),
                       [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound); });
         server->route(QStringLiteral("/huge.png"), [] {
-            return QHttpServerResponse(QByteArrayLiteral("image/png"),
-                                       QByteArray(ui::ImageLoader::kMaxBytes + 1024, 'x'));
+            return QHttpServerResponse(QByteArrayLiteral("image/png"), QByteArray(ui::ImageLoader::kMaxBytes + 1024, 'x'));
         });
         port = server->listen(QHostAddress::LocalHost);
         ASSERT_NE(port, 0);
@@ -275,7 +271,8 @@ TEST_F(CachedImages, CoinIconFallsBackToTheTickerAndShrinksIt)
     settle(empty.get());
     EXPECT_EQ(empty->state(), ui::NetworkPicture::State::Failed);
 
-    std::unique_ptr<ui::CoinIcon> longTicker(CachedImage::coinIcon(url("/missing.png"), QStringLiteral("VERYLONGTICKER"), 24, 24));
+    std::unique_ptr<ui::CoinIcon> longTicker(
+        CachedImage::coinIcon(url("/missing.png"), QStringLiteral("VERYLONGTICKER"), 24, 24));
     settle(longTicker.get());
     EXPECT_EQ(longTicker->state(), ui::NetworkPicture::State::Failed);
     EXPECT_EQ(longTicker->fallbackPixelSize(), ui::CoinIcon::kMinFallbackPx);

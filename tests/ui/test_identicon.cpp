@@ -23,7 +23,8 @@ TEST(Identicon, SameSeedSamePicture)
     // Pinned so a change of generator or draw is noticed: pictures must not
     // change from run to run.
     EXPECT_EQ(shapes, (QList<int>{0, 4, 1, 4}));
-    EXPECT_EQ(ui::AvatarGenerator::picture(kIdenticonAddress, kColors, 80), ui::AvatarGenerator::picture(kIdenticonAddress, kColors, 80));
+    EXPECT_EQ(ui::AvatarGenerator::picture(kIdenticonAddress, kColors, 80),
+              ui::AvatarGenerator::picture(kIdenticonAddress, kColors, 80));
 
     // Same characters in another order: same sum, same picture.
     EXPECT_EQ(ui::AvatarGenerator::picture(QStringLiteral("0xab12"), kColors, 40),
@@ -32,7 +33,8 @@ TEST(Identicon, SameSeedSamePicture)
 
 TEST(Identicon, PictureIsMirroredBothWays)
 {
-    for (const QString &seed : {kIdenticonAddress, QString(), QStringLiteral("0x0000000000000000000000000000000000000001")}) {
+    for (const QString &seed :
+         {kIdenticonAddress, QString(), QStringLiteral("0x0000000000000000000000000000000000000001")}) {
         const QImage image = ui::AvatarGenerator::picture(seed, kColors, 80);
         ASSERT_EQ(image.size(), QSize(80, 80));
         EXPECT_EQ(image, image.mirrored(true, false)) << seed.toStdString();

@@ -16,7 +16,8 @@
 
 namespace {
 const QString kAddress = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94");
-const QString kXpub = QStringLiteral("xpub6BosfCnifzxcFwrSzQiqu2DBVTshkCXacvNsWGYJVVhhawA7d4R5WSWGFNbi8Aw6ZRc1brxMyWMzG3DSSSSoekkudhUd9yLb6qx39T9nMdj");
+const QString kXpub = QStringLiteral(
+    "xpub6BosfCnifzxcFwrSzQiqu2DBVTshkCXacvNsWGYJVVhhawA7d4R5WSWGFNbi8Aw6ZRc1brxMyWMzG3DSSSSoekkudhUd9yLb6qx39T9nMdj");
 
 QString labelText(const QWidget &w, const char *name)
 {
@@ -40,12 +41,8 @@ TEST(WalletCard, BalanceSplitsAtTheFirstAndLastDot)
         ui::WalletCardBalance shown;
     };
     const Case cases[] = {
-        {"12.56789", {"$12", ".5678"}},
-        {"12.5", {"$12", ".5"}},
-        {"0", {"$0", ""}},
-        {"1.2.3", {"$1", ".3"}},
-        {"7.", {"$7", "."}},
-        {"", {"$", ""}},
+        {"12.56789", {"$12", ".5678"}}, {"12.5", {"$12", ".5"}}, {"0", {"$0", ""}},
+        {"1.2.3", {"$1", ".3"}},        {"7.", {"$7", "."}},     {"", {"$", ""}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(ui::DesktopWalletCard::balanceParts(QString::fromLatin1(c.balance)), c.shown) << c.balance;
@@ -104,8 +101,8 @@ TEST_F(ListElements, OnlyTheSelectedWalletsDiscTurns)
     ui::DesktopWalletCard::setTurnMsOverride(200);
     std::vector<std::unique_ptr<ui::DesktopWalletCard>> cards;
     for (int i = 0; i < 3; ++i) {
-        cards.push_back(std::make_unique<ui::DesktopWalletCard>(QStringLiteral("W%1").arg(i), QStringLiteral("0"),
-                                                                kAddress, kXpub));
+        cards.push_back(
+            std::make_unique<ui::DesktopWalletCard>(QStringLiteral("W%1").arg(i), QStringLiteral("0"), kAddress, kXpub));
         cards.back()->resize(300, 150);
         cards.back()->show();
     }
@@ -169,9 +166,8 @@ protected:
         list = new QListWidget();
         for (int i = 0; i < 60; ++i)
             list->addItem(QStringLiteral("Node wallet %1").arg(i));
-        frame = std::make_unique<ui::BrevaneRefreshIndicator>(list, [this] {
-            return fail ? failRefresh(&calls) : countRefresh(&calls);
-        });
+        frame = std::make_unique<ui::BrevaneRefreshIndicator>(
+            list, [this] { return fail ? failRefresh(&calls) : countRefresh(&calls); });
         frame->resize(400, 600);
         frame->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame.get()));

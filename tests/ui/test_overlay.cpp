@@ -28,9 +28,11 @@ using Overlay = UiTest;
 
 TEST_F(Overlay, ConfirmationDialogIsIgnoredWhileAnotherDialogIsOnTop)
 {
-    d.show(QStringLiteral("first message"), QStringLiteral("First"), QString(), [] { d.hide(); }, QStringLiteral("OK"));
+    d.show(
+        QStringLiteral("first message"), QStringLiteral("First"), QString(), [] { d.hide(); }, QStringLiteral("OK"));
     ASSERT_EQ(host->depth(), 1);
-    d.show(QStringLiteral("second message"), QStringLiteral("Second"), QString(), [] {}, QStringLiteral("OK"));
+    d.show(
+        QStringLiteral("second message"), QStringLiteral("Second"), QString(), [] {}, QStringLiteral("OK"));
     EXPECT_EQ(host->depth(), 1);
     EXPECT_EQ(titleOf(topDialog(host)), QStringLiteral("First"));
 
@@ -40,12 +42,14 @@ TEST_F(Overlay, ConfirmationDialogIsIgnoredWhileAnotherDialogIsOnTop)
 
     // Over the loading dialog D shows nothing; once it is hidden D shows.
     loadingUtils.showLoadingDialog();
-    d.show(QStringLiteral("m"), QStringLiteral("Blocked"), QString(), [] {}, QStringLiteral("OK"));
+    d.show(
+        QStringLiteral("m"), QStringLiteral("Blocked"), QString(), [] {}, QStringLiteral("OK"));
     EXPECT_EQ(host->depth(), 1);
     EXPECT_EQ(host->top()->kind(), ui::OverlayKind::Loading);
     loadingUtils.hide();
     flush();
-    d.show(QStringLiteral("m"), QStringLiteral("Shown"), QString(), [] {}, QStringLiteral("OK"));
+    d.show(
+        QStringLiteral("m"), QStringLiteral("Shown"), QString(), [] {}, QStringLiteral("OK"));
     ASSERT_NE(topDialog(host), nullptr);
     EXPECT_EQ(titleOf(topDialog(host)), QStringLiteral("Shown"));
 }
@@ -54,7 +58,8 @@ TEST_F(Overlay, BackKeyAndOutsideTapLeaveDialogAndLoadingOpen)
 {
     int screenBacks = 0;
     host->setScreenBack([&screenBacks] { ++screenBacks; });
-    d.show(QStringLiteral("message"), QStringLiteral("Title"), QString(), [] {}, QStringLiteral("OK"));
+    d.show(
+        QStringLiteral("message"), QStringLiteral("Title"), QString(), [] {}, QStringLiteral("OK"));
     loadingUtils.showLoadingDialog(); // opens even over the dialog
     ASSERT_EQ(host->depth(), 2);
     for (int round = 0; round < 2; ++round) {
@@ -113,13 +118,24 @@ TEST_F(Overlay, DialogButtonsFollowShowLeftBtn)
     };
     for (const Case c : {Case{false, false}, Case{true, true}}) {
         d.show(QStringLiteral("Remove?"), QStringLiteral("Are You Sure?"), QStringLiteral("No"),
-               [&right] { ++right; d.hide(); }, QStringLiteral("Yes"),
-               {.isWarning = true, .onLeftTap = [&left] { ++left; d.hide(); }, .showLeftBtn = c.showLeft});
+               [&right] {
+                   ++right;
+                   d.hide();
+               },
+               QStringLiteral("Yes"),
+               {.isWarning = true,
+                .onLeftTap =
+                    [&left] {
+                        ++left;
+                        d.hide();
+                    },
+                .showLeftBtn = c.showLeft});
         ui::DView *view = topDialog(host);
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->leftButton() != nullptr, c.expectLeft);
         EXPECT_NE(view->findChild<QWidget *>(QStringLiteral("warningIcon")), nullptr);
-        const int inner = view->width() - view->layout()->contentsMargins().left() - view->layout()->contentsMargins().right();
+        const int inner = view->width() - view->layout()->contentsMargins().left()
+                          - view->layout()->contentsMargins().right();
         if (c.expectLeft) {
             EXPECT_EQ(view->leftButton()->width(), view->rightButton()->width());
             clickOn(view->leftButton());

@@ -26,10 +26,7 @@ QCoro::Task<std::optional<QString>> brokenStore()
 class Pin : public PinUiTest
 {
 protected:
-    QString toastText() const
-    {
-        return BrevaneToast::current() ? BrevaneToast::current()->message() : QString();
-    }
+    QString toastText() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
 };
 
 TEST_F(Pin, CheckWithoutAReadableStoredPinAnswersFalseWithoutASheet)

@@ -179,8 +179,8 @@ TEST_F(Renders, StepperWalletCardsAndEmptyState)
         auto *message = new QLabel();
         message->setStyleSheet(QStringLiteral("color: #d83f5a;"));
         message->hide();
-        new ui::FormField(edit, [edit] { return edit->text().isEmpty() ? QStringLiteral("Enter an amount") : QString(); },
-                          message);
+        new ui::FormField(
+            edit, [edit] { return edit->text().isEmpty() ? QStringLiteral("Enter an amount") : QString(); }, message);
         column->addWidget(edit);
         column->addWidget(message);
         column->addStretch(1);
@@ -207,7 +207,8 @@ TEST_F(Renders, StepperWalletCardsAndEmptyState)
     EXPECT_TRUE(QTest::qWaitFor([s = second] { return s->notifier()->animation() >= 1.0; }, 2000));
 
     const QString address = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94");
-    const QString xpub = QStringLiteral("xpub6BosfCnifzxcFwrSzQiqu2DBVTshkCXacvNsWGYJVVhhawA7d4R5WSWGFNbi8Aw6ZRc1brxMyWMzG3DSSSSoekkudhUd9yLb6qx39T9nMdj");
+    const QString xpub = QStringLiteral(
+        "xpub6BosfCnifzxcFwrSzQiqu2DBVTshkCXacvNsWGYJVVhhawA7d4R5WSWGFNbi8Aw6ZRc1brxMyWMzG3DSSSSoekkudhUd9yLb6qx39T9nMdj");
     QList<ui::DesktopWalletCard *> cards;
     cards << new ui::DesktopWalletCard(QStringLiteral("BREVANE Wallet"), QStringLiteral("12.56789"), address, xpub);
     cards << new ui::DesktopWalletCard(QStringLiteral("Savings"), QStringLiteral("0"), address, xpub);

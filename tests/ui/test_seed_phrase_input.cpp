@@ -14,12 +14,9 @@ namespace {
 TEST(SeedPhraseRules, TypingKeepsOnlyAsciiLettersInTheirOrder)
 {
     const QList<QPair<QString, QString>> cases{
-        {QStringLiteral("abandon"), QStringLiteral("abandon")},
-        {QStringLiteral("a1b2c3"), QStringLiteral("abc")},
-        {QStringLiteral(" ab\tc\nd "), QStringLiteral("abcd")},
-        {QStringLiteral("Zoo!"), QStringLiteral("Zoo")},
-        {QStringLiteral("é-à_ü.x"), QStringLiteral("x")},
-        {QStringLiteral("12 ;,:"), QString()},
+        {QStringLiteral("abandon"), QStringLiteral("abandon")}, {QStringLiteral("a1b2c3"), QStringLiteral("abc")},
+        {QStringLiteral(" ab\tc\nd "), QStringLiteral("abcd")}, {QStringLiteral("Zoo!"), QStringLiteral("Zoo")},
+        {QStringLiteral("é-à_ü.x"), QStringLiteral("x")},       {QStringLiteral("12 ;,:"), QString()},
     };
     for (const auto &[typed, kept] : cases)
         EXPECT_EQ(SeedPhraseInput::filterTyped(typed), kept) << typed.toStdString();
@@ -28,8 +25,12 @@ TEST(SeedPhraseRules, TypingKeepsOnlyAsciiLettersInTheirOrder)
 TEST(SeedPhraseRules, OnlyAWholeListWordIsValidAndAnInvalidFieldHasAnEmptyError)
 {
     const QList<QPair<QString, bool>> cases{
-        {QStringLiteral("abandon"), true}, {QStringLiteral("zoo"), true},   {QStringLiteral("Abandon"), false},
-        {QStringLiteral("aband"), false},  {QString(), false},             {QStringLiteral("abandons"), false},
+        {QStringLiteral("abandon"), true},
+        {QStringLiteral("zoo"), true},
+        {QStringLiteral("Abandon"), false},
+        {QStringLiteral("aband"), false},
+        {QString(), false},
+        {QStringLiteral("abandons"), false},
         {QStringLiteral(" zoo"), false},
     };
     for (const auto &[text, valid] : cases) {
@@ -52,7 +53,7 @@ TEST(SeedPhraseRules, SuggestionsAreTheListWordsBeginningWithTheTextBeforeTheCur
     const QList<Case> cases{
         {"", 0, {}},
         {"act", 3, {"act", "action", "actor", "actress", "actual"}}, // a word and the start of others
-        {"zoo", 3, {}},                                               // complete, begins no other
+        {"zoo", 3, {}},                                              // complete, begins no other
         {"zo", 2, {"zone", "zoo"}},
         {"zoq", 2, {"zone", "zoo"}}, // what follows the cursor does not count
         {"abx", 3, {}},

@@ -286,7 +286,8 @@ TEST(StepperOutline, StartsHalfWayAndDrawsItsShareEitherWay)
         // Both start at the half-way point, heading opposite ways.
         EXPECT_EQ(ui::DrawAnimationPath::drawAnimation(pieces, 0.3, direction).elementAt(0), pieces[0].first()) << d;
     }
-    const QPointF cw = ui::DrawAnimationPath::drawAnimation(pieces, 0.1, ui::AnimationDirection::clockwise).currentPosition();
+    const QPointF cw =
+        ui::DrawAnimationPath::drawAnimation(pieces, 0.1, ui::AnimationDirection::clockwise).currentPosition();
     const QPointF acw =
         ui::DrawAnimationPath::drawAnimation(pieces, 0.1, ui::AnimationDirection::anticlockwise).currentPosition();
     EXPECT_GT(QLineF(cw, acw).length(), 10);

@@ -38,10 +38,9 @@ const QString kAddress = QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaed
 const QString kKeyText = QStringLiteral("001ab42cc412b618bdea3a599e3c9bae199ebf030895b039e9db1e30dafb12b727");
 const QString kXpub = QStringLiteral(
     "xpub6H6LG2We64bdwqNF7gNkUJ5EvDibiT2gbs77oonbawV86XE3eMxZf9czGQ9CPdSzsdsHLnLEjiJJEDnFMAyLrWATesaVbTYeggBXMHaFKLg");
-const QString kLegalWinner =
-    QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
-const QString kLetterAdvice =
-    QStringLiteral("letter advice cage absurd amount doctor acoustic avoid letter advice cage above");
+const QString kLegalWinner = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
+const QString kLetterAdvice = QStringLiteral(
+    "letter advice cage absurd amount doctor acoustic avoid letter advice cage above");
 
 // A data folder with a database, its controller registered for the test.
 struct WalletEnv
@@ -125,7 +124,8 @@ TEST(CreateWallet, StoredAddressIsRefusedAndNothingIsWritten)
 TEST(CreateWallet, NamesAndPhraseVariants)
 {
     WalletEnv env;
-    struct Case {
+    struct Case
+    {
         QString phrase;
         QString name;
         QString storedName;
@@ -160,7 +160,8 @@ TEST(CreateWallet, NamesAndPhraseVariants)
 
 TEST(CreateWallet, FailuresAnswerTheirTextAndWriteNothing)
 {
-    struct Case {
+    struct Case
+    {
         const char *label;
         QString phrase;
         std::function<void(WalletEnv &)> breakIt;
@@ -170,17 +171,16 @@ TEST(CreateWallet, FailuresAnswerTheirTextAndWriteNothing)
     const Case cases[] = {
         {"insert refused", kAbandonAbout, [](WalletEnv &env) { env.refuseInserts(); }, true,
          QStringLiteral("wallet insert refused")},
-        {"wallet table gone", kAbandonAbout,
-         [](WalletEnv &env) { env.execRaw(QStringLiteral("DROP TABLE wallet")); }, false, QString()},
-        {"no controller registered", kAbandonAbout, [](WalletEnv &) { Registry::remove<DBController>(); }, true,
+        {"wallet table gone", kAbandonAbout, [](WalletEnv &env) { env.execRaw(QStringLiteral("DROP TABLE wallet")); }, false,
          QString()},
+        {"no controller registered", kAbandonAbout, [](WalletEnv &) { Registry::remove<DBController>(); }, true, QString()},
         {"no installation key", kAbandonAbout,
-         [](WalletEnv &) { InstallSettings::instance().setValue(QStringLiteral("installationSecretKey"), QString()); },
-         true, QString()},
+         [](WalletEnv &) { InstallSettings::instance().setValue(QStringLiteral("installationSecretKey"), QString()); }, true,
+         QString()},
         // An error text that happens to hold the phrase is withheld.
         {"error text holding the phrase", QStringLiteral("secrets"),
-         [](WalletEnv &) { InstallSettings::instance().setValue(QStringLiteral("installationSecretKey"), QString()); },
-         true, QStringLiteral("Wallet could not be created")},
+         [](WalletEnv &) { InstallSettings::instance().setValue(QStringLiteral("installationSecretKey"), QString()); }, true,
+         QStringLiteral("Wallet could not be created")},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
@@ -206,8 +206,8 @@ TEST(CreateWallet, FailuresAnswerTheirTextAndWriteNothing)
 TEST(CreateWallet, SecretsReachNoFileAndNoLogLine)
 {
     QByteArray rawKey = QByteArray::fromHex(kKeyText.mid(2).toLatin1());
-    const QList<QByteArray> needles{kAbandonAbout.toUtf8(), kKeyText.mid(2).toLatin1(),
-                                    kKeyText.mid(2).toUpper().toLatin1(), rawKey};
+    const QList<QByteArray> needles{kAbandonAbout.toUtf8(), kKeyText.mid(2).toLatin1(), kKeyText.mid(2).toUpper().toLatin1(),
+                                    rawKey};
     testing_support::LogCapture log;
     QString rootPath;
     {

@@ -54,10 +54,9 @@ QString CustomController::explorerBase(const std::optional<QString> &blockExplor
     return InstallSettings::instance().value(QStringLiteral("mainnetExplorerUrl"));
 }
 
-ui::OverlayEntry *CustomController::sendConfirmationBS(QWidget *context, QString amount, QString fee,
-                                                       QString fromAddress, std::function<void()> onConfirm,
-                                                       QString feeTicker, QString toAddress, QString ticker,
-                                                       bool sameCoin)
+ui::OverlayEntry *CustomController::sendConfirmationBS(QWidget *context, QString amount, QString fee, QString fromAddress,
+                                                       std::function<void()> onConfirm, QString feeTicker, QString toAddress,
+                                                       QString ticker, bool sameCoin)
 {
     ui::OverlayHost *host = hostFor(context);
     if (!host)

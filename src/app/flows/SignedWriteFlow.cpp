@@ -12,8 +12,8 @@
 #include "core/common/Registry.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/ChainQueries.h"
-#include "core/eth/JsonRpcClient.h"
 #include "core/eth/EthErrors.h"
+#include "core/eth/JsonRpcClient.h"
 #include "core/eth/TxSender.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
@@ -58,8 +58,8 @@ QHash<QString, QPointer<QObject>> &pollOwners()
 QCoro::Task<QString> signedNonce(QString rpcUrl, QString hash)
 {
     try {
-        const std::optional<eth::TransactionInfo> info =
-            co_await eth::transactionByHash(eth::JsonRpcClient(QUrl(rpcUrl)), hash);
+        const std::optional<eth::TransactionInfo> info = co_await eth::transactionByHash(eth::JsonRpcClient(QUrl(rpcUrl)),
+                                                                                         hash);
         if (info && info->nonce)
             co_return QString::fromStdString(info->nonce->str());
         Log::write(QStringLiteral("Transaction Nonce Error == the node does not know ") + hash);

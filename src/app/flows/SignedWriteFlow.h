@@ -64,7 +64,7 @@ struct TrxRecord
     bool isToken = false;
     QString fromAddress;
     QString toAddress;
-    QString value; // the amount as the user gave it
+    QString value;                             // the amount as the user gave it
     std::optional<QString> fee = std::nullopt; // stored as given; the fee shown when none
     // Stored as given; when none, a sent write's row holds the nonce it was
     // signed with, as the node tells it by the hash ("0" when it cannot).
@@ -89,17 +89,17 @@ struct SignedWrite
     Chain chain;               // its node is written to and polled; writes are signed for its chain id
 
     std::function<QCoro::Task<double>()> estimateFee; // whole coins; may throw
-    std::optional<double> knownFee;                    // shown instead of a new estimate
+    std::optional<double> knownFee;                   // shown instead of a new estimate
     FeeFailure feeFailure = FeeFailure::ShowZero;
 
-    Confirmation confirmation;         // none: the PIN is asked at once
+    Confirmation confirmation;          // none: the PIN is asked at once
     std::function<void()> onAuthorised; // after the right PIN, before the key is decrypted
     // Awaited after onAuthorised, before the key is decrypted (a replacement
     // marks the row it replaces here).
     std::function<QCoro::Task<void>()> beforeWrite;
     Write write;
 
-    QString sentToast;                 // plain toast for a hash ("" for none)
+    QString sentToast; // plain toast for a hash ("" for none)
     ToastKind errorToast = ToastKind::Plain;
     std::function<void(const QString &result)> onResult; // before the row is stored
     std::optional<TrxRecord> record;
@@ -112,8 +112,8 @@ struct WriteOutcome
 {
     enum class End { Declined, FeeRefused, Sent, Failed };
     End end = End::Declined;
-    double fee = 0;  // the fee shown (0 when none was)
-    QString result;  // the hash or the error text, once written
+    double fee = 0; // the fee shown (0 when none was)
+    QString result; // the hash or the error text, once written
     // Sent, but the node answered another hash: what the error toast said.
     // `result` is then the transaction's own hash.
     QString unconfirmed;
@@ -128,13 +128,13 @@ struct WriteOutcome
 
 // 1. The estimate under the loading dialog. A failure gives 0 (ShowZero) or
 // nothing after its text was shown in the error toast (Refuse).
-[[nodiscard]] QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate, FeeFailure failure,
-                                               QPointer<QWidget> context);
+[[nodiscard]] QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate,
+                                                             FeeFailure failure, QPointer<QWidget> context);
 // 2. True once the right PIN was given on the dialog that `open` opened
 // (which is then closed), false when the dialog was closed otherwise or did
 // not open. Without `open`, the PIN sheet alone.
 [[nodiscard]] QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<void()> confirm)> open,
-                                 QPointer<QWidget> context);
+                                               QPointer<QWidget> context);
 // 3 and 4. Decrypts the wallet's key off the UI thread and runs `write` for
 // the chain row's chain id; every failure becomes its text in `result`.
 struct WriteAnswer

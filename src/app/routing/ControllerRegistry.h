@@ -20,7 +20,6 @@
 
 #include "app/routing/Controller.h"
 
-
 class ControllerRegistry
 {
 public:
@@ -30,7 +29,8 @@ public:
 
     // The controller of type C, built on first lookup. Throws
     // std::logic_error when no open route registered C.
-    template <typename C> C *find()
+    template <typename C>
+    C *find()
     {
         C *controller = static_cast<C *>(lookup(std::type_index(typeid(C)), true));
         if (!controller)
@@ -38,11 +38,16 @@ public:
         return controller;
     }
     // Registered and already built; nullptr otherwise (never builds).
-    template <typename C> C *findBuilt() const
+    template <typename C>
+    C *findBuilt() const
     {
         return static_cast<C *>(const_cast<ControllerRegistry *>(this)->lookup(std::type_index(typeid(C)), false));
     }
-    template <typename C> bool isRegistered() const { return indexOf(std::type_index(typeid(C))) >= 0; }
+    template <typename C>
+    bool isRegistered() const
+    {
+        return indexOf(std::type_index(typeid(C))) >= 0;
+    }
 
     // Route scopes, opened and closed by the navigator.
     int openScope(QVariant arguments);
@@ -85,7 +90,8 @@ public:
 
     // Registers C, built by `factory` (its default constructor when none) on
     // first lookup.
-    template <typename C> void lazyPut(std::function<C *()> factory = {})
+    template <typename C>
+    void lazyPut(std::function<C *()> factory = {})
     {
         ControllerRegistry::Factory make;
         if (factory)
@@ -101,7 +107,8 @@ private:
 };
 
 // Lookup for views: `auto *controller = findController<HomeController>();`
-template <typename C> C *findController()
+template <typename C>
+C *findController()
 {
     return ControllerRegistry::instance().find<C>();
 }

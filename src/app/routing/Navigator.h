@@ -17,7 +17,7 @@ struct RouteDef
 {
     QString name;
     std::function<void(BindingScope &)> binding; // registers the route's controllers
-    std::function<QWidget *()> page;            // builds the route's view
+    std::function<QWidget *()> page;             // builds the route's view
 };
 
 class Navigator : public QStackedWidget

@@ -17,10 +17,7 @@ template <typename C>
 class PlaceholderView : public PlaceholderPage
 {
 public:
-    explicit PlaceholderView(const QString &screenName)
-        : PlaceholderPage(screenName), m_controller(findController<C>())
-    {
-    }
+    explicit PlaceholderView(const QString &screenName) : PlaceholderPage(screenName), m_controller(findController<C>()) {}
     C *controller() const { return m_controller; }
 
 private:

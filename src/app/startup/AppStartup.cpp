@@ -18,8 +18,8 @@
 #include "core/settings/InstallSettings.h"
 #include "core/storage/PinStore.h"
 #include "core/storage/Storage.h"
-#include "store/startup/DataFolderStartup.h"
 #include "store/api/ApiService.h"
+#include "store/startup/DataFolderStartup.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/theme/AppStyle.h"
 
@@ -119,9 +119,8 @@ QList<StartupProblem> AppStartup::openData()
     const QString webHost = InstallSettings::instance().makerWebHost();
     m_update = new UpdateCheck(UpdateCheck::feedUrl(webHost), version, this);
     QPointer<MainWindow> window(m_window.get());
-    connect(m_update, &UpdateCheck::updateAvailable, this, [window, version, webHost](const AppCastItem &item) {
-        showUpdateNotice(window, item, version, webHost);
-    });
+    connect(m_update, &UpdateCheck::updateAvailable, this,
+            [window, version, webHost](const AppCastItem &item) { showUpdateNotice(window, item, version, webHost); });
     m_update->checkNow();
     m_update->setInterval(m_options.updateInterval);
 

@@ -12,7 +12,7 @@ struct AppCastItem
 {
     QString version; // the version shown to users ("1.2.0")
     QString title;
-    QUrl page;       // an http(s) page to open, or empty
+    QUrl page; // an http(s) page to open, or empty
 };
 
 namespace appcast {

@@ -12,10 +12,10 @@ QMessageBox *showUpdateNotice(QWidget *window, const AppCastItem &item, const QS
     static QPointer<QMessageBox> open;
     if (open)
         open->close();
-    auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("Update Available"),
-                                QStringLiteral("Brevane Wallet %1 is available. You have version %2.")
-                                    .arg(item.version, currentVersion),
-                                QMessageBox::NoButton, window);
+    auto *box = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("Update Available"),
+        QStringLiteral("Brevane Wallet %1 is available. You have version %2.").arg(item.version, currentVersion),
+        QMessageBox::NoButton, window);
     box->setObjectName(QStringLiteral("updateNotice"));
     box->setTextFormat(Qt::PlainText);
     box->setAttribute(Qt::WA_DeleteOnClose);

@@ -202,10 +202,7 @@ public:
         }
     }
 
-    static QByteArray lengthAndBytes(const QByteArray &bytes)
-    {
-        return wordOf(BigInt(bytes.size())) + padRight(bytes);
-    }
+    static QByteArray lengthAndBytes(const QByteArray &bytes) { return wordOf(BigInt(bytes.size())) + padRight(bytes); }
 
     static const BigInt &integerOf(const Type &type, const Value &v, const QString &path)
     {
@@ -339,7 +336,9 @@ private:
         const char *w = word(at, type, path);
         const BigInt n = unsignedOf(w);
         if (n > m_data.size())
-            fail(path, type, QStringLiteral("%1 %2 exceeds the data (%3 bytes)").arg(QLatin1String(what), bigText(n)).arg(m_data.size()));
+            fail(
+                path, type,
+                QStringLiteral("%1 %2 exceeds the data (%3 bytes)").arg(QLatin1String(what), bigText(n)).arg(m_data.size()));
         return qint64(n);
     }
 
@@ -348,7 +347,11 @@ private:
         const qint64 length = size(at, type, path, "length");
         const qint64 start = at + kWord;
         if (start + length > m_data.size())
-            fail(path, type, QStringLiteral("data too short: needs %1 bytes at position %2, has %3 bytes").arg(length).arg(start).arg(m_data.size()));
+            fail(path, type,
+                 QStringLiteral("data too short: needs %1 bytes at position %2, has %3 bytes")
+                     .arg(length)
+                     .arg(start)
+                     .arg(m_data.size()));
         return m_data.mid(start, length);
     }
 

@@ -59,7 +59,8 @@ Value::List decodeAfterSelector(const QString &signature, const std::vector<Para
     if (data.size() < 4)
         throw AbiError(QStringLiteral("%1: data shorter than a selector").arg(signature));
     if (data.left(4) != selectorOf(signature))
-        throw AbiError(QStringLiteral("%1: selector 0x%2 does not match").arg(signature, QString::fromLatin1(data.left(4).toHex())));
+        throw AbiError(
+            QStringLiteral("%1: selector 0x%2 does not match").arg(signature, QString::fromLatin1(data.left(4).toHex())));
     try {
         return decode(typesOf(params), data.mid(4));
     } catch (const AbiError &e) {
@@ -259,7 +260,10 @@ Value::List Event::decodeLog(const Log &log) const
     }
     const int first = anonymous ? 0 : 1;
     if (log.topics.size() != first + indexedCount)
-        throw AbiError(QStringLiteral("%1: log has %2 topics, expected %3").arg(signature()).arg(log.topics.size()).arg(first + indexedCount));
+        throw AbiError(QStringLiteral("%1: log has %2 topics, expected %3")
+                           .arg(signature())
+                           .arg(log.topics.size())
+                           .arg(first + indexedCount));
     if (!anonymous && log.topics.front() != topic0())
         throw AbiError(QStringLiteral("%1: log is of another event").arg(signature()));
 

@@ -84,8 +84,7 @@ Type applySuffixes(Type inner, const QString &suffixes, const QString &whole)
 
 } // namespace
 
-Type::Type(Kind kind, int size, std::vector<Type> children)
-    : m_kind(kind), m_size(size), m_children(std::move(children))
+Type::Type(Kind kind, int size, std::vector<Type> children) : m_kind(kind), m_size(size), m_children(std::move(children))
 {
     if (m_kind == Kind::FixedArray || m_kind == Kind::Tuple) {
         if (!isDynamic() && qint64(headSize()) > kMaxStaticSize)

@@ -22,10 +22,7 @@ public:
     Value(const BigInt &v) : m_data(v) {}
     Value(const U256 &v) : m_data(BigInt(v)) {}
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    Value(T v) : m_data(BigInt(v))
-    {
-    }
+    requires(!std::same_as<T, bool>) Value(T v) : m_data(BigInt(v)) {}
     Value(bool v) : m_data(v) {}
     Value(const QByteArray &v) : m_data(v) {}
     Value(const QString &v) : m_data(v) {}

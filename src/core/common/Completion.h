@@ -32,7 +32,8 @@ public:
             return;
         m_state->value = std::move(value);
         for (std::coroutine_handle<> h : std::exchange(m_state->waiters, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [h] { h.resume(); }, Qt::QueuedConnection);
     }
 
     struct Awaiter

@@ -21,12 +21,14 @@ QString loggedBody(const QString &redacted)
 
 void Log::req(const QString &url, const QString &body)
 {
-    write(QStringLiteral("\u2B06\uFE0F ") + log_redaction::url(url) + QLatin1Char('\n') + loggedBody(log_redaction::body(body)));
+    write(QStringLiteral("\u2B06\uFE0F ") + log_redaction::url(url) + QLatin1Char('\n')
+          + loggedBody(log_redaction::body(body)));
 }
 
 void Log::res(const QString &url, const QString &body)
 {
-    write(QStringLiteral("\u2B07\uFE0F ") + log_redaction::url(url) + QLatin1Char('\n') + loggedBody(log_redaction::body(body)));
+    write(QStringLiteral("\u2B07\uFE0F ") + log_redaction::url(url) + QLatin1Char('\n')
+          + loggedBody(log_redaction::body(body)));
 }
 
 void Log::resDecoded(const QString &url, const std::optional<QJsonValue> &body)

@@ -74,9 +74,9 @@ QString compact(const QJsonArray &array)
 const QStringList &secretMembers()
 {
     static const QStringList names{
-        QStringLiteral("password"),      QStringLiteral("walletPass"),    QStringLiteral("otp"),
-        QStringLiteral("token"),         QStringLiteral("refreshToken"),  QStringLiteral("walletNodeKey"),
-        QStringLiteral("walletBuyKey"),  QStringLiteral("licenceKey"),    QStringLiteral("captchaValue"),
+        QStringLiteral("password"),     QStringLiteral("walletPass"),   QStringLiteral("otp"),
+        QStringLiteral("token"),        QStringLiteral("refreshToken"), QStringLiteral("walletNodeKey"),
+        QStringLiteral("walletBuyKey"), QStringLiteral("licenceKey"),   QStringLiteral("captchaValue"),
     };
     return names;
 }

@@ -9,7 +9,10 @@
 namespace log_redaction {
 
 // Written in place of a value that is left out.
-inline QString marker() { return QStringLiteral("<hidden>"); }
+inline QString marker()
+{
+    return QStringLiteral("<hidden>");
+}
 
 // Member names whose values never reach the log (compared ignoring case).
 const QStringList &secretMembers();

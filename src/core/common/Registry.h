@@ -8,9 +8,21 @@
 class Registry
 {
 public:
-    template <typename T> static void put(T *object) { map().insert(std::type_index(typeid(T)), object); }
-    template <typename T> static T *find() { return static_cast<T *>(map().value(std::type_index(typeid(T)), nullptr)); }
-    template <typename T> static void remove() { map().remove(std::type_index(typeid(T))); }
+    template <typename T>
+    static void put(T *object)
+    {
+        map().insert(std::type_index(typeid(T)), object);
+    }
+    template <typename T>
+    static T *find()
+    {
+        return static_cast<T *>(map().value(std::type_index(typeid(T)), nullptr));
+    }
+    template <typename T>
+    static void remove()
+    {
+        map().remove(std::type_index(typeid(T)));
+    }
 
 private:
     static QHash<std::type_index, void *> &map()

@@ -9,8 +9,8 @@ Erc20::Erc20(eth::Address address, eth::JsonRpcClient client, BigInt chainId)
 
 std::shared_ptr<const ethabi::ContractAbi> Erc20::abi()
 {
-    static const auto parsed =
-        std::make_shared<const ethabi::ContractAbi>(ethabi::ContractAbi::fromFile(QStringLiteral(":/abis/erc20_wrapped.abi.json")));
+    static const auto parsed = std::make_shared<const ethabi::ContractAbi>(
+        ethabi::ContractAbi::fromFile(QStringLiteral(":/abis/erc20_wrapped.abi.json")));
     return parsed;
 }
 

@@ -30,7 +30,7 @@ public:
     // Signed writes answering the transaction hash. `tx` keeps its value, gas
     // price and nonce; its recipient and data are replaced.
     [[nodiscard]] QCoro::Task<QString> approve(eth::Address spender, BigInt value, eth::PrivateKey key,
-                                 std::optional<eth::TxRequest> tx = std::nullopt) const;
+                                               std::optional<eth::TxRequest> tx = std::nullopt) const;
     // Wraps tx.value units of the native coin.
     [[nodiscard]] QCoro::Task<QString> deposit(eth::PrivateKey key, eth::TxRequest tx) const;
     // Unwraps `wad` units.

@@ -32,7 +32,6 @@ namespace erc20_calls {
 // The wrapped coin's deposit (base.value units of the coin) and withdraw.
 [[nodiscard]] QCoro::Task<QString> deposit(const eth::Contract &token, eth::PrivateKey key, BigInt chainId,
                                            eth::TxRequest base);
-[[nodiscard]] QCoro::Task<QString> withdraw(const eth::Contract &token, BigInt wad, eth::PrivateKey key,
-                                            BigInt chainId);
+[[nodiscard]] QCoro::Task<QString> withdraw(const eth::Contract &token, BigInt wad, eth::PrivateKey key, BigInt chainId);
 
 } // namespace erc20_calls

@@ -11,9 +11,7 @@ QCoro::Task<Big> totalSupplyOf(Erc20 erc20)
 } // namespace
 
 Erc20Service::Erc20Service(eth::JsonRpcClient client, const QString &contractAddress, BigInt chainId)
-    : m_client(std::move(client)),
-      m_chainId(std::move(chainId)),
-      m_contractAddress(eth::Address::parse(contractAddress)),
+    : m_client(std::move(client)), m_chainId(std::move(chainId)), m_contractAddress(eth::Address::parse(contractAddress)),
       m_erc20(m_contractAddress, m_client, m_chainId)
 {
 }

@@ -6,8 +6,8 @@ NodeDao::NodeDao(eth::Address address, eth::JsonRpcClient client) : m_contract(a
 
 std::shared_ptr<const ethabi::ContractAbi> NodeDao::abi()
 {
-    static const auto parsed =
-        std::make_shared<const ethabi::ContractAbi>(ethabi::ContractAbi::fromFile(QStringLiteral(":/abis/node.abi.json")));
+    static const auto parsed = std::make_shared<const ethabi::ContractAbi>(
+        ethabi::ContractAbi::fromFile(QStringLiteral(":/abis/node.abi.json")));
     return parsed;
 }
 

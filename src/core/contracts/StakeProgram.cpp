@@ -53,7 +53,8 @@ QCoro::Task<Stakes> readStake(eth::Contract contract, ethabi::Value::List args)
     for (const ethabi::Value &v : nthValue(out, 8).toList())
         s.planSelected.push_back(v.toInteger());
     if (s.planSelected.size() != 4)
-        throw eth::FormatError((QString::fromLatin1("the stake's plan has %1 values, not 4").arg(s.planSelected.size())).toStdString());
+        throw eth::FormatError(
+            (QString::fromLatin1("the stake's plan has %1 values, not 4").arg(s.planSelected.size())).toStdString());
     co_return s;
 }
 } // namespace

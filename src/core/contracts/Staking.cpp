@@ -42,8 +42,8 @@ Staking::Staking(eth::Address address, eth::JsonRpcClient client, BigInt chainId
 
 std::shared_ptr<const ethabi::ContractAbi> Staking::abi()
 {
-    static const auto parsed =
-        std::make_shared<const ethabi::ContractAbi>(ethabi::ContractAbi::fromFile(QString::fromLatin1(":/abis/staking.abi.json")));
+    static const auto parsed = std::make_shared<const ethabi::ContractAbi>(
+        ethabi::ContractAbi::fromFile(QString::fromLatin1(":/abis/staking.abi.json")));
     return parsed;
 }
 

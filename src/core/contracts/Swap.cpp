@@ -40,8 +40,8 @@ Swap::Swap(eth::Address address, eth::JsonRpcClient client, BigInt chainId)
 
 std::shared_ptr<const ethabi::ContractAbi> Swap::abi()
 {
-    static const auto parsed =
-        std::make_shared<const ethabi::ContractAbi>(ethabi::ContractAbi::fromFile(QStringLiteral(":/abis/router.abi.json")));
+    static const auto parsed = std::make_shared<const ethabi::ContractAbi>(
+        ethabi::ContractAbi::fromFile(QStringLiteral(":/abis/router.abi.json")));
     return parsed;
 }
 
@@ -58,41 +58,42 @@ QCoro::Task<std::vector<BigInt>> Swap::getAmountsIn(BigInt amountOut, std::vecto
 QCoro::Task<QString> Swap::swapETHForExactTokens(BigInt amountOut, std::vector<eth::Address> path, eth::Address to,
                                                  BigInt deadline, eth::PrivateKey key, eth::TxRequest base) const
 {
-    return writeWithHeadroom(m_contract, QStringLiteral("swapETHForExactTokens"), {amountOut, pathValue(path), to.toHex(), deadline},
-                            std::move(key), m_chainId, std::move(base));
+    return writeWithHeadroom(m_contract, QStringLiteral("swapETHForExactTokens"),
+                             {amountOut, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, std::move(base));
 }
 
 QCoro::Task<QString> Swap::swapExactETHForTokens(BigInt amountOutMin, std::vector<eth::Address> path, eth::Address to,
                                                  BigInt deadline, eth::PrivateKey key, eth::TxRequest base) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapExactETHForTokens"),
-                            {amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, std::move(base));
+                             {amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId,
+                             std::move(base));
 }
 
 QCoro::Task<QString> Swap::swapExactTokensForETH(BigInt amountIn, BigInt amountOutMin, std::vector<eth::Address> path,
                                                  eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapExactTokensForETH"),
-                            {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
+                             {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
 }
 
 QCoro::Task<QString> Swap::swapExactTokensForTokens(BigInt amountIn, BigInt amountOutMin, std::vector<eth::Address> path,
                                                     eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapExactTokensForTokens"),
-                            {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
+                             {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
 }
 
 QCoro::Task<QString> Swap::swapTokensForExactETH(BigInt amountOut, BigInt amountInMax, std::vector<eth::Address> path,
                                                  eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapTokensForExactETH"),
-                            {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
+                             {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
 }
 
 QCoro::Task<QString> Swap::swapTokensForExactTokens(BigInt amountOut, BigInt amountInMax, std::vector<eth::Address> path,
                                                     eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
     return writeWithHeadroom(m_contract, QStringLiteral("swapTokensForExactTokens"),
-                            {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
+                             {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
 }

@@ -7,8 +7,8 @@
 
 #include "core/crypto/Base58.h"
 #include "core/crypto/Digest.h"
-#include "core/crypto/SecureWipe.h"
 #include "core/crypto/Secp256k1.h"
+#include "core/crypto/SecureWipe.h"
 
 namespace {
 
@@ -43,8 +43,8 @@ ExtendedKey fromHmac(QByteArray &i, quint8 depth, quint32 parentFingerprint, qui
 
 QByteArray serialize(const ExtendedKey &key, quint32 version, const QByteArray &keyData)
 {
-    return be32(version) + QByteArray(1, static_cast<char>(key.depth)) + be32(key.parentFingerprint)
-        + be32(key.childNumber) + key.chainCode + keyData;
+    return be32(version) + QByteArray(1, static_cast<char>(key.depth)) + be32(key.parentFingerprint) + be32(key.childNumber)
+           + key.chainCode + keyData;
 }
 
 } // namespace
@@ -73,8 +73,7 @@ ExtendedKey Bip32::deriveChild(const ExtendedKey &parent, quint32 index)
         data = crypto::publicKeyOf(parent.privateKey, true);
     data += be32(index);
     QByteArray i = crypto::hmacSha512(parent.chainCode, data);
-    return fromHmac(i, static_cast<quint8>(parent.depth + 1), fingerprint(parent.privateKey), index,
-                    &parent.privateKey);
+    return fromHmac(i, static_cast<quint8>(parent.depth + 1), fingerprint(parent.privateKey), index, &parent.privateKey);
 }
 
 ExtendedKey Bip32::derivePath(const ExtendedKey &master, const QString &path)
@@ -101,7 +100,7 @@ QList<quint32> Bip32::parsePath(const QString &path)
         if (hardened)
             part.chop(1);
         const bool digitsOnly = !part.isEmpty()
-            && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+                                && std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c >= u'0' && c <= u'9'; });
         bool ok = false;
         const uint value = part.toUInt(&ok, 10);
         if (!digitsOnly || !ok || value >= kHardened)

@@ -18,9 +18,7 @@ QCoro::Task<QString> encryptOffThread(QString plainText, QString password, QStri
         throw std::runtime_error("The installation secret key is missing; secrets cannot be stored");
     const QString effective = password + installationKey;
     // Named, not written inside the co_await: GCC 12 misplaces closure temporaries there.
-    auto work = [plainText, effective, salt, nonce] {
-        return Encryption::encryptWith(plainText, effective, salt, nonce);
-    };
+    auto work = [plainText, effective, salt, nonce] { return Encryption::encryptWith(plainText, effective, salt, nonce); };
     co_return co_await async::offThread(std::move(work));
 }
 
@@ -72,11 +70,9 @@ QString Encryption::decryptWithFallback(const QString &encryptedText, const QStr
     return decryptWith(encryptedText, password);
 }
 
-QCoro::Task<QString> Encryption::encrypt(QString plainText, QString password, QByteArray salt,
-                                         QByteArray nonce) const
+QCoro::Task<QString> Encryption::encrypt(QString plainText, QString password, QByteArray salt, QByteArray nonce) const
 {
-    return encryptOffThread(std::move(plainText), std::move(password), m_installationKey, std::move(salt),
-                            std::move(nonce));
+    return encryptOffThread(std::move(plainText), std::move(password), m_installationKey, std::move(salt), std::move(nonce));
 }
 
 QCoro::Task<QString> Encryption::encrypt(QString plainText, QString password) const

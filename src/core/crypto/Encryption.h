@@ -22,8 +22,7 @@ public:
     // secret is protected by the caller's password alone.
     [[nodiscard]] QCoro::Task<QString> encrypt(QString plainText, QString password) const;
     // As above with a given salt (16 bytes) and nonce (12 bytes); for known-answer tests.
-    [[nodiscard]] QCoro::Task<QString> encrypt(QString plainText, QString password, QByteArray salt,
-                                               QByteArray nonce) const;
+    [[nodiscard]] QCoro::Task<QString> encrypt(QString plainText, QString password, QByteArray salt, QByteArray nonce) const;
 
     // Tries the effective password, then the password alone (texts written
     // before the installation had a secret key); the second attempt's error

@@ -58,8 +58,7 @@ QByteArray privateKeyTweakAdd(const QByteArray &privateKey, const QByteArray &tw
         throw std::runtime_error("Invalid key size");
     QByteArray result = privateKey;
     result.detach();
-    if (secp256k1_ec_seckey_tweak_add(secpContext(), reinterpret_cast<unsigned char *>(result.data()), bytes(tweak))
-        != 1) {
+    if (secp256k1_ec_seckey_tweak_add(secpContext(), reinterpret_cast<unsigned char *>(result.data()), bytes(tweak)) != 1) {
         wipe(result);
         throw std::runtime_error("Invalid derived key");
     }

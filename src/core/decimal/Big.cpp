@@ -212,8 +212,7 @@ Big &Big::parse(Big &target, const QString &text)
             ++i;
         if (i == expStart)
             throw BigError(BigErrorCode::type);
-        const std::string expText =
-            (expNegative ? "-" : "") + text.mid(expStart, i - expStart).toStdString();
+        const std::string expText = (expNegative ? "-" : "") + text.mid(expStart, i - expStart).toStdString();
         const auto res = std::from_chars(expText.data(), expText.data() + expText.size(), exponent);
         if (res.ec == std::errc::result_out_of_range)
             throw std::out_of_range("Big: exponent out of range");
@@ -260,10 +259,10 @@ Big &Big::_round(Big &x, qint64 sd, RoundingMode mode, bool more)
         const bool nonZero = xc[0] != 0;
         const bool followers = std::any_of(xc.begin() + 1, xc.end(), [](int d) { return d != 0; });
         const bool up = (mode == RoundingMode::roundUp && (more || nonZero))
-            || (sd == 0
-                && ((mode == RoundingMode::roundHalfUp && xc[0] >= 5)
-                    || (mode == RoundingMode::roundHalfEven
-                        && (xc[0] > 5 || (xc[0] == 5 && (more || followers))))));
+                        || (sd == 0
+                            && ((mode == RoundingMode::roundHalfUp && xc[0] >= 5)
+                                || (mode == RoundingMode::roundHalfEven
+                                    && (xc[0] > 5 || (xc[0] == 5 && (more || followers))))));
         if (up) {
             // One unit of the rounding position.
             x.m_e = toExponent(static_cast<Wide>(x.m_e) - sd + 1);

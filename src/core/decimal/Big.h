@@ -43,9 +43,9 @@ class Big
 {
 public:
     static constexpr RoundingMode rm = RoundingMode::roundHalfUp;
-    static constexpr qint64 ne = -7;        // toString is exponential at e <= ne ...
-    static constexpr qint64 pe = 21;        // ... or at e >= pe
-    static constexpr int divPlaces = 20;    // decimal places kept by div
+    static constexpr qint64 ne = -7;          // toString is exponential at e <= ne ...
+    static constexpr qint64 pe = 21;          // ... or at e >= pe
+    static constexpr int divPlaces = 20;      // decimal places kept by div
     static constexpr int maxPlaces = 1000000; // largest dp of toStringAsFixed
 
     Big(const Big &other) = default;
@@ -58,10 +58,7 @@ public:
     Big(const BigInt &value);
     Big(double value); // shortest round-trip digits; NaN and infinities: BigError type
     template <std::integral T>
-        requires(!std::same_as<T, bool>)
-    Big(T value) : Big(integerText(value))
-    {
-    }
+    requires(!std::same_as<T, bool>) Big(T value) : Big(integerText(value)) {}
     Big(bool) = delete;
 
     static Big zero();
@@ -90,11 +87,8 @@ public:
     // Against the absent value: false. (A template, so that a literal 0 still
     // compares as a number.)
     template <typename T>
-        requires std::same_as<T, std::nullptr_t>
-    bool operator==(T) const
-    {
-        return false;
-    }
+    requires std::same_as<T, std::nullptr_t>
+    bool operator==(T) const { return false; }
 
     [[nodiscard]] Big add(const Big &other) const;
     [[nodiscard]] Big sub(const Big &other) const;
@@ -117,7 +111,8 @@ public:
 private:
     Big() = default;
 
-    template <std::integral T> static QString integerText(T value)
+    template <std::integral T>
+    static QString integerText(T value)
     {
         if constexpr (std::is_signed_v<T>)
             return QString::number(static_cast<qlonglong>(value));
@@ -135,7 +130,8 @@ private:
 
 size_t qHash(const Big &value, size_t seed = 0) noexcept;
 
-template <> struct std::hash<Big>
+template <>
+struct std::hash<Big>
 {
     size_t operator()(const Big &value) const noexcept { return qHash(value); }
 };

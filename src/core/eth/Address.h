@@ -32,8 +32,8 @@ public:
     // joined into URLs as it stands. Never throws.
     [[nodiscard]] static bool isValidPrefixedText(const QString &text) noexcept;
 
-    QString toHex() const;          // "0x" + 40 lower-case hex digits
-    QString toChecksumHex() const;  // EIP-55 mixed case
+    QString toHex() const;         // "0x" + 40 lower-case hex digits
+    QString toChecksumHex() const; // EIP-55 mixed case
     QByteArray bytes() const;
 
     bool operator==(const Address &other) const = default;

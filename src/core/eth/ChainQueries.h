@@ -26,7 +26,8 @@ ReceiptStatus receiptStatusOf(const QJsonValue &receipt);
 [[nodiscard]] QCoro::Task<ReceiptStatus> receiptStatus(JsonRpcClient client, QString hash);
 
 // A transaction as "eth_getTransactionByHash" describes it.
-struct TransactionInfo {
+struct TransactionInfo
+{
     QString hash;
     Address from;
     std::optional<Address> to; // none: contract creation
@@ -35,7 +36,7 @@ struct TransactionInfo {
     BigInt gas = 0;
     BigInt value = 0;
     QByteArray input;
-    bool mined = false; // it has a block number
+    bool mined = false;         // it has a block number
     std::optional<BigInt> type; // none: the node names no type (legacy)
     std::optional<BigInt> v;
     std::optional<BigInt> r;

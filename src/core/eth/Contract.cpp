@@ -54,8 +54,8 @@ QCoro::Task<BigInt> estimateGasOn(Contract contract, QString function, ethabi::V
     co_return co_await contract.client().callQuantity(QStringLiteral("eth_estimateGas"), params);
 }
 
-QCoro::Task<GasEstimate> estimateFeeOn(Contract contract, QString function, ethabi::Value::List args,
-                                       Address from, TxRequest base)
+QCoro::Task<GasEstimate> estimateFeeOn(Contract contract, QString function, ethabi::Value::List args, Address from,
+                                       TxRequest base)
 {
     contract.encode(function, args); // a bad call fails before any request
     GasEstimate out;
@@ -67,8 +67,8 @@ QCoro::Task<GasEstimate> estimateFeeOn(Contract contract, QString function, etha
     co_return out;
 }
 
-QCoro::Task<QString> writeOn(Contract contract, QString function, ethabi::Value::List args, PrivateKey key,
-                             BigInt chainId, TxRequest base)
+QCoro::Task<QString> writeOn(Contract contract, QString function, ethabi::Value::List args, PrivateKey key, BigInt chainId,
+                             TxRequest base)
 {
     base.to = contract.address();
     base.data = contract.encode(function, args);
@@ -97,14 +97,12 @@ QCoro::Task<ethabi::Value::List> Contract::read(QString function, ethabi::Value:
     return readOn(*this, std::move(function), std::move(args), from);
 }
 
-QCoro::Task<ethabi::Value> Contract::readOne(QString function, ethabi::Value::List args,
-                                             std::optional<Address> from) const
+QCoro::Task<ethabi::Value> Contract::readOne(QString function, ethabi::Value::List args, std::optional<Address> from) const
 {
     return readOneOn(*this, std::move(function), std::move(args), from);
 }
 
-QCoro::Task<BigInt> Contract::estimateGas(QString function, ethabi::Value::List args, Address from,
-                                          TxRequest base) const
+QCoro::Task<BigInt> Contract::estimateGas(QString function, ethabi::Value::List args, Address from, TxRequest base) const
 {
     return estimateGasOn(*this, std::move(function), std::move(args), from, std::move(base));
 }

@@ -19,7 +19,8 @@
 namespace eth {
 
 // The gas of a call and the price it was estimated at; fee() is in chain units.
-struct GasEstimate {
+struct GasEstimate
+{
     BigInt gas = 0;
     BigInt gasPrice = 0;
     BigInt fee() const { return gas * gasPrice; }
@@ -47,26 +48,26 @@ public:
     // call; for an answer that does not decode, e.g. "0x" from an address
     // without code) and RpcError (a revert comes back as a node error).
     [[nodiscard]] QCoro::Task<ethabi::Value::List> read(QString function, ethabi::Value::List args,
-                                          std::optional<Address> from = std::nullopt) const;
+                                                        std::optional<Address> from = std::nullopt) const;
     // read() of a function with at least one output: the first one.
     [[nodiscard]] QCoro::Task<ethabi::Value> readOne(QString function, ethabi::Value::List args,
-                                       std::optional<Address> from = std::nullopt) const;
+                                                     std::optional<Address> from = std::nullopt) const;
 
     // "eth_estimateGas" with {from, to: the contract, data} and, when
     // `base` gives them, its value (when not 0) and gas price.
     [[nodiscard]] QCoro::Task<BigInt> estimateGas(QString function, ethabi::Value::List args, Address from,
-                                    TxRequest base = {}) const;
+                                                  TxRequest base = {}) const;
     // The gas price (base's, else "eth_gasPrice") and then estimateGas().
     [[nodiscard]] QCoro::Task<GasEstimate> estimateFee(QString function, ethabi::Value::List args, Address from,
-                                         TxRequest base = {}) const;
+                                                       TxRequest base = {}) const;
 
     // A signed call through TxSender: `base` with its recipient set to the
     // contract and its data to the encoded call; its value, gas price, nonce
     // and gas limit are kept, missing ones are asked of the node. Signed for
     // `chainId`, the chain of the caller's chain row (TxSender::send checks
     // the node against it). Answers the hash.
-    [[nodiscard]] QCoro::Task<QString> write(QString function, ethabi::Value::List args, PrivateKey key,
-                               BigInt chainId, TxRequest base = {}) const;
+    [[nodiscard]] QCoro::Task<QString> write(QString function, ethabi::Value::List args, PrivateKey key, BigInt chainId,
+                                             TxRequest base = {}) const;
 
 private:
     std::shared_ptr<const ethabi::ContractAbi> m_abi;

@@ -18,12 +18,14 @@ namespace {
 // Network objects go through the event loop: a call resumes inside its reply's
 // finished() signal, and the last client handle may die right there, so the
 // manager (and with it the reply) must not be deleted synchronously.
-struct LaterDeleter {
+struct LaterDeleter
+{
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 } // namespace
 
-struct JsonRpcClient::State {
+struct JsonRpcClient::State
+{
     QUrl url;
     std::chrono::milliseconds timeout;
     std::unique_ptr<QNetworkAccessManager, LaterDeleter> nam{new QNetworkAccessManager};
@@ -75,7 +77,8 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError netError = reply->error();
     if (limits.tooLarge())
-        throw RpcError::malformed(QStringLiteral("the answer is larger than %1 bytes").arg(net::ExchangeLimits::kMaxBodyBytes));
+        throw RpcError::malformed(
+            QStringLiteral("the answer is larger than %1 bytes").arg(net::ExchangeLimits::kMaxBodyBytes));
     if (limits.timedOut() || netError == QNetworkReply::OperationCanceledError)
         throw RpcError(RpcError::Kind::Timeout,
                        QStringLiteral("Request timed out: no answer from the node within %1 ms").arg(d->timeout.count()));

@@ -23,12 +23,9 @@ rlp::Item word(const BigInt &value)
 
 QList<rlp::Item> fields(const LegacyTransaction &tx)
 {
-    return {word(tx.nonce),
-            word(tx.gasPrice),
-            word(tx.gasLimit),
-            rlp::Item::bytes(tx.to ? tx.to->bytes() : QByteArray()),
-            word(tx.value),
-            rlp::Item::bytes(tx.data)};
+    return {word(tx.nonce),    word(tx.gasPrice),
+            word(tx.gasLimit), rlp::Item::bytes(tx.to ? tx.to->bytes() : QByteArray()),
+            word(tx.value),    rlp::Item::bytes(tx.data)};
 }
 } // namespace
 

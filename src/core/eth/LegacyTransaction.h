@@ -10,7 +10,8 @@
 
 namespace eth {
 
-struct LegacyTransaction {
+struct LegacyTransaction
+{
     BigInt nonce = 0;
     BigInt gasPrice = 0;
     BigInt gasLimit = 0;
@@ -32,12 +33,13 @@ struct LegacyTransaction {
 };
 
 // A raw signed legacy transaction read back (for checks and tests).
-struct DecodedLegacyTransaction {
+struct DecodedLegacyTransaction
+{
     LegacyTransaction tx;
     BigInt v;
     Signature signature;
-    BigInt chainId;  // from v (EIP-155); 0 for a pre-EIP-155 v of 27/28
-    Address sender;  // recovered from the signature
+    BigInt chainId; // from v (EIP-155); 0 for a pre-EIP-155 v of 27/28
+    Address sender; // recovered from the signature
 };
 
 // Throws FormatError for anything that is not a signed legacy transaction.

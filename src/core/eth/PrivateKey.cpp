@@ -100,7 +100,8 @@ Signature PrivateKey::sign(QByteArrayView hash32) const
     secp256k1_ecdsa_recoverable_signature sig;
     // A null nonce function selects RFC 6979; the result is always low-s.
     if (secp256k1_ecdsa_sign_recoverable(crypto::secpContext(), &sig, reinterpret_cast<const unsigned char *>(hash32.data()),
-                                         m_key.data(), nullptr, nullptr) != 1)
+                                         m_key.data(), nullptr, nullptr)
+        != 1)
         throw InvalidKeyError();
     unsigned char compact[64];
     int recid = 0;
@@ -124,7 +125,8 @@ Address recoverSigner(QByteArrayView hash32, const Signature &signature)
         != 1)
         throw FormatError("invalid signature");
     secp256k1_pubkey pub;
-    if (secp256k1_ecdsa_recover(crypto::secpContext(), &pub, &sig, reinterpret_cast<const unsigned char *>(hash32.data())) != 1)
+    if (secp256k1_ecdsa_recover(crypto::secpContext(), &pub, &sig, reinterpret_cast<const unsigned char *>(hash32.data()))
+        != 1)
         throw FormatError("invalid signature");
     unsigned char out[65];
     size_t len = sizeof out;

@@ -13,7 +13,8 @@ namespace eth {
 
 // A recoverable ECDSA signature: r and s (32 bytes each, s low) and the
 // recovery id 0..3.
-struct Signature {
+struct Signature
+{
     QByteArray r;
     QByteArray s;
     int recoveryId = 0;

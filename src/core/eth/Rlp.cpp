@@ -41,7 +41,8 @@ QByteArray lengthPrefix(qsizetype length, unsigned char shortBase, unsigned char
     return QByteArray(1, char(longBase + len.size())) + len;
 }
 
-struct Reader {
+struct Reader
+{
     QByteArrayView in;
     qsizetype pos = 0;
 

@@ -7,9 +7,7 @@
 namespace eth {
 
 RpcError::RpcError(Kind kind, const QString &text, int code, QString nodeMessage)
-    : std::runtime_error(outside_text::bounded(text).toStdString()),
-      m_kind(kind),
-      m_code(code),
+    : std::runtime_error(outside_text::bounded(text).toStdString()), m_kind(kind), m_code(code),
       m_nodeMessage(outside_text::bounded(nodeMessage))
 {
 }

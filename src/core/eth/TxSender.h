@@ -18,7 +18,8 @@
 namespace eth {
 
 // What to send. Fields left empty are asked of the node.
-struct TxRequest {
+struct TxRequest
+{
     std::optional<Address> to; // none: contract creation
     BigInt value = 0;          // in chain units
     QByteArray data;           // call data; empty for a plain transfer
@@ -28,7 +29,8 @@ struct TxRequest {
 };
 
 // A complete unsigned transaction and the chain it is for.
-struct PreparedTx {
+struct PreparedTx
+{
     Address from;
     BigInt chainId;
     LegacyTransaction tx;
@@ -55,8 +57,7 @@ public:
     // WrongChainError (nothing signed), RpcError, FormatError, and
     // UnconfirmedBroadcastError when the node answers another hash than the
     // transaction's own. The key never appears in an error.
-    [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId,
-                                                   TxRequest request);
+    [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request);
 };
 
 } // namespace eth

@@ -13,7 +13,10 @@ namespace eth {
 // like, and "<text> is out of range" for an exponent that would need more than
 // a few thousand digits.
 BigInt parseUnits(const QString &text, int decimals);
-inline BigInt parseEther(const QString &text) { return parseUnits(text, 18); }
+inline BigInt parseEther(const QString &text)
+{
+    return parseUnits(text, 18);
+}
 
 // Decimal text of units with exactly `decimals` fraction digits (no point for
 // 0): the integer quotient, then the remainder zero-padded. Never a double.

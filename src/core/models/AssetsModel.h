@@ -10,16 +10,16 @@
 
 struct AssetsModel
 {
-    QString id;                     // chain row id (coin) or token row id (token), decimal text
+    QString id; // chain row id (coin) or token row id (token), decimal text
     std::optional<QString> icon;
     QString name;
     QString ticker;
     int decimal = 18;
     QString balance = QStringLiteral("0");
     std::optional<QString> usdValue; // price of one unit in US dollars
-    QString contractAddress;        // "" for the native coin
+    QString contractAddress;         // "" for the native coin
     AssetType assetType = AssetType::normal;
-    QString chainId;                // "9898", "98098", "137"
+    QString chainId; // "9898", "98098", "137"
 
     // Keys in order: id, icon, name, ticker, decimal, balance, usdValue,
     // contractAddress, assetType (bare name), chainId. Absent values are null.

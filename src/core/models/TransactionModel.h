@@ -10,8 +10,8 @@
 struct TransactionModel : TrxFields
 {
     qint64 id = 0;
-    int status = 0;                  // Status code 0..3
-    int action = 0;                  // ActionType code 0..2
+    int status = 0;                         // Status code 0..3
+    int action = 0;                         // ActionType code 0..2
     QString dateTime = QStringLiteral("0"); // milliseconds since the epoch
 
     // Keys in order: id, hash, from, to, value, fee, nonce, status, action,

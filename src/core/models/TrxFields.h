@@ -6,7 +6,7 @@
 
 struct TrxFields
 {
-    QString hash;  // lower case once stored
+    QString hash; // lower case once stored
     QString from;
     QString to;
     QString value; // whole coins or tokens, decimal text

@@ -20,8 +20,8 @@ struct PlanModel
 
 struct StakeDetailModel
 {
-    qint64 id = 0;    // the contract's stakeID
-    int index = 0;    // the stake's own index for this wallet on the contract: claims name it
+    qint64 id = 0; // the contract's stakeID
+    int index = 0; // the stake's own index for this wallet on the contract: claims name it
     qint64 duration = 0;
     double interest = 0;    // percent a month
     double bonus = 0;       // percent of the amount

@@ -97,8 +97,9 @@ QCoro::Task<bool> check(Stake_program program, QString amount, int planIndex)
 {
     try {
         const CheckStakeEnable answer = co_await program.checkStakeEnable(eth::parseEther(amount), planIndex);
-        Log::write(kLog + QString::fromLatin1("Check Stake Enable = ") + (answer.enabled ? QString::fromLatin1("true") : QString::fromLatin1("false"))
-                   + QLatin1Char(' ') + QString::fromStdString(answer.value.str()));
+        Log::write(kLog + QString::fromLatin1("Check Stake Enable = ")
+                   + (answer.enabled ? QString::fromLatin1("true") : QString::fromLatin1("false")) + QLatin1Char(' ')
+                   + QString::fromStdString(answer.value.str()));
         co_return answer.enabled;
     } catch (const std::exception &e) {
         Log::write(kLog + QString::fromLatin1("Check Stake Enable Error = ") + errorText(e));
@@ -120,17 +121,15 @@ QCoro::Task<QString> approve(eth::JsonRpcClient client, BigInt chainId, eth::Add
 
 QCoro::Task<Big> feeOf(eth::Contract contract, QString function, ethabi::Value::List args, QString sender)
 {
-    const eth::GasEstimate estimate =
-        co_await contract.estimateFee(std::move(function), std::move(args), eth::Address::parse(sender));
+    const eth::GasEstimate estimate = co_await contract.estimateFee(std::move(function), std::move(args),
+                                                                    eth::Address::parse(sender));
     co_return wholeOf(estimate.fee());
 }
 
 } // namespace
 
 StakeService::StakeService(eth::JsonRpcClient client, BigInt chainId, QString address)
-    : m_client(std::move(client)),
-      m_chainId(std::move(chainId)),
-      m_address(addressOrSetting(address, kAddressSetting)),
+    : m_client(std::move(client)), m_chainId(std::move(chainId)), m_address(addressOrSetting(address, kAddressSetting)),
       m_program(m_address, m_client, m_chainId)
 {
 }
@@ -183,7 +182,8 @@ QCoro::Task<QString> StakeService::getApproval(QString key, QString token) const
 QCoro::Task<Big> StakeService::stakeFee(QString amount, int planIndex, QString sender) const
 {
     // The chosen plan: a plan the programme refuses fails the estimate.
-    return feeOf(m_program.contract(), QString::fromLatin1("stake"), {eth::parseEther(amount), planIndex}, std::move(sender));
+    return feeOf(m_program.contract(), QString::fromLatin1("stake"), {eth::parseEther(amount), planIndex},
+                 std::move(sender));
 }
 
 QCoro::Task<QString> StakeService::stakeNow(QString amount, int planIndex, QString key) const

@@ -51,8 +51,8 @@ QCoro::Task<Big> stakeFeeOf(Staking staking, QString sender)
 {
     eth::TxRequest base;
     base.value = co_await staking.getCurrentStakeAmount();
-    const eth::GasEstimate estimate =
-        co_await staking.contract().estimateFee(QString::fromLatin1("stake"), ethabi::Value::List(), eth::Address::parse(sender), base);
+    const eth::GasEstimate estimate = co_await staking.contract().estimateFee(
+        QString::fromLatin1("stake"), ethabi::Value::List(), eth::Address::parse(sender), base);
     co_return coinsOf(estimate.fee());
 }
 
@@ -70,16 +70,15 @@ QCoro::Task<QString> stakeWith(Staking staking, QString key, Big confirmed)
 
 QCoro::Task<Big> withdrawFeeOf(Staking staking, ethabi::Value::List args, QString sender)
 {
-    const eth::GasEstimate estimate =
-        co_await staking.contract().estimateFee(QString::fromLatin1("withdraw"), std::move(args), eth::Address::parse(sender));
+    const eth::GasEstimate estimate = co_await staking.contract().estimateFee(QString::fromLatin1("withdraw"),
+                                                                              std::move(args), eth::Address::parse(sender));
     co_return coinsOf(estimate.fee());
 }
 
 } // namespace
 
 StakingService::StakingService(eth::JsonRpcClient client, BigInt chainId, QString address)
-    : m_client(std::move(client)),
-      m_chainId(std::move(chainId)),
+    : m_client(std::move(client)), m_chainId(std::move(chainId)),
       m_address(eth::Address::parse(address.isEmpty() ? InstallSettings::instance().value(kAddressSetting) : address)),
       m_staking(m_address, m_client, m_chainId)
 {

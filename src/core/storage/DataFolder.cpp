@@ -36,7 +36,7 @@ QString folderError(const QString &what, const QString &folder)
 }
 
 constexpr QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
-    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+                                             | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
 
 bool narrowTo(const QString &path, QFileDevice::Permissions wanted)
 {
@@ -89,7 +89,7 @@ QString ownerOnlyFile(const QString &path)
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly, kOwnerFile) && !QFileInfo::exists(path))
             return QStringLiteral("Cannot create ") + QDir::toNativeSeparators(path) + QStringLiteral(": ")
-                + file.errorString();
+                   + file.errorString();
     }
     return narrowFile(path);
 }

@@ -83,8 +83,9 @@ QString write(const QString &path, const QByteArray &bytes)
     errno = 0;
     if (!file.commit()) {
         const int error = errno;
-        return error == ENOSPC || error == EFBIG ? writeFailure(path, error, file.errorString())
-                                                 : QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + file.errorString();
+        return error == ENOSPC || error == EFBIG
+                   ? writeFailure(path, error, file.errorString())
+                   : QStringLiteral("Cannot replace ") + path + QStringLiteral(": ") + file.errorString();
     }
     syncDirectory(QFileInfo(path).absolutePath());
     return {};
@@ -99,7 +100,10 @@ Found readObject(const QString &path)
     if (file.open(QIODevice::ReadOnly))
         found.bytes = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError)
-        return {Found::State::Unreadable, {}, {}, QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString()};
+        return {Found::State::Unreadable,
+                {},
+                {},
+                QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + file.errorString()};
     if (found.bytes.trimmed().isEmpty()) {
         found.state = Found::State::Empty;
         return found;

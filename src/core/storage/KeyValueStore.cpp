@@ -34,7 +34,8 @@ bool isDamaged(const Found &found)
 // path, or "" when it cannot be moved.
 QString moveAside(const QString &path)
 {
-    const QString base = path + QStringLiteral(".damaged-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString base = path + QStringLiteral(".damaged-")
+                         + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString target = base;
     for (int n = 2; QFileInfo::exists(target); ++n)
         target = base + QStringLiteral("-%1").arg(n);
@@ -171,8 +172,8 @@ QString KeyValueStore::open()
         }
         m_values = QJsonObject();
         if (!m_movedAside.isEmpty())
-            Log::write(QStringLiteral("Storage file and backup damaged; moved aside to ") + m_movedAside.join(QStringLiteral(", "))
-                     + QStringLiteral("; starting empty"));
+            Log::write(QStringLiteral("Storage file and backup damaged; moved aside to ")
+                       + m_movedAside.join(QStringLiteral(", ")) + QStringLiteral("; starting empty"));
     }
     // Put a readable file (and backup) in place at once.
     ++m_changeGeneration;
@@ -305,8 +306,7 @@ KeyValueStore::Subscription KeyValueStore::listen(const QString &key, QObject *c
                                                   std::function<void(const QJsonValue &)> callback)
 {
     return Subscription(connect(this, &KeyValueStore::valueChanged, context ? context : this,
-                                [key, callback = std::move(callback)](const QString &changedKey,
-                                                                      const QJsonValue &value) {
+                                [key, callback = std::move(callback)](const QString &changedKey, const QJsonValue &value) {
                                     if (changedKey == key)
                                         callback(value);
                                 }));

@@ -49,8 +49,8 @@ public:
     // Approves the router for 2^256-1 of the token.
     [[nodiscard]] virtual QCoro::Task<QString> approveTokenAmount(QString key, QString tokenContract) const = 0;
     // The units the router may still spend for `owner`, or the failure's text.
-    [[nodiscard]] virtual QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(
-        QString owner, QString tokenContract) const = 0;
+    [[nodiscard]] virtual QCoro::Task<std::variant<BigInt, QString>>
+    checkTokenApproveAmount(QString owner, QString tokenContract) const = 0;
 
     [[nodiscard]] virtual QCoro::Task<QString> wrap(QString amount, QString key, QString wrappedContract) const = 0;
     [[nodiscard]] virtual QCoro::Task<QString> unwrap(QString amount, QString key, QString wrappedContract) const = 0;

@@ -49,8 +49,8 @@ QCoro::Task<std::optional<BigInt>> quote(std::optional<Swap> router, QString amo
 QCoro::Task<double> rate(std::optional<Swap> router, QString amount, QString fromContract, QString toContract,
                          Direction direction)
 {
-    const std::optional<BigInt> units =
-        co_await quote(std::move(router), std::move(amount), std::move(fromContract), std::move(toContract), direction);
+    const std::optional<BigInt> units = co_await quote(std::move(router), std::move(amount), std::move(fromContract),
+                                                       std::move(toContract), direction);
     co_return units ? eth::unitsToWholeCoinsDouble(*units, 18) : 0.0;
 }
 
@@ -102,8 +102,7 @@ QCoro::Task<QString> wrapOrUnwrap(eth::JsonRpcClient client, BigInt chainId, boo
 } // namespace
 
 SwapService::SwapService(eth::JsonRpcClient client, BigInt chainId, Clock clock)
-    : m_client(std::move(client)),
-      m_chainId(std::move(chainId)),
+    : m_client(std::move(client)), m_chainId(std::move(chainId)),
       m_clock(clock ? std::move(clock) : Clock([] { return QDateTime::currentSecsSinceEpoch(); })),
       m_routerAddress(eth::Address::tryParse(InstallSettings::instance().routerContract()))
 {
@@ -134,8 +133,7 @@ QCoro::Task<std::optional<BigInt>> SwapService::quoteInUnits(QString amountOut, 
 }
 
 namespace {
-enum class SwapKind { ExactCoinIn, CoinForExactOut, ExactTokenInForCoin, TokenForExactCoin, ExactTokenIn,
-                      TokenForExactOut };
+enum class SwapKind { ExactCoinIn, CoinForExactOut, ExactTokenInForCoin, TokenForExactCoin, ExactTokenIn, TokenForExactOut };
 
 // `first` and `second` as the service's callers give them (see SwapOperations).
 QCoro::Task<QString> sendSwap(std::optional<Swap> router, qint64 now, SwapKind kind, QString key, QString fromContract,
@@ -180,8 +178,8 @@ QCoro::Task<QString> SwapService::swapECoinToToken(QString key, QString fromCont
                     std::move(amountPaid), std::move(minimumReceived), std::move(toContract));
 }
 
-QCoro::Task<QString> SwapService::swapCoinToEToken(QString key, QString fromContract, QString maximumPaid,
-                                                   QString received, QString toContract) const
+QCoro::Task<QString> SwapService::swapCoinToEToken(QString key, QString fromContract, QString maximumPaid, QString received,
+                                                   QString toContract) const
 {
     return sendSwap(m_router, m_clock(), SwapKind::CoinForExactOut, std::move(key), std::move(fromContract),
                     std::move(maximumPaid), std::move(received), std::move(toContract));
@@ -194,8 +192,8 @@ QCoro::Task<QString> SwapService::swapETokenToCoin(QString key, QString fromCont
                     std::move(amountPaid), std::move(minimumReceived), std::move(toContract));
 }
 
-QCoro::Task<QString> SwapService::swapTokenToECoin(QString key, QString fromContract, QString maximumPaid,
-                                                   QString received, QString toContract) const
+QCoro::Task<QString> SwapService::swapTokenToECoin(QString key, QString fromContract, QString maximumPaid, QString received,
+                                                   QString toContract) const
 {
     return sendSwap(m_router, m_clock(), SwapKind::TokenForExactCoin, std::move(key), std::move(fromContract),
                     std::move(maximumPaid), std::move(received), std::move(toContract));
@@ -208,8 +206,8 @@ QCoro::Task<QString> SwapService::swapETokenToToken(QString key, QString fromCon
                     std::move(amountPaid), std::move(minimumReceived), std::move(toContract));
 }
 
-QCoro::Task<QString> SwapService::swapTokenToEToken(QString key, QString fromContract, QString maximumPaid,
-                                                    QString received, QString toContract) const
+QCoro::Task<QString> SwapService::swapTokenToEToken(QString key, QString fromContract, QString maximumPaid, QString received,
+                                                    QString toContract) const
 {
     return sendSwap(m_router, m_clock(), SwapKind::TokenForExactOut, std::move(key), std::move(fromContract),
                     std::move(maximumPaid), std::move(received), std::move(toContract));
@@ -220,8 +218,7 @@ QCoro::Task<QString> SwapService::approveTokenAmount(QString key, QString tokenC
     return approve(m_client, m_chainId, m_routerAddress, std::move(key), std::move(tokenContract));
 }
 
-QCoro::Task<std::variant<BigInt, QString>> SwapService::checkTokenApproveAmount(QString owner,
-                                                                                QString tokenContract) const
+QCoro::Task<std::variant<BigInt, QString>> SwapService::checkTokenApproveAmount(QString owner, QString tokenContract) const
 {
     return allowance(m_client, m_chainId, m_routerAddress, std::move(owner), std::move(tokenContract));
 }

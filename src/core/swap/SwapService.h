@@ -38,22 +38,21 @@ public:
     QCoro::Task<std::optional<BigInt>> quoteInUnits(QString amountOut, QString fromContract,
                                                     QString toContract) const override;
 
-    QCoro::Task<QString> swapECoinToToken(QString key, QString fromContract, QString amountPaid,
-                                          QString minimumReceived, QString toContract) const override;
+    QCoro::Task<QString> swapECoinToToken(QString key, QString fromContract, QString amountPaid, QString minimumReceived,
+                                          QString toContract) const override;
     QCoro::Task<QString> swapCoinToEToken(QString key, QString fromContract, QString maximumPaid, QString received,
                                           QString toContract) const override;
-    QCoro::Task<QString> swapETokenToCoin(QString key, QString fromContract, QString amountPaid,
-                                          QString minimumReceived, QString toContract) const override;
+    QCoro::Task<QString> swapETokenToCoin(QString key, QString fromContract, QString amountPaid, QString minimumReceived,
+                                          QString toContract) const override;
     QCoro::Task<QString> swapTokenToECoin(QString key, QString fromContract, QString maximumPaid, QString received,
                                           QString toContract) const override;
-    QCoro::Task<QString> swapETokenToToken(QString key, QString fromContract, QString amountPaid,
-                                           QString minimumReceived, QString toContract) const override;
+    QCoro::Task<QString> swapETokenToToken(QString key, QString fromContract, QString amountPaid, QString minimumReceived,
+                                           QString toContract) const override;
     QCoro::Task<QString> swapTokenToEToken(QString key, QString fromContract, QString maximumPaid, QString received,
                                            QString toContract) const override;
 
     QCoro::Task<QString> approveTokenAmount(QString key, QString tokenContract) const override;
-    QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner,
-                                                                       QString tokenContract) const override;
+    QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString tokenContract) const override;
     QCoro::Task<QString> wrap(QString amount, QString key, QString wrappedContract) const override;
     QCoro::Task<QString> unwrap(QString amount, QString key, QString wrappedContract) const override;
 

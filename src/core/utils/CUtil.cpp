@@ -122,8 +122,8 @@ bool readNumber(const QString &text, double &out)
         // A literal whose exponent does not fit 64 bits: a zero or an infinity.
         const qsizetype ePos = body.indexOf(u'e', 0, Qt::CaseInsensitive);
         const QString mantissa = body.left(ePos);
-        const bool zeroMantissa =
-            std::all_of(mantissa.begin(), mantissa.end(), [](QChar ch) { return ch == u'0' || ch == u'.'; });
+        const bool zeroMantissa = std::all_of(mantissa.begin(), mantissa.end(),
+                                              [](QChar ch) { return ch == u'0' || ch == u'.'; });
         const bool tiny = zeroMantissa || body.mid(ePos + 1).startsWith(u'-');
         out = sign * (tiny ? 0.0 : std::numeric_limits<double>::infinity());
         return true;

@@ -48,26 +48,29 @@ public:
     [[nodiscard]] static BigInt parseBigInt(const QVariant &value = QVariant());
 
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    [[nodiscard]] static double parseDouble(T value)
-    {
-        return parseDouble(QVariant::fromValue(value));
-    }
+    requires std::is_arithmetic_v<T>
+    [[nodiscard]] static double parseDouble(T value) { return parseDouble(QVariant::fromValue(value)); }
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    [[nodiscard]] static qint64 parseInt(T value)
-    {
-        return parseInt(QVariant::fromValue(value));
-    }
+    requires std::is_arithmetic_v<T>
+    [[nodiscard]] static qint64 parseInt(T value) { return parseInt(QVariant::fromValue(value)); }
     template <typename T>
-        requires std::is_arithmetic_v<T>
-    [[nodiscard]] static BigInt parseBigInt(T value)
+    requires std::is_arithmetic_v<T>
+    [[nodiscard]] static BigInt parseBigInt(T value) { return parseBigInt(QVariant::fromValue(value)); }
+    template <std::same_as<BigInt> T>
+    [[nodiscard]] static double parseDouble(const T &value)
     {
-        return parseBigInt(QVariant::fromValue(value));
+        return bigIntToDouble(value);
     }
-    template <std::same_as<BigInt> T> [[nodiscard]] static double parseDouble(const T &value) { return bigIntToDouble(value); }
-    template <std::same_as<BigInt> T> [[nodiscard]] static qint64 parseInt(const T &value) { return clampToInt64(value); }
-    template <std::same_as<BigInt> T> [[nodiscard]] static BigInt parseBigInt(const T &value) { return value; }
+    template <std::same_as<BigInt> T>
+    [[nodiscard]] static qint64 parseInt(const T &value)
+    {
+        return clampToInt64(value);
+    }
+    template <std::same_as<BigInt> T>
+    [[nodiscard]] static BigInt parseBigInt(const T &value)
+    {
+        return value;
+    }
 
     // True when every character is "0" (also for the empty text).
     [[nodiscard]] static bool hashOnlyZero(const QString &text);

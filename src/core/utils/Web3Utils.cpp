@@ -60,9 +60,9 @@ QString Utils::parseTimestamp(const QDateTime &time, const QString &pattern)
             out += n == 2 ? num(date.year() % 100, 2) : num(date.year(), n);
             break;
         case 'M':
-            out += n >= 4 ? en.monthName(date.month(), QLocale::LongFormat)
-                 : n == 3 ? en.monthName(date.month(), QLocale::ShortFormat)
-                          : num(date.month(), n);
+            out += n >= 4   ? en.monthName(date.month(), QLocale::LongFormat)
+                   : n == 3 ? en.monthName(date.month(), QLocale::ShortFormat)
+                            : num(date.month(), n);
             break;
         case 'd':
             out += num(date.day(), n);

@@ -5,8 +5,8 @@
 #include "core/decimal/Big.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
-#include "core/eth/Units.h"
 #include "core/eth/TxSender.h"
+#include "core/eth/Units.h"
 
 namespace {
 QString gweiText(const BigInt &wei)
@@ -24,7 +24,7 @@ QCoro::Task<BigInt> estimateFee(eth::JsonRpcClient client, BigInt value, eth::Ad
                            {QStringLiteral("value"), eth::toQuantity(value)}};
     const QJsonArray params{call};
     const BigInt gas = co_await client.callQuantity(QStringLiteral("eth_estimateGas"), params);
-    co_return gas * gasPrice;
+    co_return gas *gasPrice;
 }
 
 QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
@@ -85,13 +85,13 @@ QCoro::Task<std::optional<eth::TransactionInfo>> CoinService::getTransactionByHa
 }
 
 QCoro::Task<QString> CoinService::cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
-                                        BigInt maxGasPrice) const
+                                         BigInt maxGasPrice) const
 {
     return replace(m_client, std::move(key), std::move(pending), std::move(maxGasPrice), true);
 }
 
 QCoro::Task<QString> CoinService::speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
-                                         BigInt maxGasPrice) const
+                                          BigInt maxGasPrice) const
 {
     return replace(m_client, std::move(key), std::move(pending), std::move(maxGasPrice), false);
 }

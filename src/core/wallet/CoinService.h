@@ -36,8 +36,10 @@ public:
     // resends its recipient, value and data. Both pay replacementGasPrice()
     // and throw FormatError, signing nothing, when that is above
     // `maxGasPrice`.
-    [[nodiscard]] QCoro::Task<QString> cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice) const;
-    [[nodiscard]] QCoro::Task<QString> speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice) const;
+    [[nodiscard]] QCoro::Task<QString> cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
+                                              BigInt maxGasPrice) const;
+    [[nodiscard]] QCoro::Task<QString> speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
+                                               BigInt maxGasPrice) const;
 
     // max(4 x current, 1.1 x original + 1), in integers.
     static BigInt replacementGasPrice(const BigInt &current, const BigInt &original);

@@ -46,7 +46,8 @@ ERC20TokenService::ERC20TokenService(eth::JsonRpcClient client) : m_client(std::
 
 std::shared_ptr<const ethabi::ContractAbi> ERC20TokenService::abi()
 {
-    static const auto parsed = std::make_shared<const ethabi::ContractAbi>(ethabi::ContractAbi::fromJson(loadAbi().toUtf8()));
+    static const auto parsed = std::make_shared<const ethabi::ContractAbi>(
+        ethabi::ContractAbi::fromJson(loadAbi().toUtf8()));
     return parsed;
 }
 
@@ -70,8 +71,8 @@ QCoro::Task<std::optional<int>> ERC20TokenService::getDecimals(eth::Address cont
     return decimalsOf(contractAt(contract));
 }
 
-QCoro::Task<eth::GasEstimate> ERC20TokenService::getEstGasFee(BigInt amount, eth::Address sender,
-                                                              eth::Address recipient, eth::Address contract) const
+QCoro::Task<eth::GasEstimate> ERC20TokenService::getEstGasFee(BigInt amount, eth::Address sender, eth::Address recipient,
+                                                              eth::Address contract) const
 {
     return erc20_calls::transferFee(contractAt(contract), sender, recipient, std::move(amount));
 }

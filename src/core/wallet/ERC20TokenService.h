@@ -38,11 +38,11 @@ public:
     // "eth_gasPrice", then "eth_estimateGas" {from, to: contract, data:
     // transfer(recipient, amount)}.
     [[nodiscard]] QCoro::Task<eth::GasEstimate> getEstGasFee(BigInt amount, eth::Address sender, eth::Address recipient,
-                                               eth::Address contract) const;
+                                                             eth::Address contract) const;
     // A signed transfer(recipient, amount) to the contract, for the chain
     // `chainId`; the hash.
     [[nodiscard]] QCoro::Task<QString> transfer(BigInt amount, eth::PrivateKey key, eth::Address recipient,
-                                  eth::Address contract, BigInt chainId) const;
+                                                eth::Address contract, BigInt chainId) const;
 
 private:
     eth::Contract contractAt(eth::Address contract) const;

@@ -63,8 +63,8 @@ QCoro::Task<TokenDetail> Token::getTokenDetail(QString contract, QString rpcUrl)
     }
 }
 
-QCoro::Task<double> Token::getTokenEstGasFee(QString contract, QString from, QString to, QString amount,
-                                             QString rpcUrl, std::optional<int> decimals)
+QCoro::Task<double> Token::getTokenEstGasFee(QString contract, QString from, QString to, QString amount, QString rpcUrl,
+                                             std::optional<int> decimals)
 {
     const eth::Address token = eth::Address::parse(contract);
     const eth::Address sender = eth::Address::parse(from);
@@ -73,8 +73,8 @@ QCoro::Task<double> Token::getTokenEstGasFee(QString contract, QString from, QSt
     try {
         const ERC20TokenService service = serviceFor(rpcUrl);
         const int places = co_await decimalsFor(service, token, decimals);
-        const eth::GasEstimate estimate =
-            co_await service.getEstGasFee(eth::parseUnits(amount, places), sender, recipient, token);
+        const eth::GasEstimate estimate = co_await service.getEstGasFee(eth::parseUnits(amount, places), sender, recipient,
+                                                                        token);
         const double fee = eth::unitsToWholeCoinsDouble(estimate.fee());
         Log::write(QStringLiteral("gas price = ") + QString::fromStdString(estimate.gasPrice.str()));
         Log::write(QStringLiteral("gas fee = ") + QString::fromStdString(estimate.gas.str()));
@@ -86,8 +86,8 @@ QCoro::Task<double> Token::getTokenEstGasFee(QString contract, QString from, QSt
     }
 }
 
-QCoro::Task<QString> Token::transferToken(QString contract, QString to, QString amount, QString privateKey,
-                                          QString rpcUrl, BigInt chainId, std::optional<int> decimals)
+QCoro::Task<QString> Token::transferToken(QString contract, QString to, QString amount, QString privateKey, QString rpcUrl,
+                                          BigInt chainId, std::optional<int> decimals)
 {
     const QString resultPrefix = QStringLiteral("Transfer Error: ");
     std::optional<eth::Address> recipient;

@@ -23,8 +23,8 @@ public:
     // The holder's balance as exact decimal text with as many fraction digits
     // as the token has decimals; nothing on a failed request. Throws
     // eth::FormatError before any request for an unreadable address.
-    [[nodiscard]] static QCoro::Task<std::optional<QString>> getTokenBalance(QString contract, QString holder, QString rpcUrl,
-                                                                std::optional<int> decimals = std::nullopt);
+    [[nodiscard]] static QCoro::Task<std::optional<QString>>
+    getTokenBalance(QString contract, QString holder, QString rpcUrl, std::optional<int> decimals = std::nullopt);
 
     // Name, symbol and decimals; the empty detail (isValid false) when any of
     // them cannot be read. Throws eth::FormatError for an unreadable address.
@@ -33,7 +33,7 @@ public:
     // Gas of the token transfer x gas price, in whole coins; 0.0 on a failed
     // request. Throws eth::FormatError for an unreadable address or amount.
     [[nodiscard]] static QCoro::Task<double> getTokenEstGasFee(QString contract, QString from, QString to, QString amount,
-                                                 QString rpcUrl, std::optional<int> decimals = std::nullopt);
+                                                               QString rpcUrl, std::optional<int> decimals = std::nullopt);
 
     // Signs and sends a transfer of `amount` whole tokens from the key's
     // address, for the chain `chainId` (the chain row's; a node serving
@@ -41,8 +41,8 @@ public:
     // "Transfer Error: " and the error's text. Throws
     // eth::UnconfirmedBroadcastError when the node answered another hash.
     [[nodiscard]] static QCoro::Task<QString> transferToken(QString contract, QString to, QString amount, QString privateKey,
-                                              QString rpcUrl, BigInt chainId,
-                                              std::optional<int> decimals = std::nullopt);
+                                                            QString rpcUrl, BigInt chainId,
+                                                            std::optional<int> decimals = std::nullopt);
 };
 
 } // namespace web3_wallet_backend

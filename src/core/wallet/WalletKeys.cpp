@@ -3,8 +3,8 @@
 #include "core/common/Async.h"
 #include "core/crypto/Bip32.h"
 #include "core/crypto/Bip39.h"
-#include "core/crypto/SecureWipe.h"
 #include "core/crypto/Secp256k1.h"
+#include "core/crypto/SecureWipe.h"
 #include "core/eth/Address.h"
 
 WalletKeysResult WalletKeys::derive(const QString &phrase)

@@ -61,8 +61,9 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash
         if (pending->sender != key->address())
             co_return resultPrefix + QStringLiteral("the transaction was not sent from this wallet");
         if (pending->chainId == 0)
-            co_return resultPrefix + QStringLiteral("the pending transaction was signed without replay protection "
-                                                    "(before EIP-155): a replacement is not signed for it");
+            co_return resultPrefix
+                + QStringLiteral("the pending transaction was signed without replay protection "
+                                 "(before EIP-155): a replacement is not signed for it");
         if (pending->chainId != chainId)
             co_return resultPrefix + QStringLiteral("the pending transaction was signed for another chain");
     } catch (const std::exception &e) {
@@ -129,8 +130,8 @@ QCoro::Task<std::optional<BigInt>> WalletUtil::getCoinEstGasFeeUnits(QString fro
     }
 }
 
-QCoro::Task<QString> WalletUtil::transferCoin(QString from, QString to, QString privateKey, QString amount,
-                                              QString rpcUrl, BigInt chainId)
+QCoro::Task<QString> WalletUtil::transferCoin(QString from, QString to, QString privateKey, QString amount, QString rpcUrl,
+                                              BigInt chainId)
 {
     const QString resultPrefix = QStringLiteral("Transfer Error: ");
     std::optional<eth::PrivateKey> key;

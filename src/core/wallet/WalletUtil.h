@@ -29,7 +29,7 @@ public:
     [[nodiscard]] static QCoro::Task<double> getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl);
     // The same fee exactly, in chain units; nothing on a failed request.
     [[nodiscard]] static QCoro::Task<std::optional<BigInt>> getCoinEstGasFeeUnits(QString from, QString to, QString amount,
-                                                                    QString rpcUrl);
+                                                                                  QString rpcUrl);
 
     // Signs and sends `amount` whole coins from the key's address, for the
     // chain `chainId` (the chain row's: a node serving another chain is
@@ -37,7 +37,7 @@ public:
     // and the error's text. Throws eth::UnconfirmedBroadcastError when the
     // node answered another hash than the transaction's own.
     [[nodiscard]] static QCoro::Task<QString> transferCoin(QString from, QString to, QString privateKey, QString amount,
-                                             QString rpcUrl, BigInt chainId);
+                                                           QString rpcUrl, BigInt chainId);
 
     // 0 not mined (or unknown, or the query failed), 1 success, 2 failed.
     [[nodiscard]] static QCoro::Task<int> checkTrxStatus(QString rpcUrl, QString hash);
@@ -57,8 +57,8 @@ public:
     // eth::UnconfirmedBroadcastError as transferCoin does.
     [[nodiscard]] static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
                                                             qint64 nonce);
-    [[nodiscard]] static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
-                                                             qint64 nonce);
+    [[nodiscard]] static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, BigInt chainId, QString hash,
+                                                             QString privateKey, qint64 nonce);
 
     // The account at m/44'/60'/0'/0/0 of a recovery phrase (used exactly as
     // given): its private-key text, address and extended public key.

@@ -1,12 +1,12 @@
 #include "store/api/ApiService.h"
 
+#include <QCoroNetworkReply>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QUrl>
-#include <QCoroNetworkReply>
 
 #include <exception>
 

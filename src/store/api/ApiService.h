@@ -12,11 +12,11 @@
 // A url that is empty, invalid or not http(s) is never sent (URL builders
 // answer "" for a rejected value): it answers like a failed request.
 #include <QByteArray>
+#include <QCoroTask>
 #include <QJsonValue>
 #include <QMap>
 #include <QObject>
 #include <QString>
-#include <QCoroTask>
 
 #include <chrono>
 #include <optional>
@@ -55,12 +55,13 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QJsonValue>> getRequest(QString url, AnswerLog answerLog = AnswerLog::Shown);
 
     // GET of a maker's API envelope, with extra headers.
-    [[nodiscard]] QCoro::Task<Result> newGetRequest(QString url, Headers headers = {}, AnswerLog answerLog = AnswerLog::Shown);
+    [[nodiscard]] QCoro::Task<Result> newGetRequest(QString url, Headers headers = {},
+                                                    AnswerLog answerLog = AnswerLog::Shown);
 
     // POST of `body` (a JSON text) as UTF-8, with its content length and
     // extra headers.
     [[nodiscard]] QCoro::Task<Result> postRequest(QString url, QString body, Headers headers = {},
-                                    AnswerLog answerLog = AnswerLog::Shown);
+                                                  AnswerLog answerLog = AnswerLog::Shown);
 
     // The coin's USD price as decimal text with 18 fraction digits, or none:
     // BRV and BRVN from the maker's API, MATIC from the public price API.
@@ -79,7 +80,7 @@ private:
     // The decoded body, after its log line is written; both on a worker
     // thread, so they take only values.
     [[nodiscard]] static QCoro::Task<std::optional<QJsonValue>> decodeAndLog(Answer answer, QString url,
-                                                                            AnswerLog answerLog);
+                                                                             AnswerLog answerLog);
     [[nodiscard]] static Result readEnvelope(int status, const std::optional<QJsonValue> &body, const QString &tag);
     static void logAnswer(const QString &url, const std::optional<QJsonValue> &body, AnswerLog answerLog);
 

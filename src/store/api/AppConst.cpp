@@ -90,8 +90,8 @@ QString AppConst::getNFTTransactionDetail(const QString &tokenId)
     const QString contract = settings.nftContractAddress();
     if (!Address::isValidPrefixedText(contract) || !isDigits(tokenId))
         return {};
-    return settings.explorerOrigin() + kExplorerApi + QStringLiteral("/tokens/") + contract
-           + QStringLiteral("/instances/") + tokenId + QStringLiteral("/transfers");
+    return settings.explorerOrigin() + kExplorerApi + QStringLiteral("/tokens/") + contract + QStringLiteral("/instances/")
+           + tokenId + QStringLiteral("/transfers");
 }
 
 QString AppConst::getClaim(const QString &page, const QString &search)

@@ -13,5 +13,8 @@ struct Result
 
     bool hasData() const { return !data.isUndefined(); }
 
-    [[nodiscard]] static Result serverError() { return Result{false, QStringLiteral("Server Error"), QJsonValue(QJsonValue::Undefined)}; }
+    [[nodiscard]] static Result serverError()
+    {
+        return Result{false, QStringLiteral("Server Error"), QJsonValue(QJsonValue::Undefined)};
+    }
 };

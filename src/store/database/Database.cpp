@@ -82,9 +82,10 @@ TransactionsTable &Database::transactions()
 const IndexDescriptor &Database::trxHashAssetId()
 {
     if (!m_trxHashAssetId)
-        m_trxHashAssetId = IndexDescriptor{QStringLiteral("trxHash_assetId"),
-                                           QStringLiteral("CREATE UNIQUE INDEX trxHash_assetId ON transactions (trxHash, assetId)"),
-                                           QStringLiteral("transactions")};
+        m_trxHashAssetId = IndexDescriptor{
+            QStringLiteral("trxHash_assetId"),
+            QStringLiteral("CREATE UNIQUE INDEX trxHash_assetId ON transactions (trxHash, assetId)"),
+            QStringLiteral("transactions")};
     return *m_trxHashAssetId;
 }
 
@@ -126,7 +127,8 @@ const QList<IndexDescriptor> &Database::lookupIndexes() const
         {QStringLiteral("tokenTrxByHash"), QStringLiteral("CREATE INDEX IF NOT EXISTS tokenTrxByHash ON tokenTrx (hash)"),
          QStringLiteral("tokenTrx")},
         {QStringLiteral("coinTrxByAssetTime"),
-         QStringLiteral("CREATE INDEX IF NOT EXISTS coinTrxByAssetTime ON coinTrx (assetId, createdAT)"), QStringLiteral("coinTrx")},
+         QStringLiteral("CREATE INDEX IF NOT EXISTS coinTrxByAssetTime ON coinTrx (assetId, createdAT)"),
+         QStringLiteral("coinTrx")},
         {QStringLiteral("tokenTrxByAssetTime"),
          QStringLiteral("CREATE INDEX IF NOT EXISTS tokenTrxByAssetTime ON tokenTrx (assetId, createdAT)"),
          QStringLiteral("tokenTrx")},
@@ -137,11 +139,11 @@ const QList<IndexDescriptor> &Database::lookupIndexes() const
 QList<SchemaEntity> Database::allSchemaEntities() const
 {
     using K = SchemaEntity::Kind;
-    return {{K::Table, QStringLiteral("balance")},       {K::Table, QStringLiteral("chain")},
-            {K::Table, QStringLiteral("token")},         {K::Table, QStringLiteral("transactions")},
+    return {{K::Table, QStringLiteral("balance")},         {K::Table, QStringLiteral("chain")},
+            {K::Table, QStringLiteral("token")},           {K::Table, QStringLiteral("transactions")},
             {K::Index, QStringLiteral("trxHash_assetId")}, {K::Table, QStringLiteral("coinTrx")},
-            {K::Table, QStringLiteral("tokenTrx")},      {K::Table, QStringLiteral("wallet")},
-            {K::Index, QStringLiteral("tokenContract")}, {K::SeedRow, QStringLiteral("Mainnet")},
+            {K::Table, QStringLiteral("tokenTrx")},        {K::Table, QStringLiteral("wallet")},
+            {K::Index, QStringLiteral("tokenContract")},   {K::SeedRow, QStringLiteral("Mainnet")},
             {K::SeedRow, QStringLiteral("Testnet")}};
 }
 
@@ -293,7 +295,8 @@ void Database::ensureLookupIndexes()
 {
     // A file of a later version may lack a table; it is left as it is.
     for (const IndexDescriptor &index : lookupIndexes()) {
-        const auto found = exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"), {index.table});
+        const auto found = exec(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?"),
+                                {index.table});
         const bool tableExists = found->next();
         found->finish();
         if (tableExists)
@@ -374,10 +377,10 @@ QString Database::insertStatement(const TableDescriptor &table, const ColumnMap 
             binds << value.value;
         }
     }
-    return names.isEmpty()
-        ? QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" DEFAULT VALUES")
-        : QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" (") + names.join(QStringLiteral(", "))
-            + QStringLiteral(") VALUES (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    return names.isEmpty() ? QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" DEFAULT VALUES")
+                           : QStringLiteral("INSERT INTO ") + table.quotedName() + QStringLiteral(" (")
+                                 + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                                 + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
 QString Database::updateStatement(const TableDescriptor &table, const ColumnMap &values, const QString &where,
@@ -474,7 +477,8 @@ void Database::release()
     m_held = false;
     // The waiting operations run from the event loop, not inside the list's
     // last step.
-    QMetaObject::invokeMethod(this, [this] { resumeWaiting(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { resumeWaiting(); }, Qt::QueuedConnection);
 }
 
 void Database::resumeWaiting()

@@ -38,9 +38,12 @@
 #include "store/database/schema/TableDescriptor.h"
 #include "store/rows/QueryRows.h"
 
-template <typename Row> class JoinedQuery;
-template <typename Row> class OffThreadWatch;
-template <typename Row> using OffThreadHandle = std::unique_ptr<OffThreadWatch<Row>>;
+template <typename Row>
+class JoinedQuery;
+template <typename Row>
+class OffThreadWatch;
+template <typename Row>
+using OffThreadHandle = std::unique_ptr<OffThreadWatch<Row>>;
 
 class Database : public QObject
 {
@@ -126,8 +129,8 @@ public:
     QCoro::Task<void> removeBalanceFromWalletID(QString walletId);
     QCoro::Task<void> removeAllBalance();
     WatchHandle<QList<GetWalletBalanceResult>> getBalancesStream(Watch<QList<GetWalletBalanceResult>>::Listener listener);
-    WatchHandle<QList<GetWalletBalanceByChinIdResult>> getBalanceByChainId(
-        QString chainId, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener);
+    WatchHandle<QList<GetWalletBalanceByChinIdResult>>
+    getBalanceByChainId(QString chainId, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener);
 
     // ---- coinTrx / tokenTrx ----
     QCoro::Task<void> insertCoinTrx(CoinTrxCompanion row);
@@ -175,7 +178,8 @@ public:
     // from it) then share one commit, and so one disk sync. Writes made
     // before fn throws are kept, as they would be one by one; each write
     // still commits or rolls back as a unit. Fails while a list is stored.
-    template <typename Fn> void inOneCommit(Fn fn);
+    template <typename Fn>
+    void inOneCommit(Fn fn);
 
     // The file's path once known (after the first statement), else "".
     QString filePath() const { return m_path; }
@@ -193,13 +197,15 @@ public:
 private:
     friend class WatchBase;
     friend class SchemaBuilder;
-    template <typename Row> friend class JoinedQuery;
+    template <typename Row>
+    friend class JoinedQuery;
 
     enum class State { Closed, Open, Failed };
 
     // Runs fn's statements as a task: at once, or after a list being stored
     // and the operations issued before this one. fn's exception is carried.
-    template <typename Fn> auto operation(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &>>;
+    template <typename Fn>
+    auto operation(Fn fn) -> QCoro::Task<std::invoke_result_t<Fn &>>;
     // Suspends the awaiting operation until its turn (see resumeWaiting).
     struct Turn
     {
@@ -241,7 +247,8 @@ private:
     // How many rows match `where`.
     qsizetype countRows(const TableDescriptor &table, const QString &where, const QVariantList &binds);
     template <typename Row>
-    [[nodiscard]] std::optional<Row> selectAtMostOne(const TypedTable<Row> &table, const QString &where, const QVariantList &binds);
+    [[nodiscard]] std::optional<Row> selectAtMostOne(const TypedTable<Row> &table, const QString &where,
+                                                     const QVariantList &binds);
     // `reader` builds one Row from the query's current result, by position.
     template <typename Row, typename Reader>
     QList<Row> selectSql(const QString &sql, const QVariantList &binds, Reader reader);
@@ -261,7 +268,8 @@ private:
     [[nodiscard]] QCoro::Task<ImportCounts> importList(TypedTable<Row> &table, QList<Companion> rows, bool matchAmount);
 
     // Runs fn inside one transaction; rolls back and rethrows when it throws.
-    template <typename Fn> auto inTransaction(Fn fn) -> decltype(fn());
+    template <typename Fn>
+    auto inTransaction(Fn fn) -> decltype(fn());
     // The outermost transaction. The commit wakes the watchers of what it
     // changed; a failed commit rolls back and throws.
     void beginTransaction();
@@ -291,9 +299,9 @@ private:
     QString m_openError;
     bool m_opening = false;
     int m_transactionDepth = 0;
-    bool m_held = false;                         // a list is being stored
-    QList<std::coroutine_handle<>> m_waiting;    // operations waiting their turn, in order
-    QSet<WatchBase *> m_deferred;                // deliveries held back meanwhile
+    bool m_held = false;                      // a list is being stored
+    QList<std::coroutine_handle<>> m_waiting; // operations waiting their turn, in order
+    QSet<WatchBase *> m_deferred;             // deliveries held back meanwhile
     std::chrono::milliseconds m_importSlice = kImportSlice;
     QSet<QString> m_pendingChanges;
     QSet<WatchBase *> m_watches;
@@ -325,7 +333,10 @@ public:
     {
     }
     const QString &statement() const { return m_statement; }
-    static QStringList readsTables() { return {QStringLiteral("balance"), QStringLiteral("chain"), QStringLiteral("token")}; }
+    static QStringList readsTables()
+    {
+        return {QStringLiteral("balance"), QStringLiteral("chain"), QStringLiteral("token")};
+    }
 
     [[nodiscard]] QCoro::Task<QList<Row>> get() const;
     WatchHandle<QList<Row>> watch(typename Watch<QList<Row>>::Listener listener) const;

@@ -23,16 +23,18 @@ JoinedQuery<GetWalletBalanceByChinIdResult> Database::getWalletBalanceByChinId(Q
                                                        {chainId});
 }
 
-WatchHandle<std::optional<Balance>> Database::getBalanceByWalletNAssetNChain(
-    QString walletId, QString assetId, QString chainId, qint64 assetType, Watch<std::optional<Balance>>::Listener listener)
+WatchHandle<std::optional<Balance>>
+Database::getBalanceByWalletNAssetNChain(QString walletId, QString assetId, QString chainId, qint64 assetType,
+                                         Watch<std::optional<Balance>>::Listener listener)
 {
     return watchAtMostOne(balance(),
                           QStringLiteral("\"walletId\" = ? AND \"assetId\" = ? AND \"chainId\" = ? AND \"assetType\" = ?"),
                           {walletId, assetId, chainId, QVariant::fromValue<qlonglong>(assetType)}, std::move(listener));
 }
 
-WatchHandle<std::optional<Balance>> Database::getBalanceAccordingWalletNAsset(
-    QString walletId, QString assetId, qint64 assetType, Watch<std::optional<Balance>>::Listener listener)
+WatchHandle<std::optional<Balance>>
+Database::getBalanceAccordingWalletNAsset(QString walletId, QString assetId, qint64 assetType,
+                                          Watch<std::optional<Balance>>::Listener listener)
 {
     return watchAtMostOne(balance(), kBalanceKey, {walletId, assetId, QVariant::fromValue<qlonglong>(assetType)},
                           std::move(listener));
@@ -80,14 +82,14 @@ QCoro::Task<void> Database::removeAllBalance()
     });
 }
 
-WatchHandle<QList<GetWalletBalanceResult>> Database::getBalancesStream(
-    Watch<QList<GetWalletBalanceResult>>::Listener listener)
+WatchHandle<QList<GetWalletBalanceResult>>
+Database::getBalancesStream(Watch<QList<GetWalletBalanceResult>>::Listener listener)
 {
     return getWalletBalance().watch(std::move(listener));
 }
 
-WatchHandle<QList<GetWalletBalanceByChinIdResult>> Database::getBalanceByChainId(
-    QString chainId, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener)
+WatchHandle<QList<GetWalletBalanceByChinIdResult>>
+Database::getBalanceByChainId(QString chainId, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener)
 {
     return getWalletBalanceByChinId(std::move(chainId)).watch(std::move(listener));
 }

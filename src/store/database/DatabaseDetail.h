@@ -122,8 +122,8 @@ void Database::inOneCommit(Fn fn)
 }
 
 template <typename Row>
-WatchHandle<QList<Row>> Database::watchRows(const TypedTable<Row> &table, QString where, QVariantList binds,
-                                            QString orderBy, typename Watch<QList<Row>>::Listener listener)
+WatchHandle<QList<Row>> Database::watchRows(const TypedTable<Row> &table, QString where, QVariantList binds, QString orderBy,
+                                            typename Watch<QList<Row>>::Listener listener)
 {
     const TypedTable<Row> *t = &table; // a member of this database: lives as long as it
     // Room is made for as many rows as the last delivery had (counted when
@@ -172,5 +172,6 @@ QCoro::Task<QList<Row>> JoinedQuery<Row>::get() const
 template <typename Row>
 WatchHandle<QList<Row>> JoinedQuery<Row>::watch(typename Watch<QList<Row>>::Listener listener) const
 {
-    return m_db->template startWatch<QList<Row>>(readsTables(), [q = *this] { return q.run(); }, std::move(listener));
+    return m_db->template startWatch<QList<Row>>(
+        readsTables(), [q = *this] { return q.run(); }, std::move(listener));
 }

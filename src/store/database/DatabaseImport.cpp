@@ -27,9 +27,11 @@ void forEachColumn(Row &row, const Companion &companion, Fn fn)
     constexpr auto slotFields = Companion::fields();
     constexpr std::size_t count = std::tuple_size_v<decltype(rowFields)>;
     static_assert(count == std::tuple_size_v<decltype(slotFields)>);
-    [&]<std::size_t... I>(std::index_sequence<I...>) {
+    [&]<std::size_t... I>(std::index_sequence<I...>)
+    {
         (fn(row.*(std::get<I>(rowFields).member), companion.*(std::get<I>(slotFields).member)), ...);
-    }(std::make_index_sequence<count>{});
+    }
+    (std::make_index_sequence<count>{});
 }
 
 // Whether the stored row already holds every value the companion sets.
@@ -217,8 +219,8 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
             for (const ColumnDescriptor &column : table.columns())
                 columns << QStringLiteral("t.\"") + column.name + QLatin1Char('"');
             const QString sql = QStringLiteral("SELECT j.key, ") + columns.join(QStringLiteral(", "))
-                + QStringLiteral(" FROM json_each(?) AS j JOIN ") + table.quotedName()
-                + QStringLiteral(" AS t ON t.\"hash\" = j.value");
+                                + QStringLiteral(" FROM json_each(?) AS j JOIN ") + table.quotedName()
+                                + QStringLiteral(" AS t ON t.\"hash\" = j.value");
             // In parts, so that no single step (one that finds nothing
             // walks a whole part) holds the UI thread long.
             SqliteStatement *stored = &rawStatement(sql);
@@ -258,8 +260,9 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
             if (found == writes.end()) {
                 const ColumnMap columns = item.toColumns();
                 QVariantList unused;
-                found = writes.insert(set, {&rawStatement(insertStatement(table, columns, unused)),
-                                            &rawStatement(updateStatement(table, columns, QStringLiteral("\"id\" = ?"), unused))});
+                found = writes.insert(
+                    set, {&rawStatement(insertStatement(table, columns, unused)),
+                          &rawStatement(updateStatement(table, columns, QStringLiteral("\"id\" = ?"), unused))});
             }
             return *found;
         };
@@ -321,7 +324,7 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
     } catch (...) {
         if (self) {
             for (const auto &statement : std::as_const(m_rawStatements))
-                statement->reset(); // a read left halfway
+                statement->reset();     // a read left halfway
             if (m_transactionDepth > 0) // not when the commit itself failed
                 rollbackTransaction();
             try {

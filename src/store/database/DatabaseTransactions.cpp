@@ -7,8 +7,7 @@
 
 namespace {
 const QString kByHash = QStringLiteral("\"hash\" = ?");
-const QString kByAssetAndAddress =
-    QStringLiteral("\"assetId\" = ? AND (\"fromAddress\" = ? OR \"toAddress\" = ?)");
+const QString kByAssetAndAddress = QStringLiteral("\"assetId\" = ? AND (\"fromAddress\" = ? OR \"toAddress\" = ?)");
 // Text order: 13-digit millisecond times sort by time; NULL sorts last.
 const QString kNewestFirst = QStringLiteral("\"createdAT\" DESC");
 
@@ -45,7 +44,7 @@ QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row)
                 return;
             }
             const QList<qint64> ids = selectSql<qint64>(QStringLiteral("SELECT \"id\" FROM \"coinTrx\" WHERE ") + kByHash,
-                                                       {hash}, [](const QSqlQuery &q) { return q.value(0).toLongLong(); });
+                                                        {hash}, [](const QSqlQuery &q) { return q.value(0).toLongLong(); });
             if (ids.isEmpty())
                 insertRow(coinTrx(), row.toColumns());
             else
@@ -71,7 +70,9 @@ QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row)
             QVariantList ids;
             const auto stored = selectSql<std::pair<qint64, QString>>(
                 QStringLiteral("SELECT \"id\", \"value\" FROM \"tokenTrx\" WHERE ") + kByHash, {hash},
-                [](const QSqlQuery &q) { return std::pair{q.value(0).toLongLong(), q.value(1).toString()}; });
+                [](const QSqlQuery &q) {
+                    return std::pair{q.value(0).toLongLong(), q.value(1).toString()};
+                });
             for (const auto &[id, value] : stored)
                 if (sameDecimalValue(value, row.value.value()))
                     ids << code(id);
@@ -82,8 +83,8 @@ QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row)
             QStringList marks;
             for (qsizetype i = 0; i < ids.size(); ++i)
                 marks << QStringLiteral("?");
-            updateRows(tokenTrx(), row.toColumns(), QStringLiteral("\"id\" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
-                       ids);
+            updateRows(tokenTrx(), row.toColumns(),
+                       QStringLiteral("\"id\" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), ids);
         });
     });
 }

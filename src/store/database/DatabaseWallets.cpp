@@ -25,7 +25,8 @@ QString conflictUpdate(const TableDescriptor &table, const ColumnMap &values, co
     for (const auto &[name, value] : sets)
         parts << QLatin1Char('"') + name + QStringLiteral("\" = ") + value.expression;
     const QString head = QStringLiteral("ON CONFLICT(\"") + target + QStringLiteral("\") DO ");
-    return parts.isEmpty() ? head + QStringLiteral("NOTHING") : head + QStringLiteral("UPDATE SET ") + parts.join(QStringLiteral(", "));
+    return parts.isEmpty() ? head + QStringLiteral("NOTHING")
+                           : head + QStringLiteral("UPDATE SET ") + parts.join(QStringLiteral(", "));
 }
 } // namespace
 
@@ -156,8 +157,8 @@ QCoro::Task<Chain> Database::getNetworkByChainID()
 {
     return operation([this] {
         ensureOpen();
-        const QList<Chain> rows =
-            selectRows(chain(), kNotDebug + QStringLiteral(" AND \"chainId\" = ?"), {QStringLiteral("9898")});
+        const QList<Chain> rows = selectRows(chain(), kNotDebug + QStringLiteral(" AND \"chainId\" = ?"),
+                                             {QStringLiteral("9898")});
         if (rows.size() != 1)
             throw StoreError(QStringLiteral("Expected exactly one chain row, found %1").arg(rows.size()));
         return rows.first();
@@ -196,7 +197,8 @@ QCoro::Task<QList<Token>> Database::getTokensByChainID(QString chainId)
 
 WatchHandle<QList<Token>> Database::getAllToken(QString chainId, Watch<QList<Token>>::Listener listener)
 {
-    return watchRows(token(), QStringLiteral("\"tokenChainId\" = ?"), {chainId}, QStringLiteral("\"id\""), std::move(listener));
+    return watchRows(token(), QStringLiteral("\"tokenChainId\" = ?"), {chainId}, QStringLiteral("\"id\""),
+                     std::move(listener));
 }
 
 WatchHandle<QList<Token>> Database::getTokenStreamByChainID(QString chainId, Watch<QList<Token>>::Listener listener)

@@ -16,8 +16,8 @@ SqliteStatement::SqliteStatement(const QSqlDatabase &connection, const QString &
         m_db = *static_cast<sqlite3 *const *>(handle.constData());
     if (!m_db)
         throw StoreError(QStringLiteral("The database is not open"));
-    if (sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT,
-                             &m_statement, nullptr)
+    if (sqlite3_prepare16_v3(m_db, sql.utf16(), int(sql.size() * sizeof(char16_t)), SQLITE_PREPARE_PERSISTENT, &m_statement,
+                             nullptr)
         != SQLITE_OK)
         fail();
 }
@@ -84,8 +84,9 @@ void SqliteStatement::bind(int at, const QVariant &value)
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = value.toByteArray();
-            rc = bytes.isNull() ? sqlite3_bind_null(m_statement, at + 1)
-                                : sqlite3_bind_blob(m_statement, at + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
+            rc = bytes.isNull()
+                     ? sqlite3_bind_null(m_statement, at + 1)
+                     : sqlite3_bind_blob(m_statement, at + 1, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT);
             break;
         }
         default: { // a null text is NULL, as with Qt's driver
@@ -113,8 +114,7 @@ bool SqliteStatement::step()
 
 void SqliteStatement::run()
 {
-    while (step()) {
-    }
+    while (step()) {}
 }
 
 qint64 SqliteStatement::lastInsertId() const
@@ -140,7 +140,8 @@ void SqliteStatement::readLike(int column, QString &out, const QString &like) co
     // Texts here are mostly ASCII, where the Latin-1 comparison is exact and
     // much quicker than decoding UTF-8.
     const QLatin1StringView latin1(text, bytes);
-    const bool same = QtPrivate::isAscii(latin1) ? latin1 == like : QAnyStringView::equal(QUtf8StringView(text, bytes), like);
+    const bool same = QtPrivate::isAscii(latin1) ? latin1 == like
+                                                 : QAnyStringView::equal(QUtf8StringView(text, bytes), like);
     out = same ? like : QString::fromUtf8(text, bytes);
 }
 

@@ -14,7 +14,8 @@ WatchBase::~WatchBase()
 void WatchBase::scheduleDelivery()
 {
     // Queued with this watch as context: dropped when the watch goes first.
-    QMetaObject::invokeMethod(this, [this] { deliver(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { deliver(); }, Qt::QueuedConnection);
 }
 
 bool WatchBase::deferred()

@@ -23,6 +23,5 @@ GetWalletBalanceResult GetWalletBalanceResult::fromQuery(const QSqlQuery &query)
 GetWalletBalanceByChinIdResult GetWalletBalanceByChinIdResult::fromQuery(const QSqlQuery &query)
 {
     const GetWalletBalanceResult row = GetWalletBalanceResult::fromQuery(query);
-    return {row.id, row.walletId, row.assetId, row.assetType, row.walletBalance,
-            column<std::optional<QString>>(query, 5)};
+    return {row.id, row.walletId, row.assetId, row.assetType, row.walletBalance, column<std::optional<QString>>(query, 5)};
 }

@@ -8,7 +8,7 @@
 
 struct GetWalletBalanceResult
 {
-    qint64 id = 0;                  // the balance row's id
+    qint64 id = 0; // the balance row's id
     QString walletId;
     QString assetId;
     std::optional<qint64> assetType;
@@ -27,7 +27,7 @@ struct GetWalletBalanceByChinIdResult
     QString assetId;
     std::optional<qint64> assetType;
     QString walletBalance;
-    std::optional<QString> price;   // USD per unit; absent when no asset row joined
+    std::optional<QString> price; // USD per unit; absent when no asset row joined
 
     static GetWalletBalanceByChinIdResult fromQuery(const QSqlQuery &query);
     bool operator==(const GetWalletBalanceByChinIdResult &) const = default;

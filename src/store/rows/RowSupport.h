@@ -65,8 +65,8 @@ class Slot
 public:
     Slot() = default;
     template <typename U>
-        requires(!std::same_as<std::remove_cvref_t<U>, Slot> && std::constructible_from<T, U &&>)
-    Slot(U &&value) : m_value(std::in_place, std::forward<U>(value)) // std::nullopt stays a present NULL
+    requires(!std::same_as<std::remove_cvref_t<U>, Slot> && std::constructible_from<T, U &&>) Slot(U &&value)
+        : m_value(std::in_place, std::forward<U>(value)) // std::nullopt stays a present NULL
     {
     }
     static Slot absent() { return {}; }
@@ -81,25 +81,69 @@ private:
 
 namespace rows {
 
-template <typename T> struct ColumnKind;
-template <> struct ColumnKind<qint64> { static constexpr bool integer = true, nullable = false; };
-template <> struct ColumnKind<QString> { static constexpr bool integer = false, nullable = false; };
-template <> struct ColumnKind<std::optional<qint64>> { static constexpr bool integer = true, nullable = true; };
-template <> struct ColumnKind<std::optional<QString>> { static constexpr bool integer = false, nullable = true; };
+template <typename T>
+struct ColumnKind;
+template <>
+struct ColumnKind<qint64>
+{
+    static constexpr bool integer = true, nullable = false;
+};
+template <>
+struct ColumnKind<QString>
+{
+    static constexpr bool integer = false, nullable = false;
+};
+template <>
+struct ColumnKind<std::optional<qint64>>
+{
+    static constexpr bool integer = true, nullable = true;
+};
+template <>
+struct ColumnKind<std::optional<QString>>
+{
+    static constexpr bool integer = false, nullable = true;
+};
 
-inline QVariant toVariant(qint64 v) { return QVariant::fromValue<qlonglong>(v); }
+inline QVariant toVariant(qint64 v)
+{
+    return QVariant::fromValue<qlonglong>(v);
+}
 // The SQLite driver binds a null QString as NULL; a text column's value is
 // never meant as NULL, so an unset text is written as "".
-inline QVariant toVariant(const QString &v) { return QVariant(v.isNull() ? QString::fromLatin1("") : v); }
-template <typename T> QVariant toVariant(const std::optional<T> &v) { return v ? toVariant(*v) : QVariant(); }
+inline QVariant toVariant(const QString &v)
+{
+    return QVariant(v.isNull() ? QString::fromLatin1("") : v);
+}
+template <typename T>
+QVariant toVariant(const std::optional<T> &v)
+{
+    return v ? toVariant(*v) : QVariant();
+}
 
-inline QString toText(qint64 v) { return QString::number(v); }
-inline QString toText(const QString &v) { return v; }
-template <typename T> QString toText(const std::optional<T> &v) { return v ? toText(*v) : QStringLiteral("null"); }
+inline QString toText(qint64 v)
+{
+    return QString::number(v);
+}
+inline QString toText(const QString &v)
+{
+    return v;
+}
+template <typename T>
+QString toText(const std::optional<T> &v)
+{
+    return v ? toText(*v) : QStringLiteral("null");
+}
 
-inline void fromVariant(const QVariant &v, qint64 &out) { out = v.toLongLong(); }
-inline void fromVariant(const QVariant &v, QString &out) { out = v.isNull() ? QString::fromLatin1("") : v.toString(); }
-template <typename T> void fromVariant(const QVariant &v, std::optional<T> &out)
+inline void fromVariant(const QVariant &v, qint64 &out)
+{
+    out = v.toLongLong();
+}
+inline void fromVariant(const QVariant &v, QString &out)
+{
+    out = v.isNull() ? QString::fromLatin1("") : v.toString();
+}
+template <typename T>
+void fromVariant(const QVariant &v, std::optional<T> &out)
 {
     if (v.isNull()) {
         out.reset();
@@ -110,9 +154,16 @@ template <typename T> void fromVariant(const QVariant &v, std::optional<T> &out)
     out = std::move(value);
 }
 
-inline size_t hashOf(qint64 v, size_t seed) { return qHash(v, seed); }
-inline size_t hashOf(const QString &v, size_t seed) { return qHash(v, seed); }
-template <typename T> size_t hashOf(const std::optional<T> &v, size_t seed)
+inline size_t hashOf(qint64 v, size_t seed)
+{
+    return qHash(v, seed);
+}
+inline size_t hashOf(const QString &v, size_t seed)
+{
+    return qHash(v, seed);
+}
+template <typename T>
+size_t hashOf(const std::optional<T> &v, size_t seed)
 {
     return v ? hashOf(*v, seed) : qHash(quintptr(0x6e756c6c), seed);
 }
@@ -181,7 +232,8 @@ struct DataRow
         rows::forEachField(Derived::fields(), [&](const auto &f) {
             parts << QString::fromLatin1(f.name) + QStringLiteral(": ") + rows::toText(self().*(f.member));
         });
-        return QString::fromLatin1(Derived::typeName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return QString::fromLatin1(Derived::typeName) + QLatin1Char('(') + parts.join(QStringLiteral(", "))
+               + QLatin1Char(')');
     }
 
     size_t hash(size_t seed = 0) const
@@ -209,7 +261,8 @@ struct DataRow
     {
         Derived row;
         int column = first;
-        rows::forEachField(Derived::fields(), [&](const auto &f) { rows::fromVariant(query.value(column++), row.*(f.member)); });
+        rows::forEachField(Derived::fields(),
+                           [&](const auto &f) { rows::fromVariant(query.value(column++), row.*(f.member)); });
         return row;
     }
 
@@ -220,8 +273,8 @@ private:
 };
 
 template <typename R>
-    requires std::derived_from<R, DataRow<R>>
-size_t qHash(const R &row, size_t seed) // no default seed: Qt adds the one-argument form
+requires std::derived_from<R, DataRow<R>> size_t qHash(const R &row,
+                                                       size_t seed) // no default seed: Qt adds the one-argument form
 {
     return row.hash(seed);
 }
@@ -252,7 +305,8 @@ struct UpdateCompanion
                          + (slot.present() ? QStringLiteral("Value(") + rows::toText(slot.value()) + QLatin1Char(')')
                                            : QStringLiteral("absent"));
         });
-        return QString::fromLatin1(Derived::typeName) + QLatin1Char('(') + parts.join(QStringLiteral(", ")) + QLatin1Char(')');
+        return QString::fromLatin1(Derived::typeName) + QLatin1Char('(') + parts.join(QStringLiteral(", "))
+               + QLatin1Char(')');
     }
 
     bool operator==(const UpdateCompanion &) const = default;

@@ -6,7 +6,7 @@
 struct Token : DataRow<Token>
 {
     qint64 id = 0;
-    QString tokenContract;                    // lower case, unique over the table
+    QString tokenContract; // lower case, unique over the table
     QString tokenName;
     QString tokenTicker;
     std::optional<QString> tokenIcon;
@@ -19,10 +19,14 @@ struct Token : DataRow<Token>
     static constexpr const char *tableName = "token";
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &Token::id), field("tokenContract", &Token::tokenContract),
-                          field("tokenName", &Token::tokenName), field("tokenTicker", &Token::tokenTicker),
-                          field("tokenIcon", &Token::tokenIcon), field("tokenDecimal", &Token::tokenDecimal),
-                          field("tokenIsActivate", &Token::tokenIsActivate), field("tokenPriceUSD", &Token::tokenPriceUSD),
+        return std::tuple{field("id", &Token::id),
+                          field("tokenContract", &Token::tokenContract),
+                          field("tokenName", &Token::tokenName),
+                          field("tokenTicker", &Token::tokenTicker),
+                          field("tokenIcon", &Token::tokenIcon),
+                          field("tokenDecimal", &Token::tokenDecimal),
+                          field("tokenIsActivate", &Token::tokenIsActivate),
+                          field("tokenPriceUSD", &Token::tokenPriceUSD),
                           field("tokenChainId", &Token::tokenChainId)};
     }
     bool operator==(const Token &) const = default;
@@ -44,10 +48,15 @@ struct TokenCompanion : UpdateCompanion<TokenCompanion>
     static constexpr auto fields()
     {
         using C = TokenCompanion;
-        return std::tuple{field("id", &C::id), field("tokenContract", &C::tokenContract), field("tokenName", &C::tokenName),
-                          field("tokenTicker", &C::tokenTicker), field("tokenIcon", &C::tokenIcon),
-                          field("tokenDecimal", &C::tokenDecimal), field("tokenIsActivate", &C::tokenIsActivate),
-                          field("tokenPriceUSD", &C::tokenPriceUSD), field("tokenChainId", &C::tokenChainId)};
+        return std::tuple{field("id", &C::id),
+                          field("tokenContract", &C::tokenContract),
+                          field("tokenName", &C::tokenName),
+                          field("tokenTicker", &C::tokenTicker),
+                          field("tokenIcon", &C::tokenIcon),
+                          field("tokenDecimal", &C::tokenDecimal),
+                          field("tokenIsActivate", &C::tokenIsActivate),
+                          field("tokenPriceUSD", &C::tokenPriceUSD),
+                          field("tokenChainId", &C::tokenChainId)};
     }
     bool operator==(const TokenCompanion &) const = default;
 };

@@ -11,25 +11,32 @@ struct TrxColumns : DataRow<Derived>
 {
     qint64 id = 0;
     QString assetId;
-    QString hash;                      // lower case; error text of a failed own send
+    QString hash; // lower case; error text of a failed own send
     QString fromAddress;
     QString toAddress;
-    QString value;                     // whole coins or tokens, decimal text
+    QString value; // whole coins or tokens, decimal text
     QString fee;
     QString nonce;
-    std::optional<qint64> status;      // Status code
-    std::optional<qint64> userAction;  // ActionType code
-    std::optional<qint64> isNotified;  // 1 explorer import, 0 own send
-    std::optional<QString> createdAT;  // milliseconds since the epoch
+    std::optional<qint64> status;     // Status code
+    std::optional<qint64> userAction; // ActionType code
+    std::optional<qint64> isNotified; // 1 explorer import, 0 own send
+    std::optional<QString> createdAT; // milliseconds since the epoch
 
     static constexpr auto fields()
     {
         using R = TrxColumns;
-        return std::tuple{field("id", &R::id), field("assetId", &R::assetId), field("hash", &R::hash),
-                          field("fromAddress", &R::fromAddress), field("toAddress", &R::toAddress),
-                          field("value", &R::value), field("fee", &R::fee), field("nonce", &R::nonce),
-                          field("status", &R::status), field("userAction", &R::userAction),
-                          field("isNotified", &R::isNotified), field("createdAT", &R::createdAT)};
+        return std::tuple{field("id", &R::id),
+                          field("assetId", &R::assetId),
+                          field("hash", &R::hash),
+                          field("fromAddress", &R::fromAddress),
+                          field("toAddress", &R::toAddress),
+                          field("value", &R::value),
+                          field("fee", &R::fee),
+                          field("nonce", &R::nonce),
+                          field("status", &R::status),
+                          field("userAction", &R::userAction),
+                          field("isNotified", &R::isNotified),
+                          field("createdAT", &R::createdAT)};
     }
     bool operator==(const TrxColumns &) const = default;
 };
@@ -67,11 +74,18 @@ struct TrxCompanionSlots : UpdateCompanion<Derived>
     static constexpr auto fields()
     {
         using C = TrxCompanionSlots;
-        return std::tuple{field("id", &C::id), field("assetId", &C::assetId), field("hash", &C::hash),
-                          field("fromAddress", &C::fromAddress), field("toAddress", &C::toAddress),
-                          field("value", &C::value), field("fee", &C::fee), field("nonce", &C::nonce),
-                          field("status", &C::status), field("userAction", &C::userAction),
-                          field("isNotified", &C::isNotified), field("createdAT", &C::createdAT)};
+        return std::tuple{field("id", &C::id),
+                          field("assetId", &C::assetId),
+                          field("hash", &C::hash),
+                          field("fromAddress", &C::fromAddress),
+                          field("toAddress", &C::toAddress),
+                          field("value", &C::value),
+                          field("fee", &C::fee),
+                          field("nonce", &C::nonce),
+                          field("status", &C::status),
+                          field("userAction", &C::userAction),
+                          field("isNotified", &C::isNotified),
+                          field("createdAT", &C::createdAT)};
     }
     bool operator==(const TrxCompanionSlots &) const = default;
 };
@@ -109,11 +123,19 @@ struct Transactions : DataRow<Transactions>
     static constexpr auto fields()
     {
         using R = Transactions;
-        return std::tuple{field("id", &R::id), field("assetId", &R::assetId), field("isToken", &R::isToken),
-                          field("trxHash", &R::trxHash), field("fromAddress", &R::fromAddress),
-                          field("toAddress", &R::toAddress), field("amount", &R::amount), field("fee", &R::fee),
-                          field("nonce", &R::nonce), field("status", &R::status), field("userAction", &R::userAction),
-                          field("isNotified", &R::isNotified), field("createdAT", &R::createdAT)};
+        return std::tuple{field("id", &R::id),
+                          field("assetId", &R::assetId),
+                          field("isToken", &R::isToken),
+                          field("trxHash", &R::trxHash),
+                          field("fromAddress", &R::fromAddress),
+                          field("toAddress", &R::toAddress),
+                          field("amount", &R::amount),
+                          field("fee", &R::fee),
+                          field("nonce", &R::nonce),
+                          field("status", &R::status),
+                          field("userAction", &R::userAction),
+                          field("isNotified", &R::isNotified),
+                          field("createdAT", &R::createdAT)};
     }
     bool operator==(const Transactions &) const = default;
 };

@@ -6,18 +6,21 @@ struct Wallet : DataRow<Wallet>
 {
     qint64 id = 0;
     QString walletName;
-    QString walletAddress;     // lower case
-    QString walletMnemonic;    // encrypted-secret text
-    QString walletPrivateKey;  // encrypted-secret text
+    QString walletAddress;    // lower case
+    QString walletMnemonic;   // encrypted-secret text
+    QString walletPrivateKey; // encrypted-secret text
     QString walletPublicKey;
 
     static constexpr const char *typeName = "Wallet";
     static constexpr const char *tableName = "wallet";
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &Wallet::id), field("walletName", &Wallet::walletName),
-                          field("walletAddress", &Wallet::walletAddress), field("walletMnemonic", &Wallet::walletMnemonic),
-                          field("walletPrivateKey", &Wallet::walletPrivateKey), field("walletPublicKey", &Wallet::walletPublicKey)};
+        return std::tuple{field("id", &Wallet::id),
+                          field("walletName", &Wallet::walletName),
+                          field("walletAddress", &Wallet::walletAddress),
+                          field("walletMnemonic", &Wallet::walletMnemonic),
+                          field("walletPrivateKey", &Wallet::walletPrivateKey),
+                          field("walletPublicKey", &Wallet::walletPublicKey)};
     }
     bool operator==(const Wallet &) const = default;
 };
@@ -34,7 +37,8 @@ struct WalletCompanion : UpdateCompanion<WalletCompanion>
     static constexpr const char *typeName = "WalletCompanion";
     static constexpr auto fields()
     {
-        return std::tuple{field("id", &WalletCompanion::id), field("walletName", &WalletCompanion::walletName),
+        return std::tuple{field("id", &WalletCompanion::id),
+                          field("walletName", &WalletCompanion::walletName),
                           field("walletAddress", &WalletCompanion::walletAddress),
                           field("walletMnemonic", &WalletCompanion::walletMnemonic),
                           field("walletPrivateKey", &WalletCompanion::walletPrivateKey),

@@ -27,7 +27,8 @@ QCoro::Task<void> DBController::balanceRun()
         const QString walletId = QString::number(wallet.id);
         for (const Chain &chain : chains) {
             // None when the chain cannot be asked: the stored row stays.
-            const std::optional<QString> coin = co_await WalletUtil::getCoinBalance(wallet.walletAddress, chain.primaryRPCUrl);
+            const std::optional<QString> coin = co_await WalletUtil::getCoinBalance(wallet.walletAddress,
+                                                                                    chain.primaryRPCUrl);
             if (!self)
                 co_return;
             if (coin) {

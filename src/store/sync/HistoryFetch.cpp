@@ -42,8 +42,7 @@ void keep(ReadList<Row> &list, const QString &assetId, const Item &item)
 // Reads the elements [begin, end) in order, up to the first one that cannot
 // be read.
 template <typename Row>
-ReadList<Row> readBlock(const QJsonArray &elements, qsizetype begin, qsizetype end, ReadItem read,
-                        const QString &assetId)
+ReadList<Row> readBlock(const QJsonArray &elements, qsizetype begin, qsizetype end, ReadItem read, const QString &assetId)
 {
     ReadList<Row> block;
     block.rows.reserve(end - begin);
@@ -120,8 +119,7 @@ QCoro::Task<std::optional<QJsonArray>> fetchElements(QPointer<ApiService> api, Q
 
 // The fetch of every list whose elements read on their own.
 template <typename Row>
-QCoro::Task<Fetched<Row>> fetchList(QPointer<ApiService> api, QString url, ListOf listOf, ReadItem read,
-                                    QString assetId)
+QCoro::Task<Fetched<Row>> fetchList(QPointer<ApiService> api, QString url, ListOf listOf, ReadItem read, QString assetId)
 {
     std::optional<QJsonArray> elements = co_await fetchElements(api, url, listOf);
     if (!elements)
@@ -170,8 +168,8 @@ QCoro::Task<Fetched<CoinTrxCompanion>> fetchOwnCoins(QPointer<ApiService> api, Q
 QCoro::Task<Fetched<TokenTrxCompanion>> fetchOwnTokens(QPointer<ApiService> api, QString assetId, QString address,
                                                        QString contract)
 {
-    const std::optional<QJsonArray> elements =
-        co_await fetchElements(api, AppConst::getTokenTransaction(address, contract), ownList);
+    const std::optional<QJsonArray> elements = co_await fetchElements(api, AppConst::getTokenTransaction(address, contract),
+                                                                      ownList);
     ReadList<TokenTrxCompanion> list;
     if (!elements)
         co_return handBack(std::move(list));
@@ -199,8 +197,8 @@ QCoro::Task<Fetched<CoinTrxCompanion>> fetchPolygonCoins(QPointer<ApiService> ap
 QCoro::Task<Fetched<TokenTrxCompanion>> fetchPolygonTokens(QPointer<ApiService> api, QString assetId, QString address,
                                                            QString contract)
 {
-    Log::write(QStringLiteral("Polygon ERC20 AssetID == ") + assetId + QStringLiteral(" and Contract Address == ") +
-               contract);
+    Log::write(QStringLiteral("Polygon ERC20 AssetID == ") + assetId + QStringLiteral(" and Contract Address == ")
+               + contract);
     Fetched<TokenTrxCompanion> fetched = co_await fetchList<TokenTrxCompanion>(
         api, AppConst::getMATICTokenTrx(address, contract), polygonList, polygonTokenItem, assetId);
     // An unreadable item ends only this list.

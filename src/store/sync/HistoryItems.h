@@ -33,7 +33,7 @@ struct Item : TrxFields
 // Fee and nonce of one own-network transaction.
 struct TrxDetail
 {
-    QString fee;   // text of a double, in whole coins
+    QString fee; // text of a double, in whole coins
     QString nonce;
 
     bool operator==(const TrxDetail &) const = default;

@@ -79,7 +79,8 @@ QCoro::Task<void> DBController::updateFiat()
         for (const Token &token : tokens) {
             if (token.tokenTicker == kWrappedCoin)
                 continue;
-            const std::optional<double> rate = co_await routerRate(chain.primaryRPCUrl, token.tokenTicker, token.tokenContract);
+            const std::optional<double> rate = co_await routerRate(chain.primaryRPCUrl, token.tokenTicker,
+                                                                   token.tokenContract);
             if (!self)
                 co_return;
             const Big price = Big(rate.value_or(0.0)).times(Big(*brv));

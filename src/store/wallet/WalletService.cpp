@@ -83,8 +83,7 @@ QCoro::Task<QString> WalletService::createWallet(QString phrase, QString name)
         requireStore(controller);
         const QString walletName = name.isEmpty() ? kDefaultName : name;
         // Awaited: the address is the answer only once the row is committed.
-        co_await controller->addNewWallet(walletName, keys.address, encryptedPhrase, encryptedKey,
-                                          keys.extendedPublicKey);
+        co_await controller->addNewWallet(walletName, keys.address, encryptedPhrase, encryptedKey, keys.extendedPublicKey);
         co_return keys.address;
     } catch (const std::exception &e) {
         error = errorText(e);

@@ -34,8 +34,8 @@ QSize svgNaturalSize(const QString &resource)
     return renderer.isValid() ? renderer.defaultSize() : QSize();
 }
 
-SvgIcon::SvgIcon(const QString &resource, std::optional<QColor> tint, std::optional<int> width,
-                 std::optional<int> height, QWidget *parent)
+SvgIcon::SvgIcon(const QString &resource, std::optional<QColor> tint, std::optional<int> width, std::optional<int> height,
+                 QWidget *parent)
     : QWidget(parent), m_resource(resource), m_tint(tint), m_width(width), m_height(height)
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -64,11 +64,16 @@ CornerRadii shapeRadii(Shape shape)
 {
     constexpr qreal r = 20;
     switch (shape) {
-    case Shape::roundedCornerTopLeft: return {r, 0, 0, 0};
-    case Shape::roundedCornerTopRight: return {0, r, 0, 0};
-    case Shape::roundedCornerBottomLeft: return {0, 0, r, 0};
-    case Shape::roundedCornerBottomRight: return {0, 0, 0, r};
-    case Shape::roundedCornerAll: return {r, r, r, r};
+    case Shape::roundedCornerTopLeft:
+        return {r, 0, 0, 0};
+    case Shape::roundedCornerTopRight:
+        return {0, r, 0, 0};
+    case Shape::roundedCornerBottomLeft:
+        return {0, 0, r, 0};
+    case Shape::roundedCornerBottomRight:
+        return {0, 0, 0, r};
+    case Shape::roundedCornerAll:
+        return {r, r, r, r};
     }
     return {0, 0, 0, 0};
 }
@@ -126,8 +131,8 @@ QImage MirroredTiles::render(qreal tile, qreal dpr) const
     return whole;
 }
 
-AvatarGenerator::AvatarGenerator(QString seed, QList<QColor> colors, bool mirrorHorizontal, bool mirrorVertical,
-                                 int columns, int rows, qreal tilePadding, QWidget *parent)
+AvatarGenerator::AvatarGenerator(QString seed, QList<QColor> colors, bool mirrorHorizontal, bool mirrorVertical, int columns,
+                                 int rows, qreal tilePadding, QWidget *parent)
     : QWidget(parent), m_seed(std::move(seed)), m_colors(std::move(colors)), m_mirrorHorizontal(mirrorHorizontal),
       m_mirrorVertical(mirrorVertical), m_columns(columns), m_rows(rows), m_tilePadding(tilePadding)
 {
@@ -167,9 +172,9 @@ QImage AvatarGenerator::picture(const QString &seed, const QList<QColor> &colors
 void AvatarGenerator::paintEvent(QPaintEvent *)
 {
     const int tiles = m_columns * m_rows;
-    const MirroredTiles picture(ShapeGrid(m_columns, m_rows, tileColors(m_seed, m_colors, tiles),
-                                          tileShapes(m_seed, tiles), m_tilePadding),
-                                m_mirrorHorizontal, m_mirrorVertical);
+    const MirroredTiles picture(
+        ShapeGrid(m_columns, m_rows, tileColors(m_seed, m_colors, tiles), tileShapes(m_seed, tiles), m_tilePadding),
+        m_mirrorHorizontal, m_mirrorVertical);
     // Fit the picture into the square we were given, centred.
     const int across = m_columns * (m_mirrorHorizontal ? 2 : 1);
     const int down = m_rows * (m_mirrorVertical ? 2 : 1);

@@ -21,7 +21,13 @@ private:
     QString m_seed;
 };
 
-enum class Shape { roundedCornerTopLeft, roundedCornerTopRight, roundedCornerBottomLeft, roundedCornerBottomRight, roundedCornerAll };
+enum class Shape {
+    roundedCornerTopLeft,
+    roundedCornerTopRight,
+    roundedCornerBottomLeft,
+    roundedCornerBottomRight,
+    roundedCornerAll
+};
 
 struct CornerRadii
 {

@@ -19,8 +19,7 @@ D d;
 namespace ui {
 
 DView::DView(bool isWarning, const QString &title, const QString &message, bool showLeftBtn, const QString &leftText,
-             const QString &rightText, std::function<void()> onLeftTap, std::function<void()> onRightTap,
-             QWidget *parent)
+             const QString &rightText, std::function<void()> onLeftTap, std::function<void()> onRightTap, QWidget *parent)
     : DialogCard(parent)
 {
     using brevane_theme::TextRole;

@@ -17,8 +17,8 @@ public:
 
     struct Dot
     {
-        bool primary;  // else the on-background colour
-        qreal x;       // horizontal offset from the centre
+        bool primary; // else the on-background colour
+        qreal x;      // horizontal offset from the centre
         bool shown;
     };
     // The four dots at clock value t, bottom to top.

@@ -69,7 +69,8 @@ ReceiveView::ReceiveView(const QString &address, std::function<void()> onClose, 
     QLabel *shortAddress = textLabel(web3_wallet_backend::Utils::shortForm(address), t.text(TextRole::bodyMedium), chipBox);
     shortAddress->setObjectName(QStringLiteral("shortAddress"));
     chipRow->addWidget(shortAddress);
-    chipRow->addWidget(AssetsImagesGen::copy.svg({.colorFilter = t.colorScheme.onBackground, .height = 16, .width = 16}, chipBox));
+    chipRow->addWidget(
+        AssetsImagesGen::copy.svg({.colorFilter = t.colorScheme.onBackground, .height = 16, .width = 16}, chipBox));
     auto *chipLayout = new QVBoxLayout(m_chip);
     chipLayout->setContentsMargins(0, 0, 0, 0);
     chipLayout->addWidget(chipBox);

@@ -38,8 +38,8 @@ QList<AmountView *> addRow(QVBoxLayout *column, const QString &labelKey, const Q
     const auto &t = brevane_theme::theme();
     auto *row = new QHBoxLayout();
     row->setSpacing(Sizes::wPx(1));
-    row->addWidget(textLabel(i18n::tr(labelKey), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent),
-                   0, Qt::AlignTop);
+    row->addWidget(textLabel(i18n::tr(labelKey), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent), 0,
+                   Qt::AlignTop);
     row->addStretch(1);
     auto *values = new QVBoxLayout();
     values->setSpacing(0);
@@ -78,7 +78,8 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
     column->setContentsMargins(Sizes::wPx(2), Sizes::hPx(0.5), Sizes::wPx(2), Sizes::hPx(2));
     column->setSpacing(Sizes::hPx(1));
 
-    column->addWidget(new Header(this, {.onBack = orCloseLayer(std::move(onBack)), .title = i18n::tr(QStringLiteral("confirm"))}));
+    column->addWidget(
+        new Header(this, {.onBack = orCloseLayer(std::move(onBack)), .title = i18n::tr(QStringLiteral("confirm"))}));
 
     const auto headlineStyle = t.text(TextRole::headlineMedium);
     m_headlinePx = headlineStyle.pixelSize;
@@ -102,7 +103,8 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(Sizes::hPx(0.8));
     m_rows = addRow(rows, QStringLiteral("amount"), {{{}, values.amount, values.ticker, QStringLiteral("amountRow")}}, card);
-    m_rows += addRow(rows, QStringLiteral("network_fee"), {{{}, values.fee, values.feeTicker, QStringLiteral("feeRow")}}, card);
+    m_rows += addRow(rows, QStringLiteral("network_fee"), {{{}, values.fee, values.feeTicker, QStringLiteral("feeRow")}},
+                     card);
     if (values.sameCoin)
         m_rows += addRow(rows, QStringLiteral("total_amount"),
                          {{{}, total.toStringAsFixed(kDecimals), values.feeTicker, QStringLiteral("totalRow")}}, card);

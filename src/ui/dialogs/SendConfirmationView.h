@@ -27,8 +27,8 @@ public:
         QString fee;
         QString fromAddress;
         QString toAddress;
-        QString ticker;    // after the amount
-        QString feeTicker; // after the fee and the total
+        QString ticker;       // after the amount
+        QString feeTicker;    // after the fee and the total
         bool sameCoin = true; // the amount is in the fee's coin: one total line
     };
 

@@ -35,8 +35,8 @@ QString TrxCompleteView::defaultNote()
     return QStringLiteral("Click on \"View on Blockchain Explorer\" button to see transaction on Blockchain Explorer.");
 }
 
-TrxCompleteView::TrxCompleteView(const QString &title, const std::optional<QString> &content,
-                                 std::function<void()> onClose, std::function<void()> onExplorer, QWidget *parent)
+TrxCompleteView::TrxCompleteView(const QString &title, const std::optional<QString> &content, std::function<void()> onClose,
+                                 std::function<void()> onExplorer, QWidget *parent)
     : DialogCard(parent)
 {
     const auto &t = brevane_theme::theme();

@@ -26,8 +26,8 @@ struct OverlayOptions
     OverlayKind kind = OverlayKind::Dialog;
     bool dismissOnTapOutside = false;
     bool dismissOnBack = false;
-    bool blurBackground = false;  // the page behind is shown blurred
-    bool enableDrag = true;       // sheets: dragging down closes
+    bool blurBackground = false; // the page behind is shown blurred
+    bool enableDrag = true;      // sheets: dragging down closes
     QColor barrierColor = QColor(0, 0, 0, 0x8A);
 
     // A dialog layer that a tap outside and the back key close only as told.
@@ -103,7 +103,7 @@ private:
     QPointer<QWidget> m_focusBefore;
     QVariantAnimation *m_animation = nullptr;
     bool m_open = true;
-    qreal m_shown = 1.0;        // sheets: 0 = below the window, 1 = in place
+    qreal m_shown = 1.0; // sheets: 0 = below the window, 1 = in place
     int m_dragOffset = 0;
     bool m_pressOutside = false;
     bool m_dragging = false;

@@ -27,7 +27,8 @@ void PinKey::paintEvent(QPaintEvent *)
     p.setBrush(isDown() ? QColor(255, 255, 255, 40) : underMouse() ? QColor(255, 255, 255, 14) : QColor(Qt::transparent));
     p.drawEllipse(ring);
     if (text().isEmpty()) {
-        const QPixmap icon = AssetsImagesGen::backspace.pixmap(QSize(24, 24), t.colorScheme.onBackground, devicePixelRatioF());
+        const QPixmap icon = AssetsImagesGen::backspace.pixmap(QSize(24, 24), t.colorScheme.onBackground,
+                                                               devicePixelRatioF());
         p.drawPixmap((width() - 24) / 2, (height() - 24) / 2, icon);
     } else {
         p.setPen(t.colorScheme.onBackground);
@@ -36,8 +37,7 @@ void PinKey::paintEvent(QPaintEvent *)
     }
 }
 
-PinKeyboard::PinKeyboard(std::function<void(const QString &)> onDigit, std::function<void()> onBackspace,
-                         QWidget *parent)
+PinKeyboard::PinKeyboard(std::function<void(const QString &)> onDigit, std::function<void()> onBackspace, QWidget *parent)
     : QWidget(parent)
 {
     setAttribute(Qt::WA_TranslucentBackground);

@@ -25,8 +25,7 @@ class PinKeyboard : public QWidget
 {
     Q_OBJECT
 public:
-    PinKeyboard(std::function<void(const QString &)> onDigit, std::function<void()> onBackspace,
-                QWidget *parent = nullptr);
+    PinKeyboard(std::function<void(const QString &)> onDigit, std::function<void()> onBackspace, QWidget *parent = nullptr);
 
     PinKey *digitKey(int digit) const { return m_digits.value(digit); }
     PinKey *backspaceKey() const { return m_backspace; }

@@ -175,7 +175,7 @@ void PinSheet::resizeEvent(QResizeEvent *event)
 {
     // Scroll only when the window is too short for the whole column.
     m_scroll->setVerticalScrollBarPolicy(height() >= m_column->sizeHint().height() ? Qt::ScrollBarAlwaysOff
-                                                                                  : Qt::ScrollBarAsNeeded);
+                                                                                   : Qt::ScrollBarAsNeeded);
     QWidget::resizeEvent(event);
 }
 

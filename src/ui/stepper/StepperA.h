@@ -39,8 +39,7 @@ public:
     // One page per step, in step order; a page count that differs from the
     // step count throws std::invalid_argument. Registers as the current
     // stepper.
-    explicit StepperA(const QList<QWidget *> &stepperBodyWidget, StepperAOptions options = {},
-                      QWidget *parent = nullptr);
+    explicit StepperA(const QList<QWidget *> &stepperBodyWidget, StepperAOptions options = {}, QWidget *parent = nullptr);
 
     // The parent built it again with new parameters (same step count): the
     // stepper registers again and the current step's outline shows whole.

@@ -63,7 +63,7 @@ QColor StepBox::color() const
 TaskType StepBox::taskType() const
 {
     return m_notifier && m_notifier->currentIndex() == m_index && m_notifier->lastMoveValid() ? TaskType::inProgress
-                                                                                             : TaskType::pending;
+                                                                                              : TaskType::pending;
 }
 
 QPainterPath StepBox::outline() const

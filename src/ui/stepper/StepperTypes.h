@@ -21,10 +21,10 @@ enum class AnimationDirection { clockwise, anticlockwise };
 
 struct StepA
 {
-    QColor activeColor = brevane_theme::theme().colorScheme.primary;   // the current step
-    QColor completeColor = brevane_theme::theme().colorScheme.primary; // steps before it
+    QColor activeColor = brevane_theme::theme().colorScheme.primary;     // the current step
+    QColor completeColor = brevane_theme::theme().colorScheme.primary;   // steps before it
     QColor inactiveColor = brevane_theme::theme().colorScheme.onSurface; // later steps, other titles
-    QMargins margin = QMargins(4, 4, 4, 4); // between a step box and its filled shape
+    QMargins margin = QMargins(4, 4, 4, 4);                              // between a step box and its filled shape
 };
 
 struct CustomSteps

@@ -38,12 +38,12 @@ void applyTheme()
 
     QApplication::setFont(t.text(TextRole::bodyMedium).font());
 
-    qApp->setStyleSheet(QStringLiteral(
-        "QToolTip { color: #ffffff; background: #1e1f1e; border: 1px solid #38383a; }"
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #38383a; border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
-        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    qApp->setStyleSheet(
+        QStringLiteral("QToolTip { color: #ffffff; background: #1e1f1e; border: 1px solid #38383a; }"
+                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: #38383a; border-radius: 3px; min-height: 24px; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
 }
 
 } // namespace brevane_theme

@@ -16,8 +16,7 @@ TextStyle TextButtonTheme::labelStyle(ButtonState state) const
 const AppBarTheme &darkAppBarTheme()
 {
     static const AppBarTheme theme{
-        QColor::fromRgba(0xFF0D0D0D), Qt::white, 0, false, 0,
-        Qt::white, lightColorScheme().shadow, QPointF(0.6, 0.6), 1, 20,
+        QColor::fromRgba(0xFF0D0D0D), Qt::white, 0, false, 0, Qt::white, lightColorScheme().shadow, QPointF(0.6, 0.6), 1, 20,
     };
     return theme;
 }
@@ -39,13 +38,8 @@ const TextButtonTheme &darkTextButtonThemeData()
 const ThemeData &darkThemeData()
 {
     static const ThemeData theme{
-        darkColorScheme(),
-        QColor::fromRgba(0xFF0D0D0D),
-        whiteTextTheme(),
-        darkPrimaryTextTheme(),
-        darkAppBarTheme(),
-        darkCardTheme(),
-        darkTextButtonThemeData(),
+        darkColorScheme(), QColor::fromRgba(0xFF0D0D0D), whiteTextTheme(), darkPrimaryTextTheme(), darkAppBarTheme(),
+        darkCardTheme(),   darkTextButtonThemeData(),
     };
     return theme;
 }

@@ -65,6 +65,9 @@ const CardTheme &darkCardTheme();
 const TextButtonTheme &darkTextButtonThemeData();
 
 // What every element reads its colours and styles from.
-inline const ThemeData &theme() { return darkThemeData(); }
+inline const ThemeData &theme()
+{
+    return darkThemeData();
+}
 
 } // namespace brevane_theme

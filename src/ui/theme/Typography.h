@@ -15,27 +15,57 @@ inline const QString kFontFamily = QStringLiteral("Manrope");
 inline const QString kFallbackFontFamily = QStringLiteral("DejaVu Sans");
 
 enum class TextRole {
-    displayLarge, displayMedium, displaySmall,
-    headlineLarge, headlineMedium, headlineSmall,
-    titleLarge, titleMedium, titleSmall,
-    bodyLarge, bodyMedium, bodySmall,
-    labelLarge, labelMedium, labelSmall,
+    displayLarge,
+    displayMedium,
+    displaySmall,
+    headlineLarge,
+    headlineMedium,
+    headlineSmall,
+    titleLarge,
+    titleMedium,
+    titleSmall,
+    bodyLarge,
+    bodyMedium,
+    bodySmall,
+    labelLarge,
+    labelMedium,
+    labelSmall,
 };
 inline constexpr int kTextRoleCount = 15;
 
 struct TextStyle
 {
     int pixelSize = 14;
-    int weight = 400;          // CSS-like weight, 100..900
-    qreal letterSpacing = 0;   // logical pixels
+    int weight = 400;        // CSS-like weight, 100..900
+    qreal letterSpacing = 0; // logical pixels
     QColor color = Qt::white;
     bool italic = false;
 
     QFont font() const;
-    TextStyle withColor(const QColor &c) const { TextStyle s = *this; s.color = c; return s; }
-    TextStyle withWeight(int w) const { TextStyle s = *this; s.weight = w; return s; }
-    TextStyle withSize(int px) const { TextStyle s = *this; s.pixelSize = px; return s; }
-    TextStyle withLetterSpacing(qreal ls) const { TextStyle s = *this; s.letterSpacing = ls; return s; }
+    TextStyle withColor(const QColor &c) const
+    {
+        TextStyle s = *this;
+        s.color = c;
+        return s;
+    }
+    TextStyle withWeight(int w) const
+    {
+        TextStyle s = *this;
+        s.weight = w;
+        return s;
+    }
+    TextStyle withSize(int px) const
+    {
+        TextStyle s = *this;
+        s.pixelSize = px;
+        return s;
+    }
+    TextStyle withLetterSpacing(qreal ls) const
+    {
+        TextStyle s = *this;
+        s.letterSpacing = ls;
+        return s;
+    }
     bool operator==(const TextStyle &) const = default;
 };
 

@@ -24,7 +24,7 @@ ui::ToastTimings &currentTimings()
     return t;
 }
 
-constexpr int kSideGap = 50;    // from the window's left and right edges
+constexpr int kSideGap = 50; // from the window's left and right edges
 constexpr int kTopGap = 10;
 constexpr int kPadX = 24;
 constexpr int kPadY = 12;

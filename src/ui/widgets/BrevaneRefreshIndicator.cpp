@@ -69,8 +69,8 @@ bool BrevaneRefreshIndicator::eventFilter(QObject *watched, QEvent *event)
     case QEvent::MouseButtonPress: {
         const QScrollBar *bar = m_child->verticalScrollBar();
         // A pull starts only at the list's top edge, and not during a refresh.
-        m_tracking = mouse->button() == Qt::LeftButton && !m_refreshing && m_settle->state() != QAbstractAnimation::Running &&
-                     bar->value() == bar->minimum();
+        m_tracking = mouse->button() == Qt::LeftButton && !m_refreshing && m_settle->state() != QAbstractAnimation::Running
+                     && bar->value() == bar->minimum();
         m_pressY = mouse->globalPosition().y();
         return false;
     }

@@ -28,8 +28,8 @@ class BrevaneRefreshIndicator : public QWidget
 public:
     using OnRefresh = std::function<QCoro::Task<void>()>;
 
-    static constexpr int kTravel = 100;      // px the list moves at value 1
-    static constexpr qreal kMaxValue = 1.5;  // how far a pull may go past the armed point
+    static constexpr int kTravel = 100;     // px the list moves at value 1
+    static constexpr qreal kMaxValue = 1.5; // how far a pull may go past the armed point
 
     // Takes `child` as its content.
     BrevaneRefreshIndicator(QAbstractScrollArea *child, OnRefresh onRefresh, QWidget *parent = nullptr);

@@ -8,8 +8,8 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QTimer>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include <exception>
 
@@ -84,7 +84,8 @@ SuggestionBox::SuggestionBox(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("suggestionBox"));
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#suggestionBox { background: %1; border-radius: 4px; }").arg(t.colorScheme.surface.name()));
+    setStyleSheet(
+        QStringLiteral("#suggestionBox { background: %1; border-radius: 4px; }").arg(t.colorScheme.surface.name()));
     auto *shadow = new QGraphicsDropShadowEffect(this);
     shadow->setBlurRadius(8);
     shadow->setOffset(0, 2);

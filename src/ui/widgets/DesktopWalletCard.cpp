@@ -125,8 +125,8 @@ private:
     }
     qreal textWidth(int size) const
     {
-        return QFontMetricsF(wholeFont(size)).horizontalAdvance(m_parts.whole) +
-               QFontMetricsF(fractionFont(size)).horizontalAdvance(m_parts.fraction);
+        return QFontMetricsF(wholeFont(size)).horizontalAdvance(m_parts.whole)
+               + QFontMetricsF(fractionFont(size)).horizontalAdvance(m_parts.fraction);
     }
 
     WalletCardBalance m_parts;
@@ -150,8 +150,8 @@ protected:
         if (side <= 0)
             return;
         if (m_picture.width() != qRound(side * devicePixelRatioF())) {
-            m_picture = AssetsImagesGen::slider.pixmap().scaled(QSize(side, side) * devicePixelRatioF(),
-                                                                Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            m_picture = AssetsImagesGen::slider.pixmap().scaled(QSize(side, side) * devicePixelRatioF(), Qt::KeepAspectRatio,
+                                                                Qt::SmoothTransformation);
             m_picture.setDevicePixelRatio(devicePixelRatioF());
         }
         QPainter p(this);
@@ -225,8 +225,8 @@ DesktopWalletCard::DesktopWalletCard(const QString &name, const QString &balance
     nameLabel->setObjectName(QStringLiteral("walletName"));
     nameLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     column->addWidget(nameLabel);
-    column->addWidget(labelRow(QStringLiteral("address"), brevane_theme::Utils::shortForm(address),
-                               QStringLiteral("addressValue"), left));
+    column->addWidget(
+        labelRow(QStringLiteral("address"), brevane_theme::Utils::shortForm(address), QStringLiteral("addressValue"), left));
     if (showPublicKey)
         column->addWidget(labelRow(QStringLiteral("Public Key"), brevane_theme::Utils::shortForm(publicKey),
                                    QStringLiteral("publicKeyValue"), left));

@@ -34,8 +34,7 @@ public:
     // `balance` is the wallet's total in dollars as decimal text ("0" when
     // there is none). The disc turns from the moment the card is shown.
     DesktopWalletCard(const QString &name, const QString &balance, const QString &address, const QString &publicKey,
-                      bool showPublicKey = true, bool showBalance = true, QMargins margin = {},
-                      QWidget *parent = nullptr);
+                      bool showPublicKey = true, bool showBalance = true, QMargins margin = {}, QWidget *parent = nullptr);
 
     static WalletCardBalance balanceParts(const QString &balance);
     // Shows a new total without making the card again (the disc turns on).

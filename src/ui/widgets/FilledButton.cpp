@@ -19,8 +19,7 @@ QPushButton *filledButton(const QString &text, const QColor &fill, QWidget *pare
                                          "QPushButton:hover { background: %2; }"
                                          "QPushButton:pressed { background: %3; }"
                                          "QPushButton:disabled { background: %4; color: #9a9a9a; }")
-                              .arg(fill.name(), fill.lighter(112).name(), fill.darker(115).name(),
-                                   fill.darker(200).name()));
+                              .arg(fill.name(), fill.lighter(112).name(), fill.darker(115).name(), fill.darker(200).name()));
     return button;
 }
 

@@ -11,8 +11,8 @@
 namespace ui {
 
 IconTextButton::IconTextButton(QWidget *icon, const QString &text, const QColor &color, std::optional<int> height,
-                               std::optional<int> width, std::function<void()> onTap,
-                               std::optional<QMargins> padding, QWidget *parent)
+                               std::optional<int> width, std::function<void()> onTap, std::optional<QMargins> padding,
+                               QWidget *parent)
     : TapArea(std::move(onTap), parent), m_color(color), m_text(text)
 {
     setAttribute(Qt::WA_TranslucentBackground);

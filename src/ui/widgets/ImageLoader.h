@@ -2,9 +2,9 @@
 // Fetches network pictures once and keeps them in a disk cache (a file per
 // address under the data folder), so later requests are served from disk.
 // Only http and https addresses are fetched; bodies are size-capped.
+#include <QCoroTask>
 #include <QHash>
 #include <QImage>
-#include <QCoroTask>
 #include <QObject>
 #include <QPointer>
 

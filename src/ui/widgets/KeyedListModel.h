@@ -14,9 +14,9 @@
 #include <QList>
 
 #include <algorithm>
-#include <utility>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace ui {
 
@@ -34,8 +34,7 @@ class KeyedListModel : public KeyedListModelBase
 public:
     using KeyOf = std::function<Key(const Row &)>;
 
-    explicit KeyedListModel(KeyOf keyOf, QObject *parent = nullptr)
-        : KeyedListModelBase(parent), m_keyOf(std::move(keyOf))
+    explicit KeyedListModel(KeyOf keyOf, QObject *parent = nullptr) : KeyedListModelBase(parent), m_keyOf(std::move(keyOf))
     {
     }
 

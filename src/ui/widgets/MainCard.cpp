@@ -25,10 +25,8 @@ QMargins MainCard::defaultPadding()
 }
 
 MainCard::MainCard(QWidget *child, const Options &options, QWidget *parent)
-    : QWidget(parent),
-      m_color(options.color.value_or(brevane_theme::theme().colorScheme.primary)),
-      m_margin(options.margin.value_or(defaultMargin())),
-      m_padding(options.padding.value_or(defaultPadding()))
+    : QWidget(parent), m_color(options.color.value_or(brevane_theme::theme().colorScheme.primary)),
+      m_margin(options.margin.value_or(defaultMargin())), m_padding(options.padding.value_or(defaultPadding()))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     if (options.width)

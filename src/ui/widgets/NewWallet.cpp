@@ -39,8 +39,8 @@ NewWallet::NewWallet(std::function<void()> onTap, QMargins margin, QMargins padd
     column->addWidget(badge(this), 0, Qt::AlignLeft);
     column->addStretch(1);
 
-    auto *title = textLabel(QStringLiteral("Add Account"), t.text(TextRole::titleSmall).withColor(t.colorScheme.onBackground),
-                            this);
+    auto *title = textLabel(QStringLiteral("Add Account"),
+                            t.text(TextRole::titleSmall).withColor(t.colorScheme.onBackground), this);
     auto *hint = textLabel(QStringLiteral("You can create a new account or add created one"),
                            t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), this);
     hint->setWordWrap(true);

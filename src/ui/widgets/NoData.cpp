@@ -22,10 +22,8 @@ NoData::NoData(const QString &text, bool large, QWidget *parent) : QWidget(paren
     column->addStretch(1);
     m_animation = AssetsImagesGen::noData.anim(Sizes::hPx(large ? 36 : 20), {}, this);
     column->addWidget(m_animation, 0, Qt::AlignHCenter);
-    m_label = textLabel(text, t.text(brevane_theme::TextRole::labelMedium)
-                                  .withColor(t.colorScheme.onSurface)
-                                  .withLetterSpacing(0.75),
-                        this);
+    m_label = textLabel(
+        text, t.text(brevane_theme::TextRole::labelMedium).withColor(t.colorScheme.onSurface).withLetterSpacing(0.75), this);
     m_label->setAlignment(Qt::AlignHCenter);
     m_label->setWordWrap(true);
     column->addWidget(m_label, 0, Qt::AlignHCenter);

@@ -9,8 +9,7 @@
 
 namespace ui {
 
-PadKey::PadKey(Face face, const QString &digit, QWidget *picture, QWidget *parent)
-    : QAbstractButton(parent), m_face(face)
+PadKey::PadKey(Face face, const QString &digit, QWidget *picture, QWidget *parent) : QAbstractButton(parent), m_face(face)
 {
     setText(digit);
     setCursor(Qt::PointingHandCursor);

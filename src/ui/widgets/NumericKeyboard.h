@@ -34,7 +34,7 @@ class NumericKeyboard : public QWidget
 public:
     struct Callbacks
     {
-        QWidget *backspaceIcon = nullptr;          // shown on the backspace key
+        QWidget *backspaceIcon = nullptr; // shown on the backspace key
         std::function<void()> onBackspace = {};
         std::function<void()> onBackspaceLong = {}; // may be absent: a long press then does nothing
         std::function<void()> onDot = {};

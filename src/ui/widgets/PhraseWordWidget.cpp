@@ -17,7 +17,7 @@ PhraseWordWidget::PhraseWordWidget(qreal width, int number, const QString &word,
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, Sizes::hPx(0.8), 0, Sizes::hPx(0.8));
     m_label = textLabel(QString::number(number) + QStringLiteral(". ") + word,
-                            brevane_theme::theme().text(brevane_theme::TextRole::labelMedium), this);
+                        brevane_theme::theme().text(brevane_theme::TextRole::labelMedium), this);
     m_label->setObjectName(QStringLiteral("word"));
     m_label->setAlignment(Qt::AlignCenter);
     box->addWidget(m_label);

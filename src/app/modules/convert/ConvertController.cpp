@@ -5,8 +5,8 @@
 #include "app/modules/convert/stake/StakeController.h"
 #include "app/modules/convert/swap/SwapController.h"
 #include "app/routing/ControllerRegistry.h"
-#include "core/common/ErrorText.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "ui/overlay/OverlayHost.h"
 
@@ -60,7 +60,8 @@ QCoro::Task<void> ConvertController::getPreData()
         if (!event.value || event.value->isEmpty())
             return;
         const Wallet wallet = event.value->first();
-        QMetaObject::invokeMethod(this, [this] { m_waitForWallet.reset(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { m_waitForWallet.reset(); }, Qt::QueuedConnection);
         takeWallet(wallet);
     });
 }
@@ -108,7 +109,10 @@ QCoro::Task<void> ConvertController::selectWallet()
     if (!host)
         co_return;
     m_walletPicker = host->push(new WalletPickerView(this), ui::OverlayOptions::dialog(false, false, true));
-    connect(this, &QObject::destroyed, m_walletPicker, [entry = m_walletPicker] { if (entry) entry->close(); });
+    connect(this, &QObject::destroyed, m_walletPicker, [entry = m_walletPicker] {
+        if (entry)
+            entry->close();
+    });
     update();
 }
 

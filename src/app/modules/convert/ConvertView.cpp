@@ -32,7 +32,8 @@ ConvertView::ConvertView() : m_controller(findController<ConvertController>())
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
 
-    auto *chip = new ui::TapArea([c = m_controller] { async::startDetached(c->selectWallet(), QStringLiteral("Wallet Picker")); });
+    auto *chip = new ui::TapArea(
+        [c = m_controller] { async::startDetached(c->selectWallet(), QStringLiteral("Wallet Picker")); });
     chip->setObjectName(QStringLiteral("walletChip"));
     auto *chipRow = new QHBoxLayout(chip);
     chipRow->setContentsMargins(ui::Sizes::wPx(2), 0, ui::Sizes::wPx(2), 0);
@@ -40,11 +41,12 @@ ConvertView::ConvertView() : m_controller(findController<ConvertController>())
     m_chipText = ui::textLabel(QString(), t.text(TextRole::bodyMedium), chip);
     m_chipText->setObjectName(QStringLiteral("walletChipText"));
     chipRow->addWidget(m_chipText);
-    chipRow->addWidget(AssetsImagesGen::arrowDown.svg({.colorFilter = t.colorScheme.onBackground, .height = 12, .width = 12}));
+    chipRow->addWidget(
+        AssetsImagesGen::arrowDown.svg({.colorFilter = t.colorScheme.onBackground, .height = 12, .width = 12}));
     column->addWidget(new ui::Header(this, {.action = {chip}, .onBack = [] {
-                                                   if (Navigator *nav = Navigator::instance())
-                                                       (void)nav->back(); // the first route stays
-                                               }}));
+                                                if (Navigator *nav = Navigator::instance())
+                                                    (void)nav->back(); // the first route stays
+                                            }}));
 
     m_tabs = new QTabBar(this);
     m_tabs->setObjectName(QStringLiteral("convertTabs"));

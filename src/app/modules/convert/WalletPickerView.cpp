@@ -101,10 +101,12 @@ void WalletPickerView::redraw()
     for (qsizetype i = 0; i < wallets.size(); ++i) {
         const Wallet &w = wallets.at(i);
         const int index = int(i);
-        auto *card = new ui::TapArea([this, index] {
-            if (m_controller)
-                m_controller->onTapWallet(index);
-        }, this);
+        auto *card = new ui::TapArea(
+            [this, index] {
+                if (m_controller)
+                    m_controller->onTapWallet(index);
+            },
+            this);
         card->setObjectName(QStringLiteral("walletCard%1").arg(index));
         auto *box = new ui::FilledBox(t.colorScheme.surface, 8, card);
         auto *cardLayout = new QHBoxLayout(card);
@@ -119,8 +121,7 @@ void WalletPickerView::redraw()
         avatar->setFixedSize(ui::Sizes::hPx(4), ui::Sizes::hPx(4));
         row->addWidget(avatar);
         row->addWidget(ui::textLabel(w.walletName + QStringLiteral(" (")
-                                         + web3_wallet_backend::Utils::shortForm(w.walletAddress)
-                                         + QStringLiteral(")"),
+                                         + web3_wallet_backend::Utils::shortForm(w.walletAddress) + QStringLiteral(")"),
                                      t.text(TextRole::bodyMedium), box),
                        1);
         row->addWidget(new SelectionMark(i < flags.size() && flags.at(i), box));

@@ -13,7 +13,8 @@ void push(const QString &route, QVariant arguments = {})
         navigator->push(route, std::move(arguments));
 }
 
-template <typename T> QVariant valueOrNone(const std::optional<T> &value)
+template <typename T>
+QVariant valueOrNone(const std::optional<T> &value)
 {
     return value ? QVariant::fromValue(*value) : QVariant();
 }
@@ -45,8 +46,8 @@ void HomeController::openSend()
     if (!selectedWallet() || !selectedAsset())
         return;
     push(app_routes::send, QVariantMap{{QStringLiteral("wallet"), valueOrNone(selectedWallet())},
-                                      {QStringLiteral("chain"), valueOrNone(selectedChain())},
-                                      {QStringLiteral("asset"), valueOrNone(selectedAsset())}});
+                                       {QStringLiteral("chain"), valueOrNone(selectedChain())},
+                                       {QStringLiteral("asset"), valueOrNone(selectedAsset())}});
 }
 
 void HomeController::openNft()
@@ -54,7 +55,7 @@ void HomeController::openNft()
     if (!selectedWallet())
         return;
     push(app_routes::nft, QVariantMap{{QStringLiteral("wallet"), valueOrNone(selectedWallet())},
-                                     {QStringLiteral("chain"), valueOrNone(selectedChain())}});
+                                      {QStringLiteral("chain"), valueOrNone(selectedChain())}});
 }
 
 void HomeController::openReceive(QWidget *context)

@@ -5,8 +5,5 @@
 // Registers the controllers of "/home", each built on first lookup.
 struct HomeBinding
 {
-    static void dependencies(BindingScope &scope)
-    {
-        scope.lazyPut<HomeController>();
-    }
+    static void dependencies(BindingScope &scope) { scope.lazyPut<HomeController>(); }
 };

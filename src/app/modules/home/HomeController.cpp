@@ -6,8 +6,8 @@
 
 #include <utility>
 
-#include "core/common/ErrorText.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/decimal/NumberText.h"
 #include "core/storage/Storage.h"
@@ -212,10 +212,11 @@ QCoro::Task<void> HomeController::getCoin()
         m_selectedChain = *chain;
     }
     m_chainSubscription.reset();
-    m_chainSubscription = dbController()->getChainByID(m_selectedChain->chainId, [this](const WatchEvent<QList<Chain>> &event) {
-        if (event.value)
-            onChainRows(*event.value);
-    });
+    m_chainSubscription = dbController()->getChainByID(m_selectedChain->chainId,
+                                                       [this](const WatchEvent<QList<Chain>> &event) {
+                                                           if (event.value)
+                                                               onChainRows(*event.value);
+                                                       });
     getBalance(*m_selectedChain);
 }
 
@@ -356,15 +357,17 @@ void HomeController::onChangeTrxStream()
     const QString asset = m_selectedAsset->id;
     const QString address = m_selectedWallet->walletAddress.toLower();
     if (m_selectedAsset->assetType == AssetType::normal) {
-        m_coinTrxSubscription = dbController()->coinTrxStream(asset, address, [this](const WatchEvent<QList<CoinTrx>> &event) {
-            if (event.value)
-                takeTransactions([rows = *event.value] { return transactionModels(rows); });
-        });
+        m_coinTrxSubscription = dbController()->coinTrxStream(
+            asset, address, [this](const WatchEvent<QList<CoinTrx>> &event) {
+                if (event.value)
+                    takeTransactions([rows = *event.value] { return transactionModels(rows); });
+            });
     } else {
-        m_tokenTrxSubscription = dbController()->tokenTrxStream(asset, address, [this](const WatchEvent<QList<TokenTrx>> &event) {
-            if (event.value)
-                takeTransactions([rows = *event.value] { return transactionModels(rows); });
-        });
+        m_tokenTrxSubscription = dbController()->tokenTrxStream(
+            asset, address, [this](const WatchEvent<QList<TokenTrx>> &event) {
+                if (event.value)
+                    takeTransactions([rows = *event.value] { return transactionModels(rows); });
+            });
     }
 }
 

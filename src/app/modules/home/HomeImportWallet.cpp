@@ -112,8 +112,8 @@ void HomeController::confirmAction()
     if (!validateFormWithError())
         return;
     try {
-        const QString phrase = (m_isTwelveWords ? m_words12.mid(0, kTwelve) : m_words24.mid(0, kTwentyFour))
-                                   .join(QLatin1Char(' '));
+        const QString phrase =
+            (m_isTwelveWords ? m_words12.mid(0, kTwelve) : m_words24.mid(0, kTwentyFour)).join(QLatin1Char(' '));
         closeOnboardingDialog();
         addWalletName(phrase, kImportedPhrase);
     } catch (const std::exception &e) {

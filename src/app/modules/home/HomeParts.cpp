@@ -28,12 +28,11 @@ QWidget *paneTitle(const QString &text, QWidget *parent)
 namespace {
 void thinScrollBar(QScrollBar *bar)
 {
-    bar->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(brevane_theme::theme().colorScheme.shadow.lighter(130).name()));
+    bar->setStyleSheet(QStringLiteral("QScrollBar:vertical { background: transparent; width: 6px; margin: 2px 0; }"
+                                      "QScrollBar::handle:vertical { background: %1; border-radius: 3px; min-height: 24px; }"
+                                      "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                                      "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
+                           .arg(brevane_theme::theme().colorScheme.shadow.lighter(130).name()));
 }
 } // namespace
 

@@ -22,12 +22,12 @@ QString timesFixed18(const std::optional<QString> &a, const std::optional<QStrin
 
 struct AssetRow
 {
-    QString icon;       // "" when the asset has none
+    QString icon; // "" when the asset has none
     QString name;
     QString ticker;
-    QString balance;    // 18 decimals; "0..." when there is no entry
-    QString price;      // USD per unit as stored ("" when none)
-    QString value;      // balance x price, 18 decimals
+    QString balance; // 18 decimals; "0..." when there is no entry
+    QString price;   // USD per unit as stored ("" when none)
+    QString value;   // balance x price, 18 decimals
     bool hasBalance = false;
     bool isToken = false;
     bool showsPrice = false; // the price reads as a number above 0
@@ -44,7 +44,7 @@ struct BalanceHeader
 {
     QString balance; // cut to 4 decimals, not rounded
     QString ticker;
-    QString value;   // USD, 18 decimals
+    QString value; // USD, 18 decimals
 
     bool operator==(const BalanceHeader &) const = default;
 };
@@ -59,8 +59,8 @@ struct TransactionRow
     ActionType action = ActionType::Nothing;
     QString ticker;
     QString amount;
-    QString fiatValue;  // 18 decimals
-    QString time;       // "dd/MM/yyyy hh:mm a", local time
+    QString fiatValue;        // 18 decimals
+    QString time;             // "dd/MM/yyyy hh:mm a", local time
     bool showActions = false; // an own send in the native coin
     QString explorerUrl;      // "" unless the hash is a transaction hash
 
@@ -68,7 +68,7 @@ struct TransactionRow
     // the waiting dots once one is under way.
     bool showPills() const { return showActions && status == Status::Pending && action == ActionType::Nothing; }
     bool showWaiting() const { return showActions && status == Status::Pending && action != ActionType::Nothing; }
-    QColor color() const;       // blue for a send, green for a receive
+    QColor color() const; // blue for a send, green for a receive
     QColor statusColor() const;
 
     bool operator==(const TransactionRow &) const = default;

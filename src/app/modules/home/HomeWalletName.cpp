@@ -4,8 +4,8 @@
 
 #include "app/modules/home/HomeController.h"
 #include "app/modules/home/onboarding/WalletNameDialog.h"
-#include "core/common/ErrorText.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/storage/PinStore.h"

@@ -27,8 +27,8 @@ NotSelected::NotSelected(const SvgGenImage &icon, const QString &text, QWidget *
     auto *inside = new QVBoxLayout(disc);
     inside->setContentsMargins(0, 0, 0, 0);
     const int iconSide = ui::Sizes::hPx(4.4);
-    inside->addWidget(icon.svg({.colorFilter = t.colorScheme.onBackground, .height = iconSide, .width = iconSide}, disc),
-                      0, Qt::AlignCenter);
+    inside->addWidget(icon.svg({.colorFilter = t.colorScheme.onBackground, .height = iconSide, .width = iconSide}, disc), 0,
+                      Qt::AlignCenter);
     column->addWidget(disc, 0, Qt::AlignHCenter);
 
     m_text = ui::textLabel(text, t.text(TextRole::bodyMedium).withColor(t.colorScheme.onSurface), this);

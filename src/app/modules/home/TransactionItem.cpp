@@ -89,7 +89,8 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
     first->addWidget(time);
     first->addStretch(1);
     if (!row.explorerUrl.isEmpty()) {
-        QPushButton *link = ui::linkButton(QStringLiteral("Explorer"), t.text(TextRole::labelSmall).font(), QMargins(), this);
+        QPushButton *link = ui::linkButton(QStringLiteral("Explorer"), t.text(TextRole::labelSmall).font(), QMargins(),
+                                           this);
         link->setObjectName(QStringLiteral("explorerLink"));
         connect(link, &QPushButton::clicked, this, actions.onExplorer);
         first->addWidget(link);
@@ -99,8 +100,8 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
     const auto amountStyle = t.text(TextRole::bodySmall);
     auto *second = new QHBoxLayout();
     second->setSpacing(0);
-    auto *direction = ui::textLabel(enums::name(row.type) + QStringLiteral(" ") + row.ticker,
-                                    t.text(TextRole::titleSmall), this);
+    auto *direction = ui::textLabel(enums::name(row.type) + QStringLiteral(" ") + row.ticker, t.text(TextRole::titleSmall),
+                                    this);
     direction->setObjectName(QStringLiteral("direction"));
     second->addWidget(direction);
     second->addStretch(1);
@@ -128,10 +129,10 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
     actionsRow->setContentsMargins(side + ui::Sizes::wPx(2), 0, 0, 0);
     actionsRow->setSpacing(ui::Sizes::wPx(1.5));
     if (row.showPills()) {
-        actionsRow->addWidget(pill(QStringLiteral("Speed UP"), AppColors::blue, QStringLiteral("speedUpPill"),
-                                   actions.onSpeedUp, this));
-        actionsRow->addWidget(pill(QStringLiteral("Cancel"), AppColors::red, QStringLiteral("cancelPill"),
-                                   actions.onCancel, this));
+        actionsRow->addWidget(
+            pill(QStringLiteral("Speed UP"), AppColors::blue, QStringLiteral("speedUpPill"), actions.onSpeedUp, this));
+        actionsRow->addWidget(
+            pill(QStringLiteral("Cancel"), AppColors::red, QStringLiteral("cancelPill"), actions.onCancel, this));
     } else {
         auto *dots = AssetsImagesGen::waveDot.anim(ui::Sizes::hPx(2.4), {}, this);
         dots->setObjectName(QStringLiteral("waitingDots"));

@@ -1,8 +1,8 @@
 #include "app/modules/home/TransactionView.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QHash>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QStackedLayout>
@@ -80,8 +80,8 @@ private:
     }
     qreal textWidth(int size) const
     {
-        return QFontMetricsF(amountFont(size)).horizontalAdvance(m_amount) +
-               QFontMetricsF(tickerFont(size)).horizontalAdvance(m_ticker);
+        return QFontMetricsF(amountFont(size)).horizontalAdvance(m_amount)
+               + QFontMetricsF(tickerFont(size)).horizontalAdvance(m_ticker);
     }
 
     QString m_amount;
@@ -168,14 +168,16 @@ void TransactionView::refreshSummary()
     buttons->addStretch(1);
     HomeController *controller = m_controller;
     QWidget *pane = this;
-    buttons->addWidget(action(AssetsImagesGen::arrowDownTilt, i18n::tr(QStringLiteral("receive")), AppColors::green,
-                              QStringLiteral("receiveButton"), [controller, pane] { controller->openReceive(pane); },
-                              m_summary));
-    buttons->addWidget(action(AssetsImagesGen::arrowUpTilt, i18n::tr(QStringLiteral("send")), AppColors::blue,
-                              QStringLiteral("sendButton"), [controller] { controller->openSend(); }, m_summary));
+    buttons->addWidget(action(
+        AssetsImagesGen::arrowDownTilt, i18n::tr(QStringLiteral("receive")), AppColors::green,
+        QStringLiteral("receiveButton"), [controller, pane] { controller->openReceive(pane); }, m_summary));
+    buttons->addWidget(action(
+        AssetsImagesGen::arrowUpTilt, i18n::tr(QStringLiteral("send")), AppColors::blue, QStringLiteral("sendButton"),
+        [controller] { controller->openSend(); }, m_summary));
     if (showsNft)
-        buttons->addWidget(action(AssetsImagesGen::nft, QStringLiteral("NFT"), AppColors::appGolden,
-                                  QStringLiteral("nftButton"), [controller] { controller->openNft(); }, m_summary));
+        buttons->addWidget(action(
+            AssetsImagesGen::nft, QStringLiteral("NFT"), AppColors::appGolden, QStringLiteral("nftButton"),
+            [controller] { controller->openNft(); }, m_summary));
     buttons->addStretch(1);
     column->addLayout(buttons);
     m_summarySlot->addWidget(m_summary);

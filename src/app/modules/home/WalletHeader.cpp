@@ -35,7 +35,8 @@ public:
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         row->addWidget(label);
         if (opensMenu) {
-            auto *arrow = AssetsImagesGen::arrowDown.svg({.colorFilter = t.colorScheme.onSurface, .height = 12, .width = 12}, this);
+            auto *arrow = AssetsImagesGen::arrowDown.svg({.colorFilter = t.colorScheme.onSurface, .height = 12, .width = 12},
+                                                         this);
             arrow->setAttribute(Qt::WA_TransparentForMouseEvents);
             row->addWidget(arrow);
         }

@@ -43,8 +43,8 @@ WalletCardItem::WalletCardItem(const Wallet &wallet, const QString &balance, QWi
     setFixedHeight(cardHeight());
     auto *box = new QVBoxLayout(this);
     box->setContentsMargins(0, 0, 0, 0);
-    m_card = new ui::DesktopWalletCard(wallet.walletName, balance, wallet.walletAddress, wallet.walletPublicKey, true,
-                                       true, QMargins(), this);
+    m_card = new ui::DesktopWalletCard(wallet.walletName, balance, wallet.walletAddress, wallet.walletPublicKey, true, true,
+                                       QMargins(), this);
     m_card->setAttribute(Qt::WA_TransparentForMouseEvents);
     box->addWidget(m_card);
 }
@@ -71,9 +71,9 @@ WalletView::WalletView(HomeController *controller, QWidget *parent) : QWidget(pa
     QScrollArea *scroll = home_parts::listScroll(QStringLiteral("walletList"), m_list, this);
     QWidget *content = scroll->widget();
     m_list->setSpacing(ui::Sizes::hPx(1.2));
-    m_addAccount = new ui::NewWallet([this] { m_controller->addWalletDialog(); }, QMargins(),
-                                     QMargins(ui::Sizes::wPx(3), ui::Sizes::hPx(1.4), ui::Sizes::wPx(3), ui::Sizes::hPx(1.4)),
-                                     content);
+    m_addAccount = new ui::NewWallet(
+        [this] { m_controller->addWalletDialog(); }, QMargins(),
+        QMargins(ui::Sizes::wPx(3), ui::Sizes::hPx(1.4), ui::Sizes::wPx(3), ui::Sizes::hPx(1.4)), content);
     m_addAccount->setObjectName(QStringLiteral("addAccount"));
     m_addAccount->setFixedHeight(cardHeight());
     m_list->insertWidget(0, m_addAccount);
@@ -83,13 +83,14 @@ WalletView::WalletView(HomeController *controller, QWidget *parent) : QWidget(pa
     bar->setObjectName(QStringLiteral("shortcutBar"));
     auto *row = new QHBoxLayout(bar);
     row->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(0.6), ui::Sizes::wPx(2), ui::Sizes::hPx(0.6));
-    row->addWidget(shortcut(AssetsImagesGen::node, QStringLiteral("nodeShortcut"), [this] { m_controller->openNode(); }, bar));
+    row->addWidget(shortcut(
+        AssetsImagesGen::node, QStringLiteral("nodeShortcut"), [this] { m_controller->openNode(); }, bar));
     row->addStretch(1);
-    row->addWidget(shortcut(AssetsImagesGen::convert, QStringLiteral("convertShortcut"),
-                            [this] { m_controller->openConvert(); }, bar));
+    row->addWidget(shortcut(
+        AssetsImagesGen::convert, QStringLiteral("convertShortcut"), [this] { m_controller->openConvert(); }, bar));
     row->addStretch(1);
-    row->addWidget(shortcut(AssetsImagesGen::setting, QStringLiteral("settingShortcut"),
-                            [this] { m_controller->openSetting(); }, bar));
+    row->addWidget(shortcut(
+        AssetsImagesGen::setting, QStringLiteral("settingShortcut"), [this] { m_controller->openSetting(); }, bar));
     column->addWidget(bar);
 
     refresh();
@@ -114,7 +115,8 @@ void WalletView::refreshHeader()
     // The old header may be the one whose menu is reporting the pick.
     if (m_header)
         m_header->deleteLater();
-    m_header = new WalletHeader(shown, chains, [this](Chain chain) { m_controller->onNodeSelect(chain); }, this);
+    m_header = new WalletHeader(
+        shown, chains, [this](Chain chain) { m_controller->onNodeSelect(chain); }, this);
     m_headerSlot->addWidget(m_header);
 }
 

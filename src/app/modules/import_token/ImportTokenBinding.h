@@ -5,8 +5,5 @@
 // Registers the controllers of "/import-token", each built on first lookup.
 struct ImportTokenBinding
 {
-    static void dependencies(BindingScope &scope)
-    {
-        scope.lazyPut<ImportTokenController>();
-    }
+    static void dependencies(BindingScope &scope) { scope.lazyPut<ImportTokenController>(); }
 };

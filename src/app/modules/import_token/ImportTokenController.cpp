@@ -3,8 +3,8 @@
 #include <exception>
 
 #include "app/routing/Navigator.h"
-#include "core/common/ErrorText.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/eth/Address.h"
 #include "core/utils/Web3Utils.h"

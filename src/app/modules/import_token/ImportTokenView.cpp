@@ -66,9 +66,8 @@ ImportTokenView::ImportTokenView() : m_controller(findController<ImportTokenCont
 
     m_addButton = ui::filledButton(i18n::tr(QStringLiteral("add_token")), t.colorScheme.primary, content);
     m_addButton->setObjectName(QStringLiteral("addTokenButton"));
-    connect(m_addButton, &QPushButton::clicked, this, [this] {
-        async::startDetached(addToken(m_controller), QStringLiteral("Add Token"));
-    });
+    connect(m_addButton, &QPushButton::clicked, this,
+            [this] { async::startDetached(addToken(m_controller), QStringLiteral("Add Token")); });
     layout->addWidget(m_addButton);
 
     connect(m_controller, &Controller::updated, this, &ImportTokenView::refresh);
@@ -110,9 +109,8 @@ QWidget *ImportTokenView::buildAddressRow(QWidget *column)
 
     m_paste = new ui::IconButton(AssetsImagesGen::paste.resource(), 22, t.colorScheme.primary, row);
     m_paste->setObjectName(QStringLiteral("pasteButton"));
-    connect(m_paste, &QAbstractButton::clicked, this, [this] {
-        async::startDetached(m_controller->onPaste(), QStringLiteral("Paste"));
-    });
+    connect(m_paste, &QAbstractButton::clicked, this,
+            [this] { async::startDetached(m_controller->onPaste(), QStringLiteral("Paste")); });
     layout->addWidget(m_paste);
     return row;
 }

@@ -5,8 +5,5 @@
 // Registers the controllers of "/nft-claim-report", each built on first lookup.
 struct NftClaimReportBinding
 {
-    static void dependencies(BindingScope &scope)
-    {
-        scope.lazyPut<NftClaimReportController>();
-    }
+    static void dependencies(BindingScope &scope) { scope.lazyPut<NftClaimReportController>(); }
 };

@@ -21,9 +21,8 @@
 namespace {
 
 // What sign-out removes, in this order.
-const QStringList kSignedInKeys{sign_in_tokens::kUserToken, sign_in_tokens::kRefreshToken,
-                                QStringLiteral("OWN_REFER_CODE"), QStringLiteral("INVITE_LINK"),
-                                QStringLiteral("REFER_ACTIVATED")};
+const QStringList kSignedInKeys{sign_in_tokens::kUserToken, sign_in_tokens::kRefreshToken, QStringLiteral("OWN_REFER_CODE"),
+                                QStringLiteral("INVITE_LINK"), QStringLiteral("REFER_ACTIVATED")};
 
 } // namespace
 
@@ -135,8 +134,7 @@ void NodeController::deleteAccountDialog()
     QPointer<NodeController> self(this);
     // The dialog's own layer, closed once the sign-out is done.
     auto dialog = std::make_shared<QPointer<ui::OverlayEntry>>();
-    d.show(QStringLiteral("Are you sure deleting your account?"), QStringLiteral("Delete Account"),
-           QStringLiteral("Cancel"),
+    d.show(QStringLiteral("Are you sure deleting your account?"), QStringLiteral("Delete Account"), QStringLiteral("Cancel"),
            [self, dialog] {
                if (self)
                    async::startDetached(self->signOutAndClose(*dialog), kNodeLogTag + QStringLiteral("sign out"));

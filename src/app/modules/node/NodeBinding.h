@@ -5,8 +5,5 @@
 // Registers the controllers of "/node", each built on first lookup.
 struct NodeBinding
 {
-    static void dependencies(BindingScope &scope)
-    {
-        scope.lazyPut<NodeController>();
-    }
+    static void dependencies(BindingScope &scope) { scope.lazyPut<NodeController>(); }
 };

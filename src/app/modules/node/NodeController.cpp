@@ -16,8 +16,7 @@
 #include "ui/toast/BrevaneToast.h"
 
 NodeController::NodeController()
-    : m_api(Registry::find<ApiService>()),
-      m_rewards(new NodeRewards(this)),
+    : m_api(Registry::find<ApiService>()), m_rewards(new NodeRewards(this)),
       m_nowMicros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
 {
     registerEntryActions();
@@ -34,8 +33,7 @@ void NodeController::onReady()
         return;
     m_tokenListener = storage().listen(sign_in_tokens::kUserToken, this,
                                        [this](const QJsonValue &value) { onUserToken(value); });
-    m_refreshTokenListener =
-        storage().listen(sign_in_tokens::kRefreshToken, this, [this](const QJsonValue &) { update(); });
+    m_refreshTokenListener = storage().listen(sign_in_tokens::kRefreshToken, this, [this](const QJsonValue &) { update(); });
 }
 
 void NodeController::onClose()
@@ -94,7 +92,8 @@ QCoro::Task<void> NodeController::getInitData()
         if (!alive)
             co_return;
         Log::write(kNodeLogTag + QStringLiteral("init failed: ") + QString::fromUtf8(error.what()));
-        BrevaneToast::showError(m_context, QStringLiteral("The network does not answer: ") + QString::fromUtf8(error.what()));
+        BrevaneToast::showError(m_context,
+                                QStringLiteral("The network does not answer: ") + QString::fromUtf8(error.what()));
     }
     m_isLoading = false;
     update();

@@ -3,8 +3,8 @@
 // sign-in state mirrored from the stored token, the 30 s node-wallet refresh,
 // and the sign-in by e-mail code and captcha (NodeSignIn.cpp).
 #include <QByteArray>
-#include <QHash>
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>

@@ -17,9 +17,8 @@ void NodeController::registerEntryActions()
     // Every (re)selection and every list reload starts its claim history over.
     connect(this, &NodeController::claimHistoryReload, m_rewards, &NodeRewards::refreshClaims);
 
-    setEntryAction(NodeEntry::Withdraw, [this] {
-        async::startDetached(m_rewards->withdrawDialog(), kNodeLogTag + QStringLiteral("withdraw"));
-    });
+    setEntryAction(NodeEntry::Withdraw,
+                   [this] { async::startDetached(m_rewards->withdrawDialog(), kNodeLogTag + QStringLiteral("withdraw")); });
     setEntryAction(NodeEntry::ClaimReward, [this] { m_rewards->claimRewardDialog(); });
     setEntryAction(NodeEntry::ActivateReferCode, [this] {
         if (const auto wallet = m_rewards->selectedNodeWallet())

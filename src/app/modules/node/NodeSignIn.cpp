@@ -16,7 +16,6 @@
 
 namespace {
 
-
 void closeLoading(ui::OverlayEntry *loading)
 {
     if (loading)
@@ -163,9 +162,8 @@ QCoro::Task<void> NodeController::sendOtp(QString email, QString key, QString ca
     auto alive = guard();
     ui::OverlayEntry *loading = loadingUtils.showLoadingDialog();
     QPointer<ui::OverlayEntry> loadingGuard(loading);
-    const QString body = node_api::body({{QStringLiteral("email"), email},
-                                         {QStringLiteral("key"), key},
-                                         {QStringLiteral("captchaValue"), captchaValue}});
+    const QString body = node_api::body(
+        {{QStringLiteral("email"), email}, {QStringLiteral("key"), key}, {QStringLiteral("captchaValue"), captchaValue}});
     const Result result = co_await m_api.send(node_api::Request::SendOtp, QStringList(), body);
     closeLoading(loadingGuard);
     if (!alive)

@@ -140,7 +140,8 @@ QList<QWidget *> NodeView::makeActions()
     auto *refer = new QHBoxLayout(m_referRow);
     refer->setContentsMargins(0, 0, 0, 0);
     refer->setSpacing(ui::Sizes::wPx(1));
-    refer->addWidget(ui::textLabel(QStringLiteral("Refer Code: "), t.text(TextRole::labelLarge).withColor(t.colorScheme.onSurface), m_referRow));
+    refer->addWidget(ui::textLabel(QStringLiteral("Refer Code: "),
+                                   t.text(TextRole::labelLarge).withColor(t.colorScheme.onSurface), m_referRow));
     m_referCode = ui::textLabel(QString(), t.text(TextRole::labelLarge), m_referRow);
     m_referCode->setObjectName(QStringLiteral("referCode"));
     refer->addWidget(m_referCode);
@@ -194,12 +195,13 @@ QWidget *NodeView::makeOverlay()
     m_connect->setCursor(Qt::PointingHandCursor);
     m_connect->setFont(t.text(TextRole::titleSmall).font());
     m_connect->setFixedSize(qRound(ui::Sizes::recorded().width() * 0.5), ui::Sizes::hPx(5.4));
-    m_connect->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid %1;"
-                                            " border-radius: 4px; }"
-                                            "QPushButton:hover { background: %2; }")
-                                 .arg(t.colorScheme.primary.name(), QColor(t.colorScheme.primary.red(), t.colorScheme.primary.green(),
-                                                                           t.colorScheme.primary.blue(), 0x24)
-                                                                        .name(QColor::HexArgb)));
+    m_connect->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: 2px solid %1;"
+                       " border-radius: 4px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(t.colorScheme.primary.name(),
+                 QColor(t.colorScheme.primary.red(), t.colorScheme.primary.green(), t.colorScheme.primary.blue(), 0x24)
+                     .name(QColor::HexArgb)));
     connect(m_connect, &QPushButton::clicked, this, [this] {
         if (m_controller)
             m_controller->onRegistration(QString());

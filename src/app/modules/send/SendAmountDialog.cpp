@@ -51,7 +51,8 @@ SendAmountDialog::SendAmountDialog(SendController *controller, QWidget *parent)
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(ui::Sizes::wPx(3), ui::Sizes::hPx(0.5), ui::Sizes::wPx(3), ui::Sizes::hPx(2));
     column->setSpacing(ui::Sizes::hPx(1.2));
-    column->addWidget(new ui::Header(this, {.onBack = [this] { closeLayer(); }, .title = i18n::tr(QStringLiteral("amount"))}));
+    column->addWidget(
+        new ui::Header(this, {.onBack = [this] { closeLayer(); }, .title = i18n::tr(QStringLiteral("amount"))}));
 
     // The asset picker: the ticker and a down arrow; opens the asset menu.
     m_picker = new QPushButton(this);
@@ -61,10 +62,10 @@ SendAmountDialog::SendAmountDialog(SendController *controller, QWidget *parent)
     m_picker->setFont(t.text(TextRole::titleSmall).font());
     m_picker->setIcon(QIcon(AssetsImagesGen::arrowDown.pixmap(QSize(16, 16), t.colorScheme.onBackground)));
     m_picker->setLayoutDirection(Qt::RightToLeft); // the arrow after the ticker
-    m_picker->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                                           " border-radius: 8px; padding: 8px 12px; }")
-                                .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(),
-                                     t.colorScheme.outline.name()));
+    m_picker->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 8px; padding: 8px 12px; }")
+            .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name()));
     connect(m_picker, &QPushButton::clicked, this, &SendAmountDialog::openAssetMenu);
     column->addWidget(m_picker, 0, Qt::AlignHCenter);
 
@@ -99,7 +100,8 @@ SendAmountDialog::SendAmountDialog(SendController *controller, QWidget *parent)
     column->addWidget(m_balanceRow);
 
     ui::NumericKeyboard::Callbacks keys;
-    keys.backspaceIcon = AssetsImagesGen::backspace.svg({.colorFilter = t.colorScheme.onBackground, .height = 24, .width = 24});
+    keys.backspaceIcon = AssetsImagesGen::backspace.svg(
+        {.colorFilter = t.colorScheme.onBackground, .height = 24, .width = 24});
     keys.onDigit = [this](const QString &digit) {
         if (m_controller)
             m_controller->onKeyTap(digit);
@@ -126,9 +128,9 @@ SendAmountDialog::SendAmountDialog(SendController *controller, QWidget *parent)
         const QString amount = controller->tv();
         const bool sbe = controller->sbe();
         closeLayer(); // deletes this dialog: nothing of it is used below
-        async::startDetached(controller->confirmationBS(asset, amount, sbe, controller->wallet().walletAddress,
-                                                        controller->recipient()),
-                             QStringLiteral("Send Confirmation"));
+        async::startDetached(
+            controller->confirmationBS(asset, amount, sbe, controller->wallet().walletAddress, controller->recipient()),
+            QStringLiteral("Send Confirmation"));
     });
     column->addWidget(m_next);
 

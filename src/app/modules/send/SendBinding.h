@@ -5,8 +5,5 @@
 // Registers the controllers of "/send", each built on first lookup.
 struct SendBinding
 {
-    static void dependencies(BindingScope &scope)
-    {
-        scope.lazyPut<SendController>();
-    }
+    static void dependencies(BindingScope &scope) { scope.lazyPut<SendController>(); }
 };

@@ -91,8 +91,8 @@ QCoro::Task<void> SendController::getAssetsList()
     m_assets = assets;
     update();
     m_balanceSubscription.reset();
-    m_balanceSubscription =
-        dbController()->getBalanceByChain(m_chain, [this](const WatchEvent<QList<GetWalletBalanceByChinIdResult>> &event) {
+    m_balanceSubscription = dbController()->getBalanceByChain(
+        m_chain, [this](const WatchEvent<QList<GetWalletBalanceByChinIdResult>> &event) {
             if (event.value)
                 onBalances(*event.value);
         });
@@ -144,7 +144,7 @@ QCoro::Task<void> SendController::readExactBalance()
             text = co_await WalletUtil::getCoinBalance(m_wallet.walletAddress, m_chain.primaryRPCUrl);
         else
             text = co_await web3_wallet_backend::Token::getTokenBalance(asset.contractAddress, m_wallet.walletAddress,
-                                                                       m_chain.primaryRPCUrl);
+                                                                        m_chain.primaryRPCUrl);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Send Balance Error == ") + errorText(e));
     }
@@ -354,9 +354,8 @@ QCoro::Task<void> SendController::onMax()
         // The coin pays its own fee: leave the fee of sending the whole balance.
         std::optional<BigInt> fee;
         try {
-            fee = co_await WalletUtil::getCoinEstGasFeeUnits(m_wallet.walletAddress, recipient(),
-                                                             eth::formatUnits(held.units, held.decimals),
-                                                             m_chain.primaryRPCUrl);
+            fee = co_await WalletUtil::getCoinEstGasFeeUnits(
+                m_wallet.walletAddress, recipient(), eth::formatUnits(held.units, held.decimals), m_chain.primaryRPCUrl);
         } catch (const std::exception &e) {
             Log::write(QStringLiteral("Send Max Error == ") + errorText(e));
         }
@@ -386,8 +385,8 @@ QCoro::Task<double> SendController::getGasFee(QString amount)
     try {
         if (asset.assetType == AssetType::normal)
             co_return co_await WalletUtil::getCoinEstGasFee(from, to, amount, rpcUrl);
-        co_return co_await web3_wallet_backend::Token::getTokenEstGasFee(asset.contractAddress, from, to, amount,
-                                                                         rpcUrl, decimals);
+        co_return co_await web3_wallet_backend::Token::getTokenEstGasFee(asset.contractAddress, from, to, amount, rpcUrl,
+                                                                         decimals);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Send Fee Error == ") + errorText(e));
         co_return 0.0;
@@ -413,8 +412,8 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
         m_gasFee = fee;
         m_attempt->fee = fee;
         update();
-        return sendConfirmationBS(m_sendContext, amount, doubleText(fee), from, std::move(confirm),
-                                  m_chain.chainTicker, to, asset.ticker, isCoin);
+        return sendConfirmationBS(m_sendContext, amount, doubleText(fee), from, std::move(confirm), m_chain.chainTicker, to,
+                                  asset.ticker, isCoin);
     };
     write.onAuthorised = [this] {
         m_trxStatus = TrXStatus::Waiting;

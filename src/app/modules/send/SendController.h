@@ -28,17 +28,17 @@ public:
     SendController();
 
     static inline const QString kInvalidAddress = QStringLiteral("Address not valid.");
-    static inline const QString kOwnAddressWarning =
-        QStringLiteral("You are about to send to your own wallet address which may result in loss of funds.");
-    static inline const QString kContractWarning =
-        QStringLiteral("you are about to send to a token contract which could result in a loss of funds.");
+    static inline const QString kOwnAddressWarning = QStringLiteral(
+        "You are about to send to your own wallet address which may result in loss of funds.");
+    static inline const QString kContractWarning = QStringLiteral(
+        "you are about to send to a token contract which could result in a loss of funds.");
     static inline const QString kLookupRunning = QStringLiteral("%");
     static inline const QString kSentToast = QStringLiteral("Transaction Successful");
     // What MAX says when it cannot work out the amount.
-    static inline const QString kMaxWithoutBalance =
-        QStringLiteral("The balance could not be read from the network, so MAX cannot fill in the amount. Please try again.");
-    static inline const QString kMaxWithoutFee =
-        QStringLiteral("The network fee could not be estimated, so MAX cannot fill in the amount. Please try again or type it.");
+    static inline const QString kMaxWithoutBalance = QStringLiteral(
+        "The balance could not be read from the network, so MAX cannot fill in the amount. Please try again.");
+    static inline const QString kMaxWithoutFee = QStringLiteral(
+        "The network fee could not be estimated, so MAX cannot fill in the amount. Please try again or type it.");
 
     // ---- state the views draw ----
     const Wallet &wallet() const { return m_wallet; }

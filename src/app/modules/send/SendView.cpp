@@ -96,7 +96,8 @@ SendView::SendView() : m_controller(findController<SendController>())
     m_warningText->setObjectName(QStringLiteral("addressWarningText"));
     m_lookupDots = AssetsImagesGen::waveDot.anim(ui::Sizes::hPx(2), {.repeat = true, .width = ui::Sizes::hPx(4)});
     m_lookupDots->setObjectName(QStringLiteral("lookupDots"));
-    m_warningCard = messageCard(ui::kWarningColor, AssetsImagesGen::exclamationTriangle, m_warningText, m_lookupDots, middle);
+    m_warningCard = messageCard(ui::kWarningColor, AssetsImagesGen::exclamationTriangle, m_warningText, m_lookupDots,
+                                middle);
     m_warningCard->setObjectName(QStringLiteral("addressWarningCard"));
     column->addWidget(m_warningCard);
 

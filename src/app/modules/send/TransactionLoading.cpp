@@ -37,7 +37,8 @@ ui::PaintedAnimation *TransactionLoading::make(TrXStatus status)
     case TrXStatus::Confirm:
     case TrXStatus::Cancel: {
         const bool success = status == TrXStatus::Confirm;
-        anim = (success ? AssetsImagesGen::transactionDone : AssetsImagesGen::error).anim(side(0.2), {.repeat = false}, this);
+        anim =
+            (success ? AssetsImagesGen::transactionDone : AssetsImagesGen::error).anim(side(0.2), {.repeat = false}, this);
         anim->setObjectName(success ? QStringLiteral("successAnimation") : QStringLiteral("failureAnimation"));
         // Each plays once, so its end is told once.
         connect(anim, &ui::PaintedAnimation::finished, this, [this, status] {

@@ -21,12 +21,12 @@ AboutView::AboutView(SettingController *controller, QWidget *parent) : QWidget(p
     auto *body = new QVBoxLayout();
     body->setContentsMargins(ui::Sizes::wPx(1), ui::Sizes::hPx(1), ui::Sizes::wPx(1), 0);
     body->setSpacing(0);
-    auto *privacy = new setting_parts::Entry(nullptr, QStringLiteral("Privacy Policy"), true,
-                                             [controller] { controller->openPrivacy(); }, this);
+    auto *privacy = new setting_parts::Entry(
+        nullptr, QStringLiteral("Privacy Policy"), true, [controller] { controller->openPrivacy(); }, this);
     privacy->setObjectName(QStringLiteral("privacyEntry"));
     body->addWidget(privacy);
-    auto *terms = new setting_parts::Entry(nullptr, QStringLiteral("Terms & Service"), true,
-                                           [controller] { controller->openTerms(); }, this);
+    auto *terms = new setting_parts::Entry(
+        nullptr, QStringLiteral("Terms & Service"), true, [controller] { controller->openTerms(); }, this);
     terms->setObjectName(QStringLiteral("termsEntry"));
     body->addWidget(terms);
 
@@ -34,9 +34,9 @@ AboutView::AboutView(SettingController *controller, QWidget *parent) : QWidget(p
     auto *versionColumn = new QVBoxLayout(version);
     versionColumn->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1.5), ui::Sizes::wPx(2), 0);
     versionColumn->setSpacing(ui::Sizes::hPx(0.5));
-    versionColumn->addWidget(
-        ui::textLabel(QStringLiteral("Version"), t.text(brevane_theme::TextRole::bodyMedium).withColor(t.colorScheme.onBackground),
-                      version));
+    versionColumn->addWidget(ui::textLabel(QStringLiteral("Version"),
+                                           t.text(brevane_theme::TextRole::bodyMedium).withColor(t.colorScheme.onBackground),
+                                           version));
     versionColumn->addWidget(setting_parts::versionLabel(version));
     body->addWidget(version);
     body->addStretch(1);

@@ -5,8 +5,5 @@
 // Registers the controllers of "/setting", each built on first lookup.
 struct SettingBinding
 {
-    static void dependencies(BindingScope &scope)
-    {
-        scope.lazyPut<SettingController>();
-    }
+    static void dependencies(BindingScope &scope) { scope.lazyPut<SettingController>(); }
 };

@@ -26,8 +26,8 @@ std::function<void()> linkTo(const char *key)
     return [setting] { CustomController::openLinks(InstallSettings::instance().value(setting)); };
 }
 
-Entry *entry(const SvgGenImage &icon, const QString &text, bool withArrow, const char *name,
-             std::function<void()> onTap, QWidget *parent)
+Entry *entry(const SvgGenImage &icon, const QString &text, bool withArrow, const char *name, std::function<void()> onTap,
+             QWidget *parent)
 {
     auto *e = new Entry(&icon, text, withArrow, std::move(onTap), parent);
     e->setObjectName(QString::fromLatin1(name));
@@ -35,14 +35,12 @@ Entry *entry(const SvgGenImage &icon, const QString &text, bool withArrow, const
 }
 } // namespace
 
-SettingItemView::SettingItemView(SettingController *controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+SettingItemView::SettingItemView(SettingController *controller, QWidget *parent) : QWidget(parent), m_controller(controller)
 {
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
-    outer->addWidget(
-        new ui::Header(this, {.onBack = screen_parts::goBack, .title = i18n::tr(QStringLiteral("setting"))}));
+    outer->addWidget(new ui::Header(this, {.onBack = screen_parts::goBack, .title = i18n::tr(QStringLiteral("setting"))}));
 
     auto *scroll = ui::verticalScroll(this);
     outer->addWidget(scroll, 1);
@@ -58,20 +56,18 @@ SettingItemView::SettingItemView(SettingController *controller, QWidget *parent)
     security->setContentsMargins(0, 0, 0, 0);
     security->setSpacing(0);
     security->addWidget(setting_parts::sectionTitle(i18n::tr(QStringLiteral("security")), m_security));
-    security->addWidget(entry(AssetsImagesGen::srp, i18n::tr(QStringLiteral("srp")), true, "srpEntry",
-                              [controller] { controller->openLeftPane(SettingController::LeftPane::srp); },
-                              m_security));
-    security->addWidget(entry(AssetsImagesGen::lock, i18n::tr(QStringLiteral("change_password")), true,
-                              "changePinEntry",
-                              [controller] {
-                                  async::startDetached(controller->onChangePassword(), QStringLiteral("Change PIN"));
-                              },
-                              m_security));
+    security->addWidget(entry(
+        AssetsImagesGen::srp, i18n::tr(QStringLiteral("srp")), true, "srpEntry",
+        [controller] { controller->openLeftPane(SettingController::LeftPane::srp); }, m_security));
+    security->addWidget(entry(
+        AssetsImagesGen::lock, i18n::tr(QStringLiteral("change_password")), true, "changePinEntry",
+        [controller] { async::startDetached(controller->onChangePassword(), QStringLiteral("Change PIN")); }, m_security));
     column->addWidget(m_security);
 
     column->addWidget(setting_parts::sectionTitle(QStringLiteral("About Us"), page));
-    column->addWidget(entry(AssetsImagesGen::about, QStringLiteral("About"), true, "aboutEntry",
-                            [controller] { controller->openLeftPane(SettingController::LeftPane::about); }, page));
+    column->addWidget(entry(
+        AssetsImagesGen::about, QStringLiteral("About"), true, "aboutEntry",
+        [controller] { controller->openLeftPane(SettingController::LeftPane::about); }, page));
 
     column->addWidget(setting_parts::sectionTitle(QStringLiteral("Community"), page));
     column->addWidget(entry(AssetsImagesGen::x, QStringLiteral("X"), false, "xEntry", linkTo("xUrl"), page));

@@ -39,8 +39,7 @@ protected:
 };
 } // namespace
 
-Entry::Entry(const SvgGenImage *icon, const QString &text, bool withArrow, std::function<void()> onTap,
-             QWidget *parent)
+Entry::Entry(const SvgGenImage *icon, const QString &text, bool withArrow, std::function<void()> onTap, QWidget *parent)
     : TapArea(std::move(onTap), parent), m_text(text)
 {
     const auto &t = brevane_theme::theme();

@@ -50,17 +50,18 @@ ShowSRPView::ShowSRPView(SettingController *controller, QWidget *parent) : QWidg
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, ui::Sizes::hPx(2));
     column->setSpacing(ui::Sizes::hPx(1.5));
-    column->addWidget(new ui::Header(
-        page, {.showBack = false, .title = i18n::tr(QStringLiteral("save_seed_heading"), {{QStringLiteral("num"), count}})}));
+    column->addWidget(
+        new ui::Header(page, {.showBack = false,
+                              .title = i18n::tr(QStringLiteral("save_seed_heading"), {{QStringLiteral("num"), count}})}));
 
-    auto *warning = setting_parts::warningBox(
-        {{i18n::tr(QStringLiteral("show_srp_1"))},
-         {i18n::tr(QStringLiteral("show_srp_2")), true},
-         // One sentence that flows with the pane's width: the table's line
-         // break inside it would split it wherever the pane happens to wrap.
-         {i18n::tr(QStringLiteral("show_srp_3"), {{QStringLiteral("num"), count}}).replace(QLatin1Char('\n'), QLatin1Char(' '))},
-         {i18n::tr(QStringLiteral("show_srp_4")), true}},
-        Qt::AlignHCenter, page);
+    auto *warning = setting_parts::warningBox({{i18n::tr(QStringLiteral("show_srp_1"))},
+                                               {i18n::tr(QStringLiteral("show_srp_2")), true},
+                                               // One sentence that flows with the pane's width: the table's line
+                                               // break inside it would split it wherever the pane happens to wrap.
+                                               {i18n::tr(QStringLiteral("show_srp_3"), {{QStringLiteral("num"), count}})
+                                                    .replace(QLatin1Char('\n'), QLatin1Char(' '))},
+                                               {i18n::tr(QStringLiteral("show_srp_4")), true}},
+                                              Qt::AlignHCenter, page);
     auto *warningRow = new QHBoxLayout();
     warningRow->setContentsMargins(ui::Sizes::wPx(2), 0, ui::Sizes::wPx(2), 0);
     warningRow->addWidget(warning);

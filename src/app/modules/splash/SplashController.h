@@ -53,8 +53,7 @@ private:
     QCoro::Task<void> reimport();
     QCoro::Task<void> exitApp();
     // Logs `error` and shows `message` with "Retry", which runs `retry` again.
-    void showError(const QString &message, const QString &error,
-                   std::function<QCoro::Task<void>(SplashController *)> retry);
+    void showError(const QString &message, const QString &error, std::function<QCoro::Task<void>(SplashController *)> retry);
     void goHome();
 
     QPointer<QWidget> m_context;

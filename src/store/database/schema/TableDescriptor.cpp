@@ -85,14 +85,14 @@ QString TableDescriptor::createStatement() const
     for (const auto &c : m_columns)
         defs << c.definition();
     return QStringLiteral("CREATE TABLE IF NOT EXISTS ") + quotedName() + QStringLiteral(" (")
-        + defs.join(QStringLiteral(", ")) + QStringLiteral(");");
+           + defs.join(QStringLiteral(", ")) + QStringLiteral(");");
 }
 
 QString TableDescriptor::addColumnStatement(const QString &name) const
 {
     const ColumnDescriptor *c = column(name);
     return QStringLiteral("ALTER TABLE ") + quotedName() + QStringLiteral(" ADD COLUMN ")
-        + (c ? c->definition() : QLatin1Char('"') + name + QLatin1Char('"')) + QLatin1Char(';');
+           + (c ? c->definition() : QLatin1Char('"') + name + QLatin1Char('"')) + QLatin1Char(';');
 }
 
 TableDescriptor TableDescriptor::aliased(QString alias) const

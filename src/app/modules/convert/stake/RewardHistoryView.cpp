@@ -1,8 +1,8 @@
 #include "app/modules/convert/stake/RewardHistoryView.h"
 
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QJsonObject>
+#include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -39,7 +39,8 @@ QWidget *coins(const Big &amount, const QString &ticker, QWidget *parent)
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(ui::CUtil::fixedAmountView(amount.toStringAsFixed(18), t.text(TextRole::labelSmall).withColor(t.colorScheme.primary),
+    row->addWidget(ui::CUtil::fixedAmountView(amount.toStringAsFixed(18),
+                                              t.text(TextRole::labelSmall).withColor(t.colorScheme.primary),
                                               t.text(TextRole::bodyMedium), box));
     row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodyMedium), box));
     return box;
@@ -70,8 +71,9 @@ RewardHistoryView::RewardHistoryView(qint64 stakeId, const QJsonArray &entries, 
     column->addLayout(header);
 
     auto *summary = new QHBoxLayout();
-    summary->addWidget(labelOver(QStringLiteral("Stake ID: "), ui::textLabel(QString::number(stakeId), t.text(TextRole::titleSmall), this),
-                                 Qt::AlignLeft, this));
+    summary->addWidget(labelOver(QStringLiteral("Stake ID: "),
+                                 ui::textLabel(QString::number(stakeId), t.text(TextRole::titleSmall), this), Qt::AlignLeft,
+                                 this));
     summary->addStretch(1);
     QWidget *total = coins(stake_rules::rewardTotal(entries), ticker, this);
     total->setObjectName(QStringLiteral("totalReward"));
@@ -89,10 +91,12 @@ RewardHistoryView::RewardHistoryView(qint64 stakeId, const QJsonArray &entries, 
         auto *card = new QWidget(list);
         card->setObjectName(QStringLiteral("rewardEntry%1").arg(i++));
         card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }").arg(card->objectName(), t.colorScheme.surface.name()));
+        card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
+                                .arg(card->objectName(), t.colorScheme.surface.name()));
         auto *row = new QHBoxLayout(card);
         row->addWidget(labelOver(QStringLiteral("Date"),
-                                 ui::textLabel(entry.value(QLatin1String("rewardDate")).toVariant().toString(), t.text(TextRole::bodySmall), card),
+                                 ui::textLabel(entry.value(QLatin1String("rewardDate")).toVariant().toString(),
+                                               t.text(TextRole::bodySmall), card),
                                  Qt::AlignLeft, card));
         row->addStretch(1);
         row->addWidget(coins(stake_rules::rewardAmount(entry), ticker, card));

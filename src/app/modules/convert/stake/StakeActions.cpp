@@ -12,8 +12,8 @@
 #include "app/modules/convert/stake/RewardHistoryView.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
-#include "core/decimal/NumberText.h"
 #include "core/common/Log.h"
+#include "core/decimal/NumberText.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
@@ -136,7 +136,8 @@ QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planInd
             co_return fee.toNumber();
         }(service, amount, planIndex, address);
     };
-    const std::optional<double> fee = co_await flows::estimateFee(std::move(estimate), flows::FeeFailure::Refuse, m_stakeContext);
+    const std::optional<double> fee = co_await flows::estimateFee(std::move(estimate), flows::FeeFailure::Refuse,
+                                                                  m_stakeContext);
     if (!alive || !fee)
         co_return;
     const Chain chain = *m_network;
@@ -151,7 +152,9 @@ QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planInd
         co_return;
 
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    flows::Write write = [service, amount, planIndex](QString key, BigInt) { return service->stakeNow(amount, planIndex, key); };
+    flows::Write write = [service, amount, planIndex](QString key, BigInt) {
+        return service->stakeNow(amount, planIndex, key);
+    };
     const flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, chain, std::move(write));
     if (!alive)
         co_return;
@@ -198,7 +201,8 @@ QCoro::Task<void> StakeController::onStakeConfirmationBS()
             co_return fee.toNumber();
         }(service, address);
     };
-    const std::optional<double> fee = co_await flows::estimateFee(std::move(estimate), flows::FeeFailure::Refuse, m_stakeContext);
+    const std::optional<double> fee = co_await flows::estimateFee(std::move(estimate), flows::FeeFailure::Refuse,
+                                                                  m_stakeContext);
     if (!alive || !fee)
         co_return;
     const Chain chain = *m_network;
@@ -291,17 +295,18 @@ QCoro::Task<void> StakeController::claim(int position, bool full)
     closeLoading(loading);
     if (!failure.isEmpty()) {
         reportFailure(failure);
-        Log::write(kProgramLog + (full ? QStringLiteral("totally claim staking reward error ")
-                                       : QStringLiteral("monthly claim staking reward error "))
+        Log::write(kProgramLog
+                   + (full ? QStringLiteral("totally claim staking reward error ")
+                           : QStringLiteral("monthly claim staking reward error "))
                    + failure);
         co_return;
     }
     const Chain chain = *m_network;
-    const bool authorised = co_await confirmWrite(
-        QStringLiteral("Claim Stake Reward"),
-        QStringLiteral("You must have ") + ToFixedAuto::toFixedAuto(fee) + QLatin1Char(' ') + chain.chainTicker
-            + QStringLiteral(" in your wallet to claim staking reward."),
-        QStringLiteral("Cancel"), QStringLiteral("Claim"));
+    const bool authorised = co_await confirmWrite(QStringLiteral("Claim Stake Reward"),
+                                                  QStringLiteral("You must have ") + ToFixedAuto::toFixedAuto(fee)
+                                                      + QLatin1Char(' ') + chain.chainTicker
+                                                      + QStringLiteral(" in your wallet to claim staking reward."),
+                                                  QStringLiteral("Cancel"), QStringLiteral("Claim"));
     if (!alive || !authorised)
         co_return;
     loading = loadingUtils.showLoadingDialog();
@@ -311,7 +316,8 @@ QCoro::Task<void> StakeController::claim(int position, bool full)
     const flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, chain, std::move(write));
     if (!alive)
         co_return;
-    Log::write(kProgramLog + (full ? QStringLiteral("Claim hash = ") : QStringLiteral("Monthly Claim hash = ")) + answer.result);
+    Log::write(kProgramLog + (full ? QStringLiteral("Claim hash = ") : QStringLiteral("Monthly Claim hash = "))
+               + answer.result);
     if (!isTransactionHash(answer.result)) {
         async::startDetached(getStakes(true), QStringLiteral("Stake List"));
         reportFailure(answer.result);
@@ -358,11 +364,11 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
         co_return;
     }
     const Chain chain = *m_network;
-    const bool authorised = co_await confirmWrite(
-        QStringLiteral("Cancel Stake"),
-        QStringLiteral("You must have ") + ToFixedAuto::toFixedAuto(fee) + QLatin1Char(' ') + chain.chainTicker
-            + QStringLiteral(" in your wallet to cancel stake."),
-        QStringLiteral("No"), QStringLiteral("Yes"));
+    const bool authorised = co_await confirmWrite(QStringLiteral("Cancel Stake"),
+                                                  QStringLiteral("You must have ") + ToFixedAuto::toFixedAuto(fee)
+                                                      + QLatin1Char(' ') + chain.chainTicker
+                                                      + QStringLiteral(" in your wallet to cancel stake."),
+                                                  QStringLiteral("No"), QStringLiteral("Yes"));
     if (!alive || !authorised)
         co_return;
     loading = loadingUtils.showLoadingDialog();

@@ -7,11 +7,11 @@
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/Registry.h"
 #include "core/eth/TxSender.h"
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/api/ApiService.h"
-#include "core/common/Registry.h"
 
 namespace {
 
@@ -41,9 +41,8 @@ StakeController::StakeController()
         async::startDetached(getDetails(), QStringLiteral("Stake Details"));
         async::startDetached(getStakes(true), QStringLiteral("Stake List"));
     });
-    connect(&m_checkTimer, &QTimer::timeout, this, [this] {
-        async::startDetached(runStakeCheck(m_formGeneration), QStringLiteral("Stake Check"));
-    });
+    connect(&m_checkTimer, &QTimer::timeout, this,
+            [this] { async::startDetached(runStakeCheck(m_formGeneration), QStringLiteral("Stake Check")); });
 }
 
 void StakeController::setRefreshInterval(std::chrono::milliseconds interval)

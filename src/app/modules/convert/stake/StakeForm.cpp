@@ -81,7 +81,8 @@ QCoro::Task<void> StakeController::runStakeCheck(quint64 formGeneration)
         m_canStake = answer;
         if (!answer)
             stakeAlertDialog();
-        Log::write(QStringLiteral("STAKE_PROGRAM :: Can Stake = ") + (answer ? QStringLiteral("true") : QStringLiteral("false")));
+        Log::write(QStringLiteral("STAKE_PROGRAM :: Can Stake = ")
+                   + (answer ? QStringLiteral("true") : QStringLiteral("false")));
     }
     m_isCheckingStake = false;
     update();
@@ -89,6 +90,7 @@ QCoro::Task<void> StakeController::runStakeCheck(quint64 formGeneration)
 
 void StakeController::stakeAlertDialog()
 {
-    d.show(QString(), stake_rules::kStakeNotAvailable, QString(), [] { d.hide(); }, QStringLiteral("Ok"),
-           D::Options{.isWarning = true});
+    d.show(
+        QString(), stake_rules::kStakeNotAvailable, QString(), [] { d.hide(); }, QStringLiteral("Ok"),
+        D::Options{.isWarning = true});
 }

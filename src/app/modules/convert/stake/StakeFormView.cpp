@@ -47,7 +47,8 @@ QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const auto style = t.text(TextRole::bodySmall);
-    row->addWidget(ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box));
+    row->addWidget(
+        ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box));
     row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, box));
     return box;
 }
@@ -129,7 +130,8 @@ QWidget *StakeFormView::balanceLine(QVBoxLayout *&slot)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(ui::textLabel(QStringLiteral("Amount"), t.text(TextRole::labelLarge), row));
     layout->addStretch(1);
-    layout->addWidget(ui::textLabel(QStringLiteral("Balance: "), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), row));
+    layout->addWidget(
+        ui::textLabel(QStringLiteral("Balance: "), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), row));
     slot = new QVBoxLayout();
     slot->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(slot);
@@ -204,8 +206,10 @@ QWidget *StakeFormView::programmeForm()
     max->setObjectName(QStringLiteral("stakeMaxButton"));
     auto *maxLayout = new QHBoxLayout(max);
     maxLayout->setContentsMargins(6, 2, 6, 2);
-    maxLayout->addWidget(ui::textLabel(QStringLiteral("MAX"), t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), max));
-    max->setStyleSheet(QStringLiteral("#stakeMaxButton { border: 1px solid %1; border-radius: 4px; }").arg(t.colorScheme.primary.name()));
+    maxLayout->addWidget(
+        ui::textLabel(QStringLiteral("MAX"), t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), max));
+    max->setStyleSheet(
+        QStringLiteral("#stakeMaxButton { border: 1px solid %1; border-radius: 4px; }").arg(t.colorScheme.primary.name()));
     max->setAttribute(Qt::WA_StyledBackground);
     fieldRow->addWidget(max);
     column->addLayout(fieldRow);
@@ -222,7 +226,8 @@ QWidget *StakeFormView::programmeForm()
     auto *box = new QWidget(page);
     box->setObjectName(QStringLiteral("calculatorBox"));
     box->setAttribute(Qt::WA_StyledBackground);
-    box->setStyleSheet(QStringLiteral("#calculatorBox { background: %1; border-radius: 12px; }").arg(t.colorScheme.surface.name()));
+    box->setStyleSheet(
+        QStringLiteral("#calculatorBox { background: %1; border-radius: 12px; }").arg(t.colorScheme.surface.name()));
     m_calculator = new QVBoxLayout(box);
     m_calculator->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(1), ui::Sizes::wPx(2.5), ui::Sizes::hPx(1));
     m_calculator->setSpacing(ui::Sizes::hPx(0.6));
@@ -279,19 +284,21 @@ void StakeFormView::drawCalculator()
 
     m_calculator->addWidget(calculatorLine(QStringLiteral("Amount"), amountWithTicker(shown, ticker, box), box));
     auto *monthly = tenPlaces(calc.monthlyReward);
-    monthly->layout()->addWidget(ui::textLabel(QStringLiteral(" x ") + QString::number(calc.months), t.text(TextRole::bodySmall), monthly));
-    m_calculator->addWidget(calculatorLine(QStringLiteral("Monthly Reward (@ ") + stake_rules::rateText(plan ? plan->interestRate : 0)
-                                               + QStringLiteral(" %)"),
-                                           monthly, box, QStringLiteral("monthlyRow")));
+    monthly->layout()->addWidget(
+        ui::textLabel(QStringLiteral(" x ") + QString::number(calc.months), t.text(TextRole::bodySmall), monthly));
+    m_calculator->addWidget(calculatorLine(
+        QStringLiteral("Monthly Reward (@ ") + stake_rules::rateText(plan ? plan->interestRate : 0) + QStringLiteral(" %)"),
+        monthly, box, QStringLiteral("monthlyRow")));
     const bool withBonus = calc.bonusQualified.has_value();
     if (withBonus) {
         const bool yes = *calc.bonusQualified;
         QLabel *answer = ui::textLabel(yes ? QStringLiteral("Yes") : QStringLiteral("No"),
-                                       t.text(TextRole::bodySmall).withColor(yes ? AppColors::green1 : t.colorScheme.error), box);
+                                       t.text(TextRole::bodySmall).withColor(yes ? AppColors::green1 : t.colorScheme.error),
+                                       box);
         answer->setObjectName(QStringLiteral("bonusQualified"));
         m_calculator->addWidget(calculatorLine(QStringLiteral("Bonus Qualified"), answer, box));
-        m_calculator->addWidget(calculatorLine(QStringLiteral("(Need ") + doubleText(plan->bonusMinimumInvest) + QLatin1Char(' ') + ticker
-                                                   + QStringLiteral(" to qualify)"),
+        m_calculator->addWidget(calculatorLine(QStringLiteral("(Need ") + doubleText(plan->bonusMinimumInvest)
+                                                   + QLatin1Char(' ') + ticker + QStringLiteral(" to qualify)"),
                                                nullptr, box));
         auto *bar = new QProgressBar(box);
         bar->setObjectName(QStringLiteral("bonusProgress"));
@@ -301,21 +308,25 @@ void StakeFormView::drawCalculator()
         bar->setFixedHeight(6);
         QColor faded = AppColors::green1;
         faded.setAlphaF(0.6);
-        bar->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 3px; }"
-                                          "QProgressBar::chunk { border-radius: 3px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %2, stop:1 %3); }")
-                               .arg(t.colorScheme.onSurface.name(), faded.name(QColor::HexArgb), AppColors::green1.name()));
+        bar->setStyleSheet(
+            QStringLiteral(
+                "QProgressBar { background: %1; border: none; border-radius: 3px; }"
+                "QProgressBar::chunk { border-radius: 3px; background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 %2, stop:1 %3); }")
+                .arg(t.colorScheme.onSurface.name(), faded.name(QColor::HexArgb), AppColors::green1.name()));
         m_calculator->addWidget(bar);
         auto *progress = amountWithTicker(shown, QString(), box);
         progress->layout()->addWidget(ui::textLabel(QStringLiteral(" / "), t.text(TextRole::bodySmall), progress));
         progress->layout()->addWidget(amountWithTicker(Big(plan->bonusMinimumInvest).toStringAsFixed(18), ticker, progress));
         m_calculator->addWidget(calculatorLine(QString(), progress, box));
-        m_calculator->addWidget(calculatorLine(QStringLiteral("Bonus Reward (@ ") + stake_rules::rateText(plan->bonusRate) + QStringLiteral(" %)"),
+        m_calculator->addWidget(calculatorLine(QStringLiteral("Bonus Reward (@ ") + stake_rules::rateText(plan->bonusRate)
+                                                   + QStringLiteral(" %)"),
                                                tenPlaces(calc.bonusReward.value_or(Big::zero())), box));
     }
-    m_calculator->addWidget(calculatorLine(QStringLiteral("Total Reward"), tenPlaces(calc.totalReward), box, QStringLiteral("totalRewardRow")));
+    m_calculator->addWidget(
+        calculatorLine(QStringLiteral("Total Reward"), tenPlaces(calc.totalReward), box, QStringLiteral("totalRewardRow")));
     m_calculator->addWidget(calculatorLine(QStringLiteral("Total Return"), tenPlaces(calc.totalReturn), box));
-    QLabel *note = ui::textLabel(QStringLiteral("(Principle + interest") + (withBonus ? QStringLiteral(" + Bonus Reward") : QString())
-                                     + QStringLiteral(")"),
+    QLabel *note = ui::textLabel(QStringLiteral("(Principle + interest")
+                                     + (withBonus ? QStringLiteral(" + Bonus Reward") : QString()) + QStringLiteral(")"),
                                  t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface), box);
     note->setObjectName(QStringLiteral("returnNote"));
     m_calculator->addWidget(note);

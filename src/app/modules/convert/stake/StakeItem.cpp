@@ -30,8 +30,7 @@ QWidget *stakeItemLine(const QString &label, QWidget *value, QWidget *parent)
 } // namespace
 
 StakeItem::StakeItem(QString iconUrl, QString ticker, std::optional<QString> lockedAmount,
-                     std::optional<QString> lockedPercent, bool isSelected, std::function<void()> onTap,
-                     QWidget *parent)
+                     std::optional<QString> lockedPercent, bool isSelected, std::function<void()> onTap, QWidget *parent)
     : ui::TapArea(std::move(onTap), parent)
 {
     const auto &t = brevane_theme::theme();
@@ -56,9 +55,10 @@ StakeItem::StakeItem(QString iconUrl, QString ticker, std::optional<QString> loc
     mark->setObjectName(QStringLiteral("selectionMark"));
     mark->setAlignment(Qt::AlignCenter);
     mark->setFixedSize(ui::Sizes::hPx(2.2), ui::Sizes::hPx(2.2));
-    mark->setStyleSheet(isSelected ? QStringLiteral("background: %1; color: %2; border-radius: 4px; font-weight: bold;")
-                                         .arg(t.colorScheme.primary.name(), t.colorScheme.surface.name())
-                                   : QStringLiteral("border: 2px solid %1; border-radius: 4px;").arg(t.colorScheme.onSurface.name()));
+    mark->setStyleSheet(
+        isSelected ? QStringLiteral("background: %1; color: %2; border-radius: 4px; font-weight: bold;")
+                         .arg(t.colorScheme.primary.name(), t.colorScheme.surface.name())
+                   : QStringLiteral("border: 2px solid %1; border-radius: 4px;").arg(t.colorScheme.onSurface.name()));
     top->addWidget(mark, 0, Qt::AlignTop);
     column->addLayout(top);
 
@@ -89,8 +89,8 @@ QWidget *StakeItem::keyValueAmount(const std::optional<QString> &lockedAmount, c
     layout->setSpacing(0);
     const auto style = t.text(TextRole::bodySmall);
     if (lockedAmount)
-        layout->addWidget(ui::CUtil::fixedAmountView(*lockedAmount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary),
-                                                     style, value));
+        layout->addWidget(ui::CUtil::fixedAmountView(
+            *lockedAmount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, value));
     else
         layout->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), style, value));
     layout->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, value));

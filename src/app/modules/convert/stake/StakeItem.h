@@ -13,9 +13,8 @@ class StakeItem : public ui::TapArea
 {
     Q_OBJECT
 public:
-    StakeItem(QString iconUrl, QString ticker, std::optional<QString> lockedAmount,
-              std::optional<QString> lockedPercent, bool isSelected, std::function<void()> onTap,
-              QWidget *parent = nullptr);
+    StakeItem(QString iconUrl, QString ticker, std::optional<QString> lockedAmount, std::optional<QString> lockedPercent,
+              bool isSelected, std::function<void()> onTap, QWidget *parent = nullptr);
 
 private:
     QWidget *heading();

@@ -49,7 +49,8 @@ QWidget *amountView(const QString &amount, const QString &ticker, QWidget *paren
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const auto style = t.text(TextRole::bodySmall);
-    row->addWidget(ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box));
+    row->addWidget(
+        ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box));
     row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, box));
     return box;
 }
@@ -163,7 +164,8 @@ QWidget *StakeListView::nativeCard(const StakingModel &stake, QWidget *parent)
     buttons->addWidget(history);
     auto *cancel = new QPushButton(QStringLiteral("Cancel Stake"), card);
     cancel->setObjectName(QStringLiteral("cancelStakeButton"));
-    connect(cancel, &QPushButton::clicked, c, [c, id] { async::startDetached(c->withdrawStake(id), QStringLiteral("Cancel Stake")); });
+    connect(cancel, &QPushButton::clicked, c,
+            [c, id] { async::startDetached(c->withdrawStake(id), QStringLiteral("Cancel Stake")); });
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     column->addLayout(buttons);
@@ -193,22 +195,27 @@ QWidget *StakeListView::programmePanel(const StakeDetailModel &stake, int positi
                                ui::textLabel(QString::number(stake_rules::daysOf(stake.duration)) + QStringLiteral(" Days"),
                                              t.text(TextRole::bodySmall), panel),
                                panel));
-    column->addWidget(keyValue(QStringLiteral("Reward"),
-                               amountView(eighteen(StakeController::getTotalInterest(stake.duration, stake.amount, stake.interest)), ticker, panel),
-                               panel));
+    column->addWidget(keyValue(
+        QStringLiteral("Reward"),
+        amountView(eighteen(StakeController::getTotalInterest(stake.duration, stake.amount, stake.interest)), ticker, panel),
+        panel));
     if (StakeController::isBonusQualified(stake.amount, stake.bonusMinInv))
-        column->addWidget(keyValue(QStringLiteral("Bonus Reward"),
-                                   amountView(eighteen(StakeController::getBonusReward(stake.amount, stake.bonusMinInv, stake.bonus)), ticker, panel),
-                                   panel));
+        column->addWidget(
+            keyValue(QStringLiteral("Bonus Reward"),
+                     amountView(eighteen(StakeController::getBonusReward(stake.amount, stake.bonusMinInv, stake.bonus)),
+                                ticker, panel),
+                     panel));
     const Big total = StakeController::getTotalInterest(stake.duration, stake.amount, stake.interest)
                           .add(amount)
                           .add(StakeController::getBonusReward(stake.amount, stake.bonusMinInv, stake.bonus));
     column->addWidget(keyValue(QStringLiteral("Total Reward"), amountView(eighteen(total), ticker, panel), panel));
-    column->addWidget(keyValue(QStringLiteral("Claimed Amount"), amountView(eighteen(Big(stake.claimedAmount)), ticker, panel), panel));
+    column->addWidget(
+        keyValue(QStringLiteral("Claimed Amount"), amountView(eighteen(Big(stake.claimedAmount)), ticker, panel), panel));
     if (stake.claimedAmount > 0)
-        column->addWidget(keyValue(QStringLiteral("Last Claim At"),
-                                   ui::textLabel(dateOf(QDateTime::fromMSecsSinceEpoch(stake.claimAt)), t.text(TextRole::bodySmall), panel),
-                                   panel));
+        column->addWidget(keyValue(
+            QStringLiteral("Last Claim At"),
+            ui::textLabel(dateOf(QDateTime::fromMSecsSinceEpoch(stake.claimAt)), t.text(TextRole::bodySmall), panel),
+            panel));
     if (stake.isClose) {
         auto *done = new QPushButton(QStringLiteral("Completed"), panel);
         done->setObjectName(QStringLiteral("completedButton"));
@@ -218,7 +225,8 @@ QWidget *StakeListView::programmePanel(const StakeDetailModel &stake, int positi
         column->addWidget(done);
         return panel;
     }
-    auto *claim = new QPushButton(QStringLiteral("Claim ") + Big(stake.unClaimAmount).toStringAsFixed(4) + QLatin1Char(' ') + ticker, panel);
+    auto *claim = new QPushButton(
+        QStringLiteral("Claim ") + Big(stake.unClaimAmount).toStringAsFixed(4) + QLatin1Char(' ') + ticker, panel);
     claim->setObjectName(QStringLiteral("claimButton"));
     const stake_rules::ClaimAction action = stake_rules::claimAction(stake, QDateTime::currentMSecsSinceEpoch());
     claim->setEnabled(action != stake_rules::ClaimAction::None);

@@ -77,13 +77,13 @@ void StakeView::drawProducts()
     StakeController *c = m_controller;
     QWidget *column = m_products->parentWidget();
     if (const std::optional<Chain> &chain = c->network())
-        m_products->addWidget(new StakeItem(chain->chainIcon, chain->chainTicker, c->nativeLockedAmount(),
-                                            c->nativeLockedPercent(), c->isNativeSelected(),
-                                            [c] { c->onChangeStake(0); }, column));
+        m_products->addWidget(new StakeItem(
+            chain->chainIcon, chain->chainTicker, c->nativeLockedAmount(), c->nativeLockedPercent(), c->isNativeSelected(),
+            [c] { c->onChangeStake(0); }, column));
     if (const std::optional<Token> &token = c->stakeToken())
-        m_products->addWidget(new StakeItem(tokenIconUrl(c), token->tokenTicker, c->tokenLockedAmount(),
-                                            c->tokenLockedPercent(), !c->isNativeSelected(),
-                                            [c] { c->onChangeStake(1); }, column));
+        m_products->addWidget(new StakeItem(
+            tokenIconUrl(c), token->tokenTicker, c->tokenLockedAmount(), c->tokenLockedPercent(), !c->isNativeSelected(),
+            [c] { c->onChangeStake(1); }, column));
     m_products->addStretch(1);
 }
 

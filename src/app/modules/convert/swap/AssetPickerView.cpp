@@ -23,18 +23,20 @@ AssetPickerView::AssetPickerView(SwapController *controller, int side, QWidget *
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(ui::Sizes::wPx(3), ui::Sizes::hPx(2.5), ui::Sizes::wPx(3), ui::Sizes::hPx(2.5));
     column->setSpacing(ui::Sizes::hPx(1));
-    column->addWidget(ui::textLabel(side == 0 ? QStringLiteral("Pay") : QStringLiteral("Receive"),
-                                    t.text(TextRole::titleLarge), this));
+    column->addWidget(
+        ui::textLabel(side == 0 ? QStringLiteral("Pay") : QStringLiteral("Receive"), t.text(TextRole::titleLarge), this));
     column->addWidget(ui::textLabel(QStringLiteral("All Supported Coin"),
                                     t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), this));
 
     const QString pay = controller->payAsset() ? controller->payAsset()->ticker : QString();
     const QString receive = controller->receiveAsset() ? controller->receiveAsset()->ticker : QString();
     for (const Asset &asset : swap_rules::pickable(controller->assets(), pay, receive)) {
-        auto *entry = new ui::TapArea([this, side, asset] {
-            if (m_controller)
-                m_controller->onSelectAsset(side, asset);
-        }, this);
+        auto *entry = new ui::TapArea(
+            [this, side, asset] {
+                if (m_controller)
+                    m_controller->onSelectAsset(side, asset);
+            },
+            this);
         entry->setObjectName(QStringLiteral("assetEntry_") + asset.ticker);
         auto *box = new ui::FilledBox(t.colorScheme.surface, 8, entry);
         auto *entryLayout = new QHBoxLayout(entry);
@@ -46,9 +48,10 @@ AssetPickerView::AssetPickerView(SwapController *controller, int side, QWidget *
         row->addWidget(CachedImage::coinIcon(asset.iconUrl, asset.ticker, ui::Sizes::hPx(3.5), ui::Sizes::hPx(3.5)));
         auto *names = new QVBoxLayout();
         names->setSpacing(0);
-        names->addWidget(ui::textLabel(asset.ticker + (asset.isToken ? QStringLiteral("(ERC20)")
-                                                                     : QStringLiteral("(") + asset.chainName + QStringLiteral(")")),
-                                       t.text(TextRole::bodyMedium), box));
+        names->addWidget(ui::textLabel(
+            asset.ticker
+                + (asset.isToken ? QStringLiteral("(ERC20)") : QStringLiteral("(") + asset.chainName + QStringLiteral(")")),
+            t.text(TextRole::bodyMedium), box));
         if (asset.isToken)
             names->addWidget(ui::textLabel(web3_wallet_backend::Utils::shortForm(asset.contract),
                                            t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface), box));

@@ -7,13 +7,13 @@
 #include "app/modules/convert/swap/AssetPickerView.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/swap/SwapService.h"
-#include "core/common/ErrorText.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
 #include "ui/dialogs/LoadingUtils.h"
@@ -163,11 +163,11 @@ QCoro::Task<void> SwapController::getAllAssets()
         m_receiveAsset = m_assets.at(1);
     checkConditionBRVnWBRV();
     if (!m_chainList.isEmpty())
-        m_tokenSubscription = dbController()->getTokenStreamByChainID(
-            m_chainList.first().chainId, [this](const WatchEvent<QList<Token>> &event) {
-                if (event.value)
-                    onTokenRows(*event.value);
-            });
+        m_tokenSubscription = dbController()->getTokenStreamByChainID(m_chainList.first().chainId,
+                                                                      [this](const WatchEvent<QList<Token>> &event) {
+                                                                          if (event.value)
+                                                                              onTokenRows(*event.value);
+                                                                      });
     m_canSwap = false;
     m_isQuoting = false;
     m_isBusy = false;
@@ -209,10 +209,11 @@ void SwapController::updateBalance()
     m_balanceSubscription.reset();
     if (!dbController())
         return;
-    m_balanceSubscription = dbController()->getBalancesStream([this](const WatchEvent<QList<GetWalletBalanceResult>> &event) {
-        if (event.value)
-            onBalances(*event.value);
-    });
+    m_balanceSubscription = dbController()->getBalancesStream(
+        [this](const WatchEvent<QList<GetWalletBalanceResult>> &event) {
+            if (event.value)
+                onBalances(*event.value);
+        });
 }
 
 void SwapController::onBalances(const QList<GetWalletBalanceResult> &rows)
@@ -488,7 +489,10 @@ void SwapController::selectAsset(int side)
     auto *view = new AssetPickerView(this, side);
     // Esc leaves it without a choice (it may offer nothing).
     m_assetPicker = host->push(view, ui::OverlayOptions::dialog(false, true, true));
-    connect(this, &QObject::destroyed, m_assetPicker, [entry = m_assetPicker] { if (entry) entry->close(); });
+    connect(this, &QObject::destroyed, m_assetPicker, [entry = m_assetPicker] {
+        if (entry)
+            entry->close();
+    });
 }
 
 void SwapController::onSelectAsset(int side, const Asset &asset)
@@ -608,8 +612,8 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
 {
     auto alive = guard();
     std::shared_ptr<SwapOperations> service = m_swapService;
-    const std::variant<BigInt, QString> allowance =
-        co_await service->checkTokenApproveAmount(wallet.walletAddress, pay.contract);
+    const std::variant<BigInt, QString> allowance = co_await service->checkTokenApproveAmount(wallet.walletAddress,
+                                                                                              pay.contract);
     if (!alive)
         co_return QString();
     // A failed read counts as none.

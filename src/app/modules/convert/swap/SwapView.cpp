@@ -6,15 +6,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QValidator>
 #include <QVBoxLayout>
+#include <QValidator>
 
 #include "app/modules/convert/swap/SwapController.h"
 #include "app/modules/convert/swap/SwapRules.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
-#include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/AssetImage.h"
+#include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/dialogs/Flickr.h"
 #include "ui/theme/Sizes.h"
@@ -35,10 +35,7 @@ class AmountValidator : public QValidator
 {
 public:
     using QValidator::QValidator;
-    State validate(QString &input, int &) const override
-    {
-        return swap_rules::acceptsInput(input) ? Acceptable : Invalid;
-    }
+    State validate(QString &input, int &) const override { return swap_rules::acceptsInput(input) ? Acceptable : Invalid; }
 };
 
 SwapController *routeController()
@@ -102,9 +99,8 @@ SwapView::SwapView() : m_controller(routeController())
     auto *exchange = new ui::IconButton(AssetsImagesGen::arrowUpDown.resource(), 20, t.colorScheme.primary, this);
     exchange->setObjectName(QStringLiteral("exchangeButton"));
     exchange->setFixedSize(ui::Sizes::hPx(4), ui::Sizes::hPx(4));
-    exchange->setStyleSheet(QStringLiteral("border-radius: %1px; background: %2;")
-                                .arg(ui::Sizes::hPx(2))
-                                .arg(t.colorScheme.surface.name()));
+    exchange->setStyleSheet(
+        QStringLiteral("border-radius: %1px; background: %2;").arg(ui::Sizes::hPx(2)).arg(t.colorScheme.surface.name()));
     connect(exchange, &QAbstractButton::clicked, m_controller, &SwapController::onChangeBetween);
     m_exchange = exchange;
     seam->addWidget(m_exchange);
@@ -149,15 +145,19 @@ QWidget *SwapView::sideCard(Side &side, int index)
     top->addWidget(side.label);
     top->addStretch(1);
     if (index == 0) {
-        auto *max = new ui::TapArea([c = m_controller] {
-            if (!c->isBusy())
-                c->onMaxTap();
-        }, body);
+        auto *max = new ui::TapArea(
+            [c = m_controller] {
+                if (!c->isBusy())
+                    c->onMaxTap();
+            },
+            body);
         max->setObjectName(QStringLiteral("maxButton"));
         auto *maxLayout = new QHBoxLayout(max);
         maxLayout->setContentsMargins(6, 2, 6, 2);
-        maxLayout->addWidget(ui::textLabel(QStringLiteral("MAX"), t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), max));
-        max->setStyleSheet(QStringLiteral("#maxButton { border: 1px solid %1; border-radius: 4px; }").arg(t.colorScheme.primary.name()));
+        maxLayout->addWidget(
+            ui::textLabel(QStringLiteral("MAX"), t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), max));
+        max->setStyleSheet(
+            QStringLiteral("#maxButton { border: 1px solid %1; border-radius: 4px; }").arg(t.colorScheme.primary.name()));
         max->setAttribute(Qt::WA_StyledBackground);
         m_max = max;
         top->addWidget(max);
@@ -165,10 +165,12 @@ QWidget *SwapView::sideCard(Side &side, int index)
     column->addLayout(top);
 
     auto *middle = new QHBoxLayout();
-    side.selector = new ui::TapArea([c = m_controller, index] {
-        if (!c->isBusy())
-            c->selectAsset(index);
-    }, body);
+    side.selector = new ui::TapArea(
+        [c = m_controller, index] {
+            if (!c->isBusy())
+                c->selectAsset(index);
+        },
+        body);
     side.selector->setObjectName(prefix + QStringLiteral("Selector"));
     auto *selectorLayout = new QHBoxLayout(side.selector);
     selectorLayout->setContentsMargins(0, 0, 0, 0);
@@ -184,7 +186,8 @@ QWidget *SwapView::sideCard(Side &side, int index)
     side.chain = ui::textLabel(QString(), chainStyle, side.selector);
     names->addWidget(side.chain);
     selectorLayout->addLayout(names);
-    selectorLayout->addWidget(AssetsImagesGen::arrowDown.svg({.colorFilter = t.colorScheme.onBackground, .height = 12, .width = 12}));
+    selectorLayout->addWidget(
+        AssetsImagesGen::arrowDown.svg({.colorFilter = t.colorScheme.onBackground, .height = 12, .width = 12}));
     middle->addWidget(side.selector);
 
     side.field = new QLineEdit(body);
@@ -217,8 +220,8 @@ QWidget *SwapView::detailsCard()
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, ui::Sizes::hPx(0.8));
     column->setSpacing(0);
-    column->addWidget(detailView(QStringLiteral("Provider"),
-                                 AssetsImagesGen::brevaneLogo.image({.height = ui::Sizes::hPx(2.4)}), body));
+    column->addWidget(
+        detailView(QStringLiteral("Provider"), AssetsImagesGen::brevaneLogo.image({.height = ui::Sizes::hPx(2.4)}), body));
     column->addSpacing(ui::Sizes::hPx(0.8));
     column->addWidget(line(body));
     m_rate = valueLabel(QStringLiteral("rateValue"), body);

@@ -5,8 +5,7 @@
 namespace home_detail {
 
 TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, const std::optional<AssetsModel> &asset,
-                                    const std::optional<Chain> &chain, const OpenPrices &prices,
-                                    const QString &explorerBase)
+                                    const std::optional<Chain> &chain, const OpenPrices &prices, const QString &explorerBase)
 {
     std::optional<AssetsModel> priced = asset;
     if (priced)

@@ -89,8 +89,8 @@ QLabel *named(QLabel *label, const QString &name)
 
 // A row of an amount with its ticker, and its dollar value under it; the
 // parts are named `name` + "Value", "Ticker" and "Fiat".
-void addAmount(DetailCard &card, const QString &labelKey, const QString &name, const QString &amount,
-               const QString &ticker, const QString &fiat)
+void addAmount(DetailCard &card, const QString &labelKey, const QString &name, const QString &amount, const QString &ticker,
+               const QString &fiat)
 {
     QVBoxLayout *values = card.row(i18n::tr(labelKey));
     auto *value = ui::CUtil::amountValueText(card.body(), amount);
@@ -103,8 +103,8 @@ void addAmount(DetailCard &card, const QString &labelKey, const QString &name, c
 
 ui::IconButton *copyIcon(const QString &name, std::function<void()> onTap, QWidget *parent)
 {
-    auto *button = new ui::IconButton(AssetsImagesGen::copy.resource(), 14,
-                                      brevane_theme::theme().colorScheme.onBackground, parent);
+    auto *button = new ui::IconButton(AssetsImagesGen::copy.resource(), 14, brevane_theme::theme().colorScheme.onBackground,
+                                      parent);
     button->setObjectName(name);
     button->setCursor(Qt::PointingHandCursor);
     QObject::connect(button, &QAbstractButton::clicked, button, std::move(onTap));
@@ -171,16 +171,15 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ui::Sizes::hPx(1.5));
 
-    column->addWidget(named(ui::textLabel(enums::name(row.type), t.text(TextRole::titleMedium), body),
-                            QStringLiteral("trxType")));
+    column->addWidget(
+        named(ui::textLabel(enums::name(row.type), t.text(TextRole::titleMedium), body), QStringLiteral("trxType")));
 
     DetailCard summary(body);
     addLine(summary.row(i18n::tr(QStringLiteral("status"))),
             {named(ui::textLabel(enums::name(row.status), valueStyle().withColor(row.statusColor()), summary.body()),
                    QStringLiteral("statusValue"))});
     addAmount(summary, QStringLiteral("amount"), QStringLiteral("amount"), row.amount, row.ticker, row.fiatValue);
-    addAmount(summary, QStringLiteral("network_fee"), QStringLiteral("fee"), detail.fee, detail.feeTicker,
-              detail.feeFiat);
+    addAmount(summary, QStringLiteral("network_fee"), QStringLiteral("fee"), detail.fee, detail.feeTicker, detail.feeFiat);
     addLine(summary.row(i18n::tr(QStringLiteral("time"))),
             {named(ui::textLabel(row.time, valueStyle(), summary.body()), QStringLiteral("timeValue"))});
     column->addWidget(summary.card());
@@ -188,14 +187,15 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
     const TransactionModel trx = row.trx;
     const QString addressCopied = QStringLiteral("Address copied to clipboard");
     DetailCard addresses(body);
-    addLine(addresses.row(i18n::tr(QStringLiteral("from_address"))),
-            {named(ui::textLabel(detail.fromShort, valueStyle(), addresses.body()), QStringLiteral("fromValue")),
-             copyIcon(QStringLiteral("copyFrom"), [this, trx, addressCopied] { copy(trx.from, addressCopied); },
-                      addresses.body())});
+    addLine(
+        addresses.row(i18n::tr(QStringLiteral("from_address"))),
+        {named(ui::textLabel(detail.fromShort, valueStyle(), addresses.body()), QStringLiteral("fromValue")),
+         copyIcon(
+             QStringLiteral("copyFrom"), [this, trx, addressCopied] { copy(trx.from, addressCopied); }, addresses.body())});
     addLine(addresses.row(i18n::tr(QStringLiteral("to_address"))),
             {named(ui::textLabel(detail.toShort, valueStyle(), addresses.body()), QStringLiteral("toValue")),
-             copyIcon(QStringLiteral("copyTo"), [this, trx, addressCopied] { copy(trx.to, addressCopied); },
-                      addresses.body())});
+             copyIcon(
+                 QStringLiteral("copyTo"), [this, trx, addressCopied] { copy(trx.to, addressCopied); }, addresses.body())});
     column->addWidget(addresses.card());
 
     DetailCard ids(body);
@@ -204,9 +204,11 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
     if (detail.hashShort.isEmpty())
         addLine(hash, {hashValue});
     else
-        addLine(hash, {hashValue, copyIcon(QStringLiteral("copyHash"), [this, trx] {
-                           copy(trx.hash, QStringLiteral("Transaction hash copied to clipboard"));
-                       }, ids.body())});
+        addLine(hash,
+                {hashValue,
+                 copyIcon(
+                     QStringLiteral("copyHash"),
+                     [this, trx] { copy(trx.hash, QStringLiteral("Transaction hash copied to clipboard")); }, ids.body())});
     addLine(ids.row(i18n::tr(QStringLiteral("nonce"))),
             {named(ui::textLabel(trx.nonce, valueStyle(), ids.body()), QStringLiteral("nonceValue"))});
     column->addWidget(ids.card());
@@ -221,8 +223,8 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
         line->addWidget(ui::textLabel(i18n::tr(QStringLiteral("view_on_explorer")),
                                       t.text(TextRole::bodyMedium).withColor(t.colorScheme.primary), explorer));
         line->addStretch(1);
-        line->addWidget(AssetsImagesGen::arrowNext.svg({.colorFilter = t.colorScheme.primary, .height = 14, .width = 14},
-                                                       explorer));
+        line->addWidget(
+            AssetsImagesGen::arrowNext.svg({.colorFilter = t.colorScheme.primary, .height = 14, .width = 14}, explorer));
         column->addWidget(explorer);
     }
     column->addStretch(1);

@@ -87,8 +87,8 @@ AddWalletDialog::AddWalletDialog(HomeController *controller, QWidget *parent)
     tiles->setSpacing(ui::Sizes::wPx(2));
     m_new = new AddWalletTile(AssetsImagesGen::newAccount, i18n::tr(QStringLiteral("create_new_account")), choose(0), this);
     m_new->setObjectName(QStringLiteral("createNewAccount"));
-    m_existing =
-        new AddWalletTile(AssetsImagesGen::addAccount, i18n::tr(QStringLiteral("add_existing_account")), choose(1), this);
+    m_existing = new AddWalletTile(AssetsImagesGen::addAccount, i18n::tr(QStringLiteral("add_existing_account")), choose(1),
+                                   this);
     m_existing->setObjectName(QStringLiteral("addExistingAccount"));
     tiles->addWidget(m_new, 1);
     tiles->addWidget(m_existing, 1);

@@ -39,9 +39,9 @@ CreateWalletDialog::CreateWalletDialog(HomeController *controller, QString phras
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, ui::Sizes::hPx(1), 0, ui::Sizes::hPx(2.5));
     outer->setSpacing(ui::Sizes::hPx(1));
-    outer->addWidget(new ui::Header(this, {.onBack = [this] { closeLayer(); },
-                                           .title = i18n::tr(QStringLiteral("save_seed_heading"),
-                                                             {{QStringLiteral("num"), count}})}));
+    outer->addWidget(
+        new ui::Header(this, {.onBack = [this] { closeLayer(); },
+                              .title = i18n::tr(QStringLiteral("save_seed_heading"), {{QStringLiteral("num"), count}})}));
 
     auto *page = new QWidget();
     QVBoxLayout *column = onboarding_parts::pageColumn(page);
@@ -58,10 +58,13 @@ CreateWalletDialog::CreateWalletDialog(HomeController *controller, QString phras
     column->addLayout(columns.layout);
 
     QPointer<HomeController> home(controller);
-    auto *copy = new OnboardingTextLink(i18n::tr(QStringLiteral("copy_word")), &AssetsImagesGen::copy, [home, this] {
-        if (home)
-            home->copyPhrase(m_phrase);
-    }, page);
+    auto *copy = new OnboardingTextLink(
+        i18n::tr(QStringLiteral("copy_word")), &AssetsImagesGen::copy,
+        [home, this] {
+            if (home)
+                home->copyPhrase(m_phrase);
+        },
+        page);
     copy->setObjectName(QStringLiteral("copyWords"));
     column->addWidget(copy, 0, Qt::AlignHCenter);
     column->addStretch(1);
@@ -69,7 +72,8 @@ CreateWalletDialog::CreateWalletDialog(HomeController *controller, QString phras
 
     auto *foot = new QHBoxLayout();
     foot->setContentsMargins(ui::Sizes::wPx(3), 0, ui::Sizes::wPx(3), 0);
-    QPushButton *next = onboarding_parts::footButton(i18n::tr(QStringLiteral("check_phrase")), QStringLiteral("checkPhraseButton"), this);
+    QPushButton *next = onboarding_parts::footButton(i18n::tr(QStringLiteral("check_phrase")),
+                                                     QStringLiteral("checkPhraseButton"), this);
     connect(next, &QPushButton::clicked, this, [home, this] {
         if (home)
             home->phraseWrittenDown(m_phrase);

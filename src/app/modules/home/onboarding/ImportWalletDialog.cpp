@@ -44,8 +44,9 @@ void PhraseTabBar::setCurrent(int index)
     const auto &t = brevane_theme::theme();
     m_current = index;
     for (int i = 0; i < m_labels.size(); ++i)
-        ui::applyTextStyle(m_labels[i], t.text(TextRole::labelLarge)
-                                             .withColor(i == index ? t.colorScheme.primary : t.colorScheme.onSurface));
+        ui::applyTextStyle(
+            m_labels[i],
+            t.text(TextRole::labelLarge).withColor(i == index ? t.colorScheme.primary : t.colorScheme.onSurface));
     update();
 }
 

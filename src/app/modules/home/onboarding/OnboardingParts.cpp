@@ -79,7 +79,8 @@ QPushButton *footButton(const QString &text, const QString &name, QWidget *paren
 
 } // namespace onboarding_parts
 
-OnboardingTextLink::OnboardingTextLink(const QString &text, const SvgGenImage *icon, std::function<void()> onTap, QWidget *parent)
+OnboardingTextLink::OnboardingTextLink(const QString &text, const SvgGenImage *icon, std::function<void()> onTap,
+                                       QWidget *parent)
     : TapArea(std::move(onTap), parent)
 {
     const auto &t = brevane_theme::theme();

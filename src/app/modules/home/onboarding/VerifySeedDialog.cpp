@@ -73,8 +73,8 @@ void VerifySeedDialog::refresh()
 {
     if (!m_controller)
         return;
-    m_question->setText(i18n::tr(QStringLiteral("what_word"),
-                                 {{QStringLiteral("num"), QString::number(m_controller->verifyWordNumber())}}));
+    m_question->setText(
+        i18n::tr(QStringLiteral("what_word"), {{QStringLiteral("num"), QString::number(m_controller->verifyWordNumber())}}));
     const QList<onboarding_tiles::VerifyTile> &tiles = m_controller->verifyTiles();
     for (int i = 0; i < m_tiles.size(); ++i) {
         m_tiles[i]->setVisible(i < tiles.size());

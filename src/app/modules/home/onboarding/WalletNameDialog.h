@@ -25,8 +25,7 @@ class WalletNameDialog : public OnboardingCard
 {
     Q_OBJECT
 public:
-    WalletNameDialog(HomeController *controller, QString phrase, int source, QString avatarSeed,
-                     QWidget *parent = nullptr);
+    WalletNameDialog(HomeController *controller, QString phrase, int source, QString avatarSeed, QWidget *parent = nullptr);
 
     QString avatarSeed() const { return m_avatarSeed; }
     QLineEdit *nameField() const { return m_name; }

@@ -32,15 +32,18 @@ WordPhraseView::WordPhraseView(HomeController *controller, int count, QWidget *p
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ui::Sizes::hPx(0.8));
 
-    m_link = new OnboardingTextLink(QString(), nullptr, [home, twelve] {
-        if (!home)
-            return;
-        if (!home->importError().isEmpty()) {
-            twelve ? home->clearFields() : home->clearFields24();
-            return;
-        }
-        async::startDetached(twelve ? home->pastePhrase() : home->paste24Phrase(), QStringLiteral("Paste Phrase"));
-    }, this);
+    m_link = new OnboardingTextLink(
+        QString(), nullptr,
+        [home, twelve] {
+            if (!home)
+                return;
+            if (!home->importError().isEmpty()) {
+                twelve ? home->clearFields() : home->clearFields24();
+                return;
+            }
+            async::startDetached(twelve ? home->pastePhrase() : home->paste24Phrase(), QStringLiteral("Paste Phrase"));
+        },
+        this);
     column->addWidget(m_link, 0, Qt::AlignRight);
 
     m_error = ui::textLabel(QString(), t.text(brevane_theme::TextRole::bodySmall).withColor(t.colorScheme.error), this);

@@ -52,8 +52,7 @@ class Word12PhraseView : public WordPhraseView
 {
     Q_OBJECT
 public:
-    explicit Word12PhraseView(HomeController *controller, QWidget *parent = nullptr)
-        : WordPhraseView(controller, 12, parent)
+    explicit Word12PhraseView(HomeController *controller, QWidget *parent = nullptr) : WordPhraseView(controller, 12, parent)
     {
     }
 };
@@ -62,8 +61,7 @@ class Word24PhraseView : public WordPhraseView
 {
     Q_OBJECT
 public:
-    explicit Word24PhraseView(HomeController *controller, QWidget *parent = nullptr)
-        : WordPhraseView(controller, 24, parent)
+    explicit Word24PhraseView(HomeController *controller, QWidget *parent = nullptr) : WordPhraseView(controller, 24, parent)
     {
     }
 };

@@ -30,7 +30,8 @@ PasswordDialog::PasswordDialog(NodeController *controller, QWidget *parent)
     layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.5));
 
-    auto *icon = new ui::IconButton(AssetsImagesGen::exclamationCircle.resource(), ui::Sizes::hPx(5), ui::kWarningColor, this);
+    auto *icon = new ui::IconButton(AssetsImagesGen::exclamationCircle.resource(), ui::Sizes::hPx(5), ui::kWarningColor,
+                                    this);
     icon->setFocusPolicy(Qt::NoFocus);
     icon->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(icon, 0, Qt::AlignHCenter);
@@ -57,15 +58,18 @@ PasswordDialog::PasswordDialog(NodeController *controller, QWidget *parent)
 
     layout->addWidget(ui::textLabel(QStringLiteral("Note:"), t.text(TextRole::titleSmall), this));
     auto *note = ui::textLabel(
-        QStringLiteral("View the full password in your Email. Save it in a secure location as you won't be able to access it again."),
+        QStringLiteral(
+            "View the full password in your Email. Save it in a secure location as you won't be able to access it again."),
         t.text(TextRole::bodyMedium).withColor(t.colorScheme.onSurface), this);
     note->setWordWrap(true);
     layout->addWidget(note);
 
-    m_agreeRow = new ui::TapArea([node] {
-        if (node)
-            node->togglePasswordAgreed();
-    }, this);
+    m_agreeRow = new ui::TapArea(
+        [node] {
+            if (node)
+                node->togglePasswordAgreed();
+        },
+        this);
     m_agreeRow->setObjectName(QStringLiteral("agreeRow"));
     m_agreeRow->setCursor(Qt::PointingHandCursor);
     auto *agree = new QHBoxLayout(m_agreeRow);

@@ -29,8 +29,8 @@ QWidget *infoView(const QString &label, const QString &value, const QString &nam
     auto *row = new QWidget(parent);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ui::textLabel(label + QStringLiteral(" : "),
-                                    t.text(TextRole::labelMedium).withColor(t.colorScheme.onSurface), row));
+    layout->addWidget(
+        ui::textLabel(label + QStringLiteral(" : "), t.text(TextRole::labelMedium).withColor(t.colorScheme.onSurface), row));
     auto *text = ui::textLabel(value, t.text(TextRole::labelLarge), row);
     text->setObjectName(name);
     layout->addWidget(text);
@@ -73,7 +73,8 @@ NodeInfoDialog::NodeInfoDialog(const InfoRows &rows, QWidget *parent) : ui::Dial
     layout->addSpacing(ui::Sizes::hPx(0.6));
     layout->addWidget(infoView(QStringLiteral("Network ID"), rows.networkId, QStringLiteral("nodeNetworkID"), this));
 
-    m_lastBlock = new ui::TapArea([] { CustomController::openLinks(InstallSettings::instance().value(QStringLiteral("networkStatsUrl"))); }, this);
+    m_lastBlock = new ui::TapArea(
+        [] { CustomController::openLinks(InstallSettings::instance().value(QStringLiteral("networkStatsUrl"))); }, this);
     m_lastBlock->setObjectName(QStringLiteral("lastBlockRow"));
     m_lastBlock->setCursor(Qt::PointingHandCursor);
     auto *block = new QHBoxLayout(m_lastBlock);
@@ -86,7 +87,8 @@ NodeInfoDialog::NodeInfoDialog(const InfoRows &rows, QWidget *parent) : ui::Dial
     auto *verified = new ui::IconButton(AssetsImagesGen::verified.resource(), 16, t.colorScheme.primary, m_lastBlock);
     verified->setAttribute(Qt::WA_TransparentForMouseEvents);
     block->addWidget(verified);
-    block->addWidget(ui::textLabel(QStringLiteral("Verify"), t.text(TextRole::labelMedium).withColor(t.colorScheme.primary), m_lastBlock));
+    block->addWidget(ui::textLabel(QStringLiteral("Verify"), t.text(TextRole::labelMedium).withColor(t.colorScheme.primary),
+                                   m_lastBlock));
     block->addStretch(1);
     layout->addWidget(m_lastBlock);
 
@@ -112,8 +114,8 @@ NodeInfoDialog::NodeInfoDialog(const InfoRows &rows, QWidget *parent) : ui::Dial
     auto *warning = new ui::IconButton(AssetsImagesGen::exclamationTriangle.resource(), 20, ui::kWarningColor, notice);
     warning->setAttribute(Qt::WA_TransparentForMouseEvents);
     noticeRow->addWidget(warning);
-    noticeRow->addWidget(ui::textLabel(QStringLiteral("Data will be update every 5 minute."),
-                                       t.text(TextRole::bodyMedium), notice), 1);
+    noticeRow->addWidget(
+        ui::textLabel(QStringLiteral("Data will be update every 5 minute."), t.text(TextRole::bodyMedium), notice), 1);
     layout->addWidget(new ui::MainCard(notice, {.color = ui::kWarningColor, .margin = QMargins(), .width = width}, this));
 }
 

@@ -13,7 +13,7 @@ struct InfoRows
     QString port;
     QString networkId;
     QString lastBlock;
-    QString expiry;   // "dd/MM/yyyy hh:mm a" in local time
+    QString expiry; // "dd/MM/yyyy hh:mm a" in local time
     bool running = false;
 
     bool operator==(const InfoRows &) const = default;

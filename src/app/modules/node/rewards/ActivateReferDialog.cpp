@@ -27,7 +27,8 @@ ActivateReferDialog::ActivateReferDialog(NodeController *controller, QWidget *pa
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.2));
-    layout->addWidget(node_signin::titleRow(QStringLiteral("Reward Claim Address"), [this] { closeLayer(); }, this));
+    layout->addWidget(node_signin::titleRow(
+        QStringLiteral("Reward Claim Address"), [this] { closeLayer(); }, this));
 
     auto *codeRow = new QWidget(this);
     auto *codeLayout = new QHBoxLayout(codeRow);
@@ -56,21 +57,27 @@ ActivateReferDialog::ActivateReferDialog(NodeController *controller, QWidget *pa
         if (NodeRewards *r = rewards())
             r->onActivateReferAddChange(text);
     });
-    layout->addWidget(node_rewards::withPaste(m_address, [rewards] {
-        if (NodeRewards *r = rewards())
-            async::startDetached(r->onPasteActivateReferAdd(), kNodeLogTag + QStringLiteral("paste"));
-    }, this));
+    layout->addWidget(node_rewards::withPaste(
+        m_address,
+        [rewards] {
+            if (NodeRewards *r = rewards())
+                async::startDetached(r->onPasteActivateReferAdd(), kNodeLogTag + QStringLiteral("paste"));
+        },
+        this));
 
-    m_password =
-        node_rewards::passwordField(QStringLiteral("Enter Password"), QStringLiteral("activateReferPassword"), this);
+    m_password = node_rewards::passwordField(QStringLiteral("Enter Password"), QStringLiteral("activateReferPassword"),
+                                             this);
     connect(m_password, &QLineEdit::textEdited, this, [rewards](const QString &text) {
         if (NodeRewards *r = rewards())
             r->onActivateReferPassChange(text);
     });
-    layout->addWidget(node_rewards::withPaste(m_password, [rewards] {
-        if (NodeRewards *r = rewards())
-            async::startDetached(r->onPasteActivateReferPass(), kNodeLogTag + QStringLiteral("paste"));
-    }, this));
+    layout->addWidget(node_rewards::withPaste(
+        m_password,
+        [rewards] {
+            if (NodeRewards *r = rewards())
+                async::startDetached(r->onPasteActivateReferPass(), kNodeLogTag + QStringLiteral("paste"));
+        },
+        this));
 
     m_wallet = ui::textLabel(QString(), t.text(TextRole::bodySmall), this);
     m_wallet->setObjectName(QStringLiteral("walletLine"));

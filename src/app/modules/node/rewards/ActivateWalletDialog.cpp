@@ -19,17 +19,21 @@ ActivateWalletDialog::ActivateWalletDialog(NodeController *controller, NodeRewar
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.5));
-    layout->addWidget(node_signin::titleRow(QStringLiteral("Activate Account"), [this] { closeLayer(); }, this));
-    m_password =
-        node_rewards::passwordField(QStringLiteral("Enter Wallet Password"), QStringLiteral("activatePassword"), this);
+    layout->addWidget(node_signin::titleRow(
+        QStringLiteral("Activate Account"), [this] { closeLayer(); }, this));
+    m_password = node_rewards::passwordField(QStringLiteral("Enter Wallet Password"), QStringLiteral("activatePassword"),
+                                             this);
     connect(m_password, &QLineEdit::textEdited, this, [rewards, flow](const QString &text) {
         if (NodeRewards *r = rewards())
             r->onPassActivateWalletChange(flow, text);
     });
-    QWidget *field = node_rewards::withPaste(m_password, [rewards, flow] {
-        if (NodeRewards *r = rewards())
-            async::startDetached(r->onPassActivateWalletPaste(flow), kNodeLogTag + QStringLiteral("paste"));
-    }, this);
+    QWidget *field = node_rewards::withPaste(
+        m_password,
+        [rewards, flow] {
+            if (NodeRewards *r = rewards())
+                async::startDetached(r->onPassActivateWalletPaste(flow), kNodeLogTag + QStringLiteral("paste"));
+        },
+        this);
     field->setFixedWidth(qRound(ui::Sizes::recorded().width() * 0.6));
     layout->addWidget(field, 0, Qt::AlignHCenter);
     m_error = node_signin::errorLine(this);

@@ -20,16 +20,20 @@ ClaimRewardDialog::ClaimRewardDialog(NodeController *controller, QWidget *parent
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.5));
-    layout->addWidget(node_signin::titleRow(QStringLiteral("Claim Reward"), [this] { closeLayer(); }, this));
+    layout->addWidget(node_signin::titleRow(
+        QStringLiteral("Claim Reward"), [this] { closeLayer(); }, this));
     m_password = node_rewards::passwordField(QStringLiteral("Wallet Password"), QStringLiteral("claimPassword"), this);
     connect(m_password, &QLineEdit::textEdited, this, [rewards](const QString &text) {
         if (NodeRewards *r = rewards())
             r->onClaimPassChange(text);
     });
-    layout->addWidget(node_rewards::withPaste(m_password, [rewards] {
-        if (NodeRewards *r = rewards())
-            async::startDetached(r->onClaimPassPaste(), kNodeLogTag + QStringLiteral("paste"));
-    }, this));
+    layout->addWidget(node_rewards::withPaste(
+        m_password,
+        [rewards] {
+            if (NodeRewards *r = rewards())
+                async::startDetached(r->onClaimPassPaste(), kNodeLogTag + QStringLiteral("paste"));
+        },
+        this));
     m_error = node_signin::errorLine(this);
     m_error->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_error);

@@ -93,13 +93,12 @@ QWidget *referItem(const node_rewards::ReferRow &row, std::function<void()> onCl
     auto *claim = new QPushButton(row.claimed ? QStringLiteral("Claimed") : QStringLiteral("Claim"), card);
     claim->setObjectName(QStringLiteral("referClaim"));
     claim->setEnabled(!row.claimed && row.claimEnabled);
-    claim->setStyleSheet(row.claimed
-                             ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 12px; }")
-                                   .arg(t.colorScheme.surface.name(), t.colorScheme.onSurface.name())
-                             : QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 12px; }"
-                                              " QPushButton:disabled { background: %2; color: %3; }")
-                                   .arg(t.colorScheme.primary.name(), t.colorScheme.outline.name(),
-                                        t.colorScheme.onSurface.name()));
+    claim->setStyleSheet(
+        row.claimed ? QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 6px; padding: 4px 12px; }")
+                          .arg(t.colorScheme.surface.name(), t.colorScheme.onSurface.name())
+                    : QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 12px; }"
+                                     " QPushButton:disabled { background: %2; color: %3; }")
+                          .arg(t.colorScheme.primary.name(), t.colorScheme.outline.name(), t.colorScheme.onSurface.name()));
     if (claim->isEnabled())
         QObject::connect(claim, &QPushButton::clicked, card, [onClaim] { onClaim(); });
     grid->addWidget(claim, 1, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);
@@ -135,13 +134,20 @@ QWidget *loadingBox(QWidget *parent)
 QString stateName(Shown shown)
 {
     switch (shown) {
-    case Shown::FirstLoading: return QStringLiteral("firstLoading");
-    case Shown::FirstFailed: return QStringLiteral("firstFailed");
-    case Shown::Empty: return QStringLiteral("empty");
-    case Shown::Rows: return QStringLiteral("rows");
-    case Shown::NextLoading: return QStringLiteral("nextLoading");
-    case Shown::NextFailed: return QStringLiteral("nextFailed");
-    case Shown::End: return QStringLiteral("end");
+    case Shown::FirstLoading:
+        return QStringLiteral("firstLoading");
+    case Shown::FirstFailed:
+        return QStringLiteral("firstFailed");
+    case Shown::Empty:
+        return QStringLiteral("empty");
+    case Shown::Rows:
+        return QStringLiteral("rows");
+    case Shown::NextLoading:
+        return QStringLiteral("nextLoading");
+    case Shown::NextFailed:
+        return QStringLiteral("nextFailed");
+    case Shown::End:
+        return QStringLiteral("end");
     }
     return {};
 }
@@ -201,8 +207,7 @@ void PaginationListView::redraw()
     NodeRewards *rewards = m_controller->rewards();
     const node_rewards::ClaimPaging &paging = rewards->claimPaging();
     const Shown shown = paging.shown();
-    if (paging.generation() != m_drawnGeneration || paging.rows().size() != m_drawnRows
-        || stateName(shown) != m_state) {
+    if (paging.generation() != m_drawnGeneration || paging.rows().size() != m_drawnRows || stateName(shown) != m_state) {
         m_drawnGeneration = paging.generation();
         m_drawnRows = paging.rows().size();
         m_state = stateName(shown);
@@ -248,8 +253,7 @@ void PaginationListView::redraw()
 
 // ---- the pane ----
 
-ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller)
+ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent) : QWidget(parent), m_controller(controller)
 {
     const auto &t = brevane_theme::theme();
     auto *layout = new QVBoxLayout(this);
@@ -332,10 +336,13 @@ void ClaimRewardView::redrawRefer()
         QPointer<NodeController> node(m_controller);
         for (const node_rewards::ReferRow &row : rows) {
             const QString id = row.nodeId;
-            m_referList->addWidget(referItem(row, [node, id] {
-                if (node)
-                    async::startDetached(node->rewards()->onClaimRefer(id), kNodeLogTag + QStringLiteral("refer claim"));
-            }, content));
+            m_referList->addWidget(referItem(
+                row,
+                [node, id] {
+                    if (node)
+                        async::startDetached(node->rewards()->onClaimRefer(id), kNodeLogTag + QStringLiteral("refer claim"));
+                },
+                content));
         }
         m_referList->addStretch(1);
     }

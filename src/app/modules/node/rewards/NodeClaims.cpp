@@ -47,8 +47,8 @@ QCoro::Task<void> NodeRewards::onClaimReward(QString password)
 {
     auto alive = m_node->guard();
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const QString body =
-        node_api::body({{QStringLiteral("walletID"), selectedWalletId()}, {QStringLiteral("walletPass"), password}});
+    const QString body = node_api::body(
+        {{QStringLiteral("walletID"), selectedWalletId()}, {QStringLiteral("walletPass"), password}});
     const Result result = co_await m_api.send(node_api::Request::ClaimNodeRewards, QStringList(), body);
     if (loading)
         loading->close();

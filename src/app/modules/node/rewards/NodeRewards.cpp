@@ -36,8 +36,7 @@ void closeEntry(const QPointer<ui::OverlayEntry> &entry)
 } // namespace
 
 NodeRewards::NodeRewards(NodeController *node)
-    : QObject(node), m_node(node), m_api(Registry::find<ApiService>()),
-      m_now([] { return QDateTime::currentDateTime(); })
+    : QObject(node), m_node(node), m_api(Registry::find<ApiService>()), m_now([] { return QDateTime::currentDateTime(); })
 {
 }
 
@@ -232,9 +231,8 @@ QCoro::Task<void> NodeRewards::activateReferCode(QString code, QString address, 
 {
     auto alive = m_node->guard();
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const QString body = node_api::body({{QStringLiteral("refCode"), code},
-                                         {QStringLiteral("address"), address},
-                                         {QStringLiteral("password"), password}});
+    const QString body = node_api::body(
+        {{QStringLiteral("refCode"), code}, {QStringLiteral("address"), address}, {QStringLiteral("password"), password}});
     const Result result = co_await m_api.send(node_api::Request::ActivateReferCode, QStringList(), body);
     closeEntry(loading);
     if (!alive)

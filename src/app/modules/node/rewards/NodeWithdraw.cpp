@@ -48,8 +48,7 @@ void NodeRewards::onWithdrawAddChange(const QString &text)
 void NodeRewards::onWithdrawAmtChange(const QString &text)
 {
     const auto wallet = selectedNodeWallet();
-    const std::optional<QString> balance =
-        wallet ? node_rewards::balanceOf(*wallet, m_withdraw.coin) : std::nullopt;
+    const std::optional<QString> balance = wallet ? node_rewards::balanceOf(*wallet, m_withdraw.coin) : std::nullopt;
     m_withdraw.onAmountChange(text, balance);
     update();
 }
@@ -95,8 +94,8 @@ void NodeRewards::submitWithdraw()
 {
     if (!m_withdraw.valid)
         return;
-    async::startDetached(onWithdrawBal(m_withdraw.coin, m_withdraw.address.trimmed(), m_withdraw.amount,
-                                       m_withdraw.password, m_withdraw.captcha, m_node->captchaKey().value_or(QString())),
+    async::startDetached(onWithdrawBal(m_withdraw.coin, m_withdraw.address.trimmed(), m_withdraw.amount, m_withdraw.password,
+                                       m_withdraw.captcha, m_node->captchaKey().value_or(QString())),
                          kNodeLogTag + QStringLiteral("withdraw"));
 }
 

@@ -20,16 +20,20 @@ ReferralDialog::ReferralDialog(NodeController *controller, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.5));
-    layout->addWidget(node_signin::titleRow(QStringLiteral("Refer Code"), [this] { closeLayer(); }, this));
+    layout->addWidget(node_signin::titleRow(
+        QStringLiteral("Refer Code"), [this] { closeLayer(); }, this));
     m_code = node_signin::textField(QStringLiteral("Enter Refer Code"), QStringLiteral("referralCode"), this);
     connect(m_code, &QLineEdit::textEdited, this, [rewards](const QString &text) {
         if (NodeRewards *r = rewards())
             r->onReferralChange(text);
     });
-    layout->addWidget(node_rewards::withPaste(m_code, [rewards] {
-        if (NodeRewards *r = rewards())
-            async::startDetached(r->onReferralPaste(), kNodeLogTag + QStringLiteral("paste"));
-    }, this));
+    layout->addWidget(node_rewards::withPaste(
+        m_code,
+        [rewards] {
+            if (NodeRewards *r = rewards())
+                async::startDetached(r->onReferralPaste(), kNodeLogTag + QStringLiteral("paste"));
+        },
+        this));
     m_error = node_signin::errorLine(this);
     m_error->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_error);

@@ -25,8 +25,7 @@ QWidget *withPaste(QLineEdit *field, std::function<void()> onPaste, QWidget *par
     layout->setContentsMargins(0, 0, 0, 0);
     field->setParent(row);
     layout->addWidget(field, 1);
-    auto *paste = new ui::IconButton(AssetsImagesGen::paste.resource(), 22,
-                                     brevane_theme::theme().colorScheme.primary, row);
+    auto *paste = new ui::IconButton(AssetsImagesGen::paste.resource(), 22, brevane_theme::theme().colorScheme.primary, row);
     paste->setObjectName(QStringLiteral("paste_") + field->objectName());
     QObject::connect(paste, &QAbstractButton::clicked, row, [onPaste] { onPaste(); });
     layout->addWidget(paste, 0, Qt::AlignVCenter);

@@ -219,8 +219,7 @@ ClaimRow claimRow(const QVariantMap &record, int index, const QString &explorerB
 {
     ClaimRow row;
     row.position = QStringLiteral("Sr. No. ") + QString::number(index + 1);
-    const QDateTime created =
-        QDateTime::fromString(record.value(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs);
+    const QDateTime created = QDateTime::fromString(record.value(QStringLiteral("createdAt")).toString(), Qt::ISODateWithMs);
     if (created.isValid())
         row.date = Utils::parseTimestamp(created.toLocalTime(), QStringLiteral("dd MMMM yyyy hh:mm a"));
     const QVariant hash = record.value(QStringLiteral("trxHash"));

@@ -26,7 +26,8 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.2));
-    auto *title = node_signin::titleRow(QStringLiteral("Fund Withdraw"), [this] { closeLayer(); }, this);
+    auto *title = node_signin::titleRow(
+        QStringLiteral("Fund Withdraw"), [this] { closeLayer(); }, this);
     if (auto *label = title->findChild<QLabel *>(QStringLiteral("dialogTitle")))
         label->setAlignment(Qt::AlignCenter);
     layout->addWidget(title);
@@ -37,10 +38,10 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
     m_coin->addItems({node_rewards::kBrv, node_rewards::kBrvn});
     m_coin->setMinimumHeight(ui::Sizes::hPx(4.5));
     m_coin->setFont(t.text(brevane_theme::TextRole::bodyLarge).font());
-    m_coin->setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3;"
-                                         " border-radius: 6px; padding: 0 10px; }")
-                              .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(),
-                                   t.colorScheme.outline.name()));
+    m_coin->setStyleSheet(
+        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 6px; padding: 0 10px; }")
+            .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name()));
     connect(m_coin, &QComboBox::activated, this, [this, rewards](int) {
         if (NodeRewards *r = rewards())
             r->onWithdrawCoinChange(m_coin->currentText());
@@ -52,10 +53,13 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
         if (NodeRewards *r = rewards())
             r->onWithdrawAddChange(text);
     });
-    layout->addWidget(node_rewards::withPaste(m_address, [rewards] {
-        if (NodeRewards *r = rewards())
-            async::startDetached(r->onPasteWithdrawAdd(), kNodeLogTag + QStringLiteral("paste"));
-    }, this));
+    layout->addWidget(node_rewards::withPaste(
+        m_address,
+        [rewards] {
+            if (NodeRewards *r = rewards())
+                async::startDetached(r->onPasteWithdrawAdd(), kNodeLogTag + QStringLiteral("paste"));
+        },
+        this));
 
     m_amount = node_signin::textField(QStringLiteral("Amount"), QStringLiteral("withdrawAmount"), this);
     connect(m_amount, &QLineEdit::textEdited, this, [this, rewards](const QString &text) {
@@ -76,15 +80,20 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
         if (NodeRewards *r = rewards())
             r->onWithdrawPassChange(text);
     });
-    layout->addWidget(node_rewards::withPaste(m_password, [rewards] {
-        if (NodeRewards *r = rewards())
-            async::startDetached(r->onPasteWithdrawPass(), kNodeLogTag + QStringLiteral("paste"));
-    }, this));
+    layout->addWidget(node_rewards::withPaste(
+        m_password,
+        [rewards] {
+            if (NodeRewards *r = rewards())
+                async::startDetached(r->onPasteWithdrawPass(), kNodeLogTag + QStringLiteral("paste"));
+        },
+        this));
 
-    m_captchaBox = new node_signin::CaptchaBox([rewards] {
-        if (NodeRewards *r = rewards())
-            r->reloadWithdrawCaptcha();
-    }, this);
+    m_captchaBox = new node_signin::CaptchaBox(
+        [rewards] {
+            if (NodeRewards *r = rewards())
+                r->reloadWithdrawCaptcha();
+        },
+        this);
     layout->addWidget(m_captchaBox);
     m_captcha = node_signin::textField(QStringLiteral("Captcha"), QStringLiteral("withdrawCaptcha"), this);
     connect(m_captcha, &QLineEdit::textEdited, this, [rewards](const QString &text) {

@@ -13,15 +13,15 @@
 
 namespace node_signin {
 
-SendOtpDialog::SendOtpDialog(NodeController *controller, QWidget *parent)
-    : SignInCard(parent), m_controller(controller)
+SendOtpDialog::SendOtpDialog(NodeController *controller, QWidget *parent) : SignInCard(parent), m_controller(controller)
 {
     const auto &t = brevane_theme::theme();
     QPointer<NodeController> node(controller);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.5));
-    layout->addWidget(titleRow(QStringLiteral("Send OTP"), [this] { closeLayer(); }, this));
+    layout->addWidget(titleRow(
+        QStringLiteral("Send OTP"), [this] { closeLayer(); }, this));
     layout->addWidget(ui::textLabel(QStringLiteral("Enter your email to login/signup"),
                                     t.text(brevane_theme::TextRole::bodyMedium), this));
     m_email = textField(QStringLiteral("Enter Mail"), QStringLiteral("emailField"), this);
@@ -30,10 +30,12 @@ SendOtpDialog::SendOtpDialog(NodeController *controller, QWidget *parent)
             node->onMailChange(text);
     });
     layout->addWidget(m_email);
-    m_captchaBox = new CaptchaBox([node] {
-        if (node)
-            node->refreshCaptcha();
-    }, this);
+    m_captchaBox = new CaptchaBox(
+        [node] {
+            if (node)
+                node->refreshCaptcha();
+        },
+        this);
     layout->addWidget(m_captchaBox);
     m_captcha = textField(QStringLiteral("Enter Captcha"), QStringLiteral("captchaField"), this);
     connect(m_captcha, &QLineEdit::textEdited, this, [node](const QString &text) {

@@ -45,10 +45,10 @@ QLineEdit *textField(const QString &hint, const QString &name, QWidget *parent)
     field->setPlaceholderText(hint);
     field->setFont(t.text(TextRole::bodyLarge).font());
     field->setMinimumHeight(ui::Sizes::hPx(4.5));
-    field->setStyleSheet(QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
-                                        " border-radius: 6px; padding: 0 10px; }")
-                             .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(),
-                                  t.colorScheme.outline.name()));
+    field->setStyleSheet(
+        QStringLiteral("QLineEdit { background: %1; color: %2; border: 1px solid %3;"
+                       " border-radius: 6px; padding: 0 10px; }")
+            .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name()));
     return field;
 }
 

@@ -14,18 +14,20 @@
 
 namespace node_signin {
 
-VerifyOtpDialog::VerifyOtpDialog(NodeController *controller, QWidget *parent)
-    : SignInCard(parent), m_controller(controller)
+VerifyOtpDialog::VerifyOtpDialog(NodeController *controller, QWidget *parent) : SignInCard(parent), m_controller(controller)
 {
     const auto &t = brevane_theme::theme();
     QPointer<NodeController> node(controller);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
     layout->setSpacing(ui::Sizes::hPx(1.5));
-    layout->addWidget(titleRow(QStringLiteral("Verify OTP"), [node] {
-        if (node)
-            node->closeVerifyOtp();
-    }, this));
+    layout->addWidget(titleRow(
+        QStringLiteral("Verify OTP"),
+        [node] {
+            if (node)
+                node->closeVerifyOtp();
+        },
+        this));
     const QString email = controller ? controller->verifyEmail() : QString();
     auto *check = ui::textLabel(QStringLiteral("Check ") + email + QStringLiteral(" to find the OTP"),
                                 t.text(brevane_theme::TextRole::bodyMedium), this);
@@ -42,10 +44,12 @@ VerifyOtpDialog::VerifyOtpDialog(NodeController *controller, QWidget *parent)
             node->onOtpComplete(code);
     });
     layout->addWidget(m_otp);
-    m_captchaBox = new CaptchaBox([node] {
-        if (node)
-            node->refreshCaptcha();
-    }, this);
+    m_captchaBox = new CaptchaBox(
+        [node] {
+            if (node)
+                node->refreshCaptcha();
+        },
+        this);
     layout->addWidget(m_captchaBox);
     m_captcha = textField(QStringLiteral("Enter Captcha"), QStringLiteral("captchaField"), this);
     connect(m_captcha, &QLineEdit::textEdited, this, [node](const QString &text) {

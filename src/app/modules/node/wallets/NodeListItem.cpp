@@ -67,10 +67,11 @@ NodeListItem::NodeListItem(const node_rows::ListRow &row, Actions actions, QWidg
         m_buy->setObjectName(QStringLiteral("buyChip"));
         m_buy->setCursor(Qt::PointingHandCursor);
         m_buy->setFont(t.text(TextRole::labelMedium).font());
-        m_buy->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: #ffffff; border: none; border-radius: 10px;"
-                                            " padding: 3px 14px; }"
-                                            "QPushButton:disabled { background: %2; color: #b0b0b0; }")
-                                 .arg(t.colorScheme.primary.name(), t.colorScheme.primary.darker(200).name()));
+        m_buy->setStyleSheet(
+            QStringLiteral("QPushButton { background: %1; color: #ffffff; border: none; border-radius: 10px;"
+                           " padding: 3px 14px; }"
+                           "QPushButton:disabled { background: %2; color: #b0b0b0; }")
+                .arg(t.colorScheme.primary.name(), t.colorScheme.primary.darker(200).name()));
         m_buy->setEnabled(actions.buyOffered);
         m_buy->setToolTip(actions.buyOffered ? QString() : kNodeEntryPending);
         connect(m_buy, &QPushButton::clicked, this, [onBuy = actions.onBuy] {
@@ -91,8 +92,8 @@ NodeListItem::NodeListItem(const node_rows::ListRow &row, Actions actions, QWidg
     if (!row.location.isEmpty())
         column->addWidget(line(row.location, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface),
                                QStringLiteral("nodeLocation"), this));
-    column->addWidget(line(row.keyShort, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface),
-                           QStringLiteral("nodeKey"), this));
+    column->addWidget(
+        line(row.keyShort, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), QStringLiteral("nodeKey"), this));
     layout->addLayout(column, 1);
 
     auto *right = new QVBoxLayout();
@@ -100,15 +101,16 @@ NodeListItem::NodeListItem(const node_rows::ListRow &row, Actions actions, QWidg
     if (row.reward) {
         QLabel *reward = ui::textLabel(*row.reward, t.text(TextRole::labelMedium), this);
         reward->setObjectName(QStringLiteral("nodeReward"));
-        reward->setStyleSheet(QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;")
-                                  .arg(t.colorScheme.surface.name()));
+        reward->setStyleSheet(
+            QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(t.colorScheme.surface.name()));
         right->addWidget(reward, 0, Qt::AlignRight);
     } else {
         right->addWidget(new ui::ShimmerText(QStringLiteral("0.0000 BRVN"), t.text(TextRole::labelMedium), this), 0,
                          Qt::AlignRight);
     }
     if (row.expired) {
-        QLabel *expired = ui::textLabel(QStringLiteral("Expired"), t.text(TextRole::labelSmall).withColor(t.colorScheme.error), this);
+        QLabel *expired = ui::textLabel(QStringLiteral("Expired"),
+                                        t.text(TextRole::labelSmall).withColor(t.colorScheme.error), this);
         expired->setObjectName(QStringLiteral("expiredLabel"));
         right->addWidget(expired, 0, Qt::AlignRight);
     }

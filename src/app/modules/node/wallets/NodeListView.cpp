@@ -2,8 +2,8 @@
 
 #include <QCoroTask>
 #include <QHBoxLayout>
-#include <QPointer>
 #include <QLabel>
+#include <QPointer>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -34,7 +34,8 @@ QWidget *counter(const SvgGenImage &icon, const QString &label, QLabel **count, 
     auto *box = new QWidget(parent);
     box->setAttribute(Qt::WA_StyledBackground);
     box->setObjectName(label.toLower() + QStringLiteral("Counter"));
-    box->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(box->objectName(), t.colorScheme.surface.name()));
+    box->setStyleSheet(
+        QStringLiteral("#%1 { background: %2; border-radius: 8px; }").arg(box->objectName(), t.colorScheme.surface.name()));
     auto *row = new QHBoxLayout(box);
     row->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
     row->setSpacing(ui::Sizes::wPx(2));
@@ -88,7 +89,8 @@ NodeListView::NodeListView(NodeController *controller, QWidget *parent) : QWidge
     m_totalStack->addWidget(m_total);
     m_totalStack->setFixedHeight(QFontMetrics(totalStyle.font()).height() + 4);
     column->addWidget(m_totalStack);
-    auto *ticker = ui::textLabel(QStringLiteral("BRVN"), t.text(TextRole::labelLarge).withColor(t.colorScheme.onSurface), this);
+    auto *ticker = ui::textLabel(QStringLiteral("BRVN"), t.text(TextRole::labelLarge).withColor(t.colorScheme.onSurface),
+                                 this);
     ticker->setAlignment(Qt::AlignCenter);
     column->addWidget(ticker);
 

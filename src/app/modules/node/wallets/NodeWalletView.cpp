@@ -108,10 +108,12 @@ NodeWalletView::NodeWalletView(NodeController *controller, QWidget *parent) : QW
     m_qrBox = new QrSquare(qRound(ui::Sizes::recorded().width() * 0.28), this);
     column->addWidget(m_qrBox, 10);
 
-    m_statusRow = new ui::TapArea([node] {
-        if (node)
-            async::startDetached(node->getNodeInfo(), kNodeLogTag + QStringLiteral("node info"));
-    }, this);
+    m_statusRow = new ui::TapArea(
+        [node] {
+            if (node)
+                async::startDetached(node->getNodeInfo(), kNodeLogTag + QStringLiteral("node info"));
+        },
+        this);
     m_statusRow->setObjectName(QStringLiteral("nodeStatusRow"));
     m_statusRow->setCursor(Qt::PointingHandCursor);
     auto *status = new QHBoxLayout(m_statusRow);
@@ -130,17 +132,20 @@ NodeWalletView::NodeWalletView(NodeController *controller, QWidget *parent) : QW
     status->addStretch(1);
     column->addWidget(m_statusRow);
 
-    m_addressChip = new ui::TapArea([this] {
-        if (!m_pane || !m_pane->address)
-            return;
-        ui::CUtil::copyValue(*m_pane->address);
-        BrevaneToast::show(m_controller ? m_controller->context() : nullptr,
-                           QStringLiteral("Wallet address copied to clipboard"));
-    }, this);
+    m_addressChip = new ui::TapArea(
+        [this] {
+            if (!m_pane || !m_pane->address)
+                return;
+            ui::CUtil::copyValue(*m_pane->address);
+            BrevaneToast::show(m_controller ? m_controller->context() : nullptr,
+                               QStringLiteral("Wallet address copied to clipboard"));
+        },
+        this);
     m_addressChip->setObjectName(QStringLiteral("addressChip"));
     m_addressChip->setCursor(Qt::PointingHandCursor);
     m_addressChip->setAttribute(Qt::WA_StyledBackground);
-    m_addressChip->setStyleSheet(QStringLiteral("#addressChip { background: %1; border-radius: 12px; }").arg(t.colorScheme.surface.name()));
+    m_addressChip->setStyleSheet(
+        QStringLiteral("#addressChip { background: %1; border-radius: 12px; }").arg(t.colorScheme.surface.name()));
     auto *chip = new QHBoxLayout(m_addressChip);
     chip->setContentsMargins(ui::Sizes::wPx(2), 4, ui::Sizes::wPx(2), 4);
     m_addressText = ui::textLabel(QString(), t.text(TextRole::labelLarge), m_addressChip);
@@ -163,8 +168,9 @@ NodeWalletView::NodeWalletView(NodeController *controller, QWidget *parent) : QW
     m_withdraw = actionButton(QStringLiteral("Withdraw"), QStringLiteral("withdrawButton"), this);
     m_claimButton = actionButton(QStringLiteral("Claim"), QStringLiteral("claimButton"), this);
     m_buy = actionButton(QStringLiteral("Buy"), QStringLiteral("buyButton"), this);
-    for (const auto &[button, entry] : {std::pair{m_withdraw, NodeEntry::Withdraw}, std::pair{m_claimButton, NodeEntry::ClaimReward},
-                                        std::pair{m_buy, NodeEntry::Buy}}) {
+    for (const auto &[button, entry] :
+         {std::pair{m_withdraw, NodeEntry::Withdraw}, std::pair{m_claimButton, NodeEntry::ClaimReward},
+          std::pair{m_buy, NodeEntry::Buy}}) {
         connect(button, &QPushButton::clicked, this, [node, entry = entry] {
             if (node)
                 node->runEntry(entry);
@@ -229,7 +235,8 @@ void NodeWalletView::showQr(const std::optional<QString> &address)
     }
     // Nothing that is not an address is offered to be paid.
     m_qrInvalid = ui::textLabel(QStringLiteral("No valid wallet address"),
-                                brevane_theme::theme().text(TextRole::bodyMedium).withColor(QColor(0x20, 0x20, 0x20)), m_qrBox);
+                                brevane_theme::theme().text(TextRole::bodyMedium).withColor(QColor(0x20, 0x20, 0x20)),
+                                m_qrBox);
     m_qrInvalid->setObjectName(QStringLiteral("invalidAddress"));
     m_qrInvalid->setAlignment(Qt::AlignCenter);
     m_qrInvalid->setWordWrap(true);
