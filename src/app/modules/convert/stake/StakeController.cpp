@@ -205,6 +205,9 @@ QCoro::Task<void> StakeController::getDetails()
     std::shared_ptr<Erc20Service> token = m_tokenService;
     if (!staking || !programme || !token || !m_network)
         co_return;
+    // Read before the first wait: the controller can be gone when a read ends.
+    const QString rpcUrl = m_network->primaryRPCUrl;
+    const QString poolWallet = InstallSettings::instance().value(kRewardPoolSetting);
     // Each read that fails counts as 0.
     Big staked = Big::zero();
     Big stakeAmount = Big::zero();
@@ -227,8 +230,9 @@ QCoro::Task<void> StakeController::getDetails()
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Stake Count Error == ") + errorText(e));
     }
-    const std::optional<QString> poolBalance = co_await WalletUtil::getCoinBalance(
-        InstallSettings::instance().value(kRewardPoolSetting), m_network->primaryRPCUrl);
+    if (!alive)
+        co_return;
+    const std::optional<QString> poolBalance = co_await WalletUtil::getCoinBalance(poolWallet, rpcUrl);
     if (!alive)
         co_return;
     pool = stake_rules::amountOf(poolBalance.value_or(QStringLiteral("0")));
