@@ -174,13 +174,14 @@ TEST_F(HomeViewTest, ValuesNotKnownYetShimmer)
     run(db->database().updatePrice(QStringLiteral("BRV"), QStringLiteral("2")));
     run(db->updateBalance(QString::number(mainnet.id), QString::number(home()->selectedWallet()->id),
                           QStringLiteral("1.234567"), mainnet.chainId, false));
-    ASSERT_TRUE(spinUntil([&] { return placeholders().isEmpty(); }));
+    // The asset row and the balance line are updated apart: wait for both.
+    const auto balanceLine = [this] { return view->findChild<QWidget *>(QStringLiteral("balanceLine"))->accessibleName(); };
+    ASSERT_TRUE(spinUntil([&] { return placeholders().isEmpty() && balanceLine() == QStringLiteral("1.2345 BRV"); }));
     const AssetItem *item = view->assetView()->items().first();
     EXPECT_EQ(item->findChild<ui::AmountView *>(QStringLiteral("assetBalance"))->texts().join(QString()),
               QStringLiteral("1.2345"));
     EXPECT_EQ(item->findChild<ui::AmountView *>(QStringLiteral("assetValue"))->texts().join(QString()),
               QStringLiteral("$2.4691"));
-    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("balanceLine"))->accessibleName(), QStringLiteral("1.2345 BRV"));
 }
 
 TEST_F(HomeViewTest, NetworkNameAndItsMenu)
