@@ -96,7 +96,7 @@ TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
     ASSERT_TRUE(spinUntil([&] { return labelText("mintPrice") == "2 BRV" && labelText("nftStock") == "96 Left"; }));
     auto *mint = window->findChild<QPushButton *>(QStringLiteral("mintNowButton"));
     ASSERT_NE(mint, nullptr);
-    EXPECT_FALSE(mint->isEnabled()) << "minting comes with its own dialog";
+    EXPECT_TRUE(mint->isEnabled()) << "stock left to mint";
 
     clickTab(view, 1);
     EXPECT_EQ(nft()->currentTab(), 1);

@@ -10,9 +10,11 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <variant>
 
 #include "core/common/BigInt.h"
 #include "core/contracts/NftDao.h"
+#include "core/decimal/Big.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LogStream.h"
 #include "core/nft/NftRecords.h"
@@ -46,6 +48,25 @@ public:
     // integer, before any request, and for any failure of the read.
     [[nodiscard]] QCoro::Task<std::optional<QString>> getNftLevel(QString nftId) const;
     [[nodiscard]] QCoro::Task<std::optional<QString>> nftMintTime(QString nftId) const;
+
+    // ---- minting (NftDaoMint.cpp): nothing throws; failures are logged ----
+    // The contract's mint price in units, exact; nothing when unreadable.
+    [[nodiscard]] QCoro::Task<std::optional<BigInt>> mintPriceUnits() const;
+    // The fee of mintNFT() paying the current price from `walletAddress`, in
+    // whole coins, exact (gas estimate times gas price); nothing on failure.
+    [[nodiscard]] QCoro::Task<std::optional<Big>> mintGasFee(QString walletAddress) const;
+    // Sends mintNFT() paying `shownPrice` units, the price the user saw, for
+    // `chainId`; refuses, sending nothing, when the contract's price is no
+    // longer that one. The hash, or the error's text.
+    [[nodiscard]] QCoro::Task<QString> mintNFTByBRV(QString privateKey, BigInt chainId, BigInt shownPrice) const;
+    // Sends mintNftByBRVN(): the contract draws BRVN through its allowance.
+    [[nodiscard]] QCoro::Task<QString> mintNFTByBRVN(QString privateKey, BigInt chainId) const;
+    // The BRVN allowance (units) `owner` gave the NFT contract, or the
+    // error's text.
+    [[nodiscard]] QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner) const;
+    // Approves the NFT contract for 2^256 - 1 BRVN units; the hash, or the
+    // error's text.
+    [[nodiscard]] QCoro::Task<QString> approveTokenAmount(QString privateKey, BigInt chainId) const;
 
     // The contract's Transfer events from the start block, then live. Logs
     // that are not ERC-721 Transfers are reported to `onError` and skipped.

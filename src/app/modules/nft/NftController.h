@@ -16,6 +16,7 @@
 
 #include "app/base/CustomController.h"
 #include "app/modules/nft/NftLists.h"
+#include "app/modules/nft/NftMintState.h"
 #include "app/modules/nft/NftPendingMints.h"
 #include "core/decimal/Big.h"
 #include "core/eth/JsonRpcClient.h"
@@ -28,6 +29,9 @@
 
 class QTimer;
 class QWidget;
+namespace ui {
+class OverlayEntry;
+}
 
 // The controller's waits; tests shorten them.
 struct NftTimings
@@ -112,6 +116,26 @@ public:
     const QList<MintPendingTrx> &pendingMints() const { return m_pendingMints; }
     bool isTrackingMints() const { return m_trackerBusy; }
 
+    // ---- minting (NftMint.cpp; the dialog is NftMintDialog) ----
+    const NftMintState &mintState() const { return m_mint; }
+    // The open mint dialog's layer, or null.
+    ui::OverlayEntry *mintDialog() const;
+    // Reads the exact price, the BRVN quote and the fee, then opens the dialog.
+    [[nodiscard]] QCoro::Task<void> onMintBS();
+    // The BRVN worth the price shown (router quote), whole tokens; 0 when it fails.
+    [[nodiscard]] QCoro::Task<Big> getSwapRate();
+    [[nodiscard]] QCoro::Task<void> onChangeMintBy(bool byBRV);
+    // Approves the NFT contract for BRVN unless its allowance is above
+    // `amount`, awaiting the approval's receipt; then pays with BRVN.
+    [[nodiscard]] QCoro::Task<void> getApprovalForMint(Big amount);
+    // "Mint Now": the PIN over the dialog; given, the dialog closes and the
+    // chosen payment is minted.
+    [[nodiscard]] QCoro::Task<void> mintNow();
+    // Signs and sends the mint paying `shownPrice` units (BRV) or BRVN; a
+    // hash goes to the pending mints. Price and stock are read again after
+    // every attempt.
+    [[nodiscard]] QCoro::Task<void> onMint(bool byBRV, BigInt shownPrice);
+
 protected:
     void onInit() override;
     void onReady() override;
@@ -169,4 +193,6 @@ private:
     int m_nftTab = 0;
     QString m_listingId;
     std::optional<Listings> m_selectedListing;
+    NftMintState m_mint;
+    QPointer<ui::OverlayEntry> m_mintDialog;
 };

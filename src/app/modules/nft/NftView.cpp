@@ -13,8 +13,10 @@
 #include "app/base/ScreenParts.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftGrid.h"
+#include "app/modules/nft/NftLogTag.h"
 #include "app/modules/nft/NftRows.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/common/Async.h"
 #include "core/utils/Web3Utils.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
@@ -128,8 +130,9 @@ QWidget *NftView::buildPriceStrip(QWidget *parent)
     right->setSpacing(ui::Sizes::hPx(0.5));
     m_mint = ui::filledButton(QStringLiteral("Mint Now"), t.colorScheme.primary, strip);
     m_mint->setObjectName(QStringLiteral("mintNowButton"));
-    // Minting comes with its own dialog; until then the button stays off.
     m_mint->setEnabled(false);
+    connect(m_mint, &QPushButton::clicked, this,
+            [this] { async::startDetached(m_controller->onMintBS(), kNftLogTag + QStringLiteral("Mint Dialog")); });
     right->addWidget(m_mint, 0, Qt::AlignRight);
     m_stock = valueStack(QStringLiteral("0 Left"), m_stockText, QStringLiteral("nftStock"), strip);
     right->addWidget(m_stock->parentWidget(), 0, Qt::AlignRight);
@@ -150,6 +153,7 @@ void NftView::refresh()
     const std::optional<QString> stock = nft_rows::stockText(m_controller->nftStock());
     m_stock->setCurrentIndex(stock ? 1 : 0);
     m_stockText->setText(stock.value_or(QString()));
+    m_mint->setEnabled(m_controller->canMint());
 
     m_grids[0]->setTiles(nft_rows::tiles(m_controller->list(NftController::Owned), false));
     m_grids[1]->setTiles(nft_rows::tiles(m_controller->list(NftController::ForSell), true));

@@ -1,0 +1,251 @@
+// Minting on NftController: the mint dialog's state (NftMintState), the BRVN
+// quote, the payment switch, the node token's approval awaited to its
+// receipt, and the mint itself on the signed-write steps. The mint waits for
+// no receipt: its hash goes to the pending mints (NftPendingTrx.cpp).
+#include <variant>
+
+#include "app/flows/SignedWriteFlow.h"
+#include "app/modules/nft/NftController.h"
+#include "app/modules/nft/NftLogTag.h"
+#include "app/modules/nft/NftMintDialog.h"
+#include "app/modules/nft/NftMintRules.h"
+#include "core/common/Async.h"
+#include "core/common/Log.h"
+#include "core/eth/Units.h"
+#include "core/settings/InstallSettings.h"
+#include "core/storage/Storage.h"
+#include "core/utils/Web3Utils.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
+
+namespace {
+
+void closeOverlay(QPointer<ui::OverlayEntry> layer)
+{
+    if (layer)
+        layer->close();
+}
+
+} // namespace
+
+ui::OverlayEntry *NftController::mintDialog() const
+{
+    return m_mintDialog && m_mintDialog->isOpen() ? m_mintDialog.data() : nullptr;
+}
+
+QCoro::Task<void> NftController::onMintBS()
+{
+    auto alive = guard();
+    if (!m_nftDaoService || mintDialog() || !m_context)
+        co_return;
+    const NftDaoService service = *m_nftDaoService;
+    m_mint.reset();
+    const quint64 generation = m_mint.generation;
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    // The price the dialog shows is the contract's, in units, so that what
+    // is paid is what was shown.
+    const std::optional<BigInt> price = co_await service.mintPriceUnits();
+    if (!alive)
+        co_return;
+    if (!price) {
+        closeOverlay(loading);
+        BrevaneToast::showError(m_context, QStringLiteral("The mint price could not be read"));
+        co_return;
+    }
+    m_mint.mintPriceUnits = *price;
+    const Big quote = co_await getSwapRate();
+    if (!alive || generation != m_mint.generation)
+        co_return;
+    m_mint.mintBRVNAmount = quote;
+    const std::optional<Big> fee = co_await service.mintGasFee(m_wallet.walletAddress);
+    if (!alive || generation != m_mint.generation)
+        co_return;
+    if (fee)
+        m_mint.mintFee = *fee;
+    const nft_mint_rules::Affordability a = nft_mint_rules::byCoin(
+        m_coinBalance, nft_mint_rules::coins(m_mint.mintPriceUnits), m_mint.mintFee);
+    m_mint.canMint = a.canMint;
+    m_mint.mintWarning = a.warning;
+    closeOverlay(loading);
+
+    ui::OverlayHost *host = m_context ? ui::OverlayHost::of(m_context) : nullptr;
+    if (!host) {
+        m_mint.reset();
+        co_return;
+    }
+    m_mintDialog = host->push(new NftMintDialog(this), ui::OverlayOptions::dialog(true, true, true));
+    // However it closes, the dialog's state starts over.
+    if (!m_mintDialog) {
+        m_mint.reset();
+        co_return;
+    }
+    connect(m_mintDialog.data(), &ui::OverlayEntry::closed, this, [this] {
+        m_mint.reset();
+        update();
+    });
+    update();
+}
+
+QCoro::Task<Big> NftController::getSwapRate()
+{
+    auto alive = guard();
+    if (!m_swapService)
+        co_return Big::zero();
+    const InstallSettings &settings = InstallSettings::instance();
+    // The BRVN that must go in for the price's worth of wrapped coin.
+    const std::optional<BigInt> units = co_await m_swapService->quoteInUnits(
+        eth::formatUnits(m_mint.mintPriceUnits, 18), settings.nodeTokenContract(), settings.wrappedCoinContract());
+    if (!alive || !units)
+        co_return Big::zero();
+    co_return nft_mint_rules::coins(*units);
+}
+
+QCoro::Task<void> NftController::onChangeMintBy(bool byBRV)
+{
+    auto alive = guard();
+    if (!m_nftDaoService)
+        co_return;
+    const NftDaoService service = *m_nftDaoService;
+    const quint64 generation = m_mint.generation;
+    m_mint.isMintByBRV = byBRV;
+    update();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const std::optional<Big> fee = co_await service.mintGasFee(m_wallet.walletAddress);
+    if (!alive)
+        co_return;
+    if (generation != m_mint.generation) {
+        closeOverlay(loading);
+        co_return;
+    }
+    if (fee)
+        m_mint.mintFee = *fee;
+    nft_mint_rules::Affordability a;
+    if (byBRV) {
+        a = nft_mint_rules::byCoin(m_coinBalance, nft_mint_rules::coins(m_mint.mintPriceUnits), m_mint.mintFee);
+    } else {
+        const Big quote = co_await getSwapRate();
+        if (!alive)
+            co_return;
+        if (generation != m_mint.generation) {
+            closeOverlay(loading);
+            co_return;
+        }
+        m_mint.mintBRVNAmount = quote;
+        a = nft_mint_rules::byNodeToken(m_coinBalance, m_nodeTokenBalance, m_mint.mintFee, quote);
+    }
+    m_mint.canMint = a.canMint;
+    m_mint.mintWarning = a.warning;
+    update();
+    closeOverlay(loading);
+}
+
+QCoro::Task<void> NftController::getApprovalForMint(Big amount)
+{
+    auto alive = guard();
+    if (!m_nftDaoService)
+        co_return;
+    const NftDaoService service = *m_nftDaoService;
+    const quint64 generation = m_mint.generation;
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const std::variant<BigInt, QString> allowance = co_await service.checkTokenApproveAmount(m_wallet.walletAddress);
+    if (!alive)
+        co_return;
+    closeOverlay(loading);
+    if (generation != m_mint.generation)
+        co_return;
+    // An allowance that cannot be read counts as none.
+    const BigInt allowed = std::holds_alternative<BigInt>(allowance) ? std::get<BigInt>(allowance) : BigInt(0);
+    if (!nft_mint_rules::needsApproval(allowed, amount)) {
+        co_await onChangeMintBy(false);
+        co_return;
+    }
+
+    // The PIN sheet goes over the dialog; the loading dialog follows it.
+    const bool authorised = co_await flows::confirmWithPin({}, m_context);
+    if (!alive || !authorised || generation != m_mint.generation)
+        co_return;
+    loading = loadingUtils.showLoadingDialog();
+    flows::Write write = [service](QString key, BigInt chainId) { return service.approveTokenAmount(key, chainId); };
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
+    if (!alive)
+        co_return;
+    Log::write(kNftLogTag + QStringLiteral("Mint Approval Hash = ") + answer.result);
+    if (!isTransactionHash(answer.result)) {
+        closeOverlay(loading);
+        BrevaneToast::showError(m_context, answer.result);
+        co_return;
+    }
+    if (!answer.unconfirmed.isEmpty())
+        BrevaneToast::showError(m_context, answer.unconfirmed);
+    // The mint draws what the approval allows: it waits for the receipt.
+    const int status = co_await checkMintTrx(answer.result);
+    if (!alive)
+        co_return;
+    closeOverlay(loading);
+    if (status == 1) {
+        if (generation == m_mint.generation)
+            co_await onChangeMintBy(false);
+    } else if (status == 2) {
+        BrevaneToast::showError(m_context, QStringLiteral("Approval Transaction Failed"));
+    } else {
+        BrevaneToast::show(m_context, flows::stillPendingText(answer.result));
+    }
+}
+
+QCoro::Task<void> NftController::mintNow()
+{
+    auto alive = guard();
+    if (!mintDialog() || !m_mint.canMint || m_mint.askingPin)
+        co_return;
+    // What is minted is what the dialog showed when "Mint Now" was pressed.
+    const bool byBRV = m_mint.isMintByBRV;
+    const BigInt price = m_mint.mintPriceUnits;
+    const quint64 generation = m_mint.generation;
+    m_mint.askingPin = true;
+    const bool authorised = co_await flows::confirmWithPin({}, m_context);
+    if (!alive)
+        co_return;
+    if (generation != m_mint.generation)
+        co_return;
+    m_mint.askingPin = false;
+    if (!authorised)
+        co_return;
+    closeOverlay(m_mintDialog);
+    co_await onMint(byBRV, price);
+}
+
+QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownPrice)
+{
+    auto alive = guard();
+    if (!m_nftDaoService)
+        co_return;
+    const NftDaoService service = *m_nftDaoService;
+    QPointer<QWidget> context = m_context;
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    flows::Write write = [service, byBRV, shownPrice](QString key, BigInt chainId) {
+        return byBRV ? service.mintNFTByBRV(key, chainId, shownPrice) : service.mintNFTByBRVN(key, chainId);
+    };
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
+    const bool sent = isTransactionHash(answer.result);
+    if (!answer.unconfirmed.isEmpty())
+        BrevaneToast::showError(context, answer.unconfirmed);
+    else if (sent)
+        BrevaneToast::show(context, QStringLiteral("Mint Success"));
+    else
+        BrevaneToast::showError(context, answer.result);
+    if (!alive) {
+        // Sent while the screen went away: the next screen's tracker takes it.
+        if (sent && storageIsOpen())
+            storage().write(nft_pending::kKey, nft_pending::appended(storage().read(nft_pending::kKey), answer.result));
+        closeOverlay(loading);
+        co_return;
+    }
+    Log::write(kNftLogTag + QStringLiteral("Mint Hash = ") + answer.result);
+    if (sent)
+        co_await addPendingTrx(answer.result);
+    closeOverlay(loading);
+    if (!alive)
+        co_return;
+    updateNftData();
+}

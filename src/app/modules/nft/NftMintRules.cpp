@@ -1,0 +1,60 @@
+#include "app/modules/nft/NftMintRules.h"
+
+#include "core/eth/Units.h"
+
+namespace nft_mint_rules {
+
+namespace {
+constexpr int kPlaces = 18;
+}
+
+Affordability byCoin(const Big &coinBalance, const Big &price, const Big &fee)
+{
+    if (coinBalance.gte(price.add(fee)))
+        return {};
+    return {false, kNoCoin};
+}
+
+Affordability byNodeToken(const Big &coinBalance, const Big &nodeTokenBalance, const Big &fee, const Big &quote)
+{
+    if (coinBalance.lt(fee))
+        return {false, kNoCoinForFee};
+    if (nodeTokenBalance.lt(quote))
+        return {false, kNoNodeToken};
+    return {};
+}
+
+bool needsApproval(const BigInt &allowance, const Big &quote)
+{
+    return allowance <= eth::parseEther(quote.toStringAsFixed(kPlaces));
+}
+
+Big coins(const BigInt &units)
+{
+    return Big(eth::formatUnits(units, kPlaces));
+}
+
+Rows rows(const NftMintState &state, const Big &coinBalance, const Big &nodeTokenBalance)
+{
+    Rows r;
+    const Big price = coins(state.mintPriceUnits);
+    r.byCoin = state.isMintByBRV;
+    r.coinPrice = price.toStringAsFixed(kPlaces);
+    r.nodeTokenPrice = state.mintBRVNAmount.toStringAsFixed(4);
+    r.fee = state.mintFee.toStringAsFixed(kPlaces);
+    if (r.byCoin) {
+        r.ticker = QStringLiteral("BRV");
+        r.balance = coinBalance.toStringAsFixed(kPlaces);
+        r.total = price.add(state.mintFee).toStringAsFixed(kPlaces);
+    } else {
+        r.ticker = QStringLiteral("BRVN");
+        r.balance = nodeTokenBalance.toStringAsFixed(kPlaces);
+        r.total = r.fee;
+        r.plusQuote = state.mintBRVNAmount.toStringAsFixed(kPlaces);
+    }
+    r.canMint = state.canMint;
+    r.warning = state.mintWarning;
+    return r;
+}
+
+} // namespace nft_mint_rules

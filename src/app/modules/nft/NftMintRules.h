@@ -1,0 +1,57 @@
+#pragma once
+// What the mint dialog decides without widgets: whether the wallet can pay
+// (exact amounts, never doubles), whether the node token needs an approval
+// first, and the texts and amounts of the dialog's rows.
+#include <QString>
+
+#include <optional>
+
+#include "app/modules/nft/NftMintState.h"
+#include "core/common/BigInt.h"
+#include "core/decimal/Big.h"
+
+namespace nft_mint_rules {
+
+inline const QString kNoCoin = QStringLiteral("You don't have sufficient BRV");
+inline const QString kNoCoinForFee = QStringLiteral("You don't have sufficient BRV for fee");
+inline const QString kNoNodeToken = QStringLiteral("You don't have sufficient BRVN");
+
+struct Affordability
+{
+    bool canMint = true;
+    QString warning; // "" when it can
+    bool operator==(const Affordability &) const = default;
+};
+
+// A BRV mint: the coin balance covers price + fee.
+Affordability byCoin(const Big &coinBalance, const Big &price, const Big &fee);
+// A BRVN mint: the coin balance covers the fee, the node-token balance the
+// quote; the fee is checked first.
+Affordability byNodeToken(const Big &coinBalance, const Big &nodeTokenBalance, const Big &fee, const Big &quote);
+
+// An approval is signed unless the allowance is above the quote: an
+// allowance equal to it approves too.
+bool needsApproval(const BigInt &allowance, const Big &quote);
+
+// Whole coins of a price in units, exact.
+Big coins(const BigInt &units);
+
+// The rows of the dialog. Amounts are decimal texts with 18 places, drawn by
+// the amount rule; the BRVN card's price has 4 places.
+struct Rows
+{
+    bool byCoin = true;
+    QString coinPrice;      // the BRV card and, while it is chosen, the headline and "Price"
+    QString nodeTokenPrice; // the BRVN card: the quote with 4 places
+    QString balance;        // the chosen coin's balance
+    QString ticker;         // "BRV" or "BRVN": of the balance and the price
+    QString fee;
+    QString total;                    // BRV: price + fee; BRVN: the fee alone
+    std::optional<QString> plusQuote; // BRVN: the quote, a row "+ ... BRVN" under the total
+    bool canMint = true;
+    QString warning;
+    bool operator==(const Rows &) const = default;
+};
+Rows rows(const NftMintState &state, const Big &coinBalance, const Big &nodeTokenBalance);
+
+} // namespace nft_mint_rules

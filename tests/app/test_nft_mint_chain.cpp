@@ -1,0 +1,185 @@
+// Minting on ganache through the NFT screen's controller: a coin mint pays
+// exactly the price shown (to the wei) and a changed price stops it; a BRVN
+// mint approves first and waits for the approval's receipt, an allowance
+// equal to the quote still approves and only one above it skips; a mint that
+// fails on chain leaves the pending list and is told.
+#include "NftMintFixture.h"
+
+namespace test_nft_mint_chain {
+
+using app_test::flush;
+using app_test::spinUntil;
+using send_test::units;
+
+const BigInt kMaxUnits = (BigInt(1) << 256) - 1;
+
+class NftMintChain : public nft_mint_test::NftMintTest
+{
+protected:
+    // The hashes the pending-mint tracker took up, in order.
+    QStringList tracked;
+    void trackPending()
+    {
+        QObject::connect(nft(), &Controller::updated, nft(), [this] {
+            const QString hash = nft()->pendingMintHash();
+            if (!hash.isEmpty() && (tracked.isEmpty() || tracked.last() != hash))
+                tracked.append(hash);
+        });
+    }
+    // Runs `task` to its end unless a PIN sheet comes up first.
+    bool endsWithoutPin(QCoro::Task<void> task)
+    {
+        auto done = std::make_shared<bool>(false);
+        async::startDetached(
+            [](QCoro::Task<void> t, std::shared_ptr<bool> flag) -> QCoro::Task<void> {
+                co_await std::move(t);
+                *flag = true;
+            }(std::move(task), done),
+            QStringLiteral("Mint test"));
+        spinUntil([&] { return *done || pinSheet() != nullptr; }, 30000);
+        return *done && pinSheet() == nullptr;
+    }
+    bool loadingShown() const
+    {
+        ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
+        return top && top->kind() == ui::OverlayKind::Loading;
+    }
+};
+
+TEST_F(NftMintChain, ACoinMintPaysExactlyThePriceShownAndGoesToThePendingMints)
+{
+    const BigInt price("2500000000000000001");
+    net.nft().setMintPrice(price, units("40"));
+    const send_test::TestWallet w = member("10");
+    ASSERT_NE(openNft(w), nullptr);
+    trackPending();
+    NftMintDialog *dialog = openMint();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->rows().coinPrice, "2.500000000000000001") << "the price in units, not whole coins";
+    EXPECT_TRUE(nft()->mintState().mintFee.gt(Big::zero()));
+    EXPECT_TRUE(dialog->rows().canMint);
+    EXPECT_TRUE(dialog->mintButton()->isEnabled());
+
+    const BigInt walletBefore = net.chain().balance(w.row.walletAddress);
+    const BigInt contractBefore = net.chain().balance(net.nft().nft());
+    withPin(nft()->mintNow());
+    ASSERT_TRUE(spinUntil([this] { return toast() == QLatin1String("Mint Success"); }, 30000)) << toast().toStdString();
+    EXPECT_EQ(mintDialog(), nullptr) << "closed once the PIN was given";
+    EXPECT_TRUE(nft()->mintState().isMintByBRV && nft()->mintState().mintFee == Big::zero()) << "its state reset";
+    ASSERT_TRUE(spinUntil([&] { return !tracked.isEmpty() && pending().isEmpty() && !nft()->isTrackingMints(); }, 30000));
+
+    // On chain: the contract got the price to the wei, the wallet paid it and the gas.
+    const QJsonObject receipt = net.chain().receipt(tracked.first());
+    ASSERT_EQ(receipt.value("status").toString(), "0x1");
+    const BigInt gas = eth::fromQuantity(receipt.value("gasUsed").toString())
+                       * eth::fromQuantity(receipt.value("effectiveGasPrice").toString());
+    EXPECT_EQ(net.chain().balance(net.nft().nft()) - contractBefore, price);
+    EXPECT_EQ(walletBefore - net.chain().balance(w.row.walletAddress), price + gas);
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
+    // Price and stock are read again after the attempt.
+    EXPECT_TRUE(spinUntil([this] { return nft()->nftStock() == 95 && nft()->mintPrice() == 2; }));
+}
+
+TEST_F(NftMintChain, APriceChangedAfterItWasShownStopsTheMintWithAnError)
+{
+    const send_test::TestWallet w = member("10");
+    ASSERT_NE(openNft(w), nullptr);
+    ASSERT_NE(openMint(), nullptr);
+    EXPECT_EQ(mintDialog()->rows().coinPrice, "2.000000000000000000");
+    net.nft().setMintPrice(units("3"), units("40"));
+    withPin(nft()->mintNow());
+    ASSERT_TRUE(spinUntil([this] { return toast().startsWith("The mint price is now"); }, 30000));
+    EXPECT_EQ(toast(), "The mint price is now 3 BRV, not the 2 BRV shown; nothing was sent.");
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
+    EXPECT_TRUE(pending().isEmpty()) << "nothing to follow";
+    EXPECT_TRUE(spinUntil([this] { return nft()->mintPrice() == 3; })) << "price read again after the attempt";
+}
+
+TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
+{
+    const send_test::TestWallet w = member("1", "100");
+    ASSERT_NE(openNft(w), nullptr);
+    ASSERT_NE(openMint(), nullptr);
+    const Big quote = nft()->mintState().mintBRVNAmount;
+    EXPECT_TRUE(quote.gt(Big("40"))) << "2 WBRV out of a 20:1 pool, with its fee: " << quote.toString().toStdString();
+    EXPECT_EQ(mintDialog()->rows().nodeTokenPrice, quote.toStringAsFixed(4));
+    ASSERT_EQ(allowance(w.row.walletAddress), 0);
+
+    // The approval is held pending: the payment waits for its receipt.
+    net.chain().minerStop();
+    withPin(nft()->getApprovalForMint(quote));
+    testing_support::spinFor(500);
+    EXPECT_TRUE(nft()->mintState().isMintByBRV) << "not before the receipt";
+    EXPECT_TRUE(loadingShown());
+    EXPECT_EQ(allowance(w.row.walletAddress), 0);
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }, 30000));
+    EXPECT_EQ(allowance(w.row.walletAddress), kMaxUnits);
+    const nft_mint_rules::Rows rows = mintDialog()->rows();
+    EXPECT_EQ(rows.ticker, "BRVN");
+    EXPECT_EQ(rows.balance, "100.000000000000000000");
+    EXPECT_EQ(rows.plusQuote, nft()->mintState().mintBRVNAmount.toStringAsFixed(18));
+    EXPECT_TRUE(rows.canMint);
+
+    const BigInt brvnBefore = tokenBalance(brvn(), w.row.walletAddress);
+    const BigInt coinBefore = net.chain().balance(net.nft().nft());
+    withPin(nft()->mintNow());
+    ASSERT_TRUE(spinUntil([this] { return toast() == QLatin1String("Mint Success"); }, 30000)) << toast().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == 1; }, 30000));
+    EXPECT_EQ(brvnBefore - tokenBalance(brvn(), w.row.walletAddress), units("40")) << "the contract's BRVN price";
+    EXPECT_EQ(net.chain().balance(net.nft().nft()), coinBefore) << "no coin sent with it";
+}
+
+TEST_F(NftMintChain, AnAllowanceEqualToTheQuoteStillApprovesOnlyOneAboveItSkips)
+{
+    const send_test::TestWallet w = member("1", "100");
+    ASSERT_NE(openNft(w), nullptr);
+    ASSERT_NE(openMint(), nullptr);
+    const BigInt quote = quoteUnits();
+    ASSERT_GT(quote, 0);
+
+    approveFromWallet(w, quote);
+    withPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount));
+    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }, 30000));
+    EXPECT_EQ(allowance(w.row.walletAddress), kMaxUnits) << "approved again";
+
+    run(nft()->onChangeMintBy(true));
+    ASSERT_TRUE(nft()->mintState().isMintByBRV);
+    ASSERT_EQ(quoteUnits(), quote) << "the same pool, the same quote";
+    approveFromWallet(w, quote + 1);
+    EXPECT_TRUE(endsWithoutPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount)));
+    EXPECT_FALSE(nft()->mintState().isMintByBRV);
+    EXPECT_EQ(allowance(w.row.walletAddress), quote + 1) << "no approval sent";
+}
+
+TEST_F(NftMintChain, AMintThatFailsOnChainLeavesThePendingListAndIsTold)
+{
+    net.nft().setStock(1);
+    const send_test::TestWallet w = member("10");
+    ASSERT_NE(openNft(w), nullptr);
+    trackPending();
+    ASSERT_NE(openMint(), nullptr);
+    ASSERT_TRUE(mintDialog()->rows().canMint);
+
+    // Another account's mint, paying more for gas, is mined first and takes
+    // the last NFT.
+    net.chain().minerStop();
+    const QByteArray mint = NftDao::abi()->function("mintNFT").encodeCall(ethabi::Value::List{});
+    net.chain().rpc("eth_sendTransaction", {QJsonObject{{"from", net.address(2)},
+                                                        {"to", net.nft().nft()},
+                                                        {"value", eth::toQuantity(units("2"))},
+                                                        {"data", eth::toHex(mint)},
+                                                        {"gas", eth::toQuantity(BigInt(300000))},
+                                                        {"gasPrice", eth::toQuantity(net.chain().gasPrice() * 10)}}});
+    withPin(nft()->mintNow());
+    ASSERT_TRUE(spinUntil([this] { return toast() == QLatin1String("Mint Success"); }, 30000)) << toast().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return pending().size() == 1 && !tracked.isEmpty(); }, 30000));
+    net.chain().minerStart();
+
+    ASSERT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }, 30000));
+    EXPECT_EQ(net.chain().receipt(tracked.first()).value("status").toString(), "0x0");
+    EXPECT_EQ(toast(), "Mint Failed");
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
+}
+
+} // namespace test_nft_mint_chain
