@@ -1,7 +1,7 @@
 // Minting through the NFT screen's real widgets on the local network profile:
 // "Mint Now" opens the dialog, its "Mint Now" asks for the PIN typed on the
-// pad, and the new NFT appears under Owned. Also the dialog's pictures for
-// both payments and a wallet that cannot pay.
+// pad (a closed sheet keeps the dialog), and the new NFT appears under Owned.
+// Also the dialog's pictures for both payments and a wallet that cannot pay.
 #include <QLabel>
 #include <QPushButton>
 
@@ -55,6 +55,14 @@ TEST_F(NftMintScreen, MintNowWithThePinOnThePadAddsTheNewNftToOwned)
     EXPECT_EQ(rowText("mintBalance"), "10.00 BRV");
     EXPECT_TRUE(dialog->warning()->isHidden());
     ASSERT_TRUE(dialog->mintButton()->isEnabled());
+
+    // The PIN sheet closed: nothing is signed and the dialog stays.
+    click(dialog->mintButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    click(pinSheet()->header()->backButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() == nullptr; }));
+    ASSERT_EQ(mintDialog(), dialog);
+    EXPECT_TRUE(pending().isEmpty());
 
     click(dialog->mintButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
