@@ -1,8 +1,9 @@
 // Minting on ganache through the NFT screen's controller: a coin mint pays
 // exactly the price shown (to the wei) and a changed price stops it; a BRVN
 // mint approves first and waits for the approval's receipt, an allowance
-// equal to the quote still approves and only one above it skips; a mint that
-// fails on chain leaves the pending list and is told.
+// equal to the quote still approves and only one above it skips, a refused
+// approval changes nothing; a mint that fails on chain leaves the pending
+// list and is told.
 #include "NftMintFixture.h"
 
 namespace test_nft_mint_chain {
@@ -150,6 +151,25 @@ TEST_F(NftMintChain, AnAllowanceEqualToTheQuoteStillApprovesOnlyOneAboveItSkips)
     EXPECT_TRUE(endsWithoutPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount)));
     EXPECT_FALSE(nft()->mintState().isMintByBRV);
     EXPECT_EQ(allowance(w.row.walletAddress), quote + 1) << "no approval sent";
+}
+
+TEST_F(NftMintChain, AWalletWithoutCoinSeesTheWarningAndItsRefusedApprovalChangesNothing)
+{
+    const send_test::TestWallet w = member("0", "100");
+    ASSERT_NE(openNft(w), nullptr);
+    ASSERT_NE(openMint(), nullptr);
+    EXPECT_FALSE(mintDialog()->rows().canMint);
+    EXPECT_EQ(mintDialog()->rows().warning, nft_mint_rules::kNoCoin) << "told as the dialog opens";
+    EXPECT_FALSE(mintDialog()->mintButton()->isEnabled());
+
+    // The node refuses the approval (no coin for its gas): its text is shown
+    // and the payment stays BRV.
+    withPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount));
+    ASSERT_TRUE(spinUntil([this] { return !toast().isEmpty() && !loadingShown(); }, 30000));
+    EXPECT_NE(toast(), "Approval Transaction Failed") << "no hash, so no receipt to wait for";
+    EXPECT_TRUE(nft()->mintState().isMintByBRV);
+    EXPECT_EQ(allowance(w.row.walletAddress), 0);
+    EXPECT_NE(mintDialog(), nullptr);
 }
 
 TEST_F(NftMintChain, AMintThatFailsOnChainLeavesThePendingListAndIsTold)
