@@ -6,6 +6,8 @@
 #include "app/modules/node/rewards/RewardRules.h"
 #include "support/QStringPrinting.h"
 
+namespace test_node_reward_rules {
+
 using namespace node_rewards;
 
 namespace {
@@ -330,3 +332,5 @@ TEST(NodeClaimPaging, PageKeyAsksNextTenRowsContinueFewerEndAndLatePagesDrop)
     EXPECT_EQ(paging.shown(), ClaimPaging::Shown::NextFailed);
     EXPECT_EQ(paging.rows().size(), 10) << "the rows shown stay";
 }
+
+} // namespace test_node_reward_rules

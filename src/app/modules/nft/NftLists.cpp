@@ -2,11 +2,9 @@
 
 #include <QUrl>
 
-namespace nft_lists {
+#include "core/eth/Units.h"
 
-namespace {
-const BigInt kWei("1000000000000000000");
-}
+namespace nft_lists {
 
 QString idText(const BigInt &tokenId)
 {
@@ -66,9 +64,16 @@ QString nftImage(const QString &tokenUri, const QString &webHost)
     return host + QStringLiteral("/nft/") + segment.chopped(5) + QStringLiteral(".png");
 }
 
-QString wholeCoins(const BigInt &wei)
+QString coinText(const BigInt &wei)
 {
-    return QString::fromStdString(BigInt(wei / kWei).str());
+    QString text = eth::formatUnits(wei, 18);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
 }
 
 void TileMap::apply(const Outcome &outcome)
