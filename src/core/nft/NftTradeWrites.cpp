@@ -22,19 +22,6 @@ Big feeInCoins(const eth::GasEstimate &estimate)
     return Big(eth::unitsToWholeCoinsDouble(estimate.fee(), 18));
 }
 
-// Whole coins, exact, without trailing zeros ("2.5", "3").
-QString coinText(const BigInt &wei)
-{
-    QString text = eth::formatUnits(wei, 18);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text;
-}
-
 eth::Address addressSetting(const QString &value, const char *what)
 {
     if (const auto address = eth::Address::tryParse(value))

@@ -2,8 +2,6 @@
 
 #include <QUrl>
 
-#include "core/eth/Units.h"
-
 namespace nft_lists {
 
 QString idText(const BigInt &tokenId)
@@ -62,18 +60,6 @@ QString nftImage(const QString &tokenUri, const QString &webHost)
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     return host + QStringLiteral("/nft/") + segment.chopped(5) + QStringLiteral(".png");
-}
-
-QString coinText(const BigInt &wei)
-{
-    QString text = eth::formatUnits(wei, 18);
-    if (text.contains(u'.')) {
-        while (text.endsWith(u'0'))
-            text.chop(1);
-        if (text.endsWith(u'.'))
-            text.chop(1);
-    }
-    return text;
 }
 
 void TileMap::apply(const Outcome &outcome)

@@ -196,7 +196,8 @@ void NftDetailPanel::rebuild()
 
     auto *picture = new QHBoxLayout();
     picture->setContentsMargins(ofWidth(6), 0, ofWidth(6), 0);
-    picture->addWidget(new ui::NftImage(m_controller->nftImage(), ofHeight(10), std::nullopt, m_content));
+    // As wide as the panel within its padding: half the window less 2 %w and 6 %w on each side.
+    picture->addWidget(new ui::NftImage(m_controller->nftImage(), ofHeight(10), double(ofWidth(34)), m_content));
     column->addLayout(picture);
     column->addSpacing(ofHeight(1));
     column->addWidget(actionRow());

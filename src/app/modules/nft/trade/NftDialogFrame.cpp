@@ -28,7 +28,6 @@ NftDialogCard::NftDialogCard(const QString &title, QWidget *parent) : QWidget(pa
     auto *header = new QHBoxLayout();
     const int side = ofHeight(2);
     auto *spacer = new QWidget(this);
-    spacer->setFixedSize(side, side);
     header->addWidget(spacer);
     QLabel *heading = ui::textLabel(title, t.text(brevane_theme::TextRole::titleMedium), this);
     heading->setObjectName(QStringLiteral("nftDialogTitle"));
@@ -41,6 +40,7 @@ NftDialogCard::NftDialogCard(const QString &title, QWidget *parent) : QWidget(pa
             entry->close();
     });
     header->addWidget(close);
+    spacer->setFixedSize(close->sizeHint()); // keeps the title centred
     column->addLayout(header);
     m_body = new QVBoxLayout();
     m_body->setSpacing(ofHeight(1));
