@@ -141,6 +141,40 @@ TEST_F(NftTradeChain, CancellingASaleEndsTheListing)
     EXPECT_TRUE(listsAre({"1", "2", "4", "5", "6", "7"}, {}, {"3"}));
 }
 
+TEST_F(NftTradeChain, AFailedEstimateShowsFeeZeroAndTheRefusedWriteItsText)
+{
+    openWithBalance();
+    nft()->setCurrentTab(1);
+    nft()->selectNft(NftController::ForSell, "2");
+    // Cancelled on chain after the list loaded: the estimate reverts.
+    net.nft().cancel(0, 1);
+    const QString nonce = walletNonce();
+    async::startDetached(nft()->onCancelDialog(), "test");
+    ASSERT_NE(waitForConfirmation(), nullptr);
+    EXPECT_EQ(rowText("Fee"), "0.00 BRV");
+    confirmWithPin();
+    ASSERT_TRUE(spinUntil([this] { return toast().contains("Market: not active"); }, 30000)) << toast().toStdString();
+    EXPECT_TRUE(overlaysGone());
+    EXPECT_EQ(walletNonce(), nonce) << "nothing was sent";
+    EXPECT_TRUE(nft()->isDetailOpen());
+}
+
+TEST_F(NftTradeChain, OnlyTheLatestSelectionsMetadataIsShown)
+{
+    ASSERT_NE(openLoaded(), nullptr);
+    net.webHost().route("/nft/meta/slow.json",
+                        testing_support::HttpFake::Reply::json(QJsonObject{{"name", "slow"}}).after(600));
+    const BigInt slow = net.nft().mintTo(wallet(), net.webHost().url("/nft/meta/slow.json"));
+    ASSERT_TRUE(spinUntil([&] { return nft()->list(NftController::Owned).keys().contains(id(slow)); }, 30000));
+    nft()->selectNft(NftController::Owned, id(slow));
+    nft()->selectNft(NftController::Owned, "1");
+    ASSERT_TRUE(spinUntil([this] { return nft()->nftMetadata().has_value(); }, 30000));
+    EXPECT_EQ(nft()->nftMetadata()->value("name").toString(), "firefly");
+    (void)spinUntil([] { return false; }, 900); // the slow answer arrives meanwhile
+    EXPECT_EQ(nft()->nftMetadata()->value("name").toString(), "firefly") << "the earlier selection's answer is dropped";
+    EXPECT_EQ(nft()->nftTransfers().size(), 1);
+}
+
 TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
 {
     openWithBalance();

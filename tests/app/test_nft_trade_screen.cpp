@@ -144,6 +144,12 @@ TEST_F(NftTradeScreen, Renders)
     ASSERT_NE(waitForConfirmation(), nullptr);
     waitForPictures();
     saveRender(*window, QStringLiteral("nft_sell_confirmation"));
+
+    // Rewards opens the claim report of the selected NFT.
+    pressEsc();
+    ASSERT_TRUE(overlaysGone());
+    click(panelWidget("nftRewardsButton"));
+    EXPECT_TRUE(spinUntil([this] { return nav().currentRoute() == "/nft-claim-report"; }));
 }
 
 } // namespace test_nft_trade_screen
