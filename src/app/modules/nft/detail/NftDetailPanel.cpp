@@ -174,7 +174,11 @@ void NftDetailPanel::rebuild()
 {
     if (m_tabs)
         m_detailTab = m_tabs->currentIndex();
-    delete m_content;
+    // Deleted later: a rebuild may come from a click on one of its buttons.
+    if (m_content) {
+        m_content->hide();
+        m_content->deleteLater();
+    }
     m_tabs = nullptr;
     m_content = new QWidget(this);
     auto *column = new QVBoxLayout(m_content);
