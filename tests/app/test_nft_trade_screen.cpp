@@ -3,6 +3,7 @@
 // PIN typed on the pad, then shown under owned with its owner changed on
 // chain. Also the offscreen pictures of the panel on each tab and of the
 // sell keypad.
+#include <QLineEdit>
 #include <QTabBar>
 
 #include "NftTradeFixture.h"
@@ -145,9 +146,30 @@ TEST_F(NftTradeScreen, Renders)
     waitForPictures();
     saveRender(*window, QStringLiteral("nft_sell_confirmation"));
 
-    // Rewards opens the claim report of the selected NFT.
     pressEsc();
     ASSERT_TRUE(overlaysGone());
+
+    // The receiver dialog warning about the own address.
+    click(panelWidget("nftSendButton"));
+    auto *field = inTopLayer<QLineEdit>(QStringLiteral("nftReceiverField"));
+    ASSERT_NE(field, nullptr);
+    field->setText(wallet());
+    flush();
+    saveRender(*window, QStringLiteral("nft_send_receiver"));
+    pressEsc();
+    ASSERT_TRUE(overlaysGone());
+
+    // The buy confirmation of the store NFT.
+    showDetail(view, 3, "3", 1);
+    click(panelWidget("nftBuyButton"));
+    ASSERT_NE(waitForConfirmation(), nullptr);
+    waitForPictures();
+    saveRender(*window, QStringLiteral("nft_buy_confirmation"));
+    pressEsc();
+    ASSERT_TRUE(overlaysGone());
+
+    // Rewards opens the claim report of the selected NFT.
+    showDetail(view, 1, "2", 1);
     click(panelWidget("nftRewardsButton"));
     EXPECT_TRUE(spinUntil([this] { return nav().currentRoute() == "/nft-claim-report"; }));
 }

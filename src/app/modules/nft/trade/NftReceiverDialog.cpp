@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "app/modules/nft/NftController.h"
@@ -81,12 +82,18 @@ NftReceiverDialog::NftReceiverDialog(NftController *controller, QWidget *parent)
     column->addLayout(row);
     column->addSpacing(ofHeight(4));
 
+    // One slot for the error or the warning card, its room kept while
+    // neither shows: the dialog does not grow when one appears.
+    auto *messages = new QWidget(this);
+    m_messages = new QStackedLayout(messages);
+    m_messages->addWidget(new QWidget(messages));
     m_error = messageCard(AssetsImagesGen::exclamationCircle, t.colorScheme.error, m_errorText,
-                          QStringLiteral("nftReceiverError"), this);
-    column->addWidget(m_error);
+                          QStringLiteral("nftReceiverError"), messages);
+    m_messages->addWidget(m_error);
     m_warning = messageCard(AssetsImagesGen::exclamationTriangle, ui::kWarningColor, m_warningText,
-                            QStringLiteral("nftReceiverWarning"), this);
-    column->addWidget(m_warning);
+                            QStringLiteral("nftReceiverWarning"), messages);
+    m_messages->addWidget(m_warning);
+    column->addWidget(messages);
 
     m_next = ui::filledButton(i18n::tr(QStringLiteral("next")), t.colorScheme.primary, this);
     m_next->setObjectName(QStringLiteral("nftReceiverNext"));
@@ -111,9 +118,13 @@ void NftReceiverDialog::redraw()
         m_field->setText(m_controller->receiverAddress());
     m_paste->setEnabled(!m_controller->isReceiverValid());
     m_errorText->setText(m_controller->receiverError());
-    m_error->setVisible(!m_controller->receiverError().isEmpty());
     m_warningText->setText(m_controller->receiverWarning());
-    m_warning->setVisible(!m_controller->receiverWarning().isEmpty());
+    if (!m_controller->receiverError().isEmpty())
+        m_messages->setCurrentWidget(m_error);
+    else if (!m_controller->receiverWarning().isEmpty())
+        m_messages->setCurrentWidget(m_warning);
+    else
+        m_messages->setCurrentIndex(0);
     m_next->setEnabled(m_controller->isReceiverValid());
 }
 

@@ -8,6 +8,7 @@
 class NftController;
 class QLineEdit;
 class QPushButton;
+class QStackedLayout;
 namespace ui {
 class IconButton;
 class MainCard;
@@ -28,6 +29,7 @@ private:
     NftController *m_controller;
     QLineEdit *m_field = nullptr;
     ui::IconButton *m_paste = nullptr;
+    QStackedLayout *m_messages = nullptr;
     ui::MainCard *m_error = nullptr;
     QLabel *m_errorText = nullptr;
     ui::MainCard *m_warning = nullptr;
