@@ -128,6 +128,7 @@ TEST_F(NftTradeScreen, Renders)
 
     // A picture URI names no metadata file.
     showDetail(view, 1, "4", 1);
+    clickTab(qobject_cast<QTabBar *>(panelWidget("nftDetailTabs")), 0);
     saveRender(*window, QStringLiteral("nft_detail_no_metadata"));
 
     // The sell keypad with a price typed (token #2 is approved already).

@@ -99,6 +99,15 @@ QWidget *chips(const QList<nft_detail::Attribute> &attributes, int width, QWidge
     return box;
 }
 
+// The empty state on one line: the panel is wide enough, and a wrapped
+// label in the centred column is cut after its first line.
+QWidget *emptyState(const QString &text, QWidget *parent)
+{
+    auto *empty = new ui::NoData(text, false, parent);
+    empty->label()->setWordWrap(false);
+    return empty;
+}
+
 QWidget *shimmerBar(int width, int height, QWidget *parent)
 {
     auto *bar = new ui::ShimmerText(QStringLiteral("\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588\u2588"),
@@ -284,7 +293,7 @@ QWidget *NftDetailPanel::actionRow()
 QWidget *NftDetailPanel::infoPage()
 {
     if (!m_controller->hasMetadata())
-        return new ui::NoData(QStringLiteral("NFT not contain metadata"), false, m_content);
+        return emptyState(QStringLiteral("NFT not contain metadata"), m_content);
     const auto &t = brevane_theme::theme();
     QScrollArea *scroll = ui::verticalScroll(m_content);
     auto *page = new QWidget(scroll);
@@ -327,7 +336,7 @@ QWidget *NftDetailPanel::transactionsPage()
 {
     const QList<nft_detail::TrxItem> &items = m_controller->nftTransfers();
     if (items.isEmpty())
-        return new ui::NoData(i18n::tr(QStringLiteral("no_transactions")), false, m_content);
+        return emptyState(i18n::tr(QStringLiteral("no_transactions")), m_content);
     QScrollArea *scroll = ui::verticalScroll(m_content);
     auto *page = new QWidget(scroll);
     auto *column = new QVBoxLayout(page);
