@@ -209,8 +209,12 @@ TEST(NftRows, GridColumnsTilesAndPriceStrip)
     map.apply(Outcome::add(8, "u8", "i8", Listings{2, 8, kOther, kCoin * 29 / 10, true}));
     map.apply(Outcome::add(9, "u9", "", std::nullopt));
     const QList<nft_rows::Tile> tiles = nft_rows::tiles(map, true);
-    EXPECT_EQ(tiles[0], (nft_rows::Tile{"7", "i7", "#7", "0 BRV"}));
-    EXPECT_EQ(tiles[1].price, "2 BRV") << "whole coins, the remainder dropped";
+    EXPECT_EQ(tiles[0], (nft_rows::Tile{"7", "i7", "#7", "0.5"})) << "never cut to whole coins";
+    EXPECT_EQ(tiles[1].price, "2.9");
+    map.apply(Outcome::add(10, "u10", "i10", Listings{3, 10, kOther, kCoin * 3, true}));
+    map.apply(Outcome::add(11, "u11", "i11", Listings{4, 11, kOther, 1, true}));
+    EXPECT_EQ(nft_rows::tiles(map, true)[3].price, "3");
+    EXPECT_EQ(nft_rows::tiles(map, true)[4].price, "0.000000000000000001") << "one wei, exact";
     EXPECT_EQ(tiles[2].price, "");
     EXPECT_EQ(nft_rows::tiles(map, false)[0].price, "") << "Owned shows no price";
 

@@ -101,10 +101,10 @@ TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
     clickTab(view, 1);
     EXPECT_EQ(nft()->currentTab(), 1);
     ASSERT_TRUE(showsTiles(view, 2, {"2"}));
-    EXPECT_EQ(view->grid(2)->visibleTiles().first()->tile().price, "2 BRV") << "2.5 coins in whole coins";
+    EXPECT_EQ(view->grid(2)->visibleTiles().first()->tile().price, "2.5") << "never cut to whole coins";
     clickTab(view, 2);
     ASSERT_TRUE(showsTiles(view, 3, {"3"}));
-    EXPECT_EQ(view->grid(3)->visibleTiles().first()->tile().price, "3 BRV");
+    EXPECT_EQ(view->grid(3)->visibleTiles().first()->tile().price, "3");
 
     // A tile opens the detail panel's room with its selection.
     click(view->grid(3)->visibleTiles().first());

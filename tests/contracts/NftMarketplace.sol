@@ -42,6 +42,16 @@ contract NftMarketplace {
         listing.isActive = false;
     }
 
+    // A seller may change the price of an active listing (tests: a price that
+    // changes while a buyer looks at it).
+    function updatePrice(uint256 listingId, uint256 price) external {
+        Listing storage listing = listings[listingId];
+        require(listing.isActive, "Market: not active");
+        require(listing.seller == msg.sender, "Market: not the seller");
+        require(price > 0, "Market: price is zero");
+        listing.price = price;
+    }
+
     function buyNFT(uint256 listingId) external payable {
         Listing storage listing = listings[listingId];
         require(listing.isActive, "Market: not active");

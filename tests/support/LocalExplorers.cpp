@@ -13,6 +13,7 @@
 
 #include "core/eth/Address.h"
 #include "core/eth/Hex.h"
+#include "support/LocalNftExplorer.h"
 
 namespace testing_support {
 
@@ -213,6 +214,8 @@ Reply ownAnswer(const ChainIndex &index, const HttpFake::Request &request)
 QCoro::Task<Reply> ownExplorerAnswer(ChainIndex index, HttpFake::Request request)
 {
     co_await index.refresh();
+    if (auto nftTransfers = nftInstanceTransfers(index, request.path))
+        co_return *nftTransfers;
     co_return ownAnswer(index, request);
 }
 

@@ -6,6 +6,7 @@
 //     /addresses/<address>/transactions?filter=to%20%7C%20from
 //     /addresses/<address>/token-transfers?type=ERC-20&filter=...&token=<contract>
 //     /transactions/<hash>
+//     /tokens/<nft>/instances/<id>/transfers (LocalNftExplorer.h)
 //   newest first; addresses in checksum case, amounts as decimal wei texts,
 //   times as ISO 8601 in UTC with microseconds.
 // - Polygon explorer, account API /api?module=account&action=txlist|tokentx

@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonArray>
 #include <QPainter>
 
 #include <stdexcept>
@@ -74,11 +75,16 @@ LocalNft::LocalNft(const Ganache &chain, HttpFake &webHost, const QString &nodeT
         const QString name = QString::fromLatin1(animal.name);
         m_webHost.route(QStringLiteral("/nft/%1.png").arg(name),
                         HttpFake::Reply::text(picture(name, animal.colour), "image/png"));
-        m_webHost.route(QStringLiteral("/nft/meta/%1.json").arg(name),
-                        HttpFake::Reply::json(
-                            QJsonObject{{QStringLiteral("name"), name},
-                                        {QStringLiteral("description"), QStringLiteral("A %1 member").arg(name)},
-                                        {QStringLiteral("image"), m_webHost.url(QStringLiteral("/nft/%1.png").arg(name))}}));
+        m_webHost.route(
+            QStringLiteral("/nft/meta/%1.json").arg(name),
+            HttpFake::Reply::json(QJsonObject{
+                {QStringLiteral("name"), name},
+                {QStringLiteral("description"), QStringLiteral("A %1 member").arg(name)},
+                {QStringLiteral("image"), m_webHost.url(QStringLiteral("/nft/%1.png").arg(name))},
+                {QStringLiteral("attributes"),
+                 QJsonArray{
+                     QJsonObject{{QStringLiteral("trait_type"), QStringLiteral("Animal")}, {QStringLiteral("value"), name}},
+                     QJsonObject{{QStringLiteral("trait_type"), QStringLiteral("Level")}, {QStringLiteral("value"), 1}}}}}));
     }
 
     const QString wallet = chain.address(0);
@@ -135,6 +141,12 @@ void LocalNft::buy(int buyerIndex, const BigInt &listingId, const BigInt &price)
 {
     static const ethabi::ContractAbi market = abiOf(QStringLiteral("NftMarketplace"));
     send(buyerIndex, m_market, market.function(QStringLiteral("buyNFT")).encodeCall({listingId}), price);
+}
+
+void LocalNft::setListingPrice(int sellerIndex, const BigInt &listingId, const BigInt &price) const
+{
+    static const ethabi::ContractAbi market = abiOf(QStringLiteral("NftMarketplace"));
+    send(sellerIndex, m_market, market.function(QStringLiteral("updatePrice")).encodeCall({listingId, price}));
 }
 
 void LocalNft::transfer(int fromIndex, const QString &to, const BigInt &tokenId) const

@@ -40,6 +40,7 @@ public:
     BigInt list(int ownerIndex, const BigInt &tokenId, const BigInt &price) const;
     void cancel(int sellerIndex, const BigInt &listingId) const;
     void buy(int buyerIndex, const BigInt &listingId, const BigInt &price) const;
+    void setListingPrice(int sellerIndex, const BigInt &listingId, const BigInt &price) const;
     void transfer(int fromIndex, const QString &to, const BigInt &tokenId) const;
     void setStock(int stock) const;
     void setMintPrice(const BigInt &price, const BigInt &priceBrvn) const;

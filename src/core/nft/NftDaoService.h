@@ -44,6 +44,21 @@ public:
     // The mint price in whole coins, the text of a double (1.5 for 1.5 coins).
     [[nodiscard]] QCoro::Task<QString> getNFTPrice() const;
 
+    // ---- selling and sending (NftTradeWrites.cpp) ----
+    // True when the token's approved address is the marketplace's, false
+    // when not; the read's error text when it fails.
+    [[nodiscard]] QCoro::Task<std::variant<bool, QString>> isApproved(QString tokenId) const;
+    // approve(marketplace, tokenId) signed for `chainId`: the hash or the
+    // error's text.
+    [[nodiscard]] QCoro::Task<QString> approvedNFT(QString privateKey, QString tokenId, BigInt chainId) const;
+    // transferFrom(from, receiver, tokenId): gas x gas price in whole coins;
+    // throws its failure.
+    [[nodiscard]] QCoro::Task<Big> transferNFTGasFee(QString fromAddress, QString tokenId, QString receiver) const;
+    // transferFrom(the key's address, receiver, tokenId): the hash or the
+    // error's text.
+    [[nodiscard]] QCoro::Task<QString> transferNFT(QString privateKey, QString receiver, QString tokenId,
+                                                   BigInt chainId) const;
+
     // Decimal texts; nothing (logged) for an id that is not a decimal
     // integer, before any request, and for any failure of the read.
     [[nodiscard]] QCoro::Task<std::optional<QString>> getNftLevel(QString nftId) const;

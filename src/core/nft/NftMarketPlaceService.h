@@ -11,6 +11,7 @@
 
 #include "core/common/BigInt.h"
 #include "core/contracts/NftMarketplace.h"
+#include "core/decimal/Big.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LogStream.h"
 #include "core/nft/NftRecords.h"
@@ -29,6 +30,26 @@ public:
     const NftMarketplace &binding() const; // throws FormatError without an address
 
     [[nodiscard]] QCoro::Task<Listings> getListingData(BigInt listingId) const;
+
+    // ---- buying, cancelling and listing (NftTradeWrites.cpp) ----
+    // The fee estimates answer gas x gas price in whole coins and throw
+    // their failure. Buying reads the listing first: an inactive one throws
+    // kListingGone, one whose price is no longer `shownPrice` (wei) throws
+    // the text of priceChangedText.
+    static inline const QString kListingGone = QStringLiteral("Error 1");
+    static inline const QString kBoughtMeanwhile = QStringLiteral("Cancel/Buy with someone");
+    static inline const QString kPriceChanged = QStringLiteral("The price of this NFT changed");
+    static QString priceChangedText(const BigInt &price); // starts with kPriceChanged
+    [[nodiscard]] QCoro::Task<Big> buyNFTGasFee(QString listingId, QString fromAddress, BigInt shownPrice) const;
+    // Pays exactly `shownPrice`; kBoughtMeanwhile (nothing sent) when the
+    // listing is no longer active, priceChangedText when its price changed.
+    [[nodiscard]] QCoro::Task<QString> buyNFT(QString listingId, QString privateKey, BigInt chainId,
+                                              BigInt shownPrice) const;
+    [[nodiscard]] QCoro::Task<Big> cancelSellGasFee(QString listingId, QString fromAddress) const;
+    [[nodiscard]] QCoro::Task<QString> cancelListing(QString listingId, QString privateKey, BigInt chainId) const;
+    // listNFT(tokenId, parseEther(price), NFT contract).
+    [[nodiscard]] QCoro::Task<Big> sellNFTGasFee(QString price, QString tokenId, QString fromAddress) const;
+    [[nodiscard]] QCoro::Task<QString> sellNFT(QString tokenId, QString price, QString privateKey, BigInt chainId) const;
 
     // Every NewListing event from the earliest block, then live.
     [[nodiscard]] std::shared_ptr<eth::LogSubscription> getUserNFT(OnNewListing onListing,

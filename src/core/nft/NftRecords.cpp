@@ -5,6 +5,7 @@
 #include "core/abi/AbiEntries.h"
 #include "core/contracts/NftDao.h"
 #include "core/contracts/NftMarketplace.h"
+#include "core/eth/Units.h"
 
 namespace {
 // The event's inputs, when the log is one of it with all three inputs indexed.
@@ -35,4 +36,16 @@ std::optional<NewListing> NewListing::fromLog(const QJsonObject &log)
     if (!values)
         return std::nullopt;
     return NewListing{values->at(0).toInteger(), values->at(1).toInteger(), values->at(2).toString().toLower()};
+}
+
+QString coinText(const BigInt &wei)
+{
+    QString text = eth::formatUnits(wei, 18);
+    if (text.contains(u'.')) {
+        while (text.endsWith(u'0'))
+            text.chop(1);
+        if (text.endsWith(u'.'))
+            text.chop(1);
+    }
+    return text;
 }

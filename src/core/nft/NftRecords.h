@@ -41,3 +41,6 @@ struct Listings
 
     bool operator==(const Listings &) const = default;
 };
+
+// A price in wei as exact whole coins, without trailing zeros ("2.5", "3").
+QString coinText(const BigInt &wei);

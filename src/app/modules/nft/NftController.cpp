@@ -204,7 +204,7 @@ void NftController::selectNft(Tab tab, const QString &id)
     m_nftUri = tiles.uri(id);
     m_selectedListing = tab == Owned ? std::nullopt : tiles.listing(id);
     m_listingId = m_selectedListing ? nft_lists::idText(m_selectedListing->id) : QStringLiteral("0");
-    update();
+    loadDetail();
 }
 
 void NftController::openDetailNFT()

@@ -5,6 +5,7 @@
 // three NFT lists (NftListLoads.cpp, rules in NftLists.h), the selection of
 // the detail panel and the pending-mint tracker (NftPendingTrx.cpp).
 #include <QCoroTask>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
@@ -18,6 +19,7 @@
 #include "app/modules/nft/NftLists.h"
 #include "app/modules/nft/NftMintState.h"
 #include "app/modules/nft/NftPendingMints.h"
+#include "app/modules/nft/detail/NftDetailRows.h"
 #include "core/decimal/Big.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LogStream.h"
@@ -106,6 +108,41 @@ public:
     void hideDetailNFT();
     void onCloseDetailNFT();
 
+    // ---- the detail panel's metadata and transfers (detail/NftDetailLoads.cpp) ----
+    bool hasMetadata() const { return m_hasMetadata; }
+    const std::optional<QJsonObject> &nftMetadata() const { return m_nftMetadata; }
+    const QList<nft_detail::TrxItem> &nftTransfers() const { return m_nftTransfers; }
+    [[nodiscard]] QCoro::Task<void> getTrxData();
+
+    // ---- buying, cancelling, selling and sending (trade/) ----
+    void checkListingNFTStatus();
+    [[nodiscard]] QCoro::Task<void> onBuyNFTDialog();
+    [[nodiscard]] QCoro::Task<void> onCancelDialog();
+    [[nodiscard]] QCoro::Task<void> checkSellApproval();
+    [[nodiscard]] QCoro::Task<void> onApprovalSellDialog();
+    [[nodiscard]] QCoro::Task<void> getApprovalForSell();
+    void onGetNFTPrice();
+    void onKeyTap(const QString &digit);
+    void leftButtonFunc();
+    void rightButtonFunc();
+    void rightLongPressFunc();
+    void onEnterSellPrice();
+    void resetSellPrice(); // when the price dialog closes
+    const QString &sellPrice() const { return m_sellPrice; }
+    bool isSellPriceValid() const { return m_isSellPriceValid; }
+    [[nodiscard]] QCoro::Task<void> onSellConfirmationDialog(QString price);
+    void onAskReceiverAddress();
+    void onReceiverAddressChange(const QString &text);
+    [[nodiscard]] QCoro::Task<void> onPasteAddress();
+    [[nodiscard]] QCoro::Task<void> onSendDialog(QString receiver);
+    const QString &receiverAddress() const { return m_receiverAddress; }
+    const QString &receiverError() const { return m_receiverError; }
+    const QString &receiverWarning() const { return m_receiverWarning; }
+    bool isReceiverValid() const { return m_isReceiverValid; }
+    void resetReceiver(); // when the receiver dialog closes
+    // Opens the claim report of the selected NFT.
+    void openRewards();
+
     // ---- pending mints ----
     // 1 success, 2 failed; 0 when the shared poller gave up or the screen closed.
     [[nodiscard]] QCoro::Task<int> checkMintTrx(QString hash);
@@ -158,6 +195,8 @@ private:
     QCoro::Task<void> checkOwned(quint64 generation, qint64 sequence, Transfer event);
     QCoro::Task<void> checkListing(nft_lists::ListKind kind, quint64 generation, qint64 sequence, NewListing event);
     void settle(nft_lists::ListKind kind, quint64 generation, qint64 sequence, nft_lists::Outcome outcome);
+    void loadDetail();
+    QCoro::Task<void> loadMetadata(quint64 selection, QString uri);
     void onPendingChanged(const QJsonValue &value);
     void watchBalances();
 
@@ -195,4 +234,14 @@ private:
     std::optional<Listings> m_selectedListing;
     NftMintState m_mint;
     QPointer<ui::OverlayEntry> m_mintDialog;
+    quint64 m_selection = 0; // each selection's loads carry it; older answers are dropped
+    bool m_hasMetadata = false;
+    std::optional<QJsonObject> m_nftMetadata;
+    QList<nft_detail::TrxItem> m_nftTransfers;
+    QString m_sellPrice = QStringLiteral("0");
+    bool m_isSellPriceValid = false;
+    QString m_receiverAddress;
+    QString m_receiverError;
+    QString m_receiverWarning;
+    bool m_isReceiverValid = false;
 };

@@ -13,6 +13,7 @@
 
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/NoData.h"
 #include "ui/widgets/TextLabel.h"
@@ -69,9 +70,13 @@ NftTile::NftTile(const nft_rows::Tile &tile, int width, std::function<void()> on
         row->setContentsMargins(0, 0, 0, 0);
         row->addWidget(ui::textLabel(tile.label, style, this));
         row->addStretch(1);
-        QLabel *price = ui::textLabel(tile.price, style.withColor(t.colorScheme.primary), this);
+        // The price by the amount rule, never cut to whole coins.
+        const brevane_theme::TextStyle priceStyle = style.withColor(t.colorScheme.primary);
+        auto *price = ui::CUtil::fixedAmountView(tile.price, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary),
+                                                 priceStyle, this);
         price->setObjectName(QStringLiteral("nftTilePrice"));
         row->addWidget(price);
+        row->addWidget(ui::textLabel(QStringLiteral(" BRV"), priceStyle, this));
         column->addLayout(row);
     }
 }

@@ -4,10 +4,6 @@
 
 namespace nft_lists {
 
-namespace {
-const BigInt kWei("1000000000000000000");
-}
-
 QString idText(const BigInt &tokenId)
 {
     return QString::fromStdString(tokenId.str());
@@ -64,11 +60,6 @@ QString nftImage(const QString &tokenUri, const QString &webHost)
     while (host.endsWith(QLatin1Char('/')))
         host.chop(1);
     return host + QStringLiteral("/nft/") + segment.chopped(5) + QStringLiteral(".png");
-}
-
-QString wholeCoins(const BigInt &wei)
-{
-    return QString::fromStdString(BigInt(wei / kWei).str());
 }
 
 void TileMap::apply(const Outcome &outcome)

@@ -56,9 +56,6 @@ bool listingKeeps(ListKind list, const Listings &listing, const QString &wallet)
 // ".json", or a URI that does not parse, has none ("").
 QString nftImage(const QString &tokenUri, const QString &webHost);
 
-// Whole coins of a price in wei, the remainder dropped.
-QString wholeCoins(const BigInt &wei);
-
 // One list's maps: keys in the order they were added (a key removed and
 // added again moves to the end). Removing drops only the image entry.
 class TileMap

@@ -23,7 +23,7 @@ QList<Tile> tiles(const nft_lists::TileMap &list, bool listingTab)
         Tile tile{id, list.image(id), QStringLiteral("#") + id, {}};
         if (listingTab)
             if (const auto listing = list.listing(id))
-                tile.price = nft_lists::wholeCoins(listing->price) + QStringLiteral(" BRV");
+                tile.price = coinText(listing->price);
         out.append(tile);
     }
     return out;

@@ -21,7 +21,7 @@ struct Tile
     QString id;    // token id, decimal
     QString image; // the picture's address ("" shows the error view)
     QString label; // "#<id>"
-    QString price; // "<whole coins> BRV" on the listing tabs, else ""
+    QString price; // the listing's price in exact whole coins on the listing tabs, else ""
     bool operator==(const Tile &) const = default;
 };
 

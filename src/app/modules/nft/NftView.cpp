@@ -15,6 +15,7 @@
 #include "app/modules/nft/NftGrid.h"
 #include "app/modules/nft/NftLogTag.h"
 #include "app/modules/nft/NftRows.h"
+#include "app/modules/nft/detail/NftDetailPanel.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
 #include "core/utils/Web3Utils.h"
@@ -99,10 +100,8 @@ NftView::NftView() : m_controller(findController<NftController>())
     });
     body->addWidget(column, 1);
 
-    // The detail panel's room: half the window while it is open.
-    m_detail = new QWidget(this);
-    m_detail->setObjectName(QStringLiteral("nftDetailPanel"));
-    m_detail->setFixedWidth(0);
+    // The detail panel: half the window while it is open.
+    m_detail = new NftDetailPanel(m_controller, this);
     body->addWidget(m_detail);
     layout->addLayout(body, 1);
 
@@ -158,5 +157,5 @@ void NftView::refresh()
     m_grids[0]->setTiles(nft_rows::tiles(m_controller->list(NftController::Owned), false));
     m_grids[1]->setTiles(nft_rows::tiles(m_controller->list(NftController::ForSell), true));
     m_grids[2]->setTiles(nft_rows::tiles(m_controller->list(NftController::Store), true));
-    m_detail->setFixedWidth(windowPart(true, m_controller->detailWidthFraction() * 100));
+    m_detail->refresh();
 }

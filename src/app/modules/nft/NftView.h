@@ -5,6 +5,7 @@
 #include <QWidget>
 
 class NftController;
+class NftDetailPanel;
 class NftGrid;
 class QLabel;
 class QPushButton;
@@ -20,6 +21,7 @@ public:
     NftController *controller() const { return m_controller; }
     NftGrid *grid(int tab) const; // 1 Owned, 2 For Sell, 3 Store
     QTabBar *tabs() const { return m_tabs; }
+    NftDetailPanel *detail() const { return m_detail; }
 
 private:
     QWidget *buildPriceStrip(QWidget *parent);
@@ -34,5 +36,5 @@ private:
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_pages = nullptr;
     NftGrid *m_grids[3] = {};
-    QWidget *m_detail = nullptr;
+    NftDetailPanel *m_detail = nullptr;
 };

@@ -1,0 +1,93 @@
+#include "app/modules/nft/detail/NftDetailRows.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUrl>
+
+#include "core/utils/Web3Utils.h"
+
+namespace nft_detail {
+
+QList<TrxItem> transfers(const std::optional<QJsonValue> &answer)
+{
+    QList<TrxItem> out;
+    if (!answer || !answer->isObject())
+        return out;
+    for (const QJsonValue &item : answer->toObject().value(QStringLiteral("items")).toArray()) {
+        const QJsonObject o = item.toObject();
+        const QJsonValue hash = o.value(QStringLiteral("tx_hash"));
+        const QJsonValue method = o.value(QStringLiteral("method"));
+        const QJsonValue time = o.value(QStringLiteral("timestamp"));
+        if (!hash.isString() || !method.isString() || !time.isString())
+            break;
+        out.append(TrxItem{hash.toString(), method.toString(), time.toString()});
+    }
+    return out;
+}
+
+bool namesMetadata(const QString &tokenUri)
+{
+    const QUrl url(tokenUri);
+    return url.isValid() && url.path().section(QLatin1Char('/'), -1).contains(QLatin1String(".json"));
+}
+
+bool isFetchable(const QString &tokenUri)
+{
+    const QUrl url(tokenUri, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+QList<Action> actions(int tab, const QString &listingId)
+{
+    const bool listed = !listingId.isEmpty() && listingId != QLatin1String("0");
+    switch (tab) {
+    case 1:
+        return {Action::Sell, Action::Send, Action::Rewards};
+    case 2:
+        return listed ? QList<Action>{Action::CancelSell} : QList<Action>{};
+    case 3:
+        return listed ? QList<Action>{Action::Buy} : QList<Action>{};
+    default:
+        return {};
+    }
+}
+
+QString valueText(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isObject())
+        return QString::fromUtf8(QJsonDocument(value.toObject()).toJson(QJsonDocument::Compact));
+    if (value.isArray())
+        return QString::fromUtf8(QJsonDocument(value.toArray()).toJson(QJsonDocument::Compact));
+    // Numbers, true/false and null in their JSON text form.
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return QString::fromUtf8(wrapped.mid(1, wrapped.size() - 2));
+}
+
+QList<Attribute> attributes(const QJsonValue &list)
+{
+    QList<Attribute> out;
+    for (const QJsonValue &item : list.toArray()) {
+        const QJsonObject o = item.toObject();
+        out.append(Attribute{valueText(o.value(QStringLiteral("trait_type"))), valueText(o.value(QStringLiteral("value")))});
+    }
+    return out;
+}
+
+TrxRow trxRow(int index, const TrxItem &item, const QString &blockExplorerUrl)
+{
+    TrxRow row;
+    row.number = QStringLiteral("Sr. No. ") + QString::number(index + 1);
+    const QDateTime time = QDateTime::fromString(item.timestamp, Qt::ISODateWithMs);
+    row.date = time.isValid() ? web3_wallet_backend::Utils::parseTimestamp(time, QStringLiteral("dd MMM yyyy")) : QString();
+    row.shortHash = web3_wallet_backend::Utils::shortForm(item.txHash);
+    row.method = item.method;
+    if (isTransactionHash(item.txHash) && !blockExplorerUrl.isEmpty())
+        row.link = blockExplorerUrl + QStringLiteral("/tx/") + item.txHash;
+    return row;
+}
+
+} // namespace nft_detail

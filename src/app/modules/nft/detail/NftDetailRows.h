@@ -1,0 +1,64 @@
+#pragma once
+// What the detail panel shows, worked out without widgets: the transfers of
+// the explorer's answer, whether a token URI names a metadata file, the
+// actions of a tab, the Info tab's texts and a transfer row's texts.
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace nft_detail {
+
+// One transfer of the selected NFT.
+struct TrxItem
+{
+    QString txHash;
+    QString method;
+    QString timestamp; // ISO-8601
+    bool operator==(const TrxItem &) const = default;
+};
+
+// The items of the explorer's answer in order; the list ends at the first
+// item whose "tx_hash", "method" or "timestamp" is missing or not text.
+QList<TrxItem> transfers(const std::optional<QJsonValue> &answer);
+
+// True when the last path segment of the token URI holds ".json" (a URI
+// with an empty path does not).
+bool namesMetadata(const QString &tokenUri);
+// The metadata address is fetched only over http(s).
+bool isFetchable(const QString &tokenUri);
+
+enum class Action { Sell, Send, Rewards, CancelSell, Buy };
+// The panel's buttons for the selection's tab (1 Owned, 2 For Sell,
+// 3 Store) and listing id ("0": none).
+QList<Action> actions(int tab, const QString &listingId);
+
+// A metadata value as text: a text as it is, anything else in its JSON
+// text form (5 as "5").
+QString valueText(const QJsonValue &value);
+
+struct Attribute
+{
+    QString trait;
+    QString value;
+    bool operator==(const Attribute &) const = default;
+};
+QList<Attribute> attributes(const QJsonValue &list);
+
+// A transfer row: "Sr. No. <n>", the day ("dd MMM yyyy", local time), the
+// short hash and the explorer link ("" unless the hash is a transaction
+// hash and the explorer is known).
+struct TrxRow
+{
+    QString number;
+    QString date;
+    QString shortHash;
+    QString method;
+    QString link;
+    bool operator==(const TrxRow &) const = default;
+};
+TrxRow trxRow(int index, const TrxItem &item, const QString &blockExplorerUrl);
+
+} // namespace nft_detail

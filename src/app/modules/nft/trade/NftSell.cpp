@@ -1,0 +1,187 @@
+// Selling an NFT of the owned tab: the marketplace's approval (asked for and
+// awaited to its receipt when missing), the price keypad and the listing.
+#include "app/modules/nft/NftController.h"
+#include "app/modules/nft/NftLogTag.h"
+#include "app/modules/nft/trade/NftConfirmDialog.h"
+#include "app/modules/nft/trade/NftSellPriceDialog.h"
+#include "app/modules/nft/trade/NftTradeRules.h"
+#include "app/modules/nft/trade/NftTxPipeline.h"
+
+#include <QAbstractButton>
+#include <QPushButton>
+
+#include "core/common/Async.h"
+#include "core/common/Log.h"
+#include "core/utils/Web3Utils.h"
+#include "ui/dialogs/D.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
+
+namespace {
+void closeLayer(QPointer<ui::OverlayEntry> layer)
+{
+    if (layer)
+        layer->close();
+}
+} // namespace
+
+QCoro::Task<void> NftController::checkSellApproval()
+{
+    auto alive = guard();
+    if (!m_nftDaoService)
+        co_return;
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const std::variant<bool, QString> approved = co_await m_nftDaoService->isApproved(m_nftId);
+    closeLayer(loading);
+    if (!alive)
+        co_return;
+    if (const QString *error = std::get_if<QString>(&approved))
+        BrevaneToast::showError(m_context, *error);
+    else if (std::get<bool>(approved))
+        onGetNFTPrice();
+    else
+        co_await onApprovalSellDialog();
+}
+
+QCoro::Task<void> NftController::onApprovalSellDialog()
+{
+    auto alive = guard();
+    ui::OverlayHost *host = m_context ? ui::OverlayHost::of(m_context) : ui::OverlayHost::primary();
+    if (!host || host->isDialogOnTop())
+        co_return;
+    auto layer = std::make_shared<QPointer<ui::OverlayEntry>>();
+    auto *view = new ui::DView(
+        true, QStringLiteral("Approve for Sell"),
+        QStringLiteral("Are you sure you want to sell this NFT? Before selling, we need approval for this process, and "
+                       "you will need some BRV for this process gas fees."),
+        true, QStringLiteral("Cancel"), QStringLiteral("Ok"), [layer] { closeLayer(*layer); },
+        [layer] {
+            if (*layer)
+                (*layer)->close(true);
+        });
+    view->setObjectName(QStringLiteral("nftApproveQuestion"));
+    *layer = host->push(view, ui::OverlayOptions::dialog(false, false, true));
+    auto closed = (*layer)->result();
+    const QVariant answer = co_await closed;
+    if (!alive || !answer.toBool())
+        co_return;
+    const bool authorised = co_await flows::confirmWithPin({}, m_context);
+    if (!alive || !authorised)
+        co_return;
+    co_await getApprovalForSell();
+}
+
+QCoro::Task<void> NftController::getApprovalForSell()
+{
+    auto alive = guard();
+    if (!m_nftDaoService)
+        co_return;
+    const NftDaoService dao = *m_nftDaoService;
+    const QString tokenId = m_nftId;
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    flows::Write write = [dao, tokenId](QString key, BigInt chainId) { return dao.approvedNFT(key, tokenId, chainId); };
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
+    if (!alive) {
+        closeLayer(loading);
+        co_return;
+    }
+    Log::write(kNftLogTag + QStringLiteral("Approval Hash == ") + answer.result);
+    if (!isTransactionHash(answer.result)) {
+        closeLayer(loading);
+        BrevaneToast::showError(m_context, answer.result);
+        co_return;
+    }
+    // The listing needs the approval mined: its receipt is awaited.
+    const int status = co_await checkMintTrx(answer.result);
+    closeLayer(loading);
+    if (!alive)
+        co_return;
+    if (status == 1)
+        onGetNFTPrice();
+    else if (status == 2)
+        BrevaneToast::showError(m_context, QStringLiteral("Approval Failed"));
+    else
+        BrevaneToast::show(m_context, flows::stillPendingText(answer.result));
+}
+
+void NftController::onGetNFTPrice()
+{
+    nft_trade::openSellPriceDialog(this);
+}
+
+void NftController::onEnterSellPrice()
+{
+    m_isSellPriceValid = nft_trade_rules::isPositive(m_sellPrice);
+    update();
+}
+
+void NftController::onKeyTap(const QString &digit)
+{
+    m_sellPrice = nft_trade_rules::keyTap(m_sellPrice, digit);
+    onEnterSellPrice();
+}
+
+void NftController::leftButtonFunc()
+{
+    m_sellPrice = nft_trade_rules::dot(m_sellPrice);
+    onEnterSellPrice();
+}
+
+void NftController::rightButtonFunc()
+{
+    m_sellPrice = nft_trade_rules::backspace(m_sellPrice);
+    onEnterSellPrice();
+}
+
+void NftController::rightLongPressFunc()
+{
+    m_sellPrice = QStringLiteral("0");
+    onEnterSellPrice();
+}
+
+void NftController::resetSellPrice()
+{
+    m_sellPrice = QStringLiteral("0");
+    m_isSellPriceValid = false;
+    update();
+}
+
+QCoro::Task<void> NftController::onSellConfirmationDialog(QString price)
+{
+    auto alive = guard();
+    if (!m_nftMarketPlaceService)
+        co_return;
+    // A price whose wei do not fit the contract's uint256 is never offered.
+    if (!nft_trade_rules::fitsUint256(price)) {
+        BrevaneToast::showError(m_context, QStringLiteral("The price is too large."));
+        co_return;
+    }
+    const NftMarketPlaceService market = *m_nftMarketPlaceService;
+    const QString tokenId = m_nftId;
+    const QString from = m_wallet.walletAddress;
+
+    nft_trade::NftTx tx;
+    tx.name = QStringLiteral("Sell");
+    tx.overlayDuringFee = false;
+    tx.estimateFee = [market, price, tokenId, from] { return market.sellNFTGasFee(price, tokenId, from); };
+    tx.affordable = [](const Big &balance, const Big &fee) { return balance.gte(fee); };
+    tx.openDialog = [this, price](const nft_trade::ConfirmInput &input) {
+        nft_trade::ConfirmContent content;
+        content.title = QStringLiteral("Sell NFT");
+        content.summary = true;
+        content.rows = {{QStringLiteral("NFT Price"), Big(price.endsWith(u'.') ? price.chopped(1) : price).toString()}};
+        content.rowsAfterFee = {{QStringLiteral("Community Fee"), {}, QStringLiteral("5%")}};
+        content.warning = QStringLiteral("You don't have sufficient BRV for Fee");
+        content.action = QStringLiteral("Sell Now");
+        return nft_trade::openConfirmDialog(this, content, input);
+    };
+    tx.write = [market, tokenId, price](QString key, BigInt chainId) {
+        return market.sellNFT(tokenId, price, key, chainId);
+    };
+    tx.successText = QStringLiteral("Successfully! Your NFT is listed for sale");
+    tx.failureText = QStringLiteral("Sale Failed");
+    (void)co_await nft_trade::run(this, std::move(tx)); // the outcome is shown by the pipeline
+    if (!alive)
+        co_return;
+}

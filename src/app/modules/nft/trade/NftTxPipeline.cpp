@@ -1,0 +1,112 @@
+#include "app/modules/nft/trade/NftTxPipeline.h"
+
+#include <QPointer>
+
+#include "app/modules/nft/NftController.h"
+#include "app/modules/nft/NftLogTag.h"
+#include "core/common/ErrorText.h"
+#include "core/common/Log.h"
+#include "core/utils/Web3Utils.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
+
+namespace nft_trade {
+
+namespace {
+
+void closeLayer(QPointer<ui::OverlayEntry> layer)
+{
+    if (layer)
+        layer->close();
+}
+
+// The estimate; none when the flow refused its failure (its toast shown).
+QCoro::Task<std::optional<Big>> estimate(QPointer<NftController> controller, NftTx tx)
+{
+    QPointer<ui::OverlayEntry> loading = tx.overlayDuringFee ? loadingUtils.showLoadingDialog() : nullptr;
+    std::optional<QString> error;
+    Big fee = Big::zero();
+    try {
+        fee = co_await tx.estimateFee();
+    } catch (const std::exception &e) {
+        error = errorText(e);
+    } catch (...) {
+        error = QStringLiteral("The fee could not be estimated");
+    }
+    closeLayer(loading);
+    if (!error)
+        co_return fee;
+    Log::write(kNftLogTag + tx.name + QStringLiteral(" Fee Error == ") + *error);
+    if (const std::optional<QString> refusal = tx.refuseFee ? tx.refuseFee(*error) : std::nullopt) {
+        BrevaneToast::showError(controller ? controller->context() : nullptr, *refusal);
+        co_return std::nullopt;
+    }
+    co_return Big::zero();
+}
+
+} // namespace
+
+QCoro::Task<NftTxOutcome> run(NftController *owner, NftTx tx)
+{
+    NftTxOutcome out;
+    QPointer<NftController> controller = owner;
+    if (!controller)
+        co_return out;
+    const std::optional<Big> fee = co_await estimate(controller, tx);
+    if (!controller)
+        co_return out;
+    if (!fee) {
+        out.end = NftTxOutcome::End::FeeRefused;
+        co_return out;
+    }
+    out.fee = *fee;
+    out.end = NftTxOutcome::End::Declined;
+    // Computed once: a balance that rises later does not enable the button.
+    const bool affordable = tx.affordable(controller->coinBalance(), *fee);
+    const Big shownFee = *fee;
+    auto open = [openDialog = tx.openDialog, shownFee, affordable](std::function<void()> confirm) {
+        return openDialog(ConfirmInput{shownFee, affordable, std::move(confirm)});
+    };
+    const bool authorised = co_await flows::confirmWithPin(std::move(open), controller->context());
+    if (!authorised || !controller)
+        co_return out;
+
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(controller->wallet(), controller->chain(), tx.write);
+    if (!controller) {
+        closeLayer(loading);
+        co_return out;
+    }
+    out.result = answer.result;
+    Log::write(kNftLogTag + tx.name + QStringLiteral(" Result == ") + answer.result + QStringLiteral(" wallet ")
+               + controller->wallet().walletAddress);
+    QPointer<QWidget> context = controller->context();
+    if (!isTransactionHash(answer.result)) {
+        closeLayer(loading);
+        out.end = NftTxOutcome::End::Refused;
+        BrevaneToast::showError(context, answer.result);
+        co_return out;
+    }
+    if (!answer.unconfirmed.isEmpty())
+        BrevaneToast::showError(context, answer.unconfirmed);
+    const int status = co_await controller->checkMintTrx(answer.result);
+    closeLayer(loading);
+    if (!controller)
+        co_return out;
+    if (status == 1) {
+        out.end = NftTxOutcome::End::Confirmed;
+        controller->hideDetailNFT();
+        BrevaneToast::show(context, tx.successText);
+    } else if (status == 2) {
+        out.end = NftTxOutcome::End::Failed;
+        BrevaneToast::showError(context, tx.failureText);
+    } else {
+        // The shared poller gave up: neither success nor failure.
+        out.end = NftTxOutcome::End::Pending;
+        BrevaneToast::show(context, flows::stillPendingText(answer.result));
+    }
+    co_return out;
+}
+
+} // namespace nft_trade
