@@ -8,7 +8,7 @@
 
 using namespace node_rewards;
 
-namespace {
+namespace test_node_reward_rules {
 
 const QString kPassword = QStringLiteral("Abcdefghij0123456789");
 const QString kAddress = QStringLiteral("0x9858EfFD232B4033E47d90003D41EC34EcaEda94");
@@ -31,8 +31,6 @@ QList<QVariantMap> rows(int n)
         page.append(QVariantMap{{QStringLiteral("trxHash"), QString::number(i)}});
     return page;
 }
-
-} // namespace
 
 TEST(NodeWithdrawRules, EachFieldsCheckWritesItsFlagAndTheOneErrorLine)
 {
@@ -330,3 +328,5 @@ TEST(NodeClaimPaging, PageKeyAsksNextTenRowsContinueFewerEndAndLatePagesDrop)
     EXPECT_EQ(paging.shown(), ClaimPaging::Shown::NextFailed);
     EXPECT_EQ(paging.rows().size(), 10) << "the rows shown stay";
 }
+
+} // namespace test_node_reward_rules
