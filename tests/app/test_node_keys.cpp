@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "NodeFixture.h"
 #include "app/modules/node/NodeEntry.h"
@@ -17,6 +18,7 @@
 #include "app/modules/node/keys/PurchaseStep.h"
 #include "app/modules/node/keys/TransferStep.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
+#include "core/common/Async.h"
 #include "core/crypto/Encryption.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
@@ -259,8 +261,8 @@ TEST_F(NodeKeysTest, AFailedQuoteBlocksThePlan)
 }
 
 // A transfer whose receipt poll gives up is still pending: the step says so
-// and stays; a dialog opened afterwards is not moved by the old transfer.
-TEST_F(NodeKeysTest, APendingTransferStaysAndNeverMovesALaterOpening)
+// and stays on the transfer, which cannot be sent again.
+TEST_F(NodeKeysTest, APendingTransferSaysSoAndStays)
 {
     addPayWallet("40");
     openOnNodeWallet("0");
@@ -278,15 +280,18 @@ TEST_F(NodeKeysTest, APendingTransferStaysAndNeverMovesALaterOpening)
     EXPECT_FALSE(buy().onSecondStep);
     EXPECT_EQ(dialog->transferStep()->note()->text(), buy().pendingNote);
     EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled()); // never sent twice
+    EXPECT_EQ(toast(), buy().pendingNote);
+}
 
-    // Sent again with a poll that waits: the dialog closes, another opens, then it is mined.
-    click(dialog->findChild<QAbstractButton *>("closeButton"));
-    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
-    net.chain().minerStart();
-    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::minutes(10)});
-    dialog = openBuyDialog();
+// A transfer still being polled when its dialog closes never moves the
+// dialog opened after it, even once it is mined.
+TEST_F(NodeKeysTest, ATransferOfAClosedDialogNeverMovesANewOne)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(dialog->transferStep()->sendButton()->isEnabled());
+    keys()->setSentDelay(std::chrono::milliseconds(10));
     net.chain().minerStop();
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
@@ -305,6 +310,41 @@ TEST_F(NodeKeysTest, APendingTransferStaysAndNeverMovesALaterOpening)
     EXPECT_EQ(buy().transferStatus, 0);
     EXPECT_FALSE(buy().onSecondStep);
     EXPECT_TRUE(buy().pendingNote.isEmpty());
+}
+
+// The last price asked is the one shown: an older answer that comes late is
+// dropped instead of overwriting the newer one.
+TEST_F(NodeKeysTest, TheLastPriceAskedIsTheOneShown)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    ASSERT_NE(openBuyDialog(), nullptr);
+    const QString path = QStringLiteral("/api/v1/price/getKeyBuyPrice");
+    // The profile's own price route comes back whatever the outcome.
+    LocalNode &node = net.node();
+    const auto restore = qScopeGuard([this, path, &node] {
+        net.makerApi().route(path, [&node](const testing_support::HttpFake::Request &) {
+            return testing_support::HttpFake::Reply::envelope(true, "Key prices", node.keyPrices());
+        });
+    });
+    auto served = std::make_shared<int>(0);
+    net.makerApi().route(path, [served](const testing_support::HttpFake::Request &) {
+        ++*served;
+        auto reply = testing_support::HttpFake::Reply::envelope(
+            true, "Key prices", QJsonObject{{"lite", plan(*served == 1 ? "9" : "4", "1", "1", "1")}});
+        if (*served == 1)
+            reply.delayMs = 400; // the first one asked answers last
+        return reply;
+    });
+    async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
+    ASSERT_TRUE(spinUntil([served] { return *served == 1; }));
+    async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
+    const BigInt newest = quote("4");
+    ASSERT_TRUE(spinUntil([this, newest] { return buy().planPrice == newest; }));
+    QTest::qWait(600); // the older answer has come
+    EXPECT_EQ(*served, 2);
+    EXPECT_EQ(buy().planPrice, newest);
+    EXPECT_EQ(buy().amounts->required, newest + coins("2"));
 }
 
 // The purchase request: a refusal replaces only the captcha; the accepted

@@ -69,6 +69,7 @@ public:
     QJsonArray wallets() const { return m_wallets; }
     void setUnclaimed(const QString &walletId, double amount) { m_unclaimed.insert(walletId, amount); }
     void setKeyPrices(const QJsonObject &prices) { m_prices = prices; }
+    QJsonObject keyPrices() const { return m_prices; }
     // Withdrawals, reward claims and their history, activation, the referral programme.
     LocalNodeRewards &rewards() const { return *m_rewards; }
     // The key sales: referral check, purchases and renewals, stock and key plans.
