@@ -81,6 +81,9 @@ KeyDialog::KeyDialog(NodeController *controller, Flow flow, QWidget *parent)
     m_transfer = new TransferStep(controller, flow);
     m_purchase = new PurchaseStep(controller, flow);
     ui::StepperAOptions options;
+    // No side margins: both steps fit the bar without scrolling it.
+    options.margin = QMargins(0, 5, 0, 5);
+    options.padding = QMargins(0, 5, 0, 5);
     options.customSteps = {{ui::step_icons::roundedSend(), QStringLiteral("Send")},
                            {ui::step_icons::roundedKey(), QStringLiteral("Buy")}};
     m_stepper = new ui::StepperA({m_transfer, m_purchase}, options, this);

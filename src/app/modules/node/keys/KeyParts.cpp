@@ -41,10 +41,10 @@ QWidget *errorCard(const SvgGenImage &icon, const QString &text, const QString &
     return card;
 }
 
-QLabel *svgLabel(const SvgGenImage &icon, int side, QWidget *parent)
+QLabel *svgLabel(const SvgGenImage &icon, int side, QWidget *parent, std::optional<QColor> tint)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(icon.pixmap(QSize(side, side), std::nullopt, 2.0));
+    label->setPixmap(icon.pixmap(QSize(side, side), tint, 2.0));
     label->setFixedSize(side, side);
     label->setScaledContents(true);
     label->setStyleSheet(QStringLiteral("border: none;"));

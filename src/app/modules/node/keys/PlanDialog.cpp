@@ -41,7 +41,7 @@ QPushButton *planCard(const node_keys::Plan &plan, bool chosen, QWidget *parent)
     card->setMinimumHeight(ui::Sizes::hPx(30));
     card->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; border: 2px solid %2; border-radius: 10px; }")
-            .arg(t.colorScheme.surface.name(), chosen ? t.colorScheme.primary.name() : QStringLiteral("transparent")));
+            .arg(t.colorScheme.surface.name(), chosen ? t.colorScheme.primary.name() : t.colorScheme.outline.name()));
     auto *column = new QVBoxLayout(card);
     column->setSpacing(ui::Sizes::hPx(0.8));
     auto *top = new QHBoxLayout();
@@ -57,7 +57,7 @@ QPushButton *planCard(const node_keys::Plan &plan, bool chosen, QWidget *parent)
     name->setFont(t.text(brevane_theme::TextRole::titleMedium).font());
     column->addWidget(name);
     if (chosen) {
-        QLabel *mark = node_keys::svgLabel(AssetsImagesGen::checkCircle, ui::Sizes::hPx(2.8), card);
+        QLabel *mark = node_keys::svgLabel(AssetsImagesGen::checkCircle, ui::Sizes::hPx(2.8), card, t.colorScheme.primary);
         mark->setObjectName(QStringLiteral("chosenMark"));
         mark->setAttribute(Qt::WA_TransparentForMouseEvents);
         column->addWidget(mark, 0, Qt::AlignHCenter);
