@@ -17,8 +17,7 @@
 #include "ui/toast/BrevaneToast.h"
 
 NodeController::NodeController()
-    : m_api(Registry::find<ApiService>()), m_rewards(new NodeRewards(this)),
-      m_keys(new NodeKeys(this)),
+    : m_api(Registry::find<ApiService>()), m_rewards(new NodeRewards(this)), m_keys(new NodeKeys(this)),
       m_nowMicros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
 {
     registerEntryActions();
