@@ -17,6 +17,7 @@
 #include "app/modules/node/keys/PlanDialog.h"
 #include "app/modules/node/keys/PurchaseStep.h"
 #include "app/modules/node/keys/TransferStep.h"
+#include "app/modules/node/keys/WalletChooser.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
 #include "core/crypto/Encryption.h"
@@ -91,16 +92,19 @@ protected:
     }
 
     // A local wallet with a fresh key and `brv` coins, stored as wallet creation stores it.
-    Wallet addPayWallet(const QString &brv)
+    Wallet addPayWallet(const QString &brv, const QByteArray &seed = "pay")
     {
-        const QByteArray secret = QCryptographicHash::hash(QByteArray::number(nodeId) + "pay", QCryptographicHash::Sha256);
+        const QByteArray secret = QCryptographicHash::hash(QByteArray::number(nodeId) + seed, QCryptographicHash::Sha256);
         const QString key = QStringLiteral("0x") + QString::fromLatin1(secret.toHex());
         const QString address = eth::PrivateKey::fromHex(key).address().toHex();
         const Encryption encryption(InstallSettings::instance().installationSecretKey());
         const QString encrypted = run(encryption.encrypt(key, address));
         run(db->addNewWallet(QStringLiteral("Payer"), address, QStringLiteral("not used"), encrypted, QStringLiteral("x")));
         net.transferCoin(9898, address, coins(brv), 4);
-        return *run(db->getFirstWallet());
+        for (const Wallet &row : run(db->getAllWallets()))
+            if (row.walletAddress == address)
+                return row;
+        return {};
     }
 
     // The node screen, signed in, on this test's node wallet (without a key,
@@ -167,6 +171,44 @@ protected:
     QString nodeAddress;
     static inline int s_lastNodeWallet = 10;
 };
+
+// A paying wallet short of the top-up: "Send" is disabled and the shortfall
+// card says how much to add; choosing a richer wallet in the chooser lifts
+// both. A refused referral check opens nothing.
+TEST_F(NodeKeysTest, TheChooserReplacesAPoorPayingWallet)
+{
+    const Wallet poor = addPayWallet("1", "poor");
+    const Wallet rich = addPayWallet("40", "rich");
+    openOnNodeWallet("0");
+    net.node().keys().failNext("refer/checkRefer", "Refer service is down");
+    controller()->runEntry(NodeEntry::Buy);
+    ASSERT_TRUE(spinUntil([this] { return toast() == "Refer service is down"; }));
+    EXPECT_EQ(topContent<PlanDialog>(), nullptr);
+
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    ASSERT_EQ(buy().payWallet->walletAddress, poor.walletAddress);
+    EXPECT_FALSE(buy().payWalletSufficient);
+    EXPECT_FALSE(step->sendButton()->isEnabled());
+    ASSERT_TRUE(step->shortfallCard()->isVisible());
+    EXPECT_EQ(step->shortfallText()->text(),
+              "Please add " + node_keys::text4(buy().amounts->transfer - buy().payWalletBalance) + " BRV to "
+                  + poor.walletAddress.left(5) + "..." + poor.walletAddress.right(5) + " Wallet");
+
+    click(step->walletSelector());
+    ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() != nullptr; }));
+    WalletChooser *chooser = topContent<WalletChooser>();
+    ASSERT_EQ(chooser->rows().size(), 2);
+    EXPECT_TRUE(chooser->rows().at(0)->isChecked());
+    click(chooser->rows().at(1));
+    click(chooser->selectButton());
+    ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() == nullptr; }));
+    ASSERT_TRUE(spinUntil([this] { return buy().payWalletSufficient; }));
+    EXPECT_EQ(buy().payWallet->walletAddress, rich.walletAddress);
+    EXPECT_TRUE(step->sendButton()->isEnabled());
+    EXPECT_FALSE(step->shortfallCard()->isVisible());
+}
 
 // The plan's price is the router's quote of its BRVN price; the node wallet
 // is topped up by what it misses of price + 2, mined, and the step moves on.
