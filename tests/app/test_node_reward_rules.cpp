@@ -10,7 +10,7 @@ namespace test_node_reward_rules {
 
 using namespace node_rewards;
 
-namespace {
+namespace test_node_reward_rules {
 
 const QString kPassword = QStringLiteral("Abcdefghij0123456789");
 const QString kAddress = QStringLiteral("0x9858EfFD232B4033E47d90003D41EC34EcaEda94");
@@ -33,8 +33,6 @@ QList<QVariantMap> rows(int n)
         page.append(QVariantMap{{QStringLiteral("trxHash"), QString::number(i)}});
     return page;
 }
-
-} // namespace
 
 TEST(NodeWithdrawRules, EachFieldsCheckWritesItsFlagAndTheOneErrorLine)
 {

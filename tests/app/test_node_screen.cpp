@@ -74,8 +74,8 @@ TEST_F(NodeScreenTest, CreatedNodeWalletShowsInTheListWithItsBalanceAndQrCode)
     // The row's tap selects it; the 30 s refresh (shortened here) reads its balance.
     auto *row = qobject_cast<node_panes::NodeListItem *>(view->listPane()->items().value(2));
     ASSERT_NE(row, nullptr);
-    EXPECT_FALSE(row->buyChip()->isEnabled());
-    EXPECT_EQ(row->buyChip()->toolTip(), kNodeEntryPending);
+    EXPECT_TRUE(row->buyChip()->isEnabled());
+    EXPECT_EQ(row->buyChip()->toolTip(), QString());
     click(row);
     ASSERT_NE(view->walletPane()->pane(), std::nullopt);
     EXPECT_EQ(view->walletPane()->pane()->walletId, id);
@@ -93,9 +93,9 @@ TEST_F(NodeScreenTest, CreatedNodeWalletShowsInTheListWithItsBalanceAndQrCode)
     EXPECT_FALSE(pane->claimValue()->isVisible());
     EXPECT_TRUE(pane->buyButton()->isVisible());
     EXPECT_FALSE(pane->claimButton()->isVisible());
-    // The buy built later is there, disabled, and says so; the withdrawal is offered.
-    EXPECT_FALSE(pane->buyButton()->isEnabled());
-    EXPECT_EQ(pane->buyButton()->toolTip(), kNodeEntryPending);
+    // The buy and the withdrawal are offered.
+    EXPECT_TRUE(pane->buyButton()->isEnabled());
+    EXPECT_EQ(pane->buyButton()->toolTip(), QString());
     EXPECT_TRUE(pane->withdrawButton()->isEnabled());
 
     // Its address chip copies the whole address.

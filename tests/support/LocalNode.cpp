@@ -171,6 +171,7 @@ void LocalNode::serve()
         return Reply::envelope(true, QStringLiteral("Node data"), m_nodeData.value(key));
     });
     m_rewards = std::make_unique<LocalNodeRewards>(*this, m_server);
+    m_keys = std::make_unique<LocalNodeKeys>(*this, m_server, m_chain, m_deployerIndex, m_contract);
 }
 
 Reply LocalNode::captcha(const HttpFake::Request &request)

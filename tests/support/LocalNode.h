@@ -19,6 +19,7 @@
 
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
+#include "support/LocalNodeKeys.h"
 #include "support/LocalNodeRewards.h"
 
 #include <memory>
@@ -68,8 +69,11 @@ public:
     QJsonArray wallets() const { return m_wallets; }
     void setUnclaimed(const QString &walletId, double amount) { m_unclaimed.insert(walletId, amount); }
     void setKeyPrices(const QJsonObject &prices) { m_prices = prices; }
+    QJsonObject keyPrices() const { return m_prices; }
     // Withdrawals, reward claims and their history, activation, the referral programme.
     LocalNodeRewards &rewards() const { return *m_rewards; }
+    // The key sales: referral check, purchases and renewals, stock and key plans.
+    LocalNodeKeys &keys() const { return *m_keys; }
 
     // What the API received at a path below /api/v1/ ("user/sendOTP").
     QList<HttpFake::Request> requests(const QString &path) const;
@@ -98,6 +102,7 @@ private:
     QHash<QString, double> m_unclaimed;
     QJsonObject m_prices;
     std::unique_ptr<LocalNodeRewards> m_rewards;
+    std::unique_ptr<LocalNodeKeys> m_keys;
 };
 
 } // namespace testing_support

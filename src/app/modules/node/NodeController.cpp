@@ -1,5 +1,6 @@
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/keys/NodeKeys.h"
 #include "app/modules/node/rewards/NodeRewards.h"
 
 #include <QDateTime>
@@ -16,7 +17,7 @@
 #include "ui/toast/BrevaneToast.h"
 
 NodeController::NodeController()
-    : m_api(Registry::find<ApiService>()), m_rewards(new NodeRewards(this)),
+    : m_api(Registry::find<ApiService>()), m_rewards(new NodeRewards(this)), m_keys(new NodeKeys(this)),
       m_nowMicros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
 {
     registerEntryActions();
@@ -43,6 +44,7 @@ void NodeController::onClose()
         delete m_walletRefreshTimer;
         m_walletRefreshTimer = nullptr;
     }
+    m_keys->stop();
     m_tokenListener.reset();
     m_refreshTokenListener.reset();
     CustomController::onClose();

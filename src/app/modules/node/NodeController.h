@@ -27,6 +27,7 @@
 #include "store/node/NodeApi.h"
 #include "ui/overlay/OverlayHost.h"
 
+class NodeKeys;
 class NodeRewards;
 class QTimer;
 class QWidget;
@@ -102,6 +103,8 @@ public:
 
     // ---- withdrawal, referral, reward claims and activation (rewards/NodeRewards.h) ----
     NodeRewards *rewards() const { return m_rewards; }
+    // ---- buying and renewing a node key (keys/NodeKeys.h) ----
+    NodeKeys *keys() const { return m_keys; }
     // The refer state as the header shows it; the rewards part owns it.
     const QList<QVariantMap> &referNodes() const;
     const QString &ownReferCode() const;
@@ -163,6 +166,7 @@ protected:
 
 private:
     friend class NodeRewards;
+    friend class NodeKeys;
     void onUserToken(const QJsonValue &stored);
     void startSignedInLoads();
     [[nodiscard]] QCoro::Task<void> applyUserToken(QJsonValue stored, quint64 generation);
@@ -203,6 +207,7 @@ private:
 
     QList<QVariantMap> m_nodeWallets;
     NodeRewards *m_rewards;
+    NodeKeys *m_keys;
     int m_activeCount = 0;
     int m_inactiveCount = 0;
     bool m_hasUnboughtWallet = false;

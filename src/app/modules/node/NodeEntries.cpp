@@ -2,6 +2,7 @@
 // drawn disabled. The rewards part runs on the selected node wallet.
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/keys/NodeKeys.h"
 #include "app/modules/node/rewards/NodeRewards.h"
 #include "core/common/Async.h"
 
@@ -24,6 +25,10 @@ void NodeController::registerEntryActions()
         if (const auto wallet = m_rewards->selectedNodeWallet())
             m_rewards->activateReferDialog(*wallet);
     });
+    setEntryAction(NodeEntry::Buy,
+                   [this] { async::startDetached(m_keys->checkReferByCode(), kNodeLogTag + QStringLiteral("buy key")); });
+    setEntryAction(NodeEntry::RenewKey,
+                   [this] { async::startDetached(m_keys->renewEntry(), kNodeLogTag + QStringLiteral("renew key")); });
     setEntryAction(NodeEntry::CopyReferCode, [this] { m_rewards->copyReferCode(); });
     setEntryAction(NodeEntry::CopyInviteLink, [this] { m_rewards->copyInviteLink(); });
 }

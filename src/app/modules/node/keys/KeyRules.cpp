@@ -1,0 +1,138 @@
+#include "app/modules/node/keys/KeyRules.h"
+
+#include <QJsonValue>
+
+#include <exception>
+
+#include "core/decimal/Big.h"
+#include "core/eth/Units.h"
+#include "core/utils/Web3Utils.h"
+#include "store/node/NodeApi.h"
+
+namespace node_keys {
+
+QList<Plan> plansOf(const QJsonObject &data)
+{
+    QList<Plan> plans;
+    for (const QString &name : {kLite, kTrial}) {
+        const QJsonValue value = data.value(answerKey(name));
+        if (value.isObject())
+            plans.append(Plan{name, value.toObject().toVariantMap()});
+    }
+    return plans;
+}
+
+QString answerKey(const QString &plan)
+{
+    return plan.toLower();
+}
+
+QString planOfKeyType(qint64 keyType)
+{
+    if (keyType == 1)
+        return kLite;
+    if (keyType == 2)
+        return kTrial;
+    return QString();
+}
+
+QString brvnKey(Flow flow)
+{
+    return flow == Flow::Buy ? QStringLiteral("brvn") : QStringLiteral("brvnRenew");
+}
+
+QString usdKey(Flow flow)
+{
+    return flow == Flow::Buy ? QStringLiteral("usd") : QStringLiteral("usdRenew");
+}
+
+QString fixed4(const QVariant &decimalText)
+{
+    try {
+        if (decimalText.isValid() && !decimalText.isNull())
+            return Big(decimalText.toString()).toStringAsFixed(4);
+    } catch (const std::exception &) {
+    }
+    return QStringLiteral("0");
+}
+
+QString usdText(const QVariant &usd)
+{
+    if (!usd.isValid() || usd.isNull())
+        return QStringLiteral("0");
+    return QJsonValue::fromVariant(usd).isDouble() ? QString::number(usd.toDouble(), 'g', 17) : usd.toString();
+}
+
+qint64 stockOf(const QString &text)
+{
+    bool ok = false;
+    const qint64 n = text.trimmed().toLongLong(&ok);
+    return ok ? n : 0;
+}
+
+BigInt margin()
+{
+    return eth::parseEther(QStringLiteral("2"));
+}
+
+std::optional<BigInt> unitsOf(const QString &decimalText)
+{
+    try {
+        return eth::parseEther(decimalText.trimmed());
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Amounts> amountRule(const std::optional<BigInt> &price, const QString &nodeBalance)
+{
+    const std::optional<BigInt> held = unitsOf(nodeBalance);
+    if (!price || !held)
+        return std::nullopt;
+    Amounts amounts;
+    amounts.required = *price + margin();
+    amounts.transfer = amounts.required > *held ? BigInt(amounts.required - *held) : BigInt(0);
+    return amounts;
+}
+
+QString text18(const BigInt &units)
+{
+    const QString text = eth::formatUnits(units, 18);
+    return text.contains(QLatin1Char('.')) ? text : text + QStringLiteral(".000000000000000000");
+}
+
+QString text4(const BigInt &units)
+{
+    return Big(eth::formatUnits(units, 18)).toStringAsFixed(4);
+}
+
+void PurchaseForm::onPasswordChange(const QString &text)
+{
+    password = text;
+    const QString trimmed = text.trimmed();
+    passwordValid = !trimmed.isEmpty() && isKeyPassword(trimmed);
+    error = trimmed.isEmpty() || passwordValid ? QString() : kEnterValidPassword;
+    valid = passwordValid && captchaValid;
+}
+
+void PurchaseForm::onCaptchaChange(const QString &text)
+{
+    captcha = text;
+    captchaValid = !text.trimmed().isEmpty();
+    error = captchaValid ? QString() : kEnterCaptcha;
+    valid = passwordValid && captchaValid;
+}
+
+QString purchaseBody(Flow flow, const QVariant &walletId, const QString &password, const QString &keyType,
+                     const QString &captchaKey, const QString &captcha)
+{
+    QList<std::pair<QString, QJsonValue>> members{{QStringLiteral("walletID"), QJsonValue::fromVariant(walletId)},
+                                                  {QStringLiteral("walletPass"), password}};
+    if (flow == Flow::Buy)
+        members.append({QStringLiteral("keyType"), keyType.toLower()});
+    members.append({QStringLiteral("key"), captchaKey});
+    members.append({QStringLiteral("captchaValue"), captcha});
+    return node_api::body(members);
+}
+
+} // namespace node_keys

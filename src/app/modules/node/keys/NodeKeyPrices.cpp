@@ -1,0 +1,180 @@
+// The plans' prices and stock, the paying wallet's balance and the two
+// transfer flags, read again every 10 s while a flow is open.
+#include <QTimer>
+
+#include <algorithm>
+
+#include <exception>
+
+#include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/keys/NodeKeys.h"
+#include "app/modules/node/wallets/NodeWalletRules.h"
+#include "core/common/Async.h"
+#include "core/common/Log.h"
+#include "core/settings/InstallSettings.h"
+#include "core/wallet/WalletUtil.h"
+#include "store/DBController.h"
+
+namespace {
+
+const QString kBrvField = QStringLiteral("brv");
+const QString kStockField = QStringLiteral("stock");
+
+QString listedNodeBalance(const std::optional<QVariantMap> &wallet)
+{
+    return wallet ? node_wallets::textOf(*wallet, QStringLiteral("balBRV")) : QString();
+}
+
+} // namespace
+
+QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
+{
+    auto alive = m_node->guard();
+    const int f = int(flow);
+    const quint64 generation = m_generation[f];
+    const quint64 asked = ++m_priceAsked[f];
+    // Only the newest update asked for, of the same opening, is applied.
+    const auto current = [this, f, generation, asked] { return generation == m_generation[f] && asked == m_priceAsked[f]; };
+    const Result result = co_await m_api.send(node_api::Request::GetKeyBuyPrice);
+    if (!alive || !current())
+        co_return;
+    const SwapService *swap = m_node->swapService();
+    const NodeService *nodeService = m_node->nodeService();
+    const QString wrapped = InstallSettings::instance().wrappedCoinContract();
+    const QString nodeToken = InstallSettings::instance().nodeTokenContract();
+    State &s = m_state[f];
+    try {
+        if (result.status) {
+            const QList<node_keys::Plan> plans = node_keys::plansOf(result.data.toObject());
+            if (s.keyType.isEmpty()) {
+                QList<node_keys::Plan> priced;
+                for (node_keys::Plan plan : plans) {
+                    QString stock;
+                    if (flow == Flow::Buy) {
+                        if (!nodeService)
+                            throw std::runtime_error("the node contract is not connected");
+                        qint64 n = 0;
+                        // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
+                        if (plan.name == node_keys::kLite)
+                            n = co_await nodeService->getStock();
+                        else
+                            n = co_await nodeService->getTrialStock();
+                        if (!alive || !current())
+                            co_return;
+                        stock = QString::number(n);
+                    }
+                    std::optional<BigInt> quote;
+                    if (swap)
+                        quote = co_await swap->quoteInUnits(plan.fields.value(node_keys::brvnKey(flow)).toString(), wrapped,
+                                                            nodeToken);
+                    if (!alive || !current())
+                        co_return;
+                    // A failed quote leaves the plan without a price: it cannot be bought at 0.
+                    if (quote)
+                        plan.fields.insert(kBrvField, node_keys::text18(*quote));
+                    if (flow == Flow::Buy)
+                        plan.fields.insert(kStockField, stock);
+                    priced.append(plan);
+                }
+                s.prices = priced;
+            } else {
+                const auto plan = std::find_if(plans.cbegin(), plans.cend(),
+                                               [&s](const node_keys::Plan &p) { return p.name == s.keyType; });
+                std::optional<BigInt> quote;
+                if (plan != plans.cend() && swap)
+                    quote = co_await swap->quoteInUnits(plan->fields.value(node_keys::brvnKey(flow)).toString(), wrapped,
+                                                        nodeToken);
+                if (!alive || !current())
+                    co_return;
+                s.planPrice = quote;
+            }
+            applyAmounts(flow);
+        }
+    } catch (const std::exception &error) {
+        Log::write(QStringLiteral("All Plan = Error in Get Node plan === ") + QString::fromUtf8(error.what()));
+    }
+    update();
+    if (s.transferStatus == 0 && !s.onSecondStep)
+        onTransferInit(flow);
+}
+
+void NodeKeys::applyAmounts(Flow flow)
+{
+    State &s = m_state[int(flow)];
+    s.amounts = node_keys::amountRule(s.planPrice, listedNodeBalance(nodeWallet()));
+    s.blocked = !s.planPrice ? node_keys::kQuoteFailed : !s.amounts ? node_keys::kBalanceUnknown : QString();
+}
+
+QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
+{
+    auto alive = m_node->guard();
+    const int f = int(flow);
+    const quint64 generation = m_generation[f];
+    State &s = m_state[f];
+    if (!s.payWallet && m_node->dbController()) {
+        std::optional<Wallet> first = co_await m_node->dbController()->getFirstWallet();
+        if (!alive || !isCurrent(flow, generation))
+            co_return;
+        if (!s.payWallet)
+            s.payWallet = first;
+    }
+    if (s.payWallet && m_node->chain()) {
+        const QString address = s.payWallet->walletAddress;
+        std::optional<QString> balance;
+        try {
+            balance = co_await WalletUtil::getCoinBalance(address, m_node->chain()->primaryRPCUrl);
+        } catch (const std::exception &error) {
+            Log::write(kNodeLogTag + QStringLiteral("pay wallet balance Error = ") + QString::fromUtf8(error.what()));
+        }
+        if (!alive || !isCurrent(flow, generation))
+            co_return;
+        // A balance of another wallet (chosen meanwhile) is not this one's.
+        if (balance && s.payWallet && s.payWallet->walletAddress == address)
+            s.payWalletBalance = node_keys::unitsOf(*balance).value_or(s.payWalletBalance);
+    }
+    if (flow == Flow::Buy && !s.keyType.isEmpty() && m_node->nodeService()) {
+        try {
+            qint64 n = 0;
+            if (s.keyType == node_keys::kLite)
+                n = co_await m_node->nodeService()->getStock();
+            else
+                n = co_await m_node->nodeService()->getTrialStock();
+            if (!alive || !isCurrent(flow, generation))
+                co_return;
+            s.planStock = QString::number(n);
+        } catch (const std::exception &) {
+            co_return; // the stock keeps its value
+        }
+    }
+    if (s.transferStatus == 0 && !s.onSecondStep)
+        onTransferInit(flow);
+    update();
+    async::startDetached(getNodePrice(flow), kNodeLogTag + QStringLiteral("key price"));
+}
+
+void NodeKeys::onTransferInit(Flow flow)
+{
+    State &s = m_state[int(flow)];
+    // The renew dialog's purchase step shows the captcha of the last recomputation.
+    if (flow == Flow::Renew)
+        async::startDetached(m_node->getCaptcha(), kNodeLogTag + QStringLiteral("captcha"));
+    applyAmounts(flow);
+    const std::optional<BigInt> held = node_keys::unitsOf(listedNodeBalance(nodeWallet()));
+    s.nodeWalletFunded = s.amounts && held && *held >= s.amounts->required;
+    s.payWalletSufficient = s.amounts && s.amounts->transfer <= s.payWalletBalance;
+    update();
+}
+
+void NodeKeys::startPlanRefreshing(Flow flow)
+{
+    const int f = int(flow);
+    delete m_timer[f];
+    m_timer[f] = new QTimer(this);
+    m_timer[f]->setInterval(m_refreshInterval);
+    connect(m_timer[f], &QTimer::timeout, this, [this, flow] {
+        async::startDetached(getNodePrice(flow), kNodeLogTag + QStringLiteral("key price"));
+        async::startDetached(updateBalance(flow), kNodeLogTag + QStringLiteral("key balance"));
+    });
+    m_timer[f]->start();
+}

@@ -1,0 +1,217 @@
+// The "Send" step: the missing coins sent from a local wallet to the node
+// wallet through the signed-write steps and followed to their receipt; the
+// wallet chooser.
+#include <QTimer>
+
+#include <exception>
+
+#include "app/flows/SignedWriteFlow.h"
+#include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/keys/NodeKeys.h"
+#include "app/modules/node/keys/WalletChooser.h"
+#include "app/modules/node/wallets/NodeWalletRules.h"
+#include "core/common/Async.h"
+#include "core/utils/Web3Utils.h"
+#include "core/wallet/WalletUtil.h"
+#include "store/DBController.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/stepper/StepperA.h"
+#include "ui/toast/BrevaneToast.h"
+
+QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
+{
+    auto alive = m_node->guard();
+    const int f = int(flow);
+    const quint64 generation = m_generation[f];
+    State &s = m_state[f];
+    if (s.transferStatus != 0 || s.pinAsked || !s.payWalletSufficient || s.nodeWalletFunded || !s.amounts || !s.payWallet
+        || !m_node->chain())
+        co_return;
+    s.pinAsked = true;
+    update();
+    const bool authorised = co_await flows::confirmWithPin({}, context());
+    if (!alive)
+        co_return;
+    if (!isCurrent(flow, generation))
+        co_return;
+    s.pinAsked = false;
+    if (!authorised) {
+        update();
+        co_return;
+    }
+    s.payWalletSufficient = false;
+    update();
+    // Funded meanwhile (another top-up, or a transfer of the user's own): nothing is sent.
+    const std::optional<BigInt> held = co_await nodeBalanceOnChain();
+    if (!alive || !isCurrent(flow, generation))
+        co_return;
+    if (held && *held >= s.amounts->required) {
+        onSendNext(flow);
+        co_return;
+    }
+    co_await transferCoin(flow, generation);
+}
+
+QCoro::Task<std::optional<BigInt>> NodeKeys::nodeBalanceOnChain()
+{
+    auto alive = m_node->guard();
+    const std::optional<QVariantMap> wallet = nodeWallet();
+    if (!wallet)
+        co_return std::nullopt;
+    const QString listed = node_wallets::textOf(*wallet, QStringLiteral("balBRV"));
+    std::optional<QString> balance;
+    if (m_node->chain()) {
+        try {
+            balance = co_await WalletUtil::getCoinBalance(node_wallets::textOf(*wallet, QStringLiteral("walletAddress")),
+                                                          m_node->chain()->primaryRPCUrl);
+        } catch (const std::exception &) {
+        }
+    }
+    if (!alive)
+        co_return std::nullopt;
+    // The chain's answer is the newest; the listed balance when the chain does not answer.
+    co_return node_keys::unitsOf(balance.value_or(listed));
+}
+
+QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation)
+{
+    auto alive = m_node->guard();
+    State &s = m_state[int(flow)];
+    s.nodeWalletFunded = false;
+    s.payWalletSufficient = false;
+    s.transferStatus = 1;
+    s.pendingNote.clear();
+    update();
+    const Wallet wallet = *s.payWallet;
+    const Chain chain = *m_node->chain();
+    const QString from = wallet.walletAddress;
+    const QString to = node_wallets::textOf(nodeWallet().value_or(QVariantMap()), QStringLiteral("walletAddress"));
+    const QString amount = node_keys::text18(s.amounts->transfer);
+    const QString rpcUrl = chain.primaryRPCUrl;
+    flows::Write write = [from, to, amount, rpcUrl](QString key, BigInt chainId) {
+        return WalletUtil::transferCoin(from, to, key, amount, rpcUrl, chainId);
+    };
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(wallet, chain, std::move(write));
+    if (!alive)
+        co_return;
+    const QString hash = answer.result;
+    if (!isTransactionHash(hash)) {
+        if (isCurrent(flow, generation)) {
+            s.transferStatus = 0;
+            update();
+        }
+        BrevaneToast::showError(context(), hash);
+        if (isCurrent(flow, generation))
+            co_await updateBalance(flow);
+        co_return;
+    }
+    if (!answer.unconfirmed.isEmpty())
+        BrevaneToast::showError(context(), answer.unconfirmed);
+    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, hash, this);
+    // A dialog closed meanwhile is not moved, nor is one opened since.
+    if (!alive || !isCurrent(flow, generation))
+        co_return;
+    switch (outcome) {
+    case eth::ReceiptOutcome::Success:
+        BrevaneToast::show(context(), QStringLiteral("BRV Send Successful"));
+        moveOnLater(flow, generation);
+        break;
+    case eth::ReceiptOutcome::Failed:
+        s.transferStatus = 0;
+        update();
+        BrevaneToast::showError(context(), QStringLiteral("BRV Send Unsuccessful"));
+        break;
+    case eth::ReceiptOutcome::StillPending:
+    case eth::ReceiptOutcome::Stopped:
+        // Neither success nor failure: the step stays on the transfer (which
+        // cannot be sent twice) until the dialog is opened again.
+        s.pendingNote = flows::stillPendingText(hash);
+        update();
+        BrevaneToast::show(context(), s.pendingNote);
+        break;
+    }
+    co_await updateBalance(flow);
+}
+
+void NodeKeys::moveOnLater(Flow flow, quint64 generation)
+{
+    QTimer::singleShot(m_sentDelay, this, [this, flow, generation] {
+        if (m_node->isClosed() || !isCurrent(flow, generation))
+            return;
+        m_state[int(flow)].transferStatus = 2;
+        update();
+        onSendNext(flow);
+    });
+}
+
+void NodeKeys::onSendNext(Flow flow)
+{
+    const int f = int(flow);
+    if (!m_keyDialog[f] || m_state[f].onSecondStep)
+        return;
+    // The renew dialog fetched its captcha as its transfer state was refreshed.
+    if (flow == Flow::Buy)
+        async::startDetached(m_node->getCaptcha(), kNodeLogTag + QStringLiteral("captcha"));
+    const quint64 generation = m_generation[f];
+    ui::StepperAController().next([this, flow, generation](int step) {
+        if (step < 0 || !isCurrent(flow, generation))
+            return;
+        m_state[int(flow)].onSecondStep = true;
+        update();
+    });
+}
+
+// ---- wallet chooser ----
+
+QCoro::Task<void> NodeKeys::selectWallet(Flow flow)
+{
+    auto alive = m_node->guard();
+    const int f = int(flow);
+    const quint64 generation = m_generation[f];
+    if (m_state[f].transferStatus != 0 || m_chooser[f] || !m_node->dbController())
+        co_return;
+    const QList<Wallet> rows = co_await m_node->dbController()->getAllWallets();
+    if (!alive || !isCurrent(flow, generation) || m_chooser[f] || m_state[f].transferStatus != 0)
+        co_return;
+    State &s = m_state[f];
+    s.walletRows = rows;
+    s.walletSelection.clear();
+    for (const Wallet &row : rows)
+        s.walletSelection.append(s.payWallet && row.walletAddress == s.payWallet->walletAddress);
+    m_chooser[f] = m_node->openDialog(new WalletChooser(m_node, flow));
+    update();
+}
+
+void NodeKeys::markWallet(Flow flow, int row)
+{
+    State &s = m_state[int(flow)];
+    if (row < 0 || row >= s.walletSelection.size())
+        return;
+    for (bool &mark : s.walletSelection)
+        mark = false;
+    s.walletSelection[row] = true;
+    update();
+}
+
+QCoro::Task<void> NodeKeys::confirmWallet(Flow flow)
+{
+    auto alive = m_node->guard();
+    const int f = int(flow);
+    State &s = m_state[f];
+    const int row = int(s.walletSelection.indexOf(true));
+    if (row < 0 || row >= s.walletRows.size())
+        co_return; // nothing marked: the chooser stays
+    s.payWallet = s.walletRows.at(row);
+    s.payWalletBalance = BigInt(0);
+    update();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    co_await updateBalance(flow);
+    if (alive)
+        co_await getNodePrice(flow);
+    if (loading)
+        loading->close();
+    if (alive && m_chooser[f])
+        m_chooser[f]->close();
+}

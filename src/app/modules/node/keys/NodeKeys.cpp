@@ -1,0 +1,141 @@
+// The two entries of the key flows and the pieces their parts share.
+#include "app/modules/node/keys/NodeKeys.h"
+
+#include <QTimer>
+#include <algorithm>
+
+#include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/rewards/NodeRewards.h"
+#include "app/modules/node/wallets/NodeWalletRules.h"
+#include "core/common/Async.h"
+#include "core/common/Registry.h"
+#include "store/DBController.h"
+#include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
+
+NodeKeys::NodeKeys(NodeController *node) : QObject(node), m_node(node), m_api(Registry::find<ApiService>()) {}
+
+NodeKeys::~NodeKeys() = default;
+
+void NodeKeys::update()
+{
+    m_node->update();
+}
+
+QWidget *NodeKeys::context() const
+{
+    return m_node->context();
+}
+
+std::optional<QVariantMap> NodeKeys::nodeWallet() const
+{
+    return m_node->rewards()->selectedNodeWallet();
+}
+
+void NodeKeys::stop()
+{
+    for (int i = 0; i < 2; ++i) {
+        delete m_timer[i];
+        m_timer[i] = nullptr;
+        ++m_generation[i];
+    }
+}
+
+// ---- buy entry ----
+
+QCoro::Task<void> NodeKeys::checkReferByCode()
+{
+    auto alive = m_node->guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const Result result = co_await m_api.send(node_api::Request::CheckRefer);
+    if (loading)
+        loading->close();
+    if (!alive)
+        co_return;
+    if (!result.status) {
+        BrevaneToast::show(context(), result.message);
+        co_return;
+    }
+    const QString code = result.data.isString() ? result.data.toString() : QString();
+    if (code.isEmpty()) {
+        m_appliedReferCode.clear();
+        m_node->rewards()->referralDialog([this] { goOnBuy(); });
+        co_return;
+    }
+    m_appliedReferCode = code;
+    update();
+    co_await m_node->rewards()->checkWalletIsActivate([this] { goOnBuy(); });
+}
+
+void NodeKeys::goOnBuy()
+{
+    async::startDetached(afterActivation(), kNodeLogTag + QStringLiteral("buy key"));
+}
+
+QCoro::Task<void> NodeKeys::afterActivation()
+{
+    auto alive = m_node->guard();
+    State &s = m_state[int(Flow::Buy)];
+    if (s.prices.isEmpty()) {
+        co_await getNodePrice(Flow::Buy);
+        if (!alive)
+            co_return;
+        if (s.prices.isEmpty())
+            co_return; // no prices: the user can press "Buy" again
+        selectPlanDialog();
+    } else {
+        selectPlanDialog();
+        async::startDetached(getNodePrice(Flow::Buy), kNodeLogTag + QStringLiteral("key price"));
+    }
+    async::startDetached(updateBalance(Flow::Buy), kNodeLogTag + QStringLiteral("key balance"));
+    startPlanRefreshing(Flow::Buy);
+}
+
+// ---- renew entry ----
+
+QCoro::Task<void> NodeKeys::renewEntry()
+{
+    co_await m_node->rewards()->checkWalletIsActivateRenew(
+        [this] { async::startDetached(afterRenewActivation(), kNodeLogTag + QStringLiteral("renew key")); });
+}
+
+QCoro::Task<void> NodeKeys::afterRenewActivation()
+{
+    auto alive = m_node->guard();
+    State &s = m_state[int(Flow::Renew)];
+    if (m_keyDialog[int(Flow::Renew)])
+        co_return;
+    if (s.prices.isEmpty()) {
+        co_await getNodePrice(Flow::Renew);
+        if (!alive)
+            co_return;
+    }
+    const std::optional<QVariantMap> wallet = nodeWallet();
+    std::optional<qint64> keyType;
+    if (wallet && m_node->nodeService())
+        keyType = co_await m_node->nodeService()->getNodeKeyType(
+            node_wallets::textOf(*wallet, QStringLiteral("walletAddress")));
+    if (!alive)
+        co_return;
+    if (keyType) {
+        s.keyType = node_keys::planOfKeyType(*keyType);
+        if (m_node->dbController()) {
+            std::optional<Wallet> first = co_await m_node->dbController()->getFirstWallet();
+            if (!alive)
+                co_return;
+            s.payWallet = first;
+        }
+        const auto plan = std::find_if(s.prices.cbegin(), s.prices.cend(),
+                                       [&s](const node_keys::Plan &p) { return p.name == s.keyType; });
+        // No price for the key's plan: nothing opens.
+        if (plan == s.prices.cend())
+            co_return;
+        s.planPrice = node_keys::unitsOf(plan->fields.value(QStringLiteral("brv")).toString());
+        applyAmounts(Flow::Renew);
+    }
+    openKeyDialog(Flow::Renew);
+    startPlanRefreshing(Flow::Renew);
+    async::startDetached(updateBalance(Flow::Renew), kNodeLogTag + QStringLiteral("key balance"));
+}

@@ -1,0 +1,143 @@
+#pragma once
+// Buying and renewing a node key, kept beside NodeController (which owns one
+// and reaches it through keys()): the plans and their prices re-read every
+// 10 s while a flow is open (NodeKeyPrices.cpp), the plan dialog and the
+// two-step buy and renew dialogs (NodeKeyDialogs.cpp), the top-up transfer
+// from a local wallet (NodeKeyTransfer.cpp) and the purchase request
+// (NodeKeyPurchase.cpp). The two flows are twins over their own state.
+//
+// Every closing of a flow's dialog starts a new generation of the flow: a
+// price answer, a poll or a timer of an earlier opening changes nothing in a
+// later one. Price updates are numbered as asked: only the newest one asked
+// is applied, so the price shown is the last one asked for.
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "app/modules/node/keys/KeyRules.h"
+#include "store/node/NodeApi.h"
+#include "store/rows/Wallet.h"
+
+class NodeController;
+class QTimer;
+namespace ui {
+class OverlayEntry;
+}
+
+class NodeKeys : public QObject
+{
+    Q_OBJECT
+public:
+    using Flow = node_keys::Flow;
+
+    // One flow's state; the buy flow's fields have their renew twins here.
+    struct State
+    {
+        QList<node_keys::Plan> prices; // the plan dialog's cards, Lite first
+        QString keyType;               // "Lite", "Trial" or ""
+        QString planStock = QStringLiteral("0");
+        std::optional<BigInt> planPrice;           // BRV units of the plan; none while unknown or unquoted
+        std::optional<node_keys::Amounts> amounts; // none while the price or the node balance is unknown
+        QString blocked;                           // why the step cannot go on ("" when it can)
+        std::optional<Wallet> payWallet;
+        BigInt payWalletBalance;
+        bool nodeWalletFunded = false;
+        bool payWalletSufficient = false;
+        int transferStatus = 0; // 0 idle, 1 sending, 2 sent
+        bool onSecondStep = false;
+        QString pendingNote; // the transfer's receipt is not known yet
+        QList<Wallet> walletRows;
+        QList<bool> walletSelection;
+        node_keys::PurchaseForm purchase;
+        bool busy = false;     // the purchase request runs
+        bool pinAsked = false; // the PIN sheet of a transfer or a purchase is open
+    };
+
+    explicit NodeKeys(NodeController *node);
+    ~NodeKeys() override;
+
+    const State &state(Flow flow) const { return m_state[int(flow)]; }
+    QString appliedReferCode() const { return m_appliedReferCode; }
+    // The node wallet being served, while one is.
+    std::optional<QVariantMap> nodeWallet() const;
+
+    // ---- entries ----
+    // The buy entry: the referral check, the referral question or the
+    // activation check, then the plan dialog.
+    [[nodiscard]] QCoro::Task<void> checkReferByCode();
+    // The renew entry: the activation check, then the renew dialog.
+    [[nodiscard]] QCoro::Task<void> renewEntry();
+
+    // ---- prices (NodeKeyPrices.cpp) ----
+    [[nodiscard]] QCoro::Task<void> getNodePrice(Flow flow);
+    [[nodiscard]] QCoro::Task<void> updateBalance(Flow flow);
+    void onTransferInit(Flow flow);
+    void startPlanRefreshing(Flow flow);
+
+    // ---- dialogs (NodeKeyDialogs.cpp) ----
+    ui::OverlayEntry *planDialogEntry() const { return m_planDialog; }
+    ui::OverlayEntry *keyDialogEntry(Flow flow) const { return m_keyDialog[int(flow)]; }
+    void selectPlanDialog();
+    void choosePlan(int index);
+    [[nodiscard]] QCoro::Task<void> selectPlan();
+
+    // ---- the transfer step (NodeKeyTransfer.cpp) ----
+    [[nodiscard]] QCoro::Task<void> onTransfer(Flow flow);
+    void onSendNext(Flow flow);
+    [[nodiscard]] QCoro::Task<void> selectWallet(Flow flow);
+    ui::OverlayEntry *walletChooserEntry(Flow flow) const { return m_chooser[int(flow)]; }
+    void markWallet(Flow flow, int row);
+    [[nodiscard]] QCoro::Task<void> confirmWallet(Flow flow);
+
+    // ---- the purchase step (NodeKeyPurchase.cpp) ----
+    void onKeyPassChange(Flow flow, const QString &text);
+    [[nodiscard]] QCoro::Task<void> onKeyPassPaste(Flow flow);
+    void onKeyCaptchaChange(Flow flow, const QString &text);
+    void refreshCaptcha();
+    // "Buy" / "Renew": the fields' texts and the captcha key as shown.
+    void submitPurchase(Flow flow);
+    [[nodiscard]] QCoro::Task<void> onBuyKey(Flow flow, QString password, QString captcha);
+
+    // ---- tests ----
+    void setRefreshInterval(std::chrono::milliseconds interval) { m_refreshInterval = interval; }
+    // The waits after a transfer's success receipt before the step moves on.
+    void setSentDelay(std::chrono::milliseconds delay) { m_sentDelay = delay; }
+    quint64 generation(Flow flow) const { return m_generation[int(flow)]; }
+    // Stops both re-pricings (the node screen closes).
+    void stop();
+
+private:
+    friend class NodeController;
+    void update();
+    QWidget *context() const;
+    bool isCurrent(Flow flow, quint64 generation) const { return generation == m_generation[int(flow)]; }
+    void applyAmounts(Flow flow);
+    void openKeyDialog(Flow flow);
+    void onKeyDialogClosed(Flow flow);
+    void goOnBuy();
+    [[nodiscard]] QCoro::Task<void> afterActivation();
+    [[nodiscard]] QCoro::Task<void> afterRenewActivation();
+    [[nodiscard]] QCoro::Task<void> transferCoin(Flow flow, quint64 generation);
+    [[nodiscard]] QCoro::Task<std::optional<BigInt>> nodeBalanceOnChain();
+    void moveOnLater(Flow flow, quint64 generation);
+
+    NodeController *m_node;
+    NodeApi m_api;
+    State m_state[2];
+    quint64 m_generation[2] = {0, 0};
+    quint64 m_priceAsked[2] = {0, 0};
+    QTimer *m_timer[2] = {nullptr, nullptr};
+    QPointer<ui::OverlayEntry> m_planDialog;
+    QPointer<ui::OverlayEntry> m_keyDialog[2];
+    QPointer<ui::OverlayEntry> m_chooser[2];
+    QString m_appliedReferCode;
+    std::chrono::milliseconds m_refreshInterval{10000};
+    std::chrono::milliseconds m_sentDelay{2000};
+};

@@ -1,0 +1,45 @@
+#pragma once
+// The "Send" step: the paying wallet, the BRV still missing on the node
+// wallet with the transfer's state, "Next" when nothing is missing, else
+// "Send", and the shortfall of the paying wallet. Draws the controller's
+// state on every update.
+#include <QPointer>
+#include <QWidget>
+
+#include "app/modules/node/keys/KeyRules.h"
+
+class NodeController;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+class TransferStep : public QWidget
+{
+    Q_OBJECT
+public:
+    TransferStep(NodeController *controller, node_keys::Flow flow, QWidget *parent = nullptr);
+
+    QPushButton *walletSelector() const { return m_selector; }
+    QLabel *amount() const { return m_amount; }
+    // "idle", "sending" or "sent".
+    QString statusShown() const;
+    QPushButton *nextButton() const { return m_next; }
+    QPushButton *sendButton() const { return m_send; }
+    QWidget *shortfallCard() const { return m_shortfall; }
+    QLabel *shortfallText() const { return m_shortfallText; }
+    QLabel *note() const { return m_note; }
+
+private:
+    void redraw();
+
+    QPointer<NodeController> m_controller;
+    node_keys::Flow m_flow;
+    QPushButton *m_selector;
+    QLabel *m_amount;
+    QStackedWidget *m_status;
+    QPushButton *m_next;
+    QPushButton *m_send;
+    QWidget *m_shortfall;
+    QLabel *m_shortfallText;
+    QLabel *m_note;
+};

@@ -1,0 +1,124 @@
+// What the key flows decide without widgets: the amount rule (price + 2 and
+// the top-up, and a failed quote or an unknown balance blocking the step),
+// the plans of a price answer, the purchase step's checks and the body of
+// the purchase request.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "app/modules/node/keys/KeyRules.h"
+#include "core/eth/Units.h"
+#include "support/QStringPrinting.h"
+
+namespace test_node_key_rules {
+
+using namespace node_keys;
+
+BigInt coins(const char *text)
+{
+    return eth::parseEther(QString::fromLatin1(text));
+}
+
+TEST(NodeKeyRules, AmountRuleTable)
+{
+    struct Case
+    {
+        std::optional<const char *> price; // none: the quote failed
+        const char *nodeBalance;
+        std::optional<std::pair<const char *, const char *>> expected; // required, transfer
+    };
+    const Case cases[] = {
+        {"2.5", "5", std::pair{"4.5", "0"}},   // funded: nothing to send
+        {"2.5", "1", std::pair{"4.5", "3.5"}}, // the missing part only
+        {"2.5", "4.5", std::pair{"4.5", "0"}}, // exactly enough
+        {"10.000000000000000001", "0", std::pair{"12.000000000000000001", "12.000000000000000001"}},
+        {"0", "0", std::pair{"2", "2"}},   // a real price of 0 still needs the 2
+        {std::nullopt, "0", std::nullopt}, // a failed quote is no price of 0
+        {"2.5", "null", std::nullopt},     // the balance is not known yet
+        {"2.5", "", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        const std::optional<BigInt> price = c.price ? std::optional(coins(*c.price)) : std::nullopt;
+        const std::optional<Amounts> amounts = amountRule(price, QString::fromLatin1(c.nodeBalance));
+        SCOPED_TRACE(std::string(c.price.value_or("failed")) + " / " + c.nodeBalance);
+        ASSERT_EQ(amounts.has_value(), c.expected.has_value());
+        if (!amounts)
+            continue;
+        EXPECT_EQ(amounts->required, coins(c.expected->first));
+        EXPECT_EQ(amounts->transfer, coins(c.expected->second));
+    }
+    EXPECT_EQ(text18(coins("3.5")), "3.500000000000000000");
+    EXPECT_EQ(text18(coins("2")), "2.000000000000000000");
+    EXPECT_EQ(text4(coins("3.123456")), "3.1235");
+}
+
+TEST(NodeKeyRules, PlansOfThePriceAnswer)
+{
+    const QJsonObject plan{{"brvn", "200"}, {"usd", 25}, {"brvnRenew", "100"}, {"usdRenew", "12.5"}};
+    const QList<Plan> both = plansOf(QJsonObject{{"trial", plan}, {"lite", plan}});
+    ASSERT_EQ(both.size(), 2);
+    EXPECT_EQ(both.at(0).name, "Lite"); // Lite first whatever the answer's order
+    EXPECT_EQ(both.at(1).name, "Trial");
+    const QList<Plan> one = plansOf(QJsonObject{{"lite", plan}, {"trial", "not a plan"}});
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.at(0).fields.value("brvn").toString(), "200");
+    EXPECT_EQ(usdText(one.at(0).fields.value("usd")), "25");
+    EXPECT_EQ(usdText(QVariant()), "0");
+    EXPECT_EQ(fixed4(QVariant()), "0");
+    EXPECT_EQ(planOfKeyType(1), "Lite");
+    EXPECT_EQ(planOfKeyType(2), "Trial");
+    EXPECT_EQ(planOfKeyType(3), "");
+    EXPECT_EQ(stockOf("0"), 0);
+    EXPECT_EQ(stockOf("abc"), 0);
+    EXPECT_EQ(stockOf("7"), 7);
+}
+
+TEST(NodeKeyRules, PurchaseFieldsAndTheirMessageLine)
+{
+    const QString good = QStringLiteral("Local!Pass#03abcdefg");
+    ASSERT_EQ(good.size(), 20);
+    struct Case
+    {
+        QString password;
+        bool valid;
+        QString error;
+    };
+    const Case cases[] = {
+        {good, true, ""},
+        {"  " + good + " ", true, ""},               // checked trimmed
+        {good.left(19), false, kEnterValidPassword}, // 19
+        {good + "x", false, kEnterValidPassword},    // 21
+        {good.left(19) + "(", false, kEnterValidPassword},
+        {"", false, ""},
+    };
+    for (const Case &c : cases) {
+        PurchaseForm form;
+        form.onCaptchaChange("AB12C");
+        form.onPasswordChange(c.password);
+        EXPECT_EQ(form.passwordValid, c.valid) << c.password.toStdString();
+        EXPECT_EQ(form.valid, c.valid) << c.password.toStdString();
+        EXPECT_EQ(form.error, c.error) << c.password.toStdString();
+        EXPECT_EQ(form.password, c.password); // kept untrimmed
+    }
+    PurchaseForm form;
+    form.onPasswordChange(good);
+    EXPECT_FALSE(form.valid);
+    form.onCaptchaChange("AB12C");
+    EXPECT_TRUE(form.valid);
+    form.onCaptchaChange("  ");
+    EXPECT_FALSE(form.valid);
+    EXPECT_EQ(form.error, kEnterCaptcha);
+}
+
+TEST(NodeKeyRules, PurchaseBodiesInTheServicesOrder)
+{
+    EXPECT_EQ(purchaseBody(Flow::Buy, QVariant(3), " pass ", "Lite", "1234", "AB12C"),
+              R"({"walletID":3,"walletPass":" pass ","keyType":"lite","key":"1234","captchaValue":"AB12C"})");
+    EXPECT_EQ(purchaseBody(Flow::Buy, QVariant("7"), "p", "Trial", "1", "c"),
+              R"({"walletID":"7","walletPass":"p","keyType":"trial","key":"1","captchaValue":"c"})");
+    EXPECT_EQ(purchaseBody(Flow::Renew, QVariant(3), "p", "Lite", "1", "c"),
+              R"({"walletID":3,"walletPass":"p","key":"1","captchaValue":"c"})");
+}
+
+} // namespace test_node_key_rules

@@ -1,0 +1,540 @@
+// Buying and renewing a node key on the local network profile: the top-up
+// transfer on ganache through the signed-write steps, the purchase request
+// on the node stand-in, and the real dialogs driven as a user would.
+#include <QAbstractButton>
+#include <QCryptographicHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+
+#include "NodeFixture.h"
+#include "app/modules/node/NodeEntry.h"
+#include "app/modules/node/keys/KeyDialog.h"
+#include "app/modules/node/keys/NodeKeys.h"
+#include "app/modules/node/keys/PlanDialog.h"
+#include "app/modules/node/keys/PurchaseStep.h"
+#include "app/modules/node/keys/TransferStep.h"
+#include "app/modules/node/keys/WalletChooser.h"
+#include "app/modules/node/wallets/NodeWalletRules.h"
+#include "core/common/Async.h"
+#include "core/crypto/Encryption.h"
+#include "core/eth/PrivateKey.h"
+#include "core/eth/ReceiptPoller.h"
+#include "core/eth/Units.h"
+#include "core/settings/InstallSettings.h"
+#include "core/swap/SwapService.h"
+#include "store/DBController.h"
+#include "support/LocalNodeKeys.h"
+#include "support/LocalNodeRewards.h"
+#include "ui/assets/PaintedAnimation.h"
+#include "ui/dialogs/TrxCompleteView.h"
+#include "ui/pin/PasswordManager.h"
+#include "ui/pin/PinKeyboard.h"
+#include "ui/pin/PinSheets.h"
+#include "ui/stepper/StepperA.h"
+#include "ui/toast/BrevaneToast.h"
+#include "ui/widgets/Header.h"
+
+namespace test_node_keys {
+
+using app_test::flush;
+using app_test::saveRender;
+using app_test::spinUntil;
+using node_keys::Flow;
+using testing_support::LocalNode;
+
+const QString kPin = QStringLiteral("135790");
+
+QCoro::Task<std::optional<QString>> storedPin()
+{
+    co_return kPin;
+}
+
+BigInt coins(const QString &text)
+{
+    return eth::parseEther(text);
+}
+
+QJsonObject plan(const char *brvn, const char *usd, const char *brvnRenew, const char *usdRenew)
+{
+    return QJsonObject{{"brvn", brvn}, {"usd", usd}, {"brvnRenew", brvnRenew}, {"usdRenew", usdRenew}};
+}
+
+class NodeKeysTest : public app_test::NodeTest
+{
+protected:
+    NodeKeysTest()
+    {
+        PasswordManager::instance().setStoredPinSource(&storedPin);
+        ui::PaintedAnimation::setCycleOverride(5);
+        ui::StepperA::setTimings({0, 0, 0, 0});
+        eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::minutes(10)});
+        net.node().setKeyPrices(QJsonObject{{"lite", plan("3", "25", "2", "12.5")}, {"trial", plan("1", "5", "0.5", "2")}});
+        net.node().keys().setAppliedCode(QStringLiteral("LOCAL-REF-7"));
+        // Each test serves a node wallet of its own: the chain keeps what earlier tests sent.
+        nodeId = ++s_lastNodeWallet;
+        nodeAddress = LocalNode::walletAddress(nodeId);
+    }
+    ~NodeKeysTest() override
+    {
+        net.chain().minerStart();
+        net.node().keys().reset();
+        net.node().rewards().reset();
+        net.node().setKeyPrices(
+            QJsonObject{{"lite", plan("200", "10", "200", "10")}, {"trial", plan("20", "1", "20", "1")}});
+        ui::PaintedAnimation::setCycleOverride(std::nullopt);
+        ui::StepperA::setTimings({});
+        eth::ReceiptPoller::shared().setTimings({});
+        net.makerApi().clearRequests();
+    }
+
+    // A local wallet with a fresh key and `brv` coins, stored as wallet creation stores it.
+    Wallet addPayWallet(const QString &brv, const QByteArray &seed = "pay")
+    {
+        const QByteArray secret = QCryptographicHash::hash(QByteArray::number(nodeId) + seed, QCryptographicHash::Sha256);
+        const QString key = QStringLiteral("0x") + QString::fromLatin1(secret.toHex());
+        const QString address = eth::PrivateKey::fromHex(key).address().toHex();
+        const Encryption encryption(InstallSettings::instance().installationSecretKey());
+        const QString encrypted = run(encryption.encrypt(key, address));
+        run(db->addNewWallet(QStringLiteral("Payer"), address, QStringLiteral("not used"), encrypted, QStringLiteral("x")));
+        net.transferCoin(9898, address, coins(brv), 4);
+        for (const Wallet &row : run(db->getAllWallets()))
+            if (row.walletAddress == address)
+                return row;
+        return {};
+    }
+
+    // The node screen, signed in, on this test's node wallet (without a key,
+    // holding `nodeBrv` coins), with its balance read.
+    void openOnNodeWallet(const QString &nodeBrv, bool bought = false)
+    {
+        QJsonArray wallets = net.node().wallets();
+        wallets.append(QJsonObject{{"walletID", nodeId},
+                                   {"walletAddress", nodeAddress},
+                                   {"walletBuyKey", bought},
+                                   {"walletNodeRunning", false},
+                                   {"walletNodeExpire", 1704067200LL}});
+        net.node().setWallets(wallets);
+        if (coins(nodeBrv) > BigInt(0))
+            net.transferCoin(9898, nodeAddress, coins(nodeBrv), 4);
+        signInStored();
+        openNode();
+        ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
+        controller()->selectNodeWallet(QString::number(nodeId));
+        flush();
+    }
+    QVariantMap entry() const
+    {
+        for (const QVariantMap &e : controller()->nodeWallets())
+            if (node_wallets::textOf(e, "walletID") == QString::number(nodeId))
+                return e;
+        return {};
+    }
+    QString listedBalance() const { return node_wallets::textOf(entry(), "balBRV"); }
+
+    NodeKeys *keys() const { return controller()->keys(); }
+    const NodeKeys::State &buy() const { return keys()->state(Flow::Buy); }
+
+    // The buy entry up to the stepper dialog, through the plan dialog's "Select".
+    KeyDialog *openBuyDialog()
+    {
+        controller()->runEntry(NodeEntry::Buy);
+        EXPECT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+        PlanDialog *plans = topContent<PlanDialog>();
+        if (!plans)
+            return nullptr;
+        EXPECT_TRUE(spinUntil([plans] { return plans->selectButton()->isEnabled(); }));
+        click(plans->selectButton());
+        EXPECT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+        EXPECT_TRUE(spinUntil([this] { return buy().amounts.has_value() && buy().payWalletBalance > BigInt(0); }));
+        flush();
+        return topContent<KeyDialog>();
+    }
+    // BRV units the router asks for `brvn` node tokens, read apart from the screen.
+    BigInt quote(const QString &brvn)
+    {
+        const SwapService swap(eth::JsonRpcClient(QUrl(net.chain().rpcUrl())), BigInt(9898));
+        return run(swap.quoteInUnits(brvn, net.wrappedCoin(), net.token("BRVN").address)).value_or(BigInt(-1));
+    }
+    QString toast() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
+    void type(QLineEdit *field, const QString &text)
+    {
+        field->setFocus();
+        QTest::keyClicks(field, text);
+        flush();
+    }
+
+    int nodeId = 0;
+    QString nodeAddress;
+    static inline int s_lastNodeWallet = 10;
+};
+
+// A paying wallet short of the top-up: "Send" is disabled and the shortfall
+// card says how much to add; choosing a richer wallet in the chooser lifts
+// both. A refused referral check opens nothing.
+TEST_F(NodeKeysTest, TheChooserReplacesAPoorPayingWallet)
+{
+    const Wallet poor = addPayWallet("1", "poor");
+    const Wallet rich = addPayWallet("40", "rich");
+    openOnNodeWallet("0");
+    net.node().keys().failNext("refer/checkRefer", "Refer service is down");
+    controller()->runEntry(NodeEntry::Buy);
+    ASSERT_TRUE(spinUntil([this] { return toast() == "Refer service is down"; }));
+    EXPECT_EQ(topContent<PlanDialog>(), nullptr);
+
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    ASSERT_EQ(buy().payWallet->walletAddress, poor.walletAddress);
+    EXPECT_FALSE(buy().payWalletSufficient);
+    EXPECT_FALSE(step->sendButton()->isEnabled());
+    ASSERT_TRUE(step->shortfallCard()->isVisible());
+    EXPECT_EQ(step->shortfallText()->text(),
+              "Please add " + node_keys::text4(buy().amounts->transfer - buy().payWalletBalance) + " BRV to "
+                  + poor.walletAddress.left(5) + "..." + poor.walletAddress.right(5) + " Wallet");
+
+    click(step->walletSelector());
+    ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() != nullptr; }));
+    WalletChooser *chooser = topContent<WalletChooser>();
+    ASSERT_EQ(chooser->rows().size(), 2);
+    EXPECT_TRUE(chooser->rows().at(0)->isChecked());
+    click(chooser->rows().at(1));
+    click(chooser->selectButton());
+    ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() == nullptr; }));
+    ASSERT_TRUE(spinUntil([this] { return buy().payWalletSufficient; }));
+    EXPECT_EQ(buy().payWallet->walletAddress, rich.walletAddress);
+    EXPECT_TRUE(step->sendButton()->isEnabled());
+    EXPECT_FALSE(step->shortfallCard()->isVisible());
+}
+
+// The plan's price is the router's quote of its BRVN price; the node wallet
+// is topped up by what it misses of price + 2, mined, and the step moves on.
+TEST_F(NodeKeysTest, TopUpIsMinedAndTheStepperMovesOn)
+{
+    const Wallet payer = addPayWallet("40");
+    openOnNodeWallet("1");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    const BigInt required = quote("3") + coins("2");
+    EXPECT_EQ(buy().keyType, "Lite");
+    EXPECT_EQ(buy().amounts->required, required);
+    EXPECT_EQ(buy().amounts->transfer, required - coins("1"));
+    EXPECT_TRUE(buy().payWalletSufficient);
+    EXPECT_FALSE(buy().nodeWalletFunded);
+    TransferStep *step = dialog->transferStep();
+    EXPECT_FALSE(step->nextButton()->isVisible());
+    ASSERT_TRUE(step->sendButton()->isEnabled());
+    const BigInt before = net.coinBalance(9898, nodeAddress);
+
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    EXPECT_EQ(buy().transferStatus, 2);
+    EXPECT_EQ(step->statusShown(), "sent");
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), before + (required - coins("1")));
+    EXPECT_TRUE(net.coinBalance(9898, payer.walletAddress) < coins("40") - (required - coins("1")));
+    EXPECT_TRUE(captchaShown()); // the purchase step's first captcha
+}
+
+// A node wallet funded between the opening and "Send" gets nothing more:
+// the PIN is asked, then the step moves on without a transfer.
+TEST_F(NodeKeysTest, AnAlreadyFundedWalletSendsNothing)
+{
+    const Wallet payer = addPayWallet("40");
+    openOnNodeWallet("0");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->transferStep()->sendButton()->isEnabled());
+    net.transferCoin(9898, nodeAddress, buy().amounts->required, 4);
+    const BigInt payerBefore = net.coinBalance(9898, payer.walletAddress);
+    const BigInt nodeBefore = net.coinBalance(9898, nodeAddress);
+
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
+    EXPECT_EQ(buy().transferStatus, 0);
+    EXPECT_EQ(net.coinBalance(9898, payer.walletAddress), payerBefore);
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), nodeBefore);
+}
+
+// Closing the PIN sheet sends nothing and leaves "Send" as it was.
+TEST_F(NodeKeysTest, ARefusedPinChangesNothing)
+{
+    const Wallet payer = addPayWallet("40");
+    openOnNodeWallet("0");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    const BigInt payerBefore = net.coinBalance(9898, payer.walletAddress);
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    click(pinSheet()->header()->backButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() == nullptr; }));
+    flush();
+    EXPECT_EQ(buy().transferStatus, 0);
+    EXPECT_FALSE(buy().onSecondStep);
+    EXPECT_TRUE(buy().payWalletSufficient);
+    EXPECT_TRUE(dialog->transferStep()->sendButton()->isEnabled());
+    EXPECT_EQ(net.coinBalance(9898, payer.walletAddress), payerBefore);
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0));
+}
+
+// A failed quote is no price of 0: the plan cannot be selected and says why.
+TEST_F(NodeKeysTest, AFailedQuoteBlocksThePlan)
+{
+    addPayWallet("40");
+    net.node().setKeyPrices(QJsonObject{{"lite", plan("100000000000", "25", "1", "1")}});
+    openOnNodeWallet("0");
+    controller()->runEntry(NodeEntry::Buy);
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+    PlanDialog *plans = topContent<PlanDialog>();
+    flush();
+    EXPECT_FALSE(plans->selectButton()->isEnabled());
+    EXPECT_EQ(plans->blocked()->text(), node_keys::kQuoteFailed);
+    EXPECT_FALSE(buy().planPrice.has_value());
+    EXPECT_FALSE(buy().amounts.has_value());
+    ASSERT_EQ(plans->cards().size(), 1);
+    EXPECT_TRUE(plans->cards().first()->findChild<QLabel *>("planPrice")->text().startsWith("Price: - BRV"));
+}
+
+// A transfer whose receipt poll gives up is still pending: the step says so
+// and stays on the transfer, which cannot be sent again.
+TEST_F(NodeKeysTest, APendingTransferSaysSoAndStays)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
+    net.chain().minerStop();
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return !buy().pendingNote.isEmpty(); }, 20000));
+    EXPECT_TRUE(buy().pendingNote.contains("still pending")) << buy().pendingNote.toStdString();
+    EXPECT_EQ(buy().transferStatus, 1);
+    EXPECT_FALSE(buy().onSecondStep);
+    EXPECT_EQ(dialog->transferStep()->note()->text(), buy().pendingNote);
+    EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled()); // never sent twice
+    EXPECT_EQ(toast(), buy().pendingNote);
+}
+
+// A transfer still being polled when its dialog closes never moves the
+// dialog opened after it, even once it is mined.
+TEST_F(NodeKeysTest, ATransferOfAClosedDialogNeverMovesANewOne)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    net.chain().minerStop();
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return buy().transferStatus == 1; }));
+    const quint64 sending = keys()->generation(Flow::Buy);
+    click(dialog->findChild<QAbstractButton *>("closeButton"));
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
+    dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_NE(keys()->generation(Flow::Buy), sending);
+    const BigInt held = net.coinBalance(9898, nodeAddress);
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([this, held] { return net.coinBalance(9898, nodeAddress) > held; }));
+    QTest::qWait(200); // the old poll's answer and its 10 ms wait have run
+    EXPECT_EQ(buy().transferStatus, 0);
+    EXPECT_FALSE(buy().onSecondStep);
+    EXPECT_TRUE(buy().pendingNote.isEmpty());
+}
+
+// The last price asked is the one shown: an older answer that comes late is
+// dropped instead of overwriting the newer one.
+TEST_F(NodeKeysTest, TheLastPriceAskedIsTheOneShown)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    ASSERT_NE(openBuyDialog(), nullptr);
+    const QString path = QStringLiteral("/api/v1/price/getKeyBuyPrice");
+    // The profile's own price route comes back whatever the outcome.
+    LocalNode &node = net.node();
+    const auto restore = qScopeGuard([this, path, &node] {
+        net.makerApi().route(path, [&node](const testing_support::HttpFake::Request &) {
+            return testing_support::HttpFake::Reply::envelope(true, "Key prices", node.keyPrices());
+        });
+    });
+    auto served = std::make_shared<int>(0);
+    net.makerApi().route(path, [served](const testing_support::HttpFake::Request &) {
+        ++*served;
+        auto reply = testing_support::HttpFake::Reply::envelope(
+            true, "Key prices", QJsonObject{{"lite", plan(*served == 1 ? "9" : "4", "1", "1", "1")}});
+        if (*served == 1)
+            reply.delayMs = 400; // the first one asked answers last
+        return reply;
+    });
+    async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
+    ASSERT_TRUE(spinUntil([served] { return *served == 1; }));
+    async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
+    const BigInt newest = quote("4");
+    ASSERT_TRUE(spinUntil([this, newest] { return buy().planPrice == newest; }));
+    QTest::qWait(600); // the older answer has come
+    EXPECT_EQ(*served, 2);
+    EXPECT_EQ(buy().planPrice, newest);
+    EXPECT_EQ(buy().amounts->required, newest + coins("2"));
+}
+
+// The purchase request: a refusal replaces only the captcha; the accepted
+// one carries the body in the service's order with one Content-Type, once
+// per tap, and the bought key shows on the node wallet.
+TEST_F(NodeKeysTest, PurchaseBodyRefusalAndOneRequestPerTap)
+{
+    addPayWallet("40");
+    openOnNodeWallet("20");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(buy().nodeWalletFunded);
+    ASSERT_TRUE(dialog->transferStep()->nextButton()->isVisible());
+    click(dialog->transferStep()->nextButton());
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
+    ASSERT_TRUE(captchaShown());
+    PurchaseStep *step = dialog->purchaseStep();
+    const QString password = testing_support::LocalNodeRewards::passwordOf(QString::number(nodeId));
+    type(step->passwordField(), password);
+    type(step->captchaField(), "WRONG");
+    ASSERT_TRUE(step->action()->isEnabled());
+    const QByteArray firstImage = *controller()->captchaImage();
+
+    click(step->action());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return toast() == "Invalid captcha"; }));
+    flush();
+    EXPECT_EQ(step->captchaField()->text(), "");
+    EXPECT_EQ(step->passwordField()->text(), password);
+    EXPECT_FALSE(step->action()->isEnabled());
+    ASSERT_TRUE(captchaShown());
+    EXPECT_NE(*controller()->captchaImage(), firstImage); // a new picture, a new answer
+    EXPECT_TRUE(net.node().keys().purchases().isEmpty());
+
+    type(step->captchaField(), captchaAnswer());
+    click(step->action());
+    click(step->action()); // the second tap finds the step waiting for the PIN
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return topContent<ui::TrxCompleteView>() != nullptr; }));
+    const auto requests = net.node().requests("key/buyNewKey");
+    ASSERT_EQ(requests.size(), 2);
+    EXPECT_EQ(requests.last().header("Content-Type"), "application/json");
+    EXPECT_EQ(QString::fromUtf8(requests.last().body),
+              QStringLiteral(R"({"walletID":%1,"walletPass":"%2","keyType":"lite","key":"%3","captchaValue":"%4"})")
+                  .arg(nodeId)
+                  .arg(password, *controller()->captchaKey(), net.node().captchaAnswer(*controller()->captchaKey())));
+    ASSERT_EQ(net.node().keys().purchases().size(), 1);
+    EXPECT_EQ(net.node().keys().purchases().first().keyType, "lite");
+    EXPECT_EQ(keys()->keyDialogEntry(Flow::Buy), nullptr);
+    EXPECT_TRUE(buy().prices.isEmpty()); // the close reset the flow
+    ASSERT_TRUE(spinUntil([this] { return node_wallets::textOf(entry(), "walletBuyKey") == "true"; }));
+}
+
+// The user's road through the real widgets: "Buy" on the node wallet's pane,
+// the plan, "Send" with the PIN typed, the password and captcha typed, "Buy"
+// with the PIN; the transfer on chain and the key on the stand-in.
+TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
+{
+    const Wallet payer = addPayWallet("40");
+    openOnNodeWallet("0.5");
+    QPushButton *buyButton = nullptr;
+    ASSERT_TRUE(spinUntil([this, &buyButton] {
+        for (auto *b : nav().currentPage()->findChildren<QPushButton *>("buyButton"))
+            if (b->isVisible() && b->isEnabled())
+                buyButton = b;
+        return buyButton != nullptr;
+    }));
+    click(buyButton);
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+    PlanDialog *plans = topContent<PlanDialog>();
+    ASSERT_TRUE(spinUntil([plans] { return plans->cards().size() == 2 && plans->selectButton()->isEnabled(); }));
+    flush();
+    saveRender(*window, "node_key_plans");
+    click(plans->cards().at(1)); // Trial, then back to Lite
+    ASSERT_TRUE(spinUntil([this] { return buy().keyType == "Trial"; }));
+    click(topContent<PlanDialog>()->cards().at(0));
+    ASSERT_TRUE(spinUntil([this] { return buy().keyType == "Lite"; }));
+    click(topContent<PlanDialog>()->selectButton());
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+    KeyDialog *dialog = topContent<KeyDialog>();
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    ASSERT_TRUE(spinUntil([dialog] { return dialog->transferStep()->sendButton()->isEnabled(); }));
+    flush();
+    saveRender(*window, "node_key_buy_send");
+    const BigInt topUp = buy().amounts->transfer;
+    EXPECT_EQ(topUp, quote("3") + coins("1.5"));
+
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), coins("0.5") + topUp);
+    ASSERT_TRUE(captchaShown());
+    PurchaseStep *step = dialog->purchaseStep();
+    type(step->passwordField(), testing_support::LocalNodeRewards::passwordOf(QString::number(nodeId)));
+    type(step->captchaField(), captchaAnswer());
+    ASSERT_TRUE(step->action()->isEnabled());
+    saveRender(*window, "node_key_buy_key");
+    click(step->action());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return topContent<ui::TrxCompleteView>() != nullptr; }));
+    ASSERT_EQ(net.node().keys().purchases().size(), 1);
+    EXPECT_EQ(net.node().keys().purchases().first().walletId, QString::number(nodeId));
+    EXPECT_TRUE(net.coinBalance(9898, payer.walletAddress) < coins("40") - topUp);
+    ASSERT_TRUE(spinUntil([this] { return node_wallets::textOf(entry(), "walletBuyKey") == "true"; }));
+    click(topContent<ui::TrxCompleteView>()->findChild<QAbstractButton *>("closeButton"));
+    ASSERT_TRUE(spinUntil([this] { return topContent<ui::TrxCompleteView>() == nullptr; }));
+}
+
+// "Renew Key" on an expired key: its plan from the node contract, the
+// renewal price, a captcha at once; the renewal request has no "keyType".
+TEST_F(NodeKeysTest, RenewDialogShowsTheKeysPlanAndRenews)
+{
+    addPayWallet("40");
+    net.node().keys().setKeyType(nodeAddress, 2);
+    openOnNodeWallet("20", true);
+    controller()->runEntry(NodeEntry::RenewKey);
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+    KeyDialog *dialog = topContent<KeyDialog>();
+    const NodeKeys::State &renew = keys()->state(Flow::Renew);
+    ASSERT_TRUE(spinUntil([&renew] { return renew.amounts.has_value() && renew.payWalletBalance > BigInt(0); }));
+    ASSERT_TRUE(captchaShown());
+    flush();
+    EXPECT_EQ(dialog->thirdItem()->text(), "Trial");
+    EXPECT_EQ(renew.amounts->required, quote("0.5") + coins("2"));
+    EXPECT_TRUE(dialog->priceChip()->text().endsWith("BRV ($2)")) << dialog->priceChip()->text().toStdString();
+    ASSERT_TRUE(dialog->transferStep()->nextButton()->isVisible());
+    saveRender(*window, "node_key_renew");
+    click(dialog->transferStep()->nextButton());
+    ASSERT_TRUE(spinUntil([&renew] { return renew.onSecondStep; }));
+    PurchaseStep *step = dialog->purchaseStep();
+    type(step->passwordField(), "short");
+    EXPECT_EQ(step->message()->text(), node_keys::kEnterValidPassword);
+    step->passwordField()->clear();
+    type(step->passwordField(), testing_support::LocalNodeRewards::passwordOf(QString::number(nodeId)));
+    ASSERT_TRUE(captchaShown());
+    type(step->captchaField(), captchaAnswer());
+    click(step->action());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return topContent<ui::TrxCompleteView>() != nullptr; }));
+    const QJsonObject body = QJsonDocument::fromJson(net.node().requests("key/reNewKey").last().body).object();
+    EXPECT_FALSE(body.contains("keyType"));
+    ASSERT_EQ(net.node().keys().purchases().size(), 1);
+    EXPECT_EQ(net.node().keys().purchases().first().path, "key/reNewKey");
+}
+
+} // namespace test_node_keys
