@@ -10,8 +10,6 @@ namespace test_node_reward_rules {
 
 using namespace node_rewards;
 
-namespace test_node_reward_rules {
-
 const QString kPassword = QStringLiteral("Abcdefghij0123456789");
 const QString kAddress = QStringLiteral("0x9858EfFD232B4033E47d90003D41EC34EcaEda94");
 
