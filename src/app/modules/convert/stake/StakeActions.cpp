@@ -60,16 +60,21 @@ QCoro::Task<void> reloadNativeStakes(StakeController *self, Controller::Guard al
         async::startDetached(self->getDetails(), QStringLiteral("Stake Details"));
 }
 
-// The back button of a native write's completion: both native lists again.
-std::function<void()> reloadNativeOnBack(QPointer<StakeController> self)
+// A native write's completion dialog: it stays until its back button, which
+// loads both native lists again.
+TrxCompleteOptions nativeCompletion(QPointer<StakeController> self, const Chain &chain)
 {
-    return [self] {
+    TrxCompleteOptions options;
+    options.blockExplorerUrl = chain.blockExplorerUrl;
+    options.canPop = false;
+    options.onBack = [self] {
         d.hide();
         if (!self)
             return;
         async::startDetached(self->getStakes(false), QStringLiteral("Stake List"));
         async::startDetached(self->getDetails(), QStringLiteral("Stake Details"));
     };
+    return options;
 }
 } // namespace
 
@@ -316,11 +321,7 @@ QCoro::Task<void> StakeController::onStakeConfirmationBS()
     const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
     if (!alive || !hash)
         co_return;
-    TrxCompleteOptions options;
-    options.blockExplorerUrl = chain.blockExplorerUrl;
-    options.canPop = false;
-    options.onBack = reloadNativeOnBack(this);
-    onTrxCompleteDialog(kStakePlaced, *hash, options);
+    onTrxCompleteDialog(kStakePlaced, *hash, nativeCompletion(this, chain));
 }
 
 // ---- claims and the native cancel ----
@@ -398,14 +399,11 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
     const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
     if (!alive || !hash)
         co_return;
-    TrxCompleteOptions options;
-    options.blockExplorerUrl = chain.blockExplorerUrl;
-    options.canPop = false;
+    TrxCompleteOptions options = nativeCompletion(this, chain);
     options.content = QStringLiteral("Your Stake ") + QString::number(stakeId)
                       + QStringLiteral(" has been successfully canceled and balance has been deposit to your wallet "
                                        "address. \n\n Click on \"View on Blockchain Explorer\" button to see "
                                        "transaction on Blockchain Explorer.");
-    options.onBack = reloadNativeOnBack(this);
     onTrxCompleteDialog(kCancelled, *hash, options);
 }
 
