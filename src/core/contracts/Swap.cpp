@@ -31,6 +31,18 @@ QCoro::Task<QString> writeWithHeadroom(eth::Contract contract, QString function,
     co_return co_await contract.write(std::move(function), std::move(args), std::move(key), std::move(chainId),
                                       std::move(base));
 }
+
+// The router's swap `function`: its leading `amounts`, then the path, `to` and the deadline.
+QCoro::Task<QString> sendSwap(const eth::Contract &contract, const BigInt &chainId, QString function,
+                              ethabi::Value::List amounts, const std::vector<eth::Address> &path, const eth::Address &to,
+                              BigInt deadline, eth::PrivateKey key, eth::TxRequest base = {})
+{
+    ethabi::Value::List args = std::move(amounts);
+    args.push_back(pathValue(path));
+    args.emplace_back(to.toHex());
+    args.emplace_back(std::move(deadline));
+    return writeWithHeadroom(contract, std::move(function), std::move(args), std::move(key), chainId, std::move(base));
+}
 } // namespace
 
 Swap::Swap(eth::Address address, eth::JsonRpcClient client, BigInt chainId)
@@ -58,42 +70,41 @@ QCoro::Task<std::vector<BigInt>> Swap::getAmountsIn(BigInt amountOut, std::vecto
 QCoro::Task<QString> Swap::swapETHForExactTokens(BigInt amountOut, std::vector<eth::Address> path, eth::Address to,
                                                  BigInt deadline, eth::PrivateKey key, eth::TxRequest base) const
 {
-    return writeWithHeadroom(m_contract, QStringLiteral("swapETHForExactTokens"),
-                             {amountOut, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, std::move(base));
+    return sendSwap(m_contract, m_chainId, QStringLiteral("swapETHForExactTokens"), {amountOut}, path, to,
+                    std::move(deadline), std::move(key), std::move(base));
 }
 
 QCoro::Task<QString> Swap::swapExactETHForTokens(BigInt amountOutMin, std::vector<eth::Address> path, eth::Address to,
                                                  BigInt deadline, eth::PrivateKey key, eth::TxRequest base) const
 {
-    return writeWithHeadroom(m_contract, QStringLiteral("swapExactETHForTokens"),
-                             {amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId,
-                             std::move(base));
+    return sendSwap(m_contract, m_chainId, QStringLiteral("swapExactETHForTokens"), {amountOutMin}, path, to,
+                    std::move(deadline), std::move(key), std::move(base));
 }
 
 QCoro::Task<QString> Swap::swapExactTokensForETH(BigInt amountIn, BigInt amountOutMin, std::vector<eth::Address> path,
                                                  eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
-    return writeWithHeadroom(m_contract, QStringLiteral("swapExactTokensForETH"),
-                             {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
+    return sendSwap(m_contract, m_chainId, QStringLiteral("swapExactTokensForETH"), {amountIn, amountOutMin}, path, to,
+                    std::move(deadline), std::move(key));
 }
 
 QCoro::Task<QString> Swap::swapExactTokensForTokens(BigInt amountIn, BigInt amountOutMin, std::vector<eth::Address> path,
                                                     eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
-    return writeWithHeadroom(m_contract, QStringLiteral("swapExactTokensForTokens"),
-                             {amountIn, amountOutMin, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
+    return sendSwap(m_contract, m_chainId, QStringLiteral("swapExactTokensForTokens"), {amountIn, amountOutMin}, path, to,
+                    std::move(deadline), std::move(key));
 }
 
 QCoro::Task<QString> Swap::swapTokensForExactETH(BigInt amountOut, BigInt amountInMax, std::vector<eth::Address> path,
                                                  eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
-    return writeWithHeadroom(m_contract, QStringLiteral("swapTokensForExactETH"),
-                             {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
+    return sendSwap(m_contract, m_chainId, QStringLiteral("swapTokensForExactETH"), {amountOut, amountInMax}, path, to,
+                    std::move(deadline), std::move(key));
 }
 
 QCoro::Task<QString> Swap::swapTokensForExactTokens(BigInt amountOut, BigInt amountInMax, std::vector<eth::Address> path,
                                                     eth::Address to, BigInt deadline, eth::PrivateKey key) const
 {
-    return writeWithHeadroom(m_contract, QStringLiteral("swapTokensForExactTokens"),
-                             {amountOut, amountInMax, pathValue(path), to.toHex(), deadline}, std::move(key), m_chainId, {});
+    return sendSwap(m_contract, m_chainId, QStringLiteral("swapTokensForExactTokens"), {amountOut, amountInMax}, path, to,
+                    std::move(deadline), std::move(key));
 }

@@ -12,7 +12,9 @@
 namespace {
 enum class Direction { Out, In };
 
-const Swap &routerOrThrow(const std::optional<Swap> &router)
+// The router (its binding or its address), or the error that the installation has none.
+template <typename Router>
+const Router &routerOrThrow(const std::optional<Router> &router)
 {
     if (!router)
         throw eth::FormatError("the router address of this installation is not a valid address");
@@ -58,10 +60,9 @@ QCoro::Task<QString> approve(eth::JsonRpcClient client, BigInt chainId, std::opt
                              QString token)
 {
     try {
-        if (!router)
-            throw eth::FormatError("the router address of this installation is not a valid address");
+        const eth::Address &spender = routerOrThrow(router);
         const Erc20 erc20(eth::Address::parse(token), client, chainId);
-        co_return co_await erc20.approve(*router, (BigInt(1) << 256) - 1, eth::PrivateKey::fromHex(key));
+        co_return co_await erc20.approve(spender, (BigInt(1) << 256) - 1, eth::PrivateKey::fromHex(key));
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error in getting approval for Token Amount == ") + errorText(e));
         co_return errorText(e);
@@ -72,10 +73,9 @@ QCoro::Task<std::variant<BigInt, QString>> allowance(eth::JsonRpcClient client, 
                                                      std::optional<eth::Address> router, QString owner, QString token)
 {
     try {
-        if (!router)
-            throw eth::FormatError("the router address of this installation is not a valid address");
+        const eth::Address &spender = routerOrThrow(router);
         const Erc20 erc20(eth::Address::parse(token), client, chainId);
-        co_return co_await erc20.allowance(eth::Address::parse(owner), *router);
+        co_return co_await erc20.allowance(eth::Address::parse(owner), spender);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error in check approval EQL Amount == ") + errorText(e));
         co_return errorText(e);

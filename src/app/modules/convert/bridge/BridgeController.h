@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -165,9 +166,13 @@ private:
     QCoro::Task<bool> getApproval(std::shared_ptr<TransferPlan> plan);
     QCoro::Task<void> onDepositDetailBS(std::shared_ptr<TransferPlan> plan);
     QCoro::Task<void> onStartTransfer(std::shared_ptr<TransferPlan> plan);
-    // Waits for a sent write's receipt under the loading dialog; false (after
-    // the error toast) unless it succeeded.
-    QCoro::Task<bool> receiptOk(QString rpcUrl, QString hash, QString failedText, QPointer<ui::OverlayEntry> loading);
+    // Signs and sends `write` on `chain` under the loading dialog and waits
+    // for its receipt on the chain's node; then closes the dialog and toasts a
+    // refusal, a failed receipt (`failedText`) or a pending one. The hash once
+    // the receipt says it succeeded.
+    QCoro::Task<std::optional<QString>> writeToReceipt(Wallet wallet, Chain chain,
+                                                       std::function<QCoro::Task<QString>(QString, BigInt)> write,
+                                                       QString failedText, QPointer<ui::OverlayEntry> loading);
     void resetAfterDeposit();
 
     QPointer<QWidget> m_bridgeContext;

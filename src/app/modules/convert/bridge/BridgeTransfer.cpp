@@ -201,15 +201,11 @@ QCoro::Task<bool> BridgeController::sendBridgeFee(std::shared_ptr<TransferPlan> 
     flows::Write write = [from, to, amount, endpoint](QString key, BigInt chainId) {
         return WalletUtil::transferCoin(from, to, key, amount, endpoint, chainId);
     };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(plan->wallet, destination, std::move(write));
+    const std::optional<QString> hash = co_await writeToReceipt(plan->wallet, destination, std::move(write), kFeeFailed,
+                                                                loading);
     if (!alive)
         co_return false;
-    if (!isTransactionHash(answer.result) || !answer.unconfirmed.isEmpty()) {
-        closeLayer(loading);
-        BrevaneToast::showError(m_bridgeContext, answer.unconfirmed.isEmpty() ? answer.result : answer.unconfirmed);
-        co_return false;
-    }
-    co_return co_await receiptOk(endpoint, answer.result, kFeeFailed, loading);
+    co_return hash.has_value();
 }
 
 QCoro::Task<bool> BridgeController::checkApproval(std::shared_ptr<TransferPlan> plan)
@@ -252,15 +248,11 @@ QCoro::Task<bool> BridgeController::getApproval(std::shared_ptr<TransferPlan> pl
     flows::Write write = [service, handler, token](QString key, BigInt) {
         return service->approveToken(key, handler, token);
     };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(plan->wallet, plan->home, std::move(write));
+    const std::optional<QString> hash = co_await writeToReceipt(plan->wallet, plan->home, std::move(write), kApprovalFailed,
+                                                                loading);
     if (!alive)
         co_return false;
-    if (!isTransactionHash(answer.result) || !answer.unconfirmed.isEmpty()) {
-        closeLayer(loading);
-        BrevaneToast::showError(m_bridgeContext, answer.unconfirmed.isEmpty() ? answer.result : answer.unconfirmed);
-        co_return false;
-    }
-    co_return co_await receiptOk(plan->home.primaryRPCUrl, answer.result, kApprovalFailed, loading);
+    co_return hash.has_value();
 }
 
 QCoro::Task<void> BridgeController::onDepositDetailBS(std::shared_ptr<TransferPlan> plan)
@@ -329,34 +321,37 @@ QCoro::Task<void> BridgeController::onStartTransfer(std::shared_ptr<TransferPlan
     flows::Write write = [service, amount, destinationId, value, recipient, resourceId](QString key, BigInt) {
         return service->deposit(amount, key, destinationId, value, recipient, resourceId);
     };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(plan->wallet, plan->home, std::move(write));
-    if (!alive)
-        co_return;
-    if (!isTransactionHash(answer.result) || !answer.unconfirmed.isEmpty()) {
-        closeLayer(loading);
-        BrevaneToast::showError(m_bridgeContext, answer.unconfirmed.isEmpty() ? answer.result : answer.unconfirmed);
-        co_return;
-    }
-    const bool done = co_await receiptOk(plan->home.primaryRPCUrl, answer.result, kDepositFailed, loading);
-    if (!alive || !done)
+    const std::optional<QString> hash = co_await writeToReceipt(plan->wallet, plan->home, std::move(write), kDepositFailed,
+                                                                loading);
+    if (!alive || !hash)
         co_return;
     TrxCompleteOptions options;
     options.blockExplorerUrl = plan->home.blockExplorerUrl;
-    onTrxCompleteDialog(kDepositComplete, answer.result, options);
+    onTrxCompleteDialog(kDepositComplete, *hash, options);
     resetAfterDeposit();
 }
 
-QCoro::Task<bool> BridgeController::receiptOk(QString rpcUrl, QString hash, QString failedText,
-                                              QPointer<ui::OverlayEntry> loading)
+QCoro::Task<std::optional<QString>> BridgeController::writeToReceipt(Wallet wallet, Chain chain, flows::Write write,
+                                                                     QString failedText, QPointer<ui::OverlayEntry> loading)
 {
     auto alive = guard();
+    const QString rpcUrl = chain.primaryRPCUrl;
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(std::move(wallet), std::move(chain), std::move(write));
+    if (!alive)
+        co_return std::nullopt;
+    if (!isTransactionHash(answer.result) || !answer.unconfirmed.isEmpty()) {
+        closeLayer(loading);
+        BrevaneToast::showError(m_bridgeContext, answer.unconfirmed.isEmpty() ? answer.result : answer.unconfirmed);
+        co_return std::nullopt;
+    }
+    const QString &hash = answer.result;
     const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, hash, this);
     if (!alive)
-        co_return false;
+        co_return std::nullopt;
     closeLayer(loading);
     switch (outcome) {
     case eth::ReceiptOutcome::Success:
-        co_return true;
+        co_return hash;
     case eth::ReceiptOutcome::Failed:
         BrevaneToast::showError(m_bridgeContext, failedText);
         break;
@@ -366,7 +361,7 @@ QCoro::Task<bool> BridgeController::receiptOk(QString rpcUrl, QString hash, QStr
     case eth::ReceiptOutcome::Stopped:
         break;
     }
-    co_return false;
+    co_return std::nullopt;
 }
 
 void BridgeController::resetAfterDeposit()

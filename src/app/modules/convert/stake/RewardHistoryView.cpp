@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "app/modules/convert/stake/StakeLines.h"
 #include "app/modules/convert/stake/StakeRules.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
@@ -34,16 +35,7 @@ QWidget *labelOver(const QString &label, QWidget *value, Qt::Alignment align, QW
 
 QWidget *coins(const Big &amount, const QString &ticker, QWidget *parent)
 {
-    const auto &t = brevane_theme::theme();
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    row->addWidget(ui::CUtil::fixedAmountView(amount.toStringAsFixed(18),
-                                              t.text(TextRole::labelSmall).withColor(t.colorScheme.primary),
-                                              t.text(TextRole::bodyMedium), box));
-    row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodyMedium), box));
-    return box;
+    return stake_lines::amountWithTicker(amount.toStringAsFixed(18), ticker, parent, TextRole::bodyMedium);
 }
 } // namespace
 

@@ -30,7 +30,136 @@ void closeLoading(QPointer<ui::OverlayEntry> loading)
     if (loading)
         loading->close();
 }
+
+// The confirmation's text of a write whose fee the wallet must hold.
+QString feeWarning(const Big &fee, const QString &ticker, const QString &purpose)
+{
+    return QStringLiteral("You must have ") + ToFixedAuto::toFixedAuto(fee) + QLatin1Char(' ') + ticker
+           + QStringLiteral(" in your wallet to ") + purpose + QLatin1Char('.');
+}
+
+// A hook of a write step whose work has nothing to wait for. Hooks call
+// plain coroutines that take copies, never a lambda with captures that is
+// itself a coroutine: its captures live in the closure, not in its frame.
+QCoro::Task<void> runNow(std::function<void(bool)> work, bool received)
+{
+    work(received);
+    co_return;
+}
+
+std::function<QCoro::Task<void>(bool)> atClose(std::function<void(bool received)> work)
+{
+    return [work](bool received) { return runNow(work, received); };
+}
+
+// The native stake's reload once its send has answered: its list, awaited, then its figures.
+QCoro::Task<void> reloadNativeStakes(StakeController *self, Controller::Guard alive)
+{
+    co_await self->getStakes(false);
+    if (alive)
+        async::startDetached(self->getDetails(), QStringLiteral("Stake Details"));
+}
+
+// A native write's completion dialog: it stays until its back button, which
+// loads both native lists again.
+TrxCompleteOptions nativeCompletion(QPointer<StakeController> self, const Chain &chain)
+{
+    TrxCompleteOptions options;
+    options.blockExplorerUrl = chain.blockExplorerUrl;
+    options.canPop = false;
+    options.onBack = [self] {
+        d.hide();
+        if (!self)
+            return;
+        async::startDetached(self->getStakes(false), QStringLiteral("Stake List"));
+        async::startDetached(self->getDetails(), QStringLiteral("Stake Details"));
+    };
+    return options;
+}
 } // namespace
+
+// What a write adds to the one step every write of this screen goes through.
+struct StakeController::WriteStep
+{
+    // Asks for the PIN; true once it was given.
+    std::function<QCoro::Task<bool>()> confirm;
+    flows::Write write;
+    // The log line's words before the hash; no line when empty.
+    QString hashLog;
+    // The toast when the receipt says the write failed.
+    QString failedText;
+    // Awaited once the send has answered, whatever it answered.
+    std::function<QCoro::Task<void>()> afterSend;
+    // Awaited before the loading dialog closes: after the receipt (true) or a refused send (false).
+    std::function<QCoro::Task<void>(bool received)> beforeClose;
+};
+
+QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Chain chain, WriteStep step)
+{
+    auto alive = guard();
+    const bool authorised = co_await step.confirm();
+    if (!alive || !authorised)
+        co_return std::nullopt;
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(std::move(wallet), std::move(chain),
+                                                                   std::move(step.write));
+    if (!alive)
+        co_return std::nullopt;
+    if (!step.hashLog.isEmpty())
+        Log::write(kProgramLog + step.hashLog + answer.result);
+    if (step.afterSend) {
+        co_await step.afterSend();
+        if (!alive)
+            co_return std::nullopt;
+    }
+    const bool sent = isTransactionHash(answer.result);
+    eth::ReceiptOutcome outcome = eth::ReceiptOutcome::Failed;
+    if (sent) {
+        outcome = co_await checkTrxStatus(answer.result);
+        if (!alive)
+            co_return std::nullopt;
+    }
+    if (step.beforeClose) {
+        co_await step.beforeClose(sent);
+        if (!alive)
+            co_return std::nullopt;
+    }
+    closeLoading(loading);
+    if (!sent) {
+        reportFailure(answer.result);
+        co_return std::nullopt;
+    }
+    if (outcome == eth::ReceiptOutcome::Success)
+        co_return answer.result;
+    if (outcome == eth::ReceiptOutcome::Failed)
+        reportFailure(step.failedText);
+    else if (outcome == eth::ReceiptOutcome::StillPending)
+        BrevaneToast::show(m_stakeContext, flows::stillPendingText(answer.result));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<Big>> StakeController::writeFee(std::function<QCoro::Task<Big>()> read, QString failureLog)
+{
+    auto alive = guard();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    Big fee = Big::zero();
+    QString failure;
+    try {
+        fee = co_await read();
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    if (!alive)
+        co_return std::nullopt;
+    closeLoading(loading);
+    if (!failure.isEmpty()) {
+        reportFailure(failure);
+        if (!failureLog.isEmpty())
+            Log::write(kProgramLog + failureLog + failure);
+        co_return std::nullopt;
+    }
+    co_return fee;
+}
 
 QCoro::Task<eth::ReceiptOutcome> StakeController::checkTrxStatus(QString hash)
 {
@@ -91,35 +220,20 @@ QCoro::Task<void> StakeController::checkApproval()
         co_await onDepositDetailBS(amount, planIndex);
         co_return;
     }
-    const bool approved = co_await confirmWrite(
-        QStringLiteral("Approve for Stake"),
-        QStringLiteral("Are you sure you want to invest in staking? Before staking, we need approval for this process, "
-                       "and you will need some funds for gas fees."),
-        QStringLiteral("Cancel"), QStringLiteral("Approve"));
-    if (!alive || !approved)
-        co_return;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    flows::Write write = [service, token](QString key, BigInt) { return service->getApproval(key, token); };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *m_network, std::move(write));
-    if (!alive)
-        co_return;
-    Log::write(kProgramLog + QStringLiteral("Approval Hash = ") + answer.result);
-    if (!isTransactionHash(answer.result)) {
-        closeLoading(loading);
-        reportFailure(answer.result);
-        co_return;
-    }
+    WriteStep step;
+    step.confirm = [this] {
+        return confirmWrite(QStringLiteral("Approve for Stake"),
+                            QStringLiteral("Are you sure you want to invest in staking? Before staking, we need approval "
+                                           "for this process, and you will need some funds for gas fees."),
+                            QStringLiteral("Cancel"), QStringLiteral("Approve"));
+    };
+    step.write = [service, token](QString key, BigInt) { return service->getApproval(key, token); };
+    step.hashLog = QStringLiteral("Approval Hash = ");
+    step.failedText = QStringLiteral("Failed to Approval");
     // The stake spends what the approval allows: it waits for its receipt.
-    const eth::ReceiptOutcome outcome = co_await checkTrxStatus(answer.result);
-    if (!alive)
-        co_return;
-    closeLoading(loading);
-    if (outcome == eth::ReceiptOutcome::Success)
+    const std::optional<QString> hash = co_await runWrite(*wallet, *m_network, std::move(step));
+    if (alive && hash)
         co_await onDepositDetailBS(amount, planIndex);
-    else if (outcome == eth::ReceiptOutcome::Failed)
-        reportFailure(QStringLiteral("Failed to Approval"));
-    else if (outcome == eth::ReceiptOutcome::StillPending)
-        BrevaneToast::show(m_stakeContext, flows::stillPendingText(answer.result));
 }
 
 QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planIndex)
@@ -147,39 +261,24 @@ QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planInd
         return sendConfirmationBS(context, amount, doubleText(*fee), address, std::move(confirm), chain.chainTicker,
                                   m_stakeService ? m_stakeService->address().toHex() : QString(), ticker, false);
     };
-    const bool authorised = co_await flows::confirmWithPin(std::move(open), context);
-    if (!alive || !authorised)
+    WriteStep step;
+    step.confirm = [open, context] { return flows::confirmWithPin(open, context); };
+    step.write = [service, amount, planIndex](QString key, BigInt) { return service->stakeNow(amount, planIndex, key); };
+    step.hashLog = QStringLiteral("Main Stake hash = ");
+    step.failedText = QStringLiteral("Failed to stake");
+    step.beforeClose = atClose([this](bool received) {
+        if (received) {
+            m_amountText.clear();
+            onAmountChange(QString());
+        }
+    });
+    const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
+    if (!alive || !hash)
         co_return;
-
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    flows::Write write = [service, amount, planIndex](QString key, BigInt) {
-        return service->stakeNow(amount, planIndex, key);
-    };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, chain, std::move(write));
-    if (!alive)
-        co_return;
-    Log::write(kProgramLog + QStringLiteral("Main Stake hash = ") + answer.result);
-    if (!isTransactionHash(answer.result)) {
-        closeLoading(loading);
-        reportFailure(answer.result);
-        co_return;
-    }
-    const eth::ReceiptOutcome outcome = co_await checkTrxStatus(answer.result);
-    if (!alive)
-        co_return;
-    m_amountText.clear();
-    onAmountChange(QString());
-    closeLoading(loading);
-    if (outcome == eth::ReceiptOutcome::Success) {
-        TrxCompleteOptions options;
-        options.blockExplorerUrl = chain.blockExplorerUrl;
-        onTrxCompleteDialog(kStakePlaced, answer.result, options);
-        async::startDetached(getStakes(true), QStringLiteral("Stake List"));
-    } else if (outcome == eth::ReceiptOutcome::Failed) {
-        reportFailure(QStringLiteral("Failed to stake"));
-    } else if (outcome == eth::ReceiptOutcome::StillPending) {
-        BrevaneToast::show(m_stakeContext, flows::stillPendingText(answer.result));
-    }
+    TrxCompleteOptions options;
+    options.blockExplorerUrl = chain.blockExplorerUrl;
+    onTrxCompleteDialog(kStakePlaced, *hash, options);
+    async::startDetached(getStakes(true), QStringLiteral("Stake List"));
 }
 
 // ---- native staking ----
@@ -213,46 +312,16 @@ QCoro::Task<void> StakeController::onStakeConfirmationBS()
         return sendConfirmationBS(context, amountText, doubleText(*fee), address, std::move(confirm), chain.chainTicker,
                                   contract, chain.chainTicker, true);
     };
-    const bool authorised = co_await flows::confirmWithPin(std::move(open), context);
-    if (!alive || !authorised)
+    WriteStep step;
+    step.confirm = [open, context] { return flows::confirmWithPin(open, context); };
+    step.write = [service, amount](QString key, BigInt) { return service->stake(key, amount); };
+    step.hashLog = QStringLiteral("Main Stake hash = ");
+    step.failedText = QStringLiteral("Failed to stake");
+    step.afterSend = [this] { return reloadNativeStakes(this, guard()); };
+    const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
+    if (!alive || !hash)
         co_return;
-
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    flows::Write write = [service, amount](QString key, BigInt) { return service->stake(key, amount); };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, chain, std::move(write));
-    if (!alive)
-        co_return;
-    Log::write(kProgramLog + QStringLiteral("Main Stake hash = ") + answer.result);
-    co_await getStakes(false);
-    if (!alive)
-        co_return;
-    async::startDetached(getDetails(), QStringLiteral("Stake Details"));
-    if (!isTransactionHash(answer.result)) {
-        closeLoading(loading);
-        reportFailure(answer.result);
-        co_return;
-    }
-    const eth::ReceiptOutcome outcome = co_await checkTrxStatus(answer.result);
-    if (!alive)
-        co_return;
-    closeLoading(loading);
-    if (outcome == eth::ReceiptOutcome::Success) {
-        TrxCompleteOptions options;
-        options.blockExplorerUrl = chain.blockExplorerUrl;
-        options.canPop = false;
-        options.onBack = [self = QPointer<StakeController>(this)] {
-            d.hide();
-            if (!self)
-                return;
-            async::startDetached(self->getStakes(false), QStringLiteral("Stake List"));
-            async::startDetached(self->getDetails(), QStringLiteral("Stake Details"));
-        };
-        onTrxCompleteDialog(kStakePlaced, answer.result, options);
-    } else if (outcome == eth::ReceiptOutcome::Failed) {
-        reportFailure(QStringLiteral("Failed to stake"));
-    } else if (outcome == eth::ReceiptOutcome::StillPending) {
-        BrevaneToast::show(m_stakeContext, flows::stillPendingText(answer.result));
-    }
+    onTrxCompleteDialog(kStakePlaced, *hash, nativeCompletion(this, chain));
 }
 
 // ---- claims and the native cancel ----
@@ -277,67 +346,34 @@ QCoro::Task<void> StakeController::claim(int position, bool full)
     // The contract's own index of the stake, never a position in the list.
     const int index = m_programStakes.at(position).index;
     QString address = wallet->walletAddress;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    Big fee = Big::zero();
-    QString failure;
-    try {
-        if (full) {
-            fee = co_await service->claimFee(index, address);
-            Log::write(kProgramLog + QStringLiteral("Fee == ") + fee.toStringAsFixed(18));
-        } else {
-            fee = co_await service->monthlyClaimFee(index, address);
-        }
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
-    if (!alive)
+    std::function<QCoro::Task<Big>()> read = [service, index, address, full] {
+        return full ? service->claimFee(index, address) : service->monthlyClaimFee(index, address);
+    };
+    const QString failureLog = full ? QStringLiteral("totally claim staking reward error ")
+                                    : QStringLiteral("monthly claim staking reward error ");
+    const std::optional<Big> fee = co_await writeFee(std::move(read), failureLog);
+    if (full && fee)
+        Log::write(kProgramLog + QStringLiteral("Fee == ") + fee->toStringAsFixed(18));
+    if (!alive || !fee)
         co_return;
-    closeLoading(loading);
-    if (!failure.isEmpty()) {
-        reportFailure(failure);
-        Log::write(kProgramLog
-                   + (full ? QStringLiteral("totally claim staking reward error ")
-                           : QStringLiteral("monthly claim staking reward error "))
-                   + failure);
-        co_return;
-    }
     const Chain chain = *m_network;
-    const bool authorised = co_await confirmWrite(QStringLiteral("Claim Stake Reward"),
-                                                  QStringLiteral("You must have ") + ToFixedAuto::toFixedAuto(fee)
-                                                      + QLatin1Char(' ') + chain.chainTicker
-                                                      + QStringLiteral(" in your wallet to claim staking reward."),
-                                                  QStringLiteral("Cancel"), QStringLiteral("Claim"));
-    if (!alive || !authorised)
-        co_return;
-    loading = loadingUtils.showLoadingDialog();
-    flows::Write write = [service, index, full](QString key, BigInt) {
+    WriteStep step;
+    step.confirm = [this, warning = feeWarning(*fee, chain.chainTicker, QStringLiteral("claim staking reward"))] {
+        return confirmWrite(QStringLiteral("Claim Stake Reward"), warning, QStringLiteral("Cancel"),
+                            QStringLiteral("Claim"));
+    };
+    step.write = [service, index, full](QString key, BigInt) {
         return full ? service->claim(index, key) : service->monthlyClaim(index, key);
     };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, chain, std::move(write));
-    if (!alive)
+    step.hashLog = full ? QStringLiteral("Claim hash = ") : QStringLiteral("Monthly Claim hash = ");
+    step.failedText = QStringLiteral("Claim Failed");
+    step.beforeClose = atClose([this](bool) { async::startDetached(getStakes(true), QStringLiteral("Stake List")); });
+    const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
+    if (!alive || !hash)
         co_return;
-    Log::write(kProgramLog + (full ? QStringLiteral("Claim hash = ") : QStringLiteral("Monthly Claim hash = "))
-               + answer.result);
-    if (!isTransactionHash(answer.result)) {
-        async::startDetached(getStakes(true), QStringLiteral("Stake List"));
-        reportFailure(answer.result);
-        closeLoading(loading);
-        co_return;
-    }
-    const eth::ReceiptOutcome outcome = co_await checkTrxStatus(answer.result);
-    if (!alive)
-        co_return;
-    async::startDetached(getStakes(true), QStringLiteral("Stake List"));
-    closeLoading(loading);
-    if (outcome == eth::ReceiptOutcome::Success) {
-        TrxCompleteOptions options;
-        options.blockExplorerUrl = chain.blockExplorerUrl;
-        onTrxCompleteDialog(kClaimed, answer.result, options);
-    } else if (outcome == eth::ReceiptOutcome::Failed) {
-        reportFailure(QStringLiteral("Claim Failed"));
-    } else if (outcome == eth::ReceiptOutcome::StillPending) {
-        BrevaneToast::show(m_stakeContext, flows::stillPendingText(answer.result));
-    }
+    TrxCompleteOptions options;
+    options.blockExplorerUrl = chain.blockExplorerUrl;
+    onTrxCompleteDialog(kClaimed, *hash, options);
 }
 
 QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
@@ -348,70 +384,27 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
     if (!wallet || !service || !m_network)
         co_return;
     QString address = wallet->walletAddress;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    Big fee = Big::zero();
-    QString failure;
-    try {
-        fee = co_await service->withdrawFee(stakeId, address);
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
-    if (!alive)
+    std::function<QCoro::Task<Big>()> read = [service, stakeId, address] { return service->withdrawFee(stakeId, address); };
+    const std::optional<Big> fee = co_await writeFee(std::move(read));
+    if (!alive || !fee)
         co_return;
-    closeLoading(loading);
-    if (!failure.isEmpty()) {
-        reportFailure(failure);
-        co_return;
-    }
     const Chain chain = *m_network;
-    const bool authorised = co_await confirmWrite(QStringLiteral("Cancel Stake"),
-                                                  QStringLiteral("You must have ") + ToFixedAuto::toFixedAuto(fee)
-                                                      + QLatin1Char(' ') + chain.chainTicker
-                                                      + QStringLiteral(" in your wallet to cancel stake."),
-                                                  QStringLiteral("No"), QStringLiteral("Yes"));
-    if (!alive || !authorised)
+    WriteStep step;
+    step.confirm = [this, warning = feeWarning(*fee, chain.chainTicker, QStringLiteral("cancel stake"))] {
+        return confirmWrite(QStringLiteral("Cancel Stake"), warning, QStringLiteral("No"), QStringLiteral("Yes"));
+    };
+    step.write = [service, stakeId](QString key, BigInt) { return service->withdraw(stakeId, key); };
+    step.failedText = QStringLiteral("Cancel stake failed");
+    step.beforeClose = [this](bool) { return getStakes(false); };
+    const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
+    if (!alive || !hash)
         co_return;
-    loading = loadingUtils.showLoadingDialog();
-    flows::Write write = [service, stakeId](QString key, BigInt) { return service->withdraw(stakeId, key); };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, chain, std::move(write));
-    if (!alive)
-        co_return;
-    if (!isTransactionHash(answer.result)) {
-        co_await getStakes(false);
-        if (!alive)
-            co_return;
-        reportFailure(answer.result);
-        closeLoading(loading);
-        co_return;
-    }
-    const eth::ReceiptOutcome outcome = co_await checkTrxStatus(answer.result);
-    if (!alive)
-        co_return;
-    co_await getStakes(false);
-    if (!alive)
-        co_return;
-    closeLoading(loading);
-    if (outcome == eth::ReceiptOutcome::Success) {
-        TrxCompleteOptions options;
-        options.blockExplorerUrl = chain.blockExplorerUrl;
-        options.canPop = false;
-        options.content = QStringLiteral("Your Stake ") + QString::number(stakeId)
-                          + QStringLiteral(" has been successfully canceled and balance has been deposit to your wallet "
-                                           "address. \n\n Click on \"View on Blockchain Explorer\" button to see "
-                                           "transaction on Blockchain Explorer.");
-        options.onBack = [self = QPointer<StakeController>(this)] {
-            d.hide();
-            if (!self)
-                return;
-            async::startDetached(self->getStakes(false), QStringLiteral("Stake List"));
-            async::startDetached(self->getDetails(), QStringLiteral("Stake Details"));
-        };
-        onTrxCompleteDialog(kCancelled, answer.result, options);
-    } else if (outcome == eth::ReceiptOutcome::Failed) {
-        reportFailure(QStringLiteral("Cancel stake failed"));
-    } else if (outcome == eth::ReceiptOutcome::StillPending) {
-        BrevaneToast::show(m_stakeContext, flows::stillPendingText(answer.result));
-    }
+    TrxCompleteOptions options = nativeCompletion(this, chain);
+    options.content = QStringLiteral("Your Stake ") + QString::number(stakeId)
+                      + QStringLiteral(" has been successfully canceled and balance has been deposit to your wallet "
+                                       "address. \n\n Click on \"View on Blockchain Explorer\" button to see "
+                                       "transaction on Blockchain Explorer.");
+    onTrxCompleteDialog(kCancelled, *hash, options);
 }
 
 // ---- reward history ----

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -155,6 +156,16 @@ private:
     // The confirmation of a claim or cancel: a warning dialog whose right
     // button asks for the PIN; true once it was given.
     QCoro::Task<bool> confirmWrite(QString title, QString message, QString leftText, QString rightText);
+    // Every write of the screen: its confirmation, the loading dialog, the
+    // signature and send, the receipt and the failure or still-pending toast;
+    // the hash once the receipt says it succeeded (StakeActions.cpp).
+    struct WriteStep;
+    QCoro::Task<std::optional<QString>> runWrite(Wallet wallet, Chain chain, WriteStep step);
+    // A claim's or cancel's fee, read under the loading dialog; none, after the
+    // failure's toast (and log line `failureLog` when given), when it failed.
+    // Callers name `read` first: GCC destroys a lambda that is a temporary of
+    // a co_await expression twice.
+    QCoro::Task<std::optional<Big>> writeFee(std::function<QCoro::Task<Big>()> read, QString failureLog = {});
     void reportFailure(const QString &text);
     QCoro::Task<void> loadPlans();
     QCoro::Task<void> runStakeCheck(quint64 formGeneration);

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "app/modules/convert/stake/StakeController.h"
+#include "app/modules/convert/stake/StakeLines.h"
 #include "app/modules/convert/stake/StakeRules.h"
 #include "core/common/Async.h"
 #include "core/decimal/NumberText.h"
@@ -26,6 +27,7 @@
 #include "ui/widgets/VerticalScroll.h"
 
 using brevane_theme::TextRole;
+using stake_lines::amountWithTicker;
 
 namespace {
 
@@ -37,20 +39,6 @@ QString coinTicker(const StakeController *c)
 QString tokenTicker(const StakeController *c)
 {
     return c->stakeToken() ? c->stakeToken()->tokenTicker : QStringLiteral("BRVN");
-}
-
-QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget *parent)
-{
-    const auto &t = brevane_theme::theme();
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    const auto style = t.text(TextRole::bodySmall);
-    row->addWidget(
-        ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box));
-    row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, box));
-    return box;
 }
 
 // One calculator line: the label at the start, the value at the end.

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "app/modules/convert/stake/StakeLines.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/Sizes.h"
@@ -14,20 +15,6 @@
 #include "ui/widgets/TextLabel.h"
 
 using brevane_theme::TextRole;
-
-namespace {
-QWidget *stakeItemLine(const QString &label, QWidget *value, QWidget *parent)
-{
-    const auto &t = brevane_theme::theme();
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ui::textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), row));
-    layout->addStretch(1);
-    layout->addWidget(value);
-    return row;
-}
-} // namespace
 
 StakeItem::StakeItem(QString iconUrl, QString ticker, std::optional<QString> lockedAmount,
                      std::optional<QString> lockedPercent, bool isSelected, std::function<void()> onTap, QWidget *parent)
@@ -95,7 +82,7 @@ QWidget *StakeItem::keyValueAmount(const std::optional<QString> &lockedAmount, c
         layout->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), style, value));
     layout->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, value));
     value->setObjectName(QStringLiteral("lockedAmount"));
-    return stakeItemLine(QStringLiteral("Total Locked Amount"), value, this);
+    return stake_lines::labelledLine(QStringLiteral("Total Locked Amount"), value, this);
 }
 
 QWidget *StakeItem::keyValue(const std::optional<QString> &lockedPercent)
@@ -105,5 +92,5 @@ QWidget *StakeItem::keyValue(const std::optional<QString> &lockedPercent)
     QWidget *value = lockedPercent ? static_cast<QWidget *>(ui::textLabel(*lockedPercent, style, this))
                                    : new ui::ShimmerText(QStringLiteral("0.0 %"), style, this);
     value->setObjectName(QStringLiteral("lockedPercent"));
-    return stakeItemLine(QStringLiteral("Total Percentage Locked"), value, this);
+    return stake_lines::labelledLine(QStringLiteral("Total Percentage Locked"), value, this);
 }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/modules/convert/stake/StakeController.h"
+#include "app/modules/convert/stake/StakeLines.h"
 #include "app/modules/convert/stake/StakeRules.h"
 #include "core/common/Async.h"
 #include "core/utils/Web3Utils.h"
@@ -21,6 +22,8 @@
 #include "ui/widgets/VerticalScroll.h"
 
 using brevane_theme::TextRole;
+using stake_lines::amountWithTicker;
+using stake_lines::labelledLine;
 
 namespace {
 
@@ -41,20 +44,6 @@ QWidget *surfaceCard(const QString &name, QWidget *parent)
     return card;
 }
 
-QWidget *amountView(const QString &amount, const QString &ticker, QWidget *parent)
-{
-    const auto &t = brevane_theme::theme();
-    auto *box = new QWidget(parent);
-    auto *row = new QHBoxLayout(box);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    const auto style = t.text(TextRole::bodySmall);
-    row->addWidget(
-        ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box));
-    row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, box));
-    return box;
-}
-
 // "Stake <n>" over its date at the start, the amount at the end.
 QWidget *stakeHeading(const QString &name, const QString &date, QWidget *amount, QWidget *parent)
 {
@@ -69,18 +58,6 @@ QWidget *stakeHeading(const QString &name, const QString &date, QWidget *amount,
     layout->addLayout(names);
     layout->addStretch(1);
     layout->addWidget(amount, 0, Qt::AlignBottom);
-    return row;
-}
-
-QWidget *keyValue(const QString &label, QWidget *value, QWidget *parent)
-{
-    const auto &t = brevane_theme::theme();
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ui::textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), row));
-    layout->addStretch(1);
-    layout->addWidget(value);
     return row;
 }
 
@@ -152,7 +129,7 @@ QWidget *StakeListView::nativeCard(const StakingModel &stake, QWidget *parent)
     QWidget *card = surfaceCard(QStringLiteral("nativeStake%1").arg(stake.id), parent);
     auto *column = new QVBoxLayout(card);
     column->addWidget(stakeHeading(QStringLiteral("Stake ") + QString::number(stake.id), dateOf(stake.startTime),
-                                   amountView(eighteen(stake.amount), ticker, card), card));
+                                   amountWithTicker(eighteen(stake.amount), ticker, card), card));
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto *history = new QPushButton(QStringLiteral("Reward History"), card);
@@ -185,34 +162,36 @@ QWidget *StakeListView::programmePanel(const StakeDetailModel &stake, int positi
     headerLayout->setContentsMargins(0, 0, 0, 0);
     headerLayout->addWidget(stakeHeading(QStringLiteral("Stake ") + QString::number(position + 1),
                                          dateOf(QDateTime::fromMSecsSinceEpoch(stake.createdAt)),
-                                         amountView(eighteen(Big(stake.amount)), ticker, header), header));
+                                         amountWithTicker(eighteen(Big(stake.amount)), ticker, header), header));
     column->addWidget(header);
     if (position != c->openStakeIndex())
         return panel;
 
     const Big amount(stake.amount);
-    column->addWidget(keyValue(QStringLiteral("Stake Term"),
-                               ui::textLabel(QString::number(stake_rules::daysOf(stake.duration)) + QStringLiteral(" Days"),
-                                             t.text(TextRole::bodySmall), panel),
-                               panel));
-    column->addWidget(keyValue(
+    column->addWidget(
+        labelledLine(QStringLiteral("Stake Term"),
+                     ui::textLabel(QString::number(stake_rules::daysOf(stake.duration)) + QStringLiteral(" Days"),
+                                   t.text(TextRole::bodySmall), panel),
+                     panel));
+    column->addWidget(labelledLine(
         QStringLiteral("Reward"),
-        amountView(eighteen(StakeController::getTotalInterest(stake.duration, stake.amount, stake.interest)), ticker, panel),
+        amountWithTicker(eighteen(StakeController::getTotalInterest(stake.duration, stake.amount, stake.interest)), ticker,
+                         panel),
         panel));
     if (StakeController::isBonusQualified(stake.amount, stake.bonusMinInv))
-        column->addWidget(
-            keyValue(QStringLiteral("Bonus Reward"),
-                     amountView(eighteen(StakeController::getBonusReward(stake.amount, stake.bonusMinInv, stake.bonus)),
-                                ticker, panel),
-                     panel));
+        column->addWidget(labelledLine(
+            QStringLiteral("Bonus Reward"),
+            amountWithTicker(eighteen(StakeController::getBonusReward(stake.amount, stake.bonusMinInv, stake.bonus)), ticker,
+                             panel),
+            panel));
     const Big total = StakeController::getTotalInterest(stake.duration, stake.amount, stake.interest)
                           .add(amount)
                           .add(StakeController::getBonusReward(stake.amount, stake.bonusMinInv, stake.bonus));
-    column->addWidget(keyValue(QStringLiteral("Total Reward"), amountView(eighteen(total), ticker, panel), panel));
-    column->addWidget(
-        keyValue(QStringLiteral("Claimed Amount"), amountView(eighteen(Big(stake.claimedAmount)), ticker, panel), panel));
+    column->addWidget(labelledLine(QStringLiteral("Total Reward"), amountWithTicker(eighteen(total), ticker, panel), panel));
+    column->addWidget(labelledLine(QStringLiteral("Claimed Amount"),
+                                   amountWithTicker(eighteen(Big(stake.claimedAmount)), ticker, panel), panel));
     if (stake.claimedAmount > 0)
-        column->addWidget(keyValue(
+        column->addWidget(labelledLine(
             QStringLiteral("Last Claim At"),
             ui::textLabel(dateOf(QDateTime::fromMSecsSinceEpoch(stake.claimAt)), t.text(TextRole::bodySmall), panel),
             panel));

@@ -7,10 +7,9 @@
 #include <QVBoxLayout>
 
 #include "app/modules/node/NodeController.h"
-#include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/rewards/NodeRewards.h"
+#include "app/modules/node/rewards/PasteField.h"
 #include "app/modules/node/signin/SignInParts.h"
-#include "core/common/Async.h"
 #include "core/utils/Web3Utils.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
@@ -24,11 +23,7 @@ ActivateReferDialog::ActivateReferDialog(NodeController *controller, QWidget *pa
     const auto &t = brevane_theme::theme();
     QPointer<NodeController> node(controller);
     const auto rewards = [node]() -> NodeRewards * { return node ? node->rewards() : nullptr; };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
-    layout->setSpacing(ui::Sizes::hPx(1.2));
-    layout->addWidget(node_signin::titleRow(
-        QStringLiteral("Reward Claim Address"), [this] { closeLayer(); }, this));
+    QVBoxLayout *layout = node_signin::dialogColumn(this, QStringLiteral("Reward Claim Address"), 1.2);
 
     auto *codeRow = new QWidget(this);
     auto *codeLayout = new QHBoxLayout(codeRow);
@@ -53,31 +48,13 @@ ActivateReferDialog::ActivateReferDialog(NodeController *controller, QWidget *pa
     layout->addWidget(help);
 
     m_address = node_signin::textField(QStringLiteral("Enter Address"), QStringLiteral("activateReferAddress"), this);
-    connect(m_address, &QLineEdit::textEdited, this, [rewards](const QString &text) {
-        if (NodeRewards *r = rewards())
-            r->onActivateReferAddChange(text);
-    });
-    layout->addWidget(node_rewards::withPaste(
-        m_address,
-        [rewards] {
-            if (NodeRewards *r = rewards())
-                async::startDetached(r->onPasteActivateReferAdd(), kNodeLogTag + QStringLiteral("paste"));
-        },
-        this));
+    layout->addWidget(node_rewards::pasteField(m_address, controller, &NodeRewards::onActivateReferAddChange,
+                                               &NodeRewards::onPasteActivateReferAdd, this));
 
     m_password = node_rewards::passwordField(QStringLiteral("Enter Password"), QStringLiteral("activateReferPassword"),
                                              this);
-    connect(m_password, &QLineEdit::textEdited, this, [rewards](const QString &text) {
-        if (NodeRewards *r = rewards())
-            r->onActivateReferPassChange(text);
-    });
-    layout->addWidget(node_rewards::withPaste(
-        m_password,
-        [rewards] {
-            if (NodeRewards *r = rewards())
-                async::startDetached(r->onPasteActivateReferPass(), kNodeLogTag + QStringLiteral("paste"));
-        },
-        this));
+    layout->addWidget(node_rewards::pasteField(m_password, controller, &NodeRewards::onActivateReferPassChange,
+                                               &NodeRewards::onPasteActivateReferPass, this));
 
     m_wallet = ui::textLabel(QString(), t.text(TextRole::bodySmall), this);
     m_wallet->setObjectName(QStringLiteral("walletLine"));

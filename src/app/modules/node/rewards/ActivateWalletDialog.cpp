@@ -16,11 +16,7 @@ ActivateWalletDialog::ActivateWalletDialog(NodeController *controller, NodeRewar
 {
     QPointer<NodeController> node(controller);
     const auto rewards = [node]() -> NodeRewards * { return node ? node->rewards() : nullptr; };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
-    layout->setSpacing(ui::Sizes::hPx(1.5));
-    layout->addWidget(node_signin::titleRow(
-        QStringLiteral("Activate Account"), [this] { closeLayer(); }, this));
+    QVBoxLayout *layout = node_signin::dialogColumn(this, QStringLiteral("Activate Account"));
     m_password = node_rewards::passwordField(QStringLiteral("Enter Wallet Password"), QStringLiteral("activatePassword"),
                                              this);
     connect(m_password, &QLineEdit::textEdited, this, [rewards, flow](const QString &text) {

@@ -8,32 +8,19 @@
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/rewards/NodeRewards.h"
+#include "app/modules/node/rewards/PasteField.h"
 #include "app/modules/node/signin/SignInParts.h"
 #include "core/common/Async.h"
-#include "ui/theme/Sizes.h"
 
 ReferralDialog::ReferralDialog(NodeController *controller, QWidget *parent)
     : RewardCard(0.44, parent), m_controller(controller)
 {
     QPointer<NodeController> node(controller);
     const auto rewards = [node]() -> NodeRewards * { return node ? node->rewards() : nullptr; };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
-    layout->setSpacing(ui::Sizes::hPx(1.5));
-    layout->addWidget(node_signin::titleRow(
-        QStringLiteral("Refer Code"), [this] { closeLayer(); }, this));
+    QVBoxLayout *layout = node_signin::dialogColumn(this, QStringLiteral("Refer Code"));
     m_code = node_signin::textField(QStringLiteral("Enter Refer Code"), QStringLiteral("referralCode"), this);
-    connect(m_code, &QLineEdit::textEdited, this, [rewards](const QString &text) {
-        if (NodeRewards *r = rewards())
-            r->onReferralChange(text);
-    });
-    layout->addWidget(node_rewards::withPaste(
-        m_code,
-        [rewards] {
-            if (NodeRewards *r = rewards())
-                async::startDetached(r->onReferralPaste(), kNodeLogTag + QStringLiteral("paste"));
-        },
-        this));
+    layout->addWidget(
+        node_rewards::pasteField(m_code, controller, &NodeRewards::onReferralChange, &NodeRewards::onReferralPaste, this));
     m_error = node_signin::errorLine(this);
     m_error->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_error);

@@ -7,11 +7,10 @@
 #include <QVBoxLayout>
 
 #include "app/modules/node/NodeController.h"
-#include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/rewards/NodeRewards.h"
+#include "app/modules/node/rewards/PasteField.h"
 #include "app/modules/node/signin/CaptchaBox.h"
 #include "app/modules/node/signin/SignInParts.h"
-#include "core/common/Async.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 
@@ -23,14 +22,9 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
     const auto &t = brevane_theme::theme();
     QPointer<NodeController> node(controller);
     const auto rewards = [node]() -> NodeRewards * { return node ? node->rewards() : nullptr; };
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
-    layout->setSpacing(ui::Sizes::hPx(1.2));
-    auto *title = node_signin::titleRow(
-        QStringLiteral("Fund Withdraw"), [this] { closeLayer(); }, this);
-    if (auto *label = title->findChild<QLabel *>(QStringLiteral("dialogTitle")))
+    QVBoxLayout *layout = node_signin::dialogColumn(this, QStringLiteral("Fund Withdraw"), 1.2);
+    if (auto *label = findChild<QLabel *>(QStringLiteral("dialogTitle")))
         label->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
 
     m_coin = new QComboBox(this);
     m_coin->setObjectName(QStringLiteral("withdrawCoin"));
@@ -49,17 +43,8 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
     layout->addWidget(m_coin);
 
     m_address = node_signin::textField(QStringLiteral("Address"), QStringLiteral("withdrawAddress"), this);
-    connect(m_address, &QLineEdit::textEdited, this, [rewards](const QString &text) {
-        if (NodeRewards *r = rewards())
-            r->onWithdrawAddChange(text);
-    });
-    layout->addWidget(node_rewards::withPaste(
-        m_address,
-        [rewards] {
-            if (NodeRewards *r = rewards())
-                async::startDetached(r->onPasteWithdrawAdd(), kNodeLogTag + QStringLiteral("paste"));
-        },
-        this));
+    layout->addWidget(node_rewards::pasteField(m_address, controller, &NodeRewards::onWithdrawAddChange,
+                                               &NodeRewards::onPasteWithdrawAdd, this));
 
     m_amount = node_signin::textField(QStringLiteral("Amount"), QStringLiteral("withdrawAmount"), this);
     connect(m_amount, &QLineEdit::textEdited, this, [this, rewards](const QString &text) {
@@ -76,17 +61,8 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
     layout->addWidget(m_amount);
 
     m_password = node_rewards::passwordField(QStringLiteral("Wallet Password"), QStringLiteral("withdrawPassword"), this);
-    connect(m_password, &QLineEdit::textEdited, this, [rewards](const QString &text) {
-        if (NodeRewards *r = rewards())
-            r->onWithdrawPassChange(text);
-    });
-    layout->addWidget(node_rewards::withPaste(
-        m_password,
-        [rewards] {
-            if (NodeRewards *r = rewards())
-                async::startDetached(r->onPasteWithdrawPass(), kNodeLogTag + QStringLiteral("paste"));
-        },
-        this));
+    layout->addWidget(node_rewards::pasteField(m_password, controller, &NodeRewards::onWithdrawPassChange,
+                                               &NodeRewards::onPasteWithdrawPass, this));
 
     m_captchaBox = new node_signin::CaptchaBox(
         [rewards] {

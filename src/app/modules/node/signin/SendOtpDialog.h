@@ -3,16 +3,10 @@
 // controller's state on every update and forwards each edit to it.
 #include <QPointer>
 
+#include "app/modules/node/signin/CaptchaSection.h"
 #include "app/modules/node/signin/SignInParts.h"
 
-class NodeController;
-class QLabel;
-class QLineEdit;
-class QPushButton;
-
 namespace node_signin {
-
-class CaptchaBox;
 
 class SendOtpDialog : public SignInCard
 {
@@ -21,20 +15,17 @@ public:
     explicit SendOtpDialog(NodeController *controller, QWidget *parent = nullptr);
 
     QLineEdit *emailField() const { return m_email; }
-    QLineEdit *captchaField() const { return m_captcha; }
-    CaptchaBox *captchaBox() const { return m_captchaBox; }
-    QLabel *error() const { return m_error; }
-    QPushButton *submit() const { return m_submit; }
+    QLineEdit *captchaField() const { return m_captcha.field; }
+    CaptchaBox *captchaBox() const { return m_captcha.box; }
+    QLabel *error() const { return m_captcha.error; }
+    QPushButton *submit() const { return m_captcha.submit; }
 
 private:
     void redraw();
 
     QPointer<NodeController> m_controller;
     QLineEdit *m_email;
-    CaptchaBox *m_captchaBox;
-    QLineEdit *m_captcha;
-    QLabel *m_error;
-    QPushButton *m_submit;
+    CaptchaSection m_captcha;
 };
 
 } // namespace node_signin

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/Sizes.h"
@@ -35,6 +36,15 @@ QWidget *titleRow(const QString &title, std::function<void()> onClose, QWidget *
     QObject::connect(close, &QAbstractButton::clicked, row, [onClose] { onClose(); });
     layout->addWidget(close, 0, Qt::AlignVCenter);
     return row;
+}
+
+QVBoxLayout *dialogColumn(ui::DialogCard *card, const QString &title, double spacing, std::function<void()> onClose)
+{
+    auto *layout = new QVBoxLayout(card);
+    layout->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5), ui::Sizes::wPx(2.5), ui::Sizes::hPx(2.5));
+    layout->setSpacing(ui::Sizes::hPx(spacing));
+    layout->addWidget(titleRow(title, card->orCloseLayer(std::move(onClose)), card));
+    return layout;
 }
 
 QLineEdit *textField(const QString &hint, const QString &name, QWidget *parent)

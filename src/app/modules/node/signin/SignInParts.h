@@ -1,6 +1,6 @@
 #pragma once
-// Pieces the node's sign-in dialogs share: the dialog body, its title row
-// with the close cross, a text field, the error line and Submit.
+// Pieces the node's sign-in dialogs share: the dialog body, its column with
+// the title row and the close cross, a text field, the error line and Submit.
 #include <QString>
 #include <QWidget>
 
@@ -11,6 +11,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace node_signin {
 
@@ -23,6 +24,11 @@ public:
 };
 
 QWidget *titleRow(const QString &title, std::function<void()> onClose, QWidget *parent);
+// The column every node dialog lays its rows in: the body's margins, `spacing`
+// (in Sizes::hPx units) between rows, and the title row first, whose cross
+// runs `onClose`, or closes the layer when that is empty.
+QVBoxLayout *dialogColumn(ui::DialogCard *card, const QString &title, double spacing = 1.5,
+                          std::function<void()> onClose = {});
 QLineEdit *textField(const QString &hint, const QString &name, QWidget *parent);
 QLabel *errorLine(QWidget *parent);
 QPushButton *submitButton(QWidget *parent);

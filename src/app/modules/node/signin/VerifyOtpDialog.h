@@ -3,16 +3,11 @@
 // close button brings the Send OTP dialog back a moment later.
 #include <QPointer>
 
+#include "app/modules/node/signin/CaptchaSection.h"
 #include "app/modules/node/signin/SignInParts.h"
-
-class NodeController;
-class QLabel;
-class QLineEdit;
-class QPushButton;
 
 namespace node_signin {
 
-class CaptchaBox;
 class OtpEntry;
 
 class VerifyOtpDialog : public SignInCard
@@ -22,20 +17,17 @@ public:
     explicit VerifyOtpDialog(NodeController *controller, QWidget *parent = nullptr);
 
     OtpEntry *otpEntry() const { return m_otp; }
-    QLineEdit *captchaField() const { return m_captcha; }
-    CaptchaBox *captchaBox() const { return m_captchaBox; }
-    QLabel *error() const { return m_error; }
-    QPushButton *submit() const { return m_submit; }
+    QLineEdit *captchaField() const { return m_captcha.field; }
+    CaptchaBox *captchaBox() const { return m_captcha.box; }
+    QLabel *error() const { return m_captcha.error; }
+    QPushButton *submit() const { return m_captcha.submit; }
 
 private:
     void redraw();
 
     QPointer<NodeController> m_controller;
     OtpEntry *m_otp;
-    CaptchaBox *m_captchaBox;
-    QLineEdit *m_captcha;
-    QLabel *m_error;
-    QPushButton *m_submit;
+    CaptchaSection m_captcha;
 };
 
 } // namespace node_signin

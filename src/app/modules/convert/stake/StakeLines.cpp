@@ -1,0 +1,40 @@
+#include "app/modules/convert/stake/StakeLines.h"
+
+#include <QHBoxLayout>
+#include <QWidget>
+
+#include "ui/theme/ThemeData.h"
+#include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/TextLabel.h"
+
+namespace stake_lines {
+
+using brevane_theme::TextRole;
+
+QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget *parent, TextRole role)
+{
+    const auto &t = brevane_theme::theme();
+    auto *box = new QWidget(parent);
+    auto *row = new QHBoxLayout(box);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    const auto style = t.text(role);
+    row->addWidget(
+        ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box));
+    row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, box));
+    return box;
+}
+
+QWidget *labelledLine(const QString &label, QWidget *value, QWidget *parent)
+{
+    const auto &t = brevane_theme::theme();
+    auto *row = new QWidget(parent);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(ui::textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), row));
+    layout->addStretch(1);
+    layout->addWidget(value);
+    return row;
+}
+
+} // namespace stake_lines

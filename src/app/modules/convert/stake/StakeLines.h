@@ -1,0 +1,18 @@
+#pragma once
+// Lines the stake tab's views share: an amount with its ticker, and a label
+// at the start of a row with its value at the end.
+#include <QString>
+
+#include "ui/theme/Typography.h"
+
+class QWidget;
+
+namespace stake_lines {
+
+// `amount` in the primary colour's small label font, then " <ticker>", both in `role`'s text.
+QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget *parent,
+                          brevane_theme::TextRole role = brevane_theme::TextRole::bodySmall);
+// `label` at the start, `value` at the end.
+QWidget *labelledLine(const QString &label, QWidget *value, QWidget *parent);
+
+} // namespace stake_lines
