@@ -136,7 +136,8 @@ TEST(AbiCodec, RefusesValuesThatDoNotFitTheirType)
     };
     for (const auto &[type, value, expected] : cases) {
         SCOPED_TRACE(type);
-        const QString message = errorOf([&] { encode({Type::parse(QString::fromLatin1(type))}, {value}); });
+        const QString message = errorOf(
+            [&type = type, &value = value] { encode({Type::parse(QString::fromLatin1(type))}, {value}); });
         EXPECT_TRUE(message.contains(QString::fromLatin1(expected))) << message.toStdString();
         EXPECT_TRUE(
             message.startsWith(QStringLiteral("value 1 (%1)").arg(Type::parse(QString::fromLatin1(type)).canonical())))
@@ -184,7 +185,7 @@ TEST(AbiCodec, RefusesTruncatedAndMalformedData)
     };
     for (const auto &[types, data, expected] : cases) {
         SCOPED_TRACE(types);
-        const QString message = errorOf([&] { decode(typesOf(types), data); });
+        const QString message = errorOf([&types = types, &data = data] { decode(typesOf(types), data); });
         EXPECT_TRUE(message.contains(QString::fromLatin1(expected))) << message.toStdString();
     }
 }
