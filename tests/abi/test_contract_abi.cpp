@@ -96,7 +96,7 @@ TEST(ContractAbi, CallsAndAnswersGoThroughTheChosenFunction)
     const ContractAbi abi = ContractAbi::fromJson(QByteArray(kAbiJson));
     const Function &put = abi.function(QStringLiteral("put"));
     const Value::List args = {Value::List{3, Value::List{"red", "blue"}},
-                              Value::List{Value::List{Value::List{true}, Value::List{false}}}};
+                              Value::List{Value(Value::List{Value::List{true}, Value::List{false}})}};
     const QByteArray call = put.encodeCall(args);
     EXPECT_EQ(call.left(4), put.selector());
     EXPECT_EQ(put.decodeCall(call), args);
