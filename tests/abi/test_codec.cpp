@@ -66,14 +66,14 @@ TEST(AbiCodec, RoundTripsEveryTypeFamily)
          {Value::List{}, Value::List{"a", "", "ccc"},
           Value::List{QString::fromLatin1(kHolder), "0x2222222222222222222222222222222222222222"}}},
         // A tuple with a dynamic member, and the shape of the probe contract's bundle.
-        {"((uint256,address,string))", {Value::List{7, QString::fromLatin1(kHolder), "seven"}}},
+        {"((uint256,address,string))", {Value(Value::List{7, QString::fromLatin1(kHolder), "seven"})}},
         {"(((uint256,address,string),uint32[],bytes3[2]),uint256)",
          {Value::List{Value::List{1, QString::fromLatin1(kHolder), "one"}, Value::List{4294967295u, 0},
                       Value::List{QByteArray("abc"), QByteArray("xyz")}},
           9}},
         {"((uint256,string)[],(bool,uint8)[2][])",
          {Value::List{Value::List{1, "x"}, Value::List{2, "yy"}},
-          Value::List{Value::List{Value::List{true, 1}, Value::List{false, 2}}}}},
+          Value::List{Value(Value::List{Value::List{true, 1}, Value::List{false, 2}})}}},
         {"(uint256[][],string[2])", {Value::List{Value::List{}, Value::List{5, 6}}, Value::List{"left", "right"}}},
     };
     for (const Case &c : cases) {
@@ -136,7 +136,8 @@ TEST(AbiCodec, RefusesValuesThatDoNotFitTheirType)
     };
     for (const auto &[type, value, expected] : cases) {
         SCOPED_TRACE(type);
-        const QString message = errorOf([&] { encode({Type::parse(QString::fromLatin1(type))}, {value}); });
+        const QString message = errorOf(
+            [&type = type, &value = value] { encode({Type::parse(QString::fromLatin1(type))}, {value}); });
         EXPECT_TRUE(message.contains(QString::fromLatin1(expected))) << message.toStdString();
         EXPECT_TRUE(
             message.startsWith(QStringLiteral("value 1 (%1)").arg(Type::parse(QString::fromLatin1(type)).canonical())))
@@ -184,7 +185,7 @@ TEST(AbiCodec, RefusesTruncatedAndMalformedData)
     };
     for (const auto &[types, data, expected] : cases) {
         SCOPED_TRACE(types);
-        const QString message = errorOf([&] { decode(typesOf(types), data); });
+        const QString message = errorOf([&types = types, &data = data] { decode(typesOf(types), data); });
         EXPECT_TRUE(message.contains(QString::fromLatin1(expected))) << message.toStdString();
     }
 }

@@ -85,7 +85,7 @@ TEST(ContractAbi, RefusesMalformedAbis)
         {R"([{"type": "method", "name": "f"}])", "unknown ABI entry type"},
     };
     for (const auto &[json, expected] : cases) {
-        const QString message = errorOf([&] { ContractAbi::fromJson(QByteArray(json)); });
+        const QString message = errorOf([&json = json] { ContractAbi::fromJson(QByteArray(json)); });
         EXPECT_TRUE(message.contains(QString::fromLatin1(expected))) << json << " -> " << message.toStdString();
     }
     EXPECT_THROW(ContractAbi::fromFile(QStringLiteral(":/no/such.abi.json")), AbiError);
@@ -96,7 +96,7 @@ TEST(ContractAbi, CallsAndAnswersGoThroughTheChosenFunction)
     const ContractAbi abi = ContractAbi::fromJson(QByteArray(kAbiJson));
     const Function &put = abi.function(QStringLiteral("put"));
     const Value::List args = {Value::List{3, Value::List{"red", "blue"}},
-                              Value::List{Value::List{Value::List{true}, Value::List{false}}}};
+                              Value::List{Value(Value::List{Value::List{true}, Value::List{false}})}};
     const QByteArray call = put.encodeCall(args);
     EXPECT_EQ(call.left(4), put.selector());
     EXPECT_EQ(put.decodeCall(call), args);
@@ -168,7 +168,7 @@ TEST(ContractAbi, DecodesEventLogs)
         {dirtyTopic, "non-zero high bytes"},
     };
     for (const auto &[damaged, expected] : bad) {
-        const QString message = errorOf([&] { transfer.decodeLog(damaged); });
+        const QString message = errorOf([&, &damaged = damaged] { transfer.decodeLog(damaged); });
         EXPECT_TRUE(message.contains(QString::fromLatin1(expected))) << message.toStdString();
     }
     for (const char *badLog : {R"({"topics": "0x", "data": "0x"})", R"({"topics": ["0x12"], "data": "0x"})",

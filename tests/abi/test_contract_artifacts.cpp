@@ -78,8 +78,8 @@ TEST(ContractArtifacts, WrappedRevertingAndProbeContractsHaveTheirFunctions)
     EXPECT_EQ(probe.event(QStringLiteral("Stored")).signature(), QStringLiteral("Stored(uint256,string,address,string)"));
 
     const Function &bundle = probe.function(QStringLiteral("echoBundle"));
-    const Value::List args = {Value::List{Value::List{1, "0x1111111111111111111111111111111111111111", "one"},
-                                          Value::List{10, 20}, Value::List{QByteArray("abc"), QByteArray("def")}}};
+    const Value::List args = {Value(Value::List{Value::List{1, "0x1111111111111111111111111111111111111111", "one"},
+                                                Value::List{10, 20}, Value::List{QByteArray("abc"), QByteArray("def")}})};
     EXPECT_EQ(bundle.decodeCall(bundle.encodeCall(args)), args);
     // The echo answers in the same layout it was called with.
     EXPECT_EQ(bundle.decodeOutput(bundle.encodeCall(args).mid(4)), args);

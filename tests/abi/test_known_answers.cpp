@@ -43,7 +43,7 @@ TEST(AbiKnownAnswers, CallDataMatchesThePublishedEncodings)
          "0000000000000000000000000000000000000000000000000000000000000001"},
         {"bar(bytes3[2])",
          "fce353f6",
-         {Value::List{QByteArray("abc"), QByteArray("def")}},
+         {Value(Value::List{QByteArray("abc"), QByteArray("def")})},
          "6162630000000000000000000000000000000000000000000000000000000000"
          "6465660000000000000000000000000000000000000000000000000000000000"},
         {"sam(bytes,bool,uint256[])",

@@ -34,7 +34,7 @@ TEST(ContractChain, ReadDecodesARealAnswer)
         EXPECT_EQ(out[2].toString(), "probe");
     }
     const ethabi::Value::List item{7, "0x3333333333333333333333333333333333333333", "label"};
-    EXPECT_EQ(runTask(probe.readOne("echoItem", {item})), ethabi::Value(item));
+    EXPECT_EQ(runTask(probe.readOne("echoItem", {ethabi::Value(item)})), ethabi::Value(item));
 }
 
 TEST(ContractChain, ReadFailures)
