@@ -125,7 +125,9 @@ QCoro::Task<void> NodeRewards::onWithdrawBal(QString coinType, QString address, 
         async::startDetached(m_node->getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
     } else {
         m_withdraw.error = result.message;
-        async::startDetached(m_node->getCaptcha(), kNodeLogTag + QStringLiteral("captcha"));
+        // The refused answer is used up: the old picture goes while the new one loads,
+        // so nobody types an answer the service will refuse again.
+        reloadWithdrawCaptcha();
     }
     update();
 }
