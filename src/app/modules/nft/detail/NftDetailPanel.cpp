@@ -3,7 +3,6 @@
 #include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -19,6 +18,7 @@
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/CachedImage.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/NoData.h"
@@ -50,25 +50,17 @@ QWidget *labelled(const QString &label, const QString &value, QWidget *parent)
     return box;
 }
 
-class Chip : public QWidget
+// One attribute: its trait over its value, on a rounded surface-coloured box.
+class Chip : public ui::FilledBox
 {
 public:
-    Chip(const QString &trait, const QString &value, QWidget *parent) : QWidget(parent)
+    Chip(const QString &trait, const QString &value, QWidget *parent)
+        : ui::FilledBox(brevane_theme::theme().colorScheme.surface, 4, parent)
     {
         setObjectName(QStringLiteral("nftAttribute"));
         auto *layout = new QVBoxLayout(this);
         layout->setContentsMargins(ofWidth(2), ofHeight(1), ofWidth(2), ofHeight(1));
         layout->addWidget(labelled(trait, value, this));
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(brevane_theme::theme().colorScheme.surface);
-        p.drawRoundedRect(rect(), 4, 4);
     }
 };
 

@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,6 +14,7 @@
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/AddressView.h"
 #include "ui/widgets/CachedImage.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/MainCard.h"
 #include "ui/widgets/TextLabel.h"
@@ -26,23 +26,6 @@ using nft_sizes::ofWidth;
 namespace nft_trade {
 
 namespace {
-
-// The amounts box: rounded, in the surface colour.
-class AmountsBox : public QWidget
-{
-public:
-    explicit AmountsBox(QWidget *parent) : QWidget(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(brevane_theme::theme().colorScheme.surface);
-        p.drawRoundedRect(rect(), 4, 4);
-    }
-};
 
 QWidget *amountRow(const AmountRow &row, QWidget *parent)
 {
@@ -142,7 +125,8 @@ NftConfirmDialog::NftConfirmDialog(NftController *controller, const ConfirmConte
         column->addWidget(new ui::AddressView(AddType::To, *content.toAddress, this));
     }
 
-    auto *box = new AmountsBox(this);
+    // The amounts box: rounded, in the surface colour.
+    auto *box = new ui::FilledBox(brevane_theme::theme().colorScheme.surface, 4, this);
     auto *rows = new QVBoxLayout(box);
     rows->setContentsMargins(ofWidth(2), ofHeight(1), ofWidth(2), ofHeight(1));
     rows->setSpacing(ofHeight(0.6));
