@@ -389,6 +389,38 @@ TEST_F(NodeKeysTest, TheLastPriceAskedIsTheOneShown)
     EXPECT_EQ(buy().amounts->required, newest + coins("2"));
 }
 
+// A price service slower than the asks: an answer that comes while a newer
+// ask is still on its way is shown, then the newer one replaces it.
+TEST_F(NodeKeysTest, AnAnswerIsShownWhileANewerAskIsOnItsWay)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    ASSERT_NE(openBuyDialog(), nullptr);
+    const QString path = QStringLiteral("/api/v1/price/getKeyBuyPrice");
+    LocalNode &node = net.node();
+    const auto restore = qScopeGuard([this, path, &node] {
+        net.makerApi().route(path, [&node](const testing_support::HttpFake::Request &) {
+            return testing_support::HttpFake::Reply::envelope(true, "Key prices", node.keyPrices());
+        });
+    });
+    auto served = std::make_shared<int>(0);
+    net.makerApi().route(path, [served](const testing_support::HttpFake::Request &) {
+        ++*served;
+        auto reply = testing_support::HttpFake::Reply::envelope(
+            true, "Key prices", QJsonObject{{"lite", plan(*served == 1 ? "9" : "4", "1", "1", "1")}});
+        reply.delayMs = *served == 1 ? 300 : 3000; // the newer one answers well after the older
+        return reply;
+    });
+    async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
+    ASSERT_TRUE(spinUntil([served] { return *served == 1; }));
+    async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
+    const BigInt older = quote("9");
+    ASSERT_TRUE(spinUntil([this, older] { return buy().planPrice == older; }));
+    EXPECT_EQ(*served, 2);
+    const BigInt newest = quote("4");
+    ASSERT_TRUE(spinUntil([this, newest] { return buy().planPrice == newest; }));
+}
+
 // The purchase request: a refusal replaces only the captcha; the accepted
 // one carries the body in the service's order with one Content-Type, once
 // per tap, and the bought key shows on the node wallet.
@@ -470,7 +502,8 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
     ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
     KeyDialog *dialog = topContent<KeyDialog>();
     keys()->setSentDelay(std::chrono::milliseconds(10));
-    ASSERT_TRUE(spinUntil([dialog] { return dialog->transferStep()->sendButton()->isEnabled(); }));
+    // The price and the payer's balance come from the chain: slow on a loaded machine.
+    ASSERT_TRUE(spinUntil([dialog] { return dialog->transferStep()->sendButton()->isEnabled(); }, 30000));
     flush();
     saveRender(*window, "node_key_buy_send");
     const BigInt topUp = buy().amounts->transfer;

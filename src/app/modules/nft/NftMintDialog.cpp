@@ -14,6 +14,7 @@
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/LabelledRow.h"
 #include "ui/widgets/MainCard.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
@@ -73,14 +74,8 @@ QWidget *amountHolder(const QString &name, QWidget *parent)
 QWidget *amountRow(const QString &label, const QString &name, QWidget *&holder, QWidget *parent)
 {
     const auto &t = brevane_theme::theme();
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ui::textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), row));
-    layout->addStretch(1);
-    holder = amountHolder(name, row);
-    layout->addWidget(holder);
-    return row;
+    holder = amountHolder(name, nullptr);
+    return ui::labelledRow(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), {holder}, parent);
 }
 
 } // namespace

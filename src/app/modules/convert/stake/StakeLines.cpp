@@ -5,6 +5,7 @@
 
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/LabelledRow.h"
 #include "ui/widgets/TextLabel.h"
 
 namespace stake_lines {
@@ -28,13 +29,7 @@ QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget 
 QWidget *labelledLine(const QString &label, QWidget *value, QWidget *parent)
 {
     const auto &t = brevane_theme::theme();
-    auto *row = new QWidget(parent);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ui::textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), row));
-    layout->addStretch(1);
-    layout->addWidget(value);
-    return row;
+    return ui::labelledRow(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), {value}, parent);
 }
 
 } // namespace stake_lines

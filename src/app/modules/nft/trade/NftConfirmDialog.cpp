@@ -16,6 +16,7 @@
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/FilledBox.h"
 #include "ui/widgets/FilledButton.h"
+#include "ui/widgets/LabelledRow.h"
 #include "ui/widgets/MainCard.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -30,18 +31,12 @@ namespace {
 QWidget *amountRow(const AmountRow &row, QWidget *parent)
 {
     const auto &t = brevane_theme::theme();
-    auto *line = new QWidget(parent);
+    const auto style = t.text(TextRole::bodySmall);
+    const QList<QWidget *> values = row.plain.isEmpty() ? QList<QWidget *>{ui::CUtil::amountValueText(nullptr, row.amount),
+                                                                           ui::textLabel(QStringLiteral(" BRV"), style)}
+                                                        : QList<QWidget *>{ui::textLabel(row.plain, style)};
+    QWidget *line = ui::labelledRow(row.label, style, values, parent);
     line->setObjectName(QStringLiteral("nftRow_") + row.label);
-    auto *layout = new QHBoxLayout(line);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(ui::textLabel(row.label, t.text(TextRole::bodySmall), line));
-    layout->addStretch(1);
-    if (!row.plain.isEmpty()) {
-        layout->addWidget(ui::textLabel(row.plain, t.text(TextRole::bodySmall), line));
-        return line;
-    }
-    layout->addWidget(ui::CUtil::amountValueText(line, row.amount));
-    layout->addWidget(ui::textLabel(QStringLiteral(" BRV"), t.text(TextRole::bodySmall), line));
     return line;
 }
 

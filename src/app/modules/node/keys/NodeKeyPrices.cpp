@@ -34,8 +34,10 @@ QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
     const int f = int(flow);
     const quint64 generation = m_generation[f];
     const quint64 asked = ++m_priceAsked[f];
-    // Only the newest update asked for, of the same opening, is applied.
-    const auto current = [this, f, generation, asked] { return generation == m_generation[f] && asked == m_priceAsked[f]; };
+    // An answer is applied unless a newer update of the same opening has
+    // been applied already: a late older answer never overwrites a newer one,
+    // and a price service slower than the refresh still gets its answers shown.
+    const auto current = [this, f, generation, asked] { return generation == m_generation[f] && asked > m_priceApplied[f]; };
     const Result result = co_await m_api.send(node_api::Request::GetKeyBuyPrice);
     if (!alive || !current())
         co_return;
@@ -77,6 +79,7 @@ QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
                         plan.fields.insert(kStockField, stock);
                     priced.append(plan);
                 }
+                m_priceApplied[f] = asked;
                 s.prices = priced;
             } else {
                 const auto plan = std::find_if(plans.cbegin(), plans.cend(),
@@ -87,6 +90,7 @@ QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
                                                         nodeToken);
                 if (!alive || !current())
                     co_return;
+                m_priceApplied[f] = asked;
                 s.planPrice = quote;
             }
             applyAmounts(flow);

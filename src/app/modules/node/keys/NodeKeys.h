@@ -133,6 +133,7 @@ private:
     State m_state[2];
     quint64 m_generation[2] = {0, 0};
     quint64 m_priceAsked[2] = {0, 0};
+    quint64 m_priceApplied[2] = {0, 0}; // the newest update asked whose answer is shown
     QTimer *m_timer[2] = {nullptr, nullptr};
     QPointer<ui::OverlayEntry> m_planDialog;
     QPointer<ui::OverlayEntry> m_keyDialog[2];
