@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 
 #include "NodeFixture.h"
 #include "app/modules/node/NodeEntry.h"
@@ -47,6 +46,7 @@ using node_keys::Flow;
 using testing_support::LocalNode;
 
 const QString kPin = QStringLiteral("135790");
+const QString kPricePath = QStringLiteral("/api/v1/price/getKeyBuyPrice");
 
 QCoro::Task<std::optional<QString>> storedPin()
 {
@@ -89,6 +89,26 @@ protected:
         ui::StepperA::setTimings({});
         eth::ReceiptPoller::shared().setTimings({});
         net.makerApi().clearRequests();
+        // The profile's own price route, in case a test served its own.
+        LocalNode &node = net.node();
+        net.makerApi().route(kPricePath, [&node](const testing_support::HttpFake::Request &) {
+            return testing_support::HttpFake::Reply::envelope(true, "Key prices", node.keyPrices());
+        });
+    }
+
+    // Serves Lite at 9 BRVN for the first price asked and at 4 for the next
+    // ones, each after its delay; answers how many were served.
+    std::shared_ptr<int> serveTwoPrices(int firstDelayMs, int laterDelayMs)
+    {
+        auto served = std::make_shared<int>(0);
+        net.makerApi().route(kPricePath, [served, firstDelayMs, laterDelayMs](const testing_support::HttpFake::Request &) {
+            ++*served;
+            auto reply = testing_support::HttpFake::Reply::envelope(
+                true, "Key prices", QJsonObject{{"lite", plan(*served == 1 ? "9" : "4", "1", "1", "1")}});
+            reply.delayMs = *served == 1 ? firstDelayMs : laterDelayMs;
+            return reply;
+        });
+        return served;
     }
 
     // A local wallet with a fresh key and `brv` coins, stored as wallet creation stores it.
@@ -361,23 +381,7 @@ TEST_F(NodeKeysTest, TheLastPriceAskedIsTheOneShown)
     addPayWallet("40");
     openOnNodeWallet("0");
     ASSERT_NE(openBuyDialog(), nullptr);
-    const QString path = QStringLiteral("/api/v1/price/getKeyBuyPrice");
-    // The profile's own price route comes back whatever the outcome.
-    LocalNode &node = net.node();
-    const auto restore = qScopeGuard([this, path, &node] {
-        net.makerApi().route(path, [&node](const testing_support::HttpFake::Request &) {
-            return testing_support::HttpFake::Reply::envelope(true, "Key prices", node.keyPrices());
-        });
-    });
-    auto served = std::make_shared<int>(0);
-    net.makerApi().route(path, [served](const testing_support::HttpFake::Request &) {
-        ++*served;
-        auto reply = testing_support::HttpFake::Reply::envelope(
-            true, "Key prices", QJsonObject{{"lite", plan(*served == 1 ? "9" : "4", "1", "1", "1")}});
-        if (*served == 1)
-            reply.delayMs = 400; // the first one asked answers last
-        return reply;
-    });
+    const auto served = serveTwoPrices(400, 0); // the first one asked answers last
     async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
     ASSERT_TRUE(spinUntil([served] { return *served == 1; }));
     async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
@@ -396,21 +400,7 @@ TEST_F(NodeKeysTest, AnAnswerIsShownWhileANewerAskIsOnItsWay)
     addPayWallet("40");
     openOnNodeWallet("0");
     ASSERT_NE(openBuyDialog(), nullptr);
-    const QString path = QStringLiteral("/api/v1/price/getKeyBuyPrice");
-    LocalNode &node = net.node();
-    const auto restore = qScopeGuard([this, path, &node] {
-        net.makerApi().route(path, [&node](const testing_support::HttpFake::Request &) {
-            return testing_support::HttpFake::Reply::envelope(true, "Key prices", node.keyPrices());
-        });
-    });
-    auto served = std::make_shared<int>(0);
-    net.makerApi().route(path, [served](const testing_support::HttpFake::Request &) {
-        ++*served;
-        auto reply = testing_support::HttpFake::Reply::envelope(
-            true, "Key prices", QJsonObject{{"lite", plan(*served == 1 ? "9" : "4", "1", "1", "1")}});
-        reply.delayMs = *served == 1 ? 300 : 3000; // the newer one answers well after the older
-        return reply;
-    });
+    const auto served = serveTwoPrices(300, 3000); // the newer one answers well after the older
     async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
     ASSERT_TRUE(spinUntil([served] { return *served == 1; }));
     async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
