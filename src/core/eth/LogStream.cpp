@@ -112,8 +112,8 @@ bool LogSubscription::isLive() const
 std::shared_ptr<LogSubscription> streamLogs(JsonRpcClient client, LogFilter filter, LogSubscription::OnLog onLog,
                                             LogSubscription::OnError onError)
 {
-    auto state = std::make_shared<LogSubscription::State>(
-        LogSubscription::State{std::move(client), std::move(filter), std::move(onLog), std::move(onError)});
+    auto state = std::make_shared<LogSubscription::State>(LogSubscription::State{
+        std::move(client), std::move(filter), std::move(onLog), std::move(onError), false, false, {}, {}});
     async::startDetached(run(state), QStringLiteral("Log stream"));
     return std::make_shared<LogSubscription>(state);
 }

@@ -119,7 +119,7 @@ public:
                 int end = i + 1;
                 while (end < rows.size() && !shown.contains(m_keyOf(rows[end])))
                     ++end;
-                insertRows(i, rows.mid(i, end - i));
+                insertNewRows(i, rows.mid(i, end - i));
                 i = end - 1;
                 continue;
             }
@@ -153,7 +153,7 @@ public:
     }
 
     // Puts rows of new keys in at `at`.
-    void insertRows(int at, const QList<Row> &rows)
+    void insertNewRows(int at, const QList<Row> &rows)
     {
         if (rows.isEmpty())
             return;

@@ -215,7 +215,7 @@ void TransactionView::refreshList()
         QList<home_rows::TransactionRow> added;
         for (qsizetype i = 0; i < change.added; ++i)
             added.append(rowOf(transactions[i]));
-        m_model->insertRows(0, added);
+        m_model->insertNewRows(0, added);
         for (const TransactionModel &trx : change.changed)
             (void)m_model->updateRow(rowOf(trx)); // every changed row is listed
         return;

@@ -232,7 +232,6 @@ void NftDetailPanel::rebuild()
 
 QWidget *NftDetailPanel::actionRow()
 {
-    const auto &t = brevane_theme::theme();
     auto *row = new QWidget(m_content);
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
