@@ -172,7 +172,8 @@ TEST_F(NftTradeChain, OnlyTheLatestSelectionsMetadataIsShown)
     EXPECT_EQ(nft()->nftMetadata()->value("name").toString(), "firefly");
     (void)spinUntil([] { return false; }, 900); // the slow answer arrives meanwhile
     EXPECT_EQ(nft()->nftMetadata()->value("name").toString(), "firefly") << "the earlier selection's answer is dropped";
-    EXPECT_EQ(nft()->nftTransfers().size(), 1);
+    // The transfers come from the explorer on their own: slow on a loaded machine.
+    EXPECT_TRUE(spinUntil([this] { return nft()->nftTransfers().size() == 1; }, 30000));
 }
 
 TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)

@@ -459,7 +459,7 @@ TEST_F(NodeKeysTest, PurchaseBodyRefusalAndOneRequestPerTap)
                   .arg(password, *controller()->captchaKey(), net.node().captchaAnswer(*controller()->captchaKey())));
     ASSERT_EQ(net.node().keys().purchases().size(), 1);
     EXPECT_EQ(net.node().keys().purchases().first().keyType, "lite");
-    EXPECT_EQ(keys()->keyDialogEntry(Flow::Buy), nullptr);
+    EXPECT_TRUE(spinUntil([this] { return keys()->keyDialogEntry(Flow::Buy) == nullptr; }));
     EXPECT_TRUE(buy().prices.isEmpty()); // the close reset the flow
     ASSERT_TRUE(spinUntil([this] { return node_wallets::textOf(entry(), "walletBuyKey") == "true"; }));
 }

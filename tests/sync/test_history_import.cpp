@@ -2,6 +2,9 @@
 // order of requests, matching with the user's own sends, and failures.
 #include <QFile>
 #include <QJsonObject>
+#include <QScopeGuard>
+#include <QSemaphore>
+#include <QThreadPool>
 #include <QUrlQuery>
 #include <gtest/gtest.h>
 
@@ -302,6 +305,29 @@ TEST_F(HistoryImportTest, ALongListIsStoredInOrderUpToItsFirstUnreadableElement)
         stored << row[1];
     EXPECT_EQ(stored, expected);
     EXPECT_TRUE(log.contains(QStringLiteral("Trx Import Error == the hash is not a transaction hash, item skipped")));
+}
+
+// Qt's global pool is left to Qt (its raster engine fills over it while the
+// UI thread waits): with every one of its threads busy, a history is still
+// read and stored.
+TEST_F(HistoryImportTest, AHistoryIsReadWhileQtsGlobalPoolIsBusy)
+{
+    addWallet(kA);
+    QJsonArray list;
+    for (int i = 0; i < 500; ++i)
+        list.append(ownCoin(QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0')), kB, kA, "1", "ok"));
+    http.route(QStringLiteral("/api/v2/addresses/%1/transactions").arg(kA), HttpFake::Reply::json(items(list)));
+    QThreadPool *global = QThreadPool::globalInstance();
+    const int threads = global->maxThreadCount();
+    QSemaphore busy;
+    for (int i = 0; i < threads; ++i)
+        global->start([&busy] { busy.acquire(); });
+    const auto release = qScopeGuard([&] {
+        busy.release(threads);
+        global->waitForDone();
+    });
+    testing_support::runTask(controller->updateTrxData(), 20000);
+    EXPECT_EQ(coinRows().size(), 500);
 }
 
 TEST_F(HistoryImportTest, AFailingOwnExplorerListEndsTheRun)

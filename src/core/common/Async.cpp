@@ -1,10 +1,14 @@
 #include "core/common/Async.h"
 
+#include <QThreadPool>
+
 #include "core/common/ErrorText.h"
 
 namespace async {
 
 namespace {
+Q_GLOBAL_STATIC(QThreadPool, g_workPool)
+
 QCoro::Task<void> guarded(QCoro::Task<void> task, QString tag)
 {
     try {
@@ -16,6 +20,11 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString tag)
     }
 }
 } // namespace
+
+QThreadPool *workPool()
+{
+    return g_workPool();
+}
 
 void startDetached(QCoro::Task<void> task, QString tag)
 {

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
+class QThreadPool;
+
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -18,6 +20,13 @@ namespace async {
 // and written to the debug log under `tag`, so background work never ends the
 // application. (QCoro tasks start eagerly; dropping the handle detaches them.)
 void startDetached(QCoro::Task<void> task, QString tag);
+
+// The wallet's own worker threads. Qt's global pool is left to Qt: its raster
+// engine splits large fills over that pool and the UI thread waits for them,
+// so a long task there, or one waiting for more work on the same pool (two
+// such on a two-core machine fill it), freezes the window. No task on this
+// pool waits for another task of it.
+QThreadPool *workPool();
 
 namespace detail {
 // What a worker produced: its value or its exception. Exceptions travel as
@@ -51,7 +60,7 @@ Outcome<R> capture(Fn &fn) noexcept
 }
 } // namespace detail
 
-// Runs CPU-heavy work (KDFs, key derivation) on the global thread pool and
+// Runs CPU-heavy work (KDFs, key derivation) on the work pool and
 // resumes the awaiting coroutine on its own thread when it is done. Exceptions
 // thrown by `fn` are rethrown to the awaiting coroutine.
 //
@@ -65,7 +74,7 @@ template <typename Fn>
 auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
 {
     using R = decltype(fn());
-    auto future = QtConcurrent::run([fn = std::move(fn)]() mutable { return detail::capture<R>(fn); });
+    auto future = QtConcurrent::run(workPool(), [fn = std::move(fn)]() mutable { return detail::capture<R>(fn); });
     detail::Outcome<R> outcome = co_await future;
     if (outcome.error)
         std::rethrow_exception(outcome.error);
@@ -73,12 +82,12 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
         co_return std::move(*outcome.value);
 }
 
-// Frees `value` on the global thread pool: the last copy of a list of tens of
+// Frees `value` on the work pool: the last copy of a list of tens of
 // thousands of rows takes milliseconds to free, too long for the UI thread.
 template <typename T>
 void releaseOffThread(T value)
 {
-    (void)QtConcurrent::run([value = std::move(value)]() mutable { T gone = std::move(value); });
+    (void)QtConcurrent::run(workPool(), [value = std::move(value)]() mutable { T gone = std::move(value); });
 }
 
 } // namespace async

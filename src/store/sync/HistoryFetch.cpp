@@ -1,12 +1,12 @@
 #include "store/sync/HistoryFetch.h"
 
 #include <QThreadPool>
-#include <QtConcurrent/QtConcurrentMap>
 
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
@@ -55,36 +55,6 @@ ReadList<Row> readBlock(const QJsonArray &elements, qsizetype begin, qsizetype e
         }
     }
     return block;
-}
-
-// The elements are read into their rows on every core, a block of them per
-// task, then kept in list order up to the first one that could not be read,
-// as a reading one by one would stop there.
-template <typename Row>
-ReadList<Row> readList(const QJsonArray &elements, ReadItem read, const QString &assetId)
-{
-    const qsizetype count = elements.size();
-    // A few blocks per core even out blocks that take longer.
-    const qsizetype blocks = std::min<qsizetype>(count, QThreadPool::globalInstance()->maxThreadCount() * 4);
-    if (blocks <= 1)
-        return readBlock<Row>(elements, 0, count, read, assetId);
-    QList<ReadList<Row>> parts(blocks);
-    ReadList<Row> *const first = parts.data();
-    QtConcurrent::blockingMap(parts, [&elements, read, &assetId, first, count, blocks](ReadList<Row> &part) {
-        const qsizetype block = &part - first;
-        part = readBlock<Row>(elements, block * count / blocks, (block + 1) * count / blocks, read, assetId);
-    });
-    ReadList<Row> list;
-    list.rows.reserve(count);
-    for (ReadList<Row> &part : parts) {
-        list.rows.append(std::move(part.rows));
-        list.skipped.append(std::move(part.skipped));
-        if (part.error) {
-            list.error = part.error;
-            break;
-        }
-    }
-    return list;
 }
 
 // The hand-back: the skipped items go to the log, the rows and the error to
@@ -147,12 +117,34 @@ QCoro::Task<std::optional<TrxDetail>> fetchDetail(QPointer<ApiService> api, QStr
 
 } // namespace
 
+// A long history is read off the UI thread, on every core: a few blocks per
+// worker (they even out blocks that take longer), each started at once and
+// awaited here, so no worker waits for another. The rows are kept in list
+// order up to the first element that could not be read, as a reading one by
+// one would stop there.
 template <typename Row>
 QCoro::Task<Fetched<Row>> readElements(QJsonArray elements, ReadItem read, QString assetId)
 {
-    // A long history is read off the UI thread.
-    auto work = [elements = std::move(elements), read, assetId] { return readList<Row>(elements, read, assetId); };
-    ReadList<Row> list = co_await async::offThread(std::move(work));
+    const qsizetype count = elements.size();
+    const qsizetype blocks = std::max<qsizetype>(1, std::min<qsizetype>(count, async::workPool()->maxThreadCount() * 4));
+    std::vector<QCoro::Task<ReadList<Row>>> parts;
+    parts.reserve(blocks);
+    for (qsizetype block = 0; block < blocks; ++block) {
+        const qsizetype begin = block * count / blocks;
+        const qsizetype end = (block + 1) * count / blocks;
+        auto work = [elements, begin, end, read, assetId] { return readBlock<Row>(elements, begin, end, read, assetId); };
+        parts.push_back(async::offThread(std::move(work)));
+    }
+    ReadList<Row> list;
+    list.rows.reserve(count);
+    for (QCoro::Task<ReadList<Row>> &task : parts) {
+        ReadList<Row> part = co_await std::move(task); // every block is awaited, even after an error
+        if (list.error)
+            continue;
+        list.rows.append(std::move(part.rows));
+        list.skipped.append(std::move(part.skipped));
+        list.error = part.error;
+    }
     co_return handBack(std::move(list));
 }
 

@@ -59,6 +59,8 @@ public:
     bool hasUnboughtWallet() const { return m_hasUnboughtWallet; }
     // Nothing until the first balance run has summed the unclaimed rewards.
     std::optional<double> totalUnclaimed() const { return m_totalUnclaimed; }
+    // The entries' earnings and chain balances are being read (one run at a time).
+    bool balancesLoading() const { return m_balanceRunActive; }
     // The entry shown in the middle and right panes; null while none is.
     const QVariantMap *selectedNodeWallet() const;
     // Loads and merges the list, then starts the balance run without waiting.
