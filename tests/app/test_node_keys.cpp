@@ -380,10 +380,11 @@ TEST_F(NodeKeysTest, TheLastPriceAskedIsTheOneShown)
 {
     addPayWallet("40");
     openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1)); // only the asks below
     ASSERT_NE(openBuyDialog(), nullptr);
     const auto served = serveTwoPrices(400, 0); // the first one asked answers last
     async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
-    ASSERT_TRUE(spinUntil([served] { return *served == 1; }));
+    ASSERT_TRUE(spinUntil([served] { return *served >= 1; }));
     async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
     const BigInt newest = quote("4");
     ASSERT_TRUE(spinUntil([this, newest] { return buy().planPrice == newest; }));
@@ -399,10 +400,11 @@ TEST_F(NodeKeysTest, AnAnswerIsShownWhileANewerAskIsOnItsWay)
 {
     addPayWallet("40");
     openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1)); // only the asks below
     ASSERT_NE(openBuyDialog(), nullptr);
     const auto served = serveTwoPrices(300, 3000); // the newer one answers well after the older
     async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
-    ASSERT_TRUE(spinUntil([served] { return *served == 1; }));
+    ASSERT_TRUE(spinUntil([served] { return *served >= 1; }));
     async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
     const BigInt older = quote("9");
     ASSERT_TRUE(spinUntil([this, older] { return buy().planPrice == older; }));
