@@ -1,5 +1,7 @@
 #include "core/common/Async.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QThreadPool>
 
 #include "core/common/ErrorText.h"
@@ -7,8 +9,6 @@
 namespace async {
 
 namespace {
-Q_GLOBAL_STATIC(QThreadPool, g_workPool)
-
 QCoro::Task<void> guarded(QCoro::Task<void> task, QString tag)
 {
     try {
@@ -23,7 +23,13 @@ QCoro::Task<void> guarded(QCoro::Task<void> task, QString tag)
 
 QThreadPool *workPool()
 {
-    return g_workPool();
+    // Owned by the application object: its threads end when the application
+    // does, before the process's exit handlers have shut down the libraries
+    // (OpenSSL frees a thread's state when the thread ends, not after).
+    static QPointer<QThreadPool> pool;
+    if (!pool)
+        pool = new QThreadPool(QCoreApplication::instance());
+    return pool;
 }
 
 void startDetached(QCoro::Task<void> task, QString tag)
