@@ -5,6 +5,7 @@
 // confirmed once the receipt is in.
 #include <QDir>
 #include <QLabel>
+#include <QScopeGuard>
 
 #include "SendFixture.h"
 #include "app/modules/home/AssetItem.h"
@@ -73,11 +74,13 @@ protected:
     void confirmOnThePadAndFollow(const QString &table)
     {
         net.chain().minerStop(); // the node holds the send: the row stays pending
+        const auto mining = qScopeGuard([this] { net.chain().minerStart(); });
         confirmWithPin(kPin, true);
         waitForOutcome();
         EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")}) << "back on the home screen";
+        // The row is written by the store on its own, after the outcome.
+        ASSERT_TRUE(spinUntil([&] { return isTransactionHash(trxRows(table).value(0).value(0)); }));
         const QString hash = trxRows(table).value(0).value(0);
-        ASSERT_TRUE(isTransactionHash(hash));
         ASSERT_TRUE(spinUntil([&] { return listed(hash).has_value(); }));
         EXPECT_EQ(listed(hash)->status, Status::Pending);
         EXPECT_EQ(listed(hash)->type, TrXType::Send);
