@@ -466,6 +466,26 @@ TEST_F(NodeKeysTest, PurchaseBodyRefusalAndOneRequestPerTap)
     ASSERT_TRUE(spinUntil([this] { return node_wallets::textOf(entry(), "walletBuyKey") == "true"; }));
 }
 
+// A refresh of the same prices between the press and the release of a
+// click on a plan card leaves the card in place: the click chooses it.
+TEST_F(NodeKeysTest, ARefreshDuringAClickOnAPlanKeepsTheClick)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0.5");
+    controller()->runEntry(NodeEntry::Buy);
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+    PlanDialog *plans = topContent<PlanDialog>();
+    ASSERT_TRUE(spinUntil([plans] { return plans->cards().size() == 2 && plans->selectButton()->isEnabled(); }));
+    QWidget *trial = plans->cards().at(1);
+    const QPoint at = trial->mapTo(window.get(), trial->rect().center());
+    QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    controller()->update();
+    flush();
+    QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+    flush();
+    EXPECT_EQ(buy().keyType, "Trial");
+}
+
 // The user's road through the real widgets: "Buy" on the node wallet's pane,
 // the plan, "Send" with the PIN typed, the password and captcha typed, "Buy"
 // with the PIN; the transfer on chain and the key on the stand-in.

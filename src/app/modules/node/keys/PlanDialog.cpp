@@ -126,11 +126,8 @@ PlanDialog::PlanDialog(NodeController *controller, QWidget *parent) : RewardCard
     redraw();
 }
 
-void PlanDialog::redraw()
+void PlanDialog::redrawCards(const QList<node_keys::Plan> &prices, const QString &keyType)
 {
-    if (!m_controller)
-        return;
-    const NodeKeys::State &s = m_controller->keys()->state(Flow::Buy);
     // A card may be the sender of the click that asked for this redraw.
     for (QPushButton *card : std::as_const(m_cards)) {
         card->hide();
@@ -138,9 +135,9 @@ void PlanDialog::redraw()
         card->deleteLater();
     }
     m_cards.clear();
-    for (int i = 0; i < s.prices.size(); ++i) {
-        const bool chosen = s.keyType.isEmpty() ? i == 0 : s.prices.at(i).name == s.keyType;
-        QPushButton *card = planCard(s.prices.at(i), chosen, this);
+    for (int i = 0; i < prices.size(); ++i) {
+        const bool chosen = keyType.isEmpty() ? i == 0 : prices.at(i).name == keyType;
+        QPushButton *card = planCard(prices.at(i), chosen, this);
         QPointer<NodeController> node(m_controller);
         connect(card, &QPushButton::clicked, this, [node, i] {
             if (node)
@@ -149,6 +146,22 @@ void PlanDialog::redraw()
         m_cardRow->addWidget(card);
         m_cards.append(card);
     }
+    m_drawnPrices = prices;
+    m_drawnKeyType = keyType;
+}
+
+void PlanDialog::redraw()
+{
+    if (!m_controller)
+        return;
+    const NodeKeys::State &s = m_controller->keys()->state(Flow::Buy);
+    const bool samePlans = s.keyType == m_drawnKeyType && s.prices.size() == m_drawnPrices.size()
+                           && std::equal(s.prices.cbegin(), s.prices.cend(), m_drawnPrices.cbegin(),
+                                         [](const node_keys::Plan &a, const node_keys::Plan &b) {
+                                             return a.name == b.name && a.fields == b.fields;
+                                         });
+    if (!samePlans)
+        redrawCards(s.prices, s.keyType);
     const QString code = m_controller->keys()->appliedReferCode();
     m_referTitle->setVisible(!code.isEmpty());
     m_referCode->setVisible(!code.isEmpty());

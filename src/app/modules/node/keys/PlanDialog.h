@@ -5,6 +5,7 @@
 #include <QList>
 #include <QPointer>
 
+#include "app/modules/node/keys/KeyRules.h"
 #include "app/modules/node/rewards/RewardParts.h"
 
 class NodeController;
@@ -26,10 +27,16 @@ public:
 
 private:
     void redraw();
+    void redrawCards(const QList<node_keys::Plan> &prices, const QString &keyType);
 
     QPointer<NodeController> m_controller;
     QHBoxLayout *m_cardRow;
     QList<QPushButton *> m_cards;
+    // What the cards show; the same again leaves them in place, so that a
+    // refresh arriving between the press and the release of a click on a
+    // card does not replace the card and lose the click.
+    QList<node_keys::Plan> m_drawnPrices;
+    QString m_drawnKeyType;
     QLabel *m_referTitle;
     QLabel *m_referCode;
     QWidget *m_stockWarning;
