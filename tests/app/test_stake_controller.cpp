@@ -6,6 +6,7 @@
 #include "StakeFixture.h"
 #include "core/abi/ContractAbi.h"
 #include "core/common/Async.h"
+#include "core/settings/InstallSettings.h"
 #include "support/Contracts.h"
 #include "support/TaskRunner.h"
 #include "ui/dialogs/D.h"
@@ -170,4 +171,18 @@ TEST_F(StakeTest, AWalletChangeEmptiesTheListsAndDropsTheOldWalletsAnswers)
     EXPECT_DOUBLE_EQ(c->programStakes()[0].amount, 5);
     EXPECT_TRUE(c->nativeStakes().isEmpty());
     ASSERT_TRUE(spinUntil([c] { return c->tokenBalance() == QString("20"); }));
+}
+
+TEST_F(StakeTest, AMalformedPoolAddressCountsAsNoRewardPoolAndTheFiguresStillArrive)
+{
+    InstallSettings::instance().setValue(StakeController::kRewardPoolSetting, "0xnot-an-address");
+    const send_test::TestWallet w = fundedWallet("Pool", "0");
+    openConvert(w.row);
+    StakeController *c = stake();
+    // Every figure is there; the pool counts as 0, so next week's reward is 0.
+    EXPECT_EQ(c->nextWeekReward().toString(), "0");
+    EXPECT_EQ(c->nativeStakeAmount().toString(), "15");
+    EXPECT_EQ(*c->nativeLockedAmount(), run(native().getStakedAmount()).toStringAsFixed(18));
+    EXPECT_TRUE(c->tokenLockedAmount().has_value());
+    EXPECT_TRUE(stake_rules::canStakeNative(c->coinBalance(), c->nativeStakeAmount())) << "native Stake Now enabled";
 }

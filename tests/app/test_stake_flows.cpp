@@ -1,15 +1,19 @@
 // The stake tab's writes on the local network profile, each through its
 // dialogs and the PIN: a programme stake (approval only when short), claims
-// after the chain's clock moved, a native stake and its cancel.
+// after the chain's clock moved, a native stake and its cancel; the stake
+// confirmations' balance check; receipts that say failed and a node that
+// answers another hash, through a node in front of the chain.
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 
 #include "StakeFixture.h"
+#include "StakeNodeProxy.h"
 #include "core/common/Async.h"
 #include "core/eth/Hex.h"
 #include "core/eth/Units.h"
+#include "ui/dialogs/BalanceCheckSheet.h"
 #include "ui/pin/PinSheets.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -52,6 +56,36 @@ protected:
         clickInTopLayer("confirmButton");
         answerPin();
     }
+    ui::BalanceCheckSheet *sheet() const { return inTopLayer<ui::BalanceCheckSheet>("stakeConfirmation"); }
+    // Waits for the stake confirmation.
+    ui::BalanceCheckSheet *openedSheet()
+    {
+        EXPECT_TRUE(spinUntil([this] { return sheet() != nullptr; }, 20000));
+        flush();
+        return sheet();
+    }
+    QString toast() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
+    // Waits for a toast shown after `before` that reads `text`, with the
+    // flow that showed it over (no overlay left).
+    bool toastAfter(ui::ToastWidget *before, const QString &text)
+    {
+        QPointer<ui::ToastWidget> old(before);
+        return spinUntil(
+            [&] {
+                ui::ToastWidget *now = BrevaneToast::current();
+                return now && (old.isNull() || now != old.data()) && now->message() == text && !window->overlay()->top();
+            },
+            30000);
+    }
+    void setCoins(const QString &address, const BigInt &units)
+    {
+        net.chain().rpc("evm_setAccountBalance", {address, eth::toQuantity(units)});
+    }
+    // The stake chain's row points at `url` (before the tab opens).
+    void useNode(const QString &url)
+    {
+        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(url));
+    }
 };
 
 } // namespace
@@ -78,6 +112,7 @@ TEST_F(StakeFlowTest, AProgrammeStakeApprovesOnlyWhenShortThenDeposits)
     pressEsc();
 
     // Enough allowance now: straight to the deposit.
+    const Big lockedBefore = run(programme().getLockedAmount());
     confirmProgrammeForm("50", 1);
     async::startDetached(c->checkApproval(), "stake");
     stakeThroughTheDeposit();
@@ -85,6 +120,11 @@ TEST_F(StakeFlowTest, AProgrammeStakeApprovesOnlyWhenShortThenDeposits)
     EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), send_test::units("350"));
     ASSERT_TRUE(spinUntil([c] { return c->programStakes().size() == 2; }));
     EXPECT_EQ(c->programStakes()[1].index, 1);
+    // The card's locked total follows the second stake at once.
+    const QString locked = run(programme().getLockedAmount()).toStringAsFixed(18);
+    EXPECT_EQ(Big(locked).sub(lockedBefore).toString(), "50");
+    EXPECT_TRUE(spinUntil([c, locked] { return c->tokenLockedAmount() == locked; }))
+        << c->tokenLockedAmount().value_or("none").toStdString() << " / " << locked.toStdString();
 }
 
 TEST_F(StakeFlowTest, ClaimsNameTheStakesOwnIndexAfterTheClockMoved)
@@ -180,4 +220,178 @@ TEST_F(StakeFlowTest, AFailedApprovalStopsBeforeTheDeposit)
     EXPECT_EQ(inTopLayer<QPushButton>("confirmButton"), nullptr); // no deposit dialog
     EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), send_test::units("50"));
     EXPECT_EQ(c->amountText(), "50");
+}
+
+TEST_F(StakeFlowTest, TheConfirmationsShowWhetherTheCoinBalanceCoversTheStake)
+{
+    const send_test::TestWallet w = fundedWallet("Coverer", "500");
+    stakeOnChain(w, "10", 0); // the allowance is given: the programme goes straight to its sheet
+    openConvert(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+    const QString address = w.row.walletAddress;
+    const BigInt stakeUnits = send_test::units("15");
+
+    // The fee of each product, as the sheet estimates it.
+    setCoins(address, send_test::units("1000"));
+    const BigInt nativeFee = eth::parseEther(run(native().stakeFee(address)).toStringAsFixed(18));
+    const BigInt programmeFee = eth::parseEther(run(programme().stakeFee("100", 0, address)).toStringAsFixed(18));
+    ASSERT_GT(nativeFee, 0);
+    ASSERT_GT(programmeFee, 0);
+
+    struct Case
+    {
+        const char *name;
+        bool native;
+        BigInt coins;
+        bool covered;
+    };
+    const Case cases[] = {
+        {"stake_confirm_native_covered", true, stakeUnits + nativeFee, true},
+        {"native_short_by_one_unit", true, stakeUnits + nativeFee - 1, false},
+        {"stake_confirm_native_short", true, stakeUnits, false}, // the amount, not the fee
+        {"stake_confirm_programme_covered", false, programmeFee, true},
+        {"programme_short_by_one_unit", false, programmeFee - 1, false},
+        {"stake_confirm_programme_short", false, 0, false},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        setCoins(address, k.coins);
+        if (k.native) {
+            async::startDetached(c->onStakeConfirmationBS(), "native");
+        } else {
+            confirmProgrammeForm("100", 0);
+            async::startDetached(c->checkApproval(), "stake");
+        }
+        ui::BalanceCheckSheet *s = openedSheet();
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->headline()->text(), k.native ? "15.00" : "100");
+        EXPECT_EQ(s->rowAmounts().size(), k.native ? 3 : 2) << "Amount, Fee and, for the coin, Total";
+        EXPECT_EQ(s->confirmButton()->text(), "Stake Now");
+        EXPECT_EQ(s->confirmButton()->isEnabled(), k.covered);
+        EXPECT_EQ(s->warning() != nullptr, k.covered == false);
+        if (s->warning())
+            EXPECT_EQ(s->warning()->findChild<QLabel *>("warningText")->text(),
+                      k.native ? "You don't have sufficient BRV for stake BRV"
+                               : "You don't have sufficient BRV for network fee");
+        if (QString(k.name).startsWith("stake_confirm"))
+            app_test::saveRender(*window, k.name);
+        // A disabled button sends nothing; the back key closes the sheet.
+        click(s->confirmButton());
+        flush();
+        if (!k.covered)
+            EXPECT_EQ(pinSheet(), nullptr);
+        else
+            ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        while (pinSheet() || sheet()) {
+            pressEsc();
+            flush();
+        }
+    }
+    EXPECT_TRUE(c->nativeStakes().isEmpty());
+    EXPECT_EQ(c->programStakes().size(), 1);
+}
+
+TEST_F(StakeFlowTest, ANativeStakeStopsWhenTheContractsAmountChangedAfterItsConfirmation)
+{
+    const send_test::TestWallet w = fundedWallet("Changed", "0");
+    openConvert(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+    async::startDetached(c->onStakeConfirmationBS(), "native");
+    ui::BalanceCheckSheet *s = openedSheet();
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->confirmButton()->isEnabled());
+    net.staking().setStakeAmount(send_test::units("20"));
+    const BigInt before = net.chain().balance(w.row.walletAddress);
+    ui::ToastWidget *shown = BrevaneToast::current();
+    click(s->confirmButton());
+    answerPin();
+    const bool refused = toastAfter(shown, "The stake amount is now 20, not the 15 you confirmed; nothing was sent.");
+    net.staking().setStakeAmount(send_test::units("15"));
+    ASSERT_TRUE(refused) << toast().toStdString();
+    EXPECT_EQ(net.chain().balance(w.row.walletAddress), before);
+    EXPECT_TRUE(c->nativeStakes().isEmpty());
+}
+
+TEST_F(StakeFlowTest, AReceiptThatSaysFailedShowsEachWritesText)
+{
+    const send_test::TestWallet w = fundedWallet("Failing", "500");
+    stake_test::StakeNodeProxy node(net.chain().rpcUrl());
+    useNode(node.url());
+    openConvert(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+    node.setMode(stake_test::StakeNodeProxy::Mode::FailReceipts);
+
+    // The approval: no deposit sheet follows.
+    confirmProgrammeForm("100", 0);
+    ui::ToastWidget *before = BrevaneToast::current();
+    async::startDetached(c->checkApproval(), "stake");
+    ASSERT_TRUE(dialogOnTop("Approve for Stake"));
+    clickInTopLayer("rightButton");
+    answerPin();
+    EXPECT_TRUE(toastAfter(before, "Failed to Approval")) << toast().toStdString();
+    flush();
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_EQ(c->amountText(), "100");
+
+    // The programme stake (the approval did go through on chain).
+    before = BrevaneToast::current();
+    async::startDetached(c->checkApproval(), "stake");
+    stakeThroughTheDeposit();
+    EXPECT_TRUE(toastAfter(before, "Failed to stake")) << toast().toStdString();
+    // Its lists and figures are read again all the same: the chain holds the stake.
+    ASSERT_TRUE(spinUntil([c] { return c->programStakes().size() == 1; }));
+
+    // The native stake.
+    before = BrevaneToast::current();
+    async::startDetached(c->onStakeConfirmationBS(), "native");
+    stakeThroughTheDeposit();
+    EXPECT_TRUE(toastAfter(before, "Failed to stake")) << toast().toStdString();
+    ASSERT_TRUE(spinUntil([c] { return c->nativeStakes().size() == 1; }));
+
+    // Its cancel.
+    before = BrevaneToast::current();
+    async::startDetached(c->withdrawStake(c->nativeStakes()[0].id), "cancel");
+    ASSERT_TRUE(dialogOnTop("Cancel Stake"));
+    clickInTopLayer("rightButton");
+    answerPin();
+    EXPECT_TRUE(toastAfter(before, "Cancel stake failed")) << toast().toStdString();
+
+    // A full claim of the 30-day stake once it ended.
+    const QString snapshot = net.chain().snapshot();
+    net.chain().increaseTime(31 * kDay);
+    net.chain().mine();
+    before = BrevaneToast::current();
+    async::startDetached(c->totallyClaimDialog(0), "claim");
+    ASSERT_TRUE(dialogOnTop("Claim Stake Reward"));
+    clickInTopLayer("rightButton");
+    answerPin();
+    const bool claimFailed = toastAfter(before, "Claim Failed");
+    net.chain().revert(snapshot);
+    net.chain().mine();
+    EXPECT_TRUE(claimFailed) << toast().toStdString();
+    EXPECT_EQ(node.sent(), 5);
+    EXPECT_TRUE(topDialogTitle().isEmpty()) << "no completion dialog";
+}
+
+TEST_F(StakeFlowTest, ANodeThatAnswersAnotherHashIsToldAndTheOwnHashFollowed)
+{
+    const send_test::TestWallet w = fundedWallet("Foreign", "0");
+    stake_test::StakeNodeProxy node(net.chain().rpcUrl());
+    useNode(node.url());
+    openConvert(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+    node.setMode(stake_test::StakeNodeProxy::Mode::ForeignHash);
+
+    async::startDetached(c->onStakeConfirmationBS(), "native");
+    stakeThroughTheDeposit();
+    ASSERT_TRUE(spinUntil([this] {
+        return toast().startsWith("The node answered the hash " + stake_test::StakeNodeProxy::kForeignHash);
+    })) << toast().toStdString();
+    // The transaction's own hash is polled: its receipt says it succeeded.
+    ASSERT_TRUE(dialogOnTop(StakeController::kStakePlaced));
+    EXPECT_EQ(c->nativeStakes().size(), 1);
 }

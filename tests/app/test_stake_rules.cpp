@@ -85,11 +85,20 @@ TEST(StakeRules, AmountValidityMaxAndInput)
     for (const Valid &v : valids)
         EXPECT_EQ(isAmountValid(QString::fromLatin1(v.amount), v.balance), v.valid) << v.amount;
 
-    // Half up to four places, which can round past the balance.
-    EXPECT_EQ(maxText(QString("12.34567")), "12.3457");
-    EXPECT_FALSE(isAmountValid(maxText(QString("12.34567")), QString("12.34567")));
-    EXPECT_EQ(maxText(QString("12.34562")), "12.3456");
-    EXPECT_TRUE(isAmountValid(maxText(QString("12.34562")), QString("12.34562")));
+    // Cut to four places, never past the balance.
+    const std::pair<const char *, const char *> maxes[] = {
+        {"409.358979000000000000", "409.3589"},
+        {"12.34567", "12.3456"},
+        {"12.34562", "12.3456"},
+        {"1.99999999999999999999", "1.9999"},
+        {"1200", "1200.0000"},
+        {"0.00009", "0.0000"},
+        {"0", "0.0000"},
+    };
+    for (const auto &[balance, max] : maxes) {
+        EXPECT_EQ(maxText(QString(balance)), max) << balance;
+        EXPECT_EQ(isAmountValid(maxText(QString(balance)), QString(balance)), Big(max).gt(Big::zero())) << balance;
+    }
     EXPECT_EQ(maxText(std::nullopt), "");
 
     EXPECT_EQ(acceptedInput("12.5a"), "12.5");
@@ -160,10 +169,9 @@ TEST(StakeRules, MergesKeepEachStakeOnce)
     StakeDetailModel b;
     b.id = 9;
     b.index = 1;
-    mergeProgram(program, a);
-    mergeProgram(program, b);
+    mergeProgram(program, {a, b});
     a.isClose = true;
-    mergeProgram(program, a);
+    mergeProgram(program, {a});
     ASSERT_EQ(program.size(), 2);
     EXPECT_TRUE(program[0].isClose);
     EXPECT_EQ(program[1].index, 1);
@@ -199,6 +207,52 @@ TEST(StakeRules, PoolAnswersAndRewardTotals)
                                    .toArray();
     EXPECT_EQ(rewardTotal(entries).toString(), "1.75");
     EXPECT_EQ(rewardTotal(json(R"([{"rewardStatus": "0", "rewardAmt": "3"}])").toArray()).toString(), "0");
+
+    // Amounts from the pool are outside numbers: what cannot be read, is
+    // negative or would expand beyond reason counts as 0, at once.
+    const char *hostile[] = {
+        "1e999999999",
+        "-5e30",
+        "abc",
+        "-0.5",
+        "1e101",
+        "9999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999999"};
+    for (const char *amount : hostile) {
+        const QJsonObject entry{{"rewardStatus", "1"}, {"rewardAmt", amount}};
+        EXPECT_EQ(rewardAmount(entry).toString(), "0") << amount;
+        EXPECT_EQ(rewardTotal(QJsonArray{entry, QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "2"}}}).toString(), "2")
+            << amount;
+    }
+    EXPECT_EQ(rewardAmount(QJsonObject{{"rewardAmt", "1e2"}}).toString(), "100");
+    EXPECT_EQ(rewardDate(QJsonObject{{"rewardDate", QString(5000, u'9')}}).size(), kMaxRewardDate);
+    QJsonArray many;
+    for (int i = 0; i < kMaxRewardEntries + 5; ++i)
+        many.append(QJsonObject{{"rewardAmt", "1"}});
+    EXPECT_EQ(rewardEntries(QJsonObject{{"status", true}, {"data", many}}).size(), kMaxRewardEntries);
+}
+
+TEST(StakeRules, AConfirmationIsCoveredWhenTheCoinBalanceHoldsWhatIsOwed)
+{
+    // The programme pays its amount in the token: the coin covers the fee
+    // alone. A native stake pays amount and fee in the coin.
+    struct Case
+    {
+        bool native;
+        const char *amount;
+        const char *fee;
+        std::optional<QString> balance;
+        bool covered;
+    };
+    const Case cases[] = {
+        {false, "100", "0.002", QString("0.002"), true},  {false, "100", "0.002", QString("0.0019"), false},
+        {false, "100", "0.002", QString("5"), true},      {false, "100", "0", std::nullopt, true},
+        {false, "100", "0.002", std::nullopt, false},     {true, "15", "0.002", QString("15.002"), true},
+        {true, "15", "0.002", QString("15.0019"), false}, {true, "15", "0.002", QString("15"), false},
+        {true, "15", "0.002", QString("lots"), false},    {true, "0", "0.002", QString("0.002"), true},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(covers(c.balance, owedCoins(c.native, Big(c.amount), Big(c.fee))), c.covered)
+            << c.native << " " << c.amount << " " << c.fee << " " << c.balance.value_or("none").toStdString();
 }
 
 TEST(StakeRules, ClaimButtonTable)

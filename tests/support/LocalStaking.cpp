@@ -33,7 +33,7 @@ QByteArray callOf(const QString &artifact, const QString &function, const ethabi
 } // namespace
 
 LocalStaking::LocalStaking(const Ganache &chain, HttpFake &tokenServer, const QString &brvn, int deployerIndex)
-    : m_brvn(brvn.toLower())
+    : m_chain(chain), m_deployer(deployerIndex), m_brvn(brvn.toLower())
 {
     m_program = deployTestContract(chain, QStringLiteral("StakeProgram"), {m_brvn}, deployerIndex);
     const QString program = QStringLiteral("StakeProgram");
@@ -63,9 +63,31 @@ LocalStaking::LocalStaking(const Ganache &chain, HttpFake &tokenServer, const QS
         if (!m.hasMatch())
             return HttpFake::Reply::text("Not found", "text/plain", 404);
         const qint64 id = m.captured(1).toLongLong();
-        return HttpFake::Reply::json(
-            m_rewards.value(id, QJsonObject{{QStringLiteral("status"), true}, {QStringLiteral("data"), QJsonArray()}}));
+        return HttpFake::Reply::json(m_rewards.value(id, defaultRewards(id)));
     });
+}
+
+QJsonObject LocalStaking::defaultRewards(qint64 stakeId)
+{
+    const auto payment = [stakeId](int week, const char *status, const char *amount) {
+        // A hash of the payment's own: "View" opens its explorer page.
+        const QString hash =
+            QStringLiteral("0x%1%2").arg(stakeId, 32, 16, QLatin1Char('0')).arg(week, 32, 16, QLatin1Char('0'));
+        return QJsonObject{
+            {QStringLiteral("rewardStatus"), QString::fromLatin1(status)},
+            {QStringLiteral("rewardAmt"), QString::fromLatin1(amount)},
+            {QStringLiteral("rewardDate"), QStringLiteral("2025-03-%1").arg(week * 7 + 1, 2, 10, QLatin1Char('0'))},
+            {QStringLiteral("rewardTrxHash"),
+             QString::fromLatin1(status) == QLatin1String("1") ? hash : QStringLiteral("undefined")}};
+    };
+    return QJsonObject{{QStringLiteral("status"), true},
+                       {QStringLiteral("data"),
+                        QJsonArray{payment(0, "1", "0.8512"), payment(1, "1", "0.9137"), payment(2, "0", "0.8804")}}};
+}
+
+void LocalStaking::setStakeAmount(const BigInt &units) const
+{
+    sendChecked(m_chain, m_deployer, m_staking, 0, callOf(QStringLiteral("NativeStaking"), "setStakeAmount", {units}));
 }
 
 LocalStaking::~LocalStaking() = default;

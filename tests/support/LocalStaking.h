@@ -6,8 +6,10 @@
 // on a stand-in server of its own ("/apiCustom/stake/<id>") and the BRVN icon
 // at the token server's "/images/<BRVN contract>.png".
 //
-// The pool API answers {"status": true, "data": []} for a stake without
-// scripted entries; setRewards() scripts the whole answer body of one stake.
+// The pool API answers a stake without scripted entries with three weekly
+// payments (defaultRewards(): two paid, the newest not yet), so the reward
+// history opens on every stake of the profile; setRewards() scripts the
+// whole answer body of one stake.
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -41,8 +43,14 @@ public:
     QJsonObject settings() const;
 
     void setRewards(qint64 stakeId, const QJsonValue &body) { m_rewards.insert(stakeId, body); }
+    // The answer of a stake without scripted entries.
+    static QJsonObject defaultRewards(qint64 stakeId);
+    // Sets the amount every new native stake pays (whole-coin units, wei).
+    void setStakeAmount(const BigInt &units) const;
 
 private:
+    const Ganache &m_chain;
+    int m_deployer;
     QString m_program;
     QString m_staking;
     QString m_brvn;

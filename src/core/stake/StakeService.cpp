@@ -1,5 +1,7 @@
 #include "core/stake/StakeService.h"
 
+#include <algorithm>
+
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/contracts/Erc20.h"
@@ -26,6 +28,18 @@ qint64 intOf(const BigInt &value)
     return CUtil::parseInt(value);
 }
 
+// Counts and times are bounded before they are cast or scaled, so a broken
+// or hostile contract answer cannot overflow.
+int countOf(const BigInt &value)
+{
+    return int(std::clamp<qint64>(intOf(value), 0, StakeService::kMaxCount));
+}
+
+qint64 millisOf(const BigInt &seconds)
+{
+    return std::clamp<qint64>(intOf(seconds), 0, StakeService::kMaxSeconds) * 1000;
+}
+
 eth::Address addressOrSetting(const QString &address, const QString &setting)
 {
     return eth::Address::parse(address.isEmpty() ? InstallSettings::instance().value(setting) : address);
@@ -34,14 +48,14 @@ eth::Address addressOrSetting(const QString &address, const QString &setting)
 // The coroutines get copies of what they use: a task may outlive its service.
 QCoro::Task<int> planCount(Stake_program program)
 {
-    co_return int(intOf(co_await program.totalPlans()));
+    co_return countOf(co_await program.totalPlans());
 }
 
 QCoro::Task<PlanModel> planAt(Stake_program program, int index)
 {
     const PlanList p = co_await program.planList(index);
     PlanModel plan;
-    plan.duration = intOf(p.duration);
+    plan.duration = std::clamp<qint64>(intOf(p.duration), 0, StakeService::kMaxSeconds);
     plan.interestRate = intOf(p.interestRate);
     plan.bonusRate = intOf(p.bonusRate);
     plan.bonusMinimumInvest = wholeDouble(p.bonusMinimumInvest);
@@ -52,7 +66,7 @@ QCoro::Task<int> stakeCount(Stake_program program, QString wallet)
 {
     const BigInt n = co_await program.getTotalStakes(eth::Address::parse(wallet));
     Log::write(kLog + QString::fromLatin1("Plan detail == ") + QString::fromStdString(n.str()));
-    co_return int(intOf(n));
+    co_return countOf(n);
 }
 
 QCoro::Task<double> unclaimed(Stake_program program, QString wallet, int index)
@@ -74,7 +88,7 @@ QCoro::Task<StakeDetailModel> ownStake(Stake_program program, QString wallet, in
     StakeDetailModel m;
     m.id = intOf(s.stakeID);
     m.index = index;
-    m.duration = intOf(s.duration);
+    m.duration = std::clamp<qint64>(intOf(s.duration), 0, StakeService::kMaxSeconds);
     m.interest = double(intOf(s.planSelected.at(1))) / 100;
     m.bonus = double(intOf(s.planSelected.at(2))) / 100;
     m.bonusMinInv = wholeDouble(s.planSelected.at(3));
@@ -82,9 +96,9 @@ QCoro::Task<StakeDetailModel> ownStake(Stake_program program, QString wallet, in
     m.claimedAmount = wholeDouble(s.totalInterestWithdrawn);
     m.unClaimAmount = unclaimedNow;
     m.isClose = s.withdrawn;
-    m.createdAt = intOf(s.startTime) * 1000;
-    m.endAt = intOf(s.endTime) * 1000;
-    m.claimAt = intOf(s.lastInterestClaimTime) * 1000;
+    m.createdAt = millisOf(s.startTime);
+    m.endAt = millisOf(s.endTime);
+    m.claimAt = millisOf(s.lastInterestClaimTime);
     co_return m;
 }
 

@@ -21,6 +21,10 @@ class StakeService
 {
 public:
     static inline const QString kAddressSetting = QStringLiteral("stakeProgramContract");
+    // The most plans and own stakes read, and the latest time (seconds, the
+    // end of the year 9999) and longest duration taken from the contract.
+    static constexpr qint64 kMaxCount = 100000;
+    static constexpr qint64 kMaxSeconds = 253402300799;
 
     // Throws eth::FormatError when the address (the setting when empty) is
     // not an address.

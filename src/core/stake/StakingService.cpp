@@ -1,8 +1,12 @@
 #include "core/stake/StakingService.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/eth/EthErrors.h"
 #include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
+#include "core/stake/StakeService.h"
 #include "core/utils/CUtil.h"
 
 namespace {
@@ -12,23 +16,48 @@ Big coinsOf(const BigInt &units)
     return Big(eth::formatUnits(units, 18));
 }
 
+// A stake's start in seconds, bounded like the programme's times.
+QDateTime startOf(const BigInt &seconds)
+{
+    return QDateTime::fromSecsSinceEpoch(std::clamp<qint64>(CUtil::parseInt(seconds), 0, StakeService::kMaxSeconds))
+        .toLocalTime();
+}
+
 QCoro::Task<StakingModel> detailOf(Staking staking, qint64 id)
 {
     const UserStakes s = co_await staking.userStakes(id);
     StakingModel m;
     m.id = id;
     m.amount = coinsOf(s.stakeAmt);
-    m.startTime = QDateTime::fromSecsSinceEpoch(CUtil::parseInt(s.stakeStartTime)).toLocalTime();
-    m.status = int(CUtil::parseInt(s.stakeStatus));
+    m.startTime = startOf(s.stakeStartTime);
+    // Bounded before the cast: a status of 2^32 + 1 is not "1".
+    m.status = int(std::clamp<qint64>(CUtil::parseInt(s.stakeStatus), 0, std::numeric_limits<int>::max()));
     co_return m;
 }
 
 QCoro::Task<QList<StakingModel>> stakesOf(Staking staking, QString wallet)
 {
     const std::vector<BigInt> ids = co_await staking.getUserAllStakes(eth::Address::parse(wallet));
+    // A few reads in flight at a time, their answers kept in the ids' order.
     QList<StakingModel> list;
-    for (const BigInt &id : ids)
-        list.append(co_await detailOf(staking, CUtil::parseInt(id)));
+    const size_t read = std::min<size_t>(ids.size(), StakeService::kMaxCount);
+    list.reserve(qsizetype(read));
+    for (size_t from = 0; from < read; from += StakingService::kReadsInFlight) {
+        std::vector<QCoro::Task<StakingModel>> batch;
+        for (size_t i = from; i < std::min(read, from + StakingService::kReadsInFlight); ++i)
+            batch.push_back(detailOf(staking, CUtil::parseInt(ids[i])));
+        std::exception_ptr failure;
+        for (QCoro::Task<StakingModel> &task : batch) {
+            try {
+                list.append(co_await std::move(task));
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+            }
+        }
+        if (failure)
+            std::rethrow_exception(failure);
+    }
     co_return list;
 }
 

@@ -17,6 +17,8 @@ class StakingService
 {
 public:
     static inline const QString kAddressSetting = QStringLiteral("stakingContract");
+    // Stake reads of one list asked at once.
+    static constexpr size_t kReadsInFlight = 8;
 
     // Throws eth::FormatError when the address (the setting when empty) is
     // not an address.

@@ -3,20 +3,21 @@
 #include <QHBoxLayout>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "app/modules/convert/stake/StakeLines.h"
-#include "app/modules/convert/stake/StakeRules.h"
+#include "core/common/Async.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TextLabel.h"
-#include "ui/widgets/VerticalScroll.h"
+#include "ui/widgets/VisibleRowsView.h"
 
 using brevane_theme::TextRole;
 
@@ -33,15 +34,16 @@ QWidget *labelOver(const QString &label, QWidget *value, Qt::Alignment align, QW
     return box;
 }
 
-QWidget *coins(const Big &amount, const QString &ticker, QWidget *parent)
+// An amount of 18 places with the coin's ticker.
+QWidget *coins(const QString &amount, const QString &ticker, QWidget *parent)
 {
-    return stake_lines::amountWithTicker(amount.toStringAsFixed(18), ticker, parent, TextRole::bodyMedium);
+    return stake_lines::amountWithTicker(amount, ticker, parent, TextRole::bodyMedium);
 }
 } // namespace
 
 RewardHistoryView::RewardHistoryView(qint64 stakeId, const QJsonArray &entries, const QString &ticker,
                                      std::function<void(const QString &hash)> onView, QWidget *parent)
-    : ui::DialogCard(parent)
+    : ui::DialogCard(parent), m_ticker(ticker), m_onView(std::move(onView))
 {
     const auto &t = brevane_theme::theme();
     setObjectName(QStringLiteral("rewardHistory"));
@@ -67,42 +69,70 @@ RewardHistoryView::RewardHistoryView(qint64 stakeId, const QJsonArray &entries, 
                                  ui::textLabel(QString::number(stakeId), t.text(TextRole::titleSmall), this), Qt::AlignLeft,
                                  this));
     summary->addStretch(1);
-    QWidget *total = coins(stake_rules::rewardTotal(entries), ticker, this);
-    total->setObjectName(QStringLiteral("totalReward"));
+    auto *total = new QWidget(this);
+    m_totalSlot = new QVBoxLayout(total);
+    m_totalSlot->setContentsMargins(0, 0, 0, 0);
+    // Until the entries are summed.
+    m_totalSlot->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), t.text(TextRole::bodyMedium), total));
     summary->addWidget(labelOver(QStringLiteral("Total Reward"), total, Qt::AlignRight, this));
     column->addLayout(summary);
 
-    QScrollArea *scroll = ui::verticalScroll(this);
-    auto *list = new QWidget;
-    auto *rows = new QVBoxLayout(list);
-    rows->setContentsMargins(0, 0, 0, 0);
-    rows->setSpacing(ui::Sizes::hPx(0.8));
-    int i = 0;
-    for (const QJsonValue &value : entries) {
-        const QJsonObject entry = value.toObject();
-        auto *card = new QWidget(list);
-        card->setObjectName(QStringLiteral("rewardEntry%1").arg(i++));
-        card->setAttribute(Qt::WA_StyledBackground);
-        card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
-                                .arg(card->objectName(), t.colorScheme.surface.name()));
-        auto *row = new QHBoxLayout(card);
-        row->addWidget(labelOver(QStringLiteral("Date"),
-                                 ui::textLabel(entry.value(QLatin1String("rewardDate")).toVariant().toString(),
-                                               t.text(TextRole::bodySmall), card),
-                                 Qt::AlignLeft, card));
-        row->addStretch(1);
-        row->addWidget(coins(stake_rules::rewardAmount(entry), ticker, card));
-        row->addStretch(1);
-        auto *view = new QPushButton(QStringLiteral("View"), card);
-        view->setObjectName(QStringLiteral("viewButton"));
-        const std::optional<QString> hash = stake_rules::rewardHash(entry);
-        view->setEnabled(hash.has_value());
-        if (hash)
-            connect(view, &QPushButton::clicked, this, [onView, h = *hash] { onView(h); });
-        row->addWidget(view);
-        rows->addWidget(card);
+    m_model = new RowModel([](const stake_rows::RewardRow &row) { return row.index; }, this);
+    m_list = new ui::VisibleRowsView(this);
+    m_list->setObjectName(QStringLiteral("rewardList"));
+    m_list->setModel(m_model);
+    m_list->setRows([this](int row) { return entryCard(row); }, [](int) { return 0; });
+    column->addWidget(m_list, 1);
+    async::startDetached(load(entries), QStringLiteral("Reward History"));
+}
+
+QCoro::Task<void> RewardHistoryView::load(QJsonArray entries)
+{
+    QPointer<RewardHistoryView> self(this);
+    auto work = [entries] { return stake_rows::rewardHistory(entries); };
+    stake_rows::RewardHistory history = co_await async::offThread(std::move(work));
+    if (!self)
+        co_return;
+    while (QLayoutItem *item = m_totalSlot->takeAt(0)) {
+        delete item->widget();
+        delete item;
     }
-    rows->addStretch(1);
-    scroll->setWidget(list);
-    column->addWidget(scroll, 1);
+    QWidget *total = coins(history.total, m_ticker, m_totalSlot->parentWidget());
+    total->setObjectName(QStringLiteral("totalReward"));
+    m_totalSlot->addWidget(total);
+    async::releaseOffThread(m_model->resetRows(std::move(history.rows)));
+    m_ready = true;
+}
+
+QWidget *RewardHistoryView::showRow(int row) const
+{
+    return m_list->showRow(row);
+}
+
+QWidget *RewardHistoryView::entryCard(int index)
+{
+    const auto &t = brevane_theme::theme();
+    const stake_rows::RewardRow &entry = m_model->rowAt(index);
+    auto *outer = new QWidget;
+    auto *spacing = new QVBoxLayout(outer);
+    spacing->setContentsMargins(0, 0, 0, ui::Sizes::hPx(0.8));
+    auto *card = new QWidget(outer);
+    card->setObjectName(QStringLiteral("rewardEntry%1").arg(entry.index));
+    card->setAttribute(Qt::WA_StyledBackground);
+    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
+                            .arg(card->objectName(), t.colorScheme.surface.name()));
+    spacing->addWidget(card);
+    auto *row = new QHBoxLayout(card);
+    row->addWidget(labelOver(QStringLiteral("Date"), ui::textLabel(entry.date, t.text(TextRole::bodySmall), card),
+                             Qt::AlignLeft, card));
+    row->addStretch(1);
+    row->addWidget(coins(entry.amount, m_ticker, card));
+    row->addStretch(1);
+    auto *view = new QPushButton(QStringLiteral("View"), card);
+    view->setObjectName(QStringLiteral("viewButton"));
+    view->setEnabled(entry.hash.has_value());
+    if (entry.hash)
+        connect(view, &QPushButton::clicked, this, [onView = m_onView, h = *entry.hash] { onView(h); });
+    row->addWidget(view);
+    return outer;
 }

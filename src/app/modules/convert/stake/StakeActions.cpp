@@ -13,10 +13,10 @@
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
-#include "core/decimal/NumberText.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
+#include "ui/dialogs/BalanceCheckSheet.h"
 #include "ui/dialogs/D.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
@@ -57,6 +57,15 @@ QCoro::Task<void> reloadNativeStakes(StakeController *self, Controller::Guard al
 {
     co_await self->getStakes(false);
     if (alive)
+        async::startDetached(self->getDetails(), QStringLiteral("Stake Details"));
+}
+
+// A cancel's reload before its report: the list (awaited, with its loading
+// state) and, once the receipt is in, the figures.
+QCoro::Task<void> reloadCancelled(StakeController *self, Controller::Guard alive, bool received)
+{
+    co_await self->getStakes(false);
+    if (alive && received)
         async::startDetached(self->getDetails(), QStringLiteral("Stake Details"));
 }
 
@@ -107,6 +116,10 @@ QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Cha
         co_return std::nullopt;
     if (!step.hashLog.isEmpty())
         Log::write(kProgramLog + step.hashLog + answer.result);
+    // The node answered another hash than the transaction's own: sent under
+    // its own hash, which is polled, and the error toast says so.
+    if (!answer.unconfirmed.isEmpty())
+        reportFailure(answer.unconfirmed);
     if (step.afterSend) {
         co_await step.afterSend();
         if (!alive)
@@ -155,10 +168,83 @@ QCoro::Task<std::optional<Big>> StakeController::writeFee(std::function<QCoro::T
     if (!failure.isEmpty()) {
         reportFailure(failure);
         if (!failureLog.isEmpty())
-            Log::write(kProgramLog + failureLog + failure);
+            Log::write(failureLog + failure);
         co_return std::nullopt;
     }
     co_return fee;
+}
+
+// What a stake's confirmation shows and checks.
+struct StakeController::StakeSheet
+{
+    std::function<QCoro::Task<Big>()> fee; // whole coins; may throw
+    QString failureLog;                    // the log line's words before a failed fee's error
+    QString address;                       // whose coin balance is read
+    bool native = false;                   // the amount is paid in the coin too
+    Big amount = Big::zero();              // whole units of `ticker`
+    QString amountText;                    // as the form shows it
+    QString ticker;                        // of the amount
+    QString coinTicker;
+};
+
+QCoro::Task<bool> StakeController::confirmStake(StakeSheet sheet)
+{
+    auto alive = guard();
+    if (!m_network)
+        co_return false;
+    const QString rpcUrl = m_network->primaryRPCUrl;
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    Big fee = Big::zero();
+    QString failure;
+    try {
+        fee = co_await sheet.fee();
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    std::optional<QString> balance;
+    if (failure.isEmpty() && alive) {
+        try {
+            balance = co_await WalletUtil::getCoinBalance(sheet.address, rpcUrl);
+        } catch (const std::exception &e) {
+            Log::write(kProgramLog + QStringLiteral("Coin Balance Error == ") + errorText(e));
+        }
+    }
+    if (!alive)
+        co_return false;
+    closeLoading(loading);
+    if (!failure.isEmpty()) {
+        Log::write(sheet.failureLog + failure);
+        reportFailure(failure);
+        co_return false;
+    }
+    // A balance that cannot be read counts as 0.
+    const QString held = balance.value_or(QStringLiteral("0"));
+    const Big owed = stake_rules::owedCoins(sheet.native, sheet.amount, fee);
+    ui::BalanceCheckSheet::Values values;
+    values.title = QStringLiteral("Stake Now");
+    values.amount = sheet.amountText;
+    values.ticker = sheet.ticker;
+    values.balance = held;
+    values.coinTicker = sheet.coinTicker;
+    values.rows = {{QStringLiteral("Amount"), sheet.amountText, sheet.ticker, QStringLiteral("amountRow")},
+                   {QStringLiteral("Fee"), fee.toStringAsFixed(18), sheet.coinTicker, QStringLiteral("feeRow")}};
+    if (sheet.native)
+        values.rows.append(
+            {QStringLiteral("Total"), owed.toStringAsFixed(18), sheet.coinTicker, QStringLiteral("totalRow")});
+    values.covered = stake_rules::covers(held, owed);
+    values.warning = QStringLiteral("You don't have sufficient ") + sheet.coinTicker
+                     + (sheet.native ? QStringLiteral(" for stake BRV") : QStringLiteral(" for network fee"));
+    values.buttonText = QStringLiteral("Stake Now");
+    values.sheetName = QStringLiteral("stakeConfirmation");
+    QPointer<QWidget> context = m_stakeContext;
+    auto open = [context, values](std::function<void()> confirm) -> ui::OverlayEntry * {
+        ui::OverlayHost *host = context ? ui::OverlayHost::of(context) : ui::OverlayHost::primary();
+        if (!host)
+            return nullptr;
+        return host->push(new ui::BalanceCheckSheet(values, std::move(confirm)),
+                          ui::OverlayOptions::dialog(false, true, false));
+    };
+    co_return co_await flows::confirmWithPin(std::move(open), context);
 }
 
 QCoro::Task<eth::ReceiptOutcome> StakeController::checkTrxStatus(QString hash)
@@ -244,25 +330,17 @@ QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planInd
     if (!wallet || !service || !m_network || !m_stakeToken)
         co_return;
     QString address = wallet->walletAddress;
-    std::function<QCoro::Task<double>()> estimate = [service, amount, planIndex, address]() -> QCoro::Task<double> {
-        return [](std::shared_ptr<StakeService> s, QString a, int p, QString from) -> QCoro::Task<double> {
-            const Big fee = co_await s->stakeFee(a, p, from);
-            co_return fee.toNumber();
-        }(service, amount, planIndex, address);
-    };
-    const std::optional<double> fee = co_await flows::estimateFee(std::move(estimate), flows::FeeFailure::Refuse,
-                                                                  m_stakeContext);
-    if (!alive || !fee)
-        co_return;
+    StakeSheet sheet;
+    sheet.fee = [service, amount, planIndex, address] { return service->stakeFee(amount, planIndex, address); };
+    sheet.failureLog = kProgramLog + QStringLiteral("Stake Fee Error == ");
+    sheet.address = address;
+    sheet.amount = stake_rules::amountOf(amount);
+    sheet.amountText = amount;
+    sheet.ticker = m_stakeToken->tokenTicker;
+    sheet.coinTicker = m_network->chainTicker;
     const Chain chain = *m_network;
-    const QString ticker = m_stakeToken->tokenTicker;
-    QPointer<QWidget> context = m_stakeContext;
-    auto open = [this, context, amount, fee, address, chain, ticker](std::function<void()> confirm) {
-        return sendConfirmationBS(context, amount, doubleText(*fee), address, std::move(confirm), chain.chainTicker,
-                                  m_stakeService ? m_stakeService->address().toHex() : QString(), ticker, false);
-    };
     WriteStep step;
-    step.confirm = [open, context] { return flows::confirmWithPin(open, context); };
+    step.confirm = [this, sheet] { return confirmStake(sheet); };
     step.write = [service, amount, planIndex](QString key, BigInt) { return service->stakeNow(amount, planIndex, key); };
     step.hashLog = QStringLiteral("Main Stake hash = ");
     step.failedText = QStringLiteral("Failed to stake");
@@ -270,6 +348,8 @@ QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planInd
         if (received) {
             m_amountText.clear();
             onAmountChange(QString());
+            // The locked total and the list follow the stake.
+            reloadAfterWrite(false);
         }
     });
     const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
@@ -278,7 +358,6 @@ QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planInd
     TrxCompleteOptions options;
     options.blockExplorerUrl = chain.blockExplorerUrl;
     onTrxCompleteDialog(kStakePlaced, *hash, options);
-    async::startDetached(getStakes(true), QStringLiteral("Stake List"));
 }
 
 // ---- native staking ----
@@ -294,30 +373,27 @@ QCoro::Task<void> StakeController::onStakeConfirmationBS()
     // the contract's amount changed meanwhile.
     Big amount = m_nativeStakeAmount;
     QString address = wallet->walletAddress;
-    std::function<QCoro::Task<double>()> estimate = [service, address]() -> QCoro::Task<double> {
-        return [](std::shared_ptr<StakingService> s, QString from) -> QCoro::Task<double> {
-            const Big fee = co_await s->stakeFee(from);
-            co_return fee.toNumber();
-        }(service, address);
-    };
-    const std::optional<double> fee = co_await flows::estimateFee(std::move(estimate), flows::FeeFailure::Refuse,
-                                                                  m_stakeContext);
-    if (!alive || !fee)
-        co_return;
+    StakeSheet sheet;
+    sheet.fee = [service, address] { return service->stakeFee(address); };
+    sheet.failureLog = QStringLiteral("Stake BRV GAS FEE ::: ");
+    sheet.address = address;
+    sheet.native = true;
+    sheet.amount = amount;
+    sheet.amountText = amount.toStringAsFixed(2);
+    sheet.ticker = m_network->chainTicker;
+    sheet.coinTicker = m_network->chainTicker;
     const Chain chain = *m_network;
-    QPointer<QWidget> context = m_stakeContext;
-    const QString amountText = amount.toStringAsFixed(2);
-    const QString contract = service->address().toHex();
-    auto open = [this, context, amountText, fee, address, chain, contract](std::function<void()> confirm) {
-        return sendConfirmationBS(context, amountText, doubleText(*fee), address, std::move(confirm), chain.chainTicker,
-                                  contract, chain.chainTicker, true);
-    };
     WriteStep step;
-    step.confirm = [open, context] { return flows::confirmWithPin(open, context); };
+    step.confirm = [this, sheet] { return confirmStake(sheet); };
     step.write = [service, amount](QString key, BigInt) { return service->stake(key, amount); };
     step.hashLog = QStringLiteral("Main Stake hash = ");
     step.failedText = QStringLiteral("Failed to stake");
     step.afterSend = [this] { return reloadNativeStakes(this, guard()); };
+    // Once the receipt is in, the figures follow what it did.
+    step.beforeClose = atClose([this](bool received) {
+        if (received)
+            async::startDetached(getDetails(), QStringLiteral("Stake Details"));
+    });
     const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
     if (!alive || !hash)
         co_return;
@@ -349,8 +425,9 @@ QCoro::Task<void> StakeController::claim(int position, bool full)
     std::function<QCoro::Task<Big>()> read = [service, index, address, full] {
         return full ? service->claimFee(index, address) : service->monthlyClaimFee(index, address);
     };
-    const QString failureLog = full ? QStringLiteral("totally claim staking reward error ")
-                                    : QStringLiteral("monthly claim staking reward error ");
+    const QString failureLog = kProgramLog
+                               + (full ? QStringLiteral("totally claim staking reward error ")
+                                       : QStringLiteral("monthly claim staking reward error "));
     const std::optional<Big> fee = co_await writeFee(std::move(read), failureLog);
     if (full && fee)
         Log::write(kProgramLog + QStringLiteral("Fee == ") + fee->toStringAsFixed(18));
@@ -367,7 +444,7 @@ QCoro::Task<void> StakeController::claim(int position, bool full)
     };
     step.hashLog = full ? QStringLiteral("Claim hash = ") : QStringLiteral("Monthly Claim hash = ");
     step.failedText = QStringLiteral("Claim Failed");
-    step.beforeClose = atClose([this](bool) { async::startDetached(getStakes(true), QStringLiteral("Stake List")); });
+    step.beforeClose = atClose([this](bool) { reloadAfterWrite(false); });
     const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
     if (!alive || !hash)
         co_return;
@@ -395,7 +472,7 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
     };
     step.write = [service, stakeId](QString key, BigInt) { return service->withdraw(stakeId, key); };
     step.failedText = QStringLiteral("Cancel stake failed");
-    step.beforeClose = [this](bool) { return getStakes(false); };
+    step.beforeClose = [this](bool received) { return reloadCancelled(this, guard(), received); };
     const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
     if (!alive || !hash)
         co_return;

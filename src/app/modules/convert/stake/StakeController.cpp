@@ -85,8 +85,16 @@ void StakeController::onClose()
 
 void StakeController::setOpenStakeIndex(int index)
 {
+    if (m_openStakeIndex == index)
+        return;
     m_openStakeIndex = index;
-    update();
+    emit stakesChanged();
+}
+
+void StakeController::stakesTouched()
+{
+    ++m_stakesRevision;
+    emit stakesChanged();
 }
 
 // ---- set-up ----
@@ -109,6 +117,7 @@ QCoro::Task<void> StakeController::setInitData()
         co_return;
     m_network = network;
     m_stakeToken = token;
+    emit stakesChanged(); // the tickers
     getBalance();
     // Without the BRVN row there is nothing to stake: no services, figures or stakes.
     if (!m_stakeToken) {
@@ -232,10 +241,15 @@ QCoro::Task<void> StakeController::getDetails()
     }
     if (!alive)
         co_return;
-    const std::optional<QString> poolBalance = co_await WalletUtil::getCoinBalance(poolWallet, rpcUrl);
+    try {
+        // A pool address that is no address fails here: it counts as 0 too.
+        const std::optional<QString> poolBalance = co_await WalletUtil::getCoinBalance(poolWallet, rpcUrl);
+        pool = stake_rules::amountOf(poolBalance.value_or(QStringLiteral("0")));
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Reward Pool Balance Error == ") + errorText(e));
+    }
     if (!alive)
         co_return;
-    pool = stake_rules::amountOf(poolBalance.value_or(QStringLiteral("0")));
     try {
         supply = co_await token->getTotalSupply();
     } catch (const std::exception &e) {
@@ -263,28 +277,35 @@ QCoro::Task<void> StakeController::getDetails()
 
 // ---- own stakes ----
 
+bool StakeController::isCurrentLoad(quint64 walletGeneration, quint64 load) const
+{
+    return walletGeneration == m_walletGeneration && load == m_stakesLoad;
+}
+
 QCoro::Task<void> StakeController::getStakes(bool isRefresh)
 {
     auto alive = guard();
     const quint64 generation = m_walletGeneration;
-    if (!isRefresh) {
+    // A newer load takes over: this one stops at its next read.
+    const quint64 load = ++m_stakesLoad;
+    if (!isRefresh && !m_isStakesLoading) {
         m_isStakesLoading = true;
-        update();
+        emit stakesChanged();
     }
-    co_await loadNativeStakes(generation);
-    if (!alive || generation != m_walletGeneration)
+    co_await loadNativeStakes(generation, load);
+    if (!alive || !isCurrentLoad(generation, load))
         co_return;
-    co_await loadProgramStakes(generation);
-    if (!alive || generation != m_walletGeneration)
+    co_await loadProgramStakes(generation, load);
+    if (!alive || !isCurrentLoad(generation, load))
         co_return;
     co_await getStakeRewardList();
-    if (!alive || generation != m_walletGeneration)
+    if (!alive || !isCurrentLoad(generation, load))
         co_return;
     m_isStakesLoading = false;
-    update();
+    stakesTouched();
 }
 
-QCoro::Task<void> StakeController::loadNativeStakes(quint64 walletGeneration)
+QCoro::Task<void> StakeController::loadNativeStakes(quint64 walletGeneration, quint64 load)
 {
     auto alive = guard();
     std::shared_ptr<StakingService> service = m_stakingService;
@@ -293,15 +314,16 @@ QCoro::Task<void> StakeController::loadNativeStakes(quint64 walletGeneration)
         if (!service || !wallet)
             throw std::runtime_error("no staking service or wallet");
         const QList<StakingModel> list = co_await service->getOwnStakes(wallet->walletAddress);
-        if (!alive || walletGeneration != m_walletGeneration)
-            co_return; // asked for a wallet no longer selected
+        if (!alive || !isCurrentLoad(walletGeneration, load))
+            co_return; // asked for a wallet no longer selected, or overtaken
         stake_rules::mergeNative(m_nativeStakes, list);
+        stakesTouched();
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Get Own Stake Detail Error == ") + errorText(e));
     }
 }
 
-QCoro::Task<void> StakeController::loadProgramStakes(quint64 walletGeneration)
+QCoro::Task<void> StakeController::loadProgramStakes(quint64 walletGeneration, quint64 load)
 {
     auto alive = guard();
     std::shared_ptr<StakeService> service = m_stakeService;
@@ -315,18 +337,27 @@ QCoro::Task<void> StakeController::loadProgramStakes(quint64 walletGeneration)
         Log::write(QStringLiteral("STAKE_PROGRAM :: Get Own Stake Detail Error == ") + errorText(e));
         co_return;
     }
-    for (int i = 0; i < count; ++i) {
-        if (!alive || walletGeneration != m_walletGeneration)
+    // A few reads in flight at a time; each batch is merged in index order.
+    for (int from = 0; from < count; from += kReadsInFlight) {
+        if (!alive || !isCurrentLoad(walletGeneration, load))
             co_return;
-        try {
-            const StakeDetailModel stake = co_await service->getOwnStake(wallet->walletAddress, i);
-            if (!alive || walletGeneration != m_walletGeneration)
-                co_return;
-            stake_rules::mergeProgram(m_programStakes, stake);
-        } catch (const std::exception &e) {
-            Log::write(QStringLiteral("STAKE_PROGRAM :: Get Own Stake Detail Error == ") + errorText(e));
+        std::vector<QCoro::Task<StakeDetailModel>> batch;
+        for (int i = from; i < std::min(count, from + kReadsInFlight); ++i)
+            batch.push_back(service->getOwnStake(wallet->walletAddress, i));
+        QList<StakeDetailModel> read;
+        for (QCoro::Task<StakeDetailModel> &task : batch) {
+            try {
+                read.append(co_await std::move(task));
+            } catch (const std::exception &e) {
+                // Only this stake is skipped.
+                Log::write(QStringLiteral("STAKE_PROGRAM :: Get Own Stake Detail Error == ") + errorText(e));
+            }
         }
+        if (!alive || !isCurrentLoad(walletGeneration, load))
+            co_return;
+        stake_rules::mergeProgram(m_programStakes, read);
     }
+    stakesTouched();
 }
 
 QCoro::Task<void> StakeController::getStakeRewardList()
@@ -336,18 +367,26 @@ QCoro::Task<void> StakeController::getStakeRewardList()
     ApiService *api = Registry::find<ApiService>();
     // The ids of this moment: the list may change while the answers come.
     QList<qint64> ids;
+    ids.reserve(m_nativeStakes.size());
     for (const StakingModel &s : std::as_const(m_nativeStakes))
         ids.append(s.id);
     const QString base = InstallSettings::instance().value(kPoolApiSetting);
-    for (const qint64 id : ids) {
-        std::optional<QJsonValue> body;
+    // A few requests in flight at a time.
+    for (qsizetype from = 0; from < ids.size(); from += kReadsInFlight) {
+        const qsizetype end = std::min<qsizetype>(ids.size(), from + kReadsInFlight);
+        std::vector<QCoro::Task<std::optional<QJsonValue>>> batch;
         if (api)
-            body = co_await api->getRequest(base + QStringLiteral("/apiCustom/stake/") + QString::number(id));
+            for (qsizetype i = from; i < end; ++i)
+                batch.push_back(api->getRequest(base + QStringLiteral("/apiCustom/stake/") + QString::number(ids[i])));
+        QList<QJsonArray> entries;
+        for (QCoro::Task<std::optional<QJsonValue>> &task : batch)
+            entries.append(stake_rules::rewardEntries(co_await std::move(task)));
         if (!alive || generation != m_walletGeneration)
             co_return;
-        m_stakeRewards.insert(id, stake_rules::rewardEntries(body));
+        for (qsizetype i = from; i < end; ++i)
+            m_stakeRewards.insert(ids[i], entries.value(i - from));
     }
-    update();
+    stakesTouched();
 }
 
 // ---- selection and wallet ----
@@ -356,6 +395,7 @@ void StakeController::onChangeStake(int index)
 {
     m_isNativeSelected = index == 0;
     update();
+    emit stakesChanged();
 }
 
 void StakeController::onChangeWallet()
@@ -364,6 +404,7 @@ void StakeController::onChangeWallet()
     ++m_walletGeneration;
     m_programStakes.clear();
     m_nativeStakes.clear();
+    stakesTouched();
     m_coinBalance.reset();
     m_tokenBalance.reset();
     m_amountText.clear();
@@ -371,4 +412,10 @@ void StakeController::onChangeWallet()
     if (m_stakeToken)
         getBalance();
     async::startDetached(getStakes(false), QStringLiteral("Stake List"));
+}
+
+void StakeController::reloadAfterWrite(bool withLoadingState)
+{
+    async::startDetached(getStakes(!withLoadingState), QStringLiteral("Stake List"));
+    async::startDetached(getDetails(), QStringLiteral("Stake Details"));
 }

@@ -8,7 +8,11 @@
 //
 // A load or check answers for the wallet and form state it was asked for:
 // an answer that arrives after a wallet change (or, for the check, after a
-// later edit of the amount or plan) is dropped.
+// later edit of the amount or plan) is dropped. Of overlapping loads of the
+// own stakes the newest wins; an older one stops at its next read.
+//
+// `updated` redraws the product cards and the form; the own-stake lists
+// follow `stakesChanged` alone, so typing in the form never touches them.
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -44,6 +48,9 @@ public:
 
     static inline const QString kRewardPoolSetting = QStringLiteral("stakeRewardPoolWallet");
     static inline const QString kPoolApiSetting = QStringLiteral("stakingPoolApiOrigin");
+
+    // Programme stake reads asked at once while the lists load.
+    static constexpr int kReadsInFlight = 8;
 
     // The 60 s refresh and the 1 s pause before a stake check (tests shorten
     // or lengthen them; {} restores the default).
@@ -84,6 +91,8 @@ public:
     const QList<StakingModel> &nativeStakes() const { return m_nativeStakes; }
     const QHash<qint64, QJsonArray> &stakeRewards() const { return m_stakeRewards; }
     const QList<StakeDetailModel> &programStakes() const { return m_programStakes; }
+    // Counts every change of the lists and reward entries above.
+    quint64 stakesRevision() const { return m_stakesRevision; }
     bool isRefreshing() const { return m_refreshTimer.isActive(); }
 
     // ---- loading ----
@@ -144,6 +153,9 @@ public:
 signals:
     // onChangeWallet ran.
     void walletChanged();
+    // What the own-stake lists show changed: the stakes, their reward
+    // entries, the loading state, the product, the open panel or a ticker.
+    void stakesChanged();
 
 protected:
     void onReady() override;
@@ -166,11 +178,24 @@ private:
     // Callers name `read` first: GCC destroys a lambda that is a temporary of
     // a co_await expression twice.
     QCoro::Task<std::optional<Big>> writeFee(std::function<QCoro::Task<Big>()> read, QString failureLog = {});
+    // A stake's confirmation: its fee (a failure shows its toast and writes
+    // `failureLog` with the error) and the wallet's coin balance ("0" when
+    // it cannot be read), both under the loading dialog; then the sheet,
+    // whose "Stake Now" asks for the PIN. True once the PIN was given.
+    struct StakeSheet;
+    QCoro::Task<bool> confirmStake(StakeSheet sheet);
+    // The product figures and, not waited for, the lists again after a write.
+    void reloadAfterWrite(bool withLoadingState);
+    void stakesTouched();
     void reportFailure(const QString &text);
     QCoro::Task<void> loadPlans();
     QCoro::Task<void> runStakeCheck(quint64 formGeneration);
-    QCoro::Task<void> loadNativeStakes(quint64 walletGeneration);
-    QCoro::Task<void> loadProgramStakes(quint64 walletGeneration);
+    void restartStakeCheck();
+    // True while the load `load` of wallet generation `walletGeneration` is
+    // the newest.
+    bool isCurrentLoad(quint64 walletGeneration, quint64 load) const;
+    QCoro::Task<void> loadNativeStakes(quint64 walletGeneration, quint64 load);
+    QCoro::Task<void> loadProgramStakes(quint64 walletGeneration, quint64 load);
     std::optional<Wallet> currentWallet() const;
 
     QPointer<QWidget> m_stakeContext;
@@ -208,4 +233,6 @@ private:
     QList<StakeDetailModel> m_programStakes;
     quint64 m_walletGeneration = 0;
     quint64 m_formGeneration = 0;
+    quint64 m_stakesLoad = 0;
+    quint64 m_stakesRevision = 0;
 };

@@ -18,13 +18,15 @@ double StakeController::calculatePercentage() const
     return stake_rules::bonusPercentage(m_amountText, selectedPlan());
 }
 
+// An edit of the amount or plan recomputes the form and restarts the check,
+// and asks the form to redraw once.
 void StakeController::onAmountChange(const QString &text)
 {
     m_amountText = text;
     m_isAmountValid = stake_rules::isAmountValid(text, m_tokenBalance);
+    m_calculation = stake_rules::calculate(m_amountText, selectedPlan());
+    restartStakeCheck();
     update();
-    calculateDetail();
-    checkStakeStat();
 }
 
 void StakeController::onMaxTap()
@@ -37,9 +39,9 @@ void StakeController::onPlanChange(int planIndex)
     if (planIndex < 0 || planIndex >= m_plans.size())
         return;
     m_selectedPlan = planIndex;
+    m_calculation = stake_rules::calculate(m_amountText, selectedPlan());
+    restartStakeCheck();
     update();
-    calculateDetail();
-    checkStakeStat();
 }
 
 void StakeController::calculateDetail()
@@ -50,12 +52,17 @@ void StakeController::calculateDetail()
 
 void StakeController::checkStakeStat()
 {
+    restartStakeCheck();
+    update();
+}
+
+void StakeController::restartStakeCheck()
+{
     // A new form state: the answer of any earlier check no longer counts.
     ++m_formGeneration;
     m_checkTimer.stop();
     m_canStake = false;
     m_isCheckingStake = true;
-    update();
     m_checkTimer.start(checkDelay());
 }
 

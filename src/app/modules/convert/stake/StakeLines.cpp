@@ -1,6 +1,8 @@
 #include "app/modules/convert/stake/StakeLines.h"
 
 #include <QHBoxLayout>
+#include <QLinearGradient>
+#include <QPainter>
 #include <QWidget>
 
 #include "ui/theme/ThemeData.h"
@@ -11,6 +13,37 @@
 namespace stake_lines {
 
 using brevane_theme::TextRole;
+
+namespace {
+class FadingDivider : public QWidget
+{
+public:
+    explicit FadingDivider(QWidget *parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("fadingDivider"));
+        setFixedHeight(1);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QColor solid = brevane_theme::theme().colorScheme.onSurface;
+        QColor clear = solid;
+        clear.setAlpha(0);
+        QLinearGradient fade(0, 0, width(), 0);
+        fade.setColorAt(0, clear);
+        fade.setColorAt(0.5, solid);
+        fade.setColorAt(1, clear);
+        QPainter(this).fillRect(rect(), fade);
+    }
+};
+} // namespace
+
+QWidget *fadingDivider(QWidget *parent)
+{
+    return new FadingDivider(parent);
+}
 
 QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget *parent, TextRole role)
 {

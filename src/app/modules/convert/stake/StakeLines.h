@@ -1,6 +1,6 @@
 #pragma once
-// Lines the stake tab's views share: an amount with its ticker, and a label
-// at the start of a row with its value at the end.
+// Lines the stake tab's views share: an amount with its ticker, a label at
+// the start of a row with its value at the end, and the fading divider.
 #include <QString>
 
 #include "ui/theme/Typography.h"
@@ -14,5 +14,7 @@ QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget 
                           brevane_theme::TextRole role = brevane_theme::TextRole::bodySmall);
 // `label` at the start, `value` at the end.
 QWidget *labelledLine(const QString &label, QWidget *value, QWidget *parent);
+// A thin line in the on-surface colour that fades out towards both ends.
+QWidget *fadingDivider(QWidget *parent);
 
 } // namespace stake_lines

@@ -3,23 +3,22 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
-#include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "app/modules/convert/stake/StakeController.h"
 #include "app/modules/convert/stake/StakeLines.h"
-#include "app/modules/convert/stake/StakeRules.h"
 #include "core/common/Async.h"
-#include "core/utils/Web3Utils.h"
 #include "ui/dialogs/Flickr.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
-#include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/NoData.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
-#include "ui/widgets/VerticalScroll.h"
+#include "ui/widgets/VisibleRowsView.h"
 
 using brevane_theme::TextRole;
 using stake_lines::amountWithTicker;
@@ -27,21 +26,21 @@ using stake_lines::labelledLine;
 
 namespace {
 
-const QString kDatePattern = QStringLiteral("dd MMM yyyy hh:mm a");
+enum Page { kLoading, kNone, kNativeList, kProgrammeList };
 
-QString dateOf(const QDateTime &time)
+// A card on the surface colour, spaced from the next row.
+QWidget *surfaceRow(const QString &name, QWidget *&card)
 {
-    return web3_wallet_backend::Utils::parseTimestamp(time, kDatePattern);
-}
-
-QWidget *surfaceCard(const QString &name, QWidget *parent)
-{
-    auto *card = new QWidget(parent);
+    auto *row = new QWidget;
+    auto *spacing = new QVBoxLayout(row);
+    spacing->setContentsMargins(0, 0, 0, ui::Sizes::hPx(1));
+    card = new QWidget(row);
     card->setObjectName(name);
     card->setAttribute(Qt::WA_StyledBackground);
     card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
                             .arg(name, brevane_theme::theme().colorScheme.surface.name()));
-    return card;
+    spacing->addWidget(card);
+    return row;
 }
 
 // "Stake <n>" over its date at the start, the amount at the end.
@@ -61,83 +60,157 @@ QWidget *stakeHeading(const QString &name, const QString &date, QWidget *amount,
     return row;
 }
 
-QString eighteen(const Big &value)
+ui::VisibleRowsView *rowsView(const QString &name, QWidget *parent)
 {
-    return value.toStringAsFixed(18);
+    auto *view = new ui::VisibleRowsView(parent);
+    view->setObjectName(name);
+    return view;
 }
 
 } // namespace
 
 StakeListView::StakeListView(StakeController *controller, QWidget *parent) : QWidget(parent), m_controller(controller)
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    QScrollArea *scroll = ui::verticalScroll(this);
-    auto *content = new QWidget;
-    m_rows = new QVBoxLayout(content);
-    m_rows->setContentsMargins(0, 0, 0, 0);
-    m_rows->setSpacing(ui::Sizes::hPx(1));
-    scroll->setWidget(content);
-    layout->addWidget(scroll);
-    redraw();
+    m_stack = new QStackedLayout(this);
+    m_stack->setContentsMargins(0, 0, 0, 0);
+
+    auto *loading = new QWidget(this);
+    auto *center = new QVBoxLayout(loading);
+    auto *badge = new ui::Flickr(ui::Sizes::hPx(4), loading);
+    badge->setObjectName(QStringLiteral("stakesLoading"));
+    center->addStretch(1);
+    center->addWidget(badge, 0, Qt::AlignCenter);
+    center->addStretch(1);
+    m_stack->insertWidget(kLoading, loading);
+
+    auto *none = new QWidget(this);
+    auto *noneColumn = new QVBoxLayout(none);
+    noneColumn->setContentsMargins(0, 0, 0, 0);
+    auto *noData = new ui::NoData(QStringLiteral("No Stake Found"), false, none);
+    noData->setObjectName(QStringLiteral("noStakes"));
+    noneColumn->addWidget(noData);
+    noneColumn->addStretch(1);
+    m_stack->insertWidget(kNone, none);
+
+    m_native = new NativeModel([](const stake_rows::NativeRow &row) { return row.id; }, this);
+    m_nativeList = rowsView(QStringLiteral("nativeStakeList"), this);
+    m_nativeList->setModel(m_native);
+    m_nativeList->setRows([this](int row) { return nativeCard(row); }, [](int) { return 0; });
+    m_stack->insertWidget(kNativeList, m_nativeList);
+
+    m_programme = new ProgrammeModel([](const stake_rows::ProgrammeRow &row) { return row.id; }, this);
+    m_programmeList = rowsView(QStringLiteral("programmeStakeList"), this);
+    m_programmeList->setModel(m_programme);
+    m_programmeList->setRows([this](int row) { return programmePanel(row); },
+                             [this](int row) { return m_programme->rowAt(row).kind(); });
+    m_stack->insertWidget(kProgrammeList, m_programmeList);
+
+    connect(controller, &StakeController::stakesChanged, this, &StakeListView::refresh);
+    refresh();
 }
 
-void StakeListView::redraw()
+StakeListView::RowContext StakeListView::context() const
 {
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        // Later: the tap that asked for this redraw may still be in a row.
-        if (QWidget *w = item->widget()) {
-            w->hide();
-            w->deleteLater();
-        }
-        delete item;
-    }
-    StakeController *c = m_controller;
-    QWidget *content = m_rows->parentWidget();
-    if (c->isStakesLoading()) {
-        auto *badge = new ui::Flickr(ui::Sizes::hPx(4), content);
-        badge->setObjectName(QStringLiteral("stakesLoading"));
-        m_rows->addStretch(1);
-        m_rows->addWidget(badge, 0, Qt::AlignCenter);
-        m_rows->addStretch(1);
+    const StakeController *c = m_controller;
+    return {c->stakesRevision(), c->network() ? c->network()->chainTicker : QStringLiteral("BRV"),
+            c->stakeToken() ? c->stakeToken()->tokenTicker : QStringLiteral("BRVN")};
+}
+
+void StakeListView::refresh()
+{
+    showPage();
+    if (m_rebuilding)
+        return; // the rebuild looks again when it ends
+    const RowContext now = context();
+    if (m_built != now) {
+        async::startDetached(rebuild(now), QStringLiteral("Stake Rows"));
         return;
     }
-    int shown = 0;
-    if (c->isNativeSelected()) {
-        for (const StakingModel &s : c->nativeStakes())
-            if (s.status == 1) {
-                m_rows->addWidget(nativeCard(s, content));
-                ++shown;
-            }
-    } else {
-        const QList<StakeDetailModel> &stakes = c->programStakes();
-        for (int i = 0; i < stakes.size(); ++i, ++shown)
-            m_rows->addWidget(programmePanel(stakes[i], i, content));
-    }
-    if (shown == 0) {
-        auto *none = new ui::NoData(QStringLiteral("No Stake Found"), false, content);
-        none->setObjectName(QStringLiteral("noStakes"));
-        m_rows->addWidget(none);
-    }
-    m_rows->addStretch(1);
+    openPanel(m_controller->openStakeIndex());
 }
 
-QWidget *StakeListView::nativeCard(const StakingModel &stake, QWidget *parent)
+QCoro::Task<void> StakeListView::rebuild(RowContext context)
 {
+    QPointer<StakeListView> self(this);
+    m_rebuilding = true;
+    QList<qint64> withRewards;
+    for (auto it = m_controller->stakeRewards().cbegin(); it != m_controller->stakeRewards().cend(); ++it)
+        if (!it->isEmpty())
+            withRewards.append(it.key());
+    const int openIndex = m_controller->openStakeIndex();
+    auto work = [native = m_controller->nativeStakes(), programme = m_controller->programStakes(), withRewards, openIndex,
+                 context, now = QDateTime::currentMSecsSinceEpoch()] {
+        return std::make_pair(stake_rows::nativeRows(native, context.coinTicker, withRewards),
+                              stake_rows::programmeRows(programme, openIndex, context.tokenTicker, now));
+    };
+    auto rows = co_await async::offThread(std::move(work));
+    if (!self)
+        co_return;
+    m_rebuilding = false;
+    m_built = context;
+    m_openIndex = openIndex;
+    // Merged by key: unchanged rows keep their widgets.
+    m_native->setRows(std::move(rows.first));
+    m_programme->setRows(std::move(rows.second));
+    showPage();
+    // What changed while the rows were worked out.
+    refresh();
+}
+
+void StakeListView::openPanel(int openIndex)
+{
+    if (openIndex == m_openIndex)
+        return;
+    // Only the two panels change: no pass over the list.
+    const QList<stake_rows::ProgrammeRow> &rows = m_programme->rows();
+    for (const int at : {m_openIndex, openIndex}) {
+        if (at < 0 || at >= rows.size())
+            continue;
+        stake_rows::ProgrammeRow row = rows[at];
+        row.open = at == openIndex;
+        (void)m_programme->updateRow(row);
+    }
+    m_openIndex = openIndex;
+}
+
+void StakeListView::showPage()
+{
+    const StakeController *c = m_controller;
+    if (c->isStakesLoading()) {
+        m_stack->setCurrentIndex(kLoading);
+        return;
+    }
+    const bool native = c->isNativeSelected();
+    const int count = native ? m_native->rowCount() : m_programme->rowCount();
+    m_stack->setCurrentIndex(count == 0 ? kNone : native ? kNativeList : kProgrammeList);
+}
+
+QWidget *StakeListView::showNativeRow(int row) const
+{
+    return m_nativeList->showRow(row);
+}
+
+QWidget *StakeListView::showProgrammeRow(int row) const
+{
+    return m_programmeList->showRow(row);
+}
+
+QWidget *StakeListView::nativeCard(int index)
+{
+    const stake_rows::NativeRow &row = m_native->rowAt(index);
     StakeController *c = m_controller;
-    const QString ticker = c->network() ? c->network()->chainTicker : QStringLiteral("BRV");
-    QWidget *card = surfaceCard(QStringLiteral("nativeStake%1").arg(stake.id), parent);
+    QWidget *card = nullptr;
+    QWidget *outer = surfaceRow(QStringLiteral("nativeStake%1").arg(row.id), card);
     auto *column = new QVBoxLayout(card);
-    column->addWidget(stakeHeading(QStringLiteral("Stake ") + QString::number(stake.id), dateOf(stake.startTime),
-                                   amountWithTicker(eighteen(stake.amount), ticker, card), card));
+    column->addWidget(stakeHeading(row.title, row.date, amountWithTicker(row.amount, row.ticker, card), card));
+    column->addWidget(stake_lines::fadingDivider(card));
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
     auto *history = new QPushButton(QStringLiteral("Reward History"), card);
     history->setObjectName(QStringLiteral("rewardHistoryButton"));
-    const QJsonArray entries = c->stakeRewards().value(stake.id);
-    history->setEnabled(!entries.isEmpty());
-    const qint64 id = stake.id;
-    connect(history, &QPushButton::clicked, c, [c, entries, id] { c->rewardHistory(entries, id); });
+    history->setEnabled(row.hasRewards);
+    const qint64 id = row.id;
+    connect(history, &QPushButton::clicked, c, [c, id] { c->rewardHistory(c->stakeRewards().value(id), id); });
     buttons->addWidget(history);
     auto *cancel = new QPushButton(QStringLiteral("Cancel Stake"), card);
     cancel->setObjectName(QStringLiteral("cancelStakeButton"));
@@ -146,69 +219,53 @@ QWidget *StakeListView::nativeCard(const StakingModel &stake, QWidget *parent)
     buttons->addWidget(cancel);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    return card;
+    return outer;
 }
 
-QWidget *StakeListView::programmePanel(const StakeDetailModel &stake, int position, QWidget *parent)
+QWidget *StakeListView::programmePanel(int index)
 {
+    const stake_rows::ProgrammeRow &row = m_programme->rowAt(index);
     StakeController *c = m_controller;
     const auto &t = brevane_theme::theme();
-    const QString ticker = c->stakeToken() ? c->stakeToken()->tokenTicker : QStringLiteral("BRVN");
-    QWidget *panel = surfaceCard(QStringLiteral("programStake%1").arg(position), parent);
+    QWidget *panel = nullptr;
+    QWidget *outer = surfaceRow(QStringLiteral("programStake%1").arg(row.position), panel);
     auto *column = new QVBoxLayout(panel);
+    const int position = row.position;
     auto *header = new ui::TapArea([c, position] { c->setOpenStakeIndex(position); }, panel);
     header->setObjectName(QStringLiteral("panelHeader"));
     auto *headerLayout = new QVBoxLayout(header);
     headerLayout->setContentsMargins(0, 0, 0, 0);
-    headerLayout->addWidget(stakeHeading(QStringLiteral("Stake ") + QString::number(position + 1),
-                                         dateOf(QDateTime::fromMSecsSinceEpoch(stake.createdAt)),
-                                         amountWithTicker(eighteen(Big(stake.amount)), ticker, header), header));
+    headerLayout->addWidget(stakeHeading(row.title, row.date, amountWithTicker(row.amount, row.ticker, header), header));
     column->addWidget(header);
-    if (position != c->openStakeIndex())
-        return panel;
+    if (!row.open)
+        return outer;
 
-    const Big amount(stake.amount);
     column->addWidget(
-        labelledLine(QStringLiteral("Stake Term"),
-                     ui::textLabel(QString::number(stake_rules::daysOf(stake.duration)) + QStringLiteral(" Days"),
-                                   t.text(TextRole::bodySmall), panel),
-                     panel));
-    column->addWidget(labelledLine(
-        QStringLiteral("Reward"),
-        amountWithTicker(eighteen(StakeController::getTotalInterest(stake.duration, stake.amount, stake.interest)), ticker,
-                         panel),
-        panel));
-    if (StakeController::isBonusQualified(stake.amount, stake.bonusMinInv))
-        column->addWidget(labelledLine(
-            QStringLiteral("Bonus Reward"),
-            amountWithTicker(eighteen(StakeController::getBonusReward(stake.amount, stake.bonusMinInv, stake.bonus)), ticker,
-                             panel),
-            panel));
-    const Big total = StakeController::getTotalInterest(stake.duration, stake.amount, stake.interest)
-                          .add(amount)
-                          .add(StakeController::getBonusReward(stake.amount, stake.bonusMinInv, stake.bonus));
-    column->addWidget(labelledLine(QStringLiteral("Total Reward"), amountWithTicker(eighteen(total), ticker, panel), panel));
-    column->addWidget(labelledLine(QStringLiteral("Claimed Amount"),
-                                   amountWithTicker(eighteen(Big(stake.claimedAmount)), ticker, panel), panel));
-    if (stake.claimedAmount > 0)
-        column->addWidget(labelledLine(
-            QStringLiteral("Last Claim At"),
-            ui::textLabel(dateOf(QDateTime::fromMSecsSinceEpoch(stake.claimAt)), t.text(TextRole::bodySmall), panel),
-            panel));
-    if (stake.isClose) {
+        labelledLine(QStringLiteral("Stake Term"), ui::textLabel(row.term, t.text(TextRole::bodySmall), panel), panel));
+    column->addWidget(labelledLine(QStringLiteral("Reward"), amountWithTicker(row.reward, row.ticker, panel), panel));
+    if (row.bonus)
+        column->addWidget(
+            labelledLine(QStringLiteral("Bonus Reward"), amountWithTicker(*row.bonus, row.ticker, panel), panel));
+    column->addWidget(labelledLine(QStringLiteral("Total Reward"), amountWithTicker(row.total, row.ticker, panel), panel));
+    column->addWidget(stake_lines::fadingDivider(panel));
+    column->addWidget(
+        labelledLine(QStringLiteral("Claimed Amount"), amountWithTicker(row.claimed, row.ticker, panel), panel));
+    if (row.lastClaim)
+        column->addWidget(labelledLine(QStringLiteral("Last Claim At"),
+                                       ui::textLabel(*row.lastClaim, t.text(TextRole::bodySmall), panel), panel));
+    if (row.closed) {
         auto *done = new QPushButton(QStringLiteral("Completed"), panel);
         done->setObjectName(QStringLiteral("completedButton"));
         done->setEnabled(false);
         done->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px; }")
                                 .arg(t.colorScheme.background.name(), t.colorScheme.primary.name()));
         column->addWidget(done);
-        return panel;
+        return outer;
     }
-    auto *claim = new QPushButton(
-        QStringLiteral("Claim ") + Big(stake.unClaimAmount).toStringAsFixed(4) + QLatin1Char(' ') + ticker, panel);
+    auto *claim = new QPushButton(row.claimText, panel);
     claim->setObjectName(QStringLiteral("claimButton"));
-    const stake_rules::ClaimAction action = stake_rules::claimAction(stake, QDateTime::currentMSecsSinceEpoch());
-    claim->setEnabled(action != stake_rules::ClaimAction::None);
+    claim->setEnabled(row.action != stake_rules::ClaimAction::None);
+    const stake_rules::ClaimAction action = row.action;
     connect(claim, &QPushButton::clicked, c, [c, position, action] {
         if (action == stake_rules::ClaimAction::Full)
             async::startDetached(c->totallyClaimDialog(position), QStringLiteral("Claim"));
@@ -216,5 +273,5 @@ QWidget *StakeListView::programmePanel(const StakeDetailModel &stake, int positi
             async::startDetached(c->monthlyClaimDialog(position), QStringLiteral("Claim"));
     });
     column->addWidget(claim);
-    return panel;
+    return outer;
 }

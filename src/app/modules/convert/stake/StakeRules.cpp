@@ -1,11 +1,14 @@
 #include "app/modules/convert/stake/StakeRules.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <cmath>
 
 #include "core/decimal/NumberText.h"
+#include "core/decimal/OutsideNumber.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
 
@@ -97,7 +100,12 @@ QString maxText(const std::optional<QString> &balance)
 {
     if (!balance)
         return QString();
-    return amountOf(*balance).toStringAsFixed(4);
+    Big cut = amountOf(*balance);
+    if (!cut.gte(Big(QStringLiteral("0.0001"))))
+        return Big::zero().toStringAsFixed(4);
+    // Four decimals after the first significant digit's place, the rest dropped.
+    Big::_round(cut, cut.e() + 1 + 4, RoundingMode::roundDown);
+    return cut.toStringAsFixed(4);
 }
 
 double bonusPercentage(const QString &amountText, const std::optional<PlanModel> &plan)
@@ -149,33 +157,65 @@ bool canStakeNative(const std::optional<QString> &coinBalance, const Big &stakeA
     return coinBalance && !stakeAmount.eq(Big::zero()) && amountOf(*coinBalance).gt(stakeAmount);
 }
 
+Big owedCoins(bool native, const Big &amount, const Big &fee)
+{
+    return native ? amount.add(fee) : fee;
+}
+
+bool covers(const std::optional<QString> &balance, const Big &owed)
+{
+    return amountOf(balance.value_or(QString())).gte(owed);
+}
+
 Big nextWeekReward(const Big &pool, qint64 count)
 {
-    return pool.div(Big(count + 1));
+    return pool.div(Big(count).add(Big(1)));
 }
 
 void mergeNative(QList<StakingModel> &held, const QList<StakingModel> &loaded)
 {
+    // By id through an index: a list of thousands merges in one pass.
+    QHash<qint64, qsizetype> at;
+    at.reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i)
+        at.insert(held[i].id, i);
+    QSet<qsizetype> removed;
     for (const StakingModel &s : loaded) {
-        const auto same = [&s](const StakingModel &h) { return h.id == s.id; };
         if (s.status == 1) {
-            if (std::none_of(held.cbegin(), held.cend(), same))
+            if (!at.contains(s.id)) {
+                at.insert(s.id, held.size());
                 held.append(s);
-        } else {
-            held.removeIf(same);
+            }
+        } else if (const auto found = at.constFind(s.id); found != at.cend()) {
+            removed.insert(*found);
+            at.erase(found);
         }
     }
+    if (removed.isEmpty())
+        return;
+    QList<StakingModel> kept;
+    kept.reserve(held.size() - removed.size());
+    for (qsizetype i = 0; i < held.size(); ++i)
+        if (!removed.contains(i))
+            kept.append(std::move(held[i]));
+    held = std::move(kept);
 }
 
-void mergeProgram(QList<StakeDetailModel> &held, const StakeDetailModel &loaded)
+void mergeProgram(QList<StakeDetailModel> &held, const QList<StakeDetailModel> &loaded)
 {
-    for (StakeDetailModel &h : held) {
-        if (h.id == loaded.id) {
-            h = loaded;
-            return;
+    QHash<qint64, qsizetype> at;
+    at.reserve(held.size());
+    for (qsizetype i = 0; i < held.size(); ++i)
+        at.insert(held[i].id, i);
+    for (const StakeDetailModel &stake : loaded) {
+        const auto found = at.constFind(stake.id);
+        if (found != at.cend()) {
+            held[*found] = stake;
+        } else {
+            at.insert(stake.id, held.size());
+            held.append(stake);
         }
     }
-    held.append(loaded);
 }
 
 QJsonArray rewardEntries(const std::optional<QJsonValue> &body)
@@ -186,12 +226,29 @@ QJsonArray rewardEntries(const std::optional<QJsonValue> &body)
     if (textOf(o.value(QLatin1String("status"))).toLower() != QLatin1String("true"))
         return {};
     const QJsonValue data = o.value(QLatin1String("data"));
-    return data.isArray() ? data.toArray() : QJsonArray();
+    if (!data.isArray())
+        return {};
+    const QJsonArray entries = data.toArray();
+    if (entries.size() <= kMaxRewardEntries)
+        return entries;
+    QJsonArray kept;
+    for (qsizetype i = 0; i < kMaxRewardEntries; ++i)
+        kept.append(entries.at(i));
+    return kept;
 }
 
 Big rewardAmount(const QJsonObject &entry)
 {
-    return numberOf(textOf(entry.value(QLatin1String("rewardAmt")))).value_or(Big::zero());
+    try {
+        return outside_number::toBig(textOf(entry.value(QLatin1String("rewardAmt"))).trimmed());
+    } catch (const std::exception &) {
+        return Big::zero();
+    }
+}
+
+QString rewardDate(const QJsonObject &entry)
+{
+    return textOf(entry.value(QLatin1String("rewardDate"))).left(kMaxRewardDate);
 }
 
 Big rewardTotal(const QJsonArray &entries)

@@ -43,7 +43,8 @@ Calculation calculate(const QString &amountText, const std::optional<PlanModel> 
 
 // Above 0 and not above the balance (none: 0).
 bool isAmountValid(const QString &amountText, const std::optional<QString> &balance);
-// The balance with 4 places, half up; "" while it is not known.
+// The balance cut (never rounded up) to 4 places, so MAX stays within it;
+// "" while it is not known.
 QString maxText(const std::optional<QString> &balance);
 // How far the amount is towards the plan's bonus minimum, in percent.
 double bonusPercentage(const QString &amountText, const std::optional<PlanModel> &plan);
@@ -64,6 +65,12 @@ std::optional<QString> lockedPercent(const Big &locked, const Big &total);
 // The native "Stake Now": a known coin balance strictly above a stake
 // amount that is not 0.
 bool canStakeNative(const std::optional<QString> &coinBalance, const Big &stakeAmount);
+// What a stake's confirmation asks the coin balance to cover: the fee of a
+// programme stake (its amount is paid in the token), the amount and the fee
+// of a native stake.
+Big owedCoins(bool native, const Big &amount, const Big &fee);
+// The balance text (none or no number: 0) covers `owed`.
+bool covers(const std::optional<QString> &balance, const Big &owed);
 
 // The pool's balance shared by the stakes and the next one.
 Big nextWeekReward(const Big &pool, qint64 count);
@@ -71,17 +78,24 @@ Big nextWeekReward(const Big &pool, qint64 count);
 // Active stakes are appended when not held, others removed by id; held
 // entries are kept as they are.
 void mergeNative(QList<StakingModel> &held, const QList<StakingModel> &loaded);
-// Replaces the entry with the same id, or appends.
-void mergeProgram(QList<StakeDetailModel> &held, const StakeDetailModel &loaded);
+// Each loaded stake, in order, replaces the entry with the same id, or is
+// appended.
+void mergeProgram(QList<StakeDetailModel> &held, const QList<StakeDetailModel> &loaded);
 
 // The reward entries of a staking pool answer: its "data" when "status" is
-// true (a bool or any letter case of "true") and "data" is a list; else none.
+// true (a bool or any letter case of "true") and "data" is a list (its first
+// kMaxRewardEntries entries); else none.
+inline constexpr qsizetype kMaxRewardEntries = 20000;
 QJsonArray rewardEntries(const std::optional<QJsonValue> &body);
-// An entry's "rewardAmt"; 0 when it is no decimal number.
+// An entry's "rewardAmt", read by the rule for numbers from outside: 0 when
+// it is no decimal number, negative, too long or of a huge exponent.
 Big rewardAmount(const QJsonObject &entry);
 // The sum of the entries' "rewardAmt" but those whose "rewardStatus" is "0";
-// an amount that is no decimal number counts as 0.
+// an amount that rewardAmount counts as 0 adds nothing.
 Big rewardTotal(const QJsonArray &entries);
+// An entry's "rewardDate" as shown: its text, cut to kMaxRewardDate characters.
+inline constexpr qsizetype kMaxRewardDate = 40;
+QString rewardDate(const QJsonObject &entry);
 
 // What a programme stake's claim button does, decided when it is drawn:
 // the full claim once the stake's end has passed (even with nothing

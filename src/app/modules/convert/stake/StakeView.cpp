@@ -66,6 +66,22 @@ QString StakeView::tokenIconUrl(const StakeController *controller)
 
 void StakeView::drawProducts()
 {
+    StakeController *c = m_controller;
+    // Made again only when what the cards show changed (never on typing).
+    const std::optional<Chain> &chain = c->network();
+    const std::optional<Token> &token = c->stakeToken();
+    const QStringList shown{chain ? chain->chainIcon + chain->chainTicker : QString(),
+                            token ? tokenIconUrl(c) + token->tokenTicker : QString(),
+                            c->nativeLockedAmount().value_or(QStringLiteral("-")),
+                            c->nativeLockedPercent().value_or(QStringLiteral("-")),
+                            c->tokenLockedAmount().value_or(QStringLiteral("-")),
+                            c->tokenLockedPercent().value_or(QStringLiteral("-")),
+                            c->isNativeSelected() ? QStringLiteral("native") : QStringLiteral("token"),
+                            chain ? QStringLiteral("chain") : QString(),
+                            token ? QStringLiteral("token") : QString()};
+    if (shown == m_productsShown)
+        return;
+    m_productsShown = shown;
     while (QLayoutItem *item = m_products->takeAt(0)) {
         // Later: the tap that asked for this redraw may still be in a card.
         if (QWidget *w = item->widget()) {
@@ -74,13 +90,12 @@ void StakeView::drawProducts()
         }
         delete item;
     }
-    StakeController *c = m_controller;
     QWidget *column = m_products->parentWidget();
-    if (const std::optional<Chain> &chain = c->network())
+    if (chain)
         m_products->addWidget(new StakeItem(
             chain->chainIcon, chain->chainTicker, c->nativeLockedAmount(), c->nativeLockedPercent(), c->isNativeSelected(),
             [c] { c->onChangeStake(0); }, column));
-    if (const std::optional<Token> &token = c->stakeToken())
+    if (token)
         m_products->addWidget(new StakeItem(
             tokenIconUrl(c), token->tokenTicker, c->tokenLockedAmount(), c->tokenLockedPercent(), !c->isNativeSelected(),
             [c] { c->onChangeStake(1); }, column));
@@ -92,5 +107,4 @@ void StakeView::redraw()
     m_controller->setStakeContext(this);
     drawProducts();
     m_form->redraw();
-    m_stakes->redraw();
 }

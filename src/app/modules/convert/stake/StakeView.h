@@ -1,7 +1,9 @@
 #pragma once
 // The "Stake" tab: three columns of equal width: the two product cards, the
 // stake form of the selected product and the wallet's own stakes of it.
-// Draws StakeController and hands it every input.
+// Draws StakeController and hands it every input. An edit of the form
+// redraws the form alone; the lists follow the controller's stakes.
+#include <QStringList>
 #include <QWidget>
 
 class QVBoxLayout;
@@ -16,6 +18,7 @@ public:
     // Finds the route's StakeController (registering one when none is).
     StakeView();
     StakeController *controller() const { return m_controller; }
+    StakeListView *stakeList() const { return m_stakes; }
 
     // The token card's icon: the row's, else the token server's picture of
     // the BRVN contract.
@@ -29,4 +32,5 @@ private:
     QVBoxLayout *m_products = nullptr;
     StakeFormView *m_form = nullptr;
     StakeListView *m_stakes = nullptr;
+    QStringList m_productsShown;
 };

@@ -1,0 +1,78 @@
+#pragma once
+// A node in front of the profile's own chain for the stake tab's failure
+// paths: it forwards every call, and as scripted answers the receipts of the
+// transactions sent through it as failed (status 0), or answers a send with
+// another hash than the transaction's own.
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+#include <QUrl>
+
+#include <memory>
+
+#include "core/eth/JsonRpcClient.h"
+#include "support/HttpFake.h"
+
+namespace stake_test {
+
+class StakeNodeProxy
+{
+public:
+    enum class Mode { Forward, FailReceipts, ForeignHash };
+    static inline const QString kForeignHash = QStringLiteral("0x") + QString(64, u'e');
+
+    explicit StakeNodeProxy(QString target) : m_state(std::make_shared<State>())
+    {
+        m_state->target = std::move(target);
+        std::shared_ptr<State> state = m_state;
+        m_http.routeUnmatchedAsync(
+            [state](testing_support::HttpFake::Request request) { return forward(state, std::move(request)); });
+    }
+
+    QString url() const { return m_http.url(QStringLiteral("/")); }
+    void setMode(Mode mode) { m_state->mode = mode; }
+    // Transactions sent through the proxy.
+    int sent() const { return int(m_state->sent.size()); }
+
+private:
+    struct State
+    {
+        QString target;
+        Mode mode = Mode::Forward;
+        QSet<QString> sent; // lower case
+    };
+
+    static QCoro::Task<testing_support::HttpFake::Reply> forward(std::shared_ptr<State> state,
+                                                                 testing_support::HttpFake::Request request)
+    {
+        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+        const QString method = call.value(QStringLiteral("method")).toString();
+        const QJsonArray params = call.value(QStringLiteral("params")).toArray();
+        QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                           {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
+        try {
+            QJsonValue result = co_await eth::JsonRpcClient(QUrl(state->target)).call(method, params);
+            if (method == QLatin1String("eth_sendRawTransaction")) {
+                state->sent.insert(result.toString().toLower());
+                if (state->mode == Mode::ForeignHash)
+                    result = kForeignHash;
+            } else if (method == QLatin1String("eth_getTransactionReceipt") && state->mode == Mode::FailReceipts
+                       && result.isObject() && state->sent.contains(params.at(0).toString().toLower())) {
+                QJsonObject receipt = result.toObject();
+                receipt.insert(QStringLiteral("status"), QStringLiteral("0x0"));
+                result = receipt;
+            }
+            answer.insert(QStringLiteral("result"), result);
+        } catch (const std::exception &e) {
+            answer.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32000},
+                                                               {QStringLiteral("message"), QString::fromUtf8(e.what())}});
+        }
+        co_return testing_support::HttpFake::Reply::json(answer);
+    }
+
+    std::shared_ptr<State> m_state;
+    testing_support::HttpFake m_http;
+};
+
+} // namespace stake_test
