@@ -7,9 +7,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabBar>
 
 #include "StakeFixture.h"
+#include "app/modules/convert/stake/RewardHistoryView.h"
 #include "app/modules/convert/stake/StakeItem.h"
 #include "app/modules/convert/stake/StakeView.h"
 
@@ -100,6 +102,23 @@ TEST_F(StakeViewTest, CardsSwitchTheFormAndTheProgrammeFormCalculates)
     EXPECT_EQ(c->calculation().totalReward.toString(), "51");
     EXPECT_TRUE(find<QLabel>("aprValue")->text().startsWith("34.47"));
     app_test::saveRender(*page, "stake_programme");
+
+    // The 180-day plan, whose calculator is the tallest: "Stake Now" stays in
+    // sight at the window's smallest size.
+    ASSERT_EQ(window->size(), QSize(1000, 600));
+    plans->setCurrentIndex(2);
+    emit plans->activated(2);
+    field->clear();
+    QTest::keyClicks(field, "1200");
+    c->fireStakeCheckNow();
+    ASSERT_TRUE(spinUntil([c] { return !c->isCheckingStake(); }));
+    flush();
+    auto *stakeNow = find<QPushButton>("stakeButton");
+    EXPECT_TRUE(stakeNow->isVisible());
+    EXPECT_TRUE(stakeNow->isEnabled());
+    const QRect inWindow(stakeNow->mapTo(window.get(), QPoint(0, 0)), stakeNow->size());
+    EXPECT_TRUE(window->rect().contains(inWindow)) << inWindow.y() << " + " << inWindow.height();
+    app_test::saveRender(*page, "stake_tab_180_days");
 
     click(find<QWidget>("stakeMaxButton"));
     flush();
@@ -203,4 +222,54 @@ TEST_F(StakeViewTest, AProgrammeStakePlacedThroughTheWidgets)
     EXPECT_EQ(tokenBalance(net.token("BRVN").address, w.row.walletAddress), send_test::units("130"));
     EXPECT_EQ(field->text(), "");
     app_test::saveRender(*page, "stake_programme_placed");
+}
+
+TEST_F(StakeViewTest, TypingRedrawsTheFormAloneAndHostileRewardAmountsCountAsZero)
+{
+    const send_test::TestWallet w = fundedWallet("Typist", "300");
+    const qint64 id = nativeStakeOnChain(w);
+    const QString long_ = QString(100000, u'7');
+    net.staking().setRewards(
+        id, QJsonObject{
+                {"status", true},
+                {"data", QJsonArray{QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "1e999999999"}, {"rewardDate", long_}},
+                                    QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "-5e30"}, {"rewardDate", "d2"}},
+                                    QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "abc"}, {"rewardDate", "d3"}},
+                                    QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", long_}, {"rewardDate", "d4"}},
+                                    QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "2"}, {"rewardDate", "d5"}}}}});
+    QWidget *page = openStakeTab(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+
+    // The reward history: every unreadable amount counts as 0, no text is long.
+    QWidget *card = find<QWidget>(qPrintable(QStringLiteral("nativeStake%1").arg(id)));
+    ASSERT_NE(card, nullptr);
+    click(card->findChild<QPushButton *>("rewardHistoryButton"));
+    auto *history = qobject_cast<RewardHistoryView *>(inTopLayer<QWidget>("rewardHistory"));
+    ASSERT_NE(history, nullptr);
+    ASSERT_TRUE(spinUntil([history] { return history->isReady(); }));
+    flush();
+    EXPECT_EQ(textsOf(history->findChild<QWidget *>("totalReward")), "2.00| BRV");
+    ASSERT_EQ(history->rows().rowCount(), 5);
+    for (int row = 0; row < 5; ++row)
+        history->showRow(row);
+    flush();
+    for (QLabel *label : history->findChildren<QLabel *>())
+        EXPECT_LT(label->text().size(), 300) << label->text().left(40).toStdString();
+    pressEsc();
+
+    // Typing in the programme form touches neither the cards nor the lists.
+    click(find<StakeItem>("BRVNStakeItem"));
+    flush();
+    StakeItem *tokenCard = find<StakeItem>("BRVNStakeItem");
+    QSignalSpy lists(c, &StakeController::stakesChanged);
+    auto *field = find<QLineEdit>("stakeAmountField");
+    field->setFocus();
+    QTest::keyClicks(field, "123.45");
+    click(find<QWidget>("stakeMaxButton"));
+    flush();
+    EXPECT_EQ(lists.count(), 0);
+    EXPECT_EQ(find<StakeItem>("BRVNStakeItem"), tokenCard) << "the product cards were made again";
+    EXPECT_EQ(c->amountText(), "300.0000");
+    (void)page;
 }

@@ -90,11 +90,19 @@ void clearLayout(QLayout *layout)
     }
 }
 
-QScrollArea *scrolling(QWidget *content, QWidget *parent)
+// A form page: its fields scroll when they do not fit, the button under
+// them stays in sight at the window's smallest size.
+QWidget *formPage(QWidget *fields, QWidget *action)
 {
-    QScrollArea *scroll = ui::verticalScroll(parent);
-    scroll->setWidget(content);
-    return scroll;
+    auto *page = new QWidget;
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ui::Sizes::hPx(1));
+    QScrollArea *scroll = ui::verticalScroll(page);
+    scroll->setWidget(fields);
+    column->addWidget(scroll, 1);
+    column->addWidget(action);
+    return page;
 }
 
 } // namespace
@@ -104,8 +112,8 @@ StakeFormView::StakeFormView(StakeController *controller, QWidget *parent) : QWi
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
-    m_pages->addWidget(scrolling(nativeForm(), m_pages));
-    m_pages->addWidget(scrolling(programmeForm(), m_pages));
+    m_pages->addWidget(nativeForm());
+    m_pages->addWidget(programmeForm());
     layout->addWidget(m_pages);
     redraw();
 }
@@ -162,14 +170,12 @@ QWidget *StakeFormView::nativeForm()
     column->addWidget(m_nativeAmount);
     column->addSpacing(ui::Sizes::hPx(1.5));
     m_reward = bigFigure(column, QStringLiteral("nextWeekReward"), QStringLiteral("Next week approx stake reward"), page);
-    column->addSpacing(ui::Sizes::hPx(1.5));
-    m_nativeStake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary, page);
+    column->addStretch(1);
+    m_nativeStake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary);
     m_nativeStake->setObjectName(QStringLiteral("nativeStakeButton"));
     connect(m_nativeStake, &QPushButton::clicked, m_controller,
             [c = m_controller] { async::startDetached(c->onStakeConfirmationBS(), QStringLiteral("Native Stake")); });
-    column->addWidget(m_nativeStake);
-    column->addStretch(1);
-    return page;
+    return formPage(page, m_nativeStake);
 }
 
 QWidget *StakeFormView::programmeForm()
@@ -221,18 +227,19 @@ QWidget *StakeFormView::programmeForm()
     m_calculator->setSpacing(ui::Sizes::hPx(0.6));
     column->addWidget(box);
 
-    auto *action = new QHBoxLayout();
-    m_stake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary, page);
+    column->addStretch(1);
+    auto *action = new QWidget;
+    auto *actionRow = new QHBoxLayout(action);
+    actionRow->setContentsMargins(0, 0, 0, 0);
+    m_stake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary, action);
     m_stake->setObjectName(QStringLiteral("stakeButton"));
     connect(m_stake, &QPushButton::clicked, m_controller,
             [c = m_controller] { async::startDetached(c->checkApproval(), QStringLiteral("Stake")); });
-    action->addWidget(m_stake, 1);
-    m_checking = new ui::Flickr(ui::Sizes::hPx(3.6), page);
+    actionRow->addWidget(m_stake, 1);
+    m_checking = new ui::Flickr(ui::Sizes::hPx(3.6), action);
     m_checking->setObjectName(QStringLiteral("stakeChecking"));
-    action->addWidget(m_checking);
-    column->addLayout(action);
-    column->addStretch(1);
-    return page;
+    actionRow->addWidget(m_checking);
+    return formPage(page, action);
 }
 
 void StakeFormView::onAmountEdited(const QString &text)

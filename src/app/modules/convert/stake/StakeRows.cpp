@@ -70,8 +70,7 @@ ProgrammeRow programmeRow(const StakeDetailModel &stake, int position, bool open
     return row;
 }
 
-QList<ProgrammeRow> programmeRows(const QList<StakeDetailModel> &stakes, int openIndex, const QString &ticker,
-                                  qint64 nowMs)
+QList<ProgrammeRow> programmeRows(const QList<StakeDetailModel> &stakes, int openIndex, const QString &ticker, qint64 nowMs)
 {
     QList<ProgrammeRow> rows;
     rows.reserve(stakes.size());
@@ -88,8 +87,8 @@ RewardHistory rewardHistory(const QJsonArray &entries)
     int index = 0;
     for (const QJsonValue &value : entries) {
         const QJsonObject entry = value.toObject();
-        history.rows.append(
-            {index++, stake_rules::rewardDate(entry), eighteen(stake_rules::rewardAmount(entry)), stake_rules::rewardHash(entry)});
+        history.rows.append({index++, stake_rules::rewardDate(entry), eighteen(stake_rules::rewardAmount(entry)),
+                             stake_rules::rewardHash(entry)});
     }
     return history;
 }

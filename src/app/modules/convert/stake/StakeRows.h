@@ -68,8 +68,7 @@ inline const QString kDatePattern = QStringLiteral("dd MMM yyyy hh:mm a");
 // Only active stakes (status 1) make rows.
 QList<NativeRow> nativeRows(const QList<StakingModel> &stakes, const QString &ticker, const QList<qint64> &withRewards);
 // `now` decides the claim action; panel `openIndex` is open.
-QList<ProgrammeRow> programmeRows(const QList<StakeDetailModel> &stakes, int openIndex, const QString &ticker,
-                                  qint64 nowMs);
+QList<ProgrammeRow> programmeRows(const QList<StakeDetailModel> &stakes, int openIndex, const QString &ticker, qint64 nowMs);
 ProgrammeRow programmeRow(const StakeDetailModel &stake, int position, bool open, const QString &ticker, qint64 nowMs);
 
 struct RewardHistory
