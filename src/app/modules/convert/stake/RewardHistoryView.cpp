@@ -116,11 +116,7 @@ QWidget *RewardHistoryView::entryCard(int index)
     auto *outer = new QWidget;
     auto *spacing = new QVBoxLayout(outer);
     spacing->setContentsMargins(0, 0, 0, ui::Sizes::hPx(0.8));
-    auto *card = new QWidget(outer);
-    card->setObjectName(QStringLiteral("rewardEntry%1").arg(entry.index));
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 10px; }")
-                            .arg(card->objectName(), t.colorScheme.surface.name()));
+    QWidget *card = stake_lines::surfaceCard(QStringLiteral("rewardEntry%1").arg(entry.index), 10, outer);
     spacing->addWidget(card);
     auto *row = new QHBoxLayout(card);
     row->addWidget(labelOver(QStringLiteral("Date"), ui::textLabel(entry.date, t.text(TextRole::bodySmall), card),

@@ -38,7 +38,32 @@ protected:
         QPainter(this).fillRect(rect(), fade);
     }
 };
+class SurfaceCard : public QWidget
+{
+public:
+    SurfaceCard(int radius, QWidget *parent) : QWidget(parent), m_radius(radius) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(brevane_theme::theme().colorScheme.surface);
+        p.drawRoundedRect(rect(), m_radius, m_radius);
+    }
+
+private:
+    int m_radius;
+};
 } // namespace
+
+QWidget *surfaceCard(const QString &name, int radius, QWidget *parent)
+{
+    auto *card = new SurfaceCard(radius, parent);
+    card->setObjectName(name);
+    return card;
+}
 
 QWidget *fadingDivider(QWidget *parent)
 {

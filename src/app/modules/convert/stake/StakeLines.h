@@ -16,5 +16,8 @@ QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget 
 QWidget *labelledLine(const QString &label, QWidget *value, QWidget *parent);
 // A thin line in the on-surface colour that fades out towards both ends.
 QWidget *fadingDivider(QWidget *parent);
+// A card painted in the theme's surface colour with rounded corners (no
+// style sheet: a list makes many of them while it scrolls).
+QWidget *surfaceCard(const QString &name, int radius, QWidget *parent);
 
 } // namespace stake_lines

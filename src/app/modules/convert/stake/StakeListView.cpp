@@ -34,11 +34,7 @@ QWidget *surfaceRow(const QString &name, QWidget *&card)
     auto *row = new QWidget;
     auto *spacing = new QVBoxLayout(row);
     spacing->setContentsMargins(0, 0, 0, ui::Sizes::hPx(1));
-    card = new QWidget(row);
-    card->setObjectName(name);
-    card->setAttribute(Qt::WA_StyledBackground);
-    card->setStyleSheet(QStringLiteral("#%1 { background: %2; border-radius: 12px; }")
-                            .arg(name, brevane_theme::theme().colorScheme.surface.name()));
+    card = stake_lines::surfaceCard(name, 12, row);
     spacing->addWidget(card);
     return row;
 }
@@ -138,20 +134,42 @@ QCoro::Task<void> StakeListView::rebuild(RowContext context)
         if (!it->isEmpty())
             withRewards.append(it.key());
     const int openIndex = m_controller->openStakeIndex();
-    auto work = [native = m_controller->nativeStakes(), programme = m_controller->programStakes(), withRewards, openIndex,
-                 context, now = QDateTime::currentMSecsSinceEpoch()] {
-        return std::make_pair(stake_rows::nativeRows(native, context.coinTicker, withRewards),
-                              stake_rows::programmeRows(programme, openIndex, context.tokenTicker, now));
+    struct Rows
+    {
+        QList<stake_rows::NativeRow> native;
+        QList<stake_rows::ProgrammeRow> programme;
+        bool nativeSame = false; // equal to the rows shown when asked
+        bool programmeSame = false;
+        QList<stake_rows::NativeRow> shownNative;
+        QList<stake_rows::ProgrammeRow> shownProgramme;
     };
-    auto rows = co_await async::offThread(std::move(work));
+    // Worked out, and compared with what is shown, on a worker: a list of
+    // thousands delivered again unchanged costs the UI thread nothing.
+    auto work = [native = m_controller->nativeStakes(), programme = m_controller->programStakes(), withRewards, openIndex,
+                 context, now = QDateTime::currentMSecsSinceEpoch(), shownNative = m_native->rows(),
+                 shownProgramme = m_programme->rows()] {
+        Rows rows;
+        rows.native = stake_rows::nativeRows(native, context.coinTicker, withRewards);
+        rows.programme = stake_rows::programmeRows(programme, openIndex, context.tokenTicker, now);
+        rows.nativeSame = rows.native == shownNative;
+        rows.programmeSame = rows.programme == shownProgramme;
+        rows.shownNative = shownNative;
+        rows.shownProgramme = shownProgramme;
+        return rows;
+    };
+    Rows rows = co_await async::offThread(std::move(work));
     if (!self)
         co_return;
     m_rebuilding = false;
     m_built = context;
     m_openIndex = openIndex;
-    // Merged by key: unchanged rows keep their widgets.
-    m_native->setRows(std::move(rows.first));
-    m_programme->setRows(std::move(rows.second));
+    // Merged by key: unchanged rows keep their widgets. The lists are freed
+    // on a worker.
+    if (!rows.nativeSame)
+        m_native->setRows(rows.native);
+    if (!rows.programmeSame)
+        m_programme->setRows(rows.programme);
+    async::releaseOffThread(std::move(rows));
     showPage();
     // What changed while the rows were worked out.
     refresh();
