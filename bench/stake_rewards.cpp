@@ -18,40 +18,15 @@
 
 #include "app/modules/convert/stake/RewardHistoryView.h"
 #include "support/StoreBench.h"
+#include "support/UiBench.h"
 #include "ui/theme/AppStyle.h"
 #include "ui/widgets/VisibleRowsView.h"
 
 namespace {
 
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void settleFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents();
-}
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
+using bench::residentMb;
+using bench::settleFor;
+using bench::spinUntil;
 
 // Weekly payments: most paid, every tenth not yet.
 QJsonArray entries(int count)
@@ -79,7 +54,8 @@ void BM_RewardHistory(benchmark::State &state)
         beat.start();
         QElapsedTimer clock;
         clock.start();
-        auto *history = new RewardHistoryView(7, list, QStringLiteral("BRV"), [](const QString &) {}, &window);
+        auto *history = new RewardHistoryView(
+            7, list, QStringLiteral("BRV"), [](const QString &) {}, &window);
         history->setGeometry(200, 0, 600, 600);
         history->show();
         if (!spinUntil([&] { return history->isReady() && history->rows().rowCount() == count; }, 600000)) {

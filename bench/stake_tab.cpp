@@ -23,10 +23,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTemporaryDir>
-#include <QKeyEvent>
 #include <QThread>
 #include <benchmark/benchmark.h>
 
@@ -53,9 +53,14 @@
 #include "store/DBController.h"
 #include "store/api/ApiService.h"
 #include "support/StoreBench.h"
+#include "support/UiBench.h"
 #include "ui/theme/AppStyle.h"
 
 namespace {
+
+using bench::residentMb;
+using bench::settleFor;
+using bench::spinUntil;
 
 const QString kProgramme = QStringLiteral("0x00000000000000000000000000000000000a0001");
 const QString kStaking = QStringLiteral("0x00000000000000000000000000000000000a0002");
@@ -63,36 +68,6 @@ const QString kBrvn = QStringLiteral("0x00000000000000000000000000000000000a0003
 const QString kPool = QStringLiteral("0x00000000000000000000000000000000000a0004");
 const BigInt kCoin("1000000000000000000");
 constexpr qint64 kDay = 86400;
-
-void settleFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents();
-}
-
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
 
 // The stake contracts as a node answers their reads, `stakes` of each
 // product for every wallet, and the staking pool (two payments a stake),
@@ -131,7 +106,8 @@ private:
         else if (method == QLatin1String("eth_call"))
             out.insert(QStringLiteral("result"), eth::toHex(read(params.at(0).toObject())));
         else
-            out.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32601}, {QStringLiteral("message"), method}});
+            out.insert(QStringLiteral("error"),
+                       QJsonObject{{QStringLiteral("code"), -32601}, {QStringLiteral("message"), method}});
         return QJsonDocument(out).toJson(QJsonDocument::Compact);
     }
 
@@ -162,8 +138,9 @@ private:
             return {BigInt(m_stakes)};
         if (name == QLatin1String("stakes")) {
             const BigInt i = args.at(1).toInteger();
-            return {BigInt(i + 1), BigInt(kCoin * 100),      BigInt(start + i), BigInt(start + i + 90 * kDay),
-                    BigInt(90 * kDay), BigInt(start + i), BigInt(0), false, ethabi::Value(plan(0))};
+            return {BigInt(i + 1),         BigInt(kCoin * 100), BigInt(start + i), BigInt(start + i + 90 * kDay),
+                    BigInt(90 * kDay),     BigInt(start + i),   BigInt(0),         false,
+                    ethabi::Value(plan(0))};
         }
         if (name == QLatin1String("getUnclaimedInterest") || name == QLatin1String("totalSupply")
             || name == QLatin1String("lockedAmount") || name == QLatin1String("totalStakeAmount"))
@@ -192,9 +169,13 @@ private:
             return QHttpServerResponse(QByteArrayLiteral("application/json"), answer(request.body()));
         });
         server.route(QStringLiteral("/apiCustom/stake/<arg>"), [](qint64 id) {
-            const QJsonArray data{QJsonObject{{"rewardStatus", "1"}, {"rewardAmt", "0.85"}, {"rewardDate", "2025-03-01"},
+            const QJsonArray data{QJsonObject{{"rewardStatus", "1"},
+                                              {"rewardAmt", "0.85"},
+                                              {"rewardDate", "2025-03-01"},
                                               {"rewardTrxHash", QStringLiteral("0x%1").arg(id, 64, 16, QLatin1Char('0'))}},
-                                  QJsonObject{{"rewardStatus", "0"}, {"rewardAmt", "0.9"}, {"rewardDate", "2025-03-08"},
+                                  QJsonObject{{"rewardStatus", "0"},
+                                              {"rewardAmt", "0.9"},
+                                              {"rewardDate", "2025-03-08"},
                                               {"rewardTrxHash", "undefined"}}};
             return QHttpServerResponse(QJsonObject{{"status", true}, {"data", data}});
         });
