@@ -1,8 +1,8 @@
 #pragma once
 // A node in front of the profile's own chain for the stake tab's failure
 // paths: it forwards every call, and as scripted answers the receipts of the
-// transactions sent through it as failed (status 0), or answers a send with
-// another hash than the transaction's own.
+// transactions sent through it as failed (status 0), answers a send with
+// another hash than the transaction's own, or refuses every gas estimate.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -19,8 +19,9 @@ namespace stake_test {
 class StakeNodeProxy
 {
 public:
-    enum class Mode { Forward, FailReceipts, ForeignHash };
+    enum class Mode { Forward, FailReceipts, ForeignHash, RefuseEstimates };
     static inline const QString kForeignHash = QStringLiteral("0x") + QString(64, u'e');
+    static inline const QString kRefusal = QStringLiteral("the estimate is refused here");
 
     explicit StakeNodeProxy(QString target) : m_state(std::make_shared<State>())
     {
@@ -51,6 +52,11 @@ private:
         const QJsonArray params = call.value(QStringLiteral("params")).toArray();
         QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                            {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
+        if (method == QLatin1String("eth_estimateGas") && state->mode == Mode::RefuseEstimates) {
+            answer.insert(QStringLiteral("error"),
+                          QJsonObject{{QStringLiteral("code"), -32000}, {QStringLiteral("message"), kRefusal}});
+            co_return testing_support::HttpFake::Reply::json(answer);
+        }
         try {
             QJsonValue result = co_await eth::JsonRpcClient(QUrl(state->target)).call(method, params);
             if (method == QLatin1String("eth_sendRawTransaction")) {

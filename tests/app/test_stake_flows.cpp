@@ -13,6 +13,7 @@
 #include "core/common/Async.h"
 #include "core/eth/Hex.h"
 #include "core/eth/Units.h"
+#include "support/LogCapture.h"
 #include "ui/dialogs/BalanceCheckSheet.h"
 #include "ui/pin/PinSheets.h"
 #include "ui/toast/BrevaneToast.h"
@@ -376,7 +377,7 @@ TEST_F(StakeFlowTest, AReceiptThatSaysFailedShowsEachWritesText)
     EXPECT_TRUE(topDialogTitle().isEmpty()) << "no completion dialog";
 }
 
-TEST_F(StakeFlowTest, ANodeThatAnswersAnotherHashIsToldAndTheOwnHashFollowed)
+TEST_F(StakeFlowTest, ARefusedEstimateAndANodeThatAnswersAnotherHash)
 {
     const send_test::TestWallet w = fundedWallet("Foreign", "0");
     stake_test::StakeNodeProxy node(net.chain().rpcUrl());
@@ -384,8 +385,16 @@ TEST_F(StakeFlowTest, ANodeThatAnswersAnotherHashIsToldAndTheOwnHashFollowed)
     openConvert(w.row);
     StakeController *c = stake();
     c->setStakeContext(window.get());
-    node.setMode(stake_test::StakeNodeProxy::Mode::ForeignHash);
+    // A refused estimate: its text in the error toast and the log line, no sheet.
+    node.setMode(stake_test::StakeNodeProxy::Mode::RefuseEstimates);
+    testing_support::LogCapture log;
+    ui::ToastWidget *before = BrevaneToast::current();
+    async::startDetached(c->onStakeConfirmationBS(), "native");
+    ASSERT_TRUE(toastAfter(before, "RPC error -32000: " + stake_test::StakeNodeProxy::kRefusal)) << toast().toStdString();
+    EXPECT_TRUE(log.contains("Stake BRV GAS FEE ::: ")) << log.joined().toStdString();
+    EXPECT_EQ(sheet(), nullptr);
 
+    node.setMode(stake_test::StakeNodeProxy::Mode::ForeignHash);
     async::startDetached(c->onStakeConfirmationBS(), "native");
     stakeThroughTheDeposit();
     ASSERT_TRUE(spinUntil([this] {
