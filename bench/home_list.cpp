@@ -36,40 +36,14 @@
 #include "store/DBController.h"
 #include "store/sync/HistoryItems.h"
 #include "support/StoreBench.h"
+#include "support/UiBench.h"
 #include "ui/theme/AppStyle.h"
 
 namespace {
 
-void settleFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents();
-}
-
-// Spins until `done` or `timeoutMs`; true when done.
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
+using bench::residentMb;
+using bench::settleFor;
+using bench::spinUntil;
 
 QString hashOf(int i)
 {
