@@ -1,4 +1,4 @@
-// A native stake's reward history with 10,000 entries, shown in a window of
+// A native stake's reward history with 100 and 10,000 entries, shown in a window of
 // the wallet's size (offscreen):
 //  - "open_ms": from making the dialog until every entry is listed and the
 //    total is shown;
@@ -79,6 +79,6 @@ void BM_RewardHistory(benchmark::State &state)
         state.counters["scroll_stall_ms"] = beat.stop();
     }
 }
-BENCHMARK(BM_RewardHistory)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_RewardHistory)->Arg(100)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
