@@ -51,7 +51,7 @@ BigInt chainIdFromText(const QString &text)
         digits = digits && c >= u'0' && c <= u'9';
     if (!digits || BigInt(text.toStdString()) == 0)
         throw FormatError(QStringLiteral("the network's chain id \"%1\" is not a chain id")
-                              .arg(outside_text::bounded(text, 30))
+                              .arg(outside_text::excerpt(text))
                               .toStdString());
     return BigInt(text.toStdString());
 }
