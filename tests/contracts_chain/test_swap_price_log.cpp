@@ -25,7 +25,8 @@ TEST(SwapPriceLog, ATenMegabytePriceTextLeavesNoLongLogLine)
         EXPECT_EQ(testing_support::runTask(swap.quoteInUnits(price, from, to)), std::nullopt);
         ASSERT_EQ(log.lines().size(), 1);
         EXPECT_LT(log.lines().at(0).size(), 200) << log.lines().at(0).left(300).toStdString();
-        EXPECT_TRUE(log.lines().at(0).startsWith(QStringLiteral("Error Get Rate == "))) << log.lines().at(0).left(300).toStdString();
+        EXPECT_TRUE(log.lines().at(0).startsWith(QStringLiteral("Error Get Rate == ")))
+            << log.lines().at(0).left(300).toStdString();
     }
     EXPECT_TRUE(node.requests().isEmpty());
 }
