@@ -60,21 +60,25 @@ QCoro::Task<void> run(std::shared_ptr<LogSubscription::State> d)
     try {
         const QString method = QStringLiteral("eth_getLogs");
         const QJsonArray params{d->filter.toJson(true)};
-        const QJsonValue history = co_await d->client.call(method, params);
-        const QJsonArray logs = history.toArray();
+        QJsonValue history = co_await d->client.call(method, params);
+        QJsonArray logs = history.toArray();
         QList<QJsonObject> batch;
         batch.reserve(std::min<qsizetype>(logs.size(), kHistoryBatch));
         for (qsizetype first = 0; first < logs.size(); first += kHistoryBatch) {
             if (first > 0)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // the window's turn
             if (d->cancelled)
-                co_return;
+                break;
             batch.clear();
             const qsizetype end = std::min<qsizetype>(first + kHistoryBatch, logs.size());
             for (qsizetype i = first; i < end; ++i)
                 batch.append(logs.at(i).toObject());
             deliver(d, batch);
         }
+        // Freeing tens of thousands of parsed events takes tens of ms.
+        batch.clear();
+        async::releaseOffThread(std::move(logs));
+        async::releaseOffThread(std::move(history));
     } catch (const std::exception &error) {
         report(d, QString::fromLatin1("eth_getLogs: ") + errorText(error));
     }
