@@ -37,9 +37,9 @@ QByteArray logList()
                R"("0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef",)"
                R"("0x0000000000000000000000002222222222222222222222222222222222222222",)"
                R"("0x0000000000000000000000003333333333333333333333333333333333333333"],"data":"0x)"
-            + n + R"(","blockNumber":"0x)" + QByteArray::number(1000 + i / 10, 16) + R"(","transactionHash":"0x)" + n
-            + R"(","transactionIndex":"0x0","blockHash":"0x)" + n + R"(","logIndex":"0x)" + QByteArray::number(i % 10, 16)
-            + R"(","removed":false})";
+               + n + R"(","blockNumber":"0x)" + QByteArray::number(1000 + i / 10, 16) + R"(","transactionHash":"0x)" + n
+               + R"(","transactionIndex":"0x0","blockHash":"0x)" + n + R"(","logIndex":"0x)" + QByteArray::number(i % 10, 16)
+               + R"(","removed":false})";
     }
     return out + ']';
 }

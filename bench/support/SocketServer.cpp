@@ -42,8 +42,8 @@ void SocketServer::run()
         socket->setParent(&server);
         QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [socket, result](const QString &text) {
             const QJsonValue id = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("id"));
-            const QByteArray answer = QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":")
-                + QByteArray::number(id.toInteger()) + QByteArrayLiteral(",\"result\":") + result + '}';
+            const QByteArray answer = QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":") + QByteArray::number(id.toInteger())
+                                      + QByteArrayLiteral(",\"result\":") + result + '}';
             socket->sendTextMessage(QString::fromUtf8(answer));
         });
     });

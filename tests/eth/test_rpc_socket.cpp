@@ -57,8 +57,8 @@ TEST(RpcSocket, MessagesBehindALargeOneKeepTheirOrder)
     ScriptedNode node(sent);
     eth::RpcSocket socket(node.url(), std::chrono::milliseconds(60000));
     QList<QJsonValue> got;
-    const QString id = testing_support::runTask(socket.subscribe(
-        QJsonArray{"logs", QJsonObject{}}, [&](const QJsonValue &result) { got.append(result); }, {}));
+    const QString id = testing_support::runTask(
+        socket.subscribe(QJsonArray{"logs", QJsonObject{}}, [&](const QJsonValue &result) { got.append(result); }, {}));
     EXPECT_EQ(id, QStringLiteral("0x1"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return got.size() == sent.size(); }, 30000));
     EXPECT_EQ(got, sent);
