@@ -50,35 +50,44 @@ const QByteArray &answerResult()
     return result;
 }
 
-void report(benchmark::State &state, double worst, double busy)
+// Runs `receive` once per iteration under the heartbeat and reports the
+// worst stall; `receive` answers whether the whole answer came.
+template <typename Receive>
+void measure(benchmark::State &state, Receive receive)
 {
+    double worst = 0;
+    double busy = 0;
+    for (auto _ : state) {
+        bench::Heartbeat beat;
+        beat.start();
+        const bool whole = receive();
+        const double gap = beat.stop();
+        if (!whole)
+            state.SkipWithError("the answer was not received whole");
+        if (gap > worst) {
+            worst = gap;
+            busy = beat.longestBusyMs();
+        }
+    }
     state.counters["longest_gap_ms"] = worst;
     state.counters["busy_ms"] = busy;
     state.counters["answer_MiB"] = double(answerResult().size()) / (1024 * 1024);
+}
+
+// The answer's events counted, then let go as a caller of a large answer
+// does: off the UI thread.
+bool wholeAndLetGo(QJsonValue logs)
+{
+    const bool whole = logs.toArray().size() == kEvents;
+    async::releaseOffThread(std::move(logs));
+    return whole;
 }
 
 void BM_StallWhileReceivingALargeRpcAnswer(benchmark::State &state)
 {
     bench::LoopbackServer server("{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":" + answerResult() + '}');
     const eth::JsonRpcClient client{QUrl(server.url())};
-    double worst = 0;
-    double busy = 0;
-    for (auto _ : state) {
-        bench::Heartbeat beat;
-        beat.start();
-        {
-            QJsonValue logs = bench::finish(client.call(QStringLiteral("eth_getLogs")));
-            if (logs.toArray().size() != kEvents)
-                state.SkipWithError("the answer was not received whole");
-            async::releaseOffThread(std::move(logs)); // as a caller of a large answer does
-        }
-        const double gap = beat.stop();
-        if (gap > worst) {
-            worst = gap;
-            busy = beat.longestBusyMs();
-        }
-    }
-    report(state, worst, busy);
+    measure(state, [&] { return wholeAndLetGo(bench::finish(client.call(QStringLiteral("eth_getLogs")))); });
 }
 BENCHMARK(BM_StallWhileReceivingALargeRpcAnswer)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -86,24 +95,7 @@ void BM_StallWhileReceivingALargeSocketMessage(benchmark::State &state)
 {
     bench::SocketServer server(answerResult());
     eth::RpcSocket socket(server.url(), std::chrono::milliseconds(120000));
-    double worst = 0;
-    double busy = 0;
-    for (auto _ : state) {
-        bench::Heartbeat beat;
-        beat.start();
-        {
-            QJsonValue logs = bench::finish(socket.call(QStringLiteral("eth_getLogs")));
-            if (logs.toArray().size() != kEvents)
-                state.SkipWithError("the message was not received whole");
-            async::releaseOffThread(std::move(logs));
-        }
-        const double gap = beat.stop();
-        if (gap > worst) {
-            worst = gap;
-            busy = beat.longestBusyMs();
-        }
-    }
-    report(state, worst, busy);
+    measure(state, [&] { return wholeAndLetGo(bench::finish(socket.call(QStringLiteral("eth_getLogs")))); });
 }
 BENCHMARK(BM_StallWhileReceivingALargeSocketMessage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -114,26 +106,15 @@ void BM_StallWhileStreamingALargeHistory(benchmark::State &state)
     const eth::LogFilter filter{QStringLiteral("0x1111111111111111111111111111111111111111"),
                                 QStringLiteral("0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef"),
                                 QStringLiteral("earliest")};
-    double worst = 0;
-    double busy = 0;
-    for (auto _ : state) {
+    measure(state, [&] {
         int received = 0;
         bool ended = false;
-        bench::Heartbeat beat;
-        beat.start();
         auto stream = eth::streamLogs(
             client, filter, [&](const QJsonObject &) { ++received; }, [&](const QString &) { ended = true; });
         while (!ended)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        const double gap = beat.stop();
-        if (received != kEvents)
-            state.SkipWithError("the history was not received whole");
-        if (gap > worst) {
-            worst = gap;
-            busy = beat.longestBusyMs();
-        }
-    }
-    report(state, worst, busy);
+        return received == kEvents;
+    });
 }
 BENCHMARK(BM_StallWhileStreamingALargeHistory)->Unit(benchmark::kMillisecond)->Iterations(5);
 
