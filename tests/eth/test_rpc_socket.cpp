@@ -25,6 +25,7 @@ public:
         m_server.listen(QHostAddress::LocalHost, 0);
         QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
             QWebSocket *socket = m_server.nextPendingConnection();
+            socket->setParent(&m_server); // goes with the server
             QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString &text) {
                 const QJsonObject call = QJsonDocument::fromJson(text.toUtf8()).object();
                 send(socket, QJsonObject{{"jsonrpc", "2.0"}, {"id", call.value("id")}, {"result", "0x1"}});
