@@ -4,43 +4,22 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 
-#include <stdexcept>
-
 namespace bench {
 
-LoopbackServer::LoopbackServer(QByteArray jsonBody) : m_body(std::move(jsonBody))
+LoopbackServer::LoopbackServer(QByteArray jsonBody)
+    : ServerThread([body = std::move(jsonBody)](quint16 &port) {
+          auto server = std::make_shared<QHttpServer>();
+          server->route(QStringLiteral("/answer"),
+                        [body] { return QHttpServerResponse(QByteArrayLiteral("application/json"), body); });
+          port = server->listen(QHostAddress::LocalHost, 0);
+          return server;
+      })
 {
-    auto listening = m_listening.get_future();
-    start();
-    m_port = listening.get();
-    if (m_port == 0) {
-        wait();
-        throw std::runtime_error("the loopback server cannot listen");
-    }
-}
-
-LoopbackServer::~LoopbackServer()
-{
-    quit();
-    wait();
 }
 
 QString LoopbackServer::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/answer").arg(m_port);
-}
-
-// The server and its sockets are made, used and deleted on this thread.
-void LoopbackServer::run()
-{
-    QHttpServer server;
-    const QByteArray body = m_body;
-    server.route(QStringLiteral("/answer"),
-                 [body] { return QHttpServerResponse(QByteArrayLiteral("application/json"), body); });
-    const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-    m_listening.set_value(port);
-    if (port != 0)
-        exec();
+    return QStringLiteral("http://127.0.0.1:%1/answer").arg(port());
 }
 
 } // namespace bench

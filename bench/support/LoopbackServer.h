@@ -4,27 +4,18 @@
 // client's work, never the server's writing.
 #include <QByteArray>
 #include <QString>
-#include <QThread>
 
-#include <future>
+#include "support/ServerThread.h"
 
 namespace bench {
 
-class LoopbackServer : private QThread
+class LoopbackServer : public ServerThread
 {
 public:
     explicit LoopbackServer(QByteArray jsonBody);
-    ~LoopbackServer() override;
 
     // Where it answers.
     QString url() const;
-
-private:
-    void run() override;
-
-    QByteArray m_body;
-    std::promise<quint16> m_listening;
-    quint16 m_port = 0;
 };
 
 } // namespace bench

@@ -258,6 +258,16 @@ QCoro::Task<void> DBController::changeTrxUserStatus(QString hash, Status status)
     co_await db->updateTokenTrxStatus(hash, enums::code(status));
 }
 
+QCoro::Task<void> DBController::settleRefusedTransaction(QString hash, std::optional<QString> failure)
+{
+    return m_database->settleRefusedTrx(hash.toLower(), std::move(failure));
+}
+
+QCoro::Task<QList<Database::PendingSend>> DBController::pendingOwnSends()
+{
+    return m_database->pendingOwnSends();
+}
+
 QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)
 {
     return m_database->updateCoinTrxUserAction(std::move(hash), enums::code(action));

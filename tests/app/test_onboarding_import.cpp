@@ -166,7 +166,7 @@ TEST_F(ImportWalletTest, PasteFillsTheFieldsOnlyWhenTheTextSplitsIntoTheirNumber
     EXPECT_EQ(importTab()->link()->objectName(), QStringLiteral("pasteAll"));
 }
 
-TEST_F(ImportWalletTest, FormMarksFieldsAndEnablesNextOnlyAtRedraws)
+TEST_F(ImportWalletTest, FormMarksFieldsAndEnablesNext)
 {
     openHome();
     ImportWalletDialog *import = openImport();
@@ -176,12 +176,14 @@ TEST_F(ImportWalletTest, FormMarksFieldsAndEnablesNextOnlyAtRedraws)
     EXPECT_EQ(marks(), QList<bool>(12, false));
     EXPECT_EQ(errorLine(), QString());
 
-    // Typing alone redraws nothing; the next redraw (here the screen's own
-    // data) validates, and then "Next" is on.
+    // Every edit checks the form: "Next" is on once the last word is typed,
+    // and a redraw (here the screen's own data) keeps it so.
     const QStringList twelve = phraseWords(kAbandon);
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_FALSE(nextEnabled()) << i;
         typeInto(seedField(i), twelve[i]);
-    EXPECT_FALSE(nextEnabled());
+    }
+    EXPECT_TRUE(nextEnabled());
     home()->update();
     EXPECT_TRUE(nextEnabled());
     EXPECT_EQ(marks(), QList<bool>(12, false));
@@ -221,6 +223,68 @@ TEST_F(ImportWalletTest, FormMarksFieldsAndEnablesNextOnlyAtRedraws)
     EXPECT_EQ(fieldTexts(), QStringList(12, QString()));
     EXPECT_EQ(importTab()->link()->text(), QStringLiteral("Paste All"));
     EXPECT_EQ(home()->importWords(false), QStringList(24, QString()));
+}
+
+// A new user types each word key by key and moves on with Tab, never Enter:
+// a field left with no list word is marked, the mark goes once the word is
+// right (also after a redraw marked the empty fields), and "Next" reaches the
+// PIN. The same again on a second import.
+TEST_F(ImportWalletTest, PhraseTypedByHandWithTabReachesThePinTwice)
+{
+    openHome();
+    const QStringList twelve = phraseWords(kAbandon);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first import" : "second import");
+        if (round == 0)
+            ASSERT_NE(openImport(), nullptr);
+        click(seedField(0)->lineEdit());
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_TRUE(seedField(i)->lineEdit()->hasFocus()) << i;
+            if (i == 2) {
+                // A slip: "abandn", left with Tab, then put right.
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("abandn"));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                flush();
+                EXPECT_TRUE(seedField(2)->hasError());
+                click(seedField(2)->lineEdit());
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_End);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+                QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("on"));
+                flush();
+                EXPECT_FALSE(seedField(2)->hasError()) << "right now: the mark goes";
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                flush();
+                continue;
+            }
+            if (i == 6)
+                home()->update(); // the screen's own data redraws: the empty fields are marked
+            QTest::keyClicks(QApplication::focusWidget(), twelve[i]);
+            flush();
+            EXPECT_FALSE(seedField(i)->hasError()) << i;
+            if (i < 11) {
+                EXPECT_FALSE(nextEnabled()) << i;
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                flush();
+            }
+        }
+        EXPECT_EQ(marks(), QList<bool>(12, false));
+        ASSERT_TRUE(nextEnabled());
+        tap(QStringLiteral("nextButton"));
+        nameWallet(QStringLiteral("Typed"));
+        ASSERT_TRUE(spinUntil([&] { return pinSheet() != nullptr; }));
+        EXPECT_EQ(topDialogTitle(), QStringLiteral("Set PIN Code"));
+        if (round == 0) {
+            // No PIN this time: back to an empty import dialog.
+            closeSheet(QStringLiteral("Set PIN Code"));
+            back();
+            ASSERT_NE(waitForDialog<ImportWalletDialog>(), nullptr);
+            EXPECT_EQ(fieldTexts(), QStringList(12, QString()));
+        }
+    }
+    typeOnSheet(QStringLiteral("Set PIN Code"), kImportPin);
+    typeOnSheet(QStringLiteral("Repeat PIN"), kImportPin);
+    ASSERT_TRUE(spinUntil([&] { return window->overlay()->top() == nullptr && walletRows().size() == 1; }));
+    EXPECT_EQ(walletRows(), (QList<QStringList>{{QStringLiteral("Typed"), kAbandonAddress.toLower()}}));
 }
 
 TEST_F(ImportWalletTest, SeedFieldTakesLettersSuggestsListWordsAndActsOnAPick)

@@ -12,6 +12,7 @@
 #include "core/crypto/Digest.h"
 #include "core/crypto/Encryption.h"
 #include "core/eth/Hex.h"
+#include "core/eth/JsonRpcClient.h"
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/WalletUtil.h"
 #include "support/LogCapture.h"
@@ -351,6 +352,86 @@ TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
             EXPECT_EQ(outcome.end, WriteOutcome::End::Failed);
             EXPECT_EQ(rows[0][2], "3");
             EXPECT_TRUE(polled.isEmpty());
+        }
+    }
+}
+
+// A recorded write stores its row between signing and sending: Pending under
+// the transaction's own hash, with the nonce it was signed with. What the
+// broadcast gets settles it: an answer keeps it, a refusal makes it the
+// failed row (or removes it), no answer follows it as sent.
+TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    struct Case
+    {
+        const char *name;
+        Reply sendAnswer;
+        bool storeFailure;
+        WriteOutcome::End end;
+        QString finalStatus; // "" for no row
+        QString toastHas;
+    };
+    const Case cases[] = {
+        {"answered", Reply::rawHash(), true, WriteOutcome::End::Sent, "1", "Transaction Successful"},
+        {"refused", Reply::nodeError(-32000, "nonce too low"), true, WriteOutcome::End::Failed, "3", "nonce too low"},
+        {"refused, no failure row", Reply::nodeError(-32000, "nonce too low"), false, WriteOutcome::End::Failed, "",
+         "nonce too low"},
+        {"no answer", Reply::silent(), true, WriteOutcome::End::Sent, "1", "may have been sent all the same"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+        RpcFake node;
+        node.on("eth_chainId", Reply::result("0x26aa"));
+        node.on("eth_gasPrice", Reply::result("0x3b9aca00"));
+        node.on("eth_getTransactionCount", Reply::result("0x5"));
+        node.on("eth_estimateGas", Reply::result("0x5208"));
+        node.on("eth_sendRawTransaction", c.sendAnswer);
+        eth::ReceiptPoller::shared().setStatusQuery([](QString, QString) { return receiptStatus(1); });
+        QList<QStringList> atRecorded;
+        int sentAtRecorded = -1;
+        flows::setStepProbe([&](flows::WriteStep step) {
+            if (step != flows::WriteStep::Recorded)
+                return;
+            atRecorded = rows(QStringLiteral("SELECT hash, nonce, status FROM coinTrx"));
+            sentAtRecorded = node.count("eth_sendRawTransaction");
+        });
+        flows::SignedWrite w = write();
+        w.chain.primaryRPCUrl = node.url();
+        w.confirmation = {};
+        w.record->storeFailure = c.storeFailure;
+        w.sentToast = QStringLiteral("Transaction Successful");
+        w.recordedWrite = [url = node.url()](QString key, BigInt chainId, eth::BroadcastHooks hooks) {
+            return WalletUtil::transferCoin(kWriteAddress, kWriteAddress, key, QStringLiteral("1"), url, chainId,
+                                            std::move(hooks));
+        };
+        // A short time-out only where no answer comes.
+        const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
+        const bool silent = c.sendAnswer.kind == Reply::Kind::Silent;
+        if (silent)
+            eth::JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds(300));
+        const WriteOutcome outcome = runConfirmed(w);
+        eth::JsonRpcClient::setDefaultTimeout(usual);
+        flows::setStepProbe({});
+        ASSERT_TRUE(spinUntil([&] { return eth::ReceiptPoller::shared().openCount() == 0; }));
+        flush();
+
+        const QString raw = node.lastParams("eth_sendRawTransaction").at(0).toString();
+        const QString own = eth::toHex(crypto::keccak256(eth::fromHex(raw)));
+        EXPECT_EQ(sentAtRecorded, 0) << "stored before it was sent";
+        EXPECT_EQ(atRecorded, (QList<QStringList>{{own, "5", "0"}}));
+        EXPECT_EQ(outcome.end, c.end);
+        EXPECT_TRUE(BrevaneToast::current()->message().contains(c.toastHas))
+            << BrevaneToast::current()->message().toStdString();
+        const QList<QStringList> after = rows(QStringLiteral("SELECT hash, status FROM coinTrx"));
+        if (c.finalStatus.isEmpty()) {
+            EXPECT_TRUE(after.isEmpty());
+        } else {
+            ASSERT_EQ(after.size(), 1);
+            EXPECT_EQ(after[0][1], c.finalStatus);
+            EXPECT_EQ(after[0][0], c.end == WriteOutcome::End::Sent ? own : outcome.result.toLower());
         }
     }
 }

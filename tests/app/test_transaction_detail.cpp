@@ -222,8 +222,13 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
                             [](ui::OverlayEntry *e) { return e && qobject_cast<ui::PinSheet *>(e->content()); }),
               1);
     answerPin(send_test::kPin);
-    ASSERT_TRUE(spinUntil([&] { return coinRows().size() == 2; }, 60000));
-    EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("Transaction speed up successful"));
+    // The replacement's row is stored before it is sent, the toast once it was.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return coinRows().size() == 2 && BrevaneToast::current()
+                   && BrevaneToast::current()->message() == QStringLiteral("Transaction speed up successful");
+        },
+        60000));
     ASSERT_TRUE(spinUntil([&] { return state(pending.hash) == QList<QStringList>{{"2", "0"}}; }));
     const QStringList added = coinRows().last();
     const QString replacement = added.value(0);

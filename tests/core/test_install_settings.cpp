@@ -217,3 +217,26 @@ TEST(AppPaths, DataFolderIsTwoLevelsAboveTheSupportFolderWhetherOrNotItExists)
     else
         qputenv("XDG_DATA_HOME", saved);
 }
+
+// The settings folder is owner-only whatever the umask, and a wider one left
+// by an earlier version is narrowed: no other user may delete the secrets.
+TEST(InstallSettings, TheSettingsFolderIsOwnerOnlyUnderAnyUmask)
+{
+    const mode_t previous = ::umask(0);
+    {
+        TempRoot root;
+        auto &s = InstallSettings::instance();
+        s.resetToDefaults();
+        ASSERT_EQ(s.load(), QString());
+        const QString folder = QFileInfo(app_paths::settingsFile()).absolutePath();
+        EXPECT_EQ(modeOf(folder), 0700u);
+        EXPECT_EQ(modeOf(app_paths::settingsFile()), 0600u);
+
+        ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+        ASSERT_EQ(modeOf(folder), 0777u);
+        s.resetToDefaults();
+        ASSERT_EQ(s.load(), QString());
+        EXPECT_EQ(modeOf(folder), 0700u);
+    }
+    ::umask(previous);
+}

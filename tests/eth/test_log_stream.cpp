@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
+#include <QTimer>
+
+#include <algorithm>
 
 #include "core/contracts/Erc20.h"
 #include "core/eth/Hex.h"
@@ -11,6 +14,7 @@
 #include "core/eth/RpcSocket.h"
 #include "support/Deploy.h"
 #include "support/Ganache.h"
+#include "support/RpcFake.h"
 #include "support/TaskRunner.h"
 
 using testing_support::Ganache;
@@ -164,4 +168,55 @@ TEST(LogStream, AFailedHistoryStillGoesLiveAndAFailedSubscriptionIsReported)
     ASSERT_TRUE(waitUntil([&] { return !refused.errors.isEmpty(); }, 20000));
     EXPECT_TRUE(refused.errors[0].startsWith("eth_subscribe: ")) << refused.errors[0].toStdString();
     EXPECT_FALSE(failed->isLive());
+}
+
+// A long history arrives in batches, one per turn of the event loop, in the
+// node's order; a listener of single logs that cancels mid-batch gets no more.
+TEST(LogStream, ALongHistoryComesInBatchesOnePerTurnOfTheEventLoop)
+{
+    constexpr int kLogs = 100000;
+    QJsonArray history;
+    for (int i = 0; i < kLogs; ++i)
+        history.append(QJsonObject{{QStringLiteral("logIndex"), i}});
+    testing_support::RpcFake node;
+    node.on(QStringLiteral("eth_getLogs"), testing_support::RpcFake::Reply::result(history));
+    const eth::LogFilter filter{QStringLiteral("0x1111111111111111111111111111111111111111"), kTransferTopic,
+                                QStringLiteral("earliest")};
+
+    QList<int> order;
+    QList<qsizetype> sizes;
+    int turnsPassed = 0; // turns of the event loop seen by the batches
+    bool turnAfterLastBatch = true;
+    QStringList errors;
+    auto stream = eth::streamLogBatches(
+        eth::JsonRpcClient(QUrl(node.url())), filter,
+        [&](const QList<QJsonObject> &logs) {
+            turnsPassed += turnAfterLastBatch ? 1 : 0;
+            turnAfterLastBatch = false;
+            QTimer::singleShot(0, [&] { turnAfterLastBatch = true; });
+            sizes.append(logs.size());
+            for (const QJsonObject &log : logs)
+                order.append(log.value(QStringLiteral("logIndex")).toInt());
+        },
+        [&](const QString &error) { errors.append(error); });
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 60000)) << "the stream ends: this client has no socket";
+    ASSERT_EQ(order.size(), kLogs);
+    for (int i = 0; i < kLogs; ++i)
+        ASSERT_EQ(order[i], i);
+    EXPECT_EQ(sizes.size(), kLogs / eth::kHistoryBatch);
+    EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end(), [](qsizetype n) { return n == eth::kHistoryBatch; }));
+    EXPECT_EQ(turnsPassed, sizes.size()) << "each batch in a turn of its own";
+    EXPECT_EQ(errors, QStringList{QStringLiteral("eth_subscribe: this client has no socket")});
+
+    int seen = 0;
+    std::shared_ptr<eth::LogSubscription> single;
+    single = eth::streamLogs(eth::JsonRpcClient(QUrl(node.url())), filter,
+                             [&](const QJsonObject &) {
+                                 if (++seen == 700)
+                                     (void)single->cancel(); // ends at once: nothing was subscribed yet
+                             },
+                             {});
+    ASSERT_TRUE(waitUntil([&] { return single->isCancelled(); }, 60000));
+    spinFor(50);
+    EXPECT_EQ(seen, 700);
 }

@@ -8,6 +8,7 @@
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/net/ExchangeLimits.h"
+#include "core/net/JsonParse.h"
 #include "support/TaskRunner.h"
 
 using eth::JsonRpcClient;
@@ -153,6 +154,54 @@ TEST(JsonRpcClient, ACallOutlivesItsHandle)
     fake.on("eth_chainId", Reply::result("0x2"));
     auto task = JsonRpcClient(QUrl(fake.url())).callQuantity("eth_chainId");
     EXPECT_EQ(runTask(std::move(task)), 2);
+}
+
+// A call waits for one of the client's exchanges without a clock: calls
+// queued behind six that never answer are sent when those time out, and get
+// their own full time-out from then.
+TEST(JsonRpcClient, ADeadlineStartsWhenTheCallIsSent)
+{
+    RpcFake fake;
+    fake.on("eth_silent", Reply::silent());
+    fake.on("eth_chainId", Reply::result("0x7"));
+    const JsonRpcClient client(QUrl(fake.url()), std::chrono::milliseconds(2000));
+    int timedOut = 0;
+    int answered = 0;
+    auto call = [&](QString method) -> QCoro::Task<void> {
+        try {
+            const QJsonValue result = co_await client.call(method);
+            answered += result == QJsonValue("0x7") ? 1 : 0;
+        } catch (const RpcError &e) {
+            timedOut += e.kind() == RpcError::Kind::Timeout ? 1 : 0;
+        }
+    };
+    std::vector<QCoro::Task<void>> calls;
+    for (int i = 0; i < JsonRpcClient::kMaxExchanges; ++i)
+        calls.push_back(call(QStringLiteral("eth_silent")));
+    for (int i = 0; i < 12; ++i)
+        calls.push_back(call(QStringLiteral("eth_chainId")));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return timedOut + answered == int(calls.size()); }, 60000));
+    EXPECT_EQ(timedOut, JsonRpcClient::kMaxExchanges);
+    EXPECT_EQ(answered, 12);
+    EXPECT_EQ(fake.count("eth_silent"), JsonRpcClient::kMaxExchanges);
+}
+
+// An answer above the size parsed at once is parsed on the work pool and
+// gives the same result.
+TEST(JsonRpcClient, ALargeAnswerIsReadWhole)
+{
+    QJsonArray logs;
+    for (int i = 0; i < 20000; ++i)
+        logs.append(QJsonObject{{"logIndex", i}, {"data", QString(40, u'b')}});
+    ASSERT_GT(QJsonDocument(logs).toJson(QJsonDocument::Compact).size(), net::kOffThreadBytes * 10);
+    RpcFake fake;
+    fake.on("eth_getLogs", Reply::result(logs));
+    fake.on("eth_getCode", Reply::malformed(QByteArray(net::kOffThreadBytes * 2, '{')));
+    const JsonRpcClient client(QUrl(fake.url()));
+    EXPECT_EQ(runTask(client.call("eth_getLogs")).toArray(), logs);
+    const RpcError broken = failureOf(client.call("eth_getCode"));
+    EXPECT_EQ(broken.kind(), RpcError::Kind::Malformed);
+    EXPECT_STREQ(broken.what(), "Malformed JSON-RPC answer: the body is not JSON");
 }
 
 TEST(ChainQueries, ReceiptStatusAndTransaction)

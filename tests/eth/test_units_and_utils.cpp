@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "core/common/ErrorText.h"
+#include "core/common/OutsideText.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
@@ -190,4 +192,53 @@ TEST(Validation, HexToBytes)
     EXPECT_EQ(hexToBytes("0x"), QByteArray());
     for (const QString bad : {"zz", "0xg1", "0x 1", "0x+1"})
         EXPECT_THROW(hexToBytes(bad), eth::FormatError) << bad.toStdString();
+}
+
+// A number text from outside may be megabytes long; its error quotes a short
+// prefix and the length, and a digit text far longer than any amount is
+// refused before it is read (reading one costs time with its length squared).
+TEST(ParseEther, LongUnreadableTextsAreQuotedByAShortPrefix)
+{
+    const qsizetype tenMegabytes = 10 * 1024 * 1024;
+    const struct
+    {
+        const char *name;
+        QString text;
+        QString start; // what the error begins with
+        const char *ends;
+    } cases[] = {
+        {"letters", QString(tenMegabytes, QLatin1Char('x')), QString(40, QLatin1Char('x')), "is not a valid format"},
+        {"digits and a letter", QString(tenMegabytes, QLatin1Char('7')) + QLatin1Char('x'), QString(40, QLatin1Char('7')),
+         "is not a valid format"},
+        {"digits", QString(tenMegabytes, QLatin1Char('7')), QString(40, QLatin1Char('7')), "is out of range"},
+        {"fraction digits", QStringLiteral("0.") + QString(5000, QLatin1Char('1')),
+         QStringLiteral("0.") + QString(38, QLatin1Char('1')), "is out of range"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            (void)eth::parseEther(c.text);
+            ADD_FAILURE() << "accepted";
+        } catch (const eth::FormatError &e) {
+            const QString error = QString::fromUtf8(e.what());
+            EXPECT_LT(error.size(), 100) << error.left(200).toStdString();
+            EXPECT_TRUE(error.startsWith(c.start + QStringLiteral("\u2026 (%1 characters)").arg(c.text.size())))
+                << error.toStdString();
+            EXPECT_TRUE(error.endsWith(QLatin1String(c.ends))) << error.toStdString();
+        }
+    }
+    // 4096 digits are still read.
+    EXPECT_EQ(eth::parseUnits(QStringLiteral("0.") + QString(4094, QLatin1Char('0')) + QLatin1Char('1'), 4095), 1);
+}
+
+// Whatever an exception carries, its text as errors, toasts and log lines show
+// it is bounded.
+TEST(ErrorText, AnExceptionsTextIsBounded)
+{
+    const std::string huge(10 * 1024 * 1024, 'y');
+    const QString text = errorText(std::runtime_error(huge));
+    EXPECT_LE(text.size(), outside_text::kMaxErrorLength + 60);
+    EXPECT_TRUE(text.startsWith(QString(outside_text::kMaxErrorLength, QLatin1Char('y'))));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("(cut: %1 bytes in all)").arg(huge.size()))) << text.right(80).toStdString();
+    EXPECT_EQ(errorText(std::runtime_error("short \xC3\xA9")), QStringLiteral("short \u00e9"));
 }

@@ -3,8 +3,11 @@
 // damaged store copies reported.
 #include <QDirIterator>
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <map>
 
 #include "StoreFixture.h"
@@ -207,4 +210,48 @@ TEST_F(DataFolderTest, DamagedStoreCopiesAreReportedWithWhereTheyAre)
         EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(path))) << report.message.toStdString();
     }
     EXPECT_EQ(report.movedAside, storage().movedAside());
+}
+
+// A folder that cannot be locked says why, in words a user can act on.
+TEST(DataFolderLock, AFailureNamesItsCause)
+{
+    using data_folder::WriteProbe;
+    const struct
+    {
+        const char *name;
+        WriteProbe probe;
+        QString says;
+    } cases[] = {
+        {"read-only disk", {"/w", true, false, 0, EROFS}, "the disk is read-only"},
+        {"read-only by access", {"/w", false, false, EROFS, 0}, "the disk is read-only"},
+        {"full disk", {"/w", false, true, 0, ENOSPC}, "the disk is full"},
+        {"full by the write", {"/w", false, false, 0, ENOSPC}, "the disk is full"},
+        {"no permission", {"/w", false, false, EACCES, EACCES}, "no permission to write in /w"},
+        {"other", {"/w", false, false, 0, ENAMETOOLONG}, QString::fromLocal8Bit(std::strerror(ENAMETOOLONG))},
+        {"nothing found", {"/w", false, false, 0, 0}, QString()},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(data_folder::describeWriteFailure(c.probe), c.says) << c.name;
+
+    // Real folders: a file where the folder should be.
+    QTemporaryDir dir;
+    const QString file = QDir(dir.path()).filePath(QStringLiteral("wallet"));
+    writeFile(file, "not a folder");
+    const data_folder::Claim onAFile = data_folder::claim(file);
+    EXPECT_EQ(onAFile.result, data_folder::ClaimResult::Failed);
+    EXPECT_TRUE(onAFile.error.startsWith(QStringLiteral("Cannot create or protect the data folder")));
+    EXPECT_TRUE(onAFile.error.endsWith(QStringLiteral("(a file of that name is in the folder's place)")))
+        << onAFile.error.toStdString();
+
+    // A folder whose path leaves no room for its lock file's name: the
+    // system's own words.
+    QString folder = dir.path();
+    while (folder.size() < 4090)
+        folder += QLatin1Char('/') + QString(std::min<qsizetype>(200, 4090 - folder.size()), QLatin1Char('d'));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const data_folder::Claim noLock = data_folder::claim(folder);
+    EXPECT_EQ(noLock.result, data_folder::ClaimResult::Failed);
+    EXPECT_TRUE(noLock.error.startsWith(QStringLiteral("Cannot lock the data folder"))) << noLock.error.toStdString();
+    EXPECT_TRUE(noLock.error.endsWith(QStringLiteral("(") + QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)) + u')'))
+        << noLock.error.toStdString();
 }

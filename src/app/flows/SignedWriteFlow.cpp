@@ -2,9 +2,11 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QJsonArray>
 #include <QUrl>
 
 #include <memory>
+#include <stdexcept>
 
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
@@ -54,34 +56,74 @@ QHash<QString, QPointer<QObject>> &pollOwners()
     return owners;
 }
 
-// The nonce a sent transaction was signed with, as the node tells it.
-QCoro::Task<QString> signedNonce(QString rpcUrl, QString hash)
+std::function<void(WriteStep)> &stepProbe()
 {
-    try {
-        const std::optional<eth::TransactionInfo> info = co_await eth::transactionByHash(eth::JsonRpcClient(QUrl(rpcUrl)),
-                                                                                         hash);
-        if (info && info->nonce)
-            co_return QString::fromStdString(info->nonce->str());
-        Log::write(QStringLiteral("Transaction Nonce Error == the node does not know ") + hash);
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Transaction Nonce Error == ") + errorText(e));
-    }
-    co_return QStringLiteral("0");
+    static std::function<void(WriteStep)> probe;
+    return probe;
+}
+
+void reach(WriteStep step)
+{
+    if (stepProbe())
+        stepProbe()(step);
+}
+
+// The row of a write: Pending under a hash, Failed under an error text.
+// Throws what the store throws.
+QCoro::Task<void> addRow(TrxRecord record, QString result, double fee)
+{
+    DBController *store = Registry::find<DBController>();
+    if (!store)
+        throw std::runtime_error("the store is not open");
+    const Status status = isTransactionHash(result) ? Status::Pending : Status::Failed;
+    co_await store->addTransaction(record.assetId, record.isToken, result, record.fromAddress, record.toAddress,
+                                   record.value, record.fee.value_or(doubleText(fee)),
+                                   record.nonce.value_or(QStringLiteral("0")), status, false,
+                                   QString::number(QDateTime::currentMSecsSinceEpoch()));
 }
 
 QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
 {
-    DBController *store = Registry::find<DBController>();
-    if (!store) {
-        Log::write(QStringLiteral("Save Transaction Error == no store"));
-        co_return;
-    }
-    const Status status = isTransactionHash(result) ? Status::Pending : Status::Failed;
     try {
-        co_await store->addTransaction(record.assetId, record.isToken, result, record.fromAddress, record.toAddress,
-                                       record.value, record.fee.value_or(doubleText(fee)),
-                                       record.nonce.value_or(QStringLiteral("0")), status, false,
-                                       QString::number(QDateTime::currentMSecsSinceEpoch()));
+        co_await addRow(std::move(record), std::move(result), fee);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
+    }
+}
+
+// What a recorded write's hooks learnt.
+struct Broadcast
+{
+    std::optional<eth::SignedTransaction> recorded; // its row is stored
+    bool refused = false;
+};
+
+// Between signing and sending: the row, Pending under the transaction's own
+// hash with the nonce it was signed with. A row that cannot be stored stops
+// the transaction before it leaves.
+QCoro::Task<void> recordBeforeSending(std::shared_ptr<Broadcast> broadcast, TrxRecord record, double fee,
+                                      eth::SignedTransaction tx)
+{
+    reach(WriteStep::Signed);
+    if (!record.nonce)
+        record.nonce = QString::fromStdString(tx.nonce.str());
+    try {
+        co_await addRow(std::move(record), tx.hash, fee);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
+        throw std::runtime_error(QStringLiteral("The transaction was not sent: its record could not be stored (%1)")
+                                     .arg(errorText(e))
+                                     .toStdString());
+    }
+    broadcast->recorded = tx;
+    reach(WriteStep::Recorded);
+}
+
+QCoro::Task<void> settleRefused(QString hash, std::optional<QString> failure)
+{
+    try {
+        if (DBController *store = Registry::find<DBController>())
+            co_await store->settleRefusedTransaction(hash, failure);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
     }
@@ -118,6 +160,50 @@ QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPoin
 }
 
 } // namespace
+
+void setStepProbe(std::function<void(WriteStep)> probe)
+{
+    stepProbe() = std::move(probe);
+}
+
+namespace {
+// One pending send of an earlier run.
+QCoro::Task<void> followPendingSend(Database::PendingSend send)
+{
+    QPointer<DBController> store = Registry::find<DBController>();
+    try {
+        const eth::JsonRpcClient node{QUrl(send.rpcUrl)};
+        const std::optional<eth::TransactionInfo> known = co_await eth::transactionByHash(node, send.hash);
+        if (!known) {
+            const QJsonArray params{send.fromAddress, QStringLiteral("latest")};
+            const BigInt mined = co_await node.callQuantity(QStringLiteral("eth_getTransactionCount"), params);
+            bool readable = false;
+            const qulonglong nonce = send.nonce.toULongLong(&readable);
+            if (readable && mined <= BigInt(nonce)) {
+                Log::write(QStringLiteral("Pending Transaction == ") + send.hash
+                           + QStringLiteral(" never reached the node; marked failed"));
+                if (store)
+                    co_await store->changeTrxUserStatus(send.hash, Status::Failed);
+                co_return;
+            }
+        }
+    } catch (const std::exception &e) {
+        // The node cannot tell now: the receipt poll asks again.
+        Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
+    }
+    co_await followReceipt(send.rpcUrl, send.hash, true, nullptr, nullptr, {});
+}
+} // namespace
+
+QCoro::Task<void> followPendingSends()
+{
+    QPointer<DBController> store = Registry::find<DBController>();
+    if (!store)
+        co_return;
+    const QList<Database::PendingSend> sends = co_await store->pendingOwnSends();
+    for (const Database::PendingSend &send : sends)
+        async::startDetached(followPendingSend(send), QStringLiteral("Receipt"));
+}
 
 void stopReceiptPoll(const QString &hash)
 {
@@ -229,10 +315,32 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
     if (w.beforeWrite)
         co_await w.beforeWrite();
 
-    const WriteAnswer answer = co_await signAndWrite(w.wallet, w.chain, w.write);
+    auto broadcast = std::make_shared<Broadcast>();
+    Write write = w.write;
+    if (w.recordedWrite) {
+        eth::BroadcastHooks hooks;
+        if (w.record) {
+            hooks.beforeSend = [broadcast, record = *w.record, fee = out.fee](eth::SignedTransaction tx) {
+                return recordBeforeSending(broadcast, record, fee, std::move(tx));
+            };
+            hooks.refused = [broadcast](const eth::SignedTransaction &, const QString &) { broadcast->refused = true; };
+        }
+        write = [recorded = w.recordedWrite, hooks](QString key, BigInt chainId) {
+            return recorded(std::move(key), std::move(chainId), hooks);
+        };
+    }
+    const WriteAnswer answer = co_await signAndWrite(w.wallet, w.chain, write);
+    reach(WriteStep::Answered);
     out.result = answer.result;
     out.unconfirmed = answer.unconfirmed;
-    const bool sent = isTransactionHash(out.result);
+    bool sent = isTransactionHash(out.result);
+    if (!sent && broadcast->recorded && !broadcast->refused) {
+        // No answer, or a lost connection: the transaction may have arrived.
+        out.unconfirmed = QStringLiteral("%1. The transaction may have been sent all the same and is followed as %2")
+                              .arg(out.result, web3_wallet_backend::Utils::shortForm(broadcast->recorded->hash, 8));
+        out.result = broadcast->recorded->hash;
+        sent = true;
+    }
     out.end = sent ? WriteOutcome::End::Sent : WriteOutcome::End::Failed;
     if (!out.unconfirmed.isEmpty())
         BrevaneToast::showError(w.context, out.unconfirmed);
@@ -242,12 +350,15 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
         BrevaneToast::show(w.context, w.sentToast);
     if (w.owner && w.onResult)
         w.onResult(out.result);
-    const bool stored = w.record && (sent || w.record->storeFailure);
-    if (stored) {
-        TrxRecord record = *w.record;
-        if (sent && !record.nonce)
-            record.nonce = co_await signedNonce(w.chain.primaryRPCUrl, out.result);
-        co_await storeRow(std::move(record), out.result, out.fee);
+    bool stored = false;
+    if (broadcast->recorded && broadcast->refused) {
+        stored = w.record->storeFailure;
+        co_await settleRefused(broadcast->recorded->hash, stored ? std::optional<QString>(out.result) : std::nullopt);
+    } else if (broadcast->recorded) {
+        stored = true; // before it was sent
+    } else if (w.record && (sent || w.record->storeFailure)) {
+        stored = true;
+        co_await storeRow(*w.record, out.result, out.fee);
     }
     if (sent && w.pollReceipt)
         async::startDetached(followReceipt(w.chain.primaryRPCUrl, out.result, stored, w.owner, w.context, w.onReceipt),

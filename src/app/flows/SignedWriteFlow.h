@@ -18,10 +18,21 @@
 //               transaction hash or an error text (a failed decryption
 //               gives its message instead). When the node answered another
 //               hash than the transaction's own, the write counts as sent
-//               under its own hash and the error toast says so;
+//               under its own hash and the error toast says so. A write
+//               that shows the pipeline its transaction between signing
+//               and sending (`recordedWrite`) has its row stored then,
+//               Pending under the transaction's own hash with the nonce it
+//               was signed with, before it leaves: a wallet stopped at any
+//               moment keeps a row for every transaction that may have been
+//               sent, which the next run follows (followPendingSends). A
+//               broadcast the node refused turns that row into the failed
+//               one (or removes it, for a module that stores no failure); a
+//               broadcast that got no answer may have arrived and is
+//               followed as sent, the error toast saying so;
 //   5. outcome  the toast, the module's reaction, then the transaction row
 //               (status Pending for a hash, Failed with the error text,
-//               unless the module stores no row for a failure);
+//               unless the module stores no row for a failure), unless it
+//               was stored before the broadcast;
 //   6. receipt  for a hash, the shared receipt poller; its end sets the
 //               stored row's status (Confirm or Failed), says when the wait
 //               gave up while the transaction is still pending, and is then
@@ -41,6 +52,7 @@
 
 #include "core/common/BigInt.h"
 #include "core/eth/ReceiptPoller.h"
+#include "core/eth/TxSender.h"
 #include "store/rows/Chain.h"
 #include "store/rows/Wallet.h"
 
@@ -80,6 +92,10 @@ using Confirmation = std::function<ui::OverlayEntry *(double fee, std::function<
 // hash or an error text. A plain lambda that passes its values to a
 // coroutine.
 using Write = std::function<QCoro::Task<QString>(QString privateKey, BigInt chainId)>;
+// A Write that passes `hooks` to the core's signing call
+// (WalletUtil::transferCoin, Token::transferToken, ...), so the pipeline
+// sees the transaction between signing and sending.
+using RecordedWrite = std::function<QCoro::Task<QString>(QString privateKey, BigInt chainId, eth::BroadcastHooks hooks)>;
 
 struct SignedWrite
 {
@@ -98,6 +114,9 @@ struct SignedWrite
     // marks the row it replaces here).
     std::function<QCoro::Task<void>()> beforeWrite;
     Write write;
+    // Used instead of `write` when given: the row (`record`) is stored before
+    // the transaction is sent.
+    RecordedWrite recordedWrite;
 
     QString sentToast; // plain toast for a hash ("" for none)
     ToastKind errorToast = ToastKind::Plain;
@@ -145,6 +164,20 @@ struct WriteAnswer
 [[nodiscard]] QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write);
 // 6. The shared poller's wait; Stopped when `owner` goes first.
 [[nodiscard]] QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
+
+// At start: every own send the store still has as pending is followed to its
+// receipt, as the run that sent it would have. One the node does not know
+// and whose nonce is still unused never left (the wallet stopped between
+// storing its row and sending it) and is marked Failed.
+[[nodiscard]] QCoro::Task<void> followPendingSends();
+
+// Where a recorded write stands, for tests that stop the wallet there.
+enum class WriteStep {
+    Signed,   // signed, its row not yet stored
+    Recorded, // its row stored, not yet sent
+    Answered, // the node answered the broadcast (or the write ended)
+};
+void setStepProbe(std::function<void(WriteStep)> probe);
 
 // Ends the receipt poll of a transaction that was replaced (cancelled or sped
 // up): it will never be mined, and waiting for it would only end in the

@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QSaveFile>
 
+#include "app/flows/SignedWriteFlow.h"
 #include "app/routes/AppPages.h"
 #include "app/routing/FirstFrame.h"
 #include "app/shell/MainWindow.h"
@@ -144,4 +145,6 @@ void AppStartup::startServices()
     m_scheduler = new PeriodicTaskScheduler(
         m_options.historyTask, [db = QPointer<DBController>(db)] { return startHistoryImport(db); }, this);
     m_scheduler->start();
+    // Sends an earlier run left pending are followed to their receipts.
+    async::startDetached(flows::followPendingSends(), QStringLiteral("Pending sends"));
 }

@@ -64,9 +64,10 @@ QCoro::Task<eth::GasEstimate> transferFee(const eth::Contract &token, eth::Addre
 }
 
 QCoro::Task<QString> transfer(const eth::Contract &token, eth::Address recipient, BigInt amount, eth::PrivateKey key,
-                              BigInt chainId)
+                              BigInt chainId, eth::TxRequest base)
 {
-    return token.write(kTransfer, {recipient.toHex(), std::move(amount)}, std::move(key), std::move(chainId));
+    return token.write(kTransfer, {recipient.toHex(), std::move(amount)}, std::move(key), std::move(chainId),
+                       std::move(base));
 }
 
 QCoro::Task<QString> approve(const eth::Contract &token, eth::Address spender, BigInt value, eth::PrivateKey key,

@@ -26,7 +26,7 @@ namespace erc20_calls {
 // Signed writes for the chain `chainId`, answering the transaction hash;
 // `base` keeps its value, gas price and nonce (Contract::write).
 [[nodiscard]] QCoro::Task<QString> transfer(const eth::Contract &token, eth::Address recipient, BigInt amount,
-                                            eth::PrivateKey key, BigInt chainId);
+                                            eth::PrivateKey key, BigInt chainId, eth::TxRequest base = {});
 [[nodiscard]] QCoro::Task<QString> approve(const eth::Contract &token, eth::Address spender, BigInt value,
                                            eth::PrivateKey key, BigInt chainId, eth::TxRequest base = {});
 // The wrapped coin's deposit (base.value units of the coin) and withdraw.

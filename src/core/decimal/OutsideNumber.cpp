@@ -1,11 +1,14 @@
 #include "core/decimal/OutsideNumber.h"
 
+#include "core/common/OutsideText.h"
+
 namespace outside_number {
 
 namespace {
 [[noreturn]] void refuse(QStringView text, const char *why)
 {
-    throw OutOfRange(QStringLiteral("the number \"%1\" %2").arg(text.left(40).toString(), QLatin1String(why)).toStdString());
+    throw OutOfRange(
+        QStringLiteral("the number \"%1\" %2").arg(outside_text::excerpt(text), QLatin1String(why)).toStdString());
 }
 
 bool isHexText(QStringView t)

@@ -7,10 +7,15 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "core/common/Completion.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/RpcSocket.h"
 #include "core/net/ExchangeLimits.h"
+#include "core/net/JsonParse.h"
+#include "core/net/ReplyBody.h"
+
+#include <deque>
 
 namespace eth {
 
@@ -32,6 +37,9 @@ struct JsonRpcClient::State
     qint64 nextId = 1;
     QUrl socketUrl;
     std::unique_ptr<RpcSocket, LaterDeleter> socket;
+    // Exchanges under way, and the calls waiting for one of them to end.
+    int exchanges = 0;
+    std::deque<async::Completion<bool>> queued;
 };
 
 namespace {
@@ -60,8 +68,43 @@ QString networkErrorText(QNetworkReply::NetworkError error)
     }
 }
 
+// One of the client's exchanges with the node. While all are taken, a call
+// waits in line without a clock: its deadline starts when it is sent.
+class ExchangeSlot
+{
+public:
+    static QCoro::Task<std::unique_ptr<ExchangeSlot>> take(std::shared_ptr<JsonRpcClient::State> d)
+    {
+        if (d->exchanges < JsonRpcClient::kMaxExchanges) {
+            ++d->exchanges;
+        } else {
+            async::Completion<bool> turn;
+            d->queued.push_back(turn);
+            co_await turn.wait(); // the slot is handed over as it is
+        }
+        co_return std::unique_ptr<ExchangeSlot>(new ExchangeSlot(std::move(d)));
+    }
+    ~ExchangeSlot()
+    {
+        if (d->queued.empty()) {
+            --d->exchanges;
+            return;
+        }
+        async::Completion<bool> next = d->queued.front();
+        d->queued.pop_front();
+        next.resolve(true);
+    }
+    ExchangeSlot(const ExchangeSlot &) = delete;
+    ExchangeSlot &operator=(const ExchangeSlot &) = delete;
+
+private:
+    explicit ExchangeSlot(std::shared_ptr<JsonRpcClient::State> state) : d(std::move(state)) {}
+    std::shared_ptr<JsonRpcClient::State> d;
+};
+
 QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
 {
+    std::unique_ptr<ExchangeSlot> slot = co_await ExchangeSlot::take(d);
     const QJsonObject body{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                            {QStringLiteral("id"), d->nextId++},
                            {QStringLiteral("method"), method},
@@ -72,6 +115,7 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(
         d->nam->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
     const net::ExchangeLimits limits(reply.get(), d->timeout);
+    net::ReplyBody received(reply.get());
     co_await reply.get();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
@@ -85,9 +129,11 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
     if (!statusAttr.isValid() && netError != QNetworkReply::NoError)
         throw RpcError(RpcError::Kind::Network, QStringLiteral("Network error: ") + networkErrorText(netError));
 
-    const QByteArray payload = reply->readAll();
-    QJsonParseError parseError{};
-    const QJsonDocument doc = QJsonDocument::fromJson(payload, &parseError);
+    QByteArrayList payload = co_await received.take();
+    slot.reset(); // the next call goes out while this answer is read
+    const net::ParsedJson parsed = co_await net::parseJson(std::move(payload));
+    const QJsonParseError parseError = parsed.error;
+    const QJsonDocument &doc = parsed.document;
     const QJsonObject answer = doc.object();
 
     const int status = statusAttr.toInt();

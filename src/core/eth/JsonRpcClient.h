@@ -26,6 +26,9 @@ class JsonRpcClient
 {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
+    // Exchanges one client (and its copies) has with the node at a time;
+    // further calls wait in line, their deadlines not yet running.
+    static constexpr int kMaxExchanges = 6;
 
     // Uses defaultTimeout().
     explicit JsonRpcClient(QUrl url);
@@ -35,7 +38,10 @@ public:
 
     // The time-out of clients made without an explicit one (60 s unless a
     // test changes it; applies to clients made afterwards). It bounds each
-    // call's whole exchange; answers are capped at ExchangeLimits::kMaxBodyBytes.
+    // call's whole exchange, from the moment it is sent (not while it waits
+    // for one of the kMaxExchanges); answers are capped at
+    // ExchangeLimits::kMaxBodyBytes, and one above net::kOffThreadBytes is
+    // parsed on the work pool.
     static std::chrono::milliseconds defaultTimeout();
     static void setDefaultTimeout(std::chrono::milliseconds timeout);
 
@@ -43,6 +49,8 @@ public:
     std::chrono::milliseconds timeout() const;
 
     // The "result" member of the answer (QJsonValue::Null for a null result).
+    // A caller that lets go of a large result frees it off the UI thread
+    // (async::releaseOffThread): freeing 50,000 parsed events takes 50-180 ms.
     // Throws RpcError: Node for an error object, Http for an error status
     // (unless its body is a JSON-RPC error object, which wins), Malformed (also
     // for an oversized answer), Timeout, Network.

@@ -1,5 +1,6 @@
 #include "core/eth/LogStream.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QPointer>
 
@@ -23,7 +24,8 @@ struct LogSubscription::State
 {
     JsonRpcClient client;
     LogFilter filter;
-    OnLog onLog;
+    OnLog onLog;   // one log at a time, or
+    OnLogs onLogs; // a batch at a time
     OnError onError;
     bool cancelled = false;
     bool live = false;
@@ -32,6 +34,20 @@ struct LogSubscription::State
 };
 
 namespace {
+
+// Hands a batch over; one log at a time stops as soon as a handler cancels.
+void deliver(const std::shared_ptr<LogSubscription::State> &d, const QList<QJsonObject> &logs)
+{
+    if (d->onLogs) {
+        d->onLogs(logs);
+        return;
+    }
+    for (const QJsonObject &log : logs) {
+        if (d->cancelled)
+            return;
+        d->onLog(log);
+    }
+}
 
 void report(const std::shared_ptr<LogSubscription::State> &d, const QString &error)
 {
@@ -44,13 +60,25 @@ QCoro::Task<void> run(std::shared_ptr<LogSubscription::State> d)
     try {
         const QString method = QStringLiteral("eth_getLogs");
         const QJsonArray params{d->filter.toJson(true)};
-        const QJsonValue history = co_await d->client.call(method, params);
-        const QJsonArray logs = history.toArray();
-        for (const QJsonValue &log : logs) {
+        QJsonValue history = co_await d->client.call(method, params);
+        QJsonArray logs = history.toArray();
+        QList<QJsonObject> batch;
+        batch.reserve(std::min<qsizetype>(logs.size(), kHistoryBatch));
+        for (qsizetype first = 0; first < logs.size(); first += kHistoryBatch) {
+            if (first > 0)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0)); // the window's turn
             if (d->cancelled)
-                co_return;
-            d->onLog(log.toObject());
+                break;
+            batch.clear();
+            const qsizetype end = std::min<qsizetype>(first + kHistoryBatch, logs.size());
+            for (qsizetype i = first; i < end; ++i)
+                batch.append(logs.at(i).toObject());
+            deliver(d, batch);
         }
+        // Freeing tens of thousands of parsed events takes tens of ms.
+        batch.clear();
+        async::releaseOffThread(std::move(logs));
+        async::releaseOffThread(std::move(history));
     } catch (const std::exception &error) {
         report(d, QString::fromLatin1("eth_getLogs: ") + errorText(error));
     }
@@ -66,7 +94,7 @@ QCoro::Task<void> run(std::shared_ptr<LogSubscription::State> d)
     std::weak_ptr<LogSubscription::State> weak = d;
     auto onResult = [weak](const QJsonValue &result) {
         if (const auto state = weak.lock(); state && !state->cancelled)
-            state->onLog(result.toObject());
+            deliver(state, {result.toObject()});
     };
     auto onEnded = [weak] {
         if (const auto state = weak.lock())
@@ -109,13 +137,25 @@ bool LogSubscription::isLive() const
     return d->live;
 }
 
+namespace {
+std::shared_ptr<LogSubscription> start(LogSubscription::State state)
+{
+    auto shared = std::make_shared<LogSubscription::State>(std::move(state));
+    async::startDetached(run(shared), QStringLiteral("Log stream"));
+    return std::make_shared<LogSubscription>(shared);
+}
+} // namespace
+
+std::shared_ptr<LogSubscription> streamLogBatches(JsonRpcClient client, LogFilter filter, LogSubscription::OnLogs onLogs,
+                                                  LogSubscription::OnError onError)
+{
+    return start({std::move(client), std::move(filter), {}, std::move(onLogs), std::move(onError), false, false, {}, {}});
+}
+
 std::shared_ptr<LogSubscription> streamLogs(JsonRpcClient client, LogFilter filter, LogSubscription::OnLog onLog,
                                             LogSubscription::OnError onError)
 {
-    auto state = std::make_shared<LogSubscription::State>(LogSubscription::State{
-        std::move(client), std::move(filter), std::move(onLog), std::move(onError), false, false, {}, {}});
-    async::startDetached(run(state), QStringLiteral("Log stream"));
-    return std::make_shared<LogSubscription>(state);
+    return start({std::move(client), std::move(filter), std::move(onLog), {}, std::move(onError), false, false, {}, {}});
 }
 
 } // namespace eth

@@ -3,13 +3,17 @@
 // HTTP from a start block up to the latest, no "toBlock"), then the live logs
 // ("eth_subscribe" "logs" over the client's WebSocket, the same filter without
 // "fromBlock"). A failed history is reported and the live phase still starts;
-// a failed subscription is reported and ends the stream. Logs are handed over
-// one at a time, history in the node's order, then as they arrive.
+// a failed subscription is reported and ends the stream. The history is handed
+// over in the node's order, in batches of at most kHistoryBatch logs, one
+// batch per turn of the event loop, so a history of 100,000 logs never holds
+// the window longer than a batch; live logs as they arrive.
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
 
 #include <QCoroTask>
+
+#include <QList>
 
 #include <functional>
 #include <memory>
@@ -32,6 +36,8 @@ class LogSubscription
 {
 public:
     using OnLog = std::function<void(const QJsonObject &log)>;
+    // A batch of logs, in order: a batch of the history, or one live log.
+    using OnLogs = std::function<void(const QList<QJsonObject> &logs)>;
     using OnError = std::function<void(const QString &error)>;
 
     // Nothing more is delivered once this returns; a live subscription is
@@ -48,9 +54,16 @@ private:
     std::shared_ptr<State> d;
 };
 
+// The most history logs handed over in one turn of the event loop.
+inline constexpr int kHistoryBatch = 500;
+
 // Starts the stream at once. `client` needs a socket (JsonRpcClient::withSocket);
 // without one the stream ends after the history with an error.
 std::shared_ptr<LogSubscription> streamLogs(JsonRpcClient client, LogFilter filter, LogSubscription::OnLog onLog,
                                             LogSubscription::OnError onError);
+// The same stream handed over a batch at a time, for a listener that redraws
+// once per batch.
+std::shared_ptr<LogSubscription> streamLogBatches(JsonRpcClient client, LogFilter filter, LogSubscription::OnLogs onLogs,
+                                                  LogSubscription::OnError onError);
 
 } // namespace eth

@@ -2,6 +2,7 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 #include <QTimer>
 #include <QWebSocket>
 
@@ -10,6 +11,7 @@
 #include "core/common/Completion.h"
 #include "core/eth/RpcError.h"
 #include "core/net/ExchangeLimits.h"
+#include "core/net/JsonParse.h"
 
 namespace eth {
 
@@ -35,9 +37,30 @@ struct RpcSocket::Pending
     std::optional<Subscription> subscription;
 };
 
-RpcSocket::RpcSocket(QUrl url, std::chrono::milliseconds timeout, QObject *parent)
-    : QObject(parent), m_url(std::move(url)), m_timeout(timeout)
+// The socket's side: made, used and deleted on the socket's thread, and
+// reached only through calls queued to `context` there.
+struct RpcSocket::Link
 {
+    QObject context;
+    QWebSocket *socket = nullptr;
+    quint64 connection = 0;
+};
+
+namespace {
+// Runs `fn` on the object's thread, queued behind what is already asked.
+template <typename Fn>
+void queueOn(QObject *context, Fn fn)
+{
+    QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+}
+} // namespace
+
+RpcSocket::RpcSocket(QUrl url, std::chrono::milliseconds timeout, QObject *parent)
+    : QObject(parent), m_url(std::move(url)), m_timeout(timeout), m_thread(new QThread), m_link(new Link)
+{
+    m_thread->setObjectName(QStringLiteral("Node socket"));
+    m_link->context.moveToThread(m_thread);
+    m_thread->start();
 }
 
 RpcSocket::~RpcSocket()
@@ -46,37 +69,79 @@ RpcSocket::~RpcSocket()
     // owner is going too).
     m_subscriptions.clear();
     close();
+    // The socket goes on its own thread; nothing is queued to this object
+    // once the thread has ended.
+    Link *link = m_link;
+    QMetaObject::invokeMethod(
+        &link->context,
+        [link] {
+            delete link->socket;
+            link->socket = nullptr;
+        },
+        Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+    delete m_link;
 }
 
 bool RpcSocket::isOpen() const
 {
-    return m_socket && m_socket->state() == QAbstractSocket::ConnectedState;
+    return m_connection != 0 && m_open;
 }
 
 void RpcSocket::ensureOpen()
 {
-    if (m_socket)
+    if (m_connection != 0)
         return;
-    auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
-    socket->setMaxAllowedIncomingMessageSize(quint64(net::ExchangeLimits::kMaxBodyBytes));
-    m_socket = socket;
-    connect(socket, &QWebSocket::connected, this, [this, socket] {
-        if (socket != m_socket)
-            return;
-        for (const QString &frame : std::exchange(m_queued, {}))
-            socket->sendTextMessage(frame);
+    m_connection = ++m_lastConnection;
+    m_open = false;
+    const quint64 connection = m_connection;
+    Link *link = m_link;
+    RpcSocket *self = this;
+    const QUrl url = m_url;
+    queueOn(&link->context, [link, self, connection, url] {
+        delete link->socket;
+        auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &link->context);
+        socket->setMaxAllowedIncomingMessageSize(quint64(net::ExchangeLimits::kMaxBodyBytes));
+        link->socket = socket;
+        link->connection = connection;
+        QObject::connect(socket, &QWebSocket::connected, &link->context,
+                         [self, connection] { queueOn(self, [self, connection] { self->onConnected(connection); }); });
+        QObject::connect(socket, &QWebSocket::textMessageReceived, &link->context, [self, connection](const QString &text) {
+            const QJsonObject message = net::parseJsonNow(text.toUtf8()).document.object();
+            queueOn(self, [self, connection, message] { self->onMessage(connection, message); });
+        });
+        bool told = false;
+        const auto closed = [self, connection, told]() mutable {
+            if (std::exchange(told, true))
+                return;
+            queueOn(self, [self, connection] { self->onSocketClosed(connection); });
+        };
+        QObject::connect(socket, &QWebSocket::disconnected, &link->context, closed);
+        QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &link->context, closed);
+        socket->open(url);
     });
-    connect(socket, &QWebSocket::textMessageReceived, this, [this, socket](const QString &text) {
-        if (socket == m_socket)
-            onText(text);
+}
+
+void RpcSocket::onConnected(quint64 connection)
+{
+    if (connection != m_connection)
+        return;
+    m_open = true;
+    const QList<QString> frames = std::exchange(m_queued, {});
+    Link *link = m_link;
+    queueOn(&link->context, [link, connection, frames] {
+        if (link->socket && link->connection == connection)
+            for (const QString &frame : frames)
+                link->socket->sendTextMessage(frame);
     });
-    const auto closed = [this, socket] {
-        if (socket == m_socket)
-            onClosed();
-    };
-    connect(socket, &QWebSocket::disconnected, this, closed);
-    connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, closed);
-    socket->open(m_url);
+}
+
+void RpcSocket::onSocketClosed(quint64 connection)
+{
+    if (connection == m_connection)
+        onClosed();
 }
 
 qint64 RpcSocket::send(const QString &method, const QJsonArray &params, std::shared_ptr<Pending> pending)
@@ -89,10 +154,16 @@ qint64 RpcSocket::send(const QString &method, const QJsonArray &params, std::sha
                            {QStringLiteral("params"), params}};
     m_pending.insert(id, pending);
     const QString frame = QString::fromUtf8(QJsonDocument(body).toJson(QJsonDocument::Compact));
-    if (isOpen())
-        m_socket->sendTextMessage(frame);
-    else
+    if (isOpen()) {
+        Link *link = m_link;
+        const quint64 connection = m_connection;
+        queueOn(&link->context, [link, connection, frame] {
+            if (link->socket && link->connection == connection)
+                link->socket->sendTextMessage(frame);
+        });
+    } else {
         m_queued.append(frame);
+    }
     QTimer::singleShot(m_timeout, this, [this, id, timeout = m_timeout] {
         if (const auto waiting = m_pending.take(id))
             waiting->done.resolve(
@@ -103,9 +174,10 @@ qint64 RpcSocket::send(const QString &method, const QJsonArray &params, std::sha
     return id;
 }
 
-void RpcSocket::onText(const QString &text)
+void RpcSocket::onMessage(quint64 connection, const QJsonObject &message)
 {
-    const QJsonObject message = QJsonDocument::fromJson(text.toUtf8()).object();
+    if (connection != m_connection)
+        return; // from a socket closed since
     if (message.value(QLatin1String("method")).toString() == QLatin1String("eth_subscription")) {
         const QJsonObject params = message.value(QLatin1String("params")).toObject();
         const auto found = m_subscriptions.constFind(params.value(QLatin1String("subscription")).toString());
@@ -142,12 +214,19 @@ void RpcSocket::onText(const QString &text)
 
 void RpcSocket::onClosed()
 {
-    QWebSocket *socket = std::exchange(m_socket, nullptr);
+    const quint64 connection = std::exchange(m_connection, 0);
+    m_open = false;
     m_queued.clear();
-    if (socket) {
-        socket->disconnect(this);
-        socket->abort();
-        socket->deleteLater();
+    if (connection != 0) {
+        Link *link = m_link;
+        queueOn(&link->context, [link, connection] {
+            if (!link->socket || link->connection != connection)
+                return;
+            QWebSocket *socket = std::exchange(link->socket, nullptr);
+            socket->disconnect(&link->context);
+            socket->abort();
+            socket->deleteLater();
+        });
     }
     for (const std::shared_ptr<Pending> &pending : std::exchange(m_pending, {}))
         pending->done.resolve({{}, socketClosed()});
@@ -158,7 +237,7 @@ void RpcSocket::onClosed()
 
 void RpcSocket::close()
 {
-    if (m_socket)
+    if (m_connection != 0)
         onClosed();
 }
 
@@ -190,7 +269,7 @@ QCoro::Task<QString> RpcSocket::subscribe(QJsonArray params, Notification onResu
 
 QCoro::Task<void> RpcSocket::unsubscribe(QString id)
 {
-    if (!m_subscriptions.remove(id) || !m_socket)
+    if (!m_subscriptions.remove(id) || m_connection == 0)
         co_return;
     auto pending = std::make_shared<Pending>();
     QJsonArray params;

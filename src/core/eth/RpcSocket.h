@@ -5,8 +5,14 @@
 // id and notifications to their subscription by its id. When the socket
 // closes (the node, the network or close()) every open call fails, every
 // subscription ends, and the next call opens a new socket.
+//
+// The socket itself lives on a thread of its own, where each message is
+// assembled and parsed: a 30 MiB message held the window for 220-320 ms when
+// the UI thread did that. Messages reach the UI thread parsed, in the order
+// they came.
 #include <QHash>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
@@ -19,7 +25,7 @@
 #include <functional>
 #include <memory>
 
-class QWebSocket;
+class QThread;
 
 namespace eth {
 
@@ -60,14 +66,24 @@ private:
         Ended onEnded;
     };
 
+    struct Link;
+
     void ensureOpen();
-    void onText(const QString &text);
+    // From the socket's thread, each tagged with the connection it is about.
+    void onConnected(quint64 connection);
+    void onMessage(quint64 connection, const QJsonObject &message);
+    void onSocketClosed(quint64 connection);
     void onClosed();
     qint64 send(const QString &method, const QJsonArray &params, std::shared_ptr<Pending> pending);
 
     QUrl m_url;
     std::chrono::milliseconds m_timeout;
-    QWebSocket *m_socket = nullptr; // current socket, or none
+    QThread *m_thread = nullptr;
+    Link *m_link = nullptr; // the socket's side, on m_thread
+    // The current connection (0: none) and whether it is open.
+    quint64 m_connection = 0;
+    quint64 m_lastConnection = 0;
+    bool m_open = false;
     qint64 m_nextId = 1;
     QHash<qint64, std::shared_ptr<Pending>> m_pending;
     QHash<QString, Subscription> m_subscriptions;

@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 
+#include "core/common/ErrorText.h"
 #include "core/common/OutsideText.h"
 #include "core/crypto/Digest.h"
 #include "core/eth/EthErrors.h"
@@ -26,12 +27,22 @@ QCoro::Task<void> requireChain(JsonRpcClient client, BigInt chainId)
 
 // Signs a prepared transaction, sends it raw and answers its own hash, which
 // the node's answer must repeat.
-QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, PreparedTx prepared)
+QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, PreparedTx prepared, BroadcastHooks hooks)
 {
     const QByteArray raw = prepared.tx.sign(key, prepared.chainId);
     const QString ownHash = toHex(crypto::keccak256(raw));
+    const SignedTransaction signedTx{ownHash, prepared.tx.nonce, prepared.from, prepared.chainId};
+    if (hooks.beforeSend)
+        co_await hooks.beforeSend(signedTx);
     const QJsonArray params{toHex(raw)};
-    const QJsonValue hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
+    QJsonValue hash;
+    try {
+        hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
+    } catch (const RpcError &e) {
+        if (e.kind() == RpcError::Kind::Node && hooks.refused)
+            hooks.refused(signedTx, errorText(e));
+        throw;
+    }
     if (!hash.isString() || hash.toString().isEmpty())
         throw RpcError::malformed(QStringLiteral("eth_sendRawTransaction answered no hash"));
     if (hash.toString().compare(ownHash, Qt::CaseInsensitive) != 0)
@@ -51,7 +62,7 @@ BigInt chainIdFromText(const QString &text)
         digits = digits && c >= u'0' && c <= u'9';
     if (!digits || BigInt(text.toStdString()) == 0)
         throw FormatError(QStringLiteral("the network's chain id \"%1\" is not a chain id")
-                              .arg(outside_text::bounded(text, 30))
+                              .arg(outside_text::excerpt(text))
                               .toStdString());
     return BigInt(text.toStdString());
 }
@@ -93,8 +104,9 @@ QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, Bi
 
 QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request)
 {
+    BroadcastHooks hooks = std::exchange(request.hooks, {});
     PreparedTx prepared = co_await prepare(client, key.address(), std::move(chainId), std::move(request));
-    co_return co_await sendPrepared(client, key, std::move(prepared));
+    co_return co_await sendPrepared(client, key, std::move(prepared), std::move(hooks));
 }
 
 } // namespace eth

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "core/common/BigInt.h"
@@ -17,6 +18,29 @@
 
 namespace eth {
 
+// A transaction signed and about to be sent.
+struct SignedTransaction
+{
+    QString hash; // its own: the Keccak-256 of the raw transaction
+    BigInt nonce;
+    Address from;
+    BigInt chainId;
+};
+
+// What the one who asked for a write learns of its transaction between
+// signing and sending, so that it can keep a record that outlives the wallet
+// being stopped right then.
+struct BroadcastHooks
+{
+    // Awaited after signing, before "eth_sendRawTransaction"; when it throws,
+    // nothing is sent and the write fails with its error.
+    std::function<QCoro::Task<void>(SignedTransaction)> beforeSend;
+    // The node answered the broadcast with an error object: the transaction
+    // was not taken. (A broadcast that timed out or lost its connection may
+    // have been; this is not called for it.)
+    std::function<void(const SignedTransaction &, const QString &error)> refused;
+};
+
 // What to send. Fields left empty are asked of the node.
 struct TxRequest
 {
@@ -26,6 +50,7 @@ struct TxRequest
     std::optional<BigInt> gasPrice;
     std::optional<BigInt> nonce;
     std::optional<BigInt> gasLimit;
+    BroadcastHooks hooks;
 };
 
 // A complete unsigned transaction and the chain it is for.

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/common/OutsideText.h"
 #include "core/eth/EthErrors.h"
 
 namespace eth {
@@ -35,7 +36,7 @@ BigInt parseUnits(const QString &text, int decimals)
         QRegularExpression::anchoredPattern(QStringLiteral("([+-]?[0-9]*)(\\.[0-9]*)?([eE][+-]?[0-9]+)?")));
     const QRegularExpressionMatch m = number.match(text);
     if (!m.hasMatch())
-        throw FormatError((text + QStringLiteral(" is not a valid format")).toStdString());
+        throw FormatError((outside_text::excerpt(text) + QStringLiteral(" is not a valid format")).toStdString());
 
     QString whole = m.captured(1);
     const QString fraction = m.captured(2).mid(1);
@@ -48,7 +49,7 @@ BigInt parseUnits(const QString &text, int decimals)
     }
     const QString digits = whole + fraction;
     if (digits.isEmpty())
-        throw FormatError((u'"' + text + QStringLiteral("\" has no digits")).toStdString());
+        throw FormatError((u'"' + outside_text::excerpt(text) + QStringLiteral("\" has no digits")).toStdString());
 
     qint64 exp = 0;
     if (!exponent.isEmpty()) {
@@ -64,6 +65,10 @@ BigInt parseUnits(const QString &text, int decimals)
             exp = -exp;
     }
 
+    // Reading a digit text costs time with the square of its length: one far
+    // longer than any amount is refused before it is read.
+    if (digits.size() > kMaxPower)
+        throw FormatError((outside_text::excerpt(text) + QStringLiteral(" is out of range")).toStdString());
     const BigInt numerator = parseDigits(digits);
     if (numerator == 0)
         return 0;
@@ -72,7 +77,7 @@ BigInt parseUnits(const QString &text, int decimals)
     BigInt result;
     if (power >= 0) {
         if (power > kMaxPower)
-            throw FormatError((text + QStringLiteral(" is out of range")).toStdString());
+            throw FormatError((outside_text::excerpt(text) + QStringLiteral(" is out of range")).toStdString());
         result = numerator * pow10(power);
     } else if (-power > qint64(digits.size())) {
         result = 0; // |numerator| < 10^digits <= 10^-power

@@ -10,8 +10,9 @@ namespace eth {
 // 10^decimals, truncated towards zero (digits past `decimals` are dropped,
 // never rounded). Throws FormatError: "<text> is not a valid format" when the
 // text is not such a number, "<text> has no digits" for "", ".", "+" and the
-// like, and "<text> is out of range" for an exponent that would need more than
-// a few thousand digits.
+// like, and "<text> is out of range" for more than a few thousand digits or an
+// exponent that would need them. A long text is quoted by its first
+// characters and its length (outside_text::excerpt).
 BigInt parseUnits(const QString &text, int decimals);
 inline BigInt parseEther(const QString &text)
 {

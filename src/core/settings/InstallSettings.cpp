@@ -10,6 +10,7 @@
 #include "core/common/Log.h"
 #include "core/crypto/Random.h"
 #include "core/settings/AppPaths.h"
+#include "core/storage/DataFolder.h"
 #include "core/storage/DurableFile.h"
 #include "core/storage/KeyValueStore.h"
 
@@ -129,7 +130,11 @@ InstallSettings::LoadOutcome InstallSettings::loadChecked(const EncryptedDataPro
         changed = true;
     }
 
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // The folder holds the secrets' file: owner-only, as the data folder, so
+    // no other user can replace or delete it, whatever the umask.
+    const QString folderError = data_folder::ownerOnlyFolder(QFileInfo(path).absolutePath());
+    if (!folderError.isEmpty())
+        return {LoadStatus::Failed, QStringLiteral("Cannot protect the settings folder: ") + folderError};
     const QByteArray bytes = changed ? QJsonDocument(merged).toJson(QJsonDocument::Indented) : source.bytes;
     if (changed) {
         const QString error = durable_file::write(path, bytes);

@@ -29,6 +29,27 @@ struct Claim
 // holds succeeds at once.
 Claim claim(const QString &folder);
 
+// Makes `folder` an owner-only folder (0700, whatever the umask): creates it
+// and the folders above it when missing, narrows its mode otherwise. Returns
+// an error text, "" on success. (The settings file's folder, too.)
+[[nodiscard]] QString ownerOnlyFolder(const QString &folder);
+
+// Why nothing can be written into `folder`, in words a user can act on (a
+// full disk, a read-only disk, no permission, a file in its place), or ""
+// when nothing is found.
+[[nodiscard]] QString writeFailureCause(const QString &folder);
+
+// What writeFailureCause() learns of the nearest existing folder.
+struct WriteProbe
+{
+    QString folder;
+    bool readOnlyDisk = false;
+    bool diskFull = false;
+    int accessError = 0; // errno of access(W_OK), 0 when allowed
+    int createError = 0; // errno of making a file there, 0 when it could
+};
+[[nodiscard]] QString describeWriteFailure(const WriteProbe &probe);
+
 // Makes `path` an owner-only file: creates it empty (0600) when missing,
 // narrows its mode otherwise. Returns an error text, "" on success.
 [[nodiscard]] QString ownerOnlyFile(const QString &path);

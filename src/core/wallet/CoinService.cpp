@@ -28,7 +28,7 @@ QCoro::Task<BigInt> estimateFee(eth::JsonRpcClient client, BigInt value, eth::Ad
 }
 
 QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
-                             BigInt maxGasPrice, bool cancel)
+                             BigInt maxGasPrice, bool cancel, eth::BroadcastHooks hooks)
 {
     const BigInt current = co_await client.callQuantity(QStringLiteral("eth_gasPrice"));
     eth::TxRequest request;
@@ -38,6 +38,7 @@ QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, eth
                                    .arg(gweiText(*request.gasPrice), gweiText(maxGasPrice))
                                    .toStdString());
     request.nonce = pending.tx.nonce;
+    request.hooks = std::move(hooks);
     if (cancel) {
         request.to = pending.tx.to.value_or(pending.sender);
     } else {
@@ -66,9 +67,11 @@ QCoro::Task<BigInt> CoinService::getEstGasFee(BigInt value, eth::Address from, e
     return estimateFee(m_client, std::move(value), from, to);
 }
 
-QCoro::Task<QString> CoinService::transfer(BigInt value, eth::PrivateKey key, eth::Address to, BigInt chainId) const
+QCoro::Task<QString> CoinService::transfer(BigInt value, eth::PrivateKey key, eth::Address to, BigInt chainId,
+                                           eth::BroadcastHooks hooks) const
 {
     eth::TxRequest request;
+    request.hooks = std::move(hooks);
     request.to = to;
     request.value = std::move(value);
     return eth::TxSender::send(m_client, std::move(key), std::move(chainId), std::move(request));
@@ -84,16 +87,16 @@ QCoro::Task<std::optional<eth::TransactionInfo>> CoinService::getTransactionByHa
     return eth::transactionByHash(m_client, std::move(hash));
 }
 
-QCoro::Task<QString> CoinService::cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
-                                         BigInt maxGasPrice) const
+QCoro::Task<QString> CoinService::cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice,
+                                         eth::BroadcastHooks hooks) const
 {
-    return replace(m_client, std::move(key), std::move(pending), std::move(maxGasPrice), true);
+    return replace(m_client, std::move(key), std::move(pending), std::move(maxGasPrice), true, std::move(hooks));
 }
 
-QCoro::Task<QString> CoinService::speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
-                                          BigInt maxGasPrice) const
+QCoro::Task<QString> CoinService::speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice,
+                                          eth::BroadcastHooks hooks) const
 {
-    return replace(m_client, std::move(key), std::move(pending), std::move(maxGasPrice), false);
+    return replace(m_client, std::move(key), std::move(pending), std::move(maxGasPrice), false, std::move(hooks));
 }
 
 BigInt CoinService::replacementGasPrice(const BigInt &current, const BigInt &original)

@@ -9,6 +9,7 @@
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/TxSender.h"
 
 class CoinService
 {
@@ -23,7 +24,8 @@ public:
     [[nodiscard]] QCoro::Task<BigInt> getEstGasFee(BigInt value, eth::Address from, eth::Address to) const;
     // A signed transfer of `value` units from the key's address, for the
     // chain `chainId`; the hash.
-    [[nodiscard]] QCoro::Task<QString> transfer(BigInt value, eth::PrivateKey key, eth::Address to, BigInt chainId) const;
+    [[nodiscard]] QCoro::Task<QString> transfer(BigInt value, eth::PrivateKey key, eth::Address to, BigInt chainId,
+                                                eth::BroadcastHooks hooks = {}) const;
     // The receipt state of a sent transaction.
     [[nodiscard]] QCoro::Task<eth::ReceiptStatus> checkStatusTransaction(QString hash) const;
     // The transaction as the node knows it; nothing for an unknown hash.
@@ -36,10 +38,10 @@ public:
     // resends its recipient, value and data. Both pay replacementGasPrice()
     // and throw FormatError, signing nothing, when that is above
     // `maxGasPrice`.
-    [[nodiscard]] QCoro::Task<QString> cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
-                                              BigInt maxGasPrice) const;
+    [[nodiscard]] QCoro::Task<QString> cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice,
+                                              eth::BroadcastHooks hooks = {}) const;
     [[nodiscard]] QCoro::Task<QString> speedUp(eth::PrivateKey key, eth::DecodedLegacyTransaction pending,
-                                               BigInt maxGasPrice) const;
+                                               BigInt maxGasPrice, eth::BroadcastHooks hooks = {}) const;
 
     // max(4 x current, 1.1 x original + 1), in integers.
     static BigInt replacementGasPrice(const BigInt &current, const BigInt &original);

@@ -78,7 +78,10 @@ QCoro::Task<eth::GasEstimate> ERC20TokenService::getEstGasFee(BigInt amount, eth
 }
 
 QCoro::Task<QString> ERC20TokenService::transfer(BigInt amount, eth::PrivateKey key, eth::Address recipient,
-                                                 eth::Address contract, BigInt chainId) const
+                                                 eth::Address contract, BigInt chainId, eth::BroadcastHooks hooks) const
 {
-    return erc20_calls::transfer(contractAt(contract), recipient, std::move(amount), std::move(key), std::move(chainId));
+    eth::TxRequest base;
+    base.hooks = std::move(hooks);
+    return erc20_calls::transfer(contractAt(contract), recipient, std::move(amount), std::move(key), std::move(chainId),
+                                 std::move(base));
 }

@@ -15,6 +15,7 @@
 #include "core/eth/Contract.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/TxSender.h"
 #include "core/wallet/TokenDetail.h"
 
 // The text of the ABI asset; empty when it cannot be read.
@@ -42,7 +43,7 @@ public:
     // A signed transfer(recipient, amount) to the contract, for the chain
     // `chainId`; the hash.
     [[nodiscard]] QCoro::Task<QString> transfer(BigInt amount, eth::PrivateKey key, eth::Address recipient,
-                                                eth::Address contract, BigInt chainId) const;
+                                                eth::Address contract, BigInt chainId, eth::BroadcastHooks hooks = {}) const;
 
 private:
     eth::Contract contractAt(eth::Address contract) const;

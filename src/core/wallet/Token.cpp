@@ -87,7 +87,7 @@ QCoro::Task<double> Token::getTokenEstGasFee(QString contract, QString from, QSt
 }
 
 QCoro::Task<QString> Token::transferToken(QString contract, QString to, QString amount, QString privateKey, QString rpcUrl,
-                                          BigInt chainId, std::optional<int> decimals)
+                                          BigInt chainId, std::optional<int> decimals, eth::BroadcastHooks hooks)
 {
     const QString resultPrefix = QStringLiteral("Transfer Error: ");
     std::optional<eth::Address> recipient;
@@ -104,7 +104,8 @@ QCoro::Task<QString> Token::transferToken(QString contract, QString to, QString 
     try {
         const ERC20TokenService service = serviceFor(rpcUrl);
         const int places = co_await decimalsFor(service, *token, decimals);
-        co_return co_await service.transfer(eth::parseUnits(amount, places), *key, *recipient, *token, chainId);
+        co_return co_await service.transfer(eth::parseUnits(amount, places), *key, *recipient, *token, chainId,
+                                            std::move(hooks));
     } catch (const eth::UnconfirmedBroadcastError &e) {
         Log::write(QStringLiteral("Transfer token Error = ") + errorText(e));
         throw; // sent, perhaps: the caller follows the transaction's own hash

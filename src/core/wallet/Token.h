@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/common/BigInt.h"
+#include "core/eth/TxSender.h"
 #include "core/wallet/TokenDetail.h"
 
 namespace web3_wallet_backend {
@@ -40,9 +41,11 @@ public:
     // another chain is refused before anything is signed); the hash, or
     // "Transfer Error: " and the error's text. Throws
     // eth::UnconfirmedBroadcastError when the node answered another hash.
+    // `hooks` learn of the signed transaction before it is sent.
     [[nodiscard]] static QCoro::Task<QString> transferToken(QString contract, QString to, QString amount, QString privateKey,
                                                             QString rpcUrl, BigInt chainId,
-                                                            std::optional<int> decimals = std::nullopt);
+                                                            std::optional<int> decimals = std::nullopt,
+                                                            eth::BroadcastHooks hooks = {});
 };
 
 } // namespace web3_wallet_backend

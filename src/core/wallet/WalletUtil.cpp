@@ -31,7 +31,8 @@ BigInt replacementGasPriceCeiling()
     }
 }
 
-QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey, bool cancel)
+QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey, bool cancel,
+                                    eth::BroadcastHooks hooks)
 {
     const QString resultPrefix = cancel ? QStringLiteral("Cancel Error: ") : QStringLiteral("Speed Up Error: ");
     const QString logPrefix = cancel ? QStringLiteral("Error in Cancel: ") : QStringLiteral("Error in speed up: ");
@@ -72,8 +73,8 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash
 
     try {
         if (cancel)
-            co_return co_await service->cancel(*key, *pending, ceiling);
-        co_return co_await service->speedUp(*key, *pending, ceiling);
+            co_return co_await service->cancel(*key, *pending, ceiling, std::move(hooks));
+        co_return co_await service->speedUp(*key, *pending, ceiling, std::move(hooks));
     } catch (const eth::UnconfirmedBroadcastError &e) {
         Log::write(logPrefix + errorText(e));
         throw; // sent, perhaps: the caller follows the transaction's own hash
@@ -131,7 +132,7 @@ QCoro::Task<std::optional<BigInt>> WalletUtil::getCoinEstGasFeeUnits(QString fro
 }
 
 QCoro::Task<QString> WalletUtil::transferCoin(QString from, QString to, QString privateKey, QString amount, QString rpcUrl,
-                                              BigInt chainId)
+                                              BigInt chainId, eth::BroadcastHooks hooks)
 {
     const QString resultPrefix = QStringLiteral("Transfer Error: ");
     std::optional<eth::PrivateKey> key;
@@ -149,7 +150,7 @@ QCoro::Task<QString> WalletUtil::transferCoin(QString from, QString to, QString 
         co_return resultPrefix + errorText(e);
     }
     try {
-        co_return co_await serviceFor(rpcUrl).transfer(value, *key, *recipient, chainId);
+        co_return co_await serviceFor(rpcUrl).transfer(value, *key, *recipient, chainId, std::move(hooks));
     } catch (const eth::UnconfirmedBroadcastError &e) {
         Log::write(QStringLiteral("Transfer Coin Error = ") + errorText(e));
         throw; // sent, perhaps: the caller follows the transaction's own hash
@@ -171,15 +172,17 @@ QCoro::Task<int> WalletUtil::checkTrxStatus(QString rpcUrl, QString hash)
 }
 
 QCoro::Task<QString> WalletUtil::cancelCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
-                                               qint64 /*nonce*/)
+                                               qint64 /*nonce*/, eth::BroadcastHooks hooks)
 {
-    return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), true);
+    return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), true,
+                          std::move(hooks));
 }
 
 QCoro::Task<QString> WalletUtil::speedUpCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
-                                                qint64 /*nonce*/)
+                                                qint64 /*nonce*/, eth::BroadcastHooks hooks)
 {
-    return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), false);
+    return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), false,
+                          std::move(hooks));
 }
 
 WalletKeysResult WalletUtil::generatePrivateKey(const QString &phrase)

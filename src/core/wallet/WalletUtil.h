@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/common/BigInt.h"
+#include "core/eth/TxSender.h"
 #include "core/wallet/WalletKeys.h"
 
 class WalletUtil
@@ -35,9 +36,10 @@ public:
     // chain `chainId` (the chain row's: a node serving another chain is
     // refused before anything is signed); the hash, or "Transfer Error: "
     // and the error's text. Throws eth::UnconfirmedBroadcastError when the
-    // node answered another hash than the transaction's own.
+    // node answered another hash than the transaction's own. `hooks` learn
+    // of the signed transaction before it is sent (eth::BroadcastHooks).
     [[nodiscard]] static QCoro::Task<QString> transferCoin(QString from, QString to, QString privateKey, QString amount,
-                                                           QString rpcUrl, BigInt chainId);
+                                                           QString rpcUrl, BigInt chainId, eth::BroadcastHooks hooks = {});
 
     // 0 not mined (or unknown, or the query failed), 1 success, 2 failed.
     [[nodiscard]] static QCoro::Task<int> checkTrxStatus(QString rpcUrl, QString hash);
@@ -56,9 +58,10 @@ public:
     // signature is valid on every chain). Throws
     // eth::UnconfirmedBroadcastError as transferCoin does.
     [[nodiscard]] static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
-                                                            qint64 nonce);
+                                                            qint64 nonce, eth::BroadcastHooks hooks = {});
     [[nodiscard]] static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, BigInt chainId, QString hash,
-                                                             QString privateKey, qint64 nonce);
+                                                             QString privateKey, qint64 nonce,
+                                                             eth::BroadcastHooks hooks = {});
 
     // The account at m/44'/60'/0'/0/0 of a recovery phrase (used exactly as
     // given): its private-key text, address and extended public key.

@@ -146,6 +146,21 @@ public:
     QCoro::Task<void> updateCoinTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateTokenTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateCoinTrxUserAction(QString hash, qint64 userAction);
+    // The rows (coin and token) of an own send stored before its broadcast,
+    // which the node refused: with `failure`, they take it as their hash and
+    // the status Failed (3), as a send that failed is stored; without, they
+    // go.
+    QCoro::Task<void> settleRefusedTrx(QString hash, std::optional<QString> failure);
+    // An own send still pending (status 0, stored by the wallet, not by the
+    // history import) and the node of its chain.
+    struct PendingSend
+    {
+        QString hash;
+        QString fromAddress;
+        QString nonce;
+        QString rpcUrl;
+    };
+    [[nodiscard]] QCoro::Task<QList<PendingSend>> pendingOwnSends();
 
     // ---- imported transaction lists ----
     // Per item of a list: inserted as a new row, written over the rows it

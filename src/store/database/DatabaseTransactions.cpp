@@ -133,6 +133,49 @@ QCoro::Task<void> Database::updateTokenTrxStatus(QString hash, qint64 status)
     });
 }
 
+QCoro::Task<void> Database::settleRefusedTrx(QString hash, std::optional<QString> failure)
+{
+    return operation([this, hash, failure] {
+        ensureOpen();
+        inTransaction([&] {
+            for (const TableDescriptor *table :
+                 {static_cast<const TableDescriptor *>(&coinTrx()), static_cast<const TableDescriptor *>(&tokenTrx())}) {
+                if (!failure) {
+                    deleteRows(*table, kByHash, {hash});
+                    continue;
+                }
+                CoinTrxCompanion c;
+                c.hash = failure->toLower();
+                c.status = std::optional<qint64>(3);
+                updateRows(*table, c.toColumns(), kByHash, {hash});
+            }
+        });
+    });
+}
+
+QCoro::Task<QList<Database::PendingSend>> Database::pendingOwnSends()
+{
+    return operation([this] {
+        ensureOpen();
+        // A coin row's asset is its chain row; a token row's is the token,
+        // whose chain id names the chain row.
+        const QString sql = QStringLiteral(
+            "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\" FROM \"coinTrx\" t"
+            " JOIN \"chain\" c ON CAST(c.\"id\" AS TEXT) = t.\"assetId\""
+            " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0"
+            " UNION ALL "
+            "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\" FROM \"tokenTrx\" t"
+            " JOIN \"token\" k ON CAST(k.\"id\" AS TEXT) = t.\"assetId\""
+            " JOIN \"chain\" c ON c.\"id\" = (SELECT MIN(\"id\") FROM \"chain\" WHERE \"chainId\" = k.\"tokenChainId\")"
+            " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0");
+        QList<PendingSend> sends = selectSql<PendingSend>(sql, {}, [](const QSqlQuery &q) {
+            return PendingSend{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+        });
+        sends.removeIf([](const PendingSend &s) { return !isTransactionHash(s.hash); });
+        return sends;
+    });
+}
+
 QCoro::Task<void> Database::updateCoinTrxUserAction(QString hash, qint64 userAction)
 {
     return operation([this, hash, userAction] {

@@ -127,15 +127,15 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
     // The replacement takes the nonce, sender and data the pending
     // transaction was signed with (read from the node), not the account's
     // next nonce: that would replace the oldest pending send instead.
-    w.write = [rpcUrl, hash, isCancel](QString key, BigInt chainId) {
-        return isCancel ? WalletUtil::cancelCoinTrX(rpcUrl, chainId, hash, key, 0)
-                        : WalletUtil::speedUpCoinTrX(rpcUrl, chainId, hash, key, 0);
+    w.recordedWrite = [rpcUrl, hash, isCancel](QString key, BigInt chainId, eth::BroadcastHooks hooks) {
+        return isCancel ? WalletUtil::cancelCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks))
+                        : WalletUtil::speedUpCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks));
     };
     w.sentToast = isCancel ? QStringLiteral("Transaction cancel successful")
                            : QStringLiteral("Transaction speed up successful");
     w.errorToast = flows::ToastKind::Plain;
     // The replacement's row: the original's amount and fee; its nonce, the
-    // original's own, is read back from the node as for every sent write.
+    // original's own, is the one it is signed with.
     flows::TrxRecord record{m_selectedAsset->id, false, trx.from, trx.to, trx.value};
     record.fee = trx.fee;
     record.storeFailure = false;

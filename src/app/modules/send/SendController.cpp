@@ -422,13 +422,15 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
         emit waitingOverlayRequested();
     };
     if (isCoin) {
-        write.write = [from = m_wallet.walletAddress, to, amount, rpcUrl](QString key, BigInt chainId) {
-            return WalletUtil::transferCoin(from, to, key, amount, rpcUrl, chainId);
+        write.recordedWrite = [from = m_wallet.walletAddress, to, amount, rpcUrl](QString key, BigInt chainId,
+                                                                                  eth::BroadcastHooks hooks) {
+            return WalletUtil::transferCoin(from, to, key, amount, rpcUrl, chainId, std::move(hooks));
         };
     } else {
-        write.write = [contract = asset.contractAddress, to, amount, rpcUrl,
-                       decimals = tokenDecimals(asset)](QString key, BigInt chainId) {
-            return web3_wallet_backend::Token::transferToken(contract, to, amount, key, rpcUrl, chainId, decimals);
+        write.recordedWrite = [contract = asset.contractAddress, to, amount, rpcUrl,
+                               decimals = tokenDecimals(asset)](QString key, BigInt chainId, eth::BroadcastHooks hooks) {
+            return web3_wallet_backend::Token::transferToken(contract, to, amount, key, rpcUrl, chainId, decimals,
+                                                             std::move(hooks));
         };
     }
     write.sentToast = kSentToast;

@@ -98,6 +98,11 @@ ImportWalletDialog::ImportWalletDialog(HomeController *controller, QWidget *pare
     setMinimumHeight(ui::Sizes::hPx(54));
 
     connect(controller, &HomeController::updated, this, &ImportWalletDialog::refresh);
+    for (WordPhraseView *tab : {m_twelve, m_twentyFour})
+        connect(tab, &WordPhraseView::wordChecked, this, [this, tab] {
+            if (tab == currentTab())
+                m_next->setEnabled(tab->allValid());
+        });
     refresh();
 }
 

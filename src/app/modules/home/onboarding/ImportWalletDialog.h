@@ -2,7 +2,10 @@
 // The import dialog: 12 or 24 seed-word fields on two tabs, and "Next".
 // Redrawn with HomeController; every redraw after the first validates the
 // shown tab, marking the fields that hold no list word, and "Next" is
-// enabled only when that validation succeeded.
+// enabled only when that validation succeeded. Between redraws every edit of
+// a word and every field left checks the form again: "Next" follows at once,
+// a field left is marked when it holds no list word, and a marked one loses
+// its mark as soon as it does.
 #include <QPointer>
 
 #include "app/modules/home/onboarding/OnboardingParts.h"

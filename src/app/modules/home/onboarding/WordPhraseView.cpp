@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 #include "app/modules/home/HomeController.h"
@@ -78,10 +79,16 @@ WordPhraseView::WordPhraseView(HomeController *controller, int count, QWidget *p
         auto *field = new ui::SeedPhraseInput(config, cell);
         *self = field;
         cellLayout->addWidget(field, 0, Qt::AlignVCenter);
-        connect(field->lineEdit(), &QLineEdit::textChanged, this, [home, twelve, i](const QString &text) {
+        connect(field->lineEdit(), &QLineEdit::textChanged, this, [this, home, twelve, i, field](const QString &text) {
             if (home)
                 home->setImportWord(twelve, i, text);
+            // A marked word is checked again as it is edited, so a word
+            // typed right loses its mark at once.
+            if (field->hasError())
+                (void)field->validate(); // the mark is what counts here
+            emit wordChecked();
         });
+        field->lineEdit()->installEventFilter(this);
         m_cells << cell;
         m_fields << field;
         grid->addWidget(cell, i / 2, i % 2);
@@ -114,8 +121,21 @@ bool WordPhraseView::refresh(bool validate)
     return validate && valid;
 }
 
+bool WordPhraseView::allValid() const
+{
+    return std::all_of(m_fields.begin(), m_fields.end(),
+                       [](const ui::SeedPhraseInput *field) { return ui::SeedPhraseInput::isListWord(field->text()); });
+}
+
 bool WordPhraseView::eventFilter(QObject *watched, QEvent *event)
 {
+    // A field left (by Tab or the mouse) is checked and marked.
+    if (event->type() == QEvent::FocusOut)
+        for (ui::SeedPhraseInput *field : std::as_const(m_fields))
+            if (field->lineEdit() == watched && isVisible()) {
+                (void)field->validate(); // the mark is what counts here
+                emit wordChecked();
+            }
     if (watched == m_grid && event->type() == QEvent::Resize) {
         // Two cells per row, each 3.2 times as wide as high.
         const auto *grid = static_cast<QGridLayout *>(m_grid->layout());

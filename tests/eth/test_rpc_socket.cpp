@@ -1,0 +1,68 @@
+// The node's WebSocket against a scripted server: a large message is parsed
+// off the UI thread, and the messages behind it still arrive in order.
+#include <gtest/gtest.h>
+
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QWebSocket>
+#include <QWebSocketServer>
+
+#include "core/eth/RpcSocket.h"
+#include "core/net/JsonParse.h"
+#include "support/TaskRunner.h"
+
+namespace test_rpc_socket {
+
+// Answers "eth_subscribe" with "0x1", then sends `notifications` for it at
+// once, one frame each.
+class ScriptedNode
+{
+public:
+    explicit ScriptedNode(QList<QJsonValue> notifications) : m_notifications(std::move(notifications))
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        QObject::connect(&m_server, &QWebSocketServer::newConnection, [this] {
+            QWebSocket *socket = m_server.nextPendingConnection();
+            socket->setParent(&m_server); // goes with the server
+            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [this, socket](const QString &text) {
+                const QJsonObject call = QJsonDocument::fromJson(text.toUtf8()).object();
+                send(socket, QJsonObject{{"jsonrpc", "2.0"}, {"id", call.value("id")}, {"result", "0x1"}});
+                for (const QJsonValue &result : m_notifications)
+                    send(socket, QJsonObject{{"jsonrpc", "2.0"},
+                                             {"method", "eth_subscription"},
+                                             {"params", QJsonObject{{"subscription", "0x1"}, {"result", result}}}});
+            });
+        });
+    }
+    QUrl url() const { return QUrl(QStringLiteral("ws://127.0.0.1:%1").arg(m_server.serverPort())); }
+
+private:
+    static void send(QWebSocket *socket, const QJsonObject &message)
+    {
+        socket->sendTextMessage(QString::fromUtf8(QJsonDocument(message).toJson(QJsonDocument::Compact)));
+    }
+
+    QWebSocketServer m_server{QStringLiteral("node"), QWebSocketServer::NonSecureMode};
+    QList<QJsonValue> m_notifications;
+};
+
+TEST(RpcSocket, MessagesBehindALargeOneKeepTheirOrder)
+{
+    QJsonArray large;
+    for (int i = 0; i < 5000; ++i)
+        large.append(QString(40, u'c'));
+    ASSERT_GT(QJsonDocument(large).toJson().size(), net::kOffThreadBytes);
+    const QList<QJsonValue> sent{QJsonValue("first"), large, QJsonValue("third"), large, QJsonValue("fifth")};
+    ScriptedNode node(sent);
+    eth::RpcSocket socket(node.url(), std::chrono::milliseconds(60000));
+    QList<QJsonValue> got;
+    const QString id = testing_support::runTask(
+        socket.subscribe(QJsonArray{"logs", QJsonObject{}}, [&](const QJsonValue &result) { got.append(result); }, {}));
+    EXPECT_EQ(id, QStringLiteral("0x1"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return got.size() == sent.size(); }, 30000));
+    EXPECT_EQ(got, sent);
+}
+
+} // namespace test_rpc_socket
