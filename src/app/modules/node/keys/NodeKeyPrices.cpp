@@ -107,7 +107,11 @@ void NodeKeys::applyAmounts(Flow flow)
 {
     State &s = m_state[int(flow)];
     s.amounts = node_keys::amountRule(s.planPrice, listedNodeBalance(nodeWallet()));
-    s.blocked = !s.planPrice ? node_keys::kQuoteFailed : !s.amounts ? node_keys::kBalanceUnknown : QString();
+    // A renewal whose key has no plan on the node contract has no price to pay.
+    if (flow == Flow::Renew && s.keyType.isEmpty())
+        s.blocked = node_keys::kNoPlan;
+    else
+        s.blocked = !s.planPrice ? node_keys::kQuoteFailed : !s.amounts ? node_keys::kBalanceUnknown : QString();
 }
 
 QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
