@@ -40,6 +40,9 @@ const BigInt kWhole("1000000000000000000");
 
 TEST_F(NodeScreenTest, CreatedNodeWalletShowsInTheListWithItsBalanceAndQrCode)
 {
+    // The two nodes with keys only: a node wallet still to be bought would answer "+" with a warning.
+    const QJsonArray profile = net.node().wallets();
+    net.node().setWallets(QJsonArray{profile.at(0), profile.at(1)});
     signInStored();
     NodeView *view = openNode();
     ASSERT_NE(view, nullptr);
