@@ -52,18 +52,26 @@ QWidget *claimItem(const node_rewards::ClaimRow &row, QWidget *parent)
 {
     auto *card = static_cast<ui::TapArea *>(rowCard(parent));
     card->setObjectName(QStringLiteral("claimItem"));
-    auto *grid = new QGridLayout(card);
-    grid->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
-    grid->addWidget(cell(row.position, TextRole::labelLarge, card), 0, 0);
-    grid->addWidget(cell(row.date, TextRole::bodySmall, card, Qt::AlignRight), 0, 1);
-    grid->addWidget(cell(QStringLiteral("Trx Hash"), TextRole::bodySmall, card), 1, 0);
-    grid->addWidget(cell(QStringLiteral("Claim Reward"), TextRole::bodySmall, card, Qt::AlignRight), 1, 1);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
+    // Each line its own pair, left and right: a line is as wide as its own
+    // two texts, so the card fits the narrow pane beside its scroll bar.
+    const auto line = [card, column](QLabel *left, QLabel *right) {
+        auto *pair = new QHBoxLayout();
+        pair->setSpacing(ui::Sizes::wPx(1));
+        pair->addWidget(left);
+        pair->addStretch(1);
+        pair->addWidget(right);
+        column->addLayout(pair);
+    };
+    line(cell(row.position, TextRole::labelLarge, card), cell(row.date, TextRole::bodySmall, card, Qt::AlignRight));
+    line(cell(QStringLiteral("Trx Hash"), TextRole::bodySmall, card),
+         cell(QStringLiteral("Claim Reward"), TextRole::bodySmall, card, Qt::AlignRight));
     QLabel *hash = cell(row.hash, TextRole::bodyMedium, card);
     hash->setObjectName(QStringLiteral("claimHash"));
-    grid->addWidget(hash, 2, 0);
     QLabel *reward = cell(row.reward, TextRole::bodyMedium, card, Qt::AlignRight);
     reward->setObjectName(QStringLiteral("claimReward"));
-    grid->addWidget(reward, 2, 1);
+    line(hash, reward);
     const QString link = row.link;
     if (!link.isEmpty()) {
         card->setCursor(Qt::PointingHandCursor);
@@ -267,8 +275,11 @@ void PaginationListView::drawRows()
         m_drawnPrepended = paging.prepended();
     }
     // Rows that came after the drawn ones (the next page) are added under them.
-    for (qsizetype i = m_drawnRows; i < rows.size(); ++i)
-        m_rows->addWidget(claimItem(node_rewards::claimRow(rows.at(i), int(i), explorer), m_content));
+    for (qsizetype i = m_drawnRows; i < rows.size(); ++i) {
+        QWidget *card = claimItem(node_rewards::claimRow(rows.at(i), int(i), explorer), m_content);
+        m_rows->addWidget(card);
+        card->show(); // now, not at the next turn of the event loop: the layout below counts it
+    }
     m_drawnRows = rows.size();
     // The scroll bar takes the rows' height now rather than at the next turn
     // of the event loop: a scrolled list keeps the rows in sight where they
