@@ -111,6 +111,16 @@ TEST(NodeWalletRules, LocationsAndAddresses)
     noRegion.remove("region");
     EXPECT_EQ(nw::locationOf(QJsonValue(noRegion), "1.2.3.4"), "1.2.3.4");
     EXPECT_EQ(nw::locationOf(std::nullopt, "1.2.3.4"), "1.2.3.4");
+    // Names only, each cut short: a 10 MiB city is a short one, an object is no place.
+    QJsonObject huge = full;
+    huge.insert("city", QString(10 * 1024 * 1024, 'c'));
+    EXPECT_EQ(nw::locationOf(QJsonValue(huge), "1.2.3.4"), QString(nw::kPlaceTextMax, 'c') + ", Shire, ZZ");
+    for (const QJsonValue &notAName : {QJsonValue(QJsonObject{{"name", "Town"}}), QJsonValue(QJsonArray{"Town"}),
+                                       QJsonValue(7), QJsonValue(QJsonValue::Null)}) {
+        QJsonObject odd = full;
+        odd.insert("city", notAName);
+        EXPECT_EQ(nw::locationOf(QJsonValue(odd), "1.2.3.4"), "1.2.3.4");
+    }
 
     for (const char *ip : {"127.0.0.1", "::1", "2001:db8::7"})
         EXPECT_TRUE(nw::isIpAddress(ip)) << ip;
