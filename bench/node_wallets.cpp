@@ -235,8 +235,8 @@ void BM_NodeWallets(benchmark::State &state)
 
         // The balance run goes on from the first list: 2 s of it.
         int read = 0;
-        const QMetaObject::Connection counting =
-            QObject::connect(node, &NodeController::nodeWalletChanged, [&read](int) { ++read; });
+        const QMetaObject::Connection counting = QObject::connect(node, &NodeController::nodeWalletChanged,
+                                                                  [&read](int) { ++read; });
         bench::Heartbeat beat;
         beat.start();
         settleFor(2000);

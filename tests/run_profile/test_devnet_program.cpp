@@ -46,7 +46,8 @@ TEST(DevnetProgram, ItsNodeServiceDrawsACaptcha)
     ASSERT_FALSE(origin.isEmpty());
 
     QNetworkAccessManager network;
-    QNetworkReply *reply = network.get(QNetworkRequest(QUrl(origin + QStringLiteral("/api/v1/verify/getCaptcha?key=1700000000000000"))));
+    QNetworkReply *reply = network.get(
+        QNetworkRequest(QUrl(origin + QStringLiteral("/api/v1/verify/getCaptcha?key=1700000000000000"))));
     ASSERT_TRUE(testing_support::waitUntil([reply] { return reply->isFinished(); }, 60000));
     const QJsonObject answer = QJsonDocument::fromJson(reply->readAll()).object();
     reply->deleteLater();

@@ -99,7 +99,6 @@ ElidedLine::ElidedLine(const QString &text, const QFont &font, const QColor &col
 {
     setFont(font);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
-    setToolTip(text);
 }
 
 QString ElidedLine::shownText() const
