@@ -23,6 +23,14 @@ void finish(QCoro::Task<void> task)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
+void settleFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents();
+}
+
 QByteArray explorerBody(int count)
 {
     QJsonArray items;

@@ -32,6 +32,22 @@ T finish(QCoro::Task<T> task)
 
 void finish(QCoro::Task<void> task);
 
+// Lets the event loop run for `ms` (queued deliveries, the frames after a step).
+void settleFor(int ms);
+// Runs the event loop until `done` or `timeoutMs`; true when done.
+template <typename Done>
+bool spinUntil(Done done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
 constexpr int kHistoryItems = 10000;
 inline const QString kWallet = QStringLiteral("0x1111111111111111111111111111111111111111");
 

@@ -188,6 +188,17 @@ protected:
         flush();
         return topContent<KeyDialog>();
     }
+    // "Renew Key" on this test's expired node wallet (20 BRV), its key of
+    // plan `keyType` on the node contract, paid by a wallet with 40 BRV.
+    KeyDialog *openRenewDialog(int keyType)
+    {
+        addPayWallet("40");
+        net.node().keys().setKeyType(nodeAddress, keyType);
+        openOnNodeWallet("20", true);
+        controller()->runEntry(NodeEntry::RenewKey);
+        EXPECT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+        return topContent<KeyDialog>();
+    }
     // BRV units the router asks for `brvn` node tokens, read apart from the screen.
     BigInt quote(const QString &brvn)
     {
@@ -563,12 +574,8 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
 // renewal price, a captcha at once; the renewal request has no "keyType".
 TEST_F(NodeKeysTest, RenewDialogShowsTheKeysPlanAndRenews)
 {
-    addPayWallet("40");
-    net.node().keys().setKeyType(nodeAddress, 2);
-    openOnNodeWallet("20", true);
-    controller()->runEntry(NodeEntry::RenewKey);
-    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
-    KeyDialog *dialog = topContent<KeyDialog>();
+    KeyDialog *dialog = openRenewDialog(2);
+    ASSERT_NE(dialog, nullptr);
     const NodeKeys::State &renew = keys()->state(Flow::Renew);
     ASSERT_TRUE(spinUntil([&renew] { return renew.amounts.has_value() && renew.payWalletBalance > BigInt(0); }));
     ASSERT_TRUE(captchaShown());
@@ -650,12 +657,8 @@ TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
 // renew dialog: no plan, no price, nothing to send, and why.
 TEST_F(NodeKeysTest, RenewWithoutAPlanOpensItsDialogWithoutOne)
 {
-    addPayWallet("40");
-    net.node().keys().setKeyType(nodeAddress, 0);
-    openOnNodeWallet("20", true);
-    controller()->runEntry(NodeEntry::RenewKey);
-    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
-    KeyDialog *dialog = topContent<KeyDialog>();
+    KeyDialog *dialog = openRenewDialog(0);
+    ASSERT_NE(dialog, nullptr);
     const NodeKeys::State &renew = keys()->state(Flow::Renew);
     ASSERT_TRUE(spinUntil([&renew] { return !renew.prices.isEmpty(); }));
     flush();
