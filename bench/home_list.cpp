@@ -40,27 +40,8 @@
 
 namespace {
 
-void settleFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents();
-}
-
-// Spins until `done` or `timeoutMs`; true when done.
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using bench::settleFor;
+using bench::spinUntil;
 
 double residentMb()
 {
