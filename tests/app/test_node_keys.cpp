@@ -739,4 +739,28 @@ TEST_F(NodeKeysTest, ACreatedNodeWalletsPasswordBuysItsKey)
     EXPECT_EQ(net.node().keys().purchases().first().walletId, id);
 }
 
+// A node wallet without a valid address is never offered to be paid: the
+// buy dialog shows no QR code, and Send stops before the PIN.
+TEST_F(NodeKeysTest, ANodeWalletWithoutAValidAddressIsNeverPaid)
+{
+    addPayWallet("40");
+    QJsonArray wallets = net.node().wallets();
+    wallets.append(QJsonObject{{"walletID", nodeId}, {"walletAddress", "0x12"}, {"walletBuyKey", false}});
+    net.node().setWallets(wallets);
+    signInStored();
+    openNode();
+    ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
+    controller()->selectNodeWallet(QString::number(nodeId));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->qrCode(), nullptr);
+    EXPECT_NE(dialog->findChild<QLabel *>("invalidAddress"), nullptr);
+    ASSERT_TRUE(dialog->transferStep()->sendButton()->isEnabled());
+    click(dialog->transferStep()->sendButton());
+    flush();
+    EXPECT_EQ(pinSheet(), nullptr);
+    EXPECT_EQ(toast(), node_keys::kNoNodeAddress);
+    EXPECT_EQ(buy().transferStatus, 0);
+}
+
 } // namespace test_node_keys

@@ -3,6 +3,7 @@
 // the reselection that reloads the claim history, late answers, creation
 // with its one-time password, the sign-out and the node information dialog.
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -111,10 +112,16 @@ TEST_F(NodeWalletsTest, LoadsTheListWithChainBalancesRewardsAndLocations)
 
     // A refresh reads the rewards again and reselects, which looks for new
     // claims; the IP service is not asked again for a known IP.
+    // Each wallet's values redraw its own row: the list is never laid out anew.
+    QSignalSpy resets(const_cast<node_panes::NodeListView::RowModel *>(&view->listPane()->rows()),
+                      &QAbstractItemModel::modelReset);
+    QSignalSpy rowsRead(controller(), &NodeController::nodeWalletChanged);
     async::startDetached(controller()->getNodeWallets(), "test refresh");
     ASSERT_TRUE(spinUntil([&] { return rechecks.size() == rechecksBefore + 1; }));
     EXPECT_EQ(rechecks.last().first().toString(), "1");
     ASSERT_TRUE(spinUntil([&] { return net.node().requests("key/keyUnclaimedEarning").size() >= earningsBefore + 4; }));
+    ASSERT_TRUE(spinUntil([&] { return rowsRead.size() >= 3; }));
+    EXPECT_EQ(resets.size(), 0);
     EXPECT_EQ(ipLookups("127.0.0.1"), before127 + 1);
     EXPECT_EQ(net.node().requests("key/keyUnclaimedEarning").last().body, R"({"walletID":"2"})");
 }
