@@ -66,7 +66,7 @@ TEST_F(NodeRenders, SignedOutScreenAndTheSignInDialogs)
     saveRender(*window, QStringLiteral("node_verify_otp"));
 }
 
-// Signed in with the profile's two node wallets (the second expired and
+// Signed in with the profile's node wallets (the second expired and
 // stopped, selected), the information dialog and a new wallet's password.
 TEST_F(NodeRenders, SignedInScreenInformationAndPasswordDialogs)
 {
