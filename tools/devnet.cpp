@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLockFile>
@@ -32,6 +33,7 @@
 
 #include "core/settings/AppPaths.h"
 #include "support/LocalNetwork.h"
+#include "support/LocalNodeRewards.h"
 
 using testing_support::LocalNetwork;
 
@@ -121,6 +123,14 @@ void printProfile(const LocalNetwork &net, const Profile &profile, const QString
         say(QStringLiteral("  %1 (%2): %3").arg(t.symbol).arg(t.chainId).arg(t.address));
     say(QStringLiteral("  router: %1   BRVN/WBRV pool: %2").arg(net.router(), net.pool()));
     say(QStringLiteral("  settings file: %1").arg(settingsFile));
+    QStringList passwords;
+    for (const QJsonValue &wallet : net.node().wallets()) {
+        const QString id = QString::number(wallet.toObject().value(QStringLiteral("walletID")).toInteger());
+        passwords << id + QStringLiteral(": ") + testing_support::LocalNodeRewards::passwordOf(id);
+    }
+    say(QStringLiteral("  node wallet passwords (created ones follow the same rule): %1")
+            .arg(passwords.join(QStringLiteral(", "))));
+    say(QStringLiteral("  the node service's sign-in codes are printed here, as its mails would bring them"));
     say(QStringLiteral("Recovery phrase of the funded account %1:").arg(net.fundedAddress()));
     say(QStringLiteral("  %1").arg(net.phrase()));
     if (!withCommand) {
@@ -195,6 +205,9 @@ int main(int argc, char **argv)
             say(QStringLiteral("A port of the profile was taken: its wallet data starts over."));
         }
         net->writeSettingsFile(settingsFile);
+        net->node().setMailbox([](const QString &email, const QString &code) {
+            say(QStringLiteral("Mail to %1: your one-time code is %2").arg(email, code));
+        });
     } catch (const std::exception &error) {
         if (g_stopAsked)
             return 0; // stopped while starting

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "store/DBController.h"
+#include "support/UiBench.h"
 
 namespace bench {
 

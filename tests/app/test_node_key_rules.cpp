@@ -65,6 +65,16 @@ TEST(NodeKeyRules, PlansOfThePriceAnswer)
     EXPECT_EQ(one.at(0).fields.value("brvn").toString(), "200");
     EXPECT_EQ(usdText(one.at(0).fields.value("usd")), "25");
     EXPECT_EQ(usdText(QVariant()), "0");
+    // A number as the shortest text that reads back as it; a text as it came, up to a price's length.
+    const struct
+    {
+        QJsonValue usd;
+        const char *shown;
+    } usd[] = {{19.99, "19.99"},         {0.1, "0.1"},
+               {1e21, "1e+21"},          {"19.99", "19.99"},
+               {"<b>9</b>", "<b>9</b>"}, {QString(100, 'x'), "xxxxxxxxxxxxxxxxxxxxxxxx…"}};
+    for (const auto &c : usd)
+        EXPECT_EQ(usdText(c.usd.toVariant()), QString::fromUtf8(c.shown)) << c.shown;
     EXPECT_EQ(fixed4(QVariant()), "0");
     EXPECT_EQ(planOfKeyType(1), "Lite");
     EXPECT_EQ(planOfKeyType(2), "Trial");

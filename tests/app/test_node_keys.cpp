@@ -11,6 +11,7 @@
 
 #include "NodeFixture.h"
 #include "app/modules/node/NodeEntry.h"
+#include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/keys/KeyDialog.h"
 #include "app/modules/node/keys/NodeKeys.h"
 #include "app/modules/node/keys/PlanDialog.h"
@@ -36,6 +37,7 @@
 #include "ui/stepper/StepperA.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/widgets/Header.h"
+#include "ui/widgets/IconButton.h"
 
 namespace test_node_keys {
 
@@ -111,6 +113,19 @@ protected:
         return served;
     }
 
+    // Serves the plans: Lite at `brvn` node tokens for `usd` dollars, Trial at 1 for `trialUsd`.
+    void servePrice(const char *brvn, const QJsonValue &usd = 25, const QJsonValue &trialUsd = 5)
+    {
+        QJsonObject lite = plan(brvn, "25", "2", "12.5");
+        lite.insert("usd", usd);
+        QJsonObject trial = plan("1", "5", "0.5", "2");
+        trial.insert("usd", trialUsd);
+        const QJsonObject plans{{"lite", lite}, {"trial", trial}};
+        net.makerApi().route(kPricePath, [plans](const testing_support::HttpFake::Request &) {
+            return testing_support::HttpFake::Reply::envelope(true, "Key prices", plans);
+        });
+    }
+
     // A local wallet with a fresh key and `brv` coins, stored as wallet creation stores it.
     Wallet addPayWallet(const QString &brv, const QByteArray &seed = "pay")
     {
@@ -171,6 +186,17 @@ protected:
         EXPECT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
         EXPECT_TRUE(spinUntil([this] { return buy().amounts.has_value() && buy().payWalletBalance > BigInt(0); }));
         flush();
+        return topContent<KeyDialog>();
+    }
+    // "Renew Key" on this test's expired node wallet (20 BRV), its key of
+    // plan `keyType` on the node contract, paid by a wallet with 40 BRV.
+    KeyDialog *openRenewDialog(int keyType)
+    {
+        addPayWallet("40");
+        net.node().keys().setKeyType(nodeAddress, keyType);
+        openOnNodeWallet("20", true);
+        controller()->runEntry(NodeEntry::RenewKey);
+        EXPECT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
         return topContent<KeyDialog>();
     }
     // BRV units the router asks for `brvn` node tokens, read apart from the screen.
@@ -548,12 +574,8 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
 // renewal price, a captcha at once; the renewal request has no "keyType".
 TEST_F(NodeKeysTest, RenewDialogShowsTheKeysPlanAndRenews)
 {
-    addPayWallet("40");
-    net.node().keys().setKeyType(nodeAddress, 2);
-    openOnNodeWallet("20", true);
-    controller()->runEntry(NodeEntry::RenewKey);
-    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
-    KeyDialog *dialog = topContent<KeyDialog>();
+    KeyDialog *dialog = openRenewDialog(2);
+    ASSERT_NE(dialog, nullptr);
     const NodeKeys::State &renew = keys()->state(Flow::Renew);
     ASSERT_TRUE(spinUntil([&renew] { return renew.amounts.has_value() && renew.payWalletBalance > BigInt(0); }));
     ASSERT_TRUE(captchaShown());
@@ -580,6 +602,165 @@ TEST_F(NodeKeysTest, RenewDialogShowsTheKeysPlanAndRenews)
     EXPECT_FALSE(body.contains("keyType"));
     ASSERT_EQ(net.node().keys().purchases().size(), 1);
     EXPECT_EQ(net.node().keys().purchases().first().path, "key/reNewKey");
+}
+
+// What the user confirmed is what is sent: a quote that fails, or a price
+// that moves, while the PIN sheet is open sends nothing and says so; the
+// next Send sends the amount then shown.
+TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
+{
+    const Wallet payer = addPayWallet("40");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1)); // only the asks below
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    ASSERT_TRUE(step->sendButton()->isEnabled());
+    const BigInt payerBefore = net.coinBalance(9898, payer.walletAddress);
+    const auto sendWhile = [&](const char *brvn) {
+        click(step->sendButton());
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        servePrice(brvn);
+        run(keys()->getNodePrice(Flow::Buy));
+        typePin(kPin);
+        ASSERT_TRUE(spinUntil([this] { return !buy().pinAsked; }));
+        flush();
+    };
+
+    sendWhile("100000000000"); // a quote the router cannot give
+    EXPECT_EQ(toast(), node_keys::kPriceMoved);
+    EXPECT_EQ(buy().transferStatus, 0);
+    EXPECT_FALSE(buy().amounts.has_value());
+    EXPECT_FALSE(step->sendButton()->isEnabled());
+
+    servePrice("3");
+    run(keys()->getNodePrice(Flow::Buy));
+    ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
+    sendWhile("4"); // the price moves
+    EXPECT_EQ(toast(), node_keys::kPriceMoved);
+    EXPECT_EQ(buy().amounts->required, quote("4") + coins("2"));
+    EXPECT_EQ(net.coinBalance(9898, payer.walletAddress), payerBefore);
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0));
+
+    // At the price shown now, the top-up shown is sent.
+    ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
+    const BigInt shown = buy().amounts->transfer;
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+}
+
+// A key whose plan the node contract does not know (0) still opens the
+// renew dialog: no plan, no price, nothing to send, and why.
+TEST_F(NodeKeysTest, RenewWithoutAPlanOpensItsDialogWithoutOne)
+{
+    KeyDialog *dialog = openRenewDialog(0);
+    ASSERT_NE(dialog, nullptr);
+    const NodeKeys::State &renew = keys()->state(Flow::Renew);
+    ASSERT_TRUE(spinUntil([&renew] { return !renew.prices.isEmpty(); }));
+    flush();
+    EXPECT_EQ(renew.keyType, "");
+    EXPECT_FALSE(renew.amounts.has_value());
+    EXPECT_FALSE(dialog->thirdItem()->isVisible());
+    EXPECT_TRUE(dialog->priceChip()->text().startsWith("Price: - BRV")) << dialog->priceChip()->text().toStdString();
+    EXPECT_EQ(dialog->transferStep()->note()->text(), node_keys::kNoPlan);
+    EXPECT_FALSE(dialog->transferStep()->nextButton()->isVisible());
+    EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled());
+}
+
+// The service's prices as received and as text: a number as its shortest
+// text, a text with a tag as the tag, on the plan cards and the price chip.
+TEST_F(NodeKeysTest, PricesFromTheServiceShowAsTheirText)
+{
+    addPayWallet("40");
+    servePrice("3", 19.99, "<b>9</b>");
+    openOnNodeWallet("0");
+    controller()->runEntry(NodeEntry::Buy);
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+    PlanDialog *plans = topContent<PlanDialog>();
+    ASSERT_TRUE(spinUntil([plans] { return plans->cards().size() == 2 && plans->selectButton()->isEnabled(); }));
+    auto *lite = plans->cards().at(0)->findChild<QLabel *>("planPrice");
+    auto *trial = plans->cards().at(1)->findChild<QLabel *>("planPrice");
+    EXPECT_TRUE(lite->text().endsWith(" BRV ($19.99)")) << lite->text().toStdString();
+    EXPECT_TRUE(trial->text().endsWith(" BRV ($<b>9</b>)")) << trial->text().toStdString();
+    EXPECT_EQ(trial->textFormat(), Qt::PlainText);
+    EXPECT_EQ(plans->findChild<QLabel *>("referCode")->textFormat(), Qt::PlainText);
+    click(plans->selectButton());
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+    KeyDialog *dialog = topContent<KeyDialog>();
+    EXPECT_TRUE(dialog->priceChip()->text().endsWith(" BRV ($19.99)")) << dialog->priceChip()->text().toStdString();
+    EXPECT_EQ(dialog->priceChip()->textFormat(), Qt::PlainText);
+}
+
+// The password shown once at a node wallet's creation is the one its key
+// purchase is accepted with.
+TEST_F(NodeKeysTest, ACreatedNodeWalletsPasswordBuysItsKey)
+{
+    addPayWallet("40");
+    signInStored();
+    openNode();
+    ASSERT_TRUE(spinUntil([this] { return controller()->totalUnclaimed().has_value(); }));
+    run(controller()->createNewWallet());
+    auto *created = topContent<node_account::PasswordDialog>();
+    ASSERT_NE(created, nullptr);
+    const QString password = created->password()->text();
+    click(created->agreeRow());
+    click(created->copyButton());
+    click(created->closeButton());
+    const QString id = node_wallets::textOf(controller()->nodeWallets().last(), "walletID");
+    net.transferCoin(9898, LocalNode::walletAddress(id.toInt()), coins("20"), 4);
+    run(controller()->getNodeWallets());
+    const auto listed = [this, id] {
+        for (const QVariantMap &e : controller()->nodeWallets())
+            if (node_wallets::textOf(e, "walletID") == id)
+                return node_wallets::textOf(e, "balBRV");
+        return QString();
+    };
+    ASSERT_TRUE(spinUntil([&listed] { return listed().startsWith("20"); }, 20000));
+    controller()->selectNodeWallet(id);
+
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(dialog->transferStep()->nextButton()->isVisible());
+    click(dialog->transferStep()->nextButton());
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
+    ASSERT_TRUE(captchaShown());
+    PurchaseStep *step = dialog->purchaseStep();
+    type(step->passwordField(), password);
+    type(step->captchaField(), captchaAnswer());
+    click(step->action());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return topContent<ui::TrxCompleteView>() != nullptr; }));
+    ASSERT_EQ(net.node().keys().purchases().size(), 1);
+    EXPECT_EQ(net.node().keys().purchases().first().walletId, id);
+}
+
+// A node wallet without a valid address is never offered to be paid: the
+// buy dialog shows no QR code, and Send stops before the PIN.
+TEST_F(NodeKeysTest, ANodeWalletWithoutAValidAddressIsNeverPaid)
+{
+    addPayWallet("40");
+    QJsonArray wallets = net.node().wallets();
+    wallets.append(QJsonObject{{"walletID", nodeId}, {"walletAddress", "0x12"}, {"walletBuyKey", false}});
+    net.node().setWallets(wallets);
+    signInStored();
+    openNode();
+    ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
+    controller()->selectNodeWallet(QString::number(nodeId));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->qrCode(), nullptr);
+    EXPECT_NE(dialog->findChild<QLabel *>("invalidAddress"), nullptr);
+    ASSERT_TRUE(dialog->transferStep()->sendButton()->isEnabled());
+    click(dialog->transferStep()->sendButton());
+    flush();
+    EXPECT_EQ(pinSheet(), nullptr);
+    EXPECT_EQ(toast(), node_keys::kNoNodeAddress);
+    EXPECT_EQ(buy().transferStatus, 0);
 }
 
 } // namespace test_node_keys

@@ -3,13 +3,20 @@
 // written to build/renders/ so a person can look at them.
 #include <QAbstractButton>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "NodeFixture.h"
 #include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/info/NodeInfoDialog.h"
+#include "app/modules/node/rewards/ClaimRewardView.h"
 #include "app/modules/node/signin/OtpEntry.h"
+#include "app/modules/node/wallets/NodeListItem.h"
+#include "app/modules/node/wallets/NodeListView.h"
+#include "app/modules/node/wallets/NodePaneParts.h"
 #include "core/settings/InstallSettings.h"
 #include "support/HttpFake.h"
 #include "ui/widgets/IconButton.h"
@@ -59,7 +66,7 @@ TEST_F(NodeRenders, SignedOutScreenAndTheSignInDialogs)
     saveRender(*window, QStringLiteral("node_verify_otp"));
 }
 
-// Signed in with the profile's two node wallets (the second expired and
+// Signed in with the profile's node wallets (the second expired and
 // stopped, selected), the information dialog and a new wallet's password.
 TEST_F(NodeRenders, SignedInScreenInformationAndPasswordDialogs)
 {
@@ -83,4 +90,43 @@ TEST_F(NodeRenders, SignedInScreenInformationAndPasswordDialogs)
     ASSERT_NE(password, nullptr);
     click(password->agreeRow());
     saveRender(*window, QStringLiteral("node_password_dialog"));
+}
+
+// The window at its one size, 1000 x 600: the first node wallet's long claim
+// history scrolled to its end, and the list's locations; every card and
+// line fits its pane.
+TEST_F(NodeRenders, LongClaimHistoryScrolledDownAndTheLocationsFit)
+{
+    signInStored();
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return controller()->totalUnclaimed().has_value(); }));
+    EXPECT_EQ(window->size(), QSize(1000, 600));
+    auto *history = view->findChild<PaginationListView *>();
+    ASSERT_NE(history, nullptr);
+    QScrollBar *bar = history->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(spinUntil([&] {
+        bar->setValue(bar->maximum());
+        return history->state() == QStringLiteral("end");
+    }));
+    app_test::flush();
+    bar->setValue(bar->maximum());
+    app_test::flush();
+    saveRender(*window, QStringLiteral("node_claim_history_scrolled"));
+
+    const int room = history->scrollArea()->viewport()->width();
+    ASSERT_EQ(history->items().size(), int(net.node().rewards().payments(QStringLiteral("1")).size()));
+    for (QWidget *item : history->items()) {
+        EXPECT_LE(item->geometry().right(), room);
+        for (QLabel *cell : item->findChildren<QLabel *>())
+            EXPECT_GE(cell->contentsRect().width(), cell->fontMetrics().horizontalAdvance(cell->text()))
+                << cell->text().toStdString();
+    }
+    const QList<node_panes::NodeListItem *> rows = view->listPane()->items();
+    ASSERT_FALSE(rows.isEmpty());
+    auto *location = rows.first()->findChild<node_panes::ElidedLine *>(QStringLiteral("nodeLocation"));
+    ASSERT_NE(location, nullptr);
+    EXPECT_EQ(location->text(), QStringLiteral("Loopback, Local, ZZ"));
+    EXPECT_EQ(location->shownText(), location->text());
+    saveRender(*view->listPane(), QStringLiteral("node_location_pane"));
 }

@@ -24,10 +24,11 @@ QVariantMap referNode(const QVariant &buyTime, const QVariant &claim = false, co
     return node;
 }
 
-QList<QVariantMap> rows(int n)
+// `n` rows of the claim history, their hashes from `first` on.
+QList<QVariantMap> rows(int n, int first = 0)
 {
     QList<QVariantMap> page;
-    for (int i = 0; i < n; ++i)
+    for (int i = first; i < first + n; ++i)
         page.append(QVariantMap{{QStringLiteral("trxHash"), QString::number(i)}});
     return page;
 }
@@ -298,7 +299,7 @@ TEST(NodeClaimPaging, PageKeyAsksNextTenRowsContinueFewerEndAndLatePagesDrop)
     EXPECT_EQ(paging.shown(), ClaimPaging::Shown::NextLoading);
     EXPECT_EQ(paging.pageToAsk(false), std::nullopt) << "not before the end is reached";
     ASSERT_EQ(paging.pageToAsk(true), 1);
-    EXPECT_TRUE(paging.append(paging.generation(), 1, rows(9)));
+    EXPECT_TRUE(paging.append(paging.generation(), 1, rows(9, 10)));
     EXPECT_EQ(paging.nextKey(), std::nullopt);
     EXPECT_EQ(paging.shown(), ClaimPaging::Shown::End);
     EXPECT_EQ(paging.pageToAsk(true), std::nullopt);
@@ -327,6 +328,41 @@ TEST(NodeClaimPaging, PageKeyAsksNextTenRowsContinueFewerEndAndLatePagesDrop)
     EXPECT_TRUE(paging.fail(paging.generation(), QStringLiteral("not a list")));
     EXPECT_EQ(paging.shown(), ClaimPaging::Shown::NextFailed);
     EXPECT_EQ(paging.rows().size(), 10) << "the rows shown stay";
+}
+
+// The same node wallet selected again (the 30 s reload) asks for page 1:
+// only its new rows go on top, the rows shown stay, and a later page that
+// the new rows pushed down shows no row twice.
+TEST(NodeClaimPaging, PageOneAgainPutsOnlyNewRowsOnTop)
+{
+    ClaimPaging paging;
+    ASSERT_EQ(paging.pageToAsk(false), 0);
+    ASSERT_TRUE(paging.append(paging.generation(), 0, rows(10, 100)));
+    ASSERT_EQ(paging.pageToAsk(true), 1);
+    ASSERT_TRUE(paging.append(paging.generation(), 1, rows(10, 110)));
+    const quint64 generation = paging.generation();
+
+    EXPECT_FALSE(paging.prependNew(generation, rows(10, 100))) << "nothing new";
+    EXPECT_FALSE(paging.prependNew(generation, {})) << "a refused page changes nothing";
+    EXPECT_TRUE(paging.prependNew(generation, rows(2, 98) + rows(8, 100)));
+    ASSERT_EQ(paging.rows().size(), 22);
+    EXPECT_EQ(paging.rows().first().value("trxHash").toString(), "98");
+    EXPECT_EQ(paging.rows().at(2).value("trxHash").toString(), "100");
+    EXPECT_EQ(paging.prepended(), 2);
+    EXPECT_EQ(paging.generation(), generation);
+
+    // Page 3 now starts with the last two rows of page 2.
+    ASSERT_EQ(paging.pageToAsk(true), 2);
+    ASSERT_TRUE(paging.append(generation, 2, rows(2, 118) + rows(8, 120)));
+    EXPECT_EQ(paging.rows().size(), 30);
+    EXPECT_EQ(paging.nextKey(), 3) << "a full page asks for the next";
+
+    // More new rows than a page: the list starts over; a page of an older list is dropped.
+    EXPECT_FALSE(paging.prependNew(generation - 1, rows(10, 50)));
+    EXPECT_TRUE(paging.prependNew(generation, rows(10, 50)));
+    EXPECT_TRUE(paging.rows().isEmpty());
+    EXPECT_NE(paging.generation(), generation);
+    EXPECT_EQ(paging.prepended(), 0);
 }
 
 } // namespace test_node_reward_rules

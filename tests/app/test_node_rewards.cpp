@@ -22,6 +22,7 @@
 #include "app/modules/node/signin/VerifyOtpDialog.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
+#include "core/utils/Web3Utils.h"
 #include "support/LocalNodeRewards.h"
 #include "ui/dialogs/TrxCompleteView.h"
 #include "ui/toast/BrevaneToast.h"
@@ -29,6 +30,7 @@
 
 using app_test::flush;
 using app_test::spinUntil;
+using testing_support::LocalNode;
 using testing_support::LocalNodeRewards;
 
 namespace {
@@ -272,9 +274,15 @@ TEST_F(NodeRewardsTest, ReferralCodeActivationCopiesAndReferClaim)
     rewards()->copyInviteLink();
     EXPECT_EQ(toast(), QStringLiteral("Invite Link Copied"));
 
-    rewards()->activateReferDialog(controller()->nodeWallets().first());
+    // The header's link, with the second node wallet selected, names the first.
+    controller()->selectNodeWallet(QStringLiteral("2"));
+    auto *view = qobject_cast<NodeView *>(nav().currentPage());
+    ASSERT_TRUE(view->activateReferLink()->isVisible());
+    click(view->activateReferLink());
     auto *dialog = topContent<ActivateReferDialog>();
     ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->walletLine()->text(),
+              "Fill Password of (" + web3_wallet_backend::Utils::shortForm(LocalNode::walletAddress(1)) + ")");
     EXPECT_EQ(dialog->codeField()->text(), QStringLiteral("LOCAL1-0001"));
     EXPECT_TRUE(rewards()->activateReferForm().codeValid);
     retype(dialog->codeField(), QStringLiteral("MINE12"));

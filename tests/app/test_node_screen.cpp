@@ -8,6 +8,8 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "NodeFixture.h"
 #include "app/modules/node/NodeEntry.h"
@@ -22,6 +24,7 @@
 #include "app/modules/node/wallets/NodeWalletView.h"
 #include "core/decimal/Big.h"
 #include "core/utils/Web3Utils.h"
+#include "support/LocalNodeRewards.h"
 #include "ui/dialogs/D.h"
 #include "ui/theme/AppColors.h"
 #include "ui/toast/BrevaneToast.h"
@@ -40,6 +43,9 @@ const BigInt kWhole("1000000000000000000");
 
 TEST_F(NodeScreenTest, CreatedNodeWalletShowsInTheListWithItsBalanceAndQrCode)
 {
+    // The two nodes with keys only: a node wallet still to be bought would answer "+" with a warning.
+    const QJsonArray profile = net.node().wallets();
+    net.node().setWallets(QJsonArray{profile.at(0), profile.at(1)});
     signInStored();
     NodeView *view = openNode();
     ASSERT_NE(view, nullptr);
@@ -163,4 +169,50 @@ TEST_F(NodeScreenTest, RightPaneAndWithdrawFollowTheSelectedNodeWallet)
     ASSERT_TRUE(spinUntil([&] { return topContent<WithdrawDialog>() != nullptr; }));
     EXPECT_EQ(controller()->rewards()->selectedNodeWallet()->value(QStringLiteral("walletID")).toString(),
               QStringLiteral("2"));
+}
+
+// The claim history keeps its place: scrolled to its eleventh row, the
+// list's reload (every 30 s) leaves it there; a claim made meanwhile goes on
+// top and the rows in sight stay where they were.
+TEST_F(NodeScreenTest, TheClaimHistoryKeepsItsPlaceAcrossReloads)
+{
+    signInStored();
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return controller()->totalUnclaimed().has_value(); }));
+    PaginationListView *history = view->findChild<ClaimRewardView *>()->history();
+    QScrollBar *bar = history->scrollArea()->verticalScrollBar();
+    ASSERT_TRUE(spinUntil([&] {
+        bar->setValue(bar->maximum());
+        return history->state() == QStringLiteral("end");
+    }));
+    const QJsonArray payments = net.node().rewards().payments(QStringLiteral("1"));
+    ASSERT_EQ(history->items().size(), payments.size());
+    bar->setValue(history->items().at(10)->y());
+    const int place = bar->value();
+    const int offset = history->items().at(10)->y() - place;
+    const QString eleventh = history->items().at(10)->findChild<QLabel *>(QStringLiteral("claimHash"))->text();
+    const auto reload = [&] {
+        const qsizetype asked = net.node().requests(QStringLiteral("reports/payments")).size();
+        run(controller()->getNodeWallets());
+        // The balance run selects the wallet again, which asks for page 1 once more.
+        ASSERT_TRUE(spinUntil([&] { return net.node().requests(QStringLiteral("reports/payments")).size() > asked; }));
+        app_test::flush();
+    };
+
+    reload();
+    EXPECT_EQ(history->items().size(), payments.size());
+    EXPECT_EQ(bar->value(), place);
+
+    QJsonArray newer = payments;
+    newer.prepend(QJsonObject{{"createdAt", "2026-02-01T00:00:00.000Z"},
+                              {"trxHash", testing_support::LocalNodeRewards::hash(4242)},
+                              {"claimReward", "12.5"}});
+    net.node().rewards().setPayments(QStringLiteral("1"), newer);
+    reload();
+    ASSERT_TRUE(spinUntil([&] { return history->items().size() == newer.size(); }));
+    QWidget *same = history->items().at(11);
+    EXPECT_EQ(same->findChild<QLabel *>(QStringLiteral("claimHash"))->text(), eleventh);
+    EXPECT_EQ(same->y() - bar->value(), offset) << "the row in sight stays where it was";
+    net.node().rewards().setPayments(QStringLiteral("1"), payments);
 }

@@ -122,6 +122,9 @@ TEST_F(NodeSignInTest, RealDialogsSignInAndStoreOnlyProtectedTokens)
 TEST_F(NodeSignInTest, StoredTokenOpensTheScreenSignedInLegacyPlainIncluded)
 {
     storage().write(sign_in_tokens::kUserToken, QStringLiteral("plain-legacy-token"));
+    storage().write(sign_in_tokens::kRefreshToken, QStringLiteral("plain-legacy-refresh"));
+    ASSERT_EQ(run(storage().flush()), QString());
+    const qsizetype listsBefore = net.node().requests("wallet/getWallets").size();
     NodeView *view = openNode();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->state(), QStringLiteral("signedIn"));
@@ -130,6 +133,30 @@ TEST_F(NodeSignInTest, StoredTokenOpensTheScreenSignedInLegacyPlainIncluded)
     ASSERT_FALSE(net.node().requests("wallet/getWallets").isEmpty());
     EXPECT_EQ(net.node().requests("wallet/getWallets").last().header("Authorization"), "Bearer plain-legacy-token");
     EXPECT_TRUE(controller()->nodeWallets().isEmpty());
+
+    // One start seals both, in the store and in its backup copy; storing the
+    // same token again loads nothing twice.
+    ASSERT_TRUE(spinUntil([] {
+        return storage().read(sign_in_tokens::kRefreshToken).toString().startsWith(sign_in_tokens::kProtectedMarker);
+    }));
+    ASSERT_EQ(run(storage().flush()), QString());
+    for (const QString &path : {storage().filePath(), storage().backupFilePath()}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        const QByteArray onDisk = file.readAll();
+        EXPECT_FALSE(onDisk.contains("plain-legacy")) << path.toStdString();
+        EXPECT_TRUE(QJsonDocument::fromJson(onDisk)
+                        .object()
+                        .value(sign_in_tokens::kUserToken)
+                        .toString()
+                        .startsWith(sign_in_tokens::kProtectedMarker))
+            << path.toStdString();
+    }
+    EXPECT_EQ(run(sign_in_tokens::userToken()), QStringLiteral("plain-legacy-token"));
+    EXPECT_EQ(run(sign_in_tokens::reveal(storage().read(sign_in_tokens::kRefreshToken))),
+              QStringLiteral("plain-legacy-refresh"));
+    (void)spinUntil([] { return false; }, 300); // the listener's run for the sealed value has ended
+    EXPECT_EQ(net.node().requests("wallet/getWallets").size(), listsBefore + 1);
 
     // Signing out (the key removed) switches the screen back.
     storage().remove(sign_in_tokens::kUserToken);

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/modules/node/info/NodeInfoRows.h"
+#include "app/modules/node/wallets/NodeWalletList.h"
 #include "app/modules/node/wallets/NodeWalletRows.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/utils/Web3Utils.h"
@@ -81,6 +82,39 @@ TEST(NodeWalletRules, MergeByIdTextCountsAndKeepsWhatTheWalletAdded)
     EXPECT_EQ(nw::indexOf(wallets, "4"), -1);
 }
 
+// A list longer than the screen holds is cut: the answer's first
+// kMaxWallets objects are read, and new ids beyond them are left out; the
+// merge worked out for the screen also gives every row and the ids' places.
+TEST(NodeWalletRules, AListIsHeldToItsCap)
+{
+    QJsonArray many;
+    for (int i = 1; i <= nw::kMaxWallets + 5; ++i)
+        many.append(QJsonObject{{"walletID", i}, {"walletBuyKey", i % 2 == 0}});
+    many.append("not a wallet");
+    int leftOut = 0;
+    const auto objects = nw::objectsOf(many, &leftOut);
+    ASSERT_TRUE(objects.has_value());
+    EXPECT_EQ(objects->size(), nw::kMaxWallets);
+    EXPECT_EQ(leftOut, 5);
+
+    const auto merged = nw::mergeAnswer({}, many, kNow);
+    ASSERT_TRUE(merged.has_value());
+    EXPECT_EQ(merged->list.entries.size(), nw::kMaxWallets);
+    EXPECT_EQ(merged->list.rows.size(), nw::kMaxWallets);
+    EXPECT_EQ(merged->list.index.value("20000"), nw::kMaxWallets - 1);
+    EXPECT_FALSE(merged->list.index.contains("20001"));
+    EXPECT_EQ(merged->leftOut, 5);
+    EXPECT_EQ(merged->counts.unbought, nw::kMaxWallets / 2);
+
+    // A full list takes no new id, and still takes what a known one says.
+    QList<QVariantMap> full = merged->list.entries;
+    QHash<QString, int> index = merged->list.index;
+    nw::merge(full, list(R"([{"walletID": 99999}, {"walletID": "7", "walletNodeName": "seven"}])"), &index);
+    EXPECT_EQ(full.size(), nw::kMaxWallets);
+    EXPECT_EQ(nw::textOf(full.at(6), nw::kNodeName), "seven");
+    EXPECT_FALSE(nw::mergeAnswer({}, QJsonObject{}, kNow).has_value());
+}
+
 TEST(NodeWalletRules, ExpiryIsStrictlyAfterTheSecondsTimesAThousand)
 {
     struct Case
@@ -111,6 +145,16 @@ TEST(NodeWalletRules, LocationsAndAddresses)
     noRegion.remove("region");
     EXPECT_EQ(nw::locationOf(QJsonValue(noRegion), "1.2.3.4"), "1.2.3.4");
     EXPECT_EQ(nw::locationOf(std::nullopt, "1.2.3.4"), "1.2.3.4");
+    // Names only, each cut short: a 10 MiB city is a short one, an object is no place.
+    QJsonObject huge = full;
+    huge.insert("city", QString(10 * 1024 * 1024, 'c'));
+    EXPECT_EQ(nw::locationOf(QJsonValue(huge), "1.2.3.4"), QString(nw::kPlaceTextMax, 'c') + ", Shire, ZZ");
+    for (const QJsonValue &notAName : {QJsonValue(QJsonObject{{"name", "Town"}}), QJsonValue(QJsonArray{"Town"}),
+                                       QJsonValue(7), QJsonValue(QJsonValue::Null)}) {
+        QJsonObject odd = full;
+        odd.insert("city", notAName);
+        EXPECT_EQ(nw::locationOf(QJsonValue(odd), "1.2.3.4"), "1.2.3.4");
+    }
 
     for (const char *ip : {"127.0.0.1", "::1", "2001:db8::7"})
         EXPECT_TRUE(nw::isIpAddress(ip)) << ip;

@@ -3,6 +3,7 @@
 // the reselection that reloads the claim history, late answers, creation
 // with its one-time password, the sign-out and the node information dialog.
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -83,14 +84,15 @@ TEST_F(NodeWalletsTest, LoadsTheListWithChainBalancesRewardsAndLocations)
     signInStored();
     NodeView *view = openNode();
     ASSERT_NE(view, nullptr);
-    QSignalSpy reloads(controller(), &NodeController::claimHistoryReload);
+    QSignalSpy rechecks(controller(), &NodeController::claimHistoryRecheck);
     ASSERT_TRUE(spinUntil([this] { return controller()->totalUnclaimed().has_value(); }));
 
+    // The profile's running node, its expired one and its node wallet without a key.
     EXPECT_EQ(controller()->activeCount(), 1);
     EXPECT_EQ(controller()->inactiveCount(), 1);
-    EXPECT_FALSE(controller()->hasUnboughtWallet());
+    EXPECT_TRUE(controller()->hasUnboughtWallet());
     EXPECT_DOUBLE_EQ(*controller()->totalUnclaimed(), 15.75);
-    ASSERT_EQ(controller()->nodeWallets().size(), 2);
+    ASSERT_EQ(controller()->nodeWallets().size(), 3);
     const QVariantMap &first = wallet("1");
     EXPECT_EQ(nw::textOf(first, nw::kBalBrv), "3.000000000000000000");
     EXPECT_EQ(nw::textOf(first, nw::kBalBrvn), "25.000000000000000000");
@@ -98,20 +100,28 @@ TEST_F(NodeWalletsTest, LoadsTheListWithChainBalancesRewardsAndLocations)
     EXPECT_EQ(nw::textOf(first, nw::kLocation), "Loopback, Local, ZZ");
     EXPECT_EQ(nw::textOf(wallet("2"), nw::kBalBrv), "1.000000000000000000");
     EXPECT_EQ(nw::textOf(wallet("2"), nw::kBalance), "3.25");
+    EXPECT_TRUE(nw::has(wallet("3"), nw::kBalBrv));
+    EXPECT_FALSE(nw::has(wallet("3"), nw::kBalance)); // no key, no reward
     // Nothing was selected: the first entry is, and its history loads (the
     // run may have selected it before the spy was listening).
     ASSERT_NE(controller()->selectedNodeWallet(), nullptr);
     EXPECT_EQ(nw::textOf(*controller()->selectedNodeWallet(), nw::kWalletId), "1");
     ASSERT_TRUE(spinUntil([&] { return !net.node().requests("reports/payments").isEmpty(); }));
     EXPECT_EQ(net.node().requests("reports/payments").last().query, "page=1&items_per_page=10&search=1");
-    const qsizetype reloadsBefore = reloads.size();
+    const qsizetype rechecksBefore = rechecks.size();
 
-    // A refresh reads the rewards again and reselects; the IP service is
-    // not asked again for a known IP.
+    // A refresh reads the rewards again and reselects, which looks for new
+    // claims; the IP service is not asked again for a known IP.
+    // Each wallet's values redraw its own row: the list is never laid out anew.
+    QSignalSpy resets(const_cast<node_panes::NodeListView::RowModel *>(&view->listPane()->rows()),
+                      &QAbstractItemModel::modelReset);
+    QSignalSpy rowsRead(controller(), &NodeController::nodeWalletChanged);
     async::startDetached(controller()->getNodeWallets(), "test refresh");
-    ASSERT_TRUE(spinUntil([&] { return reloads.size() == reloadsBefore + 1; }));
-    EXPECT_EQ(reloads.last().first().toString(), "1");
+    ASSERT_TRUE(spinUntil([&] { return rechecks.size() == rechecksBefore + 1; }));
+    EXPECT_EQ(rechecks.last().first().toString(), "1");
     ASSERT_TRUE(spinUntil([&] { return net.node().requests("key/keyUnclaimedEarning").size() >= earningsBefore + 4; }));
+    ASSERT_TRUE(spinUntil([&] { return rowsRead.size() >= 3; }));
+    EXPECT_EQ(resets.size(), 0);
     EXPECT_EQ(ipLookups("127.0.0.1"), before127 + 1);
     EXPECT_EQ(net.node().requests("key/keyUnclaimedEarning").last().body, R"({"walletID":"2"})");
 }
@@ -121,6 +131,7 @@ TEST_F(NodeWalletsTest, MergesIdsAsTextKeepsTheSelectionAndAFailedListChangesNot
     NodeView *view = openSignedIn();
     ASSERT_NE(view, nullptr);
     QSignalSpy reloads(controller(), &NodeController::claimHistoryReload);
+    QSignalSpy rechecks(controller(), &NodeController::claimHistoryRecheck);
     controller()->selectNodeWallet("2");
     EXPECT_EQ(reloads.size(), 1);
 
@@ -131,11 +142,13 @@ TEST_F(NodeWalletsTest, MergesIdsAsTextKeepsTheSelectionAndAFailedListChangesNot
                                      walletJson("2", true, true, "127.0.0.3", 4102444800LL),
                                      walletJson(9, true, false, "not-an-ip")});
     async::startDetached(controller()->getNodeWallets(), "test refresh");
+    // (The profile's third node wallet, missing from this answer, stays.)
     ASSERT_TRUE(spinUntil([&] {
-        return reloads.size() == 2 && controller()->nodeWallets().size() == 3 && nw::has(wallet("9"), nw::kBalBrvn);
+        return !rechecks.isEmpty() && controller()->nodeWallets().size() == 4 && nw::has(wallet("9"), nw::kBalBrvn);
     }));
     settle();
-    EXPECT_EQ(reloads.last().first().toString(), "2");
+    EXPECT_EQ(reloads.size(), 1) << "the same selection keeps its claim history";
+    EXPECT_EQ(rechecks.last().first().toString(), "2");
     EXPECT_EQ(nw::textOf(*controller()->selectedNodeWallet(), nw::kWalletId), "2");
     EXPECT_EQ(controller()->activeCount(), 2);
     EXPECT_EQ(controller()->inactiveCount(), 1);
@@ -229,7 +242,7 @@ TEST_F(NodeWalletsTest, CreationShowsThePasswordOnceAndOnlyTickAndCopyClose)
     const QString password = net.node().lastPassword();
     EXPECT_TRUE(isKeyPassword(password));
     EXPECT_EQ(dialog->password()->text(), password);
-    EXPECT_EQ(controller()->nodeWallets().size(), 3);
+    EXPECT_EQ(controller()->nodeWallets().size(), 4);
     EXPECT_TRUE(controller()->hasUnboughtWallet());
 
     EXPECT_FALSE(dialog->closeButton()->isEnabled());
@@ -287,7 +300,7 @@ TEST_F(NodeWalletsTest, SignOutRemovesTheFiveKeysOnlyAndCancelChangesNothing)
     click(topContent<ui::DView>()->leftButton());
     EXPECT_EQ(window->overlay()->top(), nullptr);
     EXPECT_TRUE(controller()->isSignedIn());
-    EXPECT_EQ(controller()->nodeWallets().size(), 2);
+    EXPECT_EQ(controller()->nodeWallets().size(), 3);
 
     click(view->powerButton());
     click(topContent<ui::DView>()->rightButton());

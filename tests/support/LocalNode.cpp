@@ -2,15 +2,18 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QPainter>
+#include <QPainterPath>
 #include <QUrlQuery>
 
 #include "core/abi/ContractAbi.h"
 #include "core/contracts/Erc20.h"
 #include "core/wallet/WalletKeys.h"
 #include "support/Deploy.h"
+#include "support/LocalNodeRewards.h"
 
 namespace testing_support {
 
@@ -24,27 +27,60 @@ QJsonObject bodyOf(const HttpFake::Request &request)
     return QJsonDocument::fromJson(request.body).object();
 }
 
-// A picture of the answer, as the service draws it: a PNG in a data URL.
-QString captchaPicture(const QString &answer)
+// Each character as polylines on a grid 4 wide and 6 high: pairs of digits
+// "xy", polylines apart by "|".
+const QHash<QChar, QString> &captchaStrokes()
 {
-    QImage image(180, 48, QImage::Format_RGB32);
-    image.fill(QColor(0xE8, 0xE4, 0xD8));
-    QPainter p(&image);
-    p.setPen(QPen(QColor(0x70, 0x70, 0x90), 2));
-    for (int x = 0; x < 180; x += 23)
-        p.drawLine(x, 0, x + 30, 48);
-    QFont font = p.font();
-    font.setPixelSize(30);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(QColor(0x20, 0x20, 0x40));
-    p.drawText(image.rect(), Qt::AlignCenter, answer);
-    p.end();
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
+    static const QHash<QChar, QString> glyphs{
+        {u'A', QStringLiteral("0602204246|0343")},
+        {u'B', QStringLiteral("00063645443303|0030414233")},
+        {u'C', QStringLiteral("4130100105163645")},
+        {u'D', QStringLiteral("00062644422000")},
+        {u'E', QStringLiteral("40000646|0333")},
+        {u'F', QStringLiteral("400006|0333")},
+        {u'G', QStringLiteral("41301001051636454323")},
+        {u'H', QStringLiteral("0006|4046|0343")},
+        {u'J', QStringLiteral("1040|3035261605")},
+        {u'K', QStringLiteral("0006|4004|1346")},
+        {u'L', QStringLiteral("000646")},
+        {u'M', QStringLiteral("0600234046")},
+        {u'N', QStringLiteral("06004640")},
+        {u'P', QStringLiteral("06003041423303")},
+        {u'Q', QStringLiteral("103041453616050110|2446")},
+        {u'R', QStringLiteral("06003041423303|2346")},
+        {u'S', QStringLiteral("413010010213334445361605")},
+        {u'T', QStringLiteral("0040|2026")},
+        {u'U', QStringLiteral("000516364540")},
+        {u'V', QStringLiteral("002640")},
+        {u'W', QStringLiteral("0016233640")},
+        {u'X', QStringLiteral("0046|4006")},
+        {u'Y', QStringLiteral("002340|2326")},
+        {u'Z', QStringLiteral("00400646")},
+        {u'2', QStringLiteral("01103041420646")},
+        {u'3', QStringLiteral("0110304142334445361605|1333")},
+        {u'4', QStringLiteral("36300444")},
+        {u'5', QStringLiteral("4000033344453606")},
+        {u'6', QStringLiteral("4130100105163645443303")},
+        {u'7', QStringLiteral("004016")},
+        {u'8', QStringLiteral("10304142331304051636454433|13020110")},
+        {u'9', QStringLiteral("4313020110304145361605")},
+    };
+    return glyphs;
+}
+
+QPainterPath captchaGlyph(QChar c, QPointF origin, double unit)
+{
+    QPainterPath path;
+    for (const QString &line : captchaStrokes().value(c).split(u'|', Qt::SkipEmptyParts)) {
+        for (int i = 0; i + 1 < line.size(); i += 2) {
+            const QPointF at = origin + QPointF(line.at(i).digitValue() * unit, line.at(i + 1).digitValue() * unit);
+            if (i == 0)
+                path.moveTo(at);
+            else
+                path.lineTo(at);
+        }
+    }
+    return path;
 }
 
 } // namespace
@@ -54,7 +90,9 @@ LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex)
 {
     m_contract = deployTestContract(chain, QStringLiteral("NodeKeys"), {BigInt(kLiteSlots), BigInt(kTrialSlots)},
                                     deployerIndex);
-    // One node that runs until 2100 and one whose key ran out in 2024 and stopped.
+    // One node that runs until 2100, one whose Trial key ran out in 2024 and
+    // stopped (to be renewed), and one node wallet without a key that is not
+    // activated yet (activation, then a purchase).
     m_wallets = QJsonArray{QJsonObject{{QStringLiteral("walletID"), 1},
                                        {QStringLiteral("walletAddress"), walletAddress(1)},
                                        {QStringLiteral("walletBuyKey"), true},
@@ -70,7 +108,11 @@ LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex)
                                        {QStringLiteral("walletNodeKey"), QStringLiteral("LOCAL-NODE-KEY-0002")},
                                        {QStringLiteral("walletNodeName"), QStringLiteral("Local node 2")},
                                        {QStringLiteral("walletNodeIP"), QStringLiteral("127.0.0.2")},
-                                       {QStringLiteral("walletNodeExpire"), 1704067200LL}}};
+                                       {QStringLiteral("walletNodeExpire"), 1704067200LL}},
+                           QJsonObject{{QStringLiteral("walletID"), kUnactivatedWallet},
+                                       {QStringLiteral("walletAddress"), walletAddress(kUnactivatedWallet)},
+                                       {QStringLiteral("walletBuyKey"), false},
+                                       {QStringLiteral("walletNodeRunning"), false}}};
     m_unclaimed.insert(QStringLiteral("1"), 12.5);
     m_unclaimed.insert(QStringLiteral("2"), 3.25);
     m_nodeData.insert(QStringLiteral("LOCAL-NODE-KEY-0001"),
@@ -88,6 +130,35 @@ LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex)
     };
     m_prices = QJsonObject{{QStringLiteral("lite"), plan("200", "10")}, {QStringLiteral("trial"), plan("20", "1")}};
     serve();
+    m_keys->setKeyType(walletAddress(kExpiredWallet), 2);
+}
+
+QString LocalNode::captchaPicture(const QString &answer)
+{
+    constexpr int kWidth = 180;
+    constexpr int kHeight = 48;
+    constexpr double kUnit = 5; // a glyph is 20 x 30 pixels
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    image.fill(QColor(0xE8, 0xE4, 0xD8));
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(QColor(0x70, 0x70, 0x90), 2));
+    for (int x = 0; x < kWidth; x += 23)
+        p.drawLine(x, 0, x + 30, kHeight);
+    p.setPen(QPen(QColor(0x20, 0x20, 0x40), 3.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    const double step = 32;
+    double x = (kWidth - step * answer.size() + (step - 4 * kUnit)) / 2;
+    for (int i = 0; i < answer.size(); ++i, x += step) {
+        const double y = (kHeight - 6 * kUnit) / 2 + (i % 2 == 0 ? -2 : 2); // a little up and down
+        p.drawPath(captchaGlyph(answer.at(i), QPointF(x, y), kUnit));
+    }
+    p.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
 QString LocalNode::walletAddress(int n)
@@ -157,11 +228,8 @@ void LocalNode::serve()
                                      {QStringLiteral("walletAddress"), walletAddress(id)},
                                      {QStringLiteral("walletBuyKey"), false},
                                      {QStringLiteral("walletNodeRunning"), false}});
-        // 20 characters of the node-wallet password form, new for every wallet.
-        m_lastPassword =
-            QStringLiteral("Lp#%1").arg(id, 3, 10, QLatin1Char('0'))
-            + QString::fromLatin1(
-                QCryptographicHash::hash(QByteArray::number(++m_counter), QCryptographicHash::Sha256).toHex().left(14));
+        // The one password the stand-in checks for this wallet from now on.
+        m_lastPassword = LocalNodeRewards::passwordOf(QString::number(id));
         return Reply::envelope(true, QStringLiteral("Wallet created"), m_lastPassword);
     });
     m_server.route(kBase + QStringLiteral("geth/getNodeData"), [this](const HttpFake::Request &r) {
@@ -180,10 +248,9 @@ Reply LocalNode::captcha(const HttpFake::Request &request)
     if (key.isEmpty())
         return Reply::envelope(false, QStringLiteral("Key is required"));
     // A new picture, and answer, for every request, the same key included.
-    static const QString letters = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
     QString answer;
     for (int i = 0, n = ++m_counter * 7919; i < 5; ++i, n /= 7)
-        answer.append(letters.at((n + i * 13) % letters.size()));
+        answer.append(kCaptchaAlphabet.at((n + i * 13) % kCaptchaAlphabet.size()));
     m_captchas.insert(key, answer);
     m_lastCaptchaKey = key;
     return Reply::envelope(true, QStringLiteral("Captcha"), captchaPicture(answer));
@@ -200,6 +267,8 @@ Reply LocalNode::sendOtp(const HttpFake::Request &request)
         return Reply::envelope(false, QStringLiteral("Invalid captcha"));
     m_captchas.remove(key); // an answer counts once
     m_otps.insert(email, QString::number(100000 + (++m_counter * 104729) % 900000));
+    if (m_mailbox)
+        m_mailbox(email, m_otps.value(email));
     return Reply::envelope(true, QStringLiteral("OTP sent"));
 }
 

@@ -22,6 +22,7 @@
 #include "support/LocalNodeKeys.h"
 #include "support/LocalNodeRewards.h"
 
+#include <functional>
 #include <memory>
 
 namespace testing_support {
@@ -31,6 +32,11 @@ class LocalNode
 public:
     static constexpr int kLiteSlots = 25;
     static constexpr int kTrialSlots = 10;
+    // The profile's node wallets: 1 runs, kExpiredWallet's key (Trial on the
+    // node contract) has run out, kUnactivatedWallet has no key and is not
+    // activated.
+    static constexpr int kExpiredWallet = 2;
+    static constexpr int kUnactivatedWallet = 3;
 
     // Deploys the node contract from `deployerIndex` and serves the API on
     // `server` (beside its other routes).
@@ -41,9 +47,19 @@ public:
     QJsonObject settings() const;
 
     // ---- sign-in ----
+    // The letters and digits of a captcha's answer (no I, O, 0 or 1).
+    static inline const QString kCaptchaAlphabet = QStringLiteral("ABCDEFGHJKLMNPQRSTUVWXYZ23456789");
+    // The captcha image of `answer` as the service sends it: "data:image/png;base64,...".
+    // Drawn as strokes, without a font: the devnet program has no GUI application.
+    static QString captchaPicture(const QString &answer);
     QString captchaAnswer(const QString &key) const { return m_captchas.value(key); }
     QString lastCaptchaKey() const { return m_lastCaptchaKey; }
     QString otpFor(const QString &email) const { return m_otps.value(email); }
+    // Where the mail with the one-time code goes (the devnet program prints it).
+    void setMailbox(std::function<void(const QString &email, const QString &code)> mailbox)
+    {
+        m_mailbox = std::move(mailbox);
+    }
     QString token() const { return m_token; } // "" before a sign-in
     // Issues tokens as a verified code does, for tests that start signed in.
     void signIn();
@@ -59,7 +75,8 @@ public:
     void fundWallets(const QString &nodeToken);
     static constexpr int kWalletBrv = 3;
     static constexpr int kWalletBrvn = 25;
-    // The password the last wallet/createWallet answered ("" before one).
+    // The password the last wallet/createWallet answered ("" before one):
+    // LocalNodeRewards::passwordOf its id, the one the stand-in checks.
     QString lastPassword() const { return m_lastPassword; }
     // The node data geth/getNodeData answers for a licence key.
     void setNodeData(const QString &licenceKey, const QJsonObject &data) { m_nodeData.insert(licenceKey, data); }
@@ -96,6 +113,7 @@ private:
     QHash<QString, QString> m_captchas; // key -> answer of its newest image
     QString m_lastCaptchaKey;
     QHash<QString, QString> m_otps; // e-mail -> code
+    std::function<void(const QString &, const QString &)> m_mailbox;
     QString m_token;
     QString m_refresh;
     QJsonArray m_wallets;

@@ -38,7 +38,8 @@ LocalNodeRewards::LocalNodeRewards(LocalNode &node, HttpFake &server) : m_node(n
 void LocalNodeRewards::reset()
 {
     m_hashes = 0;
-    m_inactive.clear();
+    // The profile's node wallet that waits for its activation.
+    m_inactive = {QString::number(LocalNode::kUnactivatedWallet)};
     m_payments.clear();
     m_referralCode.clear();
     m_activatedCode.clear();

@@ -1,5 +1,8 @@
 #include "core/storage/SignInTokens.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
 
@@ -18,6 +21,18 @@ QString installationKey()
     if (key.isEmpty())
         throw std::runtime_error("The installation has no secret key to protect the sign-in token with");
     return key;
+}
+
+// A token an earlier version stored as it is.
+bool isPlain(const QJsonValue &stored)
+{
+    return stored.isString() && !stored.toString().isEmpty() && !stored.toString().startsWith(kProtectedMarker);
+}
+
+// The two keys, the bearer token's first (built outside the coroutines).
+QStringList tokenKeys()
+{
+    return {kUserToken, kRefreshToken};
 }
 
 } // namespace
@@ -68,6 +83,32 @@ QCoro::Task<QString> store(QString token, QString refreshToken)
     } catch (const std::exception &error) {
         co_return QString::fromUtf8(error.what());
     }
+}
+
+QCoro::Task<QString> sealPlain()
+{
+    if (!storageIsOpen())
+        co_return QString();
+    const QStringList keys = tokenKeys();
+    if (std::none_of(keys.cbegin(), keys.cend(), [](const QString &key) { return isPlain(storage().read(key)); }))
+        co_return QString();
+    try {
+        for (const QString &key : keys) {
+            const QJsonValue stored = storage().read(key);
+            if (!isPlain(stored))
+                continue; // absent, or protected already
+            const QString sealed = co_await protect(stored.toString());
+            // Written meanwhile (a sign-in or a sign-out): that value stands.
+            if (storage().read(key) != stored)
+                continue;
+            const QString error = co_await storage().writeAndFlush(key, sealed);
+            if (!error.isEmpty())
+                co_return error;
+        }
+    } catch (const std::exception &error) {
+        co_return QString::fromUtf8(error.what());
+    }
+    co_return QString();
 }
 
 } // namespace sign_in_tokens

@@ -30,4 +30,10 @@ inline const QString kProtectedMarker = QStringLiteral("gcm1:");
 // Completes with "" or the error text (never a token). Never throws.
 [[nodiscard]] QCoro::Task<QString> store(QString token, QString refreshToken);
 
+// When either stored token is still plain (an earlier version's), stores
+// each token that is there protected, "USER_TOKEN" first, each awaited on
+// disk (the backup copy follows each write). Completes with "" (also when
+// nothing was plain) or the error text. Never throws.
+[[nodiscard]] QCoro::Task<QString> sealPlain();
+
 } // namespace sign_in_tokens

@@ -28,7 +28,7 @@ const QStringList kSignedInKeys{sign_in_tokens::kUserToken, sign_in_tokens::kRef
 
 void NodeController::onAddWallet()
 {
-    if (!m_nodeWallets.isEmpty() && m_hasUnboughtWallet)
+    if (!m_wallets.entries.isEmpty() && m_hasUnboughtWallet)
         newWalletAlertDialog();
     else
         newWalletDialog();
@@ -169,7 +169,7 @@ QCoro::Task<void> NodeController::signOut()
     ++m_signInEpoch;
     m_activeCount = 0;
     m_inactiveCount = 0;
-    m_nodeWallets = {};
+    clearWallets();
     m_selectedId.reset();
     m_hasUnboughtWallet = false;
     m_totalUnclaimed = 0.0;

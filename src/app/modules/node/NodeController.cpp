@@ -78,6 +78,12 @@ QCoro::Task<void> NodeController::getInitData()
             co_return;
         m_userToken = token;
         update();
+        // A token an earlier version kept plain is stored protected from now on.
+        const QString sealError = co_await sign_in_tokens::sealPlain();
+        if (!alive)
+            co_return;
+        if (!sealError.isEmpty())
+            Log::write(kNodeLogTag + QStringLiteral("the sign-in token is not sealed: ") + sealError);
         if (!m_userToken.isEmpty()) {
             co_await getNodeWallets();
             if (!alive)
@@ -136,6 +142,9 @@ QCoro::Task<void> NodeController::applyUserToken(QJsonValue stored, quint64 gene
     const QString token = co_await sign_in_tokens::reveal(stored);
     // A later write of the key has been seen meanwhile: its run decides.
     if (!alive || generation != m_tokenGeneration)
+        co_return;
+    // The same token stored again (sealed) is no new sign-in: nothing loads twice.
+    if (!token.isEmpty() && token == m_userToken)
         co_return;
     m_userToken = token;
     update();

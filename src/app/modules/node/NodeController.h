@@ -20,6 +20,7 @@
 #include "app/base/CustomController.h"
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/signin/SignInRules.h"
+#include "app/modules/node/wallets/NodeWalletList.h"
 #include "core/models/Enums.h"
 #include "core/node/NodeService.h"
 #include "core/storage/KeyValueStore.h"
@@ -53,7 +54,13 @@ public:
 
     // ---- node wallets (NodeWallets.cpp) ----
     // The entries in the order they first came (node_wallets:: reads them).
-    const QList<QVariantMap> &nodeWallets() const { return m_nodeWallets; }
+    const QList<QVariantMap> &nodeWallets() const { return m_wallets.entries; }
+    // The left pane's row of each entry, in the same order; kept as the
+    // entries change.
+    const QList<node_rows::ListRow> &nodeWalletRows() const { return m_wallets.rows; }
+    // Changes when a list answer was merged (or the list emptied); an
+    // entry's own values changing signals nodeWalletChanged instead.
+    quint64 listRevision() const { return m_listRevision; }
     int activeCount() const { return m_activeCount; }
     int inactiveCount() const { return m_inactiveCount; }
     bool hasUnboughtWallet() const { return m_hasUnboughtWallet; }
@@ -152,9 +159,14 @@ public:
     [[nodiscard]] QCoro::Task<void> onVerifyOTP(QString email, QString otp, QString key, QString captchaValue);
 
 signals:
-    // The selected node wallet was (re)selected: its claim history loads
-    // again from the first page.
+    // Another node wallet was selected (or the list restarted): its claim
+    // history loads again from the first page.
     void claimHistoryReload(const QString &walletId);
+    // The balance run selected the same node wallet again: its claim history
+    // looks for new rows and keeps its place.
+    void claimHistoryRecheck(const QString &walletId);
+    // The values of the entry at `index` came in (its row changed).
+    void nodeWalletChanged(int index);
 
 public:
     // ---- tests ----
@@ -178,6 +190,11 @@ private:
     // once a sign-out started another.
     [[nodiscard]] QCoro::Task<void> updateBalAndAdd(quint64 epoch);
     bool isCurrentList(quint64 epoch) const;
+    // The balance run wrote the entry at `index`: its row, and a merge running meanwhile keeps it.
+    void entryWritten(int index);
+    // Replaces the list by a merged one (revision, counts).
+    void takeMerged(node_wallets::Merged merged);
+    void clearWallets();
     void startBalanceRun();
     [[nodiscard]] QCoro::Task<void> balanceRuns();
     [[nodiscard]] QCoro::Task<QString> updateWalletBalance(Coins coin, QString address);
@@ -207,7 +224,10 @@ private:
     KeyValueStore::Subscription m_tokenListener;
     KeyValueStore::Subscription m_refreshTokenListener;
 
-    QList<QVariantMap> m_nodeWallets;
+    node_wallets::WalletList m_wallets;
+    quint64 m_listRevision = 0;
+    int m_mergesRunning = 0;
+    QList<int> m_writesDuringMerge; // entries the balance run wrote while a merge ran
     NodeRewards *m_rewards;
     NodeKeys *m_keys;
     int m_activeCount = 0;

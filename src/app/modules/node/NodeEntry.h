@@ -10,7 +10,7 @@ enum class NodeEntry {
     ClaimReward,       // the middle pane's "Claim"
     Buy,               // "Buy" in the list row and the middle pane
     RenewKey,          // the middle pane's "Renew Key"
-    ActivateReferCode, // the header's "Activate Your Refer Code" (with the selected node wallet)
+    ActivateReferCode, // the header's "Activate Your Refer Code" (with the first node wallet)
     CopyReferCode,     // the header's copy button of the refer code
     CopyInviteLink,    // the header's invite-link button
 };

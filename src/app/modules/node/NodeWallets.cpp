@@ -7,6 +7,7 @@
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/wallets/NodeWalletList.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
@@ -38,16 +39,20 @@ const QVariantMap *NodeController::selectedNodeWallet() const
 {
     if (!m_selectedId)
         return nullptr;
-    const int at = nw::indexOf(m_nodeWallets, *m_selectedId);
-    return at < 0 ? nullptr : &m_nodeWallets[at];
+    const auto at = m_wallets.index.constFind(*m_selectedId);
+    return at == m_wallets.index.cend() ? nullptr : &m_wallets.entries[*at];
 }
 
 void NodeController::selectNodeWallet(const QString &walletId)
 {
-    if (nw::indexOf(m_nodeWallets, walletId) < 0)
+    if (!m_wallets.index.contains(walletId))
         return;
+    const bool same = m_selectedId == walletId;
     m_selectedId = walletId;
-    emit claimHistoryReload(walletId);
+    if (same)
+        emit claimHistoryRecheck(walletId);
+    else
+        emit claimHistoryReload(walletId);
     update();
 }
 
@@ -65,18 +70,69 @@ QCoro::Task<void> NodeController::getNodeWallets()
         BrevaneToast::showError(m_context, result.message);
         co_return;
     }
-    const auto answer = nw::objectsOf(result.data);
-    if (!answer) {
+    const QJsonValue data = result.data;
+    const qint64 now = nowMillis();
+    ++m_mergesRunning;
+    std::optional<nw::Merged> merged;
+    // The merge runs on a copy of the list, off the UI thread; when another
+    // answer's list replaced it meanwhile, it runs again on that one.
+    for (;;) {
+        const quint64 base = m_listRevision;
+        const qsizetype writesSeen = m_writesDuringMerge.size();
+        auto work = [list = m_wallets, data, now]() mutable { return nw::mergeAnswer(std::move(list), data, now); };
+        merged = co_await async::offThread(std::move(work));
+        if (!alive)
+            co_return;
+        if (epoch != m_signInEpoch || seq < m_listApplied || !merged || m_listRevision == base) {
+            // The balance run's writes made meanwhile stay.
+            for (const int i : m_writesDuringMerge.mid(writesSeen))
+                if (merged && i < merged->list.entries.size()) {
+                    nw::copyAdded(merged->list.entries[i], m_wallets.entries[i]);
+                    merged->list.rows[i] = node_rows::listRow(merged->list.entries[i], now);
+                }
+            break;
+        }
+    }
+    if (--m_mergesRunning == 0)
+        m_writesDuringMerge.clear();
+    if (epoch != m_signInEpoch || seq < m_listApplied)
+        co_return;
+    if (!merged) {
         Log::write(kNodeLogTag + QStringLiteral("Fetching Wallet API Error == the wallets are not a list"));
         co_return;
     }
+    if (merged->leftOut > 0)
+        Log::write(kNodeLogTag
+                   + QStringLiteral("the wallet list is cut to its first %1 entries; %2 left out")
+                         .arg(nw::kMaxWallets)
+                         .arg(merged->leftOut));
     m_listApplied = seq;
-    const nw::Counts counts = nw::merge(m_nodeWallets, *answer);
-    m_activeCount = counts.active;
-    m_inactiveCount = counts.inactive;
-    m_hasUnboughtWallet = counts.unbought > 0;
+    takeMerged(std::move(*merged));
     update();
     startBalanceRun();
+}
+
+void NodeController::takeMerged(nw::Merged merged)
+{
+    m_wallets = std::move(merged.list);
+    ++m_listRevision;
+    m_activeCount = merged.counts.active;
+    m_inactiveCount = merged.counts.inactive;
+    m_hasUnboughtWallet = merged.counts.unbought > 0;
+}
+
+void NodeController::clearWallets()
+{
+    m_wallets = {};
+    ++m_listRevision;
+}
+
+void NodeController::entryWritten(int index)
+{
+    m_wallets.rows[index] = node_rows::listRow(m_wallets.entries[index], nowMillis());
+    if (m_mergesRunning > 0)
+        m_writesDuringMerge.append(index);
+    emit nodeWalletChanged(index);
 }
 
 void NodeController::startBalanceRun()
@@ -117,34 +173,42 @@ QCoro::Task<void> NodeController::updateBalAndAdd(quint64 epoch)
     auto alive = guard();
     double total = 0;
     // Within a sign-in the list only grows, so an index stays the same entry.
-    for (int i = 0; i < m_nodeWallets.size(); ++i) {
-        const QString id = nw::textOf(m_nodeWallets[i], nw::kWalletId);
-        if (nw::isBought(m_nodeWallets[i])) {
-            if (!nw::has(m_nodeWallets[i], nw::kLocation)) {
-                const QString location = co_await getAddress(nw::textOf(m_nodeWallets[i], nw::kNodeIp));
+    for (int i = 0; i < m_wallets.entries.size(); ++i) {
+        // Read from the entry as it is at each step: a merged list may replace it meanwhile.
+        const auto entry = [this, i]() -> const QVariantMap & { return std::as_const(m_wallets.entries)[i]; };
+        const QString id = nw::textOf(entry(), nw::kWalletId);
+        std::optional<QString> location;
+        std::optional<double> earning;
+        if (nw::isBought(entry())) {
+            if (!nw::has(entry(), nw::kLocation)) {
+                location = co_await getAddress(nw::textOf(entry(), nw::kNodeIp));
                 if (!alive || !isCurrentList(epoch))
                     co_return;
-                m_nodeWallets[i].insert(nw::kLocation, location);
             }
-            const double earning = co_await getBalance(id);
+            earning = co_await getBalance(id);
             if (!alive || !isCurrentList(epoch))
                 co_return;
-            m_nodeWallets[i].insert(nw::kBalance, doubleText(earning));
-            total += earning;
-            update();
+            total += *earning;
         }
-        const QString address = nw::textOf(m_nodeWallets[i], nw::kWalletAddress);
+        const QString address = nw::textOf(entry(), nw::kWalletAddress);
         const QString brv = co_await updateWalletBalance(Coins::BRV, address);
         if (!alive || !isCurrentList(epoch))
             co_return;
-        m_nodeWallets[i].insert(nw::kBalBrv, brv);
         const QString brvn = co_await updateWalletBalance(Coins::BRVN, address);
         if (!alive || !isCurrentList(epoch))
             co_return;
-        m_nodeWallets[i].insert(nw::kBalBrvn, brvn);
+        // The wallet's four values at once: its row, and nothing else, is drawn again.
+        QVariantMap &written = m_wallets.entries[i];
+        if (location)
+            written.insert(nw::kLocation, *location);
+        if (earning)
+            written.insert(nw::kBalance, doubleText(*earning));
+        written.insert(nw::kBalBrv, brv);
+        written.insert(nw::kBalBrvn, brvn);
+        entryWritten(i);
         update();
         // Nothing selected: the first entry. Else the selected one again,
-        // which reloads its claim history once per run.
+        // which looks for new rows of its claim history once per run.
         if (!m_selectedId || *m_selectedId == id)
             selectNodeWallet(id);
     }

@@ -43,16 +43,26 @@ KeyDialog::KeyDialog(NodeController *controller, Flow flow, QWidget *parent)
     m_balance = node_keys::chip(QStringLiteral("balanceChip"), this);
     left->addWidget(m_balance, 0, Qt::AlignHCenter);
     const std::optional<QVariantMap> wallet = controller ? controller->keys()->nodeWallet() : std::nullopt;
-    m_qr = new ui::QrCodeView(node_wallets::textOf(wallet.value_or(QVariantMap()), QStringLiteral("walletAddress")), this);
-    m_qr->setObjectName(QStringLiteral("nodeWalletQr"));
     const int qrSide = qMin(ui::Sizes::wPx(28), ui::Sizes::hPx(24));
-    m_qr->setFixedSize(qrSide, qrSide);
-    m_qr->setStyleSheet(QStringLiteral("background: white; border-radius: 12px;"));
-    m_qr->setAutoFillBackground(true);
-    QPalette palette = m_qr->palette();
-    palette.setColor(QPalette::Window, Qt::white);
-    m_qr->setPalette(palette);
-    left->addWidget(m_qr, 0, Qt::AlignHCenter);
+    // Only an address is offered to be paid, as in the node wallet's pane.
+    if (const std::optional<QString> address = node_wallets::addressOf(wallet.value_or(QVariantMap()))) {
+        m_qr = new ui::QrCodeView(*address, this);
+        m_qr->setObjectName(QStringLiteral("nodeWalletQr"));
+        m_qr->setFixedSize(qrSide, qrSide);
+        m_qr->setStyleSheet(QStringLiteral("background: white; border-radius: 12px;"));
+        m_qr->setAutoFillBackground(true);
+        QPalette palette = m_qr->palette();
+        palette.setColor(QPalette::Window, Qt::white);
+        m_qr->setPalette(palette);
+        left->addWidget(m_qr, 0, Qt::AlignHCenter);
+    } else {
+        auto *invalid = new QLabel(QStringLiteral("No valid wallet address"), this);
+        invalid->setObjectName(QStringLiteral("invalidAddress"));
+        invalid->setAlignment(Qt::AlignCenter);
+        invalid->setWordWrap(true);
+        invalid->setFixedSize(qrSide, qrSide);
+        left->addWidget(invalid, 0, Qt::AlignHCenter);
+    }
     auto *third = new QHBoxLayout();
     third->addStretch(1);
     if (flow == Flow::Renew) {
@@ -114,6 +124,11 @@ void KeyDialog::redraw()
         m_third->setText(QStringLiteral("Stock: ") + s.planStock);
     else
         m_third->setText(s.keyType);
+    // A key without a plan shows none.
+    if (m_flow == Flow::Renew) {
+        m_third->setVisible(!s.keyType.isEmpty());
+        m_planIcon->setVisible(!s.keyType.isEmpty());
+    }
     const QVariant brv = fields.value(QStringLiteral("brv"));
     m_price->setText(QStringLiteral("Price: ") + (brv.isValid() ? node_keys::fixed4(brv) : QStringLiteral("-"))
                      + QStringLiteral(" BRV ($") + node_keys::usdText(fields.value(node_keys::usdKey(m_flow)))

@@ -30,6 +30,8 @@ public:
     QLabel *balanceChip() const { return m_balance; }
     QLabel *thirdItem() const { return m_third; }
     QLabel *priceChip() const { return m_price; }
+    // Null when the node wallet has no valid address.
+    ui::QrCodeView *qrCode() const { return m_qr; }
 
 private:
     void redraw();
@@ -37,7 +39,7 @@ private:
     QPointer<NodeController> m_controller;
     node_keys::Flow m_flow;
     QLabel *m_balance;
-    ui::QrCodeView *m_qr;
+    ui::QrCodeView *m_qr = nullptr;
     QLabel *m_planIcon = nullptr;
     QLabel *m_third;
     QLabel *m_price;

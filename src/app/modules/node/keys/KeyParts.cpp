@@ -14,6 +14,7 @@ QLabel *chip(const QString &name, QWidget *parent)
 {
     const auto &t = brevane_theme::theme();
     auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // chips show the service's prices
     label->setObjectName(name);
     label->setFont(t.text(brevane_theme::TextRole::bodyMedium).font());
     label->setStyleSheet(QStringLiteral("QLabel { background: %1; color: %2; border-radius: 12px; padding: 4px 12px; }")
@@ -32,7 +33,9 @@ QWidget *errorCard(const SvgGenImage &icon, const QString &text, const QString &
     auto *row = new QHBoxLayout(card);
     row->setContentsMargins(8, 6, 8, 6);
     row->addWidget(svgLabel(icon, ui::Sizes::hPx(2.6), card), 0, Qt::AlignTop);
-    auto *label = new QLabel(text, card);
+    auto *label = new QLabel(card);
+    label->setTextFormat(Qt::PlainText);
+    label->setText(text);
     label->setObjectName(name);
     label->setWordWrap(true);
     label->setFont(t.text(brevane_theme::TextRole::bodySmall).font());

@@ -1,6 +1,7 @@
 #include "app/modules/node/keys/KeyRules.h"
 
 #include <QJsonValue>
+#include <QLocale>
 
 #include <exception>
 
@@ -10,6 +11,12 @@
 #include "store/node/NodeApi.h"
 
 namespace node_keys {
+
+namespace {
+
+constexpr qsizetype kUsdTextMax = 24;
+
+} // namespace
 
 QList<Plan> plansOf(const QJsonObject &data)
 {
@@ -60,7 +67,11 @@ QString usdText(const QVariant &usd)
 {
     if (!usd.isValid() || usd.isNull())
         return QStringLiteral("0");
-    return QJsonValue::fromVariant(usd).isDouble() ? QString::number(usd.toDouble(), 'g', 17) : usd.toString();
+    if (QJsonValue::fromVariant(usd).isDouble())
+        return QString::number(usd.toDouble(), 'g', QLocale::FloatingPointShortest);
+    // A text is shown as it came, up to a price's length.
+    const QString text = usd.toString();
+    return text.size() > kUsdTextMax ? text.left(kUsdTextMax) + QChar(0x2026) : text;
 }
 
 qint64 stockOf(const QString &text)
@@ -91,8 +102,18 @@ std::optional<Amounts> amountRule(const std::optional<BigInt> &price, const QStr
         return std::nullopt;
     Amounts amounts;
     amounts.required = *price + margin();
-    amounts.transfer = amounts.required > *held ? BigInt(amounts.required - *held) : BigInt(0);
+    amounts.transfer = topUp(amounts.required, *held);
     return amounts;
+}
+
+BigInt topUp(const BigInt &required, const BigInt &held)
+{
+    return required > held ? BigInt(required - held) : BigInt(0);
+}
+
+bool sameConfirmed(const std::optional<Amounts> &now, const Amounts &confirmed)
+{
+    return now && now->required == confirmed.required;
 }
 
 QString text18(const BigInt &units)

@@ -40,7 +40,8 @@ struct Plan
 [[nodiscard]] QString usdKey(Flow flow);
 
 // A plan field as drawn: "brv" with 4 decimals ("0" when missing or not a
-// number), "usd" as received ("0" when missing; the number 25 as "25").
+// number), "usd" as received ("0" when missing; the number 25 as "25", a
+// number as the shortest text that reads back as it: 19.99 as "19.99").
 [[nodiscard]] QString fixed4(const QVariant &decimalText);
 [[nodiscard]] QString usdText(const QVariant &usd);
 // A stock text as a number: no number counts as 0.
@@ -58,12 +59,21 @@ struct Amounts
 };
 // The text of a failed quote, which blocks the step instead of pricing the key at 0.
 inline const QString kQuoteFailed = QStringLiteral("The price of the key could not be read; trying again");
+inline const QString kNoPlan = QStringLiteral("The plan of this key could not be read from the node contract");
 inline const QString kBalanceUnknown = QStringLiteral("The node wallet's balance is not known yet");
 // Nothing when the price (no quote) or the node wallet's balance (not a
 // decimal text) is not known: the step is blocked rather than sized on a guess.
 [[nodiscard]] std::optional<Amounts> amountRule(const std::optional<BigInt> &price, const QString &nodeBalance);
 // The node wallet's balance ("balBRV", decimal text) in units; nothing when it is no number.
 [[nodiscard]] std::optional<BigInt> unitsOf(const QString &decimalText);
+// The top-up that brings a node wallet holding `held` to `required`, never below 0.
+[[nodiscard]] BigInt topUp(const BigInt &required, const BigInt &held);
+// The amounts now are those the user confirmed (the price did not move).
+[[nodiscard]] bool sameConfirmed(const std::optional<Amounts> &now, const Amounts &confirmed);
+inline const QString kPriceMoved = QStringLiteral(
+    "The key's price changed while the PIN was asked; nothing was sent. Check the new amount and send again");
+inline const QString kNodeBalanceUnread = QStringLiteral("The node wallet's balance could not be read; nothing was sent");
+inline const QString kNoNodeAddress = QStringLiteral("The node wallet has no valid address; nothing can be sent to it");
 // Units as text with 18 decimals, and with 4 (half up) for drawing.
 [[nodiscard]] QString text18(const BigInt &units);
 [[nodiscard]] QString text4(const BigInt &units);

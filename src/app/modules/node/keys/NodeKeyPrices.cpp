@@ -107,7 +107,11 @@ void NodeKeys::applyAmounts(Flow flow)
 {
     State &s = m_state[int(flow)];
     s.amounts = node_keys::amountRule(s.planPrice, listedNodeBalance(nodeWallet()));
-    s.blocked = !s.planPrice ? node_keys::kQuoteFailed : !s.amounts ? node_keys::kBalanceUnknown : QString();
+    // A renewal whose key has no plan on the node contract has no price to pay.
+    if (flow == Flow::Renew && s.keyType.isEmpty())
+        s.blocked = node_keys::kNoPlan;
+    else
+        s.blocked = !s.planPrice ? node_keys::kQuoteFailed : !s.amounts ? node_keys::kBalanceUnknown : QString();
 }
 
 QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
@@ -137,6 +141,10 @@ QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
         if (balance && s.payWallet && s.payWallet->walletAddress == address)
             s.payWalletBalance = node_keys::unitsOf(*balance).value_or(s.payWalletBalance);
     }
+    // The flags follow the balance at once (the stock plays no part in them),
+    // also when the stock cannot be read below.
+    if (s.transferStatus == 0 && !s.onSecondStep)
+        onTransferInit(flow);
     if (flow == Flow::Buy && !s.keyType.isEmpty() && m_node->nodeService()) {
         try {
             qint64 n = 0;
@@ -147,12 +155,11 @@ QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
             if (!alive || !isCurrent(flow, generation))
                 co_return;
             s.planStock = QString::number(n);
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
+            Log::write(kNodeLogTag + QStringLiteral("stock Error = ") + QString::fromUtf8(error.what()));
             co_return; // the stock keeps its value
         }
     }
-    if (s.transferStatus == 0 && !s.onSecondStep)
-        onTransferInit(flow);
     update();
     async::startDetached(getNodePrice(flow), kNodeLogTag + QStringLiteral("key price"));
 }

@@ -12,6 +12,8 @@
 #include "app/modules/node/keys/WalletChooser.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
+#include "core/common/Log.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"
@@ -29,6 +31,16 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
     if (s.transferStatus != 0 || s.pinAsked || !s.payWalletSufficient || s.nodeWalletFunded || !s.amounts || !s.payWallet
         || !m_node->chain())
         co_return;
+    // Coins go only to an address; nothing else is offered to be paid.
+    const std::optional<QString> to = node_wallets::addressOf(nodeWallet().value_or(QVariantMap()));
+    if (!to) {
+        BrevaneToast::showError(context(), node_keys::kNoNodeAddress);
+        co_return;
+    }
+    // What the step shows as Send is tapped is what the PIN confirms: the
+    // 10 s re-pricing may replace the amounts meanwhile, these stay.
+    const node_keys::Amounts confirmed = *s.amounts;
+    const Wallet payer = *s.payWallet;
     s.pinAsked = true;
     update();
     const bool authorised = co_await flows::confirmWithPin({}, context());
@@ -41,41 +53,65 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
         update();
         co_return;
     }
+    // A price that moved (or could not be read) while the PIN was asked
+    // sends nothing: the step shows the new amounts for another Send.
+    if (!node_keys::sameConfirmed(s.amounts, confirmed) || !s.payWallet
+        || s.payWallet->walletAddress != payer.walletAddress) {
+        stopTransfer(flow, node_keys::kPriceMoved);
+        co_return;
+    }
     s.payWalletSufficient = false;
     update();
-    // Funded meanwhile (another top-up, or a transfer of the user's own): nothing is sent.
+    // The top-up is sized on the chain's balance now, not on the listed one
+    // (which reads "0" when its last read failed).
     const std::optional<BigInt> held = co_await nodeBalanceOnChain();
     if (!alive || !isCurrent(flow, generation))
         co_return;
-    if (held && *held >= s.amounts->required) {
+    if (!held) {
+        stopTransfer(flow, node_keys::kNodeBalanceUnread);
+        co_return;
+    }
+    const BigInt topUp = node_keys::topUp(confirmed.required, *held);
+    // Funded meanwhile (another top-up, or a transfer of the user's own): nothing is sent.
+    if (topUp == BigInt(0)) {
         onSendNext(flow);
         co_return;
     }
-    co_await transferCoin(flow, generation);
+    // Never more than the amount confirmed.
+    if (topUp > confirmed.transfer) {
+        stopTransfer(flow, node_keys::kPriceMoved);
+        co_return;
+    }
+    co_await transferCoin(flow, generation, payer, *to, topUp);
+}
+
+void NodeKeys::stopTransfer(Flow flow, const QString &message)
+{
+    BrevaneToast::showError(context(), message);
+    State &s = m_state[int(flow)];
+    if (s.transferStatus == 0 && !s.onSecondStep)
+        onTransferInit(flow);
+    update();
 }
 
 QCoro::Task<std::optional<BigInt>> NodeKeys::nodeBalanceOnChain()
 {
     auto alive = m_node->guard();
-    const std::optional<QVariantMap> wallet = nodeWallet();
-    if (!wallet)
+    const std::optional<QString> address = node_wallets::addressOf(nodeWallet().value_or(QVariantMap()));
+    if (!address || !m_node->chain())
         co_return std::nullopt;
-    const QString listed = node_wallets::textOf(*wallet, QStringLiteral("balBRV"));
     std::optional<QString> balance;
-    if (m_node->chain()) {
-        try {
-            balance = co_await WalletUtil::getCoinBalance(node_wallets::textOf(*wallet, QStringLiteral("walletAddress")),
-                                                          m_node->chain()->primaryRPCUrl);
-        } catch (const std::exception &) {
-        }
+    try {
+        balance = co_await WalletUtil::getCoinBalance(*address, m_node->chain()->primaryRPCUrl);
+    } catch (const std::exception &error) {
+        Log::write(kNodeLogTag + QStringLiteral("node wallet balance Error = ") + errorText(error));
     }
-    if (!alive)
+    if (!alive || !balance)
         co_return std::nullopt;
-    // The chain's answer is the newest; the listed balance when the chain does not answer.
-    co_return node_keys::unitsOf(balance.value_or(listed));
+    co_return node_keys::unitsOf(*balance);
 }
 
-QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation)
+QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet payer, QString to, BigInt amount)
 {
     auto alive = m_node->guard();
     State &s = m_state[int(flow)];
@@ -84,16 +120,14 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation)
     s.transferStatus = 1;
     s.pendingNote.clear();
     update();
-    const Wallet wallet = *s.payWallet;
     const Chain chain = *m_node->chain();
-    const QString from = wallet.walletAddress;
-    const QString to = node_wallets::textOf(nodeWallet().value_or(QVariantMap()), QStringLiteral("walletAddress"));
-    const QString amount = node_keys::text18(s.amounts->transfer);
+    const QString from = payer.walletAddress;
+    const QString text = node_keys::text18(amount);
     const QString rpcUrl = chain.primaryRPCUrl;
-    flows::Write write = [from, to, amount, rpcUrl](QString key, BigInt chainId) {
-        return WalletUtil::transferCoin(from, to, key, amount, rpcUrl, chainId);
+    flows::Write write = [from, to, text, rpcUrl](QString key, BigInt chainId) {
+        return WalletUtil::transferCoin(from, to, key, text, rpcUrl, chainId);
     };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(wallet, chain, std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(payer, chain, std::move(write));
     if (!alive)
         co_return;
     const QString hash = answer.result;

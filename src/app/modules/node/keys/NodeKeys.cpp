@@ -119,22 +119,22 @@ QCoro::Task<void> NodeKeys::afterRenewActivation()
             node_wallets::textOf(*wallet, QStringLiteral("walletAddress")));
     if (!alive)
         co_return;
-    if (keyType) {
-        s.keyType = node_keys::planOfKeyType(*keyType);
-        if (m_node->dbController()) {
-            std::optional<Wallet> first = co_await m_node->dbController()->getFirstWallet();
-            if (!alive)
-                co_return;
-            s.payWallet = first;
-        }
-        const auto plan = std::find_if(s.prices.cbegin(), s.prices.cend(),
-                                       [&s](const node_keys::Plan &p) { return p.name == s.keyType; });
-        // No price for the key's plan: nothing opens.
-        if (plan == s.prices.cend())
+    // A key type that is no plan (nothing read, 0, 3, ...) opens the dialog
+    // without a plan: no plan name, no price, nothing to send until one is known.
+    s.keyType = keyType ? node_keys::planOfKeyType(*keyType) : QString();
+    if (m_node->dbController()) {
+        std::optional<Wallet> first = co_await m_node->dbController()->getFirstWallet();
+        if (!alive)
             co_return;
-        s.planPrice = node_keys::unitsOf(plan->fields.value(QStringLiteral("brv")).toString());
-        applyAmounts(Flow::Renew);
+        s.payWallet = first;
     }
+    const auto plan = std::find_if(s.prices.cbegin(), s.prices.cend(),
+                                   [&s](const node_keys::Plan &p) { return p.name == s.keyType; });
+    if (plan != s.prices.cend())
+        s.planPrice = node_keys::unitsOf(plan->fields.value(QStringLiteral("brv")).toString());
+    else
+        s.planPrice.reset();
+    applyAmounts(Flow::Renew);
     openKeyDialog(Flow::Renew);
     startPlanRefreshing(Flow::Renew);
     async::startDetached(updateBalance(Flow::Renew), kNodeLogTag + QStringLiteral("key balance"));

@@ -124,8 +124,11 @@ private:
     void goOnBuy();
     [[nodiscard]] QCoro::Task<void> afterActivation();
     [[nodiscard]] QCoro::Task<void> afterRenewActivation();
-    [[nodiscard]] QCoro::Task<void> transferCoin(Flow flow, quint64 generation);
+    [[nodiscard]] QCoro::Task<void> transferCoin(Flow flow, quint64 generation, Wallet payer, QString to, BigInt amount);
+    // The node wallet's BRV read from the chain now; nothing when it cannot be read.
     [[nodiscard]] QCoro::Task<std::optional<BigInt>> nodeBalanceOnChain();
+    // Ends a Send that sends nothing: the message, and the step as the amounts now are.
+    void stopTransfer(Flow flow, const QString &message);
     void moveOnLater(Flow flow, quint64 generation);
 
     NodeController *m_node;

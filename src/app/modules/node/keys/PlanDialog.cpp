@@ -22,7 +22,9 @@ using node_keys::Flow;
 
 QLabel *cardLine(const QString &text, const QString &name, QWidget *parent)
 {
-    auto *label = new QLabel(text, parent);
+    auto *label = new QLabel(parent);
+    label->setTextFormat(Qt::PlainText); // the price's "usd" is the service's text
+    label->setText(text);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignCenter);
     label->setStyleSheet(QStringLiteral("border: none; background: transparent;"));
@@ -98,6 +100,7 @@ PlanDialog::PlanDialog(NodeController *controller, QWidget *parent) : RewardCard
     m_referTitle->setObjectName(QStringLiteral("referTitle"));
     m_referTitle->setAlignment(Qt::AlignCenter);
     m_referCode = new QLabel(this);
+    m_referCode->setTextFormat(Qt::PlainText);
     m_referCode->setObjectName(QStringLiteral("referCode"));
     m_referCode->setAlignment(Qt::AlignCenter);
     m_referCode->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.primary.name()));

@@ -48,6 +48,7 @@ WalletChooser::WalletChooser(NodeController *controller, node_keys::Flow flow, Q
         auto *name = new QLabel(rows.at(i).walletName + QStringLiteral(" (") + Utils::shortForm(rows.at(i).walletAddress)
                                     + QStringLiteral(")"),
                                 row);
+        name->setTextFormat(Qt::PlainText); // a wallet's name is the user's text
         name->setAttribute(Qt::WA_TransparentForMouseEvents);
         line->addWidget(name, 1);
         connect(row, &QPushButton::clicked, this, [node, flow, i] {

@@ -52,18 +52,26 @@ QWidget *claimItem(const node_rewards::ClaimRow &row, QWidget *parent)
 {
     auto *card = static_cast<ui::TapArea *>(rowCard(parent));
     card->setObjectName(QStringLiteral("claimItem"));
-    auto *grid = new QGridLayout(card);
-    grid->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
-    grid->addWidget(cell(row.position, TextRole::labelLarge, card), 0, 0);
-    grid->addWidget(cell(row.date, TextRole::bodySmall, card, Qt::AlignRight), 0, 1);
-    grid->addWidget(cell(QStringLiteral("Trx Hash"), TextRole::bodySmall, card), 1, 0);
-    grid->addWidget(cell(QStringLiteral("Claim Reward"), TextRole::bodySmall, card, Qt::AlignRight), 1, 1);
+    auto *column = new QVBoxLayout(card);
+    column->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
+    // Each line its own pair, left and right: a line is as wide as its own
+    // two texts, so the card fits the narrow pane beside its scroll bar.
+    const auto line = [card, column](QLabel *left, QLabel *right) {
+        auto *pair = new QHBoxLayout();
+        pair->setSpacing(ui::Sizes::wPx(1));
+        pair->addWidget(left);
+        pair->addStretch(1);
+        pair->addWidget(right);
+        column->addLayout(pair);
+    };
+    line(cell(row.position, TextRole::labelLarge, card), cell(row.date, TextRole::bodySmall, card, Qt::AlignRight));
+    line(cell(QStringLiteral("Trx Hash"), TextRole::bodySmall, card),
+         cell(QStringLiteral("Claim Reward"), TextRole::bodySmall, card, Qt::AlignRight));
     QLabel *hash = cell(row.hash, TextRole::bodyMedium, card);
     hash->setObjectName(QStringLiteral("claimHash"));
-    grid->addWidget(hash, 2, 0);
     QLabel *reward = cell(row.reward, TextRole::bodyMedium, card, Qt::AlignRight);
     reward->setObjectName(QStringLiteral("claimReward"));
-    grid->addWidget(reward, 2, 1);
+    line(hash, reward);
     const QString link = row.link;
     if (!link.isEmpty()) {
         card->setCursor(Qt::PointingHandCursor);
@@ -173,6 +181,7 @@ PaginationListView::PaginationListView(NodeController *controller, QWidget *pare
         if (value >= m_scroll->verticalScrollBar()->maximum() - ui::Sizes::hPx(5))
             askIfWanted(true);
     });
+
     if (controller)
         connect(controller, &Controller::updated, this, &PaginationListView::redraw);
     redraw();
@@ -197,48 +206,22 @@ QString PaginationListView::state() const
 
 QList<QWidget *> PaginationListView::items() const
 {
-    return m_content ? m_content->findChildren<QWidget *>(QStringLiteral("claimItem")) : QList<QWidget *>();
+    QList<QWidget *> items;
+    for (int i = 0; m_rows && i < m_rows->count(); ++i)
+        if (QWidget *item = m_rows->itemAt(i)->widget())
+            items.append(item);
+    return items;
 }
 
 void PaginationListView::redraw()
 {
     if (!m_controller)
         return;
-    NodeRewards *rewards = m_controller->rewards();
-    const node_rewards::ClaimPaging &paging = rewards->claimPaging();
-    const Shown shown = paging.shown();
-    if (paging.generation() != m_drawnGeneration || paging.rows().size() != m_drawnRows || stateName(shown) != m_state) {
-        m_drawnGeneration = paging.generation();
-        m_drawnRows = paging.rows().size();
-        m_state = stateName(shown);
-        auto *content = new QWidget();
-        auto *column = new QVBoxLayout(content);
-        column->setSpacing(ui::Sizes::hPx(1));
-        const QString explorer = rewards->explorerBase();
-        for (int i = 0; i < paging.rows().size(); ++i)
-            column->addWidget(claimItem(node_rewards::claimRow(paging.rows().at(i), i, explorer), content));
-        switch (shown) {
-        case Shown::FirstLoading:
-            column->addWidget(centred(loadingBox(nullptr), content), 1);
-            break;
-        case Shown::FirstFailed:
-        case Shown::Empty:
-        case Shown::NextFailed:
-            column->addWidget(new ui::NoData(kNoClaimHistory, false, content), shown == Shown::NextFailed ? 0 : 1);
-            break;
-        case Shown::NextLoading: {
-            auto *spinner = new ui::Flickr(ui::Sizes::w(6.8), content);
-            column->addWidget(spinner, 0, Qt::AlignHCenter);
-            break;
-        }
-        case Shown::End:
-        case Shown::Rows:
-            break;
-        }
-        column->addStretch(0);
-        m_content = content;
-        m_scroll->setWidget(content);
-    }
+    const node_rewards::ClaimPaging &paging = m_controller->rewards()->claimPaging();
+    if (paging.generation() != m_drawnGeneration)
+        restart();
+    drawRows();
+    drawFooter();
     // A refreshed list on screen asks for its first page again at once; a
     // list whose end is in sight (too short to scroll) asks for the next.
     if (paging.rows().isEmpty())
@@ -249,6 +232,93 @@ void PaginationListView::redraw()
             if (bar->value() >= bar->maximum() - ui::Sizes::hPx(5))
                 askIfWanted(true);
         });
+}
+
+void PaginationListView::restart()
+{
+    m_drawnGeneration = m_controller->rewards()->claimPaging().generation();
+    m_drawnRows = 0;
+    m_drawnPrepended = 0;
+    m_state.clear();
+    auto *content = new QWidget();
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(ui::Sizes::hPx(1));
+    m_rows = new QVBoxLayout();
+    m_rows->setSpacing(ui::Sizes::hPx(1));
+    column->addLayout(m_rows);
+    m_footer = new QVBoxLayout();
+    column->addLayout(m_footer, 1);
+    m_content = content;
+    m_scroll->setWidget(content); // the old content goes, and the list starts at its top
+}
+
+void PaginationListView::drawRows()
+{
+    NodeRewards *rewards = m_controller->rewards();
+    const node_rewards::ClaimPaging &paging = rewards->claimPaging();
+    const QList<QVariantMap> &rows = paging.rows();
+    const qsizetype onTop = paging.prepended() - m_drawnPrepended;
+    if (onTop == 0 && rows.size() == m_drawnRows)
+        return;
+    const QString explorer = rewards->explorerBase();
+    QScrollBar *bar = m_scroll->verticalScrollBar();
+    const int value = bar->value();
+    const int before = bar->maximum();
+    if (onTop > 0) {
+        // New rows on top number every row anew: the cards are made again.
+        while (QLayoutItem *item = m_rows->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        m_drawnRows = 0;
+        m_drawnPrepended = paging.prepended();
+    }
+    // Rows that came after the drawn ones (the next page) are added under them.
+    for (qsizetype i = m_drawnRows; i < rows.size(); ++i) {
+        QWidget *card = claimItem(node_rewards::claimRow(rows.at(i), int(i), explorer), m_content);
+        m_rows->addWidget(card);
+        card->show(); // now, not at the next turn of the event loop: the layout below counts it
+    }
+    m_drawnRows = rows.size();
+    // The scroll bar takes the rows' height now rather than at the next turn
+    // of the event loop: a scrolled list keeps the rows in sight where they
+    // are when rows went on top, and its end is where it is drawn.
+    m_content->layout()->activate();
+    m_scroll->setWidgetResizable(true); // sizes the rows' widget to them and sets the range
+    if (onTop > 0 && value > 0)
+        bar->setValue(value + (bar->maximum() - before));
+}
+
+void PaginationListView::drawFooter()
+{
+    const Shown shown = m_controller->rewards()->claimPaging().shown();
+    if (stateName(shown) == m_state)
+        return;
+    m_state = stateName(shown);
+    while (QLayoutItem *item = m_footer->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    switch (shown) {
+    case Shown::FirstLoading:
+        m_footer->addWidget(centred(loadingBox(nullptr), m_content), 1);
+        break;
+    case Shown::FirstFailed:
+    case Shown::Empty:
+    case Shown::NextFailed:
+        m_footer->addWidget(new ui::NoData(kNoClaimHistory, false, m_content), shown == Shown::NextFailed ? 0 : 1);
+        break;
+    case Shown::NextLoading:
+        m_footer->addWidget(new ui::Flickr(ui::Sizes::w(6.8), m_content), 0, Qt::AlignHCenter);
+        break;
+    case Shown::End:
+    case Shown::Rows:
+        break;
+    }
+    // What follows rows stays right under them.
+    if (shown != Shown::FirstLoading && shown != Shown::FirstFailed && shown != Shown::Empty)
+        m_footer->addStretch(1);
 }
 
 // ---- the pane ----

@@ -30,14 +30,21 @@ protected:
 
 private:
     void redraw();
+    // A new content for another generation of the list (another wallet, a refresh).
+    void restart();
+    void drawRows();
+    void drawFooter();
     void askIfWanted(bool atEnd);
 
     QPointer<NodeController> m_controller;
     QScrollArea *m_scroll;
     QWidget *m_content = nullptr;
+    QVBoxLayout *m_rows = nullptr;   // one card per row
+    QVBoxLayout *m_footer = nullptr; // the loading, empty or failed state under them
     QString m_state;
     quint64 m_drawnGeneration = ~0ULL;
-    qsizetype m_drawnRows = -1;
+    qsizetype m_drawnRows = 0;
+    qsizetype m_drawnPrepended = 0;
 };
 
 class ClaimRewardView : public QWidget

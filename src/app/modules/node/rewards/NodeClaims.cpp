@@ -79,6 +79,27 @@ void NodeRewards::refreshClaims()
     update();
 }
 
+void NodeRewards::recheckClaims()
+{
+    if (m_paging.rows().isEmpty()) {
+        refreshClaims();
+        return;
+    }
+    async::startDetached(recheckFirstPage(), kNodeLogTag + QStringLiteral("claim history"));
+}
+
+QCoro::Task<void> NodeRewards::recheckFirstPage()
+{
+    auto alive = m_node->guard();
+    const quint64 generation = m_paging.generation();
+    const QString walletId = selectedWalletId();
+    if (walletId.isEmpty())
+        co_return;
+    const auto page = co_await getAllClaimList(1, walletId);
+    if (alive && page && m_paging.prependNew(generation, *page))
+        update();
+}
+
 void NodeRewards::claimPageWanted(bool atEnd)
 {
     if (const std::optional<int> key = m_paging.pageToAsk(atEnd))

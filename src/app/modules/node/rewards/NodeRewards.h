@@ -119,9 +119,14 @@ public:
     const node_rewards::ClaimPaging &claimPaging() const { return m_paging; }
     // Starts over from page 1 (a list on screen asks for it at once).
     void refreshClaims();
+    // The same node wallet again (the 30 s reload): page 1 is asked for
+    // again and only its new rows go on top, so the list keeps its place. A
+    // list without rows starts over.
+    void recheckClaims();
     // The list asks for its next page: with no rows, or when scrolled to its end.
     void claimPageWanted(bool atEnd);
     [[nodiscard]] QCoro::Task<void> fetchAllClaim(int pageKey);
+    [[nodiscard]] QCoro::Task<void> recheckFirstPage();
     // One page's rows: the answer's list, an empty list for status false;
     // nothing when the answer's data is not a list.
     [[nodiscard]] QCoro::Task<std::optional<QList<QVariantMap>>> getAllClaimList(int page, QString walletId);

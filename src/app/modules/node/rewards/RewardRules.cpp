@@ -225,7 +225,7 @@ ClaimRow claimRow(const QVariantMap &record, int index, const QString &explorerB
     const QVariant hash = record.value(QStringLiteral("trxHash"));
     const QString hashText = hash.typeId() == QMetaType::QString ? hash.toString() : QString();
     row.hash = Utils::shortForm(hashText, 8);
-    row.reward = textOf(record, QStringLiteral("claimReward")) + QStringLiteral(" BRVN");
+    row.reward = textOf(record, QStringLiteral("claimReward")).left(32) + QStringLiteral(" BRVN");
     // Only a transaction hash becomes a link: the text comes from outside.
     if (isTransactionHash(hashText))
         row.link = explorerBase + QStringLiteral("/tx/") + hashText;
@@ -234,9 +234,28 @@ ClaimRow claimRow(const QVariantMap &record, int index, const QString &explorerB
 
 // ---- claim history paging ----
 
+namespace {
+
+// A claim row's identity: its transaction hash ("" when it has none).
+QString claimKey(const QVariantMap &row)
+{
+    const QVariant hash = row.value(QStringLiteral("trxHash"));
+    return hash.typeId() == QMetaType::QString ? hash.toString() : QString();
+}
+
+} // namespace
+
+bool ClaimPaging::shows(const QVariantMap &row) const
+{
+    const QString key = claimKey(row);
+    return !key.isEmpty()
+           && std::any_of(m_rows.cbegin(), m_rows.cend(), [&key](const QVariantMap &r) { return claimKey(r) == key; });
+}
+
 void ClaimPaging::refresh()
 {
     m_rows.clear();
+    m_prepended = 0;
     m_nextKey = 0;
     m_error.reset();
     m_loading = false;
@@ -256,11 +275,32 @@ bool ClaimPaging::append(quint64 generation, int key, const QList<QVariantMap> &
     if (generation != m_generation || !m_loading || m_nextKey != key)
         return false;
     m_loading = false;
-    m_rows.append(page);
+    for (const QVariantMap &row : page)
+        if (!shows(row))
+            m_rows.append(row);
     if (page.size() >= kClaimPageSize)
         m_nextKey = key + 1;
     else
         m_nextKey.reset();
+    return true;
+}
+
+bool ClaimPaging::prependNew(quint64 generation, const QList<QVariantMap> &firstPage)
+{
+    if (generation != m_generation || m_rows.isEmpty())
+        return false;
+    const auto known = std::find_if(firstPage.cbegin(), firstPage.cend(), [this](const QVariantMap &r) { return shows(r); });
+    if (known == firstPage.cend()) {
+        if (firstPage.isEmpty())
+            return false;
+        refresh();
+        return true;
+    }
+    const QList<QVariantMap> fresh(firstPage.cbegin(), known);
+    if (fresh.isEmpty())
+        return false;
+    m_rows = fresh + m_rows;
+    m_prepended += fresh.size();
     return true;
 }
 

@@ -154,7 +154,17 @@ public:
     // rows, or the user reached its end (`atEnd`). Marks it as being asked.
     std::optional<int> pageToAsk(bool atEnd);
     // A page's rows for `key` asked in `generation`; false when dropped.
+    // Rows already shown (by their "trxHash", moved down a page by new rows
+    // on top) are not shown twice.
     bool append(quint64 generation, int key, const QList<QVariantMap> &page);
+    // The first page asked again while rows show (the same node wallet
+    // selected again): its rows above the first one shown go on top, and
+    // the list keeps what it shows. When none of its rows is shown (more new
+    // rows than a page), the list starts over. False when nothing changed or
+    // the answer was dropped.
+    bool prependNew(quint64 generation, const QList<QVariantMap> &firstPage);
+    // How many rows went on top in this generation.
+    qsizetype prepended() const { return m_prepended; }
     bool fail(quint64 generation, const QString &error);
 
     quint64 generation() const { return m_generation; }
@@ -164,7 +174,10 @@ public:
     Shown shown() const;
 
 private:
+    bool shows(const QVariantMap &row) const;
+
     QList<QVariantMap> m_rows;
+    qsizetype m_prepended = 0;
     std::optional<int> m_nextKey = 0;
     std::optional<QString> m_error;
     bool m_loading = false;

@@ -84,38 +84,44 @@ NodeListItem::NodeListItem(const node_rows::ListRow &row, Actions actions, QWidg
 
     layout->addWidget(nodeIcon(&m_dot, this), 0, Qt::AlignTop);
     m_dot->setColor(row.dotGreen ? AppColors::green1 : AppColors::red2);
+    // The name beside the reward, then the location and the key over the
+    // row's whole width: each line gives way with "…" rather than clipping.
+    const auto small = t.text(TextRole::bodySmall);
     auto *column = new QVBoxLayout();
     column->setSpacing(2);
-    QLabel *name = line(row.name, t.text(TextRole::titleSmall), QStringLiteral("nodeName"), this);
-    name->setTextFormat(Qt::PlainText);
-    column->addWidget(name);
-    if (!row.location.isEmpty())
-        column->addWidget(line(row.location, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface),
-                               QStringLiteral("nodeLocation"), this));
-    column->addWidget(
-        line(row.keyShort, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), QStringLiteral("nodeKey"), this));
-    layout->addLayout(column, 1);
-
-    auto *right = new QVBoxLayout();
-    right->setSpacing(2);
+    auto *top = new QHBoxLayout();
+    top->setSpacing(ui::Sizes::wPx(1));
+    auto *name = new ElidedLine(row.name, t.text(TextRole::titleSmall).font(), t.colorScheme.onBackground, this);
+    name->setObjectName(QStringLiteral("nodeName"));
+    top->addWidget(name, 1);
     if (row.reward) {
         QLabel *reward = ui::textLabel(*row.reward, t.text(TextRole::labelMedium), this);
         reward->setObjectName(QStringLiteral("nodeReward"));
         reward->setStyleSheet(
             QStringLiteral("background: %1; border-radius: 4px; padding: 2px 6px;").arg(t.colorScheme.surface.name()));
-        right->addWidget(reward, 0, Qt::AlignRight);
+        top->addWidget(reward);
     } else {
-        right->addWidget(new ui::ShimmerText(QStringLiteral("0.0000 BRVN"), t.text(TextRole::labelMedium), this), 0,
-                         Qt::AlignRight);
+        top->addWidget(new ui::ShimmerText(QStringLiteral("0.0000 BRVN"), t.text(TextRole::labelMedium), this));
     }
+    column->addLayout(top);
+    if (!row.location.isEmpty()) {
+        auto *location = new ElidedLine(row.location, small.font(), t.colorScheme.onSurface, this);
+        location->setObjectName(QStringLiteral("nodeLocation"));
+        column->addWidget(location);
+    }
+    auto *bottom = new QHBoxLayout();
+    bottom->setSpacing(ui::Sizes::wPx(1));
+    auto *key = new ElidedLine(row.keyShort, small.font(), t.colorScheme.onSurface, this);
+    key->setObjectName(QStringLiteral("nodeKey"));
+    bottom->addWidget(key, 1);
     if (row.expired) {
         QLabel *expired = ui::textLabel(QStringLiteral("Expired"),
                                         t.text(TextRole::labelSmall).withColor(t.colorScheme.error), this);
         expired->setObjectName(QStringLiteral("expiredLabel"));
-        right->addWidget(expired, 0, Qt::AlignRight);
+        bottom->addWidget(expired);
     }
-    right->addStretch(1);
-    layout->addLayout(right);
+    column->addLayout(bottom);
+    layout->addLayout(column, 1);
 }
 
 void NodeListItem::paintEvent(QPaintEvent *event)

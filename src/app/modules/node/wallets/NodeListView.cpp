@@ -114,6 +114,7 @@ NodeListView::NodeListView(NodeController *controller, QWidget *parent) : QWidge
     empty->setWidget(noData);
     empty->setWidgetResizable(true);
     auto *emptyRefresher = new ui::BrevaneRefreshIndicator(empty, reload, this);
+    connect(controller, &NodeController::nodeWalletChanged, this, &NodeListView::showWallet);
 
     m_listStack = new QStackedWidget(this);
     m_listStack->addWidget(m_refresher);
@@ -149,12 +150,21 @@ void NodeListView::refresh()
     }
     m_totalStack->setCurrentIndex(total ? 1 : 0);
 
-    const qint64 now = m_controller->nowMillis();
-    QList<node_rows::ListRow> rows;
-    for (const QVariantMap &entry : m_controller->nodeWallets())
-        rows.append(node_rows::listRow(entry, now));
-    m_listStack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
-    m_model->setRows(std::move(rows));
+    // The rows are merged by id only when another list came; a wallet whose
+    // values came in is drawn again on its own (showWallet).
+    if (m_drawnRevision != m_controller->listRevision()) {
+        m_drawnRevision = m_controller->listRevision();
+        const QList<node_rows::ListRow> &rows = m_controller->nodeWalletRows();
+        m_listStack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
+        m_model->setRows(rows);
+    }
+}
+
+void NodeListView::showWallet(int index)
+{
+    const QList<node_rows::ListRow> &rows = m_controller->nodeWalletRows();
+    if (m_drawnRevision == m_controller->listRevision() && index >= 0 && index < rows.size())
+        m_model->updateRow(rows.at(index));
 }
 
 NodeListItem *NodeListView::makeItem(int row)

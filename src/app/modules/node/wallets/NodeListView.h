@@ -1,8 +1,10 @@
 #pragma once
 // The left pane of the node screen: the Active and Inactive counters, the
 // total unclaimed BRVN, and the node wallets in a list that can be pulled to
-// refresh (its rows are a keyed model by wallet id; a row's widget is made
-// again only when it changed). An empty list shows "Node Not Found".
+// refresh (its rows are a keyed model by wallet id, merged when another list
+// came and updated one by one as a wallet's values come in; a row's widget
+// is made again only when it changed and is in sight). An empty list shows
+// "Node Not Found".
 #include <QList>
 #include <QWidget>
 
@@ -37,9 +39,11 @@ public:
     const RowModel &rows() const { return *m_model; }
     QList<NodeListItem *> items() const;
     ui::BrevaneRefreshIndicator *refresher() const { return m_refresher; }
+    // Counters and total; the rows when another list came.
     void refresh();
 
 private:
+    void showWallet(int index);
     NodeListItem *makeItem(int row);
 
     NodeController *m_controller;
@@ -51,6 +55,7 @@ private:
     QStackedWidget *m_listStack;
     ui::VisibleRowsView *m_list;
     ui::BrevaneRefreshIndicator *m_refresher;
+    quint64 m_drawnRevision = ~0ULL;
 };
 
 } // namespace node_panes

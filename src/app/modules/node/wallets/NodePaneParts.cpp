@@ -94,6 +94,35 @@ protected:
 
 } // namespace
 
+ElidedLine::ElidedLine(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+    : QWidget(parent), m_text(text), m_color(color)
+{
+    setFont(font);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+QString ElidedLine::shownText() const
+{
+    return fontMetrics().elidedText(m_text, Qt::ElideRight, width());
+}
+
+QSize ElidedLine::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(m_text), fontMetrics().height()};
+}
+
+QSize ElidedLine::minimumSizeHint() const
+{
+    return {0, fontMetrics().height()};
+}
+
+void ElidedLine::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(m_color);
+    p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, shownText());
+}
+
 QWidget *loadingBadge(QWidget *parent)
 {
     auto *area = new QWidget(parent);

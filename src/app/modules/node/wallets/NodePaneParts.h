@@ -52,6 +52,27 @@ private:
     QColor m_color;
 };
 
+// One line of plain text that gives way to its neighbours: cut with "…" to
+// the width it gets, never clipped mid-letter.
+class ElidedLine : public QWidget
+{
+    Q_OBJECT
+public:
+    ElidedLine(const QString &text, const QFont &font, const QColor &color, QWidget *parent = nullptr);
+    const QString &text() const { return m_text; }
+    // What fits now.
+    QString shownText() const;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    QString m_text;
+    QColor m_color;
+};
+
 // The screen's loading badge: a circle 3.2 %h across in the on-surface
 // colour holding the loading dots, centred in its area.
 QWidget *loadingBadge(QWidget *parent);

@@ -23,6 +23,13 @@ QString fixed4(double value)
     }
 }
 
+// A name or a place from the node service, cut to what a row can show.
+QString shown(const QString &text)
+{
+    constexpr qsizetype kMax = 128;
+    return text.size() > kMax ? text.left(kMax) : text;
+}
+
 } // namespace
 
 ListRow listRow(const QVariantMap &entry, qint64 nowMillis)
@@ -32,9 +39,9 @@ ListRow listRow(const QVariantMap &entry, qint64 nowMillis)
     row.bought = nw::isBought(entry);
     row.expired = nw::isExpired(entry, nowMillis);
     row.dotGreen = nw::isRunning(entry) && !row.expired;
-    row.name = nw::textOf(entry, nw::kNodeName);
+    row.name = shown(nw::textOf(entry, nw::kNodeName));
     if (nw::has(entry, nw::kLocation))
-        row.location = nw::textOf(entry, nw::kLocation);
+        row.location = shown(nw::textOf(entry, nw::kLocation));
     row.keyShort = Utils::shortForm(nw::textOf(entry, nw::kNodeKey), 8);
     if (nw::has(entry, nw::kBalance))
         row.reward = fixed4(CUtil::parseDouble(QVariant(nw::textOf(entry, nw::kBalance)))) + QStringLiteral(" BRVN");
@@ -52,7 +59,7 @@ WalletPane walletPane(const QVariantMap &entry, qint64 nowMillis)
     pane.addressShort = Utils::shortForm(nw::textOf(entry, nw::kWalletAddress));
     pane.bought = nw::isBought(entry);
     pane.running = nw::isRunning(entry);
-    pane.name = nw::textOf(entry, nw::kNodeName);
+    pane.name = shown(nw::textOf(entry, nw::kNodeName));
     pane.claimValue = nw::has(entry, nw::kBalance) ? nw::textOf(entry, nw::kBalance) : QStringLiteral("0");
     pane.claimEnabled = nw::canClaim(entry);
     pane.renewKey = pane.bought && nw::isExpired(entry, nowMillis);

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QStringList>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -15,14 +16,22 @@
 
 namespace node_wallets {
 
-std::optional<QList<QVariantMap>> objectsOf(const QJsonValue &data)
+std::optional<QList<QVariantMap>> objectsOf(const QJsonValue &data, int *leftOut)
 {
     if (!data.isArray())
         return std::nullopt;
     QList<QVariantMap> objects;
-    for (const QJsonValue &item : data.toArray())
-        if (item.isObject())
+    int beyond = 0;
+    for (const QJsonValue &item : data.toArray()) {
+        if (!item.isObject())
+            continue;
+        if (objects.size() < kMaxWallets)
             objects.append(item.toObject().toVariantMap());
+        else
+            ++beyond;
+    }
+    if (leftOut)
+        *leftOut = beyond;
     return objects;
 }
 
@@ -77,23 +86,41 @@ std::optional<QString> addressOf(const QVariantMap &entry)
     return text;
 }
 
-Counts merge(QList<QVariantMap> &wallets, const QList<QVariantMap> &answer)
+Counts merge(QList<QVariantMap> &wallets, const QList<QVariantMap> &answer, QHash<QString, int> *index)
 {
     static const QStringList copied{kNodeRunning, kBuyKey, kNodeKey, kNodeName, kNodeExpire, kNodeIp};
+    QHash<QString, int> local;
+    QHash<QString, int> &ids = index ? *index : local;
+    if (ids.size() != wallets.size()) {
+        ids.clear();
+        ids.reserve(wallets.size() + answer.size());
+        for (int i = 0; i < wallets.size(); ++i)
+            ids.insert(textOf(wallets[i], kWalletId), i);
+    }
     Counts counts;
     for (const QVariantMap &object : answer) {
-        const int at = indexOf(wallets, textOf(object, kWalletId));
-        if (at < 0) {
+        const QString id = textOf(object, kWalletId);
+        const auto found = ids.constFind(id);
+        if (found == ids.cend()) {
+            if (wallets.size() >= kMaxWallets)
+                continue;
+            ids.insert(id, int(wallets.size()));
             wallets.append(object);
         } else {
-            QVariantMap &entry = wallets[at];
-            if (textOf(entry, kNodeIp) != textOf(object, kNodeIp))
-                entry.remove(kLocation);
-            for (const QString &key : copied) {
-                if (object.contains(key))
-                    entry.insert(key, object.value(key));
-                else
-                    entry.remove(key);
+            const QVariantMap &shown = std::as_const(wallets)[*found];
+            const bool same = std::all_of(copied.cbegin(), copied.cend(), [&](const QString &key) {
+                return shown.contains(key) == object.contains(key) && shown.value(key) == object.value(key);
+            });
+            if (!same) {
+                QVariantMap &entry = wallets[*found];
+                if (textOf(entry, kNodeIp) != textOf(object, kNodeIp))
+                    entry.remove(kLocation);
+                for (const QString &key : copied) {
+                    if (object.contains(key))
+                        entry.insert(key, object.value(key));
+                    else
+                        entry.remove(key);
+                }
             }
         }
         const QString bought = textOf(object, kBuyKey);
@@ -129,10 +156,11 @@ QString locationOf(const std::optional<QJsonValue> &answer, const QString &ip)
     const QJsonObject object = answer->toObject();
     QStringList parts;
     for (const char *key : {"city", "region", "country"}) {
-        const QString name = QString::fromLatin1(key);
-        if (!object.contains(name))
+        // A place is a name: anything else (an object, a list, a number) is no location.
+        const QJsonValue value = object.value(QLatin1String(key));
+        if (!value.isString())
             return ip;
-        parts.append(json_text::of(object.value(name)));
+        parts.append(value.toString().left(kPlaceTextMax));
     }
     return parts.join(QStringLiteral(", "));
 }

@@ -3,6 +3,7 @@
 // worked out without widgets: an entry is the service's map plus the fields
 // the wallet adds ("balance", "address", "balBRV", "balBRVN"), and every
 // value is compared by its text form ("true", "1"; absent or null "null").
+#include <QHash>
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -27,9 +28,13 @@ inline const QString kLocation = QStringLiteral("address");
 inline const QString kBalBrv = QStringLiteral("balBRV");
 inline const QString kBalBrvn = QStringLiteral("balBRVN");
 
-// The objects of a list answer (other items left out); nothing when the
+// The most node wallets the screen holds: a longer list is cut (and logged).
+inline constexpr qsizetype kMaxWallets = 20000;
+
+// The objects of a list answer (other items left out), the first
+// kMaxWallets of them; `leftOut` counts the objects beyond. Nothing when the
 // answer is not a list.
-[[nodiscard]] std::optional<QList<QVariantMap>> objectsOf(const QJsonValue &data);
+[[nodiscard]] std::optional<QList<QVariantMap>> objectsOf(const QJsonValue &data, int *leftOut = nullptr);
 
 // The text form of a field; "null" when it is absent or null.
 [[nodiscard]] QString textOf(const QVariantMap &entry, const QString &key);
@@ -55,13 +60,16 @@ struct Counts
     bool operator==(const Counts &) const = default;
 };
 
-// Merges a list answer into `wallets` by the text form of "walletID": a new
-// id is appended as it came; a known one takes the service's state fields
+// Merges a list answer into `wallets` by the text form of "walletID",
+// looked up in a hash (`index`, id text -> position, kept in step; built
+// here when not given): a new id is appended as it came while the list holds
+// fewer than kMaxWallets; a known one takes the service's state fields
 // (running, bought, key, name, expiry and IP; a changed IP drops the
 // location, which is then looked up for the new IP), and keeps its address
-// and the fields the wallet added. Entries missing from the answer stay.
-// Counts the answer's wallets.
-Counts merge(QList<QVariantMap> &wallets, const QList<QVariantMap> &answer);
+// and the fields the wallet added; an entry whose fields did not change is
+// not touched. Entries missing from the answer stay. Counts the answer's
+// wallets that the list holds.
+Counts merge(QList<QVariantMap> &wallets, const QList<QVariantMap> &answer, QHash<QString, int> *index = nullptr);
 
 // The index of the entry with that id text, or -1.
 [[nodiscard]] int indexOf(const QList<QVariantMap> &wallets, const QString &walletId);
@@ -69,7 +77,9 @@ Counts merge(QList<QVariantMap> &wallets, const QList<QVariantMap> &answer);
 // True for an IPv4 or IPv6 address: the only thing the IP service is asked about.
 [[nodiscard]] bool isIpAddress(const QString &text);
 // The location in an IP service answer: "city, region, country" when all
-// three are there, else the IP itself.
+// three are there as texts (each cut to kPlaceTextMax characters), else the
+// IP itself.
+inline constexpr qsizetype kPlaceTextMax = 40;
 [[nodiscard]] QString locationOf(const std::optional<QJsonValue> &answer, const QString &ip);
 
 // A stored amount text with 4 decimals ("0.0000" when none or unreadable).
