@@ -7,6 +7,7 @@
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
 #include "core/eth/Hex.h"
 #include "core/eth/ReceiptPoller.h"
+#include "support/Contracts.h"
 #include "support/Deploy.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -155,6 +156,12 @@ TEST_F(BridgeChainTest, AFailedApprovalStopsBeforeTheDeposit)
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("1"));
     // A token whose approvals are refused, listed by the configuration and the store.
     static const QString closed = testing_support::deployTestContract(net.chain(), QStringLiteral("ClosedToken"), {}, 4);
+    // Held on chain too: the tab reads the exact balance from the node.
+    const QByteArray mint = ethabi::ContractAbi::fromJson(
+                                testing_support::contractArtifact(QStringLiteral("ClosedToken")).abi)
+                                .function(QStringLiteral("mint"))
+                                .encodeCall({w.row.walletAddress, units("5")});
+    net.chain().sendTransaction(4, closed, 0, mint, 200000);
     run(db->addToken(QStringLiteral("Closed"), QStringLiteral("CLOSED"), std::nullopt, 18, closed, QStringLiteral("9898")));
     const QString closedRowId = rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'CLOSED'")).value(0).value(0);
     run(db->updateBalance(closedRowId, QString::number(w.row.id), QStringLiteral("5"), QStringLiteral("9898"), true));

@@ -148,6 +148,7 @@ TEST_F(BridgeControllerTest, TheFormChecks)
         EXPECT_EQ(c->isAmountValid(), k.valid) << k.amount;
         EXPECT_EQ(c->errorText(), k.error) << k.amount;
     }
+    c->onAmountChange(QStringLiteral("10"));
     struct Address
     {
         QString text;
@@ -167,8 +168,21 @@ TEST_F(BridgeControllerTest, TheFormChecks)
     EXPECT_TRUE(c->isOwnAddress());
     c->onCheckBoxTap();
     EXPECT_EQ(c->addressText(), "");
-    c->onMaxTap();
-    EXPECT_EQ(c->amountText(), "10");
+
+    // An amount above the balance keeps its error while the address changes.
+    c->onAmountChange(QStringLiteral("600"));
+    for (int tick = 0; tick < 2; ++tick) {
+        c->onCheckBoxTap();
+        EXPECT_EQ(c->errorText(), "You don't have sufficient BRVN") << tick;
+        EXPECT_FALSE(c->canStartTransfer());
+    }
+    // The address's own error speaks while it is the last check, then the amount's again.
+    c->onAddressChange(QStringLiteral("0x123"));
+    EXPECT_EQ(c->errorText(), "Please enter valid address");
+    c->onAddressChange(kRecipient);
+    EXPECT_EQ(c->errorText(), "You don't have sufficient BRVN");
+    async::startDetached(c->onMaxTap(), QStringLiteral("Bridge MAX"));
+    ASSERT_TRUE(spinUntil([c] { return c->amountText() == "10"; }));
     EXPECT_TRUE(c->isAmountValid());
 }
 

@@ -110,9 +110,11 @@ TEST_F(BridgeScreenTest, Renders)
     EXPECT_TRUE(pane<QPushButton>("startTransferButton")->isEnabled());
     saveRender(*nav().currentPage(), QStringLiteral("bridge_form"));
 
-    BridgeDepositSheet::Values values{"12.345", "BRVN", "0.0001", "0.000456789", "BRV", false};
+    BridgeDepositSheet::Values values{
+        "12.345", "BRVN", "0.0005", "0.000456789", "0.012345678901234567", "0.012802467901234567", "BRV", false};
     BridgeDepositSheet sheet(values, {});
     sheet.resize(sheet.sizeHint());
+    EXPECT_EQ(sheet.width(), 540); // 54 % of the window's 1000 px
     EXPECT_FALSE(sheet.startButton()->isEnabled());
     EXPECT_NE(sheet.warning(), nullptr);
     saveRender(sheet, QStringLiteral("bridge_deposit_sheet"));

@@ -30,8 +30,7 @@ QCoro::Task<std::optional<BigInt>> feeOf(eth::JsonRpcClient client, BigInt chain
                                      ethabi::Value(eth::Address::parse(toContract).toHex())};
             const ethabi::Value::List args{BigInt(0), ethabi::Value(std::move(path)), from.toHex(),
                                            BigInt(QDateTime::currentSecsSinceEpoch() + SwapService::kDeadlineSeconds)};
-            estimate = co_await router->contract().estimateFee(QStringLiteral("swapExactETHForTokens"), args, from,
-                                                               paying);
+            estimate = co_await router->contract().estimateFee(QStringLiteral("swapExactETHForTokens"), args, from, paying);
         }
         // The swap's write adds a quarter to the estimate for its gas limit,
         // and the node holds back the whole limit: so much is kept.
