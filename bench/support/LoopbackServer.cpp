@@ -8,7 +8,9 @@
 
 namespace bench {
 
-LoopbackServer::LoopbackServer(QByteArray jsonBody) : m_body(std::move(jsonBody))
+LoopbackServer::LoopbackServer(QByteArray jsonBody) : LoopbackServer(std::move(jsonBody), QStringLiteral("/answer")) {}
+
+LoopbackServer::LoopbackServer(QByteArray jsonBody, QString path) : m_body(std::move(jsonBody)), m_path(std::move(path))
 {
     auto listening = m_listening.get_future();
     start();
@@ -27,7 +29,12 @@ LoopbackServer::~LoopbackServer()
 
 QString LoopbackServer::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/answer").arg(m_port);
+    return origin() + m_path;
+}
+
+QString LoopbackServer::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
 }
 
 // The server and its sockets are made, used and deleted on this thread.
@@ -35,8 +42,7 @@ void LoopbackServer::run()
 {
     QHttpServer server;
     const QByteArray body = m_body;
-    server.route(QStringLiteral("/answer"),
-                 [body] { return QHttpServerResponse(QByteArrayLiteral("application/json"), body); });
+    server.route(m_path, [body] { return QHttpServerResponse(QByteArrayLiteral("application/json"), body); });
     const quint16 port = server.listen(QHostAddress::LocalHost, 0);
     m_listening.set_value(port);
     if (port != 0)

@@ -14,15 +14,20 @@ class LoopbackServer : private QThread
 {
 public:
     explicit LoopbackServer(QByteArray jsonBody);
+    // Answers the requests for `path` (any query) instead.
+    LoopbackServer(QByteArray jsonBody, QString path);
     ~LoopbackServer() override;
 
     // Where it answers.
     QString url() const;
+    // "http://127.0.0.1:<port>", to which the path is added.
+    QString origin() const;
 
 private:
     void run() override;
 
     QByteArray m_body;
+    QString m_path = QStringLiteral("/answer");
     std::promise<quint16> m_listening;
     quint16 m_port = 0;
 };

@@ -19,8 +19,7 @@ namespace {
 
 const ethabi::Event &depositEvent()
 {
-    static const ethabi::ContractAbi abi =
-        ethabi::ContractAbi::fromJson(contractArtifact(QStringLiteral("TestBridge")).abi);
+    static const ethabi::ContractAbi abi = ethabi::ContractAbi::fromJson(contractArtifact(QStringLiteral("TestBridge")).abi);
     return abi.event(QStringLiteral("Deposit"));
 }
 
@@ -68,10 +67,9 @@ QCoro::Task<QList<Found>> depositsOn(LocalBridgeHistory::Bridge bridge, QString 
         f.timeMs = qint64(eth::fromQuantity(block.toObject().value(QLatin1String("timestamp")).toString())) * 1000;
         f.order = qint64(eth::fromQuantity(log.value(QLatin1String("blockNumber")).toString())) * 100000
                   + qint64(eth::fromQuantity(log.value(QLatin1String("logIndex")).toString()));
-        f.entry = LocalBridge::historyEntry(1, bridge.domain, int(values.at(0).toInteger()),
-                                            eth::toHex(values.at(1).toBytes()), amountText(amount),
-                                            log.value(QLatin1String("transactionHash")).toString(), QStringLiteral("null"),
-                                            f.timeMs);
+        f.entry = LocalBridge::historyEntry(
+            1, bridge.domain, int(values.at(0).toInteger()), eth::toHex(values.at(1).toBytes()), amountText(amount),
+            log.value(QLatin1String("transactionHash")).toString(), QStringLiteral("null"), f.timeMs);
         found.append(f);
     }
     co_return found;
