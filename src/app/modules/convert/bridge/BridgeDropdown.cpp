@@ -18,9 +18,10 @@ BridgeDropdown::BridgeDropdown(const QString &name, const QString &hint, QWidget
     setObjectName(name);
     setPlaceholderText(hint);
     setIconSize(QSize(kIconPx, kIconPx));
-    // The style's own arrow gives way to the pictures painted below.
+    // The style's own arrow gives way to the pictures painted below; the list
+    // opens under the box (not over it), so the box shows its up arrow meanwhile.
     setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
-                                 " padding: 6px 8px; }"
+                                 " padding: 6px 8px; combobox-popup: 0; }"
                                  "QComboBox::drop-down { border: none; width: %4px; }"
                                  "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
                       .arg(t.colorScheme.surface.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name())
