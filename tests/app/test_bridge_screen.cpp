@@ -162,6 +162,14 @@ TEST_F(BridgeScreenTest, Renders)
     flush();
     EXPECT_TRUE(pane<QPushButton>("startTransferButton")->isEnabled());
     saveRender(*nav().currentPage(), QStringLiteral("bridge_form"));
+    // An open dropdown shows the up arrow (its list is a window of its own).
+    auto *tokens = pane<BridgeDropdown>("tokenPicker");
+    tokens->showPopup();
+    flush();
+    EXPECT_TRUE(tokens->isOpen());
+    saveRender(*tokens, QStringLiteral("bridge_token_dropdown_open"));
+    tokens->hidePopup();
+    EXPECT_FALSE(tokens->isOpen());
 
     BridgeDepositSheet::Values values{
         "12.345", "BRVN", "0.0005", "0.000456789", "0.012345678901234567", "0.012802467901234567", "BRV", false};
