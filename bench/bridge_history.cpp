@@ -40,6 +40,7 @@
 #include "store/DBController.h"
 #include "store/api/ApiService.h"
 #include "support/LoopbackServer.h"
+#include "support/ScreenBench.h"
 #include "support/StoreBench.h"
 #include "ui/theme/AppStyle.h"
 
@@ -49,47 +50,14 @@ const QString kHistoryPath = QStringLiteral("/api/v1/bridge/getTrxList");
 const QString kNowhere = QStringLiteral("http://127.0.0.1:9"); // a closed port: nothing reaches out
 const QString kResource = QStringLiteral("0x") + QString(63, QLatin1Char('0')) + QLatin1Char('1');
 
-void settleFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents();
-}
-
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
-
 QJsonObject configEntry(const QString &name, int id)
 {
     const QString address = QStringLiteral("0x%1").arg(id, 40, 16, QLatin1Char('0'));
-    return QJsonObject{{"name", name},
-                       {"id", id},
-                       {"bridge", address},
-                       {"erc20Handler", address},
-                       {"relay", address},
-                       {"endpoint", kNowhere},
-                       {"gasNeed", 100000},
-                       {"tokens", QJsonArray{QJsonObject{{"symbol", "BRVN"}, {"resourceId", kResource}}}}};
+    return QJsonObject{
+        {"name", name},      {"id", id},
+        {"bridge", address}, {"erc20Handler", address},
+        {"relay", address},  {"endpoint", kNowhere},
+        {"gasNeed", 100000}, {"tokens", QJsonArray{QJsonObject{{"symbol", "BRVN"}, {"resourceId", kResource}}}}};
 }
 
 // `rows` transfers, the newest first; transfer i of every round keeps its
@@ -163,24 +131,13 @@ struct BridgeStore
     }
 };
 
-struct Stall
-{
-    double wallMs = 0;
-    double busyMs = 0;
-    void worst(const Stall &other)
-    {
-        wallMs = std::max(wallMs, other.wallMs);
-        busyMs = std::max(busyMs, other.busyMs);
-    }
-};
-
 // The longest stall of one silent refresh and the frames after it.
-Stall refreshStall(BridgeController *bridge)
+bench::Stall refreshStall(BridgeController *bridge)
 {
     bench::Heartbeat beat;
     beat.start();
     bench::finish(bridge->getBridgeTrx(true));
-    settleFor(30);
+    bench::settleFor(30);
     const double wall = beat.stop();
     return {wall, beat.longestBusyMs()};
 }
@@ -202,7 +159,7 @@ void BM_BridgeHistory(benchmark::State &state)
         BridgeStore::serveHistory(empty);
         auto window = std::make_unique<MainWindow>(AppPages::routes());
         window->show();
-        settleFor(50);
+        bench::settleFor(50);
         bench::Heartbeat beat;
         beat.start();
         window->navigator()->push(QStringLiteral("/convert"), QVariant::fromValue(store.wallet));
@@ -211,13 +168,12 @@ void BM_BridgeHistory(benchmark::State &state)
             tabs->setCurrentIndex(1);
         auto *view = page->findChild<BridgeView *>();
         BridgeController *bridge = view->controller();
-        if (!spinUntil([&] { return bridge->isReady() && !bridge->isHistoryLoading(); }, 600000)) {
+        if (!bench::spinUntil([&] { return bridge->isReady() && !bridge->isHistoryLoading(); }, 600000)) {
             state.SkipWithError("the bridge tab did not start");
             break;
         }
-        settleFor(50);
-        state.counters["open_stall_ms"] = beat.stop();
-        state.counters["open_busy_ms"] = beat.longestBusyMs();
+        bench::settleFor(50);
+        bench::recordStall(state, "open", beat);
 
         // The wallet's transfers arrive (as after a wallet change: loading, then the list).
         BridgeStore::serveHistory(history);
@@ -225,21 +181,18 @@ void BM_BridgeHistory(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         bench::finish(bridge->getBridgeTrx(false));
-        if (!spinUntil([&] { return view->historyRows().rowCount() == rows && !view->historyItems().isEmpty(); },
-                       600000)) {
+        if (!bench::spinUntil([&] { return view->historyRows().rowCount() == rows && !view->historyItems().isEmpty(); },
+                              600000)) {
             state.SkipWithError("the history was not shown");
             break;
         }
         state.counters["show_ms"] = double(clock.nsecsElapsed()) / 1e6;
-        settleFor(50);
-        state.counters["show_stall_ms"] = beat.stop();
-        state.counters["show_busy_ms"] = beat.longestBusyMs();
-        state.counters["rss_mb"] = residentMb();
-        if (const QString folder = qEnvironmentVariable("BRIDGE_HISTORY_RENDER"); !folder.isEmpty())
-            (void)window->grab().save(QStringLiteral("%1/bridge_history_%2.png").arg(folder).arg(rows)); // a look only
+        bench::settleFor(50);
+        bench::recordStall(state, "show", beat);
+        bench::recordShown(state, *window, "BRIDGE_HISTORY_RENDER", QStringLiteral("bridge_history_%1").arg(rows));
 
-        Stall same;
-        Stall added;
+        bench::Stall same;
+        bench::Stall added;
         for (int round = 0; round < 5; ++round) {
             same.worst(refreshStall(bridge));
             // Ten more on top, and one shown transfer executed.

@@ -50,6 +50,15 @@ protected:
         ASSERT_TRUE(waitForDialog(BridgeController::kDepositComplete));
     }
     BigInt handlerHolds() { return tokenBalance(net.token(QStringLiteral("BRVN")).address, net.bridge().own().handler); }
+    // The tab opened for `wallet` with a relay holding its fee, and "Start
+    // Transfer" of `amount` to kRecipient.
+    void startFundedTransfer(const Wallet &wallet, const QString &amount)
+    {
+        openBridge(wallet);
+        useRelay(QStringLiteral("1"));
+        fillForm(amount, kRecipient);
+        startTransfer();
+    }
 };
 
 TEST_F(BridgeChainTest, ARelayHoldingTheFeeGoesStraightToTheAllowanceAndTheDepositPaysTheExactFee)
@@ -135,10 +144,7 @@ TEST_F(BridgeChainTest, ABalanceShortOfGasAndTheBridgeFeeTogetherDisablesTheDepo
 {
     // Enough for the approval's and the deposit's gas, not for the bridge fee on top.
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("0.0125"), QStringLiteral("10"), QStringLiteral("1"));
-    openBridge(w.row);
-    useRelay(QStringLiteral("1"));
-    fillForm(QStringLiteral("1"), kRecipient);
-    startTransfer();
+    startFundedTransfer(w.row, QStringLiteral("1"));
     approve();
     ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }, 30000));
     EXPECT_FALSE(depositSheet()->startButton()->isEnabled());
@@ -148,10 +154,7 @@ TEST_F(BridgeChainTest, ABalanceShortOfGasAndTheBridgeFeeTogetherDisablesTheDepo
 TEST_F(BridgeChainTest, AWalletShortOnTheDestinationGetsTheBridgeFeeDialogEvenWithAFundedRelay)
 {
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("0"));
-    openBridge(w.row);
-    useRelay(QStringLiteral("1"));
-    fillForm(QStringLiteral("1"), kRecipient);
-    startTransfer();
+    startFundedTransfer(w.row, QStringLiteral("1"));
     ASSERT_TRUE(waitForDialog(BridgeController::kBridgeFee));
     auto *message = inTopLayer<QLabel>(QStringLiteral("message"));
     ASSERT_NE(message, nullptr);

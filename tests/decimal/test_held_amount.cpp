@@ -30,3 +30,13 @@ TEST(HeldAmount, RoundsDownToItsPlaces)
     EXPECT_EQ(held_amount::roundedDown(BigInt(123456789), 6), "123.4567");
     EXPECT_EQ(held_amount::roundedDown(BigInt(12), 2), "0.1200");
 }
+
+TEST(HeldAmount, ExactTextKeepsEveryDigitAndNoTrailingZero)
+{
+    EXPECT_EQ(held_amount::exactText(BigInt("10799806281872706108"), 18), "10.799806281872706108");
+    EXPECT_EQ(held_amount::exactText(eth::parseEther(QStringLiteral("20")), 18), "20");
+    EXPECT_EQ(held_amount::exactText(eth::parseEther(QStringLiteral("12.5")), 18), "12.5");
+    EXPECT_EQ(held_amount::exactText(BigInt(1), 18), "0.000000000000000001");
+    EXPECT_EQ(held_amount::exactText(BigInt(0), 18), "0");
+    EXPECT_EQ(held_amount::exactText(BigInt(1200), 0), "1200");
+}

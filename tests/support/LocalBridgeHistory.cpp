@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "core/abi/ContractAbi.h"
+#include "core/decimal/HeldAmount.h"
 #include "core/eth/Address.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
-#include "core/eth/Units.h"
 #include "support/Contracts.h"
 #include "support/LocalBridge.h"
 
@@ -21,17 +21,6 @@ const ethabi::Event &depositEvent()
 {
     static const ethabi::ContractAbi abi = ethabi::ContractAbi::fromJson(contractArtifact(QStringLiteral("TestBridge")).abi);
     return abi.event(QStringLiteral("Deposit"));
-}
-
-// Whole tokens of 18 decimals, without trailing zeros, as the API writes amounts.
-QString amountText(const BigInt &units)
-{
-    QString text = eth::formatUnits(units, 18);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
 }
 
 struct Found
@@ -67,9 +56,10 @@ QCoro::Task<QList<Found>> depositsOn(LocalBridgeHistory::Bridge bridge, QString 
         f.timeMs = qint64(eth::fromQuantity(block.toObject().value(QLatin1String("timestamp")).toString())) * 1000;
         f.order = qint64(eth::fromQuantity(log.value(QLatin1String("blockNumber")).toString())) * 100000
                   + qint64(eth::fromQuantity(log.value(QLatin1String("logIndex")).toString()));
-        f.entry = LocalBridge::historyEntry(
-            1, bridge.domain, int(values.at(0).toInteger()), eth::toHex(values.at(1).toBytes()), amountText(amount),
-            log.value(QLatin1String("transactionHash")).toString(), QStringLiteral("null"), f.timeMs);
+        f.entry = LocalBridge::historyEntry(1, bridge.domain, int(values.at(0).toInteger()),
+                                            eth::toHex(values.at(1).toBytes()), held_amount::exactText(amount, 18),
+                                            log.value(QLatin1String("transactionHash")).toString(), QStringLiteral("null"),
+                                            f.timeMs);
         found.append(f);
     }
     co_return found;

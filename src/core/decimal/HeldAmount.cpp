@@ -24,4 +24,16 @@ QString roundedDown(const BigInt &units, int decimals, int places)
     return eth::formatUnits(units / boost::multiprecision::pow(BigInt(10), unsigned(decimals - places)), places);
 }
 
+QString exactText(const BigInt &units, int decimals)
+{
+    QString text = eth::formatUnits(units, decimals);
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
 } // namespace held_amount

@@ -14,5 +14,8 @@ namespace held_amount {
 [[nodiscard]] QString roundedDown(const QString &decimal, int places = 4);
 // `units` of a `decimals`-place asset the same way.
 [[nodiscard]] QString roundedDown(const BigInt &units, int decimals, int places = 4);
+// `units` exactly, without trailing zeros ("20", "10.799806281872706108"):
+// what MAX puts into an amount field.
+[[nodiscard]] QString exactText(const BigInt &units, int decimals);
 
 } // namespace held_amount

@@ -11,9 +11,9 @@
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/decimal/Big.h"
+#include "core/decimal/HeldAmount.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/TxSender.h"
-#include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/utils/CUtil.h"
@@ -50,17 +50,6 @@ std::optional<Big> bigOf(const QString &text)
     } catch (const std::exception &) {
         return std::nullopt;
     }
-}
-
-// The exact decimal of 18-decimal units, without trailing zeros ("20", "10.799806281872706108").
-QString exactAmountText(const BigInt &units)
-{
-    QString text = eth::formatUnits(units, 18);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    if (text.endsWith(QLatin1Char('.')))
-        text.chop(1);
-    return text;
 }
 
 QCoro::Task<std::shared_ptr<BridgeService>> serviceOn(Chain home, QString bridgeAddress)
@@ -352,7 +341,7 @@ QCoro::Task<std::optional<BigInt>> BridgeController::exactBalance()
     if (!units || !now || now->walletAddress != address)
         co_return std::nullopt;
     // Every token counts 18 decimals here, as the deposit does.
-    m_selectedToken->balance = exactAmountText(*units);
+    m_selectedToken->balance = held_amount::exactText(*units, 18);
     checkAmount();
     update();
     co_return units;
@@ -450,7 +439,7 @@ QCoro::Task<void> BridgeController::onMaxTap()
         BrevaneToast::showError(m_bridgeContext, kNoBalance);
         co_return;
     }
-    setAmountText(exactAmountText(*units));
+    setAmountText(held_amount::exactText(*units, 18));
     emit formTextsChanged();
     update();
     onAmountChange(m_amountText);
