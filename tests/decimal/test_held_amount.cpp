@@ -2,8 +2,8 @@
 // is held.
 #include <gtest/gtest.h>
 
-#include "core/decimal/HeldAmount.h"
 #include "core/eth/Units.h"
+#include "core/utils/HeldAmount.h"
 #include "support/QStringPrinting.h"
 
 TEST(HeldAmount, RoundsDownToItsPlaces)

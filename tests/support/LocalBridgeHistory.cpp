@@ -6,10 +6,10 @@
 #include <algorithm>
 
 #include "core/abi/ContractAbi.h"
-#include "core/decimal/HeldAmount.h"
 #include "core/eth/Address.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/utils/HeldAmount.h"
 #include "support/Contracts.h"
 #include "support/LocalBridge.h"
 

@@ -3,8 +3,8 @@
 #include <QRegularExpression>
 
 #include "core/decimal/Big.h"
-#include "core/decimal/HeldAmount.h"
 #include "core/eth/Units.h"
+#include "core/utils/HeldAmount.h"
 
 namespace swap_rules {
 

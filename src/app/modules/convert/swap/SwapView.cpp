@@ -13,7 +13,7 @@
 #include "app/modules/convert/swap/SwapRules.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
-#include "core/decimal/HeldAmount.h"
+#include "core/utils/HeldAmount.h"
 #include "ui/assets/AssetImage.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"

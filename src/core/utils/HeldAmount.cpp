@@ -1,4 +1,4 @@
-#include "core/decimal/HeldAmount.h"
+#include "core/utils/HeldAmount.h"
 
 #include <exception>
 
