@@ -519,6 +519,19 @@ TEST_F(SwapControllerTest, Renders)
     setBalance(wallet, "BRVN", "500");
     SwapController *c = swap();
     QWidget *page = nav().currentPage();
+    // Each redraw leaves the details' values whole at once, before any later
+    // layout pass (a render taken right then showed "29.539(").
+    auto *limit = page->findChild<QLabel *>("limitValue");
+    int cut = 0;
+    QObject::connect(c, &SwapController::updated, limit, [&] {
+        if (limit->isVisibleTo(page))
+            cut = std::max(cut, limit->sizeHint().width() - limit->width());
+    });
+    c->onPayTextChange("2");
+    quoteAnswered(0, swapUnits("39.6"));
+    c->onPayTextChange("12");
+    quoteAnswered(0, swapUnits("12345678.9"));
+    EXPECT_EQ(cut, 0);
     c->onPayTextChange("2");
     quoteAnswered(0, swapUnits("39.6"));
     flush();
