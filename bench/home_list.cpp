@@ -35,15 +35,11 @@
 #include "core/storage/Storage.h"
 #include "store/DBController.h"
 #include "store/sync/HistoryItems.h"
+#include "support/ScreenBench.h"
 #include "support/StoreBench.h"
-#include "support/UiBench.h"
 #include "ui/theme/AppStyle.h"
 
 namespace {
-
-using bench::residentMb;
-using bench::settleFor;
-using bench::spinUntil;
 
 QString hashOf(int i)
 {
@@ -91,29 +87,18 @@ bool listShows(HomeView *view, int rows)
     return view->transactionView()->rows().rowCount() == rows && !view->transactionView()->items().isEmpty();
 }
 
-struct Stall
-{
-    double wallMs = 0;
-    double busyMs = 0;
-    void worst(const Stall &other)
-    {
-        wallMs = std::max(wallMs, other.wallMs);
-        busyMs = std::max(busyMs, other.busyMs);
-    }
-};
-
 // The longest stall while `write` runs and its delivery reaches the screen
 // (an update of the controller, or 300 ms without one), and the frames after.
 template <typename Write>
-Stall stallOf(HomeController *home, Write write)
+bench::Stall stallOf(HomeController *home, Write write)
 {
     int updates = 0;
     const QMetaObject::Connection counting = QObject::connect(home, &Controller::updated, [&updates] { ++updates; });
     bench::Heartbeat beat;
     beat.start();
     bench::finish(write());
-    (void)spinUntil([&] { return updates > 0; }, 300);
-    settleFor(30);
+    (void)bench::spinUntil([&] { return updates > 0; }, 300);
+    bench::settleFor(30);
     QObject::disconnect(counting);
     const double wall = beat.stop();
     return {wall, beat.longestBusyMs()};
@@ -130,7 +115,7 @@ void BM_HomeList(benchmark::State &state)
 
         auto window = std::make_unique<MainWindow>(AppPages::routes());
         window->show();
-        settleFor(50);
+        bench::settleFor(50);
         bench::Heartbeat beat;
         beat.start();
         QElapsedTimer clock;
@@ -138,14 +123,13 @@ void BM_HomeList(benchmark::State &state)
         window->navigator()->push(QStringLiteral("/home"));
         auto *view = qobject_cast<HomeView *>(window->navigator()->currentPage());
         HomeController *home = view->controller();
-        if (!spinUntil([&] { return listShows(view, rows); }, 600000)) {
+        if (!bench::spinUntil([&] { return listShows(view, rows); }, 600000)) {
             state.SkipWithError("the list was not shown");
             break;
         }
         state.counters["open_ms"] = double(clock.nsecsElapsed()) / 1e6;
-        settleFor(50);
-        state.counters["open_stall_ms"] = beat.stop();
-        state.counters["open_busy_ms"] = beat.longestBusyMs();
+        bench::settleFor(50);
+        bench::recordStall(state, "open", beat);
 
         // The same list again from the store, on the screen as it is: the
         // list is emptied, then shown anew.
@@ -155,22 +139,19 @@ void BM_HomeList(benchmark::State &state)
         beat.start();
         clock.restart();
         home->onSelectWallet(home->wallets().first(), 0);
-        const bool shownAgain = spinUntil([&] { return resets >= 2 && listShows(view, rows); }, 600000);
+        const bool shownAgain = bench::spinUntil([&] { return resets >= 2 && listShows(view, rows); }, 600000);
         QObject::disconnect(counting);
         if (!shownAgain) {
             state.SkipWithError("the list was not shown again");
             break;
         }
         state.counters["show_ms"] = double(clock.nsecsElapsed()) / 1e6;
-        settleFor(50);
-        state.counters["show_stall_ms"] = beat.stop();
-        state.counters["show_busy_ms"] = beat.longestBusyMs();
-        state.counters["rss_mb"] = residentMb();
-        if (const QString folder = qEnvironmentVariable("HOME_LIST_RENDER"); !folder.isEmpty())
-            (void)window->grab().save(QStringLiteral("%1/home_list_%2.png").arg(folder).arg(rows)); // a look only
+        bench::settleFor(50);
+        bench::recordStall(state, "show", beat);
+        bench::recordShown(state, *window, "HOME_LIST_RENDER", QStringLiteral("home_list_%1").arg(rows));
 
-        Stall redelivery;
-        Stall status;
+        bench::Stall redelivery;
+        bench::Stall status;
         // Rows with i % 10 == 0 are stored Failed (3), the others Confirm (1).
         for (int round = 0; round < 5; ++round) {
             const QString same = hashOf(round * 10 + 1);

@@ -6,20 +6,27 @@
 
 namespace bench {
 
-LoopbackServer::LoopbackServer(QByteArray jsonBody)
-    : ServerThread([body = std::move(jsonBody)](quint16 &port) {
+LoopbackServer::LoopbackServer(QByteArray jsonBody) : LoopbackServer(std::move(jsonBody), QStringLiteral("/answer")) {}
+
+LoopbackServer::LoopbackServer(QByteArray jsonBody, QString path)
+    : ServerThread([body = std::move(jsonBody), path](quint16 &port) {
           auto server = std::make_shared<QHttpServer>();
-          server->route(QStringLiteral("/answer"),
-                        [body] { return QHttpServerResponse(QByteArrayLiteral("application/json"), body); });
+          server->route(path, [body] { return QHttpServerResponse(QByteArrayLiteral("application/json"), body); });
           port = server->listen(QHostAddress::LocalHost, 0);
           return server;
-      })
+      }),
+      m_path(std::move(path))
 {
 }
 
 QString LoopbackServer::url() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/answer").arg(port());
+    return origin() + m_path;
+}
+
+QString LoopbackServer::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port());
 }
 
 } // namespace bench

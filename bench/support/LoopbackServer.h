@@ -13,9 +13,16 @@ class LoopbackServer : public ServerThread
 {
 public:
     explicit LoopbackServer(QByteArray jsonBody);
+    // Answers the requests for `path` (any query) instead.
+    LoopbackServer(QByteArray jsonBody, QString path);
 
     // Where it answers.
     QString url() const;
+    // "http://127.0.0.1:<port>", to which the path is added.
+    QString origin() const;
+
+private:
+    QString m_path;
 };
 
 } // namespace bench

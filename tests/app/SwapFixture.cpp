@@ -86,6 +86,12 @@ QCoro::Task<std::variant<BigInt, QString>> ScriptedSwap::checkTokenApproveAmount
     co_return allowance;
 }
 
+QCoro::Task<std::optional<BigInt>> ScriptedSwap::coinSwapFee(QString, QString, QString, BigInt value) const
+{
+    feeAskedFor.append(value);
+    co_return coinFee;
+}
+
 QCoro::Task<QString> ScriptedSwap::wrap(QString amount, QString, QString wrapped) const
 {
     return ready(write(QStringLiteral("wrap ") + amount + QLatin1Char(' ') + wrapped));

@@ -36,6 +36,9 @@ public:
     // "op from first second to" of each write, in order.
     mutable QStringList writes;
     std::variant<BigInt, QString> allowance = BigInt(0);
+    // What coinSwapFee answers, and the values it was asked for.
+    std::optional<BigInt> coinFee = BigInt(0);
+    mutable QList<BigInt> feeAskedFor;
 
     // Answers quote i.
     void answer(int i, std::optional<BigInt> units) { quotes[i].answer.resolve(std::move(units)); }
@@ -52,6 +55,7 @@ public:
     QCoro::Task<QString> swapTokenToEToken(QString key, QString from, QString a, QString b, QString to) const override;
     QCoro::Task<QString> approveTokenAmount(QString key, QString token) const override;
     QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString token) const override;
+    QCoro::Task<std::optional<BigInt>> coinSwapFee(QString owner, QString from, QString to, BigInt value) const override;
     QCoro::Task<QString> wrap(QString amount, QString key, QString wrapped) const override;
     QCoro::Task<QString> unwrap(QString amount, QString key, QString wrapped) const override;
 

@@ -5,10 +5,16 @@
 
 #include "BridgeFixture.h"
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
+#include "core/common/Async.h"
+#include "core/decimal/NumberText.h"
 #include "core/eth/Hex.h"
 #include "core/eth/ReceiptPoller.h"
+#include "core/eth/Units.h"
+#include "core/utils/CUtil.h"
+#include "support/Contracts.h"
 #include "support/Deploy.h"
 #include "ui/toast/BrevaneToast.h"
+#include "ui/utils/CUtilWidgets.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -44,6 +50,15 @@ protected:
         ASSERT_TRUE(waitForDialog(BridgeController::kDepositComplete));
     }
     BigInt handlerHolds() { return tokenBalance(net.token(QStringLiteral("BRVN")).address, net.bridge().own().handler); }
+    // The tab opened for `wallet` with a relay holding its fee, and "Start
+    // Transfer" of `amount` to kRecipient.
+    void startFundedTransfer(const Wallet &wallet, const QString &amount)
+    {
+        openBridge(wallet);
+        useRelay(QStringLiteral("1"));
+        fillForm(amount, kRecipient);
+        startTransfer();
+    }
 };
 
 TEST_F(BridgeChainTest, ARelayHoldingTheFeeGoesStraightToTheAllowanceAndTheDepositPaysTheExactFee)
@@ -75,15 +90,71 @@ TEST_F(BridgeChainTest, ARelayHoldingTheFeeGoesStraightToTheAllowanceAndTheDepos
     EXPECT_EQ(bridge()->amountText(), "");
     EXPECT_EQ(bridge()->addressText(), "");
     EXPECT_FALSE(bridge()->canStartTransfer());
+
+    // The profile's history lists the deposit just made.
+    async::startDetached(bridge()->onRefresh(), QStringLiteral("Bridge History"));
+    ASSERT_TRUE(spinUntil([this] { return bridge()->history().size() == 1; }));
+    const bridge_rows::HistoryRow &row = bridge()->history().first();
+    EXPECT_EQ(row.sourceName, "Brevane");
+    EXPECT_EQ(row.destinationName, "Polygon");
+    EXPECT_EQ(row.amount, "12.5");
+    EXPECT_EQ(row.sourceToken, "BRVN");
+    EXPECT_EQ(row.status.text, "Active");
+    EXPECT_TRUE(row.sourceLink.contains("/tx/0x")) << row.sourceLink.toStdString();
+    EXPECT_EQ(row.destinationLink, "");
+}
+
+TEST_F(BridgeChainTest, MaxDepositsTheExactBalanceAndTheSheetShowsTheBridgeFeeItPays)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("1"));
+    // 18 significant decimals: a double reads it as 10.799806281872707, above what is held.
+    const BigInt held("10799806281872706108");
+    fundToken(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress, held,
+              testing_support::LocalNetwork::kDeployerIndex);
+    run(db->updateBalance(brvnRowId, QString::number(w.row.id), doubleText(CUtil::parseDouble(eth::formatUnits(held, 18))),
+                          QStringLiteral("9898"), true));
+    openBridge(w.row);
+    useRelay(QStringLiteral("1"));
+    const BigInt handlerBefore = handlerHolds();
+
+    async::startDetached(bridge()->onMaxTap(), QStringLiteral("Bridge MAX"));
+    ASSERT_TRUE(spinUntil([this] { return !bridge()->amountText().isEmpty(); }));
+    EXPECT_EQ(bridge()->amountText(), "10.799806281872706108");
+    EXPECT_TRUE(bridge()->isAmountValid());
+    bridge()->onAddressChange(kRecipient);
+    startTransfer();
+    approve();
+    ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }, 30000));
+    // The bridge fee the deposit pays is a row of its own and part of the total.
+    const auto shown = [this](const char *row) {
+        return depositSheet()->findChild<ui::AmountView *>(QString::fromLatin1(row))->texts().join(QString());
+    };
+    EXPECT_EQ(shown("depositBridgeFeeRow"), "0.0123");
+    EXPECT_EQ(shown("depositAmountRow"), "10.7998");
+    EXPECT_TRUE(depositSheet()->startButton()->isEnabled());
+    EXPECT_EQ(topContent<BridgeDepositSheet>()->width(), 540);
+    flush();
+    app_test::saveRender(*window, QStringLiteral("bridge_deposit_sheet_localnet"));
+    deposit();
+    EXPECT_EQ(handlerHolds() - handlerBefore, held);
+    EXPECT_EQ(tokenBalance(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress), BigInt(0));
+}
+
+TEST_F(BridgeChainTest, ABalanceShortOfGasAndTheBridgeFeeTogetherDisablesTheDeposit)
+{
+    // Enough for the approval's and the deposit's gas, not for the bridge fee on top.
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("0.0125"), QStringLiteral("10"), QStringLiteral("1"));
+    startFundedTransfer(w.row, QStringLiteral("1"));
+    approve();
+    ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }, 30000));
+    EXPECT_FALSE(depositSheet()->startButton()->isEnabled());
+    EXPECT_NE(depositSheet()->warning(), nullptr);
 }
 
 TEST_F(BridgeChainTest, AWalletShortOnTheDestinationGetsTheBridgeFeeDialogEvenWithAFundedRelay)
 {
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("10"), QStringLiteral("0"));
-    openBridge(w.row);
-    useRelay(QStringLiteral("1"));
-    fillForm(QStringLiteral("1"), kRecipient);
-    startTransfer();
+    startFundedTransfer(w.row, QStringLiteral("1"));
     ASSERT_TRUE(waitForDialog(BridgeController::kBridgeFee));
     auto *message = inTopLayer<QLabel>(QStringLiteral("message"));
     ASSERT_NE(message, nullptr);
@@ -155,6 +226,12 @@ TEST_F(BridgeChainTest, AFailedApprovalStopsBeforeTheDeposit)
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("0"), QStringLiteral("1"));
     // A token whose approvals are refused, listed by the configuration and the store.
     static const QString closed = testing_support::deployTestContract(net.chain(), QStringLiteral("ClosedToken"), {}, 4);
+    // Held on chain too: the tab reads the exact balance from the node.
+    const QByteArray mint = ethabi::ContractAbi::fromJson(
+                                testing_support::contractArtifact(QStringLiteral("ClosedToken")).abi)
+                                .function(QStringLiteral("mint"))
+                                .encodeCall({w.row.walletAddress, units("5")});
+    net.chain().sendTransaction(4, closed, 0, mint, 200000);
     run(db->addToken(QStringLiteral("Closed"), QStringLiteral("CLOSED"), std::nullopt, 18, closed, QStringLiteral("9898")));
     const QString closedRowId = rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'CLOSED'")).value(0).value(0);
     run(db->updateBalance(closedRowId, QString::number(w.row.id), QStringLiteral("5"), QStringLiteral("9898"), true));

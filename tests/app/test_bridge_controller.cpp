@@ -3,12 +3,19 @@
 // dialog, restarts on a change of the selected network, the form's checks
 // and the history from the maker's API.
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QScopeGuard>
+#include <QThread>
+
+#include <iostream>
 
 #include "BridgeFixture.h"
 #include "app/modules/convert/ConvertController.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
+#include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
+#include "support/Heartbeat.h"
 #include "support/LogCapture.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -131,6 +138,74 @@ TEST_F(BridgeControllerTest, ADestinationWithoutAnEntryGivesAnErrorToastNotATran
     EXPECT_EQ(window->overlay()->depth(), 0);
 }
 
+TEST_F(BridgeControllerTest, AHostileConfigurationIsReadOffTheWindowAndBounded)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"));
+    BridgeController *c = openBridge(w.row);
+    const QJsonArray real = net.bridge().defaultConfig();
+    const auto entry = [&real](const QJsonValue &name, const QJsonValue &id) {
+        QJsonObject e = real.at(1).toObject();
+        e.remove(QStringLiteral("tokens")); // 75,000 of them stay under the HTTP client's 32 MB
+        e.insert(QStringLiteral("name"), name);
+        e.insert(QStringLiteral("id"), id);
+        return e;
+    };
+    struct Case
+    {
+        const char *name;
+        QJsonArray config;
+    };
+    QList<Case> cases{{"75,000 entries", real}, {"a name of 10 MB", real}, {"an id of 1e308", real}};
+    for (int i = 0; i < 75000; ++i)
+        cases[0].config.append(entry(QStringLiteral("Network %1").arg(i), i % 256));
+    cases[1].config.append(entry(QString(10 * 1024 * 1024, QLatin1Char('n')), 7));
+    cases[2].config.append(entry(QStringLiteral("Far"), 1e308));
+    // The configurations come from a server on a thread of its own: the
+    // stall measured is the wallet's, not the test server's writing.
+    QThread serving;
+    serving.start();
+    auto *server = new testing_support::HttpFake();
+    server->moveToThread(&serving);
+    const QString origin = InstallSettings::instance().tokenServerOrigin();
+    InstallSettings::instance().setValue(QStringLiteral("tokenServerOrigin"), server->origin());
+    const auto cleanUp = qScopeGuard([&] {
+        InstallSettings::instance().setValue(QStringLiteral("tokenServerOrigin"), origin);
+        QMetaObject::invokeMethod(
+            server, [server] { delete server; }, Qt::BlockingQueuedConnection);
+        serving.quit();
+        serving.wait();
+    });
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        const QByteArray body = QJsonDocument(k.config).toJson(QJsonDocument::Compact);
+        QMetaObject::invokeMethod(
+            server,
+            [server, body] {
+                server->route(QStringLiteral("/bridgeConfig.json"),
+                              testing_support::HttpFake::Reply::text(body, "application/json"));
+            },
+            Qt::BlockingQueuedConnection);
+        testing_support::LogCapture log;
+        testing_support::Heartbeat beat;
+        beat.start();
+        async::startDetached(c->setPreData(std::nullopt), QStringLiteral("Bridge Start"));
+        ASSERT_TRUE(spinUntil([c] { return c->isReady(); }, 60000));
+        flush();
+        const double stall = beat.stop();
+        std::cout << "[ stall    ] " << k.name << ": the window stood still for at most " << stall << " ms\n";
+        RecordProperty(k.name, QString::number(stall).toStdString());
+        // The real entries are read; what lies beyond the cap or is no entry is not.
+        EXPECT_EQ(c->homeConfig()->name, "Brevane");
+        EXPECT_LE(c->bridgeConfig().size(), bridge_config::kMaxEntries);
+        for (const QString &line : log.lines()) {
+            // HTTP records quote a body cut to outside_text::kMaxLogBody; every other line is short.
+            const bool record = line.startsWith(QStringLiteral("⬆️")) || line.startsWith(QStringLiteral("⬇️"));
+            EXPECT_LE(line.size(), record ? 4200 : 300) << line.left(120).toStdString();
+        }
+    }
+    EXPECT_EQ(bridge_config::entryNamed(c->bridgeConfig(), QStringLiteral("Far")), std::nullopt);
+}
+
 TEST_F(BridgeControllerTest, TheFormChecks)
 {
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("1"), QStringLiteral("10"), QStringLiteral("0"));
@@ -148,6 +223,7 @@ TEST_F(BridgeControllerTest, TheFormChecks)
         EXPECT_EQ(c->isAmountValid(), k.valid) << k.amount;
         EXPECT_EQ(c->errorText(), k.error) << k.amount;
     }
+    c->onAmountChange(QStringLiteral("10"));
     struct Address
     {
         QString text;
@@ -167,8 +243,21 @@ TEST_F(BridgeControllerTest, TheFormChecks)
     EXPECT_TRUE(c->isOwnAddress());
     c->onCheckBoxTap();
     EXPECT_EQ(c->addressText(), "");
-    c->onMaxTap();
-    EXPECT_EQ(c->amountText(), "10");
+
+    // An amount above the balance keeps its error while the address changes.
+    c->onAmountChange(QStringLiteral("600"));
+    for (int tick = 0; tick < 2; ++tick) {
+        c->onCheckBoxTap();
+        EXPECT_EQ(c->errorText(), "You don't have sufficient BRVN") << tick;
+        EXPECT_FALSE(c->canStartTransfer());
+    }
+    // The address's own error speaks while it is the last check, then the amount's again.
+    c->onAddressChange(QStringLiteral("0x123"));
+    EXPECT_EQ(c->errorText(), "Please enter valid address");
+    c->onAddressChange(kRecipient);
+    EXPECT_EQ(c->errorText(), "You don't have sufficient BRVN");
+    async::startDetached(c->onMaxTap(), QStringLiteral("Bridge MAX"));
+    ASSERT_TRUE(spinUntil([c] { return c->amountText() == "10"; }));
     EXPECT_TRUE(c->isAmountValid());
 }
 

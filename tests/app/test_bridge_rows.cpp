@@ -62,6 +62,13 @@ TEST(BridgeConfigRules, EachEntryIsCheckedAndBadOnesAreSkipped)
         {"gas need missing", "gasNeed", QJsonValue::Undefined, true},
         {"gas need a fraction", "gasNeed", "1.5", false},
         {"no name", "name", "", false},
+        {"name of 64", "name", QString(64, 'n'), true},
+        {"name of 65", "name", QString(65, 'n'), false},
+        {"id 1e308", "id", 1e308, false},
+        {"id 2^63", "id", 9223372036854775808.0, false},
+        {"id 7.5", "id", 7.5, false},
+        {"gas need 1e300", "gasNeed", 1e300, false},
+        {"address of 10,000 characters", "bridge", QString(10000, 'a'), false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -87,6 +94,20 @@ TEST(BridgeConfigRules, EachEntryIsCheckedAndBadOnesAreSkipped)
                                          QJsonObject{{"symbol", "BRVN"}, {"resourceId", kResource}}});
     EXPECT_EQ(bridge_config::parse(QJsonArray{badToken})->first().tokens.size(), 1);
     EXPECT_FALSE(bridge_config::parse(QJsonObject{{"Brevane", 1}}).has_value());
+
+    // Only the first 256 entries (every domain id once) and 256 tokens of each are read.
+    QJsonArray many;
+    QJsonArray tokens;
+    for (int i = 0; i < 300; ++i) {
+        many.append(entry(QStringLiteral("Net %1").arg(i), i % 256));
+        tokens.append(QJsonObject{{"symbol", QStringLiteral("T%1").arg(i)}, {"resourceId", kResource}});
+    }
+    QJsonObject full = many.at(0).toObject();
+    full.insert("tokens", tokens);
+    many.replace(0, full);
+    const auto bounded = bridge_config::parse(many);
+    EXPECT_EQ(bounded->size(), bridge_config::kMaxEntries);
+    EXPECT_EQ(bounded->first().tokens.size(), bridge_config::kMaxTokens);
 }
 
 TEST(BridgeConfigRules, TheMainNetworkGoesByBrevane)
@@ -155,6 +176,63 @@ TEST(BridgeHistoryRows, NamesIconsAndLinksOnlyForTransactionHashes)
     for (const char *text : {"", "null", "NULL", "0x1234", "javascript:x"})
         EXPECT_FALSE(bridge_rows::canOpenLink(QString::fromLatin1(text))) << text;
     EXPECT_TRUE(bridge_rows::canOpenLink(kHash));
+}
+
+TEST(BridgeHistoryRows, ANewListIsComparedByKeyWithTheShownOne)
+{
+    const auto row = [](const char *key, const char *status = "Active") {
+        bridge_rows::HistoryRow r;
+        r.key = QString::fromLatin1(key);
+        r.status.text = QString::fromLatin1(status);
+        return r;
+    };
+    using Kind = bridge_rows::HistoryChange::Kind;
+    struct Case
+    {
+        const char *what;
+        QList<bridge_rows::HistoryRow> shown, next;
+        Kind kind;
+        qsizetype above, below;
+        QList<qsizetype> changed;
+    };
+    const QList<Case> cases = {
+        {"the same", {row("a"), row("b")}, {row("a"), row("b")}, Kind::Same, 0, 0, {}},
+        {"a new one on top", {row("a"), row("b")}, {row("n"), row("a"), row("b")}, Kind::Follows, 1, 0, {}},
+        {"new ones at the end", {row("a")}, {row("a"), row("y"), row("z")}, Kind::Follows, 0, 2, {}},
+        {"a status moved on", {row("a"), row("b")}, {row("n"), row("a", "Executed"), row("b")}, Kind::Follows, 1, 0, {1}},
+        {"one gone", {row("a"), row("b")}, {row("b")}, Kind::Reset, 0, 0, {}},
+        {"another order", {row("a"), row("b")}, {row("b"), row("a")}, Kind::Reset, 0, 0, {}},
+        {"nothing shown yet", {}, {row("a")}, Kind::Reset, 0, 0, {}},
+        {"another wallet's", {row("a")}, {row("x"), row("y")}, Kind::Reset, 0, 0, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bridge_rows::HistoryChange change = bridge_rows::changeFrom(c.shown, c.next);
+        EXPECT_EQ(change.kind, c.kind);
+        if (c.kind == Kind::Follows) {
+            EXPECT_EQ(change.addedAbove, c.above);
+            EXPECT_EQ(change.addedBelow, c.below);
+            EXPECT_EQ(change.changed, c.changed);
+        }
+    }
+
+    // An entry's key stays while its transfer goes on; every text is bounded.
+    bridge_rows::Lookup lookup;
+    QJsonObject e{{"transactionDepositTimestamp", qint64(1765000000000)},
+                  {"transactionStatus", 1},
+                  {"transactionDepositSourceChain", "1"},
+                  {"transactionDepositDestinationChain", "2"},
+                  {"transactionDepositResourceID", kResource},
+                  {"transactionDepositAmount", "2.5"},
+                  {"transactionDepositHash", kHash},
+                  {"transactionDestinationHash", "null"}};
+    const QString key = bridge_rows::rowOf(e, lookup).key;
+    e.insert("transactionStatus", 3);
+    e.insert("transactionDestinationHash", kHash);
+    EXPECT_EQ(bridge_rows::rowOf(e, lookup).key, key);
+    e.insert("transactionDepositAmount", QString(1000000, '9'));
+    EXPECT_LT(bridge_rows::rowOf(e, lookup).amount.size(), 200);
+    EXPECT_EQ(bridge_rows::rowsOf(QJsonArray{e, e}, lookup).size(), 2);
 }
 
 TEST(BridgeAmountField, KeepsDigitsAPointAndEighteenDecimals)

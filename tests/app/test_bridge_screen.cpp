@@ -8,8 +8,10 @@
 
 #include "BridgeFixture.h"
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
+#include "app/modules/convert/bridge/BridgeDropdown.h"
 #include "app/modules/convert/bridge/BridgeTrxItemView.h"
 #include "app/modules/convert/bridge/BridgeView.h"
+#include "core/common/Async.h"
 
 namespace test_bridge_screen {
 
@@ -79,6 +81,57 @@ TEST_F(BridgeScreenTest, StartTransferThroughTheWidgetsPutsTheTokensInTheHandler
     EXPECT_FALSE(start->isEnabled());
 }
 
+TEST_F(BridgeScreenTest, ARefreshMergesTheHistoryByKeyAndLeavesAnOpenDropdownAlone)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("20"), QStringLiteral("0"));
+    const QString brvn = net.bridge().resourceId("BRVN");
+    const auto hash = [](char c) { return QStringLiteral("0x") + QString(64, QLatin1Char(c)); };
+    const QJsonObject first = LocalBridge::historyEntry(1, 1, 2, brvn, "25", hash('a'), "null", 1765000000000);
+    const QJsonObject second = LocalBridge::historyEntry(1, 1, 2, brvn, "2.5", hash('c'), "null", 1764900000000);
+    net.bridge().setHistory(w.row.walletAddress, {first, second});
+    openBridge(w.row);
+    auto *view = nav().currentPage()->findChild<BridgeView *>();
+    ASSERT_TRUE(spinUntil([view] { return view->historyItems().size() == 2; }));
+    BridgeTrxItemView *kept = view->historyItems().at(1);
+    auto *tokens = pane<BridgeDropdown>("tokenPicker");
+    tokens->showPopup();
+    ASSERT_TRUE(tokens->isOpen());
+    const QIcon icon = tokens->itemIcon(0);
+    int resets = 0, inserts = 0;
+    QObject::connect(&view->historyRows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
+    QObject::connect(&view->historyRows(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
+
+    // The 15 s refresh: a new transfer on top, the first one executed.
+    QJsonObject executed = first;
+    executed.insert(QStringLiteral("transactionStatus"), 3);
+    executed.insert(QStringLiteral("transactionDestinationHash"), hash('b'));
+    const QJsonObject newest = LocalBridge::historyEntry(1, 1, 2, brvn, "7", hash('d'), "null", 1765100000000);
+    net.bridge().setHistory(w.row.walletAddress, {newest, executed, second});
+    const quint64 revision = bridge()->historyRevision();
+    async::startDetached(bridge()->getBridgeTrx(true), QStringLiteral("Bridge History"));
+    ASSERT_TRUE(spinUntil([&] { return bridge()->historyRevision() > revision; }));
+    flush();
+    EXPECT_EQ(bridge()->historyChange().kind, bridge_rows::HistoryChange::Kind::Follows);
+    EXPECT_EQ(resets, 0);
+    EXPECT_EQ(inserts, 1);
+    ASSERT_EQ(view->historyRows().rowCount(), 3);
+    EXPECT_EQ(view->historyRows().rowAt(0).amount, "7");
+    EXPECT_EQ(view->historyRows().rowAt(1).status.text, "Executed");
+    // The unchanged row keeps its widget; the dropdown stayed open with its items.
+    EXPECT_TRUE(view->historyItems().contains(kept));
+    EXPECT_TRUE(tokens->isOpen());
+    EXPECT_EQ(tokens->count(), 2);
+    EXPECT_EQ(tokens->itemIcon(0).cacheKey(), icon.cacheKey());
+    tokens->hidePopup();
+
+    // The same list again changes nothing.
+    const quint64 same = bridge()->historyRevision();
+    async::startDetached(bridge()->onRefresh(), QStringLiteral("Bridge History"));
+    ASSERT_TRUE(spinUntil([this] { return net.makerApi().requests("/api/v1/bridge/getTrxList").size() >= 3; }));
+    flush();
+    EXPECT_EQ(bridge()->historyRevision(), same);
+}
+
 TEST_F(BridgeScreenTest, Renders)
 {
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("20"), QStringLiteral("0"));
@@ -109,10 +162,20 @@ TEST_F(BridgeScreenTest, Renders)
     flush();
     EXPECT_TRUE(pane<QPushButton>("startTransferButton")->isEnabled());
     saveRender(*nav().currentPage(), QStringLiteral("bridge_form"));
+    // An open dropdown shows the up arrow (its list is a window of its own).
+    auto *tokens = pane<BridgeDropdown>("tokenPicker");
+    tokens->showPopup();
+    flush();
+    EXPECT_TRUE(tokens->isOpen());
+    saveRender(*tokens, QStringLiteral("bridge_token_dropdown_open"));
+    tokens->hidePopup();
+    EXPECT_FALSE(tokens->isOpen());
 
-    BridgeDepositSheet::Values values{"12.345", "BRVN", "0.0001", "0.000456789", "BRV", false};
+    BridgeDepositSheet::Values values{
+        "12.345", "BRVN", "0.0005", "0.000456789", "0.012345678901234567", "0.012802467901234567", "BRV", false};
     BridgeDepositSheet sheet(values, {});
     sheet.resize(sheet.sizeHint());
+    EXPECT_EQ(sheet.width(), 540); // 54 % of the window's 1000 px
     EXPECT_FALSE(sheet.startButton()->isEnabled());
     EXPECT_NE(sheet.warning(), nullptr);
     saveRender(sheet, QStringLiteral("bridge_deposit_sheet"));

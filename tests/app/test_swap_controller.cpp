@@ -68,10 +68,10 @@ TEST_F(SwapControllerTest, PaySideEditsAndTheirQuotes)
         {"balance short: no quote", "0.5", "1", std::nullopt, false, "Insufficient BRV balance", false, "", "0", 0},
         {"quote of 25", "100", "10", swapUnits("25"), true, "Swap", true, "25.0000", "24.8750", 2.5},
         {"below the threshold", "100", "10", swapUnits("0.0000000005"), true, "Insufficient liquidity for this trade.",
-         false, "0.0000", "0.0000", 0.00000000005},
+         false, "0.0000", "0.0000000004", 0.00000000005},
         {"no answer", "100", "10", std::nullopt, true, "Insufficient liquidity for this trade.", false, "0.0000", "0.0000",
          0},
-        {"just above it", "100", "10", swapUnits("0.000000002"), true, "Swap", true, "0.0000", "0.0000", 0.0000000002},
+        {"just above it", "100", "10", swapUnits("0.000000002"), true, "Swap", true, "0.0000", "0.000000001", 0.0000000002},
         {"balance equal to the amount", "10", "10", swapUnits("1"), true, "Swap", true, "1.0000", "0.9950", 0.1},
     };
     for (const Case &k : cases) {
@@ -166,20 +166,171 @@ TEST_F(SwapControllerTest, AQuoteForAnEarlierEditSideOrPairIsDropped)
     EXPECT_EQ(c->limitText(), "0");
 }
 
-TEST_F(SwapControllerTest, MaxLeavesATenThousandthAndResetsAtZero)
+TEST_F(SwapControllerTest, BoundsGoOutInExactUnitsAndAreShownTowardTheUser)
+{
+    setBalance(wallet, "BRV", "100");
+    struct Case
+    {
+        int side; // 0: pay edited (minimum receive), 1: receive edited (maximum pay)
+        const char *quote;
+        const char *shown;
+        const char *sentUnits;
+    };
+    const QList<Case> cases = {
+        {0, "0.00123", "0.0012", "1223850000000000"}, {1, "0.00123", "0.0013", "1236150000000000"},
+        {0, "0.00019", "0.0001", "189050000000000"},  {1, "0.00019", "0.0002", "190950000000000"},
+        {0, "0.00004", "0.00003", "39800000000000"},  {1, "0.00004", "0.00005", "40200000000000"},
+        {0, "25", "24.8750", "24875000000000000000"}, {1, "25", "25.1250", "25125000000000000000"},
+    };
+    int sent = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(testing::Message() << k.side << " " << k.quote);
+        SwapController *c = swap();
+        if (k.side == 0)
+            c->onPayTextChange("0.001");
+        else
+            c->onReceiveTextChange("0.001");
+        quoteAnswered(k.side, swapUnits(k.quote));
+        EXPECT_EQ(c->limitText(), k.shown);
+        EXPECT_EQ(c->limitUnits(), BigInt(k.sentUnits));
+        ASSERT_TRUE(c->canSwap());
+        receipts.insert(ScriptedSwap::hashOf(++sent), 1);
+        swapWithPin();
+        ASSERT_EQ(scripted->writes.size(), sent);
+        // "op from first second to": the bound is the second amount of an
+        // exact input and the first of an exact output.
+        const QStringList fields = scripted->writes.last().split(' ');
+        EXPECT_EQ(swapUnits(fields.at(k.side == 0 ? 3 : 2)), BigInt(k.sentUnits));
+        window->overlay()->top()->close();
+        flush();
+    }
+
+    // A quote of one unit leaves no minimum at all: nothing is sent.
+    SwapController *c = swap();
+    c->onPayTextChange("0.001");
+    quoteAnswered(0, BigInt(1));
+    EXPECT_EQ(c->limitUnits(), BigInt(0));
+    EXPECT_FALSE(c->canSwap());
+    async::startDetached(c->onSwap(), QStringLiteral("Swap"));
+    flush();
+    EXPECT_EQ(pinSheet(), nullptr);
+    EXPECT_EQ(scripted->writes.size(), sent);
+}
+
+TEST_F(SwapControllerTest, AnEditCancelsBothWaitsAndDisablesSwapUntilItsOwnQuote)
+{
+    setBalance(wallet, "BRV", "1000");
+    SwapController *c = swap();
+    // Pay "30", then receive "7" within the second: only the receive side is quoted.
+    c->onPayTextChange("30");
+    c->onReceiveTextChange("7");
+    EXPECT_FALSE(c->payTimer().isActive());
+    c->payTimer().fireNow(); // cancelled: asks nothing
+    flush();
+    EXPECT_TRUE(scripted->quotes.isEmpty());
+    quoteAnswered(1, swapUnits("3"));
+    ASSERT_EQ(scripted->quotes.size(), 1);
+    EXPECT_FALSE(scripted->quotes.at(0).out);
+    EXPECT_EQ(scripted->quotes.at(0).amount, "7");
+    EXPECT_EQ(c->editMode(), 2);
+    EXPECT_EQ(c->limitText(), "3.0150"); // a maximum pay
+    receipts.insert(ScriptedSwap::hashOf(1), 1);
+    swapWithPin();
+    EXPECT_EQ(scripted->writes, QStringList{"swapCoinToEToken " + kWbrv + " 3.015000000000000000 7 " + kBrvn});
+    window->overlay()->top()->close();
+    flush();
+
+    // After a quote, an edit leaves no bound behind and "Swap" waits for the new quote.
+    c->onPayTextChange("10");
+    quoteAnswered(0, swapUnits("25"));
+    ASSERT_TRUE(c->canSwap());
+    c->onPayTextChange("100");
+    EXPECT_FALSE(c->canSwap());
+    EXPECT_EQ(c->limitUnits(), BigInt(0));
+    EXPECT_EQ(c->limitText(), "0");
+    async::startDetached(c->onSwap(), QStringLiteral("Swap"));
+    flush();
+    EXPECT_EQ(pinSheet(), nullptr);
+    quoteAnswered(0, swapUnits("240"));
+    EXPECT_TRUE(c->canSwap());
+    EXPECT_EQ(c->limitText(), "238.8000");
+}
+
+TEST_F(SwapControllerTest, AQuoteLandingWhileThePinIsAskedStopsTheSwap)
+{
+    setBalance(wallet, "BRV", "1000");
+    struct Case
+    {
+        const char *name;
+        std::optional<BigInt> quote;
+    };
+    for (const Case &k : QList<Case>{{"a failed quote", std::nullopt}, {"a new bound", swapUnits("48")}}) {
+        SCOPED_TRACE(k.name);
+        SwapController *c = swap();
+        c->onPayTextChange("10");
+        quoteAnswered(0, swapUnits("25"));
+        ASSERT_TRUE(c->canSwap());
+        c->setSwapContext(window.get());
+        async::startDetached(c->onSwap(), QStringLiteral("Swap"));
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        // The form changes under the PIN sheet.
+        c->onPayTextChange("20");
+        quoteAnswered(0, k.quote);
+        const QPointer<ui::ToastWidget> before = BrevaneToast::current(); // null once replaced
+        for (QChar digit : swap_test::kPin)
+            pinSheet()->typeDigit(QString(digit));
+        ASSERT_TRUE(spinUntil([&before] { return BrevaneToast::current() && !before; }));
+        EXPECT_EQ(BrevaneToast::current()->message(), SwapController::kTradeChanged);
+        flush();
+        EXPECT_TRUE(scripted->writes.isEmpty());
+        EXPECT_EQ(c->payText(), "20"); // the form stays as it is
+    }
+}
+
+TEST_F(SwapControllerTest, MaxLeavesATenThousandthOfATokenAndTheCoinsFee)
 {
     SwapController *c = swap();
-    setBalance(wallet, "BRV", "12.34567");
+    c->onSelectAsset(0, asset("BRVN"));
+    c->onSelectAsset(1, asset("BRV"));
+    setBalance(wallet, "BRVN", "12.34567");
     c->onMaxTap();
     EXPECT_EQ(c->payText(), "12.3456");
     EXPECT_TRUE(c->payTimer().isActive());
-
-    setBalance(wallet, "BRV", "0.00005");
+    setBalance(wallet, "BRVN", "0.00005");
     c->onMaxTap();
     EXPECT_EQ(c->payText(), "0.0000"); // the field keeps it: setNormal(isZero: true)
     EXPECT_EQ(c->editMode(), 0);
     EXPECT_FALSE(c->canSwap());
     EXPECT_FALSE(c->payTimer().isActive());
+
+    // The coin leaves the most the swap's network fee may take, rounded down.
+    c->onChangeBetween();
+    ASSERT_EQ(c->payAsset()->ticker, "BRV");
+    struct Case
+    {
+        const char *balance;
+        std::optional<BigInt> fee;
+        const char *max; // "" when MAX fills nothing
+    };
+    for (const Case &k : QList<Case>{{"12.34567", swapUnits("0.0021"), "12.3435"},
+                                     {"0.001", swapUnits("0.0021"), "0.0000"},
+                                     {"5", std::nullopt, ""}}) {
+        SCOPED_TRACE(k.balance);
+        setBalance(wallet, "BRV", k.balance);
+        c->setNormal();
+        scripted->coinFee = k.fee;
+        c->onMaxTap();
+        ASSERT_TRUE(spinUntil([&] { return !scripted->feeAskedFor.isEmpty(); }));
+        // Asked for half the balance: a swap that the pool can price.
+        EXPECT_EQ(scripted->feeAskedFor.takeLast(), swapUnits(k.balance) / 2);
+        flush();
+        EXPECT_EQ(c->payText(), k.max);
+        if (QString(k.max).isEmpty()) {
+            ASSERT_NE(BrevaneToast::current(), nullptr);
+            EXPECT_EQ(BrevaneToast::current()->message(), SwapController::kNoFeeEstimate);
+        }
+    }
+    EXPECT_EQ(c->editMode(), 0); // "0.0000": reset, nothing quoted
 }
 
 TEST_F(SwapControllerTest, WrapModeIsOneToOneAndChecksWhatItSends)
@@ -195,13 +346,17 @@ TEST_F(SwapControllerTest, WrapModeIsOneToOneAndChecksWhatItSends)
     EXPECT_TRUE(c->canSwap());
     EXPECT_FALSE(c->payTimer().isActive());
 
-    c->onReceiveTextChange("2.123456");
-    EXPECT_EQ(c->payText(), "2.1235");
+    // Typed on the receive side, one to one exactly: what is wrapped is what is received.
+    c->onReceiveTextChange("1.23456");
+    EXPECT_EQ(c->payText(), "1.23456");
     EXPECT_TRUE(c->canSwap());
-    // The pay text is what would be wrapped: 2.1235 is more than 2.12346.
-    setBalance(wallet, "BRV", "2.12346");
-    c->onReceiveTextChange("2.12345");
-    EXPECT_EQ(c->payText(), "2.1235");
+    receipts.insert(ScriptedSwap::hashOf(1), 1);
+    swapWithPin();
+    EXPECT_EQ(scripted->writes, QStringList{"wrap 1.23456 " + kWbrv});
+    window->overlay()->top()->close();
+    flush();
+    setBalance(wallet, "BRV", "2.12345");
+    c->onReceiveTextChange("2.123451");
     EXPECT_EQ(c->buttonText(), "Insufficient BRV balance");
     EXPECT_FALSE(c->canSwap());
 
@@ -246,7 +401,7 @@ TEST_F(SwapControllerTest, WalletChangeShowsOnlyTheNewWalletsBalances)
     EXPECT_EQ(told, (QStringList{"swap", "bridge", "stake"}));
 }
 
-TEST_F(SwapControllerTest, EachTradeSendsItsOperationWithTheShownBound)
+TEST_F(SwapControllerTest, EachTradeSendsItsOperationWithTheExactBound)
 {
     setBalance(wallet, "BRV", "100");
     setBalance(wallet, "BRVN", "100");
@@ -261,13 +416,14 @@ TEST_F(SwapControllerTest, EachTradeSendsItsOperationWithTheShownBound)
         QString sent;
     };
     const QList<Case> cases = {
-        {"BRV", "BRVN", 0, "10", swapUnits("25"), "swapECoinToToken " + kWbrv + " 10 24.8750 " + kBrvn},
-        {"BRV", "BRVN", 1, "25", swapUnits("10"), "swapCoinToEToken " + kWbrv + " 10.0500 25 " + kBrvn},
-        {"BRVN", "BRV", 0, "2.5", swapUnits("0.1234567"), "swapETokenToCoin " + kBrvn + " 2.5 0.1228 " + kWbrv},
-        {"BRVN", "BRV", 1, "0.5", swapUnits("10"), "swapTokenToECoin " + kBrvn + " 10.0500 0.5 " + kWbrv},
+        {"BRV", "BRVN", 0, "10", swapUnits("25"), "swapECoinToToken " + kWbrv + " 10 24.875000000000000000 " + kBrvn},
+        {"BRV", "BRVN", 1, "25", swapUnits("10"), "swapCoinToEToken " + kWbrv + " 10.050000000000000000 25 " + kBrvn},
+        {"BRVN", "BRV", 0, "2.5", swapUnits("0.1234567"),
+         "swapETokenToCoin " + kBrvn + " 2.5 0.122839416500000000 " + kWbrv},
+        {"BRVN", "BRV", 1, "0.5", swapUnits("10"), "swapTokenToECoin " + kBrvn + " 10.050000000000000000 0.5 " + kWbrv},
         {"BRVN", "WBRV", 0, "1.000000000000000001", swapUnits("0.05"),
-         "swapETokenToToken " + kBrvn + " 1.000000000000000001 0.0498 " + kWbrv},
-        {"WBRV", "BRVN", 1, "40", swapUnits("2"), "swapTokenToEToken " + kWbrv + " 2.0100 40 " + kBrvn},
+         "swapETokenToToken " + kBrvn + " 1.000000000000000001 0.049750000000000000 " + kWbrv},
+        {"WBRV", "BRVN", 1, "40", swapUnits("2"), "swapTokenToEToken " + kWbrv + " 2.010000000000000000 40 " + kBrvn},
     };
     int sent = 0;
     for (const Case &k : cases) {
@@ -308,7 +464,7 @@ TEST_F(SwapControllerTest, AShortAllowanceIsApprovedAndAwaitedBeforeTheSwap)
         QString toast; // error toast, "" for the success dialog
     };
     const QString approve = "approve " + kBrvn;
-    const QString swapLine = "swapETokenToCoin " + kBrvn + " 2 0.9950 " + kWbrv;
+    const QString swapLine = "swapETokenToCoin " + kBrvn + " 2 0.995000000000000000 " + kWbrv;
     const QList<Case> cases = {
         {"enough", swapUnits("2"), 0, {swapLine}, ""},
         {"short", swapUnits("1.999999999999999999"), 1, {approve, swapLine}, ""},
@@ -363,6 +519,19 @@ TEST_F(SwapControllerTest, Renders)
     setBalance(wallet, "BRVN", "500");
     SwapController *c = swap();
     QWidget *page = nav().currentPage();
+    // Each redraw leaves the details' values whole at once, before any later
+    // layout pass (a render taken right then showed "29.539(").
+    auto *limit = page->findChild<QLabel *>("limitValue");
+    int cut = 0;
+    QObject::connect(c, &SwapController::updated, limit, [&] {
+        if (limit->isVisibleTo(page))
+            cut = std::max(cut, limit->sizeHint().width() - limit->width());
+    });
+    c->onPayTextChange("2");
+    quoteAnswered(0, swapUnits("39.6"));
+    c->onPayTextChange("12");
+    quoteAnswered(0, swapUnits("12345678.9"));
+    EXPECT_EQ(cut, 0);
     c->onPayTextChange("2");
     quoteAnswered(0, swapUnits("39.6"));
     flush();

@@ -9,6 +9,8 @@
 #include "app/modules/convert/ConvertView.h"
 #include "app/modules/convert/swap/Debounce.h"
 #include "app/modules/convert/swap/SwapController.h"
+#include "app/modules/convert/swap/SwapRules.h"
+#include "app/modules/convert/swap/SwapView.h"
 #include "app/modules/home/HomeView.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/eth/ReceiptPoller.h"
@@ -62,7 +64,12 @@ protected:
         return w;
     }
     SwapController *swap() const { return ControllerRegistry::instance().findBuilt<SwapController>(); }
-    QWidget *pane(const char *name) { return nav().currentPage()->findChild<QWidget *>(QString::fromLatin1(name)); }
+    // A widget of the swap pane (the bridge pane has names of its own, "maxButton" too).
+    QWidget *pane(const char *name)
+    {
+        auto *view = nav().currentPage()->findChild<SwapView *>();
+        return view ? view->findChild<QWidget *>(QString::fromLatin1(name)) : nullptr;
+    }
     void typeAmount(const char *field, const char *amount)
     {
         auto *edit = qobject_cast<QLineEdit *>(pane(field));
@@ -104,6 +111,53 @@ TEST_F(SwapLocalTest, FromTheConvertButtonToASwapOnChain)
     window->overlay()->top()->close();
     flush();
     EXPECT_EQ(swap()->payText(), "");
+}
+
+TEST_F(SwapLocalTest, ASmallTradeGoesOutWithItsExactMinimum)
+{
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("5"), QStringLiteral("40"));
+    click(pane("exchangeButton")); // BRVN -> BRV
+    ASSERT_EQ(swap()->payAsset()->ticker, "BRVN");
+    typeAmount("payField", "0.001");
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+    // About 0.00005 BRV: 4 places would read 0, so the minimum shows its first digit.
+    const BigInt minimum = swap()->limitUnits();
+    EXPECT_GT(minimum, BigInt(0));
+    EXPECT_EQ(swap()->limitText(), swap_rules::minimumText(minimum));
+    EXPECT_EQ(swap()->limitText().size(), 7) << swap()->limitText().toStdString(); // "0.0000x"
+    flush();
+    saveRender(*nav().currentPage(), QStringLiteral("swap_localnet_small_quote"));
+
+    const BigInt coinBefore = net.coinBalance(9898, w.row.walletAddress);
+    click(pane("swapButton"));
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }, 30000));
+    EXPECT_EQ(tokenBalance(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress), units("39.999"));
+    // The coin came (less the gas of the approval and the swap).
+    EXPECT_GT(net.coinBalance(9898, w.row.walletAddress) + units("0.01"), coinBefore + minimum);
+}
+
+TEST_F(SwapLocalTest, MaxOnTheCoinLeavesItsFeeAndTheSwapGoesThrough)
+{
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    click(pane("maxButton"));
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }))
+        << swap()->payText().toStdString() << " / " << swap()->buttonText().toStdString();
+    const QString max = swap()->payText();
+    EXPECT_LT(units(max), units("20"));
+    EXPECT_GT(units(max), units("19.99"));
+
+    click(pane("swapButton"));
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }, 30000))
+        << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : std::string());
+    // What is left is less than the fee kept plus the 4th place cut off.
+    const BigInt left = net.coinBalance(9898, w.row.walletAddress);
+    EXPECT_GT(left, BigInt(0));
+    EXPECT_LT(left, units("0.0101"));
+    EXPECT_GT(tokenBalance(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress), BigInt(0));
 }
 
 TEST_F(SwapLocalTest, AnApprovalStillPendingStopsTheSwap)

@@ -14,20 +14,37 @@ BigInt u(const char *amount)
 }
 } // namespace
 
-TEST(SwapRules, BoundsAreHalfAPerCentAtFourPlaces)
+TEST(SwapRules, BoundsAreExactUnitsShownTowardTheUsersSide)
 {
     struct Case
     {
-        const char *quote, *minimum, *maximum;
+        const char *quote;
+        const char *minimumUnits, *minimumShown; // floor(q x 995 / 1000), shown rounded down
+        const char *maximumUnits, *maximumShown; // ceil(q x 1005 / 1000), shown rounded up
     };
-    for (const Case &c : QList<Case>{{"25", "24.8750", "25.1250"},
-                                     {"10", "9.9500", "10.0500"},
-                                     {"0.1234567", "0.1228", "0.1241"},
-                                     {"0", "0.0000", "0.0000"},
-                                     {"123456789.123456789", "122839505.1778", "124074073.0691"}}) {
+    for (const Case &c : QList<Case>{
+             {"25", "24875000000000000000", "24.8750", "25125000000000000000", "25.1250"},
+             {"0.00123", "1223850000000000", "0.0012", "1236150000000000", "0.0013"},
+             {"0.00019", "189050000000000", "0.0001", "190950000000000", "0.0002"},
+             // Below 0.0001: as many places as the first digit needs, never 0.
+             {"0.00004", "39800000000000", "0.00003", "40200000000000", "0.00005"},
+             {"0.0000504", "50148000000000", "0.00005", "50652000000000", "0.00006"},
+             {"0.000000002", "1990000000", "0.000000001", "2010000000", "0.000000003"},
+             {"0.1234567", "122839416500000000", "0.1228", "124073983500000000", "0.1241"},
+             // A quote of 1 unit: nothing is left of the minimum.
+             {"0.000000000000000001", "0", "0.0000", "2", "0.000000000000000002"},
+             {"0", "0", "0.0000", "0", "0.0000"},
+         }) {
         SCOPED_TRACE(c.quote);
-        EXPECT_EQ(minimumReceive(u(c.quote)), c.minimum);
-        EXPECT_EQ(maximumPay(u(c.quote)), c.maximum);
+        const BigInt minimum = minimumReceiveUnits(u(c.quote));
+        const BigInt maximum = maximumPayUnits(u(c.quote));
+        EXPECT_EQ(minimum, BigInt(c.minimumUnits));
+        EXPECT_EQ(maximum, BigInt(c.maximumUnits));
+        EXPECT_EQ(minimumText(minimum), c.minimumShown);
+        EXPECT_EQ(maximumText(maximum), c.maximumShown);
+        // What the service is given reads back as the exact units.
+        EXPECT_EQ(eth::parseEther(exactText(minimum)), minimum);
+        EXPECT_EQ(eth::parseEther(exactText(maximum)), maximum);
     }
 }
 
@@ -56,6 +73,20 @@ TEST(SwapRules, MaxAndFourPlaces)
                                      {"123456789012345678901234.5", "123456789012345678901234.4999"}}) {
         SCOPED_TRACE(c.balance);
         EXPECT_EQ(maxPay(c.balance), c.max);
+    }
+    // The coin keeps the swap's fee and is rounded down: never above the balance less the fee.
+    struct CoinCase
+    {
+        const char *balance, *fee, *max;
+    };
+    for (const CoinCase &c : QList<CoinCase>{{"20", "0.000375", "19.9996"},
+                                             {"12.34567", "0.0021", "12.3435"},
+                                             {"0.00999999", "0.000001", "0.0099"},
+                                             {"0.002", "0.002", "0.0000"},
+                                             {"0.001", "0.0021", "0.0000"},
+                                             {"", "0", "0.0000"}}) {
+        SCOPED_TRACE(c.balance);
+        EXPECT_EQ(maxCoinPay(c.balance, u(c.fee)), c.max);
     }
     EXPECT_EQ(fourPlaces(QString("1.23456")), "1.2346");
     EXPECT_EQ(fourPlaces(QString("2.12345")), "2.1235"); // half up

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/abi/ContractAbi.h"
+#include "core/eth/Address.h"
 #include "core/eth/Hex.h"
 #include "support/Contracts.h"
 #include "support/Deploy.h"
@@ -98,6 +99,8 @@ LocalBridge::LocalBridge(const Ganache &own, const Ganache &polygon, HttpFake &t
                                  entry(QStringLiteral("Polygon"), kPolygonDomain, m_polygon, polygon.rpcUrl(),
                                        QString::number(kGasNeed), polygonTokens)};
     m_config = m_defaultConfig;
+    m_deposits = std::make_unique<LocalBridgeHistory>(QList<LocalBridgeHistory::Bridge>{
+        {own.rpcUrl(), m_own.bridge, kOwnDomain}, {polygon.rpcUrl(), m_polygon.bridge, kPolygonDomain}});
 
     const qint64 day = 24LL * 3600 * 1000;
     const qint64 start = 1765000000000LL;
@@ -162,13 +165,23 @@ void LocalBridge::serve(HttpFake &tokenServer, HttpFake &makerApi)
 {
     tokenServer.route(QStringLiteral("/bridgeConfig.json"),
                       [this](const HttpFake::Request &) { return Reply::json(m_config); });
-    makerApi.route(QStringLiteral("/api/v1/bridge/getTrxList"), [this](const HttpFake::Request &request) {
-        if (m_historyFailing)
-            return Reply::envelope(false, QStringLiteral("Server Error"), QJsonValue::Null, 500).after(m_historyDelayMs);
-        const QString address = QUrlQuery(request.query).queryItemValue(QStringLiteral("address")).toLower();
-        return Reply::envelope(true, QStringLiteral("Bridge transactions"), m_history.value(address))
-            .after(m_historyDelayMs);
-    });
+    makerApi.routeAsync(QStringLiteral("/api/v1/bridge/getTrxList"),
+                        [this](HttpFake::Request request) { return historyReply(std::move(request)); });
+}
+
+QCoro::Task<HttpFake::Reply> LocalBridge::historyReply(HttpFake::Request request) const
+{
+    if (m_historyFailing)
+        co_return Reply::envelope(false, QStringLiteral("Server Error"), QJsonValue::Null, 500).after(m_historyDelayMs);
+    const QString address = QUrlQuery(request.query).queryItemValue(QStringLiteral("address")).toLower();
+    const int delay = m_historyDelayMs;
+    QJsonArray entries = m_history.value(address);
+    if (eth::Address::isValidText(address)) {
+        const QJsonArray deposits = co_await m_deposits->depositsOf(address);
+        for (qsizetype i = deposits.size() - 1; i >= 0; --i)
+            entries.prepend(deposits.at(i));
+    }
+    co_return Reply::envelope(true, QStringLiteral("Bridge transactions"), entries).after(delay);
 }
 
 } // namespace testing_support

@@ -6,16 +6,20 @@
 //
 // The configuration names each chain's bridge, handler, node, relay account
 // and bridgeable tokens; the relays start with nothing. The history answers
-// per address what a test gave it (the funded account starts with two
-// transfers), or "Server Error" with HTTP 500 while failing.
+// per address the deposits it made on the two bridges, newest first
+// (LocalBridgeHistory.h), then what a test gave it (the funded account starts
+// with two transfers); or "Server Error" with HTTP 500 while failing.
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonValue>
 #include <QString>
 
+#include <memory>
+
 #include "core/common/BigInt.h"
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
+#include "support/LocalBridgeHistory.h"
 
 namespace testing_support {
 
@@ -83,6 +87,7 @@ public:
 
 private:
     void serve(HttpFake &tokenServer, HttpFake &makerApi);
+    QCoro::Task<HttpFake::Reply> historyReply(HttpFake::Request request) const;
 
     const Ganache &m_ownChain;
     int m_deployerIndex;
@@ -94,6 +99,7 @@ private:
     QHash<QString, QJsonArray> m_history;
     bool m_historyFailing = false;
     int m_historyDelayMs = 0;
+    std::unique_ptr<LocalBridgeHistory> m_deposits;
 };
 
 } // namespace testing_support

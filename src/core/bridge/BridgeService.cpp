@@ -62,6 +62,20 @@ QCoro::Task<std::variant<BigInt, QString>> allowance(eth::JsonRpcClient client, 
     }
 }
 
+QCoro::Task<std::optional<BigInt>> balance(eth::JsonRpcClient client, BigInt chainId, QString owner, QString token)
+{
+    try {
+        const Erc20 erc20(eth::Address::parse(token.trimmed()), client, chainId);
+        // (Built apart: GCC mishandles initializer lists that span a suspension.)
+        ethabi::Value::List args{eth::Address::parse(owner.trimmed()).toHex()};
+        const ethabi::Value units = co_await erc20.contract().readOne(QStringLiteral("balanceOf"), std::move(args));
+        co_return units.toInteger();
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Error Get Token Balance == ") + errorText(e));
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<QString> approve(eth::JsonRpcClient client, BigInt chainId, QString key, QString spender, QString token)
 {
     try {
@@ -122,6 +136,11 @@ QCoro::Task<std::variant<BigInt, QString>> BridgeService::getApprovedAmountOfTok
                                                                                    QString token) const
 {
     return allowance(m_client, m_chainId, std::move(owner), std::move(spender), std::move(token));
+}
+
+QCoro::Task<std::optional<BigInt>> BridgeService::tokenBalance(QString owner, QString token) const
+{
+    return balance(m_client, m_chainId, std::move(owner), std::move(token));
 }
 
 QCoro::Task<QString> BridgeService::approveToken(QString privateKey, QString spender, QString token) const

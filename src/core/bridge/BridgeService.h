@@ -11,6 +11,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <optional>
 #include <variant>
 
 #include "core/common/BigInt.h"
@@ -37,6 +38,9 @@ public:
     // The units `spender` may take of `owner`'s `token`, or the failure's text.
     [[nodiscard]] QCoro::Task<std::variant<BigInt, QString>> getApprovedAmountOfToken(QString owner, QString spender,
                                                                                       QString token) const;
+    // `owner`'s balance of `token` in its units, read on the node; none on
+    // any failure (logged).
+    [[nodiscard]] QCoro::Task<std::optional<BigInt>> tokenBalance(QString owner, QString token) const;
     // Approves `spender` for 2^256-1 of `token` at the node's gas price + 10
     // gwei; the hash or the failure's text.
     [[nodiscard]] QCoro::Task<QString> approveToken(QString privateKey, QString spender, QString token) const;

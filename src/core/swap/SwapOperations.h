@@ -52,6 +52,14 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::variant<BigInt, QString>>
     checkTokenApproveAmount(QString owner, QString tokenContract) const = 0;
 
+    // The most network fee, in coin units, that paying `value` of the coin
+    // from `owner` may take: the swap of the coin (its router contract
+    // `fromContract`) for `toContract`, or its wrap when the two are the
+    // same contract. The gas estimate with the margin the write adds, times
+    // the gas price; none when the node could not tell (logged).
+    [[nodiscard]] virtual QCoro::Task<std::optional<BigInt>> coinSwapFee(QString owner, QString fromContract,
+                                                                         QString toContract, BigInt value) const = 0;
+
     [[nodiscard]] virtual QCoro::Task<QString> wrap(QString amount, QString key, QString wrappedContract) const = 0;
     [[nodiscard]] virtual QCoro::Task<QString> unwrap(QString amount, QString key, QString wrappedContract) const = 0;
 };

@@ -53,6 +53,9 @@ public:
 
     QCoro::Task<QString> approveTokenAmount(QString key, QString tokenContract) const override;
     QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString tokenContract) const override;
+    // SwapServiceFee.cpp
+    QCoro::Task<std::optional<BigInt>> coinSwapFee(QString owner, QString fromContract, QString toContract,
+                                                   BigInt value) const override;
     QCoro::Task<QString> wrap(QString amount, QString key, QString wrappedContract) const override;
     QCoro::Task<QString> unwrap(QString amount, QString key, QString wrappedContract) const override;
 

@@ -53,6 +53,8 @@ ConvertView::ConvertView() : m_controller(findController<ConvertController>())
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);
     m_tabs->setDrawBase(false);
+    // The underline marks the current tab; no focus frame is drawn over its text.
+    m_tabs->setFocusPolicy(Qt::NoFocus);
     for (const char *name : {"Swap", "Bridge", "Stake"})
         m_tabs->addTab(QString::fromLatin1(name));
     m_tabs->setFont(t.text(TextRole::titleSmall).font());

@@ -3,11 +3,14 @@
 // entry per network with its domain id, bridge, ERC-20 handler, node, relay
 // account, the gas a relayed execution needs and the bridgeable tokens.
 //
-// Entries are checked one by one when read: an entry with a missing name, an
-// id outside 0-255, an invalid bridge, handler or relay address, an endpoint
-// that is not http(s) or a gas need that is no whole number is skipped (and
-// logged), as is a token without a symbol or with a resource id that is not
-// 32 bytes of hex.
+// Entries are checked one by one when read: an entry with a missing or
+// overlong name, an id outside 0-255, an invalid bridge, handler or relay
+// address, an endpoint that is not http(s) or a gas need that is no whole
+// number is skipped (and logged, its name cut), as is a token without a
+// symbol or with a resource id that is not 32 bytes of hex. A configuration
+// is bounded: domain ids are 0-255, so only its first 256 entries are read,
+// and 256 tokens of each; a whole answer may still be tens of megabytes, so
+// it is read off the UI thread.
 #include <QJsonValue>
 #include <QList>
 #include <QString>
@@ -37,7 +40,11 @@ struct BridgeConfigEntry
 
 namespace bridge_config {
 
+inline constexpr qsizetype kMaxEntries = 256;
+inline constexpr qsizetype kMaxTokens = 256;
+
 // The checked entries of a configuration answer; none when it is not a list.
+// Safe on a worker thread.
 std::optional<QList<BridgeConfigEntry>> parse(const QJsonValue &answer);
 
 // The name a chain row goes by in the configuration and on the pane:

@@ -16,10 +16,12 @@
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/utils/CUtil.h"
+#include "core/utils/HeldAmount.h"
 #include "core/utils/Web3Utils.h"
 #include "store/api/ApiService.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
+#include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
 
 namespace {
@@ -129,7 +131,8 @@ void BridgeController::setNormalData()
     m_isAmountValid = false;
     m_isAddressValid = false;
     m_hasAddress = false;
-    m_errorText.clear();
+    m_amountError.clear();
+    m_addressError.clear();
     emit formTextsChanged();
 }
 
@@ -230,6 +233,7 @@ QCoro::Task<void> BridgeController::setPreData(std::optional<QString> chainRowId
         }
         m_bridgeFee = fee;
         m_isReady = true;
+        async::startDetached(readExactBalance(), QStringLiteral("Bridge Balance"));
         async::startDetached(getBridgeTrx(false), QStringLiteral("Bridge History"));
         autoRefresh();
     } catch (const std::exception &e) {
@@ -246,11 +250,18 @@ QCoro::Task<std::optional<QList<BridgeConfigEntry>>> BridgeController::getBridge
     ApiService *api = Registry::find<ApiService>();
     if (!api)
         co_return std::nullopt;
-    const std::optional<QJsonValue> answer = co_await api->getRequest(InstallSettings::instance().tokenServerOrigin()
-                                                                      + QStringLiteral("/bridgeConfig.json"));
+    std::optional<QJsonValue> answer = co_await api->getRequest(InstallSettings::instance().tokenServerOrigin()
+                                                                + QStringLiteral("/bridgeConfig.json"));
     if (!answer)
         co_return std::nullopt;
-    co_return bridge_config::parse(*answer);
+    // Read on a worker: an answer may hold tens of thousands of entries, and
+    // it is freed there too.
+    auto work = [json = std::move(*answer)]() mutable {
+        std::optional<QList<BridgeConfigEntry>> entries = bridge_config::parse(json);
+        json = QJsonValue();
+        return entries;
+    };
+    co_return co_await async::offThread(std::move(work));
 }
 
 QCoro::Task<void> BridgeController::getDestinationToken(quint64 generation)
@@ -306,8 +317,39 @@ void BridgeController::getBalance()
             if (event.isError() || !m_selectedToken || m_selectedToken->id != tokenId)
                 return;
             m_selectedToken->balance = *event.value ? (*event.value)->walletBalance : QStringLiteral("0");
+            checkAmount();
             update();
+            // The stored balance is a double's text: the node's exact units follow.
+            async::startDetached(readExactBalance(), QStringLiteral("Bridge Balance"));
         });
+}
+
+QCoro::Task<std::optional<BigInt>> BridgeController::exactBalance()
+{
+    auto alive = guard();
+    const std::optional<Wallet> w = wallet();
+    std::shared_ptr<BridgeService> service = m_bridgeService;
+    if (!w || !m_selectedToken || !service)
+        co_return std::nullopt;
+    const QString tokenId = m_selectedToken->id;
+    const QString address = w->walletAddress;
+    const quint64 generation = m_generation;
+    const std::optional<BigInt> units = co_await service->tokenBalance(address, m_selectedToken->contractAddress);
+    if (!alive || generation != m_generation || !m_selectedToken || m_selectedToken->id != tokenId)
+        co_return std::nullopt;
+    const std::optional<Wallet> now = wallet();
+    if (!units || !now || now->walletAddress != address)
+        co_return std::nullopt;
+    // Every token counts 18 decimals here, as the deposit does.
+    m_selectedToken->balance = held_amount::exactText(*units, 18);
+    checkAmount();
+    update();
+    co_return units;
+}
+
+QCoro::Task<void> BridgeController::readExactBalance()
+{
+    (void)co_await exactBalance(); // shown when it comes; nothing else to do
 }
 
 void BridgeController::reloadDataDialog()
@@ -345,28 +387,59 @@ void BridgeController::setAddressText(const QString &text)
     m_addressText = text;
 }
 
-void BridgeController::onAmountChange(const QString &text)
+QString BridgeController::errorText() const
 {
-    m_amountText = text;
-    const QString trimmed = text.trimmed();
+    // The check that ran last speaks; the other one's error stays meanwhile.
+    const QString &last = m_lastCheckWasAddress ? m_addressError : m_amountError;
+    return last.isEmpty() ? (m_lastCheckWasAddress ? m_amountError : m_addressError) : last;
+}
+
+void BridgeController::checkAmount()
+{
+    const QString trimmed = m_amountText.trimmed();
     const Big amount = bigOf(trimmed).value_or(Big::zero());
     const Big balance = m_selectedToken ? bigOf(m_selectedToken->balance).value_or(Big::zero()) : Big::zero();
     if (!trimmed.isEmpty() && amount.gt(Big::zero()) && m_selectedToken && amount.lte(balance)) {
         m_isAmountValid = true;
-        m_errorText.clear();
+        m_amountError.clear();
     } else if (amount.gt(Big::zero()) && m_selectedToken) {
         m_isAmountValid = false;
-        m_errorText = QStringLiteral("You don't have sufficient ") + m_selectedToken->ticker;
+        m_amountError = QStringLiteral("You don't have sufficient ") + m_selectedToken->ticker;
     } else {
         m_isAmountValid = false;
-        m_errorText.clear();
+        m_amountError.clear();
     }
+}
+
+void BridgeController::onAmountChange(const QString &text)
+{
+    m_amountText = text;
+    checkAmount();
+    m_lastCheckWasAddress = false;
     update();
 }
 
-void BridgeController::onMaxTap()
+QCoro::Task<void> BridgeController::onMaxTap()
 {
-    setAmountText(m_selectedToken ? m_selectedToken->balance : QStringLiteral("0.00"));
+    auto alive = guard();
+    if (!m_selectedToken) {
+        setAmountText(QStringLiteral("0.00"));
+        emit formTextsChanged();
+        update();
+        onAmountChange(m_amountText);
+        co_return;
+    }
+    // The exact units on the node, never the stored balance (a double's
+    // text, which may be above what is held).
+    const QString tokenId = m_selectedToken->id;
+    const std::optional<BigInt> units = co_await exactBalance();
+    if (!alive || !m_selectedToken || m_selectedToken->id != tokenId)
+        co_return;
+    if (!units) {
+        BrevaneToast::showError(m_bridgeContext, kNoBalance);
+        co_return;
+    }
+    setAmountText(held_amount::exactText(*units, 18));
     emit formTextsChanged();
     update();
     onAmountChange(m_amountText);
@@ -379,12 +452,13 @@ void BridgeController::onAddressChange(const QString &text)
     if (trimmed.isEmpty()) {
         m_isAddressValid = false;
         m_hasAddress = false;
-        m_errorText.clear();
+        m_addressError.clear();
     } else {
         m_hasAddress = true;
         m_isAddressValid = addressIsValid(trimmed);
-        m_errorText = m_isAddressValid ? QString() : QStringLiteral("Please enter valid address");
+        m_addressError = m_isAddressValid ? QString() : QStringLiteral("Please enter valid address");
     }
+    m_lastCheckWasAddress = true;
     update();
 }
 
@@ -439,7 +513,7 @@ void BridgeController::onChangeWallet()
     emit formTextsChanged();
     onAmountChange(QString());
     onAddressChange(m_addressText);
-    m_history = QJsonArray();
+    setHistory({}, {});
     update();
     if (m_isReady)
         async::startDetached(getBridgeTrx(false), QStringLiteral("Bridge History"));

@@ -61,6 +61,7 @@ public:
     static inline const QString kDepositFailed = QStringLiteral("Failed to deposit");
     static inline const QString kServerError = QStringLiteral("Server Error");
     static inline const QString kNotReady = QStringLiteral("The bridge is not available for these networks.");
+    static inline const QString kNoBalance = QStringLiteral("The balance could not be read.");
 
     // The history refresh's interval (15 s; tests shorten it). Applies to
     // refreshes started afterwards.
@@ -81,14 +82,21 @@ public:
     bool isAmountValid() const { return m_isAmountValid; }
     bool isAddressValid() const { return m_isAddressValid; }
     bool hasAddress() const { return m_hasAddress; }
-    QString errorText() const { return m_errorText; }
+    // The form's one error line: the amount's or the address's, whichever
+    // check ran last, else the other's.
+    QString errorText() const;
     const BigInt &bridgeFee() const { return m_bridgeFee; } // wei
     bool hasBridgeService() const { return m_bridgeService != nullptr; }
     const QList<BridgeConfigEntry> &bridgeConfig() const { return m_bridgeConfig; }
     const std::optional<BridgeConfigEntry> &homeConfig() const { return m_homeConfig; }
     const std::optional<BridgeConfigEntry> &destinationConfig() const { return m_destinationConfig; }
     const std::optional<BridgeConfigToken> &selectedConfigToken() const { return m_selectedConfigToken; }
-    const QJsonArray &history() const { return m_history; }
+    // The wallet's transfers as rows, in the server's order. Each new list
+    // counts a revision; the change from the revision before is kept, so a
+    // view that shows that one applies only what changed.
+    const QList<bridge_rows::HistoryRow> &history() const { return m_history; }
+    quint64 historyRevision() const { return m_historyRevision; }
+    const bridge_rows::HistoryChange &historyChange() const { return m_historyChange; }
     bool isHistoryLoading() const { return m_isHistoryLoading; }
     // A start-up ran to its end (the configuration, tokens and fee are read).
     bool isReady() const { return m_isReady; }
@@ -115,7 +123,8 @@ public:
     // ---- input ----
     QCoro::Task<void> onRefresh();
     void onAmountChange(const QString &text);
-    void onMaxTap();
+    // The token's exact balance, read on the home network's node.
+    QCoro::Task<void> onMaxTap();
     void onAddressChange(const QString &text);
     QCoro::Task<void> onAddressPaste();
     void onAddressClear();
@@ -147,9 +156,15 @@ protected:
 
 private:
     void setNormalData();
+    void setHistory(QList<bridge_rows::HistoryRow> rows, bridge_rows::HistoryChange change);
     QCoro::Task<std::optional<QList<BridgeConfigEntry>>> getBridgeConfig();
     QCoro::Task<void> getDestinationToken(quint64 generation);
     void getBalance();
+    void checkAmount();
+    // The selected token's balance in units on the node, shown once read;
+    // none when it could not be read or the selection moved on.
+    QCoro::Task<std::optional<BigInt>> exactBalance();
+    QCoro::Task<void> readExactBalance();
     void reloadDataDialog();
     void autoRefresh();
     void setAmountText(const QString &text);
@@ -189,14 +204,18 @@ private:
     bool m_isAmountValid = false;
     bool m_isAddressValid = false;
     bool m_hasAddress = false;
-    QString m_errorText;
+    QString m_amountError;
+    QString m_addressError;
+    bool m_lastCheckWasAddress = false;
     BigInt m_bridgeFee = 0;
     std::shared_ptr<BridgeService> m_bridgeService;
     QList<BridgeConfigEntry> m_bridgeConfig;
     std::optional<BridgeConfigEntry> m_homeConfig;
     std::optional<BridgeConfigEntry> m_destinationConfig;
     std::optional<BridgeConfigToken> m_selectedConfigToken;
-    QJsonArray m_history;
+    QList<bridge_rows::HistoryRow> m_history;
+    quint64 m_historyRevision = 0;
+    bridge_rows::HistoryChange m_historyChange;
     bool m_isHistoryLoading = false;
     bool m_isReady = false;
     QTimer *m_refreshTimer = nullptr;

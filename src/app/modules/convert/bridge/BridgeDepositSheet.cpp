@@ -6,8 +6,6 @@
 #include <QVBoxLayout>
 
 #include "core/decimal/Big.h"
-#include "core/decimal/NumberText.h"
-#include "core/utils/CUtil.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/Sizes.h"
@@ -35,12 +33,15 @@ QHBoxLayout *amountRow(const QString &label, const QString &amount, const QStrin
     const auto &t = brevane_theme::theme();
     auto *row = new QHBoxLayout();
     row->setSpacing(ui::Sizes::wPx(1));
-    row->addWidget(ui::textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent));
+    // The amount's labels stand on their bottom edge (a compressed amount is
+    // taller): the label and the ticker too, so all share one baseline.
+    row->addWidget(ui::textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent), 0,
+                   Qt::AlignBottom);
     row->addStretch(1);
     ui::AmountView *value = ui::CUtil::amountValueText(parent, amount);
     value->setObjectName(name);
-    row->addWidget(value);
-    row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodySmall), parent));
+    row->addWidget(value, 0, Qt::AlignBottom);
+    row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodySmall), parent), 0, Qt::AlignBottom);
     return row;
 }
 
@@ -62,7 +63,8 @@ BridgeDepositSheet::BridgeDepositSheet(const Values &values, std::function<void(
     const QString ticker = orDefault(values.tokenTicker, "WBRV");
     const QString coin = orDefault(values.coinTicker, "BRV");
     setObjectName(QStringLiteral("bridgeDepositSheet"));
-    setFixedWidth(ui::Sizes::wPx(54));
+    // 54 % of the window's own width (the size unit %w counts its shorter side).
+    setFixedWidth(qRound(ui::Sizes::recorded().width() * 0.54));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(0.5), ui::Sizes::wPx(2), ui::Sizes::hPx(2));
     column->setSpacing(ui::Sizes::hPx(1));
@@ -77,9 +79,8 @@ BridgeDepositSheet::BridgeDepositSheet(const Values &values, std::function<void(
     column->addWidget(
         ui::textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), this));
 
-    // The balance as a double's shortest text, as the row has always shown it.
-    column->addLayout(amountRow(QStringLiteral("Balance"), doubleText(::CUtil::parseDouble(values.balance)), coin,
-                                QStringLiteral("depositBalance"), this));
+    // The exact balance, cut (never rounded up) by the amount display.
+    column->addLayout(amountRow(QStringLiteral("Balance"), values.balance, coin, QStringLiteral("depositBalance"), this));
 
     auto *card = new QWidget;
     auto *rows = new QVBoxLayout(card);
@@ -88,6 +89,10 @@ BridgeDepositSheet::BridgeDepositSheet(const Values &values, std::function<void(
     rows->addLayout(amountRow(QStringLiteral("Amount"), values.amount, ticker, QStringLiteral("depositAmountRow"), card));
     rows->addLayout(
         amountRow(QStringLiteral("Fee"), eighteenPlaces(values.fee), coin, QStringLiteral("depositFeeRow"), card));
+    rows->addLayout(amountRow(QStringLiteral("Bridge Fee"), eighteenPlaces(values.bridgeFee), coin,
+                              QStringLiteral("depositBridgeFeeRow"), card));
+    rows->addLayout(
+        amountRow(QStringLiteral("Total"), eighteenPlaces(values.total), coin, QStringLiteral("depositTotalRow"), card));
     column->addWidget(new ui::MainCard(card, {.margin = QMargins()}, this));
 
     if (!values.enough) {

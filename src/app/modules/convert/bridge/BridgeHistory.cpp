@@ -4,6 +4,7 @@
 
 #include <QUrl>
 
+#include "core/common/Async.h"
 #include "core/common/Registry.h"
 #include "core/settings/InstallSettings.h"
 #include "core/utils/Web3Utils.h"
@@ -29,20 +30,45 @@ QCoro::Task<void> BridgeController::getBridgeTrx(bool silent)
     if (addressIsValid(address))
         url = InstallSettings::instance().makerApiOrigin() + QStringLiteral("/api/v1/bridge/getTrxList?address=")
               + QString::fromLatin1(QUrl::toPercentEncoding(address.trimmed()));
-    const Result answer = co_await api->newGetRequest(url);
+    Result answer = co_await api->newGetRequest(url);
     if (!alive || request != m_historyRequest)
         co_return;
     const std::optional<Wallet> now = wallet();
     if (!now || now->walletAddress != address)
         co_return;
-    m_isHistoryLoading = false;
-    if (answer.status) {
-        if (answer.data.isArray())
-            m_history = answer.data.toArray();
-    } else {
+    if (answer.status && answer.data.isArray()) {
+        // The rows are worked out, and compared by key with those shown, on
+        // a worker: a history may hold tens of thousands of entries. The
+        // answer is freed there too.
+        auto work = [data = std::move(answer.data), lookup = lookup(), shown = m_history]() mutable {
+            QList<bridge_rows::HistoryRow> rows = bridge_rows::rowsOf(data.toArray(), lookup);
+            data = QJsonValue();
+            bridge_rows::HistoryChange change = bridge_rows::changeFrom(shown, rows);
+            return std::make_pair(std::move(rows), std::move(change));
+        };
+        auto [rows, change] = co_await async::offThread(std::move(work));
+        if (!alive || request != m_historyRequest)
+            co_return;
+        const std::optional<Wallet> still = wallet();
+        if (!still || still->walletAddress != address)
+            co_return;
+        if (change.kind != bridge_rows::HistoryChange::Kind::Same)
+            setHistory(std::move(rows), std::move(change));
+        else
+            async::releaseOffThread(std::move(rows));
+    } else if (!answer.status) {
         BrevaneToast::showError(m_bridgeContext, answer.message);
     }
+    m_isHistoryLoading = false;
     update();
+}
+
+void BridgeController::setHistory(QList<bridge_rows::HistoryRow> rows, bridge_rows::HistoryChange change)
+{
+    // The list it replaces may be long: freed on a worker.
+    async::releaseOffThread(std::exchange(m_history, std::move(rows)));
+    m_historyChange = std::move(change);
+    ++m_historyRevision;
 }
 
 QCoro::Task<void> BridgeController::onRefresh()

@@ -3,6 +3,7 @@
 // the time, the status and its colour, both networks with their icons, the
 // amount with each side's token, and the explorer links (only for values
 // that are transaction hashes).
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -28,6 +29,10 @@ QString statusTextOf(const QJsonValue &value);
 
 struct HistoryRow
 {
+    // What the row is merged by: the entry's fields that stay while its
+    // transfer goes on (networks, token, amount, deposit hash, time), not its
+    // status or destination hash.
+    QString key;
     qint64 depositTimeMs = 0;
     QString timeText; // local time, "dd/MM/yyyy hh:mm a"
     Status status;
@@ -57,5 +62,21 @@ struct Lookup
 bool canOpenLink(const QString &hash);
 
 HistoryRow rowOf(const QJsonObject &entry, const Lookup &lookup);
+// Every entry's row, in order; the lookups are made once per network and
+// token. For a worker thread: a history may hold tens of thousands of entries.
+QList<HistoryRow> rowsOf(const QJsonArray &entries, const Lookup &lookup);
+
+// How a new history follows the shown one, worked out by key: the same rows;
+// the shown rows in their order with new ones above and below them and some
+// changed in place; or anything else (shown anew).
+struct HistoryChange
+{
+    enum class Kind { Same, Follows, Reset };
+    Kind kind = Kind::Reset;
+    qsizetype addedAbove = 0;
+    qsizetype addedBelow = 0;
+    QList<qsizetype> changed; // positions in the new list
+};
+HistoryChange changeFrom(const QList<HistoryRow> &shown, const QList<HistoryRow> &next);
 
 } // namespace bridge_rows

@@ -289,8 +289,11 @@ QCoro::Task<void> BridgeController::onDepositDetailBS(std::shared_ptr<TransferPl
     values.tokenTicker = plan->token.ticker;
     values.balance = eth::formatUnits(*balance, 18);
     values.fee = eth::formatUnits(fee, 18);
+    values.bridgeFee = eth::formatUnits(plan->bridgeFee, 18);
+    values.total = eth::formatUnits(fee + plan->bridgeFee, 18);
     values.coinTicker = plan->home.chainTicker;
-    values.enough = *balance >= fee;
+    // The deposit pays the bridge fee as its value, and its gas.
+    values.enough = *balance >= fee + plan->bridgeFee;
     QPointer<QWidget> context = m_bridgeContext;
     auto open = [this, context, values](std::function<void()> confirm) -> ui::OverlayEntry * {
         ui::OverlayHost *host = context ? ui::OverlayHost::of(context) : ui::OverlayHost::primary();

@@ -1,7 +1,7 @@
 #include "app/modules/convert/bridge/BridgeView.h"
 
 #include <QCheckBox>
-#include <QComboBox>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +31,7 @@
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VerticalScroll.h"
+#include "ui/widgets/VisibleRowsView.h"
 
 using brevane_theme::TextRole;
 
@@ -59,15 +60,6 @@ QString fieldStyle()
     const auto &t = brevane_theme::theme();
     return QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 6px 8px;")
         .arg(t.colorScheme.surface.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name());
-}
-
-QComboBox *picker(const QString &name, const QString &hint, QWidget *parent)
-{
-    auto *combo = new QComboBox(parent);
-    combo->setObjectName(name);
-    combo->setPlaceholderText(hint);
-    combo->setStyleSheet(QStringLiteral("QComboBox { %1 }").arg(fieldStyle()));
-    return combo;
 }
 
 } // namespace
@@ -119,7 +111,8 @@ QWidget *BridgeView::formCard()
     column->addWidget(m_home);
 
     column->addWidget(label(QStringLiteral("Destination network"), body));
-    m_destination = picker(QStringLiteral("destinationPicker"), QStringLiteral("Select destination network"), body);
+    m_destination = new BridgeDropdown(QStringLiteral("destinationPicker"), QStringLiteral("Select destination network"),
+                                       body);
     connect(m_destination, &QComboBox::activated, this, [this](int index) {
         const QList<Chain> &chains = m_controller->destinationChains();
         if (index >= 0 && index < chains.size())
@@ -127,25 +120,25 @@ QWidget *BridgeView::formCard()
     });
     column->addWidget(m_destination);
 
-    auto *tokenRow = new QHBoxLayout();
-    tokenRow->setSpacing(ui::Sizes::wPx(2));
-    auto *tokenColumn = new QVBoxLayout();
-    tokenColumn->addWidget(label(QStringLiteral("Token"), body));
-    m_token = picker(QStringLiteral("tokenPicker"), QStringLiteral("Select token"), body);
+    // "Token" and "Balance" on one line, the dropdown and the balance under them.
+    auto *tokenGrid = new QGridLayout();
+    tokenGrid->setHorizontalSpacing(ui::Sizes::wPx(2));
+    tokenGrid->setVerticalSpacing(ui::Sizes::hPx(0.8));
+    tokenGrid->addWidget(label(QStringLiteral("Token"), body), 0, 0);
+    tokenGrid->addWidget(label(QStringLiteral("Balance"), body), 0, 1);
+    m_token = new BridgeDropdown(QStringLiteral("tokenPicker"), QStringLiteral("Select token"), body);
     connect(m_token, &QComboBox::activated, this, [this](int index) {
         const QList<AssetsModel> &tokens = m_controller->tokens();
         if (index >= 0 && index < tokens.size())
             m_controller->onTokenChange(tokens.at(index));
     });
-    tokenColumn->addWidget(m_token);
-    tokenRow->addLayout(tokenColumn, 1);
-    auto *balanceColumn = new QVBoxLayout();
-    balanceColumn->addWidget(label(QStringLiteral("Balance"), body));
+    tokenGrid->addWidget(m_token, 1, 0);
     m_balanceSlot = new QHBoxLayout();
     m_balanceSlot->setSpacing(0);
-    balanceColumn->addLayout(m_balanceSlot);
-    tokenRow->addLayout(balanceColumn, 1);
-    column->addLayout(tokenRow);
+    tokenGrid->addLayout(m_balanceSlot, 1, 1);
+    tokenGrid->setColumnStretch(0, 1);
+    tokenGrid->setColumnStretch(1, 1);
+    column->addLayout(tokenGrid);
 
     auto *amountRow = new QHBoxLayout();
     m_amount = new QLineEdit(body);
@@ -160,7 +153,8 @@ QWidget *BridgeView::formCard()
         m_controller->onAmountChange(kept);
     });
     amountRow->addWidget(m_amount, 1);
-    auto *max = new ui::TapArea([c = m_controller] { c->onMaxTap(); }, body);
+    auto *max = new ui::TapArea([c = m_controller] { async::startDetached(c->onMaxTap(), QStringLiteral("Bridge MAX")); },
+                                body);
     max->setObjectName(QStringLiteral("maxButton"));
     auto *maxLayout = new QHBoxLayout(max);
     maxLayout->setContentsMargins(6, 2, 6, 2);
@@ -226,19 +220,23 @@ QWidget *BridgeView::historyPane()
         emptyScroll, [c = m_controller] { return c->onRefresh(); }, pane);
     m_historyStack->addWidget(m_emptyHistory);
 
-    QScrollArea *listScroll = ui::verticalScroll(pane);
-    listScroll->setObjectName(QStringLiteral("bridgeHistory"));
-    auto *list = new QWidget();
-    auto *listColumn = new QVBoxLayout(list);
-    listColumn->setContentsMargins(0, 0, 0, 0);
-    listColumn->setSpacing(0);
-    m_rows = new QVBoxLayout();
-    m_rows->setSpacing(0);
-    listColumn->addLayout(m_rows);
-    listColumn->addStretch(1);
-    listScroll->setWidget(list);
-    m_historyList = new ui::BrevaneRefreshIndicator(
-        listScroll, [c = m_controller] { return c->onRefresh(); }, pane);
+    // The rows in sight only have widgets; the list's model is merged by key.
+    m_model = new RowModel([](const bridge_rows::HistoryRow &row) { return row.key; }, this);
+    m_list = new ui::VisibleRowsView(pane);
+    m_list->setObjectName(QStringLiteral("bridgeHistory"));
+    m_list->setModel(m_model);
+    m_list->setRows(
+        [this](int row) {
+            return new BridgeTrxItemView(m_model->rowAt(row), false,
+                                         [](const QString &link) { BridgeController::openLinks(link); });
+        },
+        [](int) { return 0; }); // every row is one height
+    // The space above the first row stays above the list.
+    m_historyList = new QWidget(pane);
+    auto *listColumn = new QVBoxLayout(m_historyList);
+    listColumn->setContentsMargins(0, ui::Sizes::hPx(1), 0, 0);
+    listColumn->addWidget(new ui::BrevaneRefreshIndicator(
+        m_list, [c = m_controller] { return c->onRefresh(); }, m_historyList));
     m_historyStack->addWidget(m_historyList);
     return pane;
 }
@@ -258,34 +256,25 @@ void BridgeView::redraw()
     c->setBridgeContext(this);
     m_home->setText(BridgeController::nameOf(c->homeChain()));
 
-    QStringList destinations;
-    for (const Chain &chain : c->destinationChains())
-        destinations << BridgeController::nameOf(chain);
-    const QSignalBlocker blockDestination(m_destination);
-    if (destinations != [this] {
-            QStringList items;
-            for (int i = 0; i < m_destination->count(); ++i)
-                items << m_destination->itemText(i);
-            return items;
-        }()) {
-        m_destination->clear();
-        m_destination->addItems(destinations);
-    }
+    QList<BridgeDropdown::Item> destinations;
     int chosen = -1;
-    for (int i = 0; i < c->destinationChains().size(); ++i)
-        if (c->destinationChain() && c->destinationChains().at(i).id == c->destinationChain()->id)
+    for (int i = 0; i < c->destinationChains().size(); ++i) {
+        const Chain &chain = c->destinationChains().at(i);
+        destinations.append({BridgeController::nameOf(chain), std::nullopt});
+        if (c->destinationChain() && chain.id == c->destinationChain()->id)
             chosen = i;
-    m_destination->setCurrentIndex(chosen);
+    }
+    m_destination->show(destinations, chosen);
 
-    const QSignalBlocker blockToken(m_token);
-    m_token->clear();
+    QList<BridgeDropdown::Item> tokens;
     int selected = -1;
     for (int i = 0; i < c->tokens().size(); ++i) {
-        m_token->addItem(c->tokens().at(i).ticker);
-        if (c->selectedToken() && c->selectedToken()->id == c->tokens().at(i).id)
+        const AssetsModel &token = c->tokens().at(i);
+        tokens.append({token.ticker, token.icon.value_or(QString())});
+        if (c->selectedToken() && c->selectedToken()->id == token.id)
             selected = i;
     }
-    m_token->setCurrentIndex(selected);
+    m_token->show(tokens, selected);
 
     const std::optional<AssetsModel> &token = c->selectedToken();
     const QString balanceKey = token ? token->id + QLatin1Char('|') + token->balance + QLatin1Char('|') + token->ticker
@@ -296,17 +285,22 @@ void BridgeView::redraw()
         auto *row = new QHBoxLayout(box);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(0);
+        // The amount's labels stand on their bottom edge: the ticker beside
+        // them too, so both share one baseline.
         if (token) {
-            row->addWidget(ui::CUtil::amountValueText(box, token->balance.isEmpty() ? QStringLiteral("0") : token->balance));
+            row->addWidget(ui::CUtil::amountValueText(box, token->balance.isEmpty() ? QStringLiteral("0") : token->balance),
+                           0, Qt::AlignBottom);
         } else {
-            row->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), t.text(TextRole::bodySmall), box));
+            row->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), t.text(TextRole::bodySmall), box), 0,
+                           Qt::AlignBottom);
         }
         row->addWidget(
-            ui::textLabel(QLatin1Char(' ') + (token ? token->ticker : QString()), t.text(TextRole::bodySmall), box));
+            ui::textLabel(QLatin1Char(' ') + (token ? token->ticker : QString()), t.text(TextRole::bodySmall), box), 0,
+            Qt::AlignBottom);
         row->addStretch(1);
         box->setObjectName(QStringLiteral("tokenBalance"));
         m_balance = box;
-        m_balanceSlot->addWidget(m_balance);
+        m_balanceSlot->addWidget(m_balance, 0, Qt::AlignVCenter); // level with the token dropdown
         m_balanceKey = balanceKey;
     }
 
@@ -323,27 +317,36 @@ void BridgeView::redraw()
 void BridgeView::drawHistory()
 {
     BridgeController *c = m_controller;
-    if (c->isHistoryLoading()) {
+    if (c->historyRevision() != m_shownRevision)
+        followHistory();
+    if (c->isHistoryLoading())
         m_historyStack->setCurrentWidget(m_historyLoading);
-        return;
-    }
-    if (c->history().isEmpty()) {
+    else if (c->history().isEmpty())
         m_historyStack->setCurrentWidget(m_emptyHistory);
-        return;
+    else
+        m_historyStack->setCurrentWidget(m_historyList);
+}
+
+QList<BridgeTrxItemView *> BridgeView::historyItems() const
+{
+    return m_list->rowWidgetsOf<BridgeTrxItemView>();
+}
+
+void BridgeView::followHistory()
+{
+    BridgeController *c = m_controller;
+    const QList<bridge_rows::HistoryRow> &rows = c->history();
+    const bridge_rows::HistoryChange &change = c->historyChange();
+    // Only what changed since the shown list, when it follows that one: no
+    // pass over the rows here (the controller compared them on a worker).
+    if (m_shownRevision + 1 == c->historyRevision() && change.kind == bridge_rows::HistoryChange::Kind::Follows) {
+        m_model->insertNewRows(0, rows.mid(0, change.addedAbove));
+        m_model->insertNewRows(m_model->rowCount(), rows.mid(rows.size() - change.addedBelow));
+        for (qsizetype i : change.changed)
+            (void)m_model->updateRow(rows.at(i)); // every changed row is shown
+    } else {
+        // One reset, sharing the controller's list; the rows it replaces go on a worker.
+        async::releaseOffThread(m_model->resetRows(rows));
     }
-    m_historyStack->setCurrentWidget(m_historyList);
-    const bridge_rows::Lookup lookup = c->lookup();
-    QList<bridge_rows::HistoryRow> rows;
-    for (const QJsonValue &entry : c->history())
-        rows.append(bridge_rows::rowOf(entry.toObject(), lookup));
-    if (rows == m_shownRows)
-        return;
-    m_shownRows = rows;
-    while (QLayoutItem *item = m_rows->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    for (int i = 0; i < rows.size(); ++i)
-        m_rows->addWidget(
-            new BridgeTrxItemView(rows.at(i), i == 0, [](const QString &link) { BridgeController::openLinks(link); }));
+    m_shownRevision = c->historyRevision();
 }

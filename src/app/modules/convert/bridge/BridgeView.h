@@ -7,11 +7,13 @@
 #include <QList>
 #include <QWidget>
 
+#include "app/modules/convert/bridge/BridgeDropdown.h"
 #include "app/modules/convert/bridge/BridgeRows.h"
+#include "ui/widgets/KeyedListModel.h"
 
 class BridgeController;
+class BridgeTrxItemView;
 class QCheckBox;
-class QComboBox;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -20,7 +22,7 @@ class QStackedLayout;
 class QVBoxLayout;
 
 namespace ui {
-class BrevaneRefreshIndicator;
+class VisibleRowsView;
 }
 
 class BridgeView : public QWidget
@@ -35,17 +37,25 @@ public:
     // one point and at most 18 decimals ("" when it begins otherwise).
     static QString amountPrefix(const QString &text);
 
+    using RowModel = ui::KeyedListModel<bridge_rows::HistoryRow, QString>;
+    // Every history row, and the row widgets in sight, top first.
+    const RowModel &historyRows() const { return *m_model; }
+    QList<BridgeTrxItemView *> historyItems() const;
+    ui::VisibleRowsView *historyList() const { return m_list; }
+
 private:
     QWidget *formCard();
     QWidget *historyPane();
     void redraw();
     void drawTexts();
     void drawHistory();
+    // Brings the list's model to the controller's newest history.
+    void followHistory();
 
     BridgeController *m_controller;
     QLabel *m_home = nullptr;
-    QComboBox *m_destination = nullptr;
-    QComboBox *m_token = nullptr;
+    BridgeDropdown *m_destination = nullptr;
+    BridgeDropdown *m_token = nullptr;
     QHBoxLayout *m_balanceSlot = nullptr;
     QWidget *m_balance = nullptr;
     QString m_balanceKey;
@@ -60,6 +70,7 @@ private:
     QWidget *m_historyLoading = nullptr;
     QWidget *m_emptyHistory = nullptr;
     QWidget *m_historyList = nullptr;
-    QVBoxLayout *m_rows = nullptr;
-    QList<bridge_rows::HistoryRow> m_shownRows;
+    RowModel *m_model = nullptr;
+    ui::VisibleRowsView *m_list = nullptr;
+    quint64 m_shownRevision = 0;
 };

@@ -71,7 +71,7 @@ std::optional<Wallet> SwapController::currentWallet() const
 
 double SwapController::limitAmount() const
 {
-    return CUtil::parseDouble(m_limitText);
+    return wholeCoins(m_limitUnits);
 }
 
 ui::OverlayEntry *SwapController::assetPicker() const
@@ -306,7 +306,7 @@ void SwapController::setNormal(bool isZero)
         m_receiveText.clear();
     }
     m_rate = 0;
-    m_limitText = QStringLiteral("0");
+    clearBound();
     m_editMode = 0;
     m_isQuoting = false;
     m_isBusy = false;
@@ -316,11 +316,30 @@ void SwapController::setNormal(bool isZero)
     update();
 }
 
+void SwapController::clearBound()
+{
+    m_limitUnits = 0;
+    m_limitText = QStringLiteral("0");
+}
+
+void SwapController::startEdit(int editMode)
+{
+    // An edit answers for itself alone: the quote the other side waits for,
+    // or one already asked, no longer applies, and "Swap" waits for the
+    // edit's own quote and bound.
+    newGeneration();
+    m_payTimer->cancel();
+    m_receiveTimer->cancel();
+    m_canSwap = false;
+    m_isQuoting = false;
+    clearBound();
+    m_editMode = editMode;
+}
+
 void SwapController::onPayTextChange(const QString &text)
 {
-    newGeneration();
+    startEdit(1);
     m_payText = text;
-    m_editMode = 1;
     update();
     if (text.isEmpty() || text == QLatin1String(" ")) {
         setNormal();
@@ -346,9 +365,8 @@ void SwapController::onPayTextChange(const QString &text)
 
 void SwapController::onReceiveTextChange(const QString &text)
 {
-    newGeneration();
+    startEdit(2);
     m_receiveText = text;
-    m_editMode = 2;
     update();
     if (text.isEmpty() || text == QLatin1String(" ")) {
         setNormal();
@@ -358,8 +376,8 @@ void SwapController::onReceiveTextChange(const QString &text)
         setNormal(true);
     } else if (m_isWrap) {
         m_rate = 1;
-        // What is wrapped is the pay text; the balance check uses it too.
-        setPayText(swap_rules::fourPlaces(text));
+        // One to one, exactly: what is wrapped is the amount to receive.
+        setPayText(text);
         if (swap_rules::covers(payBalance(), m_payText)) {
             m_buttonText = m_wrapDirection == 1 ? swap_rules::kUnwrap : swap_rules::kWrap;
             m_canSwap = true;
@@ -378,7 +396,9 @@ void SwapController::getPayRate()
     m_payTimer->cancel();
     m_isQuoting = true;
     update();
-    m_payTimer->start([this] { async::startDetached(payQuote(m_generation), QStringLiteral("Swap Quote")); });
+    // The quote answers for the edit that started the wait.
+    const quint64 generation = m_generation;
+    m_payTimer->start([this, generation] { async::startDetached(payQuote(generation), QStringLiteral("Swap Quote")); });
 }
 
 void SwapController::getReceiveRate()
@@ -386,12 +406,16 @@ void SwapController::getReceiveRate()
     m_receiveTimer->cancel();
     m_isQuoting = true;
     update();
-    m_receiveTimer->start([this] { async::startDetached(receiveQuote(m_generation), QStringLiteral("Swap Quote")); });
+    const quint64 generation = m_generation;
+    m_receiveTimer->start(
+        [this, generation] { async::startDetached(receiveQuote(generation), QStringLiteral("Swap Quote")); });
 }
 
 QCoro::Task<void> SwapController::payQuote(quint64 generation)
 {
     auto alive = guard();
+    if (generation != m_generation)
+        co_return;
     QString text = m_payText;
     if (!m_payAsset || !m_receiveAsset) {
         m_isQuoting = false;
@@ -411,24 +435,17 @@ QCoro::Task<void> SwapController::payQuote(quint64 generation)
     if (!alive || generation != m_generation)
         co_return; // asked for an earlier edit, side or pair
     const BigInt quote = q.value_or(BigInt(0));
-    m_limitText = swap_rules::minimumReceive(quote);
     const double paid = CUtil::parseDouble(text);
     m_rate = paid > 0 ? wholeCoins(quote) / paid : 0;
     setReceiveText(swap_rules::fourPlaces(quote));
-    if (swap_rules::hasLiquidity(q)) {
-        m_buttonText = swap_rules::kSwap;
-        m_canSwap = true;
-    } else {
-        m_buttonText = swap_rules::kNoLiquidity;
-        m_canSwap = false;
-    }
-    m_isQuoting = false;
-    update();
+    applyBound(q, true, true);
 }
 
 QCoro::Task<void> SwapController::receiveQuote(quint64 generation)
 {
     auto alive = guard();
+    if (generation != m_generation)
+        co_return;
     QString text = m_receiveText;
     if (!m_payAsset || !m_receiveAsset) {
         m_isQuoting = false;
@@ -441,29 +458,71 @@ QCoro::Task<void> SwapController::receiveQuote(quint64 generation)
     if (!alive || generation != m_generation)
         co_return;
     const BigInt quote = q.value_or(BigInt(0));
-    m_limitText = swap_rules::maximumPay(quote);
     // No quote: no rate line (the division would be infinite).
     m_rate = quote > 0 ? CUtil::parseDouble(text) / wholeCoins(quote) : 0;
     setPayText(swap_rules::fourPlaces(quote));
+    // The balance is compared with the quote, not with the maximum pay.
+    applyBound(q, false, swap_rules::covers(payBalance(), quote));
+}
+
+void SwapController::applyBound(const std::optional<BigInt> &quote, bool minimum, bool covered)
+{
+    const BigInt q = quote.value_or(BigInt(0));
+    m_limitUnits = minimum ? swap_rules::minimumReceiveUnits(q) : swap_rules::maximumPayUnits(q);
+    m_limitText = minimum ? swap_rules::minimumText(m_limitUnits) : swap_rules::maximumText(m_limitUnits);
     m_isQuoting = false;
-    if (swap_rules::hasLiquidity(q)) {
-        if (swap_rules::covers(payBalance(), quote)) {
-            m_buttonText = swap_rules::kSwap;
-            m_canSwap = true;
-        } else {
-            m_buttonText = swap_rules::insufficientBalance(m_payAsset->ticker);
-            m_canSwap = false;
-        }
-    } else {
+    if (!swap_rules::hasLiquidity(quote)) {
         m_buttonText = swap_rules::kNoLiquidity;
         m_canSwap = false;
+    } else if (m_limitUnits <= 0) {
+        m_buttonText = swap_rules::kTooSmall;
+        m_canSwap = false;
+    } else if (!covered) {
+        m_buttonText = swap_rules::insufficientBalance(m_payAsset->ticker);
+        m_canSwap = false;
+    } else {
+        m_buttonText = swap_rules::kSwap;
+        m_canSwap = true;
     }
+    // A swap confirmed before this quote landed no longer sends what was shown.
+    newGeneration();
     update();
 }
 
 void SwapController::onMaxTap()
 {
+    if (m_payAsset && !m_payAsset->isToken) {
+        async::startDetached(maxOfCoin(), QStringLiteral("Swap MAX"));
+        return;
+    }
     QString m = swap_rules::maxPay(payBalance());
+    setPayText(m);
+    update();
+    onPayTextChange(m);
+}
+
+QCoro::Task<void> SwapController::maxOfCoin()
+{
+    auto alive = guard();
+    // The coin pays the swap's network fee too: MAX leaves the most it may take.
+    const std::optional<Wallet> wallet = currentWallet();
+    std::shared_ptr<SwapOperations> service = m_swapService;
+    if (!wallet || !service || !m_payAsset || !m_receiveAsset) {
+        BrevaneToast::showError(m_swapContext, kNoService);
+        co_return;
+    }
+    const quint64 generation = m_generation;
+    const QString balance = payBalance();
+    const BigInt probe = swap_rules::units(balance).value_or(BigInt(0)) / 2;
+    const std::optional<BigInt> fee = co_await service->coinSwapFee(wallet->walletAddress, m_payAsset->contract,
+                                                                    m_receiveAsset->contract, probe);
+    if (!alive || generation != m_generation)
+        co_return; // the form changed meanwhile
+    if (!fee) {
+        BrevaneToast::showError(m_swapContext, kNoFeeEstimate);
+        co_return;
+    }
+    QString m = swap_rules::maxCoinPay(balance, *fee);
     setPayText(m);
     update();
     onPayTextChange(m);
@@ -515,17 +574,15 @@ QCoro::Task<void> SwapController::onSwap()
     auto alive = guard();
     if (!m_canSwap)
         co_return;
-    bool authorised = co_await flows::confirmWithPin({}, m_swapContext);
-    if (!alive || !authorised)
-        co_return;
-    // What was shown when the PIN was given is what is sent. (Plain, not
-    // const, copies: GCC 12 makes a const copy in a coroutine share its source.)
+    // What is shown when "Swap" is tapped is what is sent. (Plain, not const,
+    // copies: GCC 12 makes a const copy in a coroutine share its source.)
+    const quint64 generation = m_generation;
     std::optional<Wallet> wallet = currentWallet();
     std::optional<Asset> pay = m_payAsset;
     std::optional<Asset> receive = m_receiveAsset;
     QString payText = m_payText;
     QString receiveText = m_receiveText;
-    QString limit = m_limitText;
+    BigInt limitUnits = m_limitUnits;
     int editMode = m_editMode;
     bool isWrap = m_isWrap;
     int direction = m_wrapDirection;
@@ -534,6 +591,15 @@ QCoro::Task<void> SwapController::onSwap()
     std::optional<Chain> chain;
     if (!m_chainList.isEmpty())
         chain = m_chainList.first();
+
+    bool authorised = co_await flows::confirmWithPin({}, m_swapContext);
+    if (!alive || !authorised)
+        co_return;
+    // A quote, edit or reset while the PIN was asked changed what was shown.
+    if (generation != m_generation || !m_canSwap) {
+        BrevaneToast::showError(m_swapContext, kTradeChanged);
+        co_return;
+    }
 
     m_canSwap = false;
     m_isBusy = true;
@@ -560,10 +626,15 @@ QCoro::Task<void> SwapController::onSwap()
             finish(loading, kNoOperation);
             co_return;
         }
+        if (limitUnits <= 0) {
+            finish(loading, swap_rules::kTooSmall); // a bound of 0 protects nothing
+            co_return;
+        }
         // Exact input pays the pay text with the minimum receive as bound;
-        // exact output pays at most the bound for the receive text. (No
-        // conditional expressions of class type in this coroutine: GCC 12
-        // copies their results wrongly.)
+        // exact output pays at most the bound for the receive text. Bounds go
+        // out in exact units. (No conditional expressions of class type in
+        // this coroutine: GCC 12 copies their results wrongly.)
+        QString limit = swap_rules::exactText(limitUnits);
         QString first = limit;
         QString second = receiveText;
         if (editMode == 1) {

@@ -8,7 +8,10 @@
 // ConvertController's wallet.
 //
 // A quote answers for the edit, side and pair it was asked for: an answer
-// that arrives after any later edit, reset, pair or wallet change is dropped.
+// that arrives after any later edit, reset, pair or wallet change is dropped,
+// and any edit cancels both sides' waits. "Swap" is enabled only by the
+// quote of the last edit; the trade is fixed when it is tapped and checked
+// again after the PIN.
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -46,6 +49,9 @@ public:
     static inline const QString kApprovalUnsuccessful = QStringLiteral("Approval Unsuccessful");
     static inline const QString kNoOperation = QStringLiteral("These two assets cannot be swapped.");
     static inline const QString kNoService = QStringLiteral("The exchange could not be reached.");
+    static inline const QString kNoFeeEstimate = QStringLiteral("The network fee could not be estimated.");
+    static inline const QString kTradeChanged = QStringLiteral(
+        "The trade changed while the PIN was asked. Check it and swap again.");
 
     // Makes the tab's service for the swap's chain; none when it cannot
     // (logged). The default reads the chain id from the chain row's node.
@@ -68,8 +74,10 @@ public:
     double rate() const { return m_rate; }
     int wrapDirection() const { return m_wrapDirection; }
     bool isWrap() const { return m_isWrap; }
-    // The bound shown and sent: minimum receive (edit mode 1) or maximum pay
-    // (edit mode 2), a 4-place text ("0" before a quote).
+    // The bound: minimum receive (edit mode 1) or maximum pay (edit mode 2),
+    // sent in exact units and shown rounded toward the user ("0" before a
+    // quote).
+    const BigInt &limitUnits() const { return m_limitUnits; }
     QString limitText() const { return m_limitText; }
     double limitAmount() const;
     int editMode() const { return m_editMode; }
@@ -111,6 +119,13 @@ private:
     void onBalances(const QList<GetWalletBalanceResult> &rows);
     QCoro::Task<void> payQuote(quint64 generation);
     QCoro::Task<void> receiveQuote(quint64 generation);
+    // A quote landed: its bound (the minimum receive, else the maximum pay)
+    // and whether "Swap" may send it; `covered`: the balance pays the trade.
+    void applyBound(const std::optional<BigInt> &quote, bool minimum, bool covered);
+    void clearBound();
+    // An edit of a side (edit mode 1 or 2) begins.
+    void startEdit(int editMode);
+    QCoro::Task<void> maxOfCoin();
     // Waits for the approval the pay token needs, if any; the error text, or
     // none when the swap may go on.
     QCoro::Task<std::optional<QString>> approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need);
@@ -143,6 +158,7 @@ private:
     double m_rate = 0;
     int m_wrapDirection = 0;
     bool m_isWrap = false;
+    BigInt m_limitUnits = 0;
     QString m_limitText = QStringLiteral("0");
     int m_editMode = 0;
     bool m_isQuoting = false;

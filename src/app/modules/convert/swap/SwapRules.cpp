@@ -4,11 +4,13 @@
 
 #include "core/decimal/Big.h"
 #include "core/eth/Units.h"
+#include "core/utils/HeldAmount.h"
 
 namespace swap_rules {
 
 namespace {
 const BigInt kOneE9 = BigInt(1000000000);
+const BigInt kUnitsPerOne = boost::multiprecision::pow(BigInt(10), 18);
 
 std::optional<Big> number(const QString &decimal)
 {
@@ -19,10 +21,23 @@ std::optional<Big> number(const QString &decimal)
     }
 }
 
-// q * (1000 +- 5) / 1000: the quote moved by 0.5 %.
-QString bound(const BigInt &quoteUnits, int perMille)
+// Units at `places` decimals, rounded up or down.
+QString atPlaces(const BigInt &units, int places, bool up)
 {
-    return fourPlaces(BigInt(quoteUnits * perMille / 1000));
+    const BigInt step = boost::multiprecision::pow(BigInt(10), unsigned(18 - places));
+    BigInt scaled = units / step;
+    if (up && scaled * step != units)
+        ++scaled;
+    return eth::formatUnits(scaled, places);
+}
+
+// 4 places, or as many as the first digit of a bound below 0.0001 needs.
+int placesOf(const BigInt &units)
+{
+    int places = 4;
+    while (places < 18 && units > 0 && units * boost::multiprecision::pow(BigInt(10), unsigned(places)) < kUnitsPerOne)
+        ++places;
+    return places;
 }
 } // namespace
 
@@ -51,14 +66,29 @@ std::optional<BigInt> units(const QString &decimal)
     }
 }
 
-QString minimumReceive(const BigInt &quoteUnits)
+BigInt minimumReceiveUnits(const BigInt &quoteUnits)
 {
-    return bound(quoteUnits, 995);
+    return quoteUnits * 995 / 1000; // truncated: down for a quote above 0
 }
 
-QString maximumPay(const BigInt &quoteUnits)
+BigInt maximumPayUnits(const BigInt &quoteUnits)
 {
-    return bound(quoteUnits, 1005);
+    return (quoteUnits * 1005 + 999) / 1000;
+}
+
+QString minimumText(const BigInt &units)
+{
+    return atPlaces(units, placesOf(units), false);
+}
+
+QString maximumText(const BigInt &units)
+{
+    return atPlaces(units, placesOf(units), true);
+}
+
+QString exactText(const BigInt &units)
+{
+    return eth::formatUnits(units, 18);
 }
 
 bool hasLiquidity(const std::optional<BigInt> &quoteUnits)
@@ -70,6 +100,12 @@ QString maxPay(const QString &balance)
 {
     const Big m = number(balance).value_or(Big::zero()) - Big(QStringLiteral("0.0001"));
     return m.gt(Big::zero()) ? m.toStringAsFixed(4) : QStringLiteral("0.0000");
+}
+
+QString maxCoinPay(const QString &balance, const BigInt &feeUnits)
+{
+    const BigInt left = units(balance).value_or(BigInt(0)) - feeUnits;
+    return left > 0 ? held_amount::roundedDown(left, 18) : QStringLiteral("0.0000");
 }
 
 bool covers(const QString &balance, const QString &amount)

@@ -19,6 +19,8 @@ inline const QString kSwap = QStringLiteral("Swap");
 inline const QString kWrap = QStringLiteral("Wrap");
 inline const QString kUnwrap = QStringLiteral("Unwrap");
 inline const QString kNoLiquidity = QStringLiteral("Insufficient liquidity for this trade.");
+// A quote whose bound would be 0 units protects nothing: no swap is sent.
+inline const QString kTooSmall = QStringLiteral("Amount too small to swap safely");
 // "Insufficient BRV balance".
 QString insufficientBalance(const QString &ticker);
 
@@ -31,16 +33,28 @@ QString fourPlaces(const BigInt &units);
 // none for a text that is no number.
 std::optional<BigInt> units(const QString &decimal);
 
-// The bounds of a quote q, as shown and as sent: q - q/100*0.5 (the least
-// an exact input may receive) and q + q/100*0.5 (the most an exact output
-// may pay), each at 4 places.
-QString minimumReceive(const BigInt &quoteUnits);
-QString maximumPay(const BigInt &quoteUnits);
+// The bounds of a quote q, in the units of the asset it counts (18
+// decimals), as sent: at least floor(q x 995 / 1000) for an exact input, at
+// most ceil(q x 1005 / 1000) for an exact output.
+BigInt minimumReceiveUnits(const BigInt &quoteUnits);
+BigInt maximumPayUnits(const BigInt &quoteUnits);
+// A bound as shown, rounded toward the user's side (a minimum down, a maximum
+// up) at 4 places, or at the place of its first digit when it is below
+// 0.0001, so that a bound above 0 never reads 0.
+QString minimumText(const BigInt &units);
+QString maximumText(const BigInt &units);
+// A bound as the service is given it: the exact decimal of its units.
+QString exactText(const BigInt &units);
 // A quote of at most 1e-9 (or none) means the pool cannot serve the trade.
 bool hasLiquidity(const std::optional<BigInt> &quoteUnits);
 
-// MAX: the balance less 0.0001 at 4 places, "0.0000" when that is not above 0.
+// MAX of a token: the balance less 0.0001 at 4 places, "0.0000" when that
+// is not above 0.
 QString maxPay(const QString &balance);
+// MAX of the coin: the balance less the most the swap's network fee may take
+// (`feeUnits`), rounded down to 4 places; "0.0000" when the balance does not
+// cover the fee.
+QString maxCoinPay(const QString &balance, const BigInt &feeUnits);
 // The balance covers the amount, compared exactly (a text that is no number
 // counts as 0).
 bool covers(const QString &balance, const QString &amount);

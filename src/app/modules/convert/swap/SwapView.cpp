@@ -13,6 +13,7 @@
 #include "app/modules/convert/swap/SwapRules.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
+#include "core/utils/HeldAmount.h"
 #include "ui/assets/AssetImage.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
@@ -238,7 +239,8 @@ QWidget *SwapView::detailsCard()
     QLabel *deadline = valueLabel(QStringLiteral("deadlineValue"), body);
     deadline->setText(QStringLiteral("5min"));
     column->addWidget(detailView(QStringLiteral("Swap Deadline"), deadline, body));
-    return new ui::MainCard(body, {.margin = QMargins()}, this);
+    m_details = new ui::MainCard(body, {.margin = QMargins()}, this);
+    return m_details;
 }
 
 QWidget *SwapView::warningCard()
@@ -281,8 +283,9 @@ void SwapView::drawSide(Side &side, int index)
         side.field->setText(text);
     side.field->setEnabled(!c->isBusy());
     side.selector->setEnabled(!c->isBusy());
+    // Never more than is held: rounded down, as on every convert tab.
     side.balance->setText(QStringLiteral("Balance: ")
-                          + (asset ? swap_rules::fourPlaces(asset->balance) : QStringLiteral("0.0000")));
+                          + (asset ? held_amount::roundedDown(asset->balance) : QStringLiteral("0.0000")));
 }
 
 void SwapView::redraw()
@@ -304,6 +307,12 @@ void SwapView::redraw()
                     + swap_rules::fourPlaces(QString::number(c->rate(), 'f', 18)) + QLatin1Char(' ') + receiveTicker);
     m_rateRow->setVisible(!c->isWrap() && c->rate() > 0);
     m_limitLabel->setText(c->editMode() == 2 ? QStringLiteral("Maximum Pay") : QStringLiteral("Minimum Receive"));
-    m_limit->setText(swap_rules::fourPlaces(c->limitText()));
+    m_limit->setText(c->limitText());
     m_limitRow->setVisible(!c->isWrap() && c->editMode() != 0);
+    // The details' values change width with their texts: the card is laid
+    // out again at once, so it never shows a value cut to its former width.
+    m_details->layout()->activate();
+    for (QWidget *part : m_details->findChildren<QWidget *>())
+        if (part->layout())
+            part->layout()->activate();
 }

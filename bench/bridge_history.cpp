@@ -1,0 +1,220 @@
+// The bridge tab's history with 1,000, 10,000 and 50,000 transfers of the
+// screen's wallet, from the maker's API (a loopback server on a thread of its
+// own), on a real store and the shown main window (offscreen):
+//  - "open_stall_ms": the longest stall of the UI thread while "/convert"
+//    opens on the Bridge tab with an empty history (building and first
+//    drawing the whole screen, its three tabs);
+//  - "show_ms": from the history's request until it shows every row (the
+//    answer read and worked out, the list shown);
+//  - "show_stall_ms": the longest stall of the UI thread meanwhile;
+//  - "same_stall_ms": a refresh that brings the same list (worst of 5);
+//  - "new_stall_ms": a refresh that brings 10 new transfers on top and one
+//    transfer executed (worst of 5: each round 10 more);
+//  - each "*_busy_ms" beside a stall: the most CPU time the UI thread spent
+//    in one stretch without handling an event;
+//  - "rss_mb": the process's resident memory with the history shown.
+// Run one size per process for a clean "rss_mb"
+// (--benchmark_filter='BridgeHistory/10000'). With BRIDGE_HISTORY_RENDER set
+// to a folder, the shown window is saved there as bridge_history_<rows>.png.
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/modules/convert/bridge/BridgeController.h"
+#include "app/modules/convert/bridge/BridgeView.h"
+#include "app/routes/AppPages.h"
+#include "app/routing/ControllerRegistry.h"
+#include "app/routing/Navigator.h"
+#include "app/shell/MainWindow.h"
+#include "core/common/Registry.h"
+#include "core/settings/AppPaths.h"
+#include "core/settings/InstallSettings.h"
+#include "core/storage/Storage.h"
+#include "store/DBController.h"
+#include "store/api/ApiService.h"
+#include "support/LoopbackServer.h"
+#include "support/ScreenBench.h"
+#include "support/StoreBench.h"
+#include "ui/theme/AppStyle.h"
+
+namespace {
+
+const QString kHistoryPath = QStringLiteral("/api/v1/bridge/getTrxList");
+const QString kNowhere = QStringLiteral("http://127.0.0.1:9"); // a closed port: nothing reaches out
+const QString kResource = QStringLiteral("0x") + QString(63, QLatin1Char('0')) + QLatin1Char('1');
+
+QJsonObject configEntry(const QString &name, int id)
+{
+    const QString address = QStringLiteral("0x%1").arg(id, 40, 16, QLatin1Char('0'));
+    return QJsonObject{
+        {"name", name},      {"id", id},
+        {"bridge", address}, {"erc20Handler", address},
+        {"relay", address},  {"endpoint", kNowhere},
+        {"gasNeed", 100000}, {"tokens", QJsonArray{QJsonObject{{"symbol", "BRVN"}, {"resourceId", kResource}}}}};
+}
+
+// `rows` transfers, the newest first; transfer i of every round keeps its
+// deposit hash, so a later answer with more rows brings them on top.
+QByteArray historyBody(int rows, int executed = -1)
+{
+    QJsonArray data;
+    for (int i = rows - 1; i >= 0; --i) {
+        const QString hash = QStringLiteral("0x%1").arg(i + 1, 64, 16, QLatin1Char('0'));
+        data.append(QJsonObject{{"transactionDepositTimestamp", 1700000000000LL + qint64(i) * 60000},
+                                {"transactionStatus", i == executed ? 3 : (i % 5 == 0 ? 1 : 3)},
+                                {"transactionDepositSourceChain", "1"},
+                                {"transactionDepositDestinationChain", "2"},
+                                {"transactionDepositResourceID", kResource},
+                                {"transactionDepositAmount", QStringLiteral("%1.25").arg(i % 1000)},
+                                {"transactionDepositHash", hash},
+                                {"transactionDestinationHash", i % 5 == 0 ? QStringLiteral("null") : hash}});
+    }
+    return QJsonDocument(QJsonObject{{"status", true}, {"message", "Bridge transactions"}, {"data", data}})
+        .toJson(QJsonDocument::Compact);
+}
+
+// A fresh data folder and store with one wallet, the bridge configuration
+// on a loopback token server, and every other peer on a closed port.
+struct BridgeStore
+{
+    QTemporaryDir dir;
+    std::unique_ptr<DBController> db;
+    ApiService api;
+    bench::LoopbackServer config{
+        QJsonDocument(QJsonArray{configEntry("Brevane", 1), configEntry("Polygon", 2)}).toJson(QJsonDocument::Compact),
+        QStringLiteral("/bridgeConfig.json")};
+    Wallet wallet;
+
+    BridgeStore()
+    {
+        app_paths::setRootForTests(dir.path());
+        auto &settings = InstallSettings::instance();
+        settings.resetToDefaults();
+        settings.setValue(QStringLiteral("installationSecretKey"), QString(64, QLatin1Char('a')));
+        settings.setValue(QStringLiteral("pinPassPhrase"), QStringLiteral("bench_pass_phrase_123456"));
+        for (const char *key : {"mainnetChainIcon", "polygonChainIcon", "mainnetRpcUrl", "polygonRpcUrl", "testnetRpcUrl",
+                                "mainnetWsRpcUrl", "polygonWsRpcUrl", "testnetWsRpcUrl", "stakingPoolApiOrigin",
+                                "priceApiOrigin", "explorerOrigin", "polygonExplorerApiOrigin"})
+            settings.setValue(QString::fromLatin1(key), kNowhere);
+        settings.setValue(QStringLiteral("tokenServerOrigin"), config.origin());
+        (void)openStorage(); // a bench without the key-value store only forgets the network
+        db = std::make_unique<DBController>(constructDb());
+        Registry::put<DBController>(db.get());
+        Registry::put<ApiService>(&api);
+        const qint64 id = bench::finish(db->addNewWallet(QStringLiteral("Bench"), bench::kWallet, QStringLiteral("m"),
+                                                         QStringLiteral("k"), QStringLiteral("p")));
+        for (const Wallet &w : bench::finish(db->getAllWallets()))
+            if (w.id == id)
+                wallet = w;
+    }
+    ~BridgeStore()
+    {
+        Registry::remove<ApiService>();
+        Registry::remove<DBController>();
+        db.reset();
+        closeStorage();
+        app_paths::setRootForTests(QString());
+        InstallSettings::instance().resetToDefaults();
+    }
+
+    // The maker's API answers with `server`'s history from now on.
+    static void serveHistory(const bench::LoopbackServer &server)
+    {
+        InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), server.origin());
+    }
+};
+
+// The longest stall of one silent refresh and the frames after it.
+bench::Stall refreshStall(BridgeController *bridge)
+{
+    bench::Heartbeat beat;
+    beat.start();
+    bench::finish(bridge->getBridgeTrx(true));
+    bench::settleFor(30);
+    const double wall = beat.stop();
+    return {wall, beat.longestBusyMs()};
+}
+
+void BM_BridgeHistory(benchmark::State &state)
+{
+    const int rows = int(state.range(0));
+    brevane_theme::applyTheme();
+    for (auto _ : state) {
+        state.PauseTiming();
+        BridgeStore store;
+        bench::LoopbackServer history(historyBody(rows), kHistoryPath);
+        BridgeStore::serveHistory(history);
+        BridgeController::setRefreshInterval(std::chrono::hours(1)); // refreshed by hand below
+        state.ResumeTiming();
+
+        // The screen opens on an empty history.
+        bench::LoopbackServer empty(historyBody(0), kHistoryPath);
+        BridgeStore::serveHistory(empty);
+        auto window = std::make_unique<MainWindow>(AppPages::routes());
+        window->show();
+        bench::settleFor(50);
+        bench::Heartbeat beat;
+        beat.start();
+        window->navigator()->push(QStringLiteral("/convert"), QVariant::fromValue(store.wallet));
+        QWidget *page = window->navigator()->currentPage();
+        if (auto *tabs = page->findChild<QTabBar *>(QStringLiteral("convertTabs")))
+            tabs->setCurrentIndex(1);
+        auto *view = page->findChild<BridgeView *>();
+        BridgeController *bridge = view->controller();
+        if (!bench::spinUntil([&] { return bridge->isReady() && !bridge->isHistoryLoading(); }, 600000)) {
+            state.SkipWithError("the bridge tab did not start");
+            break;
+        }
+        bench::settleFor(50);
+        bench::recordStall(state, "open", beat);
+
+        // The wallet's transfers arrive (as after a wallet change: loading, then the list).
+        BridgeStore::serveHistory(history);
+        beat.start();
+        QElapsedTimer clock;
+        clock.start();
+        bench::finish(bridge->getBridgeTrx(false));
+        if (!bench::spinUntil([&] { return view->historyRows().rowCount() == rows && !view->historyItems().isEmpty(); },
+                              600000)) {
+            state.SkipWithError("the history was not shown");
+            break;
+        }
+        state.counters["show_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        bench::settleFor(50);
+        bench::recordStall(state, "show", beat);
+        bench::recordShown(state, *window, "BRIDGE_HISTORY_RENDER", QStringLiteral("bridge_history_%1").arg(rows));
+
+        bench::Stall same;
+        bench::Stall added;
+        for (int round = 0; round < 5; ++round) {
+            same.worst(refreshStall(bridge));
+            // Ten more on top, and one shown transfer executed.
+            bench::LoopbackServer more(historyBody(rows + 10 * (round + 1), rows - 2 - round), kHistoryPath);
+            BridgeStore::serveHistory(more);
+            added.worst(refreshStall(bridge));
+            BridgeStore::serveHistory(history);
+            bench::finish(bridge->getBridgeTrx(true)); // back to the first list, unmeasured
+        }
+        if (view->historyRows().rowCount() != rows)
+            state.SkipWithError("the history did not follow the refreshes");
+        state.counters["same_stall_ms"] = same.wallMs;
+        state.counters["same_busy_ms"] = same.busyMs;
+        state.counters["new_stall_ms"] = added.wallMs;
+        state.counters["new_busy_ms"] = added.busyMs;
+
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        BridgeController::setRefreshInterval(std::chrono::seconds(15));
+    }
+}
+// 10 rows: the screen alone, to tell its cost from the list's.
+BENCHMARK(BM_BridgeHistory)->Arg(10)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace

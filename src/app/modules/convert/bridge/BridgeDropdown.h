@@ -1,0 +1,48 @@
+#pragma once
+// A dropdown of the bridge form: a framed box showing the chosen item (or
+// the hint), the down-arrow picture while closed and the up-arrow picture
+// while its list is open. Items may carry a coin icon (a network picture,
+// the ticker as its fallback). The items are set again only when they
+// changed, so a redraw of the pane (the history refresh every 15 s) never
+// rebuilds an open list under the user's pointer.
+#include <QComboBox>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace ui {
+class CoinIcon;
+}
+
+class BridgeDropdown : public QComboBox
+{
+    Q_OBJECT
+public:
+    struct Item
+    {
+        QString text;
+        std::optional<QString> iconUrl; // none: no icon; "" an icon of the text alone
+        bool operator==(const Item &) const = default;
+    };
+
+    BridgeDropdown(const QString &name, const QString &hint, QWidget *parent = nullptr);
+
+    // Shows `items` (kept as they are when they did not change) with the
+    // item at `current` chosen (-1: none, the hint shows).
+    void show(const QList<Item> &items, int current);
+    bool isOpen() const { return m_open; }
+
+    void showPopup() override;
+    void hidePopup() override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setItems(const QList<Item> &items);
+
+    QList<Item> m_items;
+    QList<ui::CoinIcon *> m_icons;
+    bool m_open = false;
+};
