@@ -5,8 +5,6 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/decimal/NumberText.h"
-#include "core/utils/CUtil.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/Sizes.h"
@@ -30,28 +28,27 @@ QHBoxLayout *amountRow(const QString &label, const QString &amount, const QStrin
     const auto &t = brevane_theme::theme();
     auto *row = new QHBoxLayout();
     row->setSpacing(Sizes::wPx(1));
-    row->addWidget(textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent));
+    // The amount's labels stand on their bottom edge (a compressed amount is
+    // taller): the label and the ticker too, so all share one baseline.
+    row->addWidget(textLabel(label, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent), 0,
+                   Qt::AlignBottom);
     row->addStretch(1);
     value = CUtil::amountValueText(parent, amount);
     value->setObjectName(name);
-    row->addWidget(value);
-    row->addWidget(textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodySmall), parent));
+    row->addWidget(value, 0, Qt::AlignBottom);
+    row->addWidget(textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodySmall), parent), 0, Qt::AlignBottom);
     return row;
 }
 
 } // namespace
-
-QString BalanceCheckSheet::balanceText(const QString &balance)
-{
-    return doubleText(::CUtil::parseDouble(balance));
-}
 
 BalanceCheckSheet::BalanceCheckSheet(const Values &values, std::function<void()> onConfirm, QWidget *parent)
     : DialogCard(parent)
 {
     const auto &t = brevane_theme::theme();
     setObjectName(values.sheetName);
-    setFixedWidth(Sizes::wPx(54));
+    // 54 % of the window's own width (the size unit %w counts its shorter side).
+    setFixedWidth(qRound(Sizes::recorded().width() * 0.54));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(Sizes::wPx(2), Sizes::hPx(0.5), Sizes::wPx(2), Sizes::hPx(2));
     column->setSpacing(Sizes::hPx(1));
@@ -66,8 +63,8 @@ BalanceCheckSheet::BalanceCheckSheet(const Values &values, std::function<void()>
     column->addWidget(
         textLabel(QLatin1Char(' ') + values.ticker, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), this));
 
-    column->addLayout(amountRow(QStringLiteral("Balance"), balanceText(values.balance), values.coinTicker,
-                                values.balanceName, m_balance, this));
+    column->addLayout(amountRow(QStringLiteral("Balance"), values.balance.isEmpty() ? QStringLiteral("0") : values.balance,
+                                values.coinTicker, values.balanceName, m_balance, this));
 
     auto *card = new QWidget;
     auto *rows = new QVBoxLayout(card);

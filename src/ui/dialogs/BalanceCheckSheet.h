@@ -1,7 +1,7 @@
 #pragma once
-// The confirmation of a write that the wallet's coin balance must cover: the
-// amount as typed in large type (shrunk to one line) with its ticker below,
-// the wallet's coin balance, a card with the write's rows (amount, fee and
+// The confirmation of a write that the wallet's coin balance must cover, 54 %
+// of the window's width: the amount as typed in large type (shrunk to one
+// line) with its ticker below, the wallet's coin balance, a card with the write's rows (amount, fee and
 // whatever else it pays, a total), a warning card in the error colour while
 // the balance does not cover what is owed, and the confirm button, enabled
 // only while it does. The header's back arrow closes the sheet; the button
@@ -42,7 +42,7 @@ public:
         QString title;      // the header's
         QString amount;     // the headline, as typed
         QString ticker;     // below the headline
-        QString balance;    // the coin balance, decimal text ("" or no number: 0)
+        QString balance;    // the coin balance, exact decimal text (cut, never rounded up, when shown)
         QString coinTicker; // after the balance
         QList<Row> rows;
         bool covered = false;
@@ -68,10 +68,6 @@ public:
     AmountView *balance() const { return m_balance; }
     // The amounts of the card's rows, in order.
     QList<AmountView *> rowAmounts() const { return m_rows; }
-
-    // The balance as the row shows it: the number read as a double, written
-    // back as the shortest text of that double ("0" for no number).
-    static QString balanceText(const QString &balance);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,5 +1,5 @@
 #pragma once
-// The bridge's "Deposit" sheet, 54 % of the window's width: the amount and
+// The bridge's "Deposit" sheet: the shared balance check with the amount and
 // token, the wallet's coin balance on the home network, a card with the
 // amount, the deposit's network fee, the bridge fee it pays as its value and
 // the two together, a warning when the balance does not cover that total,
@@ -9,12 +9,9 @@
 
 #include <functional>
 
-#include "ui/dialogs/DialogCard.h"
+#include "ui/dialogs/BalanceCheckSheet.h"
 
-class QLabel;
-class QPushButton;
-
-class BridgeDepositSheet : public ui::DialogCard
+class BridgeDepositSheet : public ui::BalanceCheckSheet
 {
     Q_OBJECT
 public:
@@ -32,15 +29,5 @@ public:
 
     BridgeDepositSheet(const Values &values, std::function<void()> onStart, QWidget *parent = nullptr);
 
-    QPushButton *startButton() const { return m_start; }
-    QWidget *warning() const { return m_warning; }
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    QLabel *m_headline;
-    QPushButton *m_start;
-    QWidget *m_warning = nullptr;
-    int m_headlinePx;
+    QPushButton *startButton() const { return confirmButton(); }
 };
