@@ -5,6 +5,7 @@
 // three NFT lists (NftListLoads.cpp, rules in NftLists.h), the selection of
 // the detail panel and the pending-mint tracker (NftPendingTrx.cpp).
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
@@ -193,9 +194,11 @@ protected:
     void onClose() override;
 
     // The event checks each list keeps running at most (owner, listing and
-    // URI reads), and the logs each turn of the event loop reads at most.
+    // URI reads), and the logs each turn of the event loop reads at most,
+    // within a few milliseconds.
     static constexpr int kChecksInFlight = 6;
     static constexpr int kLogsPerTurn = 256;
+    static constexpr int kTurnBudgetMs = 4;
 
 private:
     // A check's outcome, waiting for the next turn to be applied.
@@ -271,6 +274,7 @@ private:
     ListState m_store{nft_lists::ListKind::Store};
     QTimer m_turnTimer;
     QTimer m_skippedTimer;
+    QElapsedTimer m_skippedSince;
     WatchHandle<std::optional<Balance>> m_coinBalanceSubscription;
     WatchHandle<std::optional<Balance>> m_nodeTokenBalanceSubscription;
     Big m_coinBalance = Big::zero();

@@ -149,15 +149,21 @@ bool NftGrid::applyChanges(const nft_lists::TileMap &list, const QSet<QString> &
     // Every changed tile leaves the model and those still listed come back
     // at their place: a tile removed and added again moved to the end.
     QList<int> gone;
-    for (const QString &id : changed)
-        if (const std::optional<int> at = m_model->indexOf(id))
-            gone.append(*at);
+    for (const QString &id : changed) {
+        const auto known = m_placeOf.constFind(id);
+        if (known == m_placeOf.cend())
+            continue;
+        gone.append(int(std::lower_bound(m_places.cbegin(), m_places.cend(), *known) - m_places.cbegin()));
+        m_placeOf.erase(known);
+    }
     std::sort(gone.begin(), gone.end(), std::greater<>());
     for (int i = 0; i < gone.size();) {
         int run = 1;
         while (i + run < gone.size() && gone[i + run] == gone[i] - run)
             ++run;
-        m_model->dropRows(gone[i] - run + 1, run);
+        const int first = gone[i] - run + 1;
+        m_model->dropRows(first, run);
+        m_places.remove(first, run);
         i += run;
     }
     QList<std::pair<int, QString>> back;
@@ -166,15 +172,23 @@ bool NftGrid::applyChanges(const nft_lists::TileMap &list, const QSet<QString> &
             back.append({at, id});
     std::sort(back.begin(), back.end());
     for (int i = 0; i < back.size();) {
-        QList<nft_rows::Tile> run{nft_rows::tile(list, back[i].second, m_listingTab)};
-        while (i + run.size() < back.size() && back[i + run.size()].first == back[i].first + run.size())
-            run.append(nft_rows::tile(list, back[i + run.size()].second, m_listingTab));
-        if (back[i].first > m_model->rowCount())
+        const int at = back[i].first;
+        if (at > m_model->rowCount())
             return false;
-        m_model->insertNewRows(back[i].first, run);
-        i += int(run.size());
+        QList<nft_rows::Tile> run;
+        QList<qint64> places;
+        while (i < back.size() && back[i].first == at + run.size()) {
+            const QString &id = back[i].second;
+            run.append(nft_rows::tile(list, id, m_listingTab));
+            places.append(list.placeOf(id));
+            m_placeOf.insert(id, places.last());
+            ++i;
+        }
+        m_model->insertNewRows(at, run);
+        m_places.insert(at, places.size(), 0);
+        std::copy(places.cbegin(), places.cend(), m_places.begin() + at);
     }
-    return m_model->rowCount() == list.size();
+    return m_model->rowCount() == list.size() && m_places.size() == list.size();
 }
 
 void NftGrid::showWhole(const nft_lists::TileMap &list)
@@ -184,13 +198,15 @@ void NftGrid::showWhole(const nft_lists::TileMap &list)
     // A copy shares the list's data until either changes; the tiles of a
     // long list are worked out on the work pool and merged by key, so the
     // tiles that stayed keep their widgets.
-    auto work = [copy = list, listingTab = m_listingTab] { return nft_rows::tiles(copy, listingTab); };
+    auto work = [copy = list, listingTab = m_listingTab] { return wholeOf(copy, listingTab); };
     QPointer<NftGrid> self = this;
     auto show = [](QPointer<NftGrid> self, decltype(work) work, quint64 revision) -> QCoro::Task<void> {
-        QList<nft_rows::Tile> tiles = co_await async::offThread(std::move(work));
+        Whole whole = co_await async::offThread(std::move(work));
         if (!self)
             co_return;
-        self->m_model->setRows(std::move(tiles));
+        self->m_model->setRows(std::move(whole.tiles));
+        async::releaseOffThread(std::exchange(self->m_placeOf, std::move(whole.placeOf)));
+        self->m_places = std::move(whole.places);
         self->m_revision = revision;
         self->m_known = true;
         self->m_working = false;
@@ -198,6 +214,19 @@ void NftGrid::showWhole(const nft_lists::TileMap &list)
             self->follow(*self->m_list); // what changed meanwhile
     };
     async::startDetached(show(self, std::move(work), revision), QStringLiteral("NFT :: Tiles"));
+}
+
+NftGrid::Whole NftGrid::wholeOf(const nft_lists::TileMap &list, bool listingTab)
+{
+    Whole whole;
+    whole.tiles = nft_rows::tiles(list, listingTab);
+    whole.places.reserve(list.size());
+    whole.placeOf.reserve(list.size());
+    for (const QString &id : list.keys()) {
+        whole.places.append(list.placeOf(id));
+        whole.placeOf.insert(id, whole.places.last());
+    }
+    return whole;
 }
 
 void NftGrid::resizeEvent(QResizeEvent *event)

@@ -6,6 +6,7 @@
 // list by the list's revision: a few changed tiles are placed one by one, a
 // whole list (the first, or after many changes) is worked out on the work
 // pool and merged by key, so tiles that did not change keep their widgets.
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QSet>
@@ -73,6 +74,14 @@ private:
     // does not match the list (shown whole instead).
     bool applyChanges(const nft_lists::TileMap &list, const QSet<QString> &changed);
     void showWhole(const nft_lists::TileMap &list);
+    // The model's tiles worked out whole, with their places.
+    struct Whole
+    {
+        QList<nft_rows::Tile> tiles;
+        QList<qint64> places;
+        QHash<QString, qint64> placeOf;
+    };
+    static Whole wholeOf(const nft_lists::TileMap &list, bool listingTab);
 
     bool m_listingTab;
     OnTap m_onTap;
@@ -80,6 +89,10 @@ private:
     TileModel *m_model;
     ui::VisibleGridView *m_view;
     const nft_lists::TileMap *m_list = nullptr;
+    // The places of the model's tiles, in its order, and of each token: a
+    // changed tile is found by its place, without a pass over the model.
+    QList<qint64> m_places;
+    QHash<QString, qint64> m_placeOf;
     bool m_known = false; // m_revision is the list's revision the model shows
     quint64 m_revision = 0;
     bool m_working = false; // a whole list is being worked out

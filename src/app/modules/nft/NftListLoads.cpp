@@ -5,6 +5,8 @@
 // of them, keeps at most kChecksInFlight checks running per list, applies
 // the outcomes that settled and redraws once. Per token the latest event
 // decides (nft_lists::EventFlow); reads of an earlier load are dropped.
+#include <QElapsedTimer>
+
 #include <exception>
 
 #include "app/modules/nft/NftController.h"
@@ -176,7 +178,12 @@ bool NftController::readLogs(ListState &list)
     const QString wallet = m_wallet.walletAddress.toLower();
     bool changed = false;
     int notEvents = 0;
+    QElapsedTimer spent;
+    spent.start();
     for (int n = 0; n < kLogsPerTurn && !list.inbox.empty(); ++n) {
+        // A slow machine reads fewer per turn: the window stays responsive.
+        if (n % 16 == 15 && spent.elapsed() >= kTurnBudgetMs)
+            break;
         const QJsonObject log = std::move(list.inbox.front());
         list.inbox.pop_front();
         if (list.kind == ListKind::Owned) {
@@ -299,8 +306,11 @@ void NftController::countSkipped(ListState &list, int notEvents, const QString &
         if (list.skipped.failedReads++ == 0)
             list.skipped.firstError = outside_text::bounded(readError);
     }
-    // One counted line for all that is skipped meanwhile, not a line each.
+    // One counted line for a flood, written once it has stopped for a
+    // second (or after ten seconds of it), not a line per event.
     if (!m_skippedTimer.isActive())
+        m_skippedSince.start();
+    if (m_skippedSince.elapsed() < 10000)
         m_skippedTimer.start();
 }
 

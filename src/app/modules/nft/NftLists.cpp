@@ -132,6 +132,12 @@ int TileMap::indexOf(const QString &id) const
     return int(std::lower_bound(m_places.cbegin(), m_places.cend(), found->place) - m_places.cbegin());
 }
 
+qint64 TileMap::placeOf(const QString &id) const
+{
+    const auto found = m_entries.constFind(id);
+    return found == m_entries.cend() ? -1 : found->place;
+}
+
 void TileMap::changed(const QString &id)
 {
     ++m_revision;

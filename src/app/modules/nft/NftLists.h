@@ -81,6 +81,8 @@ public:
     int size() const { return int(m_order.size()); }
     // The tile's index in keys(), or -1.
     int indexOf(const QString &id) const;
+    // The tile's place (keys() are in the order of their places), or -1.
+    qint64 placeOf(const QString &id) const;
 
     quint64 revision() const { return m_revision; }
     // The tiles changed after `revision`; none when more changed than are
