@@ -1,0 +1,100 @@
+#include "support/NftBench.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QVariantMap>
+
+#include "app/routes/AppPages.h"
+#include "app/routing/ControllerRegistry.h"
+#include "app/routing/Navigator.h"
+#include "core/common/Registry.h"
+#include "core/settings/AppPaths.h"
+#include "core/settings/InstallSettings.h"
+#include "core/storage/Storage.h"
+#include "ui/theme/AppStyle.h"
+
+namespace bench {
+
+NftScreen::NftScreen(const ScriptedNftChain &chain, NftTimings timings) : m_chain(chain)
+{
+    app_paths::setRootForTests(m_dir.path());
+    auto &settings = InstallSettings::instance();
+    settings.resetToDefaults();
+    settings.setValue(QStringLiteral("installationSecretKey"), QString(64, QLatin1Char('a')));
+    settings.setValue(QStringLiteral("pinPassPhrase"), QStringLiteral("bench_pass_phrase_123456"));
+    // Icons and the maker's host on a closed loopback port: nothing reaches out.
+    for (const char *key : {"mainnetChainIcon", "polygonChainIcon", "makerWebHost"})
+        settings.setValue(QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9"));
+    settings.setValue(QStringLiteral("nftContractAddress"), kNftContract);
+    settings.setValue(QStringLiteral("nftMarketplaceAddress"), kMarketContract);
+    settings.setValue(QStringLiteral("nftStartBlock"), QStringLiteral("1"));
+    (void)openStorage(); // the pending mints' key; a bench without it only forgets them
+    m_db = std::make_unique<DBController>(constructDb());
+    Registry::put<DBController>(m_db.get());
+    (void)finish(m_db->addNewWallet(QStringLiteral("Bench"), kWallet, QStringLiteral("m"), QStringLiteral("k"),
+                                    QStringLiteral("p")));
+    NftController::setDefaultTimings(timings);
+    brevane_theme::applyTheme();
+    m_window = std::make_unique<MainWindow>(AppPages::routes());
+    m_window->show();
+    settleFor(50);
+}
+
+NftScreen::~NftScreen()
+{
+    m_window.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    NftController::setDefaultTimings({});
+    Registry::remove<DBController>();
+    m_db.reset();
+    closeStorage();
+    app_paths::setRootForTests(QString());
+    InstallSettings::instance().resetToDefaults();
+}
+
+NftView *NftScreen::open()
+{
+    Chain own = finish(m_db->getAllChain()).first();
+    own.primaryRPCUrl = m_chain.rpcUrl();
+    own.primaryWSRPCUrl = m_chain.wsUrl();
+    const Wallet wallet = finish(m_db->getAllWallets()).first();
+    m_window->navigator()->push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(wallet)},
+                                                                    {QStringLiteral("chain"), QVariant::fromValue(own)}});
+    return qobject_cast<NftView *>(m_window->navigator()->currentPage());
+}
+
+NftController *NftScreen::controller() const
+{
+    return ControllerRegistry::instance().findBuilt<NftController>();
+}
+
+void settleFor(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < ms)
+        QCoreApplication::processEvents();
+}
+
+bool spinUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+double residentMb()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
+}
+
+} // namespace bench

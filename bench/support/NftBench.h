@@ -1,0 +1,49 @@
+#pragma once
+// The NFT screen on a scripted chain (ScriptedNftChain): a fresh data folder
+// and store with one wallet (kWallet), the installation's NFT settings
+// pointing at that chain, the main window shown (offscreen), and "/nft"
+// opened for the wallet on the own chain row with its nodes the scripted
+// ones. Also the waits and readings the NFT benchmarks share.
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "app/modules/nft/NftController.h"
+#include "app/modules/nft/NftView.h"
+#include "app/shell/MainWindow.h"
+#include "support/ScriptedNftChain.h"
+#include "support/StoreBench.h"
+
+namespace bench {
+
+inline const QString kNftContract = QStringLiteral("0x2222222222222222222222222222222222222222");
+inline const QString kMarketContract = QStringLiteral("0x3333333333333333333333333333333333333333");
+
+class NftScreen
+{
+public:
+    // `timings` for the screen's controller.
+    NftScreen(const ScriptedNftChain &chain, NftTimings timings);
+    ~NftScreen();
+
+    // Pushes "/nft"; its view.
+    NftView *open();
+    NftController *controller() const;
+    MainWindow &window() const { return *m_window; }
+
+private:
+    const ScriptedNftChain &m_chain;
+    QTemporaryDir m_dir;
+    std::unique_ptr<DBController> m_db;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+// Lets queued work run for `ms`.
+void settleFor(int ms);
+// Spins the event loop until `done` or `timeoutMs`; true when done.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs);
+// The process's resident memory in MB.
+double residentMb();
+
+} // namespace bench
