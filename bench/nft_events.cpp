@@ -4,7 +4,10 @@
 //  - "settle_ms": from the push of "/nft" until the Owned list holds its
 //    tokens and none of its events waits to be checked;
 //  - "stall_ms": the UI thread's longest stall meanwhile, "busy_ms" its
-//    longest busy stretch (bench/home_list.cpp says how they differ);
+//    longest busy stretch (bench/home_list.cpp says how they differ); both
+//    count the JSON-RPC client's reading of the history answer;
+//  - "replay_stall_ms" / "replay_busy_ms": the same from the history's
+//    arrival (the list loading) until settled: the screen's own work;
 //  - "rss_mb": the resident memory once settled, "rss_growth_mb" its growth
 //    from before the push.
 // Histories: 3,000 events, each a token the wallet received (an owner and a
@@ -53,7 +56,15 @@ void BM_NftHistory(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         NftView *view = screen.open();
-        const bool settled = bench::spinUntil(
+        bench::Heartbeat replay;
+        const bool arrived = bench::spinUntil(
+            [&] {
+                NftController *nft = screen.controller();
+                return nft && (nft->isLoading(NftController::Owned) || nft->list(NftController::Owned).size() == received);
+            },
+            600000);
+        replay.start();
+        const bool settled = arrived && bench::spinUntil(
             [&] {
                 NftController *nft = screen.controller();
                 return view && nft && nft->list(NftController::Owned).size() == received
@@ -68,10 +79,55 @@ void BM_NftHistory(benchmark::State &state)
         bench::settleFor(50);
         state.counters["stall_ms"] = beat.stop();
         state.counters["busy_ms"] = beat.longestBusyMs();
+        state.counters["replay_stall_ms"] = replay.stop();
+        state.counters["replay_busy_ms"] = replay.longestBusyMs();
         state.counters["rss_mb"] = bench::residentMb();
         state.counters["rss_growth_mb"] = bench::residentMb() - before;
     }
 }
 BENCHMARK(BM_NftHistory)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+namespace {
+
+// Selecting an NFT whose metadata document is `bytes` long (a name of that
+// many characters): "stall_ms" / "busy_ms" from the tap until the panel shows
+// the metadata, or for 3 s when it is above the cap and never shows.
+void BM_NftMetadata(benchmark::State &state)
+{
+    const qint64 bytes = state.range(0);
+    const QString zero = QStringLiteral("0x") + QString(40, QLatin1Char('0'));
+    const QByteArray body = QByteArrayLiteral("{\"name\":\"") + QByteArray(bytes, 'n') + QByteArrayLiteral("\"}");
+    bench::ScriptedNftChain::Script script{bench::kWallet, bench::kNftContract, bench::kMarketContract,
+                                           QJsonArray{bench::ScriptedNftChain::transferLog(bench::kNftContract, zero,
+                                                                                           bench::kWallet, 1)}};
+    script.metadataFrom = 1;
+    script.metadata = body;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::ScriptedNftChain chain(script);
+        bench::NftScreen screen(chain, {std::chrono::minutes(10), std::chrono::minutes(10), std::chrono::seconds(5)});
+        NftView *view = screen.open();
+        if (!view || !bench::spinUntil([&] { return screen.controller()->list(NftController::Owned).size() == 1; }, 60000)) {
+            state.SkipWithError("the NFT was not listed");
+            break;
+        }
+        bench::settleFor(200);
+        const double before = bench::residentMb();
+        state.ResumeTiming();
+
+        bench::Heartbeat beat;
+        beat.start();
+        screen.controller()->selectNft(NftController::Owned, QStringLiteral("1"));
+        const bool shown = bench::spinUntil([&] { return screen.controller()->nftMetadata().has_value(); }, 3000);
+        bench::settleFor(50);
+        state.counters["shown"] = shown ? 1 : 0;
+        state.counters["stall_ms"] = beat.stop();
+        state.counters["busy_ms"] = beat.longestBusyMs();
+        state.counters["rss_growth_mb"] = bench::residentMb() - before;
+    }
+}
+BENCHMARK(BM_NftMetadata)->Arg(900 * 1000)->Arg(30 * 1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

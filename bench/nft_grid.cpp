@@ -1,10 +1,13 @@
 // The NFT screen's Owned grid with 1,000 and 10,000 NFTs on a scripted chain
 // (support/ScriptedNftChain), on a real store and the shown main window
 // (offscreen):
-//  - "show_ms": from the push of "/nft" until the grid holds every tile and
-//    the list's checks are done; "show_stall_ms" / "show_busy_ms": the UI
-//    thread's longest stall and busy stretch meanwhile (bench/home_list.cpp
-//    says how they differ);
+//  - "open_stall_ms" / "open_busy_ms": building and first drawing the screen
+//    (the push of "/nft" and 100 ms after it), which costs the same for any
+//    list;
+//  - "show_ms": from the push until the grid holds every tile and the list's
+//    checks are done; "show_stall_ms" / "show_busy_ms": the UI thread's
+//    longest stall and busy stretch after the opening (bench/home_list.cpp
+//    says how stall and busy differ);
 //  - "live_stall_ms" / "live_busy_ms": one live Transfer of a new token,
 //    until its tile is in the grid;
 //  - "refresh_ms", "refresh_stall_ms" / "refresh_busy_ms": the 20 s refresh
@@ -39,6 +42,10 @@ void BM_NftGrid(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         NftView *view = screen.open();
+        bench::settleFor(100);
+        state.counters["open_stall_ms"] = beat.stop();
+        state.counters["open_busy_ms"] = beat.longestBusyMs();
+        beat.start();
         const auto shows = [&](int count) {
             NftController *nft = screen.controller();
             return view && nft && view->grid(1)->tiles().rowCount() == count && !nft->isLoading(NftController::Owned);

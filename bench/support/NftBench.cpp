@@ -31,6 +31,8 @@ NftScreen::NftScreen(const ScriptedNftChain &chain, NftTimings timings) : m_chai
     (void)openStorage(); // the pending mints' key; a bench without it only forgets them
     m_db = std::make_unique<DBController>(constructDb());
     Registry::put<DBController>(m_db.get());
+    m_api = std::make_unique<ApiService>();
+    Registry::put<ApiService>(m_api.get()); // metadata and transfers of the detail panel
     (void)finish(m_db->addNewWallet(QStringLiteral("Bench"), kWallet, QStringLiteral("m"), QStringLiteral("k"),
                                     QStringLiteral("p")));
     NftController::setDefaultTimings(timings);
@@ -45,6 +47,8 @@ NftScreen::~NftScreen()
     m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     NftController::setDefaultTimings({});
+    Registry::remove<ApiService>();
+    m_api.reset();
     Registry::remove<DBController>();
     m_db.reset();
     closeStorage();

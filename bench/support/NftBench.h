@@ -12,6 +12,7 @@
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftView.h"
 #include "app/shell/MainWindow.h"
+#include "store/api/ApiService.h"
 #include "support/ScriptedNftChain.h"
 #include "support/StoreBench.h"
 
@@ -36,6 +37,7 @@ private:
     const ScriptedNftChain &m_chain;
     QTemporaryDir m_dir;
     std::unique_ptr<DBController> m_db;
+    std::unique_ptr<ApiService> m_api;
     std::unique_ptr<MainWindow> m_window;
 };
 

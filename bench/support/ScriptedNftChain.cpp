@@ -159,6 +159,7 @@ void ScriptedNftChain::run()
     const QString stock = m_selectors.value(3);
     const QString wallet = m_script.wallet.toLower();
     const qint64 foreignFrom = m_script.foreignFrom;
+    const qint64 metadataFrom = m_script.metadataFrom;
 
     QHttpServer server;
     quint16 httpPort = 0;
@@ -184,7 +185,11 @@ void ScriptedNftChain::run()
                 body = token >= foreignFrom ? failure(id, QStringLiteral("execution reverted: ERC721: invalid token ID"))
                                             : answer(id, addressWord(wallet));
             else if (selector == tokenURI)
-                body = answer(id, stringResult(QStringLiteral("http://127.0.0.1:%1/pic/%2.png").arg(httpPort).arg(token)));
+                body = answer(id, stringResult(QStringLiteral("http://127.0.0.1:%1/%2/%3.%4")
+                                                   .arg(httpPort)
+                                                   .arg(token >= metadataFrom ? "meta" : "pic")
+                                                   .arg(token)
+                                                   .arg(token >= metadataFrom ? "json" : "png")));
             else if (selector == price)
                 body = answer(id, numberWord(2000000000000000000LL));
             else if (selector == stock)
@@ -200,6 +205,10 @@ void ScriptedNftChain::run()
     const QByteArray picture = m_picture;
     server.route(QStringLiteral("/pic/<arg>"), [picture](const QString &) {
         return QHttpServerResponse(QByteArrayLiteral("image/png"), picture);
+    });
+    const QByteArray metadata = m_script.metadata;
+    server.route(QStringLiteral("/meta/<arg>"), [metadata](const QString &) {
+        return QHttpServerResponse(QByteArrayLiteral("application/json"), metadata);
     });
     httpPort = server.listen(QHostAddress::LocalHost, 0);
 

@@ -2,9 +2,10 @@
 // A scripted chain for the NFT screen on a thread of its own, so a benchmark
 // on the UI thread measures only the wallet's work: JSON-RPC over HTTP and
 // "eth_subscribe" over a WebSocket. The NFT contract's history is the list
-// of Transfer logs given; its tokens are owned by the wallet (a token id in
-// `foreign` by nobody: its owner read fails), each with a picture on the
-// same server; the marketplace has no listings; price 2 BRV, stock 100.
+// of Transfer logs given; its tokens are owned by the wallet (from
+// `foreignFrom` on by nobody: their owner read fails), each with a picture on
+// the same server (from `metadataFrom` on a metadata document instead, the
+// body given); the marketplace has no listings; price 2 BRV, stock 100.
 #include <QByteArray>
 #include <QJsonArray>
 #include <QString>
@@ -27,6 +28,8 @@ public:
         QString market;
         QJsonArray history; // the NFT contract's logs (transferLog, notATransferLog)
         qint64 foreignFrom = std::numeric_limits<qint64>::max(); // ids from here on have no owner
+        qint64 metadataFrom = std::numeric_limits<qint64>::max(); // ids from here on name a metadata file
+        QByteArray metadata;                                       // its body
     };
 
     explicit ScriptedNftChain(Script script);
