@@ -64,13 +64,14 @@ void BM_NftHistory(benchmark::State &state)
             },
             600000);
         replay.start();
-        const bool settled = arrived && bench::spinUntil(
-            [&] {
-                NftController *nft = screen.controller();
-                return view && nft && nft->list(NftController::Owned).size() == received
-                       && !nft->isLoading(NftController::Owned);
-            },
-            1800000);
+        const bool settled = arrived
+                             && bench::spinUntil(
+                                 [&] {
+                                     NftController *nft = screen.controller();
+                                     return view && nft && nft->list(NftController::Owned).size() == received
+                                            && !nft->isLoading(NftController::Owned);
+                                 },
+                                 1800000);
         if (!settled) {
             state.SkipWithError("the list did not settle");
             break;
@@ -99,9 +100,9 @@ void BM_NftMetadata(benchmark::State &state)
     const qint64 bytes = state.range(0);
     const QString zero = QStringLiteral("0x") + QString(40, QLatin1Char('0'));
     const QByteArray body = QByteArrayLiteral("{\"name\":\"") + QByteArray(bytes, 'n') + QByteArrayLiteral("\"}");
-    bench::ScriptedNftChain::Script script{bench::kWallet, bench::kNftContract, bench::kMarketContract,
-                                           QJsonArray{bench::ScriptedNftChain::transferLog(bench::kNftContract, zero,
-                                                                                           bench::kWallet, 1)}};
+    bench::ScriptedNftChain::Script script{
+        bench::kWallet, bench::kNftContract, bench::kMarketContract,
+        QJsonArray{bench::ScriptedNftChain::transferLog(bench::kNftContract, zero, bench::kWallet, 1)}};
     script.metadataFrom = 1;
     script.metadata = body;
     for (auto _ : state) {

@@ -33,8 +33,8 @@ NftScreen::NftScreen(const ScriptedNftChain &chain, NftTimings timings) : m_chai
     Registry::put<DBController>(m_db.get());
     m_api = std::make_unique<ApiService>();
     Registry::put<ApiService>(m_api.get()); // metadata and transfers of the detail panel
-    (void)finish(m_db->addNewWallet(QStringLiteral("Bench"), kWallet, QStringLiteral("m"), QStringLiteral("k"),
-                                    QStringLiteral("p")));
+    (void)finish(
+        m_db->addNewWallet(QStringLiteral("Bench"), kWallet, QStringLiteral("m"), QStringLiteral("k"), QStringLiteral("p")));
     NftController::setDefaultTimings(timings);
     brevane_theme::applyTheme();
     m_window = std::make_unique<MainWindow>(AppPages::routes());

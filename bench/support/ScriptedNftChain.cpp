@@ -58,9 +58,8 @@ QByteArray answer(const QJsonValue &id, const QJsonValue &result)
 
 QByteArray failure(const QJsonValue &id, const QString &message)
 {
-    return QJsonDocument(QJsonObject{{"jsonrpc", "2.0"},
-                                     {"id", id},
-                                     {"error", QJsonObject{{"code", -32000}, {"message", message}}}})
+    return QJsonDocument(
+               QJsonObject{{"jsonrpc", "2.0"}, {"id", id}, {"error", QJsonObject{{"code", -32000}, {"message", message}}}})
         .toJson(QJsonDocument::Compact);
 }
 
@@ -76,9 +75,9 @@ QJsonObject ScriptedNftChain::transferLog(const QString &, const QString &from, 
 
 QJsonObject ScriptedNftChain::notATransferLog(const QString &, const QString &to, qint64 amount)
 {
-    return QJsonObject{{"topics", QJsonArray{kTransferTopic, addressWord(QStringLiteral("0x") + QString(40, '0')),
-                                             addressWord(to)}},
-                       {"data", numberWord(amount)}};
+    return QJsonObject{
+        {"topics", QJsonArray{kTransferTopic, addressWord(QStringLiteral("0x") + QString(40, '0')), addressWord(to)}},
+        {"data", numberWord(amount)}};
 }
 
 ScriptedNftChain::ScriptedNftChain(Script script) : m_script(std::move(script))
@@ -203,9 +202,8 @@ void ScriptedNftChain::run()
     };
     server.route(QStringLiteral("/"), handle);
     const QByteArray picture = m_picture;
-    server.route(QStringLiteral("/pic/<arg>"), [picture](const QString &) {
-        return QHttpServerResponse(QByteArrayLiteral("image/png"), picture);
-    });
+    server.route(QStringLiteral("/pic/<arg>"),
+                 [picture](const QString &) { return QHttpServerResponse(QByteArrayLiteral("image/png"), picture); });
     const QByteArray metadata = m_script.metadata;
     server.route(QStringLiteral("/meta/<arg>"), [metadata](const QString &) {
         return QHttpServerResponse(QByteArrayLiteral("application/json"), metadata);

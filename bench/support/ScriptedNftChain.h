@@ -26,10 +26,10 @@ public:
         QString wallet; // lower-case "0x" hex
         QString nft;
         QString market;
-        QJsonArray history; // the NFT contract's logs (transferLog, notATransferLog)
-        qint64 foreignFrom = std::numeric_limits<qint64>::max(); // ids from here on have no owner
+        QJsonArray history;                                       // the NFT contract's logs (transferLog, notATransferLog)
+        qint64 foreignFrom = std::numeric_limits<qint64>::max();  // ids from here on have no owner
         qint64 metadataFrom = std::numeric_limits<qint64>::max(); // ids from here on name a metadata file
-        QByteArray metadata;                                       // its body
+        QByteArray metadata;                                      // its body
     };
 
     explicit ScriptedNftChain(Script script);

@@ -26,9 +26,7 @@ public:
     Heartbeat()
     {
         m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            m_longest = std::max(m_longest, m_clock.restart());
-        });
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
         m_clock.start();
         m_timer.start();
     }
@@ -75,9 +73,8 @@ TEST_F(NftOutsideData, MetadataAboveTheCapIsNotReadAndLongTextsAreCut)
     const QString wordy = net.webHost().url("/nft/meta/wordy.json");
     net.webHost().route("/nft/meta/huge.json",
                         testing_support::HttpFake::Reply::json(QJsonObject{{"name", QString(30 * 1024 * 1024, 'n')}}));
-    net.webHost().route("/nft/meta/wordy.json",
-                        testing_support::HttpFake::Reply::json(QJsonObject{{"name", QString(500000, 'w')},
-                                                                            {"description", QString(300000, 'd')}}));
+    net.webHost().route("/nft/meta/wordy.json", testing_support::HttpFake::Reply::json(QJsonObject{
+                                                    {"name", QString(500000, 'w')}, {"description", QString(300000, 'd')}}));
     const BigInt hugeToken = net.nft().mintTo(wallet(), huge);
     const BigInt wordyToken = net.nft().mintTo(wallet(), wordy);
     const QString hugeId = QString::fromStdString(hugeToken.str());
