@@ -17,7 +17,6 @@
 // Run one size per process for a clean "rss_mb"
 // (--benchmark_filter='HomeList/10000'). With HOME_LIST_RENDER set to a
 // folder, the shown window is saved there as home_list_<rows>.png.
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -40,36 +39,9 @@
 
 namespace {
 
-void settleFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents();
-}
-
-// Spins until `done` or `timeoutMs`; true when done.
-template <typename Done>
-bool spinUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
-}
+using bench::residentMb;
+using bench::settleFor;
+using bench::spinUntil;
 
 QString hashOf(int i)
 {

@@ -47,7 +47,7 @@ void BM_NftHistory(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         bench::ScriptedNftChain chain({bench::kWallet, bench::kNftContract, bench::kMarketContract, logs, kForeignFrom});
-        bench::NftScreen screen(chain, {std::chrono::minutes(10), std::chrono::minutes(10), std::chrono::seconds(5)});
+        bench::NftScreen screen(chain);
         const double before = bench::residentMb();
         state.ResumeTiming();
 
@@ -108,7 +108,7 @@ void BM_NftMetadata(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         bench::ScriptedNftChain chain(script);
-        bench::NftScreen screen(chain, {std::chrono::minutes(10), std::chrono::minutes(10), std::chrono::seconds(5)});
+        bench::NftScreen screen(chain);
         NftView *view = screen.open();
         if (!view || !bench::spinUntil([&] { return screen.controller()->list(NftController::Owned).size() == 1; }, 60000)) {
             state.SkipWithError("the NFT was not listed");

@@ -34,7 +34,7 @@ void BM_NftGrid(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         bench::ScriptedNftChain chain({bench::kWallet, bench::kNftContract, bench::kMarketContract, logs});
-        bench::NftScreen screen(chain, {std::chrono::minutes(10), std::chrono::minutes(10), std::chrono::seconds(5)});
+        bench::NftScreen screen(chain);
         state.ResumeTiming();
 
         bench::Heartbeat beat;

@@ -1,7 +1,6 @@
 #include "support/NftBench.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QVariantMap>
 
 #include "app/routes/AppPages.h"
@@ -70,35 +69,6 @@ NftView *NftScreen::open()
 NftController *NftScreen::controller() const
 {
     return ControllerRegistry::instance().findBuilt<NftController>();
-}
-
-void settleFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents();
-}
-
-bool spinUntil(const std::function<bool()> &done, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-double residentMb()
-{
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
-        return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields[1].toDouble() * 4096.0 / (1024.0 * 1024.0) : 0;
 }
 
 } // namespace bench

@@ -3,7 +3,7 @@
 // and store with one wallet (kWallet), the installation's NFT settings
 // pointing at that chain, the main window shown (offscreen), and "/nft"
 // opened for the wallet on the own chain row with its nodes the scripted
-// ones. Also the waits and readings the NFT benchmarks share.
+// ones.
 #include <QTemporaryDir>
 
 #include <functional>
@@ -24,8 +24,11 @@ inline const QString kMarketContract = QStringLiteral("0x33333333333333333333333
 class NftScreen
 {
 public:
-    // `timings` for the screen's controller.
-    NftScreen(const ScriptedNftChain &chain, NftTimings timings);
+    // The controller's timers leave the measured steps alone: the lists and
+    // price reload only when a benchmark asks.
+    static constexpr NftTimings kQuiet{std::chrono::minutes(10), std::chrono::minutes(10), std::chrono::seconds(5)};
+
+    explicit NftScreen(const ScriptedNftChain &chain, NftTimings timings = kQuiet);
     ~NftScreen();
 
     // Pushes "/nft"; its view.
@@ -40,12 +43,5 @@ private:
     std::unique_ptr<ApiService> m_api;
     std::unique_ptr<MainWindow> m_window;
 };
-
-// Lets queued work run for `ms`.
-void settleFor(int ms);
-// Spins the event loop until `done` or `timeoutMs`; true when done.
-bool spinUntil(const std::function<bool()> &done, int timeoutMs);
-// The process's resident memory in MB.
-double residentMb();
 
 } // namespace bench

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -69,5 +70,12 @@ private:
     qint64 m_lastCpu = 0;
     qint64 m_longestBusy = 0;
 };
+
+// Lets queued work (a watcher's delivery, a redraw) run for `ms`.
+void settleFor(int ms);
+// Spins this thread's event loop until `done` or `timeoutMs`; true when done.
+bool spinUntil(const std::function<bool()> &done, int timeoutMs);
+// The process's resident memory in MB.
+double residentMb();
 
 } // namespace bench
