@@ -1,16 +1,18 @@
 // What hosts and nodes outside the wallet may send the NFT screen, on the
 // local network profile: a history flooded with forged logs among the real
-// ones, and metadata documents of 30 MiB and with a name of half a million
-// characters. The lists stay right, the skipped events are one counted line,
-// a document above the cap is not read and the texts shown are cut. The
-// window's longest stall meanwhile is reported (bench/nft_events.cpp
-// measures it), never asserted.
+// ones, metadata documents of 30 MiB and with a name of half a million
+// characters, and a node that never answers a check. The lists stay right,
+// the skipped events are one counted line, a document above the cap is not
+// read, the texts shown are cut, and a load still checking is not started
+// over. The window's longest stall meanwhile is reported
+// (bench/nft_events.cpp measures it), never asserted.
 #include <QLabel>
 #include <QTimer>
 
 #include "NftTradeFixture.h"
 #include "core/common/OutsideText.h"
 #include "support/LogCapture.h"
+#include "support/RpcFake.h"
 
 namespace test_nft_outside_data {
 
@@ -103,6 +105,42 @@ TEST_F(NftOutsideData, MetadataAboveTheCapIsNotReadAndLongTextsAreCut)
     auto *description = window->findChild<QLabel *>(QStringLiteral("nftInfo_Description"));
     ASSERT_NE(description, nullptr);
     EXPECT_LT(description->text().size(), nft_detail::kMaxDescription + 60);
+}
+
+TEST_F(NftOutsideData, ALoadWhoseChecksStillRunIsNotStartedOverByTheRefresh)
+{
+    // A node that answers the history (one token received) but never an
+    // owner read: the Owned load never ends its checks.
+    testing_support::RpcFake node;
+    using Reply = testing_support::RpcFake::Reply;
+    const auto word = [](const QString &hex) { return "0x" + hex.rightJustified(64, '0'); };
+    const QJsonObject received{{"topics", QJsonArray{"0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef",
+                                                     word("0"), word(wallet().mid(2)), word("9")}},
+                               {"data", "0x"}};
+    node.on("eth_chainId", Reply::result("0x26aa"));
+    node.on("eth_getLogs", Reply::result(QJsonArray{received}));
+    node.on("eth_call", Reply::silent());
+    NftController::setDefaultTimings(
+        {std::chrono::milliseconds(100), std::chrono::minutes(10), std::chrono::milliseconds(50)});
+    Chain chain = ownChain();
+    chain.primaryRPCUrl = node.url();
+    chain.primaryWSRPCUrl = QString(node.url()).replace(QStringLiteral("http:"), QStringLiteral("ws:")); // no socket there
+    openWindow();
+    nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(storeWallet())},
+                                                   {QStringLiteral("chain"), QVariant::fromValue(chain)}});
+    flush();
+    const auto historiesOf = [&node](const QString &address) {
+        int n = 0;
+        for (const testing_support::RpcFake::Request &r : node.requests())
+            n += r.method == QLatin1String("eth_getLogs")
+                 && r.params.at(0).toObject().value("address").toString() == address.toLower();
+        return n;
+    };
+    // The idle lists load again at every tick ...
+    ASSERT_TRUE(spinUntil([&] { return historiesOf(net.nft().market()) >= 6; }, 30000));
+    // ... the one still checking its event does not start over.
+    EXPECT_EQ(historiesOf(net.nft().nft()), 1);
+    EXPECT_TRUE(nft()->isLoading(NftController::Owned));
 }
 
 } // namespace test_nft_outside_data
