@@ -85,8 +85,8 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     fundCoin(w.row.walletAddress, QStringLiteral("1"));
     const LocalNftRewards &rewards = net.nftRewards();
     const QString nftId = idText(rewards.addMember(w.row.walletAddress, 2, utcSeconds(2022, 9, 20)));
-    for (const QString key : {QStringLiteral("2022-9"), QStringLiteral("2022-10"), QStringLiteral("2022-11"),
-                              QStringLiteral("2022-12"), QStringLiteral("2023-1")})
+    // (September and October without rewards: another test needs October 2022 bare.)
+    for (const QString key : {QStringLiteral("2022-11"), QStringLiteral("2022-12"), QStringLiteral("2023-1")})
         rewards.setRewards(key, LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
 
     NftClaimReportView *view = open(w.row, nftId);
