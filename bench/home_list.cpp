@@ -17,7 +17,6 @@
 // Run one size per process for a clean "rss_mb"
 // (--benchmark_filter='HomeList/10000'). With HOME_LIST_RENDER set to a
 // folder, the shown window is saved there as home_list_<rows>.png.
-#include <QFile>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 

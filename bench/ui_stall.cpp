@@ -21,14 +21,7 @@ namespace {
 
 const QString kAsset = QStringLiteral("1");
 
-// Lets the queued work of the measured step (a watcher's delivery) run.
-void settleFor(int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents();
-}
+using bench::settleFor;
 
 struct WatchedStore
 {

@@ -1,5 +1,6 @@
 #include "support/StoreBench.h"
 
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 

@@ -71,4 +71,5 @@ private:
     qint64 m_longestBusy = 0;
 };
 
+
 } // namespace bench

@@ -24,6 +24,24 @@ namespace nft_mint_test {
 using app_test::flush;
 using app_test::spinUntil;
 
+// Every toast shown while it lives, in order.
+class ToastLog : public QObject
+{
+public:
+    ToastLog() { qApp->installEventFilter(this); }
+    ~ToastLog() override { qApp->removeEventFilter(this); }
+    QStringList messages;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto *toast = qobject_cast<ui::ToastWidget *>(watched))
+                messages.append(toast->message());
+        return false;
+    }
+};
+
 class NftMintTest : public send_test::SendTest
 {
 protected:
@@ -123,7 +141,11 @@ protected:
             token.approve(eth::Address::parse(net.nft().nft()), units, eth::PrivateKey::fromHex(w.key)));
         ASSERT_EQ(net.chain().receipt(hash).value(QLatin1String("status")).toString(), QStringLiteral("0x1"));
     }
-    BigInt quoteUnits() const { return eth::parseEther(nft()->mintState().mintBRVNAmount.toStringAsFixed(18)); }
+    BigInt quoteUnits() const
+    {
+        const std::optional<Big> &quote = nft()->mintState().mintBRVNAmount;
+        return quote ? eth::parseEther(quote->toStringAsFixed(18)) : BigInt(0);
+    }
 
     QString snapshot;
 };

@@ -84,7 +84,8 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
     fundCoin(w.row.walletAddress, QStringLiteral("1"));
     const LocalNftRewards &rewards = net.nftRewards();
-    const QString nftId = idText(rewards.addMember(w.row.walletAddress, 2, utcSeconds(2022, 11, 20)));
+    const QString nftId = idText(rewards.addMember(w.row.walletAddress, 2, utcSeconds(2022, 9, 20)));
+    // (September and October without rewards: another test needs October 2022 bare.)
     for (const QString key : {QStringLiteral("2022-11"), QStringLiteral("2022-12"), QStringLiteral("2023-1")})
         rewards.setRewards(key, LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
 
@@ -104,6 +105,15 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     click(view->findChild<QWidget *>("yearCard_2022"));
     ASSERT_TRUE(spinUntil([&] { return row(view, "2022-12") != nullptr; }));
     EXPECT_NE(row(view, "2022-11"), nullptr);
+    // The longest month name leaves the Reward column where the others have it.
+    ASSERT_NE(row(view, "2022-9"), nullptr);
+    flush();
+    const auto rewardX = [&](const QString &key) {
+        QWidget *amounts = row(view, key)->findChild<QWidget *>("rewardAmounts");
+        return amounts->mapTo(view, QPoint(0, 0)).x();
+    };
+    EXPECT_EQ(rewardX("2022-9"), rewardX("2022-12"));
+    EXPECT_EQ(rewardX("2022-9"), rewardX("2022-10"));
     saveRender(*window, QStringLiteral("nft_claim_report"));
 
     const BigInt brvnBefore = net.tokenBalance(QStringLiteral("BRVN"), w.row.walletAddress);

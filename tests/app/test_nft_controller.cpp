@@ -1,10 +1,12 @@
 // The NFT screen's controller on the local network profile: the three lists
-// as the chain's events and present state make them, price and stock with
-// their blank and reload, and the pending mints worked through one by one.
+// as the chain's events and present state make them, price and stock read
+// again (the last ones shown meanwhile), and the pending mints worked
+// through one by one, a mint without receipt never holding back the others.
 #include "NftFixture.h"
 #include "core/contracts/NftDao.h"
 #include "core/eth/RpcSocket.h"
 #include "core/storage/Storage.h"
+#include "support/LogCapture.h"
 #include "ui/toast/BrevaneToast.h"
 
 using app_test::flush;
@@ -38,48 +40,55 @@ TEST_F(NftControllerTest, ListsFollowTransfersListingsCancelsAndPurchases)
     ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7", "1"}, {"2", "1"}, {"3"}));
 
     // #2 cancelled and listed again at another price: after the next load,
-    // once, with the new listing.
+    // once, with the new listing, where it stood (the replay reads only the
+    // latest listing of a token).
     chainNft.cancel(0, 1);
     const BigInt relisted = chainNft.list(0, 2, kCoin * 4);
     nft()->setCurrentTab(1);
-    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7", "1"}, {"1", "2"}, {"3"}));
-    ASSERT_TRUE(nft()->list(NftController::ForSell).listing("2"));
-    EXPECT_EQ(nft()->list(NftController::ForSell).listing("2")->id, relisted);
+    ASSERT_TRUE(spinUntil([&] {
+        const auto listed = nft()->list(NftController::ForSell).listing("2");
+        return listed && listed->id == relisted;
+    }));
+    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7", "1"}, {"2", "1"}, {"3"}));
     EXPECT_EQ(nft()->list(NftController::ForSell).listing("2")->price, kCoin * 4);
 
     // Another account buys #1: it leaves Owned at once, and For Sell at the
     // next load, which finds the listing inactive.
     chainNft.buy(kOther, listing, kCoin);
-    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7"}, {"1", "2"}, {"3"}));
+    ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7"}, {"2", "1"}, {"3"}));
     nft()->setCurrentTab(2);
     ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7"}, {"2"}, {"3"}));
     EXPECT_EQ(nft()->currentTab(), 2);
 }
 
-TEST_F(NftControllerTest, PriceAndStockAreReadAtOnceAndAgainAfterABlank)
+TEST_F(NftControllerTest, PriceAndStockAreReadAtOnceAndAgainLaterKeepingTheLastOnesMeanwhile)
 {
     // Other tests on the shared profile mint too: the stock is set here.
     net.nft().setStock(96);
+    // The reload comes when the test says (nftGlobalData), not by the clock.
+    NftController::setDefaultTimings({std::chrono::minutes(10), std::chrono::minutes(10), std::chrono::milliseconds(50)});
     ASSERT_NE(openNft(storeWallet()), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return nft()->mintPrice() == 2 && nft()->nftStock() == 96; }));
+    ASSERT_TRUE(spinUntil([&] { return nft()->mintPrice() == Big("2") && nft()->nftStock() == 96; }));
     EXPECT_TRUE(nft()->canMint());
     EXPECT_TRUE(nft()->isRefreshing()) << "the periodic list load runs";
 
+    // Until the new ones are read the last ones stay: no 0 in between.
     net.nft().setStock(0);
-    nft()->updateNftData();
-    EXPECT_EQ(nft()->mintPrice(), 0);
-    EXPECT_EQ(nft()->nftStock(), 0);
-    EXPECT_FALSE(nft()->canMint());
-    ASSERT_TRUE(spinUntil([&] { return nft()->mintPrice() == 2; })) << "read again after the reload wait";
-    EXPECT_EQ(nft()->nftStock(), 0);
-    EXPECT_FALSE(nft()->canMint()) << "nothing left to mint";
-
-    // A price below one coin truncates to 0: the placeholder stays.
-    net.nft().setMintPrice(kCoin / 2, kCoin);
+    net.nft().setMintPrice(kCoin * 5 / 2, kCoin);
     nft()->updateNftData();
     flush();
-    testing_support::spinFor(600);
-    EXPECT_EQ(nft()->mintPrice(), 0);
+    EXPECT_EQ(nft()->mintPrice(), Big("2"));
+    EXPECT_EQ(nft()->nftStock(), 96);
+    EXPECT_TRUE(nft()->canMint());
+    run(nft()->nftGlobalData());
+    EXPECT_EQ(nft()->nftStock(), 0);
+    EXPECT_EQ(nft()->mintPrice(), Big("2.5")) << "exact, not cut to whole coins";
+    EXPECT_FALSE(nft()->canMint()) << "nothing left to mint";
+
+    // A price below one coin is a price too.
+    net.nft().setMintPrice(kCoin / 2, kCoin);
+    run(nft()->nftGlobalData());
+    EXPECT_EQ(nft()->mintPrice(), Big("0.5"));
 }
 
 TEST_F(NftControllerTest, PendingMintsAreWorkedThroughOneAtATimeAndRemoved)
@@ -115,16 +124,34 @@ TEST_F(NftControllerTest, PendingMintsAreWorkedThroughOneAtATimeAndRemoved)
     EXPECT_EQ(BrevaneToast::current()->message(), "Mint Failed") << "a mint that failed on chain is told";
 }
 
-TEST_F(NftControllerTest, AMintWithoutReceiptStaysStoredWhenThePollerGivesUp)
+TEST_F(NftControllerTest, AnEntryWithoutReceiptGoesBehindTheNextWhichIsCheckedRemovedAndTold)
 {
     eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
-    ASSERT_NE(openNft(storeWallet()), nullptr);
+    const testing_support::LogCapture log;
+    const QByteArray mint = NftDao::abi()->function("mintNFT").encodeCall(ethabi::Value::List{});
+    const QString minted = net.chain().sendTransaction(kSpare, net.nft().nft(), kCoin * 2, mint, 300000);
     const QString unknown = "0x" + QString(64, 'e');
-    run(nft()->addPendingTrx(unknown));
-    ASSERT_TRUE(spinUntil([&] { return nft()->isTrackingMints(); }));
-    ASSERT_TRUE(spinUntil([&] { return !nft()->isTrackingMints(); }));
-    EXPECT_EQ(nft_pending::entries(storage().read(nft_pending::kKey)), (QList<MintPendingTrx>{{unknown, 0}}))
-        << "neither success nor failure: kept for the next pass";
+    ASSERT_NE(openNft(storeWallet()), nullptr);
+    QStringList handled;
+    QObject::connect(nft(), &Controller::updated, nft(), [&handled, this] {
+        const QString hash = nft()->pendingMintHash();
+        if (!hash.isEmpty() && (handled.isEmpty() || handled.last() != hash))
+            handled.append(hash);
+    });
+    storage().write(nft_pending::kKey, nft_pending::toJson({{unknown, 0}, {minted, 0}}));
+
+    // The first never gets a receipt: after its wait it goes behind the
+    // second, which is checked, removed and told.
+    ASSERT_TRUE(spinUntil([&] { return nft_pending::entries(storage().read(nft_pending::kKey)).size() == 1; }));
+    EXPECT_EQ(nft_pending::entries(storage().read(nft_pending::kKey)), (QList<MintPendingTrx>{{unknown, 0}}));
+    ASSERT_NE(BrevaneToast::current(), nullptr);
+    EXPECT_EQ(BrevaneToast::current()->message(), "Mint Success");
+
+    // After a bounded number of waits it is dropped, with a log line.
+    ASSERT_TRUE(
+        spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); }));
+    EXPECT_EQ(handled, (QStringList{unknown, minted, unknown}));
+    EXPECT_TRUE(log.contains("no receipt after 3 waits, dropped: " + unknown)) << log.joined().toStdString();
     EXPECT_EQ(nft()->pendingMintHash(), "");
 }
 

@@ -1,10 +1,15 @@
 // Minting on ganache through the NFT screen's controller: a coin mint pays
-// exactly the price shown (to the wei) and a changed price stops it; a BRVN
-// mint approves first and waits for the approval's receipt, an allowance
-// equal to the quote still approves and only one above it skips, a refused
-// approval changes nothing; a mint that fails on chain leaves the pending
-// list and is told.
+// exactly the price shown (to the wei) and a changed price stops it; "Mint
+// Success" comes with the receipt, and the header keeps its price and stock
+// across the mint and reads the stock again then; a BRVN mint approves first
+// and waits for the approval's receipt and pays the router's quote shown, an
+// allowance equal to the quote still approves and only one above it skips, a
+// refused approval changes nothing, a failed quote is no price of 0; a mint
+// that fails on chain leaves the pending list, is told and never called a
+// success.
 #include "NftMintFixture.h"
+#include "core/settings/InstallSettings.h"
+#include "support/LogCapture.h"
 
 namespace test_nft_mint_chain {
 
@@ -63,8 +68,11 @@ TEST_F(NftMintChain, ACoinMintPaysExactlyThePriceShownAndGoesToThePendingMints)
 
     const BigInt walletBefore = net.chain().balance(w.row.walletAddress);
     const BigInt contractBefore = net.chain().balance(net.nft().nft());
+    nft_mint_test::ToastLog toasts;
     withPin(nft()->mintNow());
-    ASSERT_TRUE(spinUntil([this] { return toast() == QLatin1String("Mint Success"); }, 30000)) << toast().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
+        << toasts.messages.join(" | ").toStdString();
+    EXPECT_TRUE(toasts.messages.first().startsWith("Mint sent")) << "first told as sent, then as minted";
     EXPECT_EQ(mintDialog(), nullptr) << "closed once the PIN was given";
     EXPECT_TRUE(nft()->mintState().isMintByBRV && nft()->mintState().mintFee == Big::zero()) << "its state reset";
     ASSERT_TRUE(spinUntil([&] { return !tracked.isEmpty() && pending().isEmpty() && !nft()->isTrackingMints(); }, 30000));
@@ -78,7 +86,31 @@ TEST_F(NftMintChain, ACoinMintPaysExactlyThePriceShownAndGoesToThePendingMints)
     EXPECT_EQ(walletBefore - net.chain().balance(w.row.walletAddress), price + gas);
     EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
     // Price and stock are read again after the attempt.
-    EXPECT_TRUE(spinUntil([this] { return nft()->nftStock() == 95 && nft()->mintPrice() == 2; }));
+    EXPECT_TRUE(spinUntil([this] { return nft()->nftStock() == 95 && nft()->mintPrice() == Big("2.500000000000000001"); }));
+}
+
+TEST_F(NftMintChain, TheHeaderKeepsPriceAndStockAcrossAMintAndReadsTheStockAgainOnceItsReceiptIsIn)
+{
+    // The 30 s reload does not come in this test: only the receipt reads again.
+    NftController::setDefaultTimings({std::chrono::minutes(10), std::chrono::minutes(10), std::chrono::milliseconds(50)});
+    const send_test::TestWallet w = member("10");
+    ASSERT_NE(openNft(w), nullptr);
+    ASSERT_TRUE(spinUntil([this] { return nft()->nftStock() == 96 && nft()->mintPrice() == Big("2"); }));
+    QStringList headers; // every header the screen was asked to draw
+    QObject::connect(nft(), &Controller::updated, nft(), [&headers, this] {
+        const QString header = (nft()->mintPrice() ? nft()->mintPrice()->toString() : QStringLiteral("none")) + " / "
+                               + (nft()->nftStock() ? QString::number(*nft()->nftStock()) : QStringLiteral("none"));
+        if (headers.isEmpty() || headers.last() != header)
+            headers.append(header);
+    });
+    ASSERT_NE(openMint(), nullptr);
+    nft_mint_test::ToastLog toasts;
+    withPin(nft()->mintNow());
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
+        << toasts.messages.join(" | ").toStdString();
+    ASSERT_TRUE(spinUntil([this] { return nft()->nftStock() == 95; }, 30000)) << "read again with the receipt";
+    EXPECT_EQ(headers, (QStringList{"2 / 96", "2 / 95"})) << "never a 0 in between";
+    EXPECT_TRUE(nft()->canMint());
 }
 
 TEST_F(NftMintChain, APriceChangedAfterItWasShownStopsTheMintWithAnError)
@@ -101,7 +133,8 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     const send_test::TestWallet w = member("1", "100");
     ASSERT_NE(openNft(w), nullptr);
     ASSERT_NE(openMint(), nullptr);
-    const Big quote = nft()->mintState().mintBRVNAmount;
+    ASSERT_TRUE(nft()->mintState().mintBRVNAmount);
+    const Big quote = *nft()->mintState().mintBRVNAmount;
     EXPECT_TRUE(quote.gt(Big("40"))) << "2 WBRV out of a 20:1 pool, with its fee: " << quote.toString().toStdString();
     EXPECT_EQ(mintDialog()->rows().nodeTokenPrice, quote.toStringAsFixed(4));
     ASSERT_EQ(allowance(w.row.walletAddress), 0);
@@ -119,15 +152,18 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     const nft_mint_rules::Rows rows = mintDialog()->rows();
     EXPECT_EQ(rows.ticker, "BRVN");
     EXPECT_EQ(rows.balance, "100.000000000000000000");
-    EXPECT_EQ(rows.plusQuote, nft()->mintState().mintBRVNAmount.toStringAsFixed(18));
+    EXPECT_EQ(rows.plusQuote, nft()->mintState().mintBRVNAmount->toStringAsFixed(18));
     EXPECT_TRUE(rows.canMint);
 
     const BigInt brvnBefore = tokenBalance(brvn(), w.row.walletAddress);
     const BigInt coinBefore = net.chain().balance(net.nft().nft());
+    const BigInt shown = quoteUnits();
+    nft_mint_test::ToastLog toasts;
     withPin(nft()->mintNow());
-    ASSERT_TRUE(spinUntil([this] { return toast() == QLatin1String("Mint Success"); }, 30000)) << toast().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
+        << toasts.messages.join(" | ").toStdString();
     ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == 1; }, 30000));
-    EXPECT_EQ(brvnBefore - tokenBalance(brvn(), w.row.walletAddress), units("40")) << "the contract's BRVN price";
+    EXPECT_EQ(brvnBefore - tokenBalance(brvn(), w.row.walletAddress), shown) << "the router's quote the dialog showed";
     EXPECT_EQ(net.chain().balance(net.nft().nft()), coinBefore) << "no coin sent with it";
 }
 
@@ -191,15 +227,50 @@ TEST_F(NftMintChain, AMintThatFailsOnChainLeavesThePendingListAndIsTold)
                                                         {"data", eth::toHex(mint)},
                                                         {"gas", eth::toQuantity(BigInt(300000))},
                                                         {"gasPrice", eth::toQuantity(net.chain().gasPrice() * 10)}}});
+    nft_mint_test::ToastLog toasts;
     withPin(nft()->mintNow());
-    ASSERT_TRUE(spinUntil([this] { return toast() == QLatin1String("Mint Success"); }, 30000)) << toast().toStdString();
     ASSERT_TRUE(spinUntil([this] { return pending().size() == 1 && !tracked.isEmpty(); }, 30000));
     net.chain().minerStart();
 
     ASSERT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }, 30000));
     EXPECT_EQ(net.chain().receipt(tracked.first()).value("status").toString(), "0x0");
     EXPECT_EQ(toast(), "Mint Failed");
+    ASSERT_FALSE(toasts.messages.isEmpty());
+    EXPECT_TRUE(toasts.messages.first().startsWith("Mint sent"));
+    EXPECT_FALSE(toasts.messages.contains(QLatin1String("Mint Success"))) << toasts.messages.join(" | ").toStdString();
     EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
+}
+
+TEST_F(NftMintChain, AFailedQuoteLeavesTheBrvnPriceUnknownAndMintNowOffAndIsAskedAgain)
+{
+    // A token where the router should be: every quote fails (the next
+    // test's fixture puts the profile's settings back).
+    InstallSettings::instance().setValue(QStringLiteral("routerContract"), brvn());
+    NftController::setDefaultTimings({std::chrono::minutes(10), std::chrono::milliseconds(300),
+                                      std::chrono::milliseconds(50), std::chrono::milliseconds(100)});
+    const testing_support::LogCapture log;
+    const send_test::TestWallet w = member("10", "100");
+    ASSERT_NE(openNft(w), nullptr);
+    ASSERT_NE(openMint(), nullptr);
+    EXPECT_FALSE(nft()->mintState().mintBRVNAmount) << "unknown, never 0";
+    EXPECT_EQ(mintDialog()->rows().nodeTokenPrice, "\u2014");
+    EXPECT_TRUE(mintDialog()->rows().canMint) << "paying BRV needs no quote";
+
+    // Already approved: the BRVN card is taken without a PIN, and without a
+    // price "Mint Now" stays off.
+    approveFromWallet(w, kMaxUnits);
+    EXPECT_TRUE(endsWithoutPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount)));
+    EXPECT_FALSE(nft()->mintState().isMintByBRV);
+    EXPECT_FALSE(mintDialog()->rows().canMint);
+    EXPECT_EQ(mintDialog()->rows().warning, nft_mint_rules::kNoQuote);
+    EXPECT_FALSE(mintDialog()->mintButton()->isEnabled());
+    EXPECT_FALSE(mintDialog()->rows().plusQuote) << "no + 0 BRVN";
+    run(nft()->mintNow());
+    EXPECT_EQ(pinSheet(), nullptr) << "nothing to sign";
+
+    // The quote is asked again while the dialog is open.
+    EXPECT_TRUE(spinUntil([&] { return log.lines().filter("Mint Quote Error").size() >= 3; }, 30000))
+        << log.joined().toStdString();
 }
 
 } // namespace test_nft_mint_chain

@@ -45,6 +45,9 @@ TEST(NftMintRules, ANodeTokenMintChecksTheFeeInTheCoinFirstThenTheQuote)
     };
     for (const auto &c : cases)
         EXPECT_EQ(byNodeToken(Big(c.coin), Big(c.brvn), Big(c.fee), Big(c.quote)), c.expected) << c.coin << " " << c.brvn;
+    // A failed quote is no price of 0: no mint, whatever the balances.
+    EXPECT_EQ(byNodeToken(Big("1"), Big("1000"), Big("0.01"), std::nullopt), (Affordability{false, kNoQuote}));
+    EXPECT_EQ(byNodeToken(Big("0"), Big("1000"), Big("0.01"), std::nullopt), (Affordability{false, kNoCoinForFee}));
 }
 
 TEST(NftMintRules, OnlyAnAllowanceAboveTheQuoteSkipsTheApproval)
@@ -56,7 +59,9 @@ TEST(NftMintRules, OnlyAnAllowanceAboveTheQuoteSkipsTheApproval)
     EXPECT_TRUE(needsApproval(units, quote)) << "an equal allowance approves too";
     EXPECT_FALSE(needsApproval(units + 1, quote));
     EXPECT_FALSE(needsApproval((BigInt(1) << 256) - 1, quote));
-    EXPECT_TRUE(needsApproval(0, Big::zero())) << "a failed quote (0) still asks";
+    // Without a quote only what an approval gives is surely enough.
+    EXPECT_TRUE(needsApproval(units + 1, std::nullopt));
+    EXPECT_FALSE(needsApproval((BigInt(1) << 256) - 1, std::nullopt));
 }
 
 TEST(NftMintRules, RowsShowTheExactPriceAndTheChosenPayment)
@@ -90,13 +95,19 @@ TEST(NftMintRules, RowsShowTheExactPriceAndTheChosenPayment)
     EXPECT_EQ(brvn.plusQuote, std::optional<QString>("50.505050505050505051"));
     EXPECT_TRUE(brvn.canMint);
 
+    // The quote failed: the card shows no price, and no "+" row of 0.
+    state.mintBRVNAmount.reset();
+    Rows noQuote = nft_mint_rules::rows(state, Big("3"), Big("60"));
+    EXPECT_EQ(noQuote.nodeTokenPrice, "\u2014");
+    EXPECT_FALSE(noQuote.plusQuote);
+
     // A closed dialog starts over, in a new generation.
     const quint64 generation = state.generation;
     state.reset();
     EXPECT_TRUE(state.isMintByBRV);
     EXPECT_TRUE(state.canMint);
     EXPECT_TRUE(state.mintFee == Big::zero());
-    EXPECT_TRUE(state.mintBRVNAmount == Big::zero());
+    EXPECT_FALSE(state.mintBRVNAmount);
     EXPECT_EQ(state.mintWarning, "");
     EXPECT_EQ(state.generation, generation + 1);
 }

@@ -66,8 +66,10 @@ TEST_F(NftMintScreen, MintNowWithThePinOnThePadAddsTheNewNftToOwned)
 
     click(dialog->mintButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    nft_mint_test::ToastLog toasts;
     typePin(send_test::kPin);
-    ASSERT_TRUE(spinUntil([this] { return toast() == QLatin1String("Mint Success"); }, 30000)) << toast().toStdString();
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
+        << toasts.messages.join(" | ").toStdString();
     EXPECT_EQ(mintDialog(), nullptr);
     ASSERT_TRUE(spinUntil([&] { return owned(view).size() == 1; }, 60000)) << "the new NFT's Transfer reaches Owned";
     EXPECT_EQ(nftsOf(w.row.walletAddress), 1);

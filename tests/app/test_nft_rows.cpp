@@ -1,6 +1,7 @@
 // The NFT screen's rules without widgets, as tables: a token URI's picture,
 // what each list keeps of a history of events checked against the chain's
-// present state, the order in which outcomes apply, the grid's columns and
+// present state, how one load's events reach the list (per token, no tile
+// waiting for another), the changes a view follows, the grid's columns and
 // tiles, and the stored pending-mint list.
 #include <gtest/gtest.h>
 
@@ -155,27 +156,78 @@ TEST(NftRows, ForSellAndStoreSplitTheActiveListingsBySeller)
     EXPECT_EQ(listingTiles(ListKind::ForSell, more, later).keys(), (QList<QString>{"7", "9", "8"}));
 }
 
-TEST(NftRows, OutcomesApplyInDeliveryOrderWhateverOrderTheyFinish)
+TEST(NftRows, ASlowReadHoldsBackNoOtherTileAndTheLatestEventOfATokenDecides)
 {
-    nft_lists::DeliveryOrder order;
+    using nft_lists::EventFlow;
+    EventFlow flow;
     nft_lists::TileMap map;
-    const qint64 added = order.next();
-    const qint64 removed = order.next();
-    const qint64 other = order.next();
-    // The later event's reads finish first: nothing is due until the first.
-    EXPECT_TRUE(order.complete(other, Outcome::add(2, "u2", "i2")).isEmpty());
-    EXPECT_TRUE(order.complete(removed, Outcome::remove(1)).isEmpty());
-    const QList<Outcome> due = order.complete(added, Outcome::add(1, "u1", "i1"));
-    ASSERT_EQ(due.size(), 3);
-    for (const Outcome &o : due)
-        map.apply(o);
-    EXPECT_EQ(map.keys(), QList<QString>{"2"}) << "the later event's result stands";
+    // Three tokens received; their checks run side by side.
+    for (int id : {1, 2, 3})
+        flow.queue(EventFlow::Check{0, QString::number(id), id, 0});
+    const auto one = flow.start();
+    const auto two = flow.start();
+    const auto three = flow.start();
+    ASSERT_TRUE(one && two && three);
+    EXPECT_EQ(flow.running(), 3);
+    EXPECT_FALSE(flow.start());
+    // #3 and #2 finish while #1 still reads: they show at once, #1 comes
+    // in at its place (delivery order) when it is done.
+    for (const auto &check : {*three, *two}) {
+        ASSERT_TRUE(flow.finished(check));
+        map.apply(Outcome::add(check.tokenId, "u", "i"), check.place);
+        flow.applied(check.id, check.place);
+    }
+    EXPECT_EQ(map.keys(), (QList<QString>{"2", "3"}));
+    ASSERT_TRUE(flow.finished(*one));
+    map.apply(Outcome::add(1, "u", "i"), one->place);
+    EXPECT_EQ(map.keys(), (QList<QString>{"1", "2", "3"}));
+    EXPECT_TRUE(flow.idle());
 
-    // A skipped event (a failed read) changes nothing but keeps its place.
-    const qint64 failed = order.next();
-    const qint64 after = order.next();
-    EXPECT_TRUE(order.complete(after, Outcome::add(3, "u3", "i3")).isEmpty());
-    EXPECT_EQ(order.complete(failed, Outcome::skip()).size(), 2);
+    // #1 is sent away while a check of its earlier receipt still runs: the
+    // later event stands, the check's outcome is dropped.
+    flow.queue(EventFlow::Check{0, "1", 1, 0});
+    const auto again = flow.start();
+    ASSERT_TRUE(again);
+    const qint64 sent = flow.decided("1");
+    map.apply(Outcome::remove(1), sent);
+    flow.applied("1", sent);
+    EXPECT_FALSE(flow.finished(*again)) << "an earlier event's outcome after a later one applied";
+    EXPECT_EQ(map.keys(), (QList<QString>{"2", "3"}));
+
+    // Queued checks of one token: only the latest is read.
+    flow.queue(EventFlow::Check{0, "4", 4, 0});
+    flow.queue(EventFlow::Check{0, "4", 4, 0});
+    EXPECT_EQ(flow.queued(), 1);
+    const auto latest = flow.start();
+    ASSERT_TRUE(latest);
+    EXPECT_FALSE(flow.start());
+    // A token's queued check goes when a later event decides it.
+    flow.queue(EventFlow::Check{0, "5", 5, 0});
+    (void)flow.decided("5");
+    EXPECT_FALSE(flow.start());
+    EXPECT_TRUE(flow.finished(*latest));
+    EXPECT_TRUE(flow.idle());
+}
+
+TEST(NftRows, AMapCountsItsChangesSoAViewFollowsFewOneByOne)
+{
+    nft_lists::TileMap map;
+    const quint64 empty = map.revision();
+    map.apply(Outcome::add(1, "u1", "i1"));
+    map.apply(Outcome::add(2, "u2", "i2"));
+    EXPECT_FALSE(map.apply(Outcome::add(2, "u2", "i2"))) << "the same tile again changes nothing";
+    EXPECT_FALSE(map.apply(Outcome::remove(9)));
+    EXPECT_EQ(map.changedSince(empty), (std::optional<QSet<QString>>(QSet<QString>{"1", "2"})));
+    const quint64 shown = map.revision();
+    EXPECT_EQ(map.changedSince(shown), (std::optional<QSet<QString>>(QSet<QString>{})));
+    map.apply(Outcome::add(2, "u2", "i2b"));
+    EXPECT_EQ(map.changedSince(shown), (std::optional<QSet<QString>>(QSet<QString>{"2"})));
+    EXPECT_EQ(map.indexOf("2"), 1);
+    EXPECT_EQ(map.indexOf("9"), -1);
+    EXPECT_EQ(map.changedSince(map.revision() + 1), std::nullopt) << "a revision it never had";
+    for (int id = 10; id < 10 + nft_lists::TileMap::kKeptChanges; ++id)
+        map.apply(Outcome::add(id, "u", "i"));
+    EXPECT_EQ(map.changedSince(shown), std::nullopt) << "more changed than kept: shown whole";
 }
 
 TEST(NftRows, ATokenRemovedAndAddedAgainMovesToTheEnd)
@@ -218,15 +270,9 @@ TEST(NftRows, GridColumnsTilesAndPriceStrip)
     EXPECT_EQ(tiles[2].price, "");
     EXPECT_EQ(nft_rows::tiles(map, false)[0].price, "") << "Owned shows no price";
 
-    const QList<nft_rows::GridRow> rows = nft_rows::gridRows(tiles, 2);
-    ASSERT_EQ(rows.size(), 2);
-    EXPECT_EQ(rows[0].tiles.size(), 2);
-    EXPECT_FALSE(rows[0].last);
-    EXPECT_EQ(rows[1].tiles.size(), 1);
-    EXPECT_TRUE(rows[1].last);
-
-    EXPECT_EQ(nft_rows::priceText(0), std::nullopt) << "the shimmering placeholder";
-    EXPECT_EQ(nft_rows::priceText(2), std::optional<QString>("2 BRV"));
+    EXPECT_EQ(nft_rows::priceText(std::nullopt), std::nullopt) << "the shimmering placeholder";
+    EXPECT_EQ(nft_rows::priceText(Big("2.5")), std::optional<QString>("2.5")) << "by the amount rule, not cut";
+    EXPECT_EQ(nft_rows::priceText(Big("0.5")), std::optional<QString>("0.5")) << "below a coin: no endless shimmer";
     EXPECT_EQ(nft_rows::stockText(std::nullopt), std::nullopt);
     EXPECT_EQ(nft_rows::stockText(0), std::optional<QString>("0 Left"));
 }
@@ -242,6 +288,8 @@ TEST(NftRows, ThePendingMintListKeepsItsStoredShape)
                                                                         + R"("}])");
     EXPECT_EQ(nft_pending::withoutHash(stored, a), nft_pending::toJson({MintPendingTrx{b, 0}}));
     EXPECT_EQ(nft_pending::withoutHash(nft_pending::withoutHash(stored, a), b), QJsonArray());
+    EXPECT_EQ(nft_pending::movedToEnd(stored, a), nft_pending::toJson({MintPendingTrx{b, 0}, MintPendingTrx{a, 0}}))
+        << "a wait that gave up: the entry goes behind the others";
 
     const QJsonArray mixed{QJsonObject{{"trx_hash", a}, {"status", 0}}, QJsonObject{{"trx_hash", 5}, {"status", 0}},
                            QJsonObject{{"trx_hash", b}, {"status", "0"}}, QJsonObject{{"trx_hash", b}, {"status", 1.5}}};

@@ -93,7 +93,8 @@ TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
         titled = titled || label->text() == title;
     EXPECT_TRUE(titled) << title.toStdString();
     EXPECT_TRUE(showsTiles(view, 1, {"1", "2", "4", "5", "6", "7"})) << tileIds(view, 1).join(",").toStdString();
-    ASSERT_TRUE(spinUntil([&] { return labelText("mintPrice") == "2 BRV" && labelText("nftStock") == "96 Left"; }));
+    ASSERT_TRUE(spinUntil([&] { return view->priceShown() == "2.00 BRV" && labelText("nftStock") == "96 Left"; }))
+        << view->priceShown().toStdString();
     auto *mint = window->findChild<QPushButton *>(QStringLiteral("mintNowButton"));
     ASSERT_NE(mint, nullptr);
     EXPECT_TRUE(mint->isEnabled()) << "stock left to mint";
@@ -122,11 +123,21 @@ TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
 
 TEST_F(NftScreenTest, Renders)
 {
+    // A price of 2.5 coins shows as such, not cut to 2.
+    net.nft().setMintPrice(BigInt("2500000000000000000"), BigInt("40000000000000000000"));
     NftView *view = openNft(storeWallet());
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(showsTiles(view, 1, {"1", "2", "4", "5", "6", "7"}));
-    ASSERT_TRUE(spinUntil([&] { return nft()->mintPrice() == 2; }));
+    ASSERT_TRUE(spinUntil([&] { return view->priceShown() == "2.5 BRV"; })) << view->priceShown().toStdString();
     waitForPictures();
+    // Every picture is drawn square in its wide box: the member NFTs #5 to #7
+    // have theirs too.
+    for (NftTile *tile : view->grid(1)->visibleTiles()) {
+        auto *image = tile->findChild<ui::NftImage *>();
+        ASSERT_NE(image, nullptr);
+        EXPECT_EQ(image->state(), ui::NftImage::State::Loaded) << tile->tile().id.toStdString();
+        EXPECT_GT(image->width(), image->height()) << "a wide box, the picture centred in it";
+    }
     app_test::saveRender(*window, QStringLiteral("nft_owned"));
     clickTab(view, 1);
     ASSERT_TRUE(showsTiles(view, 2, {"2"}));
@@ -137,15 +148,13 @@ TEST_F(NftScreenTest, Renders)
     waitForPictures();
     app_test::saveRender(*window, QStringLiteral("nft_store"));
 
-    // A wallet without NFTs: "No NFT" on each tab, and the placeholders
-    // while price and stock are blank.
+    // A wallet without NFTs: "No NFT" on each tab.
     window.reset();
     flush();
     Wallet empty = storeWallet();
     empty.walletAddress = net.address(4);
     view = openNft(empty);
     ASSERT_NE(view, nullptr);
-    nft()->updateNftData();
     flush();
     app_test::saveRender(*window, QStringLiteral("nft_empty"));
     EXPECT_TRUE(view->grid(1)->isEmpty());

@@ -169,9 +169,9 @@ TEST_F(NftTradeChain, OnlyTheLatestSelectionsMetadataIsShown)
     nft()->selectNft(NftController::Owned, id(slow));
     nft()->selectNft(NftController::Owned, "1");
     ASSERT_TRUE(spinUntil([this] { return nft()->nftMetadata().has_value(); }, 30000));
-    EXPECT_EQ(nft()->nftMetadata()->value("name").toString(), "firefly");
+    EXPECT_EQ(nft()->nftMetadata()->name, "firefly");
     (void)spinUntil([] { return false; }, 900); // the slow answer arrives meanwhile
-    EXPECT_EQ(nft()->nftMetadata()->value("name").toString(), "firefly") << "the earlier selection's answer is dropped";
+    EXPECT_EQ(nft()->nftMetadata()->name, "firefly") << "the earlier selection's answer is dropped";
     // The transfers come from the explorer on their own: slow on a loaded machine.
     EXPECT_TRUE(spinUntil([this] { return nft()->nftTransfers().size() == 1; }, 30000));
 }
@@ -208,7 +208,22 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
     EXPECT_EQ(listed.price, kCoin * 3 / 2);
     EXPECT_TRUE(listed.isActive);
 
-    // #2 is approved already: straight to the keypad.
+    // A token the wallet lists offers no second Sell: the first listing
+    // would stay active on chain but out of sight.
+    ASSERT_TRUE(spinUntil([this] { return nft()->isListed("1"); }, 30000));
+    nft()->selectNft(NftController::Owned, "1");
+    flush();
+    auto *panel = window->findChild<NftDetailPanel *>();
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
+    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
+    async::startDetached(nft()->checkSellApproval(), "test");
+    ASSERT_TRUE(toastIs("This NFT is already listed for sale"));
+    EXPECT_TRUE(overlaysGone());
+
+    // #2 is approved already and its listing cancelled: straight to the keypad.
+    net.nft().cancel(0, 1);
+    nft()->setCurrentTab(1);
+    ASSERT_TRUE(spinUntil([this] { return !nft()->isListed("2"); }, 30000));
     nft()->selectNft(NftController::Owned, "2");
     async::startDetached(nft()->checkSellApproval(), "test");
     ASSERT_TRUE(spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>(QStringLiteral("nftSellKeyboard"))); }));

@@ -111,6 +111,8 @@ TEST(NftTradeRules, TheBuyDialogsPrice)
     EXPECT_EQ(rules::priceHeadline(rules::priceInCoins(coin * 3 / 2)), "1.5000 BRV");
     EXPECT_EQ(rules::priceHeadline(rules::priceInCoins(coin / 3)), "0.3333 BRV");
     EXPECT_EQ(rules::priceInCoins(coin * 2).toString(), "2");
+    // Exact to the wei: a double would drop the last digits.
+    EXPECT_EQ(rules::priceInCoins(BigInt("123456789012345678901")).toString(), "123.456789012345678901");
 }
 
 TEST(NftDetailRows, TransfersActionsAndTexts)
@@ -138,6 +140,8 @@ TEST(NftDetailRows, TransfersActionsAndTexts)
     EXPECT_EQ(nft_detail::actions(3, "4"), QList<Action>{Action::Buy});
     EXPECT_TRUE(nft_detail::actions(2, "0").isEmpty());
     EXPECT_TRUE(nft_detail::actions(3, "0").isEmpty());
+    EXPECT_EQ(nft_detail::actions(1, "0", true), (QList<Action>{Action::Send, Action::Rewards}))
+        << "a token the wallet already lists offers no second Sell";
 
     EXPECT_TRUE(nft_detail::namesMetadata("https://host/nft/meta/pug.json"));
     EXPECT_TRUE(nft_detail::namesMetadata("https://host/a/b.json?v=2"));
@@ -151,6 +155,35 @@ TEST(NftDetailRows, TransfersActionsAndTexts)
     const QJsonArray attributes{QJsonObject{{"trait_type", "Level"}, {"value", 2}},
                                 QJsonObject{{"trait_type", "Colour"}, {"value", "gold"}}};
     EXPECT_EQ(nft_detail::attributes(attributes), (QList<nft_detail::Attribute>{{"Level", "2"}, {"Colour", "gold"}}));
+}
+
+TEST(NftDetailRows, MetadataIsCutToWhatThePanelShows)
+{
+    QJsonArray many;
+    for (int i = 0; i < 1000; ++i)
+        many.append(QJsonObject{{"trait_type", QString(500, 't')}, {"value", i}});
+    const QJsonObject huge{{"name", QString(100000, 'n')},
+                           {"description", QString(100000, 'd')},
+                           {"attributes", many},
+                           {"image", QString(100000, 'i')}};
+    const std::optional<nft_detail::Metadata> m = nft_detail::metadata(huge);
+    ASSERT_TRUE(m);
+    ASSERT_TRUE(m->name && m->description && m->attributes);
+    EXPECT_TRUE(m->name->startsWith(QString(nft_detail::kMaxName, 'n')));
+    EXPECT_LT(m->name->size(), nft_detail::kMaxName + 50) << "the cut says so, briefly";
+    EXPECT_LT(m->description->size(), nft_detail::kMaxDescription + 50);
+    EXPECT_EQ(m->attributes->size(), nft_detail::kMaxAttributes);
+    EXPECT_LT(m->attributes->first().trait.size(), 400);
+
+    EXPECT_EQ(nft_detail::metadata(QJsonObject{{"name", "pug"}}),
+              (nft_detail::Metadata{QStringLiteral("pug"), std::nullopt, std::nullopt}))
+        << "a block the document lacks is none";
+    EXPECT_EQ(nft_detail::metadata(QJsonValue(QStringLiteral("not an object"))), std::nullopt);
+
+    QJsonArray items;
+    for (int i = 0; i < 1000; ++i)
+        items.append(QJsonObject{{"tx_hash", "0x" + QString(64, 'a')}, {"method", "m"}, {"timestamp", "t"}});
+    EXPECT_EQ(nft_detail::transfers(QJsonObject{{"items", items}}).size(), nft_detail::kMaxTransfers);
 }
 
 } // namespace test_nft_trade_rules

@@ -131,17 +131,35 @@ TEST_F(NftTradeScreen, Renders)
     clickTab(qobject_cast<QTabBar *>(panelWidget("nftDetailTabs")), 0);
     saveRender(*window, QStringLiteral("nft_detail_no_metadata"));
 
-    // The sell keypad with a price typed (token #2 is approved already).
+    // The listed #2 offers no second Sell.
     showDetail(view, 1, "2", 1);
+    EXPECT_EQ(panelWidget("nftSellButton"), nullptr);
+    EXPECT_NE(panelWidget("nftSendButton"), nullptr);
+
+    // The sell keypad after an approval (#1 has none): the question, the PIN
+    // on the pad, the approval mined, then the keypad with a price typed;
+    // the PIN sheet is gone from behind it.
+    showDetail(view, 1, "1", 1);
     click(panelWidget("nftSellButton"));
+    QWidget *question = nullptr;
+    ASSERT_TRUE(spinUntil([&] { return (question = topWidget(QStringLiteral("nftApproveQuestion"))); }, 30000));
+    click(question->findChildren<QPushButton *>().last()); // "Ok"
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    // The sheet slides out as in the real window: still on its way when the
+    // approval is mined and the keypad opens.
+    ui::OverlayHost::setTimings({});
+    typePin(nft_trade_test::kPin);
     ui::NumericKeyboard *keys = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>(QStringLiteral("nftSellKeyboard"))); }));
+    ASSERT_TRUE(
+        spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>(QStringLiteral("nftSellKeyboard"))); }, 30000));
+    EXPECT_EQ(pinSheet(), nullptr);
     for (int digit : {1, 2})
         click(keys->digitKey(digit));
     click(keys->dotKey());
     click(keys->digitKey(5));
     flush();
     saveRender(*window, QStringLiteral("nft_sell_keypad"));
+    ui::OverlayHost::setTimings({0, 0});
     click(inTopLayer<QPushButton>(QStringLiteral("nftSellConfirm")));
     ASSERT_NE(waitForConfirmation(), nullptr);
     waitForPictures();

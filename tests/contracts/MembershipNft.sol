@@ -5,10 +5,17 @@ interface IMembershipNodeToken {
     function transferFrom(address from, address to, uint256 value) external returns (bool);
 }
 
+interface IMembershipRouter {
+    function getAmountsIn(uint256 amountOut, address[] calldata path) external view returns (uint256[] memory amounts);
+}
+
 // The NFT contract as the wallet calls it: an ERC-721 with a mint price in
 // the coin, a stock, minting with the coin or the node token, and a level and
-// mint time per token. Only the deployer sets prices, stock, levels and mint
-// times, and gives tokens away (the profile's scripted state).
+// mint time per token. A node-token mint draws the router's quote of the
+// coin price (the node token in for the price's worth of wrapped coin) once
+// a router is set, else a fixed price. Only the deployer sets prices, stock,
+// levels, mint times, pictures and the router, gives tokens away and writes
+// forged logs (the profile's scripted state).
 contract MembershipNft {
     string public name = "Brevane Membership";
     string public symbol = "BRVM";
@@ -19,6 +26,8 @@ contract MembershipNft {
     uint256 private stock;
     uint256 public totalMinted;
     string public defaultUri;
+    address public router;
+    address public wrappedCoin;
 
     mapping(uint256 => address) private owners;
     mapping(address => uint256) public balanceOf;
@@ -58,8 +67,18 @@ contract MembershipNft {
     }
 
     function mintNftByBRVN() external returns (uint256) {
-        require(IMembershipNodeToken(nodeToken).transferFrom(msg.sender, address(this), mintPriceBRVN), "NFT: no payment");
+        require(IMembershipNodeToken(nodeToken).transferFrom(msg.sender, address(this), brvnPrice()), "NFT: no payment");
         return _mint(msg.sender, defaultUri);
+    }
+
+    // What a node-token mint draws now.
+    function brvnPrice() public view returns (uint256) {
+        if (router == address(0))
+            return mintPriceBRVN;
+        address[] memory path = new address[](2);
+        path[0] = nodeToken;
+        path[1] = wrappedCoin;
+        return IMembershipRouter(router).getAmountsIn(mintPrice, path)[0];
     }
 
     function ownerOf(uint256 tokenId) public view returns (address) {
@@ -104,6 +123,36 @@ contract MembershipNft {
     function setMintPrice(uint256 price, uint256 priceBRVN) external onlyOwner {
         mintPrice = price;
         mintPriceBRVN = priceBRVN;
+    }
+
+    function setRouter(address router_, address wrappedCoin_) external onlyOwner {
+        router = router_;
+        wrappedCoin = wrappedCoin_;
+    }
+
+    function setTokenUri(uint256 tokenId, string calldata uri) external onlyOwner {
+        ownerOf(tokenId);
+        uris[tokenId] = uri;
+    }
+
+    // Logs under this contract's Transfer signature that are none of its
+    // tokens: with `asTokens` ERC-721 shaped ones to `to` for ids never
+    // minted, else ERC-20 shaped ones (three topics, the amount in the data).
+    function forgeTransfers(address to, uint256 firstId, uint256 count, bool asTokens) external onlyOwner {
+        bytes32 sig = keccak256("Transfer(address,address,uint256)");
+        for (uint256 i = 0; i < count; i++) {
+            uint256 id = firstId + i;
+            if (asTokens) {
+                assembly {
+                    log4(0, 0, sig, 0, to, id)
+                }
+            } else {
+                assembly {
+                    mstore(0x00, id)
+                    log3(0x00, 0x20, sig, 0, to)
+                }
+            }
+        }
     }
 
     function setStock(uint256 stock_) external onlyOwner {

@@ -93,8 +93,12 @@ TEST_F(NftServicesChain, TransfersFromTheStartBlockThenLiveUntilCancelled)
     // not part of the history.
     const qint64 afterTwoMints = nft.startBlock() + 4; // deploy, market, mint 1, mint 2 before it
     const SettingFor later("nftStartBlock", QString::number(afterTwoMints));
-    auto stream = dao.getAllNFT([&got](const Transfer &t) { got.append(t); },
-                                [errors](const QString &e) { errors->append(e); });
+    auto stream = dao.getAllNFT(
+        [&got](const QJsonObject &log) {
+            if (const auto transfer = Transfer::fromLog(log))
+                got.append(*transfer);
+        },
+        [errors](const QString &e) { errors->append(e); });
     ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }, 20000)) << errorsOf(errors).join("; ").toStdString();
     QList<BigInt> ids;
     for (const Transfer &t : got)
@@ -120,8 +124,12 @@ TEST_F(NftServicesChain, ListingsFromTheEarliestBlockThenLive)
 {
     QList<NewListing> got;
     auto errors = std::make_shared<QStringList>();
-    auto stream = market.getUserNFT([&got](const NewListing &l) { got.append(l); },
-                                    [errors](const QString &e) { errors->append(e); });
+    auto stream = market.getUserNFT(
+        [&got](const QJsonObject &log) {
+            if (const auto listing = NewListing::fromLog(log))
+                got.append(*listing);
+        },
+        [errors](const QString &e) { errors->append(e); });
     ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }, 20000)) << errors->join("; ").toStdString();
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0].tokenId, BigInt(2));
@@ -143,8 +151,8 @@ TEST_F(NftServicesChain, WithoutAContractAddressTheStreamsSaySoAndReadsFail)
     const NftDaoService noDao(client, 9898);
     const NftMarketPlaceService noMarketService(client, 9898);
     QStringList errors;
-    EXPECT_EQ(noDao.getAllNFT([](const Transfer &) {}, [&errors](const QString &e) { errors.append(e); }), nullptr);
-    EXPECT_EQ(noMarketService.getUserNFT([](const NewListing &) {}, [&errors](const QString &e) { errors.append(e); }),
+    EXPECT_EQ(noDao.getAllNFT([](const QJsonObject &) {}, [&errors](const QString &e) { errors.append(e); }), nullptr);
+    EXPECT_EQ(noMarketService.getUserNFT([](const QJsonObject &) {}, [&errors](const QString &e) { errors.append(e); }),
               nullptr);
     EXPECT_EQ(errors.size(), 2);
     EXPECT_THROW(runTask(noDao.getNFTPrice()), std::exception);

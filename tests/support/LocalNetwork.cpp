@@ -207,6 +207,7 @@ void LocalNetwork::serve(const Ports &ports)
     m_nft = std::make_unique<LocalNft>(*m_chain, *m_webHost, brvn.address, kDeployerIndex);
     // The member rewards' NFTs are minted on the NFT screen's contract.
     m_nftRewards = std::make_unique<LocalNftRewards>(*m_chain, kDeployerIndex, brvn.address, fundedAddress(), m_nft->nft());
+    m_nft->completeProfile(m_router, wrappedCoin(), m_nftRewards->profileNfts());
     m_node->fundWallets(brvn.address);
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QPainter>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "core/abi/ContractAbi.h"
@@ -106,6 +107,36 @@ QJsonObject LocalNft::settings() const
 QString LocalNft::metadataUri(const QString &file) const
 {
     return m_webHost.url(QStringLiteral("/nft/meta/") + file);
+}
+
+void LocalNft::completeProfile(const QString &router, const QString &wrappedCoin, const std::array<BigInt, 3> &members) const
+{
+    static const ethabi::ContractAbi nft = abiOf(QStringLiteral("MembershipNft"));
+    send(m_deployer, m_nft, nft.function(QStringLiteral("setRouter")).encodeCall({router, wrappedCoin}));
+    const QString files[] = {QStringLiteral("tiger.json"), QStringLiteral("pug.json"), QStringLiteral("firefly.json")};
+    for (size_t i = 0; i < members.size(); ++i)
+        setTokenUri(members[i], metadataUri(files[i]));
+}
+
+void LocalNft::setTokenUri(const BigInt &tokenId, const QString &uri) const
+{
+    static const ethabi::ContractAbi nft = abiOf(QStringLiteral("MembershipNft"));
+    send(m_deployer, m_nft, nft.function(QStringLiteral("setTokenUri")).encodeCall({tokenId, uri}));
+}
+
+void LocalNft::forgeTransfers(const QString &to, const BigInt &firstId, int count, bool asTokens) const
+{
+    static const ethabi::ContractAbi nft = abiOf(QStringLiteral("MembershipNft"));
+    // A block holds about 2,000 such logs; more go in several transactions.
+    constexpr int kPerTransaction = 1500;
+    for (int done = 0; done < count; done += kPerTransaction) {
+        const int n = std::min(kPerTransaction, count - done);
+        const QByteArray data =
+            nft.function(QStringLiteral("forgeTransfers")).encodeCall({to, BigInt(firstId + done), BigInt(n), asTokens});
+        const QString hash = m_chain.sendTransaction(m_deployer, m_nft, 0, data, 8000000);
+        if (m_chain.receipt(hash).value(QLatin1String("status")).toString() != QLatin1String("0x1"))
+            throw std::runtime_error(QStringLiteral("NFT transaction %1 failed").arg(hash).toStdString());
+    }
 }
 
 void LocalNft::send(int fromIndex, const QString &to, const QByteArray &data, const BigInt &value) const

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QPainter>
 
 #include "UiFixture.h"
 #include "ui/dialogs/D.h"
@@ -308,4 +309,32 @@ TEST_F(Overlay, SheetSlidesInAndOut)
     entry->close();
     EXPECT_EQ(host->depth(), 0) << "a closing sheet is off the stack at once";
     EXPECT_TRUE(QTest::qWaitFor([&] { return entry.isNull(); }, 3000));
+}
+
+TEST_F(Overlay, ABlurredBackdropHoldsNoLayerOnItsWayOut)
+{
+    // A red sheet answered and sliding out when the next dialog opens (the
+    // PIN sheet before a keypad): the new layer's backdrop must not keep it.
+    ui::OverlayHost::setTimings({0, 5000});
+    ui::OverlayOptions sheet;
+    sheet.kind = ui::OverlayKind::BottomSheet;
+    struct RedBox : QWidget
+    {
+        QSize sizeHint() const override { return {100, 300}; }
+        void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::red); }
+    };
+    auto *red = new RedBox();
+    QPointer<ui::OverlayEntry> closing = host->push(red, sheet);
+    flush();
+    closing->close();
+    ASSERT_FALSE(closing.isNull()) << "still sliding out";
+
+    auto *card = new QLabel(QStringLiteral("next"));
+    card->setFixedSize(100, 40);
+    host->push(card, ui::OverlayOptions::dialog(true, true, true));
+    closing->hide(); // what remains on screen is the new layer and its backdrop
+    flush();
+    const QImage shot = window->grab().toImage();
+    const QColor bottom = shot.pixelColor(shot.width() / 2, shot.height() - 20);
+    EXPECT_LT(bottom.red(), bottom.green() + 40) << "the sheet is not in the backdrop: " << bottom.name().toStdString();
 }

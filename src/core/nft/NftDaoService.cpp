@@ -130,7 +130,7 @@ QString NftDaoService::startBlockQuantity()
     return eth::toQuantity(BigInt(kDefaultStartBlock));
 }
 
-std::shared_ptr<eth::LogSubscription> NftDaoService::getAllNFT(OnTransfer onTransfer,
+std::shared_ptr<eth::LogSubscription> NftDaoService::getAllNFT(eth::LogSubscription::OnLog onLog,
                                                                eth::LogSubscription::OnError onError) const
 {
     const QString address = contractAddress();
@@ -140,11 +140,5 @@ std::shared_ptr<eth::LogSubscription> NftDaoService::getAllNFT(OnTransfer onTran
     }
     const eth::LogFilter filter{address, eth::toHex(NftDao::abi()->event(QStringLiteral("Transfer")).topic0()),
                                 startBlockQuantity()};
-    auto onLog = [onTransfer, onError](const QJsonObject &log) {
-        if (const auto transfer = Transfer::fromLog(log))
-            onTransfer(*transfer);
-        else
-            onError(QStringLiteral("a log that is not an NFT Transfer was skipped"));
-    };
     return eth::streamLogs(m_client, filter, std::move(onLog), std::move(onError));
 }

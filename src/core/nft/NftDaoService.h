@@ -25,8 +25,6 @@ public:
     // Used when the "nftStartBlock" setting is not a block number.
     static constexpr qint64 kDefaultStartBlock = 149116;
 
-    using OnTransfer = std::function<void(const Transfer &)>;
-
     // Makes no request.
     NftDaoService(eth::JsonRpcClient client, BigInt chainId);
 
@@ -83,9 +81,11 @@ public:
     // error's text.
     [[nodiscard]] QCoro::Task<QString> approveTokenAmount(QString privateKey, BigInt chainId) const;
 
-    // The contract's Transfer events from the start block, then live. Logs
-    // that are not ERC-721 Transfers are reported to `onError` and skipped.
-    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getAllNFT(OnTransfer onTransfer,
+    // The contract's Transfer logs from the start block, then live, handed
+    // over as they come (cheaply: a long history stalls nothing); the caller
+    // reads each with Transfer::fromLog, which refuses a log that is not an
+    // ERC-721 Transfer.
+    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getAllNFT(eth::LogSubscription::OnLog onLog,
                                                                   eth::LogSubscription::OnError onError) const;
 
     // The start block of the history, as the "fromBlock" quantity.

@@ -47,7 +47,7 @@ QCoro::Task<Listings> NftMarketPlaceService::getListingData(BigInt listingId) co
     return listing(m_market, std::move(listingId));
 }
 
-std::shared_ptr<eth::LogSubscription> NftMarketPlaceService::getUserNFT(OnNewListing onListing,
+std::shared_ptr<eth::LogSubscription> NftMarketPlaceService::getUserNFT(eth::LogSubscription::OnLog onLog,
                                                                         eth::LogSubscription::OnError onError) const
 {
     const QString address = contractAddress();
@@ -57,11 +57,5 @@ std::shared_ptr<eth::LogSubscription> NftMarketPlaceService::getUserNFT(OnNewLis
     }
     const eth::LogFilter filter{address, eth::toHex(NftMarketplace::abi()->event(QStringLiteral("NewListing")).topic0()),
                                 QStringLiteral("earliest")};
-    auto onLog = [onListing, onError](const QJsonObject &log) {
-        if (const auto listing = NewListing::fromLog(log))
-            onListing(*listing);
-        else
-            onError(QStringLiteral("a log that is not a NewListing was skipped"));
-    };
     return eth::streamLogs(m_client, filter, std::move(onLog), std::move(onError));
 }

@@ -19,8 +19,6 @@
 class NftMarketPlaceService
 {
 public:
-    using OnNewListing = std::function<void(const NewListing &)>;
-
     // Makes no request.
     NftMarketPlaceService(eth::JsonRpcClient client, BigInt chainId);
 
@@ -51,8 +49,10 @@ public:
     [[nodiscard]] QCoro::Task<Big> sellNFTGasFee(QString price, QString tokenId, QString fromAddress) const;
     [[nodiscard]] QCoro::Task<QString> sellNFT(QString tokenId, QString price, QString privateKey, BigInt chainId) const;
 
-    // Every NewListing event from the earliest block, then live.
-    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getUserNFT(OnNewListing onListing,
+    // Every NewListing log from the earliest block, then live, handed over
+    // as it comes (cheaply: a long history stalls nothing); the caller reads
+    // each with NewListing::fromLog, which refuses a log that is none.
+    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getUserNFT(eth::LogSubscription::OnLog onLog,
                                                                    eth::LogSubscription::OnError onError) const;
 
 private:

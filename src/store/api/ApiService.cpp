@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QUrl>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/common/Async.h"
@@ -52,7 +53,8 @@ ApiService::~ApiService()
         reply->abort();
 }
 
-QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, QByteArray body, Headers headers)
+QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, QByteArray body, Headers headers,
+                                                 qint64 maxBodyBytes)
 {
     if (m_closing)
         co_return Answer{};
@@ -67,7 +69,7 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
     QPointer<QNetworkReply> reply = verb == "POST" ? m_network->post(request, body) : m_network->get(request);
-    const net::ExchangeLimits limits(reply.data(), m_timeout, kMaxBodyBytes);
+    const net::ExchangeLimits limits(reply.data(), m_timeout, std::min(maxBodyBytes, kMaxBodyBytes));
 
     co_await reply.data();
     // Only locals from here on: the service may be gone.
@@ -111,14 +113,14 @@ QCoro::Task<std::optional<QJsonValue>> ApiService::decodeAndLog(Answer answer, Q
     co_return co_await async::offThread(std::move(work));
 }
 
-QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, AnswerLog answerLog)
+QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, AnswerLog answerLog, qint64 maxBodyBytes)
 {
     if (!isSendable(QUrl(url))) {
         Log::write(QStringLiteral("Error In Get Request == invalid URL"));
         co_return std::nullopt;
     }
     Log::req(url, QString());
-    const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), Headers());
+    const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), Headers(), maxBodyBytes);
     try {
         std::optional<QJsonValue> body = co_await decodeAndLog(answer, url, answerLog);
         if (answer.status != 200)

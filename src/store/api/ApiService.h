@@ -51,8 +51,10 @@ public:
 
     // The decoded body (see http_body::decode: JSON when the content type
     // names it, else the text as a string value) of a 200 answer; none for an
-    // empty body, any other status, a failed request or a time-out.
-    [[nodiscard]] QCoro::Task<std::optional<QJsonValue>> getRequest(QString url, AnswerLog answerLog = AnswerLog::Shown);
+    // empty body, any other status, a failed request or a time-out, and for a
+    // body above `maxBodyBytes` (at most kMaxBodyBytes).
+    [[nodiscard]] QCoro::Task<std::optional<QJsonValue>> getRequest(QString url, AnswerLog answerLog = AnswerLog::Shown,
+                                                                    qint64 maxBodyBytes = kMaxBodyBytes);
 
     // GET of a maker's API envelope, with extra headers.
     [[nodiscard]] QCoro::Task<Result> newGetRequest(QString url, Headers headers = {},
@@ -76,7 +78,8 @@ private:
         QByteArray contentType;
     };
 
-    [[nodiscard]] QCoro::Task<Answer> send(QByteArray verb, QString url, QByteArray body, Headers headers);
+    [[nodiscard]] QCoro::Task<Answer> send(QByteArray verb, QString url, QByteArray body, Headers headers,
+                                           qint64 maxBodyBytes = kMaxBodyBytes);
     // The decoded body, after its log line is written; both on a worker
     // thread, so they take only values.
     [[nodiscard]] static QCoro::Task<std::optional<QJsonValue>> decodeAndLog(Answer answer, QString url,

@@ -331,6 +331,13 @@ QPixmap OverlayHost::blurredSnapshot()
             w->setVisible(false);
             hidden.append(w);
         }
+    // A layer on its way out (a sheet sliding down after its answer) is gone
+    // for the new layer: the backdrop keeps no picture of it.
+    for (OverlayEntry *e : m_window->findChildren<OverlayEntry *>(QString(), Qt::FindDirectChildrenOnly))
+        if (!e->isOpen() && e->isVisible()) {
+            e->setVisible(false);
+            hidden.append(e);
+        }
     QPixmap shot = m_window->grab();
     for (QWidget *w : hidden)
         w->setVisible(true);

@@ -133,9 +133,17 @@ void NftImage::paintEvent(QPaintEvent *)
     case State::Loading:
         paintShimmer(p, box);
         break;
-    case State::Loaded:
-        p.drawImage(rect(), m_image);
+    case State::Loaded: {
+        // Scaled to fit the box and centred: a square picture in a wide box
+        // stays square.
+        const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
+        const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        QPainterPath rounded;
+        rounded.addRoundedRect(target, 4, 4);
+        p.setClipPath(rounded);
+        p.drawImage(target, m_image);
         break;
+    }
     case State::Failed: {
         const QColor error = brevane_theme::theme().colorScheme.error;
         p.setPen(QPen(error, 1));

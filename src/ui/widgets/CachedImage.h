@@ -62,8 +62,9 @@ private:
     ImageFit m_fit;
 };
 
-// An NFT picture stretched to the box; on failure an error-framed box with
-// the image-off picture and the loader's message.
+// An NFT picture scaled to fit the box, centred, with rounded corners; on
+// failure an error-framed box with the image-off picture and the loader's
+// message.
 class NftImage : public NetworkPicture
 {
     Q_OBJECT

@@ -164,6 +164,17 @@ public:
         endInsertRows();
     }
 
+    // Removes `count` rows from `first` on (a run the caller worked out).
+    void dropRows(int first, int count)
+    {
+        if (count <= 0 || first < 0 || first + count > m_rows.size())
+            return;
+        beginRemoveRows({}, first, first + count - 1);
+        m_rows.remove(first, count);
+        m_indexStale = true;
+        endRemoveRows();
+    }
+
     // Takes the row of the same key; false when no row has it.
     bool updateRow(const Row &row)
     {

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "app/flows/SignedWriteFlow.h"
+#include "app/modules/nft/NftMintRules.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
@@ -30,7 +31,18 @@ Big balanceOf(const WatchEvent<std::optional<Balance>> &event)
 }
 } // namespace
 
-NftController::NftController() : m_timings(g_defaultTimings) {}
+NftController::NftController() : m_timings(g_defaultTimings)
+{
+    m_turnTimer.setSingleShot(true);
+    m_turnTimer.setInterval(0);
+    connect(&m_turnTimer, &QTimer::timeout, this, &NftController::turn);
+    m_skippedTimer.setSingleShot(true);
+    m_skippedTimer.setInterval(1000);
+    connect(&m_skippedTimer, &QTimer::timeout, this, &NftController::writeSkipped);
+    m_quoteRetry.setSingleShot(true);
+    connect(&m_quoteRetry, &QTimer::timeout, this,
+            [this] { async::startDetached(retryMintQuote(), kNftLogTag + QStringLiteral("Mint Quote")); });
+}
 
 NftController::~NftController() = default;
 
@@ -63,11 +75,20 @@ void NftController::onClose()
         m_refreshTimer->stop();
     if (m_priceReloadTimer)
         m_priceReloadTimer->stop();
+    m_turnTimer.stop();
+    m_quoteRetry.stop();
+    if (m_skippedTimer.isActive()) {
+        m_skippedTimer.stop();
+        writeSkipped();
+    }
     m_coinBalanceSubscription.reset();
     m_nodeTokenBalanceSubscription.reset();
     m_pendingListener.reset();
     for (ListState *list : {&m_owned, &m_sell, &m_store}) {
         ++list->generation;
+        list->inbox.clear();
+        list->flow.clear();
+        list->settled.clear();
         if (list->subscription)
             async::startDetached(list->subscription->cancel(), kNftLogTag + QStringLiteral("Cancel"));
         list->subscription.reset();
@@ -135,13 +156,16 @@ QCoro::Task<void> NftController::nftGlobalData()
     if (!m_nftDaoService)
         co_return;
     const NftDaoService service = *m_nftDaoService;
-    const quint64 generation = m_priceGeneration;
+    const quint64 generation = ++m_priceGeneration;
     try {
-        const QString price = co_await service.getNFTPrice();
+        // Exact: a price of 2.5 coins is 2.5, one below a coin is shown too.
+        const std::optional<BigInt> units = co_await service.mintPriceUnits();
         if (!alive || generation != m_priceGeneration)
             co_return;
-        m_mintPrice = qint64(Big(price).toNumber());
-        update();
+        if (units) {
+            m_mintPrice = nft_mint_rules::coins(*units);
+            update();
+        }
         const BigInt stock = co_await service.getNftStock();
         if (!alive || generation != m_priceGeneration)
             co_return;
@@ -156,11 +180,8 @@ void NftController::updateNftData()
 {
     if (m_priceReloadTimer)
         m_priceReloadTimer->stop();
-    // Answers of a read started before the blank belong to the old price.
-    ++m_priceGeneration;
-    m_mintPrice = 0;
-    m_nftStock = 0;
-    update();
+    // The last price and stock stay shown until the new ones are read: a
+    // blank would show "0 Left" and turn "Mint Now" off for no reason.
     if (!m_priceReloadTimer) {
         m_priceReloadTimer = new QTimer(this);
         m_priceReloadTimer->setSingleShot(true);
@@ -174,10 +195,11 @@ void NftController::refreshData()
 {
     if (!m_refreshTimer) {
         m_refreshTimer = new QTimer(this);
+        // A list whose load still checks its events is left to finish.
         connect(m_refreshTimer, &QTimer::timeout, this, [this] {
-            handleGetOwnedNFT();
-            handleGetSellNFT();
-            handleGetStoreNFT();
+            for (ListState *list : {&m_owned, &m_sell, &m_store})
+                if (!checksPending(*list))
+                    async::startDetached(reload(list->kind), kNftLogTag + QStringLiteral("Refresh"));
         });
     }
     m_refreshTimer->start(m_timings.listRefresh);
@@ -207,16 +229,22 @@ void NftController::selectNft(Tab tab, const QString &id)
     loadDetail();
 }
 
+void NftController::detailChanged()
+{
+    ++m_detailRevision;
+    update();
+}
+
 void NftController::openDetailNFT()
 {
     m_isDetailOpen = true;
-    update();
+    detailChanged();
 }
 
 void NftController::hideDetailNFT()
 {
     m_isDetailOpen = false;
-    update();
+    detailChanged();
     handleGetOwnedNFT();
     handleGetSellNFT();
     handleGetStoreNFT();
@@ -232,7 +260,7 @@ void NftController::onCloseDetailNFT()
         m_nftTab = 0;
         m_selectedListing.reset();
     }
-    update();
+    detailChanged();
 }
 
 QCoro::Task<int> NftController::checkMintTrx(QString hash)

@@ -5,13 +5,16 @@
 // three NFT lists (NftListLoads.cpp, rules in NftLists.h), the selection of
 // the detail panel and the pending-mint tracker (NftPendingTrx.cpp).
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -29,7 +32,6 @@
 #include "core/swap/SwapService.h"
 #include "store/rows/Wallet.h"
 
-class QTimer;
 class QWidget;
 namespace ui {
 class OverlayEntry;
@@ -41,6 +43,7 @@ struct NftTimings
     std::chrono::milliseconds listRefresh{20000}; // the periodic reload of the three lists
     std::chrono::milliseconds priceReload{30000}; // price and stock read again after a blank
     std::chrono::milliseconds pendingPause{5000}; // each of the tracker's two waits
+    std::chrono::milliseconds quoteRetry{5000};   // a failed BRVN quote is asked again
 };
 
 class NftController : public CustomController
@@ -68,8 +71,9 @@ public:
     const Big &coinBalance() const { return m_coinBalance; }
     const Big &nodeTokenBalance() const { return m_nodeTokenBalance; }
     bool watchesNodeTokenBalance() const { return bool(m_nodeTokenBalanceSubscription); }
-    // Whole coins, truncated; 0: not loaded.
-    qint64 mintPrice() const { return m_mintPrice; }
+    // The contract's mint price in whole coins, exact; none until the first
+    // read. A later read replaces it; until then the last one stays.
+    const std::optional<Big> &mintPrice() const { return m_mintPrice; }
     // None until the first load.
     std::optional<qint64> nftStock() const { return m_nftStock; }
     // "Mint Now" may open its dialog.
@@ -77,6 +81,11 @@ public:
 
     // ---- the three lists ----
     const nft_lists::TileMap &list(Tab tab) const;
+    // True while the wallet's For Sell list holds an active listing of `id`:
+    // Owned then offers no second Sell.
+    bool isListed(const QString &id) const { return m_sell.tiles.contains(id); }
+    // A list's load is still replaying or checking its events.
+    bool isLoading(Tab tab) const;
     int currentTab() const { return m_nftTab0; }
     // A change of the list tab (0 Owned, 1 For Sell, 2 Store): closes the
     // detail panel and reloads the lists.
@@ -89,11 +98,15 @@ public:
     // ---- price, stock, refresh ----
     [[nodiscard]] QCoro::Task<void> getNetworks();
     [[nodiscard]] QCoro::Task<void> nftGlobalData();
+    // Price and stock are read again in a while (priceReload); the last ones
+    // read stay shown meanwhile.
     void updateNftData();
     void refreshData();
     bool isRefreshing() const;
 
     // ---- the detail panel ----
+    // Counts every change of what the detail panel shows.
+    quint64 detailRevision() const { return m_detailRevision; }
     bool isDetailOpen() const { return m_isDetailOpen; }
     double detailWidthFraction() const { return m_isDetailOpen ? 0.5 : 0.0; }
     const QString &nftId() const { return m_nftId; }
@@ -110,7 +123,7 @@ public:
 
     // ---- the detail panel's metadata and transfers (detail/NftDetailLoads.cpp) ----
     bool hasMetadata() const { return m_hasMetadata; }
-    const std::optional<QJsonObject> &nftMetadata() const { return m_nftMetadata; }
+    const std::optional<nft_detail::Metadata> &nftMetadata() const { return m_nftMetadata; }
     const QList<nft_detail::TrxItem> &nftTransfers() const { return m_nftTransfers; }
     [[nodiscard]] QCoro::Task<void> getTrxData();
 
@@ -159,18 +172,20 @@ public:
     ui::OverlayEntry *mintDialog() const;
     // Reads the exact price, the BRVN quote and the fee, then opens the dialog.
     [[nodiscard]] QCoro::Task<void> onMintBS();
-    // The BRVN worth the price shown (router quote), whole tokens; 0 when it fails.
-    [[nodiscard]] QCoro::Task<Big> getSwapRate();
+    // The BRVN worth the price shown (router quote), whole tokens; none when
+    // the quote fails.
+    [[nodiscard]] QCoro::Task<std::optional<Big>> getSwapRate();
     [[nodiscard]] QCoro::Task<void> onChangeMintBy(bool byBRV);
     // Approves the NFT contract for BRVN unless its allowance is above
-    // `amount`, awaiting the approval's receipt; then pays with BRVN.
-    [[nodiscard]] QCoro::Task<void> getApprovalForMint(Big amount);
+    // `amount` (the quote; none: read it first), awaiting the approval's
+    // receipt; then pays with BRVN.
+    [[nodiscard]] QCoro::Task<void> getApprovalForMint(std::optional<Big> amount);
     // "Mint Now": the PIN over the dialog; given, the dialog closes and the
     // chosen payment is minted.
     [[nodiscard]] QCoro::Task<void> mintNow();
     // Signs and sends the mint paying `shownPrice` units (BRV) or BRVN; a
-    // hash goes to the pending mints. Price and stock are read again after
-    // every attempt.
+    // hash goes to the pending mints, whose tracker tells its outcome. Price
+    // and stock are read again after every attempt, and once its receipt is in.
     [[nodiscard]] QCoro::Task<void> onMint(bool byBRV, BigInt shownPrice);
 
 protected:
@@ -178,27 +193,69 @@ protected:
     void onReady() override;
     void onClose() override;
 
+    // The event checks each list keeps running at most (owner, listing and
+    // URI reads), and the logs each turn of the event loop reads at most,
+    // within a few milliseconds.
+    static constexpr int kChecksInFlight = 6;
+    static constexpr int kLogsPerTurn = 256;
+    static constexpr int kTurnBudgetMs = 4;
+
 private:
-    // One list's maps, its subscription and the order of its events. A load
-    // starts a new generation; reads of an older one are dropped.
+    // A check's outcome, waiting for the next turn to be applied.
+    struct Settled
+    {
+        nft_lists::EventFlow::Check check;
+        nft_lists::Outcome outcome;
+    };
+    // Events skipped since the last log line: one counted line says them.
+    struct Skipped
+    {
+        int notEvents = 0;   // logs that are not the list's event
+        int failedReads = 0; // checks whose read failed
+        QString firstError;
+    };
+    // One list's maps and its load: the subscription, the logs waiting to be
+    // read, the checks and their outcomes. A load starts a new generation;
+    // reads of an older one are dropped.
     struct ListState
     {
+        nft_lists::ListKind kind = nft_lists::ListKind::Owned;
         nft_lists::TileMap tiles;
         std::shared_ptr<eth::LogSubscription> subscription;
-        nft_lists::DeliveryOrder order;
         quint64 generation = 0;
+        std::deque<QJsonObject> inbox;
+        nft_lists::EventFlow flow;
+        QList<Settled> settled;
+        Skipped skipped;
+        bool reloadWanted = false; // asked for while its checks ran
     };
     ListState &state(nft_lists::ListKind kind);
+    const ListState &state(nft_lists::ListKind kind) const;
+    // Loads now unless the list's checks still run; then right after them.
+    void requestReload(nft_lists::ListKind kind);
+    bool checksPending(const ListState &list) const;
     QCoro::Task<void> reload(nft_lists::ListKind kind);
-    void onTransfer(quint64 generation, Transfer event);
-    void onNewListing(nft_lists::ListKind kind, quint64 generation, NewListing event);
-    QCoro::Task<void> checkOwned(quint64 generation, qint64 sequence, Transfer event);
-    QCoro::Task<void> checkListing(nft_lists::ListKind kind, quint64 generation, qint64 sequence, NewListing event);
-    void settle(nft_lists::ListKind kind, quint64 generation, qint64 sequence, nft_lists::Outcome outcome);
+    void onLog(nft_lists::ListKind kind, quint64 generation, const QJsonObject &log);
+    void scheduleTurn();
+    // One turn: reads a batch of each list's logs, starts checks, applies the
+    // settled outcomes and redraws once.
+    void turn();
+    bool readLogs(ListState &list);
+    void startChecks(ListState &list);
+    bool applySettled(ListState &list);
+    QCoro::Task<void> runCheck(nft_lists::ListKind kind, quint64 generation, nft_lists::EventFlow::Check check);
+    QCoro::Task<nft_lists::Outcome> checkOwned(nft_lists::EventFlow::Check check);
+    QCoro::Task<nft_lists::Outcome> checkListing(nft_lists::ListKind kind, nft_lists::EventFlow::Check check);
+    void countSkipped(ListState &list, int notEvents, const QString &readError = {});
+    void writeSkipped();
     void loadDetail();
+    void detailChanged();
     QCoro::Task<void> loadMetadata(quint64 selection, QString uri);
     void onPendingChanged(const QJsonValue &value);
     void watchBalances();
+    // Keeps a quote; a failed one is asked again in a while (quoteRetry).
+    void applyMintQuote(std::optional<Big> quote);
+    QCoro::Task<void> retryMintQuote();
 
     NftTimings m_timings;
     Wallet m_wallet;
@@ -209,12 +266,15 @@ private:
     std::optional<NftMarketPlaceService> m_nftMarketPlaceService;
     std::optional<SwapService> m_swapService;
     QTimer *m_priceReloadTimer = nullptr;
-    qint64 m_mintPrice = 0;
+    std::optional<Big> m_mintPrice;
     std::optional<qint64> m_nftStock;
     quint64 m_priceGeneration = 0;
-    ListState m_owned;
-    ListState m_sell;
-    ListState m_store;
+    ListState m_owned{nft_lists::ListKind::Owned};
+    ListState m_sell{nft_lists::ListKind::ForSell};
+    ListState m_store{nft_lists::ListKind::Store};
+    QTimer m_turnTimer;
+    QTimer m_skippedTimer;
+    QElapsedTimer m_skippedSince;
     WatchHandle<std::optional<Balance>> m_coinBalanceSubscription;
     WatchHandle<std::optional<Balance>> m_nodeTokenBalanceSubscription;
     Big m_coinBalance = Big::zero();
@@ -222,6 +282,7 @@ private:
     QString m_pendingMintHash;
     QList<MintPendingTrx> m_pendingMints;
     bool m_trackerBusy = false;
+    QHash<QString, int> m_pendingGiveUps; // hash -> times its wait gave up
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;
@@ -234,9 +295,11 @@ private:
     std::optional<Listings> m_selectedListing;
     NftMintState m_mint;
     QPointer<ui::OverlayEntry> m_mintDialog;
+    QTimer m_quoteRetry;
     quint64 m_selection = 0; // each selection's loads carry it; older answers are dropped
+    quint64 m_detailRevision = 0;
     bool m_hasMetadata = false;
-    std::optional<QJsonObject> m_nftMetadata;
+    std::optional<nft_detail::Metadata> m_nftMetadata;
     QList<nft_detail::TrxItem> m_nftTransfers;
     QString m_sellPrice = QStringLiteral("0");
     bool m_isSellPriceValid = false;

@@ -9,15 +9,17 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
+#include "core/common/Async.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/NoData.h"
 #include "ui/widgets/TextLabel.h"
-#include "ui/widgets/VisibleRowsView.h"
+#include "ui/widgets/VisibleGridView.h"
 
 using brevane_theme::TextRole;
 
@@ -52,14 +54,14 @@ NftTile::NftTile(const nft_rows::Tile &tile, int width, std::function<void()> on
 {
     setObjectName(QStringLiteral("nftTile_") + tile.id);
     setCursor(Qt::PointingHandCursor);
-    setFixedWidth(width);
+    setFixedWidth(std::max(0, width));
     const auto &t = brevane_theme::theme();
     auto *column = new QVBoxLayout(this);
     const int side = ofWidth(2.2);
     const int topBottom = ofHeight(1);
     column->setContentsMargins(side, topBottom, side, topBottom);
     column->setSpacing(ofHeight(0.5));
-    column->addWidget(new ui::NftImage(tile.image, ofHeight(10), double(width - 2 * side), this));
+    column->addWidget(new ui::NftImage(tile.image, ofHeight(10), double(std::max(0, width - 2 * side)), this));
     const brevane_theme::TextStyle style = t.text(TextRole::bodySmall);
     if (tile.price.isEmpty()) {
         QLabel *label = ui::textLabel(tile.label, style, this);
@@ -103,76 +105,180 @@ void NftTile::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-NftGrid::NftGrid(const QString &name, OnTap onTap, QWidget *parent) : QWidget(parent), m_onTap(std::move(onTap))
+NftGrid::NftGrid(const QString &name, bool listingTab, OnTap onTap, QWidget *parent)
+    : QWidget(parent), m_listingTab(listingTab), m_onTap(std::move(onTap))
 {
     setObjectName(name);
     m_stack = new QStackedLayout(this);
     auto *empty = new ui::NoData(QStringLiteral("No NFT"), false, this);
     empty->setObjectName(QStringLiteral("noNft"));
     m_stack->addWidget(empty);
-    m_model = new RowModel([](const nft_rows::GridRow &row) { return row.index; }, this);
-    m_list = new ui::VisibleRowsView(this);
-    m_list->setObjectName(name + QStringLiteral("Rows"));
-    m_list->setFrameShape(QFrame::NoFrame);
-    m_list->setModel(m_model);
-    m_list->setRows([this](int row) { return makeRow(row); },
-                    [this](int row) { return (row == 0 ? 1 : 0) | (m_model->rowAt(row).last ? 2 : 0); });
-    m_stack->addWidget(m_list);
+    m_model = new TileModel([](const nft_rows::Tile &tile) { return tile.id; }, this);
+    m_view = new ui::VisibleGridView(this);
+    m_view->setObjectName(name + QStringLiteral("Tiles"));
+    m_view->setModel(m_model);
+    m_view->setCells([this](int index) { return makeTile(index); });
+    m_stack->addWidget(m_view);
+    // The tiles are as wide as the viewport allows (less a scroll bar).
+    m_view->viewport()->installEventFilter(this);
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_stack->setCurrentIndex(1); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_stack->setCurrentIndex(isEmpty() ? 0 : 1); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_stack->setCurrentIndex(isEmpty() ? 0 : 1); });
 }
 
-void NftGrid::setTiles(QList<nft_rows::Tile> tiles)
+void NftGrid::follow(const nft_lists::TileMap &list)
 {
-    m_tiles = std::move(tiles);
-    layoutRows();
+    m_list = &list;
+    if (m_working || (m_known && list.revision() == m_revision))
+        return;
+    if (m_known) {
+        // Each turn of a load changes a few hundred tiles at most: placed
+        // one by one, in a pass over the changed ones only.
+        if (const std::optional<QSet<QString>> changed = list.changedSince(m_revision)) {
+            if (applyChanges(list, *changed)) {
+                m_revision = list.revision();
+                return;
+            }
+        }
+    }
+    showWhole(list);
+}
+
+bool NftGrid::applyChanges(const nft_lists::TileMap &list, const QSet<QString> &changed)
+{
+    // Every changed tile leaves the model and those still listed come back
+    // at their place: a tile removed and added again moved to the end.
+    QList<int> gone;
+    for (const QString &id : changed) {
+        const auto known = m_placeOf.constFind(id);
+        if (known == m_placeOf.cend())
+            continue;
+        gone.append(int(std::lower_bound(m_places.cbegin(), m_places.cend(), *known) - m_places.cbegin()));
+        m_placeOf.erase(known);
+    }
+    std::sort(gone.begin(), gone.end(), std::greater<>());
+    for (int i = 0; i < gone.size();) {
+        int run = 1;
+        while (i + run < gone.size() && gone[i + run] == gone[i] - run)
+            ++run;
+        const int first = gone[i] - run + 1;
+        m_model->dropRows(first, run);
+        m_places.remove(first, run);
+        i += run;
+    }
+    QList<std::pair<int, QString>> back;
+    for (const QString &id : changed)
+        if (const int at = list.indexOf(id); at >= 0)
+            back.append({at, id});
+    std::sort(back.begin(), back.end());
+    for (int i = 0; i < back.size();) {
+        const int at = back[i].first;
+        if (at > m_model->rowCount())
+            return false;
+        QList<nft_rows::Tile> run;
+        QList<qint64> places;
+        while (i < back.size() && back[i].first == at + run.size()) {
+            const QString &id = back[i].second;
+            run.append(nft_rows::tile(list, id, m_listingTab));
+            places.append(list.placeOf(id));
+            m_placeOf.insert(id, places.last());
+            ++i;
+        }
+        m_model->insertNewRows(at, run);
+        m_places.insert(at, places.size(), 0);
+        std::copy(places.cbegin(), places.cend(), m_places.begin() + at);
+    }
+    return m_model->rowCount() == list.size() && m_places.size() == list.size();
+}
+
+void NftGrid::showWhole(const nft_lists::TileMap &list)
+{
+    m_working = true;
+    const quint64 revision = list.revision();
+    // A copy shares the list's data until either changes; the tiles of a
+    // long list are worked out on the work pool and merged by key, so the
+    // tiles that stayed keep their widgets.
+    auto work = [copy = list, listingTab = m_listingTab] { return wholeOf(copy, listingTab); };
+    QPointer<NftGrid> self = this;
+    auto show = [](QPointer<NftGrid> self, decltype(work) work, quint64 revision) -> QCoro::Task<void> {
+        Whole whole = co_await async::offThread(std::move(work));
+        if (!self)
+            co_return;
+        self->m_model->setRows(std::move(whole.tiles));
+        async::releaseOffThread(std::exchange(self->m_placeOf, std::move(whole.placeOf)));
+        self->m_places = std::move(whole.places);
+        self->m_revision = revision;
+        self->m_known = true;
+        self->m_working = false;
+        if (self->m_list)
+            self->follow(*self->m_list); // what changed meanwhile
+    };
+    async::startDetached(show(self, std::move(work), revision), QStringLiteral("NFT :: Tiles"));
+}
+
+NftGrid::Whole NftGrid::wholeOf(const nft_lists::TileMap &list, bool listingTab)
+{
+    Whole whole;
+    whole.tiles = nft_rows::tiles(list, listingTab);
+    whole.places.reserve(list.size());
+    whole.placeOf.reserve(list.size());
+    for (const QString &id : list.keys()) {
+        whole.places.append(list.placeOf(id));
+        whole.placeOf.insert(id, whole.places.last());
+    }
+    return whole;
 }
 
 void NftGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    layoutRows();
+    layoutGrid();
 }
 
-void NftGrid::layoutRows()
+bool NftGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    m_stack->setCurrentIndex(m_tiles.isEmpty() ? 0 : 1);
-    const double available = m_list->viewport()->width() > 0 ? m_list->viewport()->width() : width();
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        layoutGrid();
+    return QWidget::eventFilter(watched, event);
+}
+
+void NftGrid::layoutGrid()
+{
+    const double available = m_view->viewport()->width() > 0 ? m_view->viewport()->width() : width();
     const nft_rows::Grid rule = gridRule();
     const int columns = nft_rows::columns(available, rule);
-    const int tileWidth = int(std::floor(nft_rows::tileWidth(available, columns, rule)));
-    if (columns != m_columns || tileWidth != m_tileWidth) {
-        m_columns = columns;
-        m_tileWidth = tileWidth;
-        m_model->setRows({}); // every row is made again at the new width
+    const int tileWidth = std::max(0, int(std::floor(nft_rows::tileWidth(available, columns, rule))));
+    if (tileWidth != m_tileWidth || m_tileHeight == 0) {
+        // Every tile is one height: measured on a tile of this tab's kind.
+        nft_rows::Tile sample{QStringLiteral("0"), QString(), QStringLiteral("#0"),
+                              m_listingTab ? QStringLiteral("0") : QString()};
+        NftTile probe(sample, tileWidth, {});
+        probe.ensurePolished();
+        m_tileHeight = probe.sizeHint().height();
     }
-    m_model->setRows(nft_rows::gridRows(m_tiles, m_columns));
+    m_columns = columns;
+    m_tileWidth = tileWidth;
+    const int vertical = ofHeight(1);
+    m_view->setGrid({columns, QSize(tileWidth, m_tileHeight), int(std::lround(rule.spacing)), vertical,
+                     QMargins(kMargin, kEdge, kMargin, kEdge + ofHeight(2))});
 }
 
-QWidget *NftGrid::makeRow(int row)
+QWidget *NftGrid::makeTile(int index)
 {
-    const nft_rows::GridRow &gridRow = m_model->rowAt(row);
-    auto *widget = new QWidget();
-    auto *layout = new QHBoxLayout(widget);
-    const int vertical = ofHeight(1);
-    const bool first = row == 0;
-    const bool last = gridRow.last;
-    // The grid's edge above the first and below the last row; the vertical
-    // spacing between rows is split over the two rows it separates.
-    layout->setContentsMargins(kMargin, first ? kEdge : vertical / 2, kMargin,
-                               last ? kEdge + ofHeight(2) : vertical - vertical / 2);
-    layout->setSpacing(int(std::lround(gridRule().spacing)));
-    for (const nft_rows::Tile &tile : gridRow.tiles) {
-        const QString id = tile.id;
-        layout->addWidget(new NftTile(
-            tile, m_tileWidth, [this, id] { m_onTap(id); }, widget));
-    }
-    layout->addStretch(1);
-    return widget;
+    const nft_rows::Tile &tile = m_model->rowAt(index);
+    return new NftTile(tile, m_tileWidth, [this, id = tile.id] { m_onTap(id); });
 }
 
 QList<NftTile *> NftGrid::visibleTiles() const
 {
     QList<NftTile *> out;
-    for (QWidget *row : m_list->rowWidgets())
-        out.append(row->findChildren<NftTile *>(QString(), Qt::FindDirectChildrenOnly));
+    for (QWidget *cell : m_view->cellWidgets())
+        if (auto *tile = qobject_cast<NftTile *>(cell))
+            out.append(tile);
     return out;
+}
+
+NftTile *NftGrid::showTile(int index)
+{
+    return qobject_cast<NftTile *>(m_view->showCell(index));
 }

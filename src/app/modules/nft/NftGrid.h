@@ -1,8 +1,15 @@
 #pragma once
 // One tab of the NFT screen: "No NFT" when its list is empty, else a
-// scrolling grid of tiles, 2 to 5 per row as the width allows. Only the rows
-// in sight have widgets (ui::VisibleRowsView over a keyed model of rows).
+// scrolling grid of tiles, 2 to 5 per line as the width allows. The tiles
+// are rows of a model keyed by token id under a ui::VisibleGridView, so only
+// the tiles in sight have widgets (and load pictures). The grid follows its
+// list by the list's revision: a few changed tiles are placed one by one, a
+// whole list (the first, or after many changes) is worked out on the work
+// pool and merged by key, so tiles that did not change keep their widgets.
+#include <QHash>
 #include <QList>
+#include <QPointer>
+#include <QSet>
 #include <QWidget>
 
 #include <functional>
@@ -12,8 +19,7 @@
 
 class QStackedLayout;
 namespace ui {
-class TapArea;
-class VisibleRowsView;
+class VisibleGridView;
 } // namespace ui
 
 // A tile: the picture over "#<id>" (and the price on the listing tabs); a
@@ -40,29 +46,57 @@ class NftGrid : public QWidget
     Q_OBJECT
 public:
     using OnTap = std::function<void(const QString &id)>;
+    using TileModel = ui::KeyedListModel<nft_rows::Tile, QString>;
 
-    NftGrid(const QString &name, OnTap onTap, QWidget *parent = nullptr);
+    NftGrid(const QString &name, bool listingTab, OnTap onTap, QWidget *parent = nullptr);
 
-    void setTiles(QList<nft_rows::Tile> tiles);
-    bool isEmpty() const { return m_tiles.isEmpty(); }
+    // Shows `list` as it is now; nothing when its revision is the one shown.
+    // The list must outlive the grid.
+    void follow(const nft_lists::TileMap &list);
+    // The tiles as shown (every one, not only those in sight).
+    const TileModel &tiles() const { return *m_model; }
+    bool isEmpty() const { return m_model->rowCount() == 0; }
     int columns() const { return m_columns; }
     // The tiles in sight, in order.
     QList<NftTile *> visibleTiles() const;
-    ui::VisibleRowsView *rowsView() const { return m_list; }
+    // The tile at `index` after scrolling it into sight.
+    NftTile *showTile(int index);
+    ui::VisibleGridView *gridView() const { return m_view; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void layoutRows();
-    QWidget *makeRow(int row);
+    void layoutGrid();
+    QWidget *makeTile(int index);
+    // Applies the tiles of `changed` to the model; false when the model then
+    // does not match the list (shown whole instead).
+    bool applyChanges(const nft_lists::TileMap &list, const QSet<QString> &changed);
+    void showWhole(const nft_lists::TileMap &list);
+    // The model's tiles worked out whole, with their places.
+    struct Whole
+    {
+        QList<nft_rows::Tile> tiles;
+        QList<qint64> places;
+        QHash<QString, qint64> placeOf;
+    };
+    static Whole wholeOf(const nft_lists::TileMap &list, bool listingTab);
 
-    using RowModel = ui::KeyedListModel<nft_rows::GridRow, int>;
+    bool m_listingTab;
     OnTap m_onTap;
     QStackedLayout *m_stack;
-    RowModel *m_model;
-    ui::VisibleRowsView *m_list;
-    QList<nft_rows::Tile> m_tiles;
+    TileModel *m_model;
+    ui::VisibleGridView *m_view;
+    const nft_lists::TileMap *m_list = nullptr;
+    // The places of the model's tiles, in its order, and of each token: a
+    // changed tile is found by its place, without a pass over the model.
+    QList<qint64> m_places;
+    QHash<QString, qint64> m_placeOf;
+    bool m_known = false; // m_revision is the list's revision the model shows
+    quint64 m_revision = 0;
+    bool m_working = false; // a whole list is being worked out
     int m_columns = 2;
     int m_tileWidth = 0;
+    int m_tileHeight = 0;
 };

@@ -2,6 +2,8 @@
 
 #include <QUrl>
 
+#include <algorithm>
+
 namespace nft_lists {
 
 QString idText(const BigInt &tokenId)
@@ -62,44 +64,159 @@ QString nftImage(const QString &tokenUri, const QString &webHost)
     return host + QStringLiteral("/nft/") + segment.chopped(5) + QStringLiteral(".png");
 }
 
-void TileMap::apply(const Outcome &outcome)
+bool TileMap::apply(const Outcome &outcome, qint64 place)
 {
+    m_lastPlace = std::max(m_lastPlace, place);
     switch (outcome.kind) {
     case Outcome::Kind::Skip:
-        return;
-    case Outcome::Kind::Remove:
-        if (m_images.remove(outcome.id))
-            m_order.removeOne(outcome.id);
-        return;
-    case Outcome::Kind::Add:
-        m_uris.insert(outcome.id, outcome.uri);
-        if (outcome.listing)
-            m_listings.insert(outcome.id, *outcome.listing);
-        if (!m_images.contains(outcome.id))
-            m_order.append(outcome.id);
-        m_images.insert(outcome.id, outcome.image);
-        return;
+        return false;
+    case Outcome::Kind::Remove: {
+        const auto found = m_entries.constFind(outcome.id);
+        if (found == m_entries.cend())
+            return false;
+        const int at = indexOf(outcome.id);
+        m_order.remove(at);
+        m_places.remove(at);
+        m_entries.erase(found);
+        changed(outcome.id);
+        return true;
     }
+    case Outcome::Kind::Add: {
+        const auto found = m_entries.find(outcome.id);
+        if (found != m_entries.end()) {
+            // In place: an update keeps the tile where it stands.
+            Entry &entry = *found;
+            if (entry.uri == outcome.uri && entry.image == outcome.image && entry.listing == outcome.listing)
+                return false;
+            entry.uri = outcome.uri;
+            entry.image = outcome.image;
+            entry.listing = outcome.listing;
+            changed(outcome.id);
+            return true;
+        }
+        const int at = int(std::upper_bound(m_places.cbegin(), m_places.cend(), place) - m_places.cbegin());
+        m_order.insert(at, outcome.id);
+        m_places.insert(at, place);
+        m_entries.insert(outcome.id, Entry{outcome.uri, outcome.image, outcome.listing, place});
+        changed(outcome.id);
+        return true;
+    }
+    }
+    return false;
+}
+
+QString TileMap::uri(const QString &id) const
+{
+    const auto found = m_entries.constFind(id);
+    return found == m_entries.cend() ? QString() : found->uri;
+}
+
+QString TileMap::image(const QString &id) const
+{
+    const auto found = m_entries.constFind(id);
+    return found == m_entries.cend() ? QString() : found->image;
 }
 
 std::optional<Listings> TileMap::listing(const QString &id) const
 {
-    const auto found = m_listings.constFind(id);
-    if (found == m_listings.cend())
-        return std::nullopt;
-    return *found;
+    const auto found = m_entries.constFind(id);
+    return found == m_entries.cend() ? std::nullopt : found->listing;
 }
 
-QList<Outcome> DeliveryOrder::complete(qint64 sequence, Outcome outcome)
+int TileMap::indexOf(const QString &id) const
 {
-    m_waiting.emplace(sequence, std::move(outcome));
-    QList<Outcome> due;
-    while (!m_waiting.empty() && m_waiting.begin()->first == m_applied) {
-        due.append(std::move(m_waiting.begin()->second));
-        m_waiting.erase(m_waiting.begin());
-        ++m_applied;
+    const auto found = m_entries.constFind(id);
+    if (found == m_entries.cend())
+        return -1;
+    // Places are unique among the tiles: the first not below it is its own.
+    return int(std::lower_bound(m_places.cbegin(), m_places.cend(), found->place) - m_places.cbegin());
+}
+
+qint64 TileMap::placeOf(const QString &id) const
+{
+    const auto found = m_entries.constFind(id);
+    return found == m_entries.cend() ? -1 : found->place;
+}
+
+void TileMap::changed(const QString &id)
+{
+    ++m_revision;
+    m_changes.emplace_back(m_revision, id);
+    if (m_changes.size() > size_t(kKeptChanges))
+        m_changes.pop_front();
+}
+
+std::optional<QSet<QString>> TileMap::changedSince(quint64 revision) const
+{
+    if (revision > m_revision)
+        return std::nullopt;
+    QSet<QString> ids;
+    if (revision == m_revision)
+        return ids;
+    // The change right after `revision` must still be kept.
+    if (m_changes.empty() || m_changes.front().first > revision + 1)
+        return std::nullopt;
+    for (auto it = m_changes.crbegin(); it != m_changes.crend() && it->first > revision; ++it)
+        ids.insert(it->second);
+    return ids;
+}
+
+qint64 EventFlow::decided(const QString &id)
+{
+    m_queued.remove(id);
+    return m_nextPlace++;
+}
+
+void EventFlow::queue(Check check)
+{
+    check.place = m_nextPlace++;
+    m_queued.insert(check.id, check.place);
+    m_queue.push_back(std::move(check));
+}
+
+std::optional<EventFlow::Check> EventFlow::start()
+{
+    while (!m_queue.empty()) {
+        Check check = std::move(m_queue.front());
+        m_queue.pop_front();
+        const auto queued = m_queued.constFind(check.id);
+        if (queued == m_queued.cend() || *queued != check.place)
+            continue; // replaced by a later event of its token
+        m_queued.erase(queued);
+        ++m_running;
+        ++m_runningById[check.id];
+        return check;
     }
-    return due;
+    return std::nullopt;
+}
+
+bool EventFlow::finished(const Check &check)
+{
+    --m_running;
+    const qint64 later = std::max(m_applied.value(check.id, 0), m_queued.value(check.id, 0));
+    int &running = m_runningById[check.id];
+    if (--running <= 0) {
+        m_runningById.remove(check.id);
+        m_applied.remove(check.id);
+    }
+    return later < check.place;
+}
+
+void EventFlow::applied(const QString &id, qint64 place)
+{
+    if (m_runningById.contains(id)) {
+        qint64 &last = m_applied[id];
+        last = std::max(last, place);
+    }
+}
+
+void EventFlow::clear()
+{
+    m_queue.clear();
+    m_queued.clear();
+    m_runningById.clear();
+    m_applied.clear();
+    m_running = 0;
 }
 
 } // namespace nft_lists

@@ -1,13 +1,16 @@
 #pragma once
 // The rules of the NFT screen's three lists, without widgets: what an event
 // asks to be read next, what its reads decide, the map of tiles the decisions
-// build, the image of a token URI, and the order in which decisions are
-// applied. NftController runs the reads; tests drive these as tables.
+// build, the image of a token URI, and the flow of one load's events from
+// delivery to the map (reads queued and bounded, outcomes applied per token
+// in delivery order). NftController runs the reads; tests drive these as
+// tables.
 #include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 
-#include <map>
+#include <deque>
 #include <optional>
 
 #include "core/nft/NftRecords.h"
@@ -56,40 +59,100 @@ bool listingKeeps(ListKind list, const Listings &listing, const QString &wallet)
 // ".json", or a URI that does not parse, has none ("").
 QString nftImage(const QString &tokenUri, const QString &webHost);
 
-// One list's maps: keys in the order they were added (a key removed and
-// added again moves to the end). Removing drops only the image entry.
+// One list's tiles. Each tile stands at the place of the event that added
+// it (the event's delivery number), so the tiles are in delivery order
+// whichever read finishes first; a tile added again after its removal takes
+// its new event's place (the end). Every change that a tile shows counts
+// one revision, and the last changes are kept, so a view follows a few
+// changes tile by tile and many as a whole.
 class TileMap
 {
 public:
-    void apply(const Outcome &outcome);
+    // True when a tile came, went or shows something else.
+    bool apply(const Outcome &outcome, qint64 place);
+    // In arrival order: the place after the last one given.
+    bool apply(const Outcome &outcome) { return apply(outcome, m_lastPlace + 1); }
 
-    QList<QString> keys() const { return m_order; } // the tiles, in order
-    QString uri(const QString &id) const { return m_uris.value(id); }
-    QString image(const QString &id) const { return m_images.value(id); }
+    const QList<QString> &keys() const { return m_order; } // the tiles, in order
+    QString uri(const QString &id) const;
+    QString image(const QString &id) const;
     std::optional<Listings> listing(const QString &id) const;
-    bool contains(const QString &id) const { return m_images.contains(id); }
+    bool contains(const QString &id) const { return m_entries.contains(id); }
     int size() const { return int(m_order.size()); }
+    // The tile's index in keys(), or -1.
+    int indexOf(const QString &id) const;
+    // The tile's place (keys() are in the order of their places), or -1.
+    qint64 placeOf(const QString &id) const;
+
+    quint64 revision() const { return m_revision; }
+    // The tiles changed after `revision`; none when more changed than are
+    // kept (kKeptChanges), or for a revision this map never had.
+    std::optional<QSet<QString>> changedSince(quint64 revision) const;
+    static constexpr int kKeptChanges = 512;
 
 private:
-    QList<QString> m_order;
-    QHash<QString, QString> m_uris;
-    QHash<QString, QString> m_images;
-    QHash<QString, Listings> m_listings;
+    struct Entry
+    {
+        QString uri;
+        QString image;
+        std::optional<Listings> listing;
+        qint64 place = 0;
+    };
+    void changed(const QString &id);
+
+    QList<QString> m_order; // by place
+    QList<qint64> m_places; // ascending, beside m_order
+    QHash<QString, Entry> m_entries;
+    qint64 m_lastPlace = 0;
+    quint64 m_revision = 0;
+    std::deque<std::pair<quint64, QString>> m_changes; // the last kKeptChanges
 };
 
-// Hands out the delivery order of one subscription's events and releases
-// their outcomes in that order, whatever order their reads finish in.
-class DeliveryOrder
+// The events of one load on their way to the list. Every event gets the next
+// delivery number (its place). An event decided without a read applies at
+// once; one that needs reads is queued, and the controller starts at most
+// as many as it allows. Per token, the latest event decides: a queued check
+// of a token is dropped when a later event of it comes, and the outcome of
+// a check is dropped when a later event of its token was applied or waits.
+// Tokens do not wait for each other, so a slow read holds back no other tile.
+class EventFlow
 {
 public:
-    qint64 next() { return m_issued++; }
-    // The outcomes now due, in delivery order.
-    QList<Outcome> complete(qint64 sequence, Outcome outcome);
+    struct Check
+    {
+        qint64 place = 0;
+        QString id; // the event's token, decimal
+        BigInt tokenId = 0;
+        BigInt listingId = 0; // For Sell and Store
+    };
+
+    // An event decided without a read (its token goes): its place, to apply
+    // at once; a queued check of its token is dropped.
+    qint64 decided(const QString &id);
+    // An event that needs reads: queued (its place given), replacing a
+    // queued check of the same token.
+    void queue(Check check);
+    // The next queued check; it runs until finished().
+    std::optional<Check> start();
+    // A check ended: true when its outcome is to be applied.
+    bool finished(const Check &check);
+    // An outcome of `id` at `place` was applied.
+    void applied(const QString &id, qint64 place);
+
+    int queued() const { return int(m_queued.size()); }
+    int running() const { return m_running; }
+    bool idle() const { return m_queued.isEmpty() && m_running == 0; }
+    // A new load: nothing queued or running (checks still out are the old
+    // load's); places go on counting.
+    void clear();
 
 private:
-    qint64 m_issued = 0;
-    qint64 m_applied = 0;
-    std::map<qint64, Outcome> m_waiting;
+    qint64 m_nextPlace = 1;
+    std::deque<Check> m_queue;       // may hold checks since replaced
+    QHash<QString, qint64> m_queued; // token -> place of its queued check
+    QHash<QString, int> m_runningById;
+    QHash<QString, qint64> m_applied; // while a check of the token runs
+    int m_running = 0;
 };
 
 } // namespace nft_lists

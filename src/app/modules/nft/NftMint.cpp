@@ -1,7 +1,9 @@
 // Minting on NftController: the mint dialog's state (NftMintState), the BRVN
-// quote, the payment switch, the node token's approval awaited to its
-// receipt, and the mint itself on the signed-write steps. The mint waits for
-// no receipt: its hash goes to the pending mints (NftPendingTrx.cpp).
+// quote (a failed one leaves the price unknown and is asked again while the
+// dialog is open), the payment switch, the node token's approval awaited to
+// its receipt, and the mint itself on the signed-write steps. The mint waits
+// for no receipt: its hash goes to the pending mints (NftPendingTrx.cpp),
+// which tell its outcome.
 #include <variant>
 
 #include "app/flows/SignedWriteFlow.h"
@@ -20,6 +22,8 @@
 #include "ui/toast/BrevaneToast.h"
 
 namespace {
+
+const QString kMintSent = QStringLiteral("Mint sent: it is confirmed once the network mines it");
 
 void closeOverlay(QPointer<ui::OverlayEntry> layer)
 {
@@ -54,10 +58,10 @@ QCoro::Task<void> NftController::onMintBS()
         co_return;
     }
     m_mint.mintPriceUnits = *price;
-    const Big quote = co_await getSwapRate();
+    const std::optional<Big> quote = co_await getSwapRate();
     if (!alive || generation != m_mint.generation)
         co_return;
-    m_mint.mintBRVNAmount = quote;
+    applyMintQuote(quote);
     const std::optional<Big> fee = co_await service.mintGasFee(m_wallet.walletAddress);
     if (!alive || generation != m_mint.generation)
         co_return;
@@ -81,24 +85,57 @@ QCoro::Task<void> NftController::onMintBS()
         co_return;
     }
     connect(m_mintDialog.data(), &ui::OverlayEntry::closed, this, [this] {
+        m_quoteRetry.stop();
         m_mint.reset();
         update();
     });
     update();
 }
 
-QCoro::Task<Big> NftController::getSwapRate()
+QCoro::Task<std::optional<Big>> NftController::getSwapRate()
 {
     auto alive = guard();
     if (!m_swapService)
-        co_return Big::zero();
+        co_return std::nullopt;
     const InstallSettings &settings = InstallSettings::instance();
     // The BRVN that must go in for the price's worth of wrapped coin.
     const std::optional<BigInt> units = co_await m_swapService->quoteInUnits(
         eth::formatUnits(m_mint.mintPriceUnits, 18), settings.nodeTokenContract(), settings.wrappedCoinContract());
-    if (!alive || !units)
-        co_return Big::zero();
+    // A quote of 0 is no price either.
+    if (!alive || !units || *units <= 0)
+        co_return std::nullopt;
     co_return nft_mint_rules::coins(*units);
+}
+
+void NftController::applyMintQuote(std::optional<Big> quote)
+{
+    m_mint.mintBRVNAmount = std::move(quote);
+    if (m_mint.mintBRVNAmount) {
+        m_quoteRetry.stop();
+    } else {
+        Log::write(kNftLogTag + QStringLiteral("Mint Quote Error == the BRVN quote failed; asked again"));
+        if (!m_quoteRetry.isActive())
+            m_quoteRetry.start(m_timings.quoteRetry);
+    }
+}
+
+QCoro::Task<void> NftController::retryMintQuote()
+{
+    auto alive = guard();
+    const quint64 generation = m_mint.generation;
+    if (!mintDialog() || m_mint.mintBRVNAmount)
+        co_return;
+    const std::optional<Big> quote = co_await getSwapRate();
+    if (!alive || generation != m_mint.generation || !mintDialog())
+        co_return;
+    applyMintQuote(quote);
+    if (!m_mint.isMintByBRV) {
+        const nft_mint_rules::Affordability a = nft_mint_rules::byNodeToken(m_coinBalance, m_nodeTokenBalance,
+                                                                            m_mint.mintFee, quote);
+        m_mint.canMint = a.canMint;
+        m_mint.mintWarning = a.warning;
+    }
+    update();
 }
 
 QCoro::Task<void> NftController::onChangeMintBy(bool byBRV)
@@ -124,14 +161,14 @@ QCoro::Task<void> NftController::onChangeMintBy(bool byBRV)
     if (byBRV) {
         a = nft_mint_rules::byCoin(m_coinBalance, nft_mint_rules::coins(m_mint.mintPriceUnits), m_mint.mintFee);
     } else {
-        const Big quote = co_await getSwapRate();
+        const std::optional<Big> quote = co_await getSwapRate();
         if (!alive)
             co_return;
         if (generation != m_mint.generation) {
             closeOverlay(loading);
             co_return;
         }
-        m_mint.mintBRVNAmount = quote;
+        applyMintQuote(quote);
         a = nft_mint_rules::byNodeToken(m_coinBalance, m_nodeTokenBalance, m_mint.mintFee, quote);
     }
     m_mint.canMint = a.canMint;
@@ -140,7 +177,7 @@ QCoro::Task<void> NftController::onChangeMintBy(bool byBRV)
     closeOverlay(loading);
 }
 
-QCoro::Task<void> NftController::getApprovalForMint(Big amount)
+QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
 {
     auto alive = guard();
     if (!m_nftDaoService)
@@ -228,10 +265,11 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownPrice)
     };
     const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
     const bool sent = isTransactionHash(answer.result);
+    // Sent is not minted: "Mint Success" waits for the receipt (the tracker).
     if (!answer.unconfirmed.isEmpty())
         BrevaneToast::showError(context, answer.unconfirmed);
     else if (sent)
-        BrevaneToast::show(context, QStringLiteral("Mint Success"));
+        BrevaneToast::show(context, kMintSent);
     else
         BrevaneToast::showError(context, answer.result);
     if (!alive) {

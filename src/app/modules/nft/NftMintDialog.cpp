@@ -256,7 +256,13 @@ void NftMintDialog::refresh()
 
     const brevane_theme::TextStyle rowStyle = t.text(TextRole::bodySmall);
     showAmount(m_balance, m_rows.balance, m_rows.ticker, rowStyle);
-    showAmount(m_price, m_rows.byCoin ? m_rows.coinPrice : *m_rows.plusQuote, m_rows.ticker, rowStyle);
+    if (m_rows.byCoin || m_rows.plusQuote) {
+        showAmount(m_price, m_rows.byCoin ? m_rows.coinPrice : *m_rows.plusQuote, m_rows.ticker, rowStyle);
+    } else {
+        // No quote: no amount to show, never a 0.
+        clearHolder(m_price);
+        m_price->layout()->addWidget(ui::textLabel(m_rows.nodeTokenPrice + QStringLiteral(" BRVN"), rowStyle, m_price));
+    }
     showAmount(m_fee, m_rows.fee, QStringLiteral("BRV"), rowStyle);
     showAmount(m_total, m_rows.total, QStringLiteral("BRV"), rowStyle);
     if (m_rows.plusQuote)

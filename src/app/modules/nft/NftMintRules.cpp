@@ -15,18 +15,23 @@ Affordability byCoin(const Big &coinBalance, const Big &price, const Big &fee)
     return {false, kNoCoin};
 }
 
-Affordability byNodeToken(const Big &coinBalance, const Big &nodeTokenBalance, const Big &fee, const Big &quote)
+Affordability byNodeToken(const Big &coinBalance, const Big &nodeTokenBalance, const Big &fee,
+                          const std::optional<Big> &quote)
 {
     if (coinBalance.lt(fee))
         return {false, kNoCoinForFee};
-    if (nodeTokenBalance.lt(quote))
+    if (!quote)
+        return {false, kNoQuote};
+    if (nodeTokenBalance.lt(*quote))
         return {false, kNoNodeToken};
     return {};
 }
 
-bool needsApproval(const BigInt &allowance, const Big &quote)
+bool needsApproval(const BigInt &allowance, const std::optional<Big> &quote)
 {
-    return allowance <= eth::parseEther(quote.toStringAsFixed(kPlaces));
+    if (!quote)
+        return allowance < (BigInt(1) << 256) - 1;
+    return allowance <= eth::parseEther(quote->toStringAsFixed(kPlaces));
 }
 
 Big coins(const BigInt &units)
@@ -40,7 +45,7 @@ Rows rows(const NftMintState &state, const Big &coinBalance, const Big &nodeToke
     const Big price = coins(state.mintPriceUnits);
     r.byCoin = state.isMintByBRV;
     r.coinPrice = price.toStringAsFixed(kPlaces);
-    r.nodeTokenPrice = state.mintBRVNAmount.toStringAsFixed(4);
+    r.nodeTokenPrice = state.mintBRVNAmount ? state.mintBRVNAmount->toStringAsFixed(4) : QStringLiteral("\u2014");
     r.fee = state.mintFee.toStringAsFixed(kPlaces);
     if (r.byCoin) {
         r.ticker = QStringLiteral("BRV");
@@ -50,7 +55,8 @@ Rows rows(const NftMintState &state, const Big &coinBalance, const Big &nodeToke
         r.ticker = QStringLiteral("BRVN");
         r.balance = nodeTokenBalance.toStringAsFixed(kPlaces);
         r.total = r.fee;
-        r.plusQuote = state.mintBRVNAmount.toStringAsFixed(kPlaces);
+        if (state.mintBRVNAmount)
+            r.plusQuote = state.mintBRVNAmount->toStringAsFixed(kPlaces);
     }
     r.canMint = state.canMint;
     r.warning = state.mintWarning;

@@ -15,6 +15,7 @@ namespace nft_mint_rules {
 inline const QString kNoCoin = QStringLiteral("You don't have sufficient BRV");
 inline const QString kNoCoinForFee = QStringLiteral("You don't have sufficient BRV for fee");
 inline const QString kNoNodeToken = QStringLiteral("You don't have sufficient BRVN");
+inline const QString kNoQuote = QStringLiteral("The BRVN price could not be read; it is asked again");
 
 struct Affordability
 {
@@ -26,12 +27,14 @@ struct Affordability
 // A BRV mint: the coin balance covers price + fee.
 Affordability byCoin(const Big &coinBalance, const Big &price, const Big &fee);
 // A BRVN mint: the coin balance covers the fee, the node-token balance the
-// quote; the fee is checked first.
-Affordability byNodeToken(const Big &coinBalance, const Big &nodeTokenBalance, const Big &fee, const Big &quote);
+// quote; the fee is checked first. No quote: no mint.
+Affordability byNodeToken(const Big &coinBalance, const Big &nodeTokenBalance, const Big &fee,
+                          const std::optional<Big> &quote);
 
 // An approval is signed unless the allowance is above the quote: an
-// allowance equal to it approves too.
-bool needsApproval(const BigInt &allowance, const Big &quote);
+// allowance equal to it approves too. Without a quote only the largest
+// allowance (what an approval gives) counts as enough.
+bool needsApproval(const BigInt &allowance, const std::optional<Big> &quote);
 
 // Whole coins of a price in units, exact.
 Big coins(const BigInt &units);
@@ -42,12 +45,12 @@ struct Rows
 {
     bool byCoin = true;
     QString coinPrice;      // the BRV card and, while it is chosen, the headline and "Price"
-    QString nodeTokenPrice; // the BRVN card: the quote with 4 places
+    QString nodeTokenPrice; // the BRVN card: the quote with 4 places, "—" without one
     QString balance;        // the chosen coin's balance
     QString ticker;         // "BRV" or "BRVN": of the balance and the price
     QString fee;
     QString total;                    // BRV: price + fee; BRVN: the fee alone
-    std::optional<QString> plusQuote; // BRVN: the quote, a row "+ ... BRVN" under the total
+    std::optional<QString> plusQuote; // BRVN with a quote: a row "+ ... BRVN" under the total
     bool canMint = true;
     QString warning;
     bool operator==(const Rows &) const = default;

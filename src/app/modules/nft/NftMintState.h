@@ -5,18 +5,22 @@
 // what a BRV mint pays.
 #include <QString>
 
+#include <optional>
+
 #include "core/common/BigInt.h"
 #include "core/decimal/Big.h"
 
 struct NftMintState
 {
-    bool isMintByBRV = true;          // the payment is BRV; false: BRVN
-    bool canMint = true;              // the balances cover the payment and the fee
-    Big mintFee = Big::zero();        // whole BRV
-    Big mintBRVNAmount = Big::zero(); // BRVN worth the price (router quote), whole tokens
-    QString mintWarning;              // the warning card's text
-    BigInt mintPriceUnits = 0;        // the contract's price read for this dialog, in units
-    bool askingPin = false;           // "Mint Now" waits for the PIN
+    bool isMintByBRV = true;   // the payment is BRV; false: BRVN
+    bool canMint = true;       // the balances cover the payment and the fee
+    Big mintFee = Big::zero(); // whole BRV
+    // BRVN worth the price (router quote), whole tokens; none while the quote
+    // failed (never a price of 0: the contract would draw its own).
+    std::optional<Big> mintBRVNAmount;
+    QString mintWarning;       // the warning card's text
+    BigInt mintPriceUnits = 0; // the contract's price read for this dialog, in units
+    bool askingPin = false;    // "Mint Now" waits for the PIN
     // One per opening: answers of reads started for an earlier opening, or
     // after the dialog closed, are dropped.
     quint64 generation = 0;

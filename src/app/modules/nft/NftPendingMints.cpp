@@ -48,4 +48,14 @@ QJsonArray withoutHash(const QJsonValue &stored, const QString &hash)
     return toJson(list);
 }
 
+QJsonArray movedToEnd(const QJsonValue &stored, const QString &hash)
+{
+    QList<MintPendingTrx> list = entries(stored);
+    const qsizetype before = list.size();
+    list.removeIf([&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
+    for (qsizetype i = list.size(); i < before; ++i)
+        list.append(MintPendingTrx{hash, 0});
+    return toJson(list);
+}
+
 } // namespace nft_pending

@@ -34,5 +34,8 @@ QJsonArray toJson(const QList<MintPendingTrx> &entries);
 QJsonArray appended(const QJsonValue &stored, const QString &hash);
 // The stored value without any entry of `hash`.
 QJsonArray withoutHash(const QJsonValue &stored, const QString &hash);
+// The stored value with the entries of `hash` moved to its end (a wait that
+// gave up: the entries behind it are checked first).
+QJsonArray movedToEnd(const QJsonValue &stored, const QString &hash);
 
 } // namespace nft_pending

@@ -1,9 +1,10 @@
 // The pending-mint tracker: the stored list under "NFT_PENDING_TRX_DETAIL"
 // is worked through one entry at a time, in the background. Each entry waits
-// for its receipt on the shared poller, is removed once mined (success or
-// failure; a failure is told), and the next entry follows after two pauses.
-// An entry whose wait gives up stays stored and the tracker goes idle; the
-// next write of the key (the next mint) starts it again, oldest entry first.
+// for its receipt on the shared poller and is removed once mined: a success
+// shows "Mint Success", a failure "Mint Failed", and either has price and
+// stock read again. An entry whose wait gives up moves to the end of the
+// list, so the entries behind it are checked; after kMaxGiveUps give-ups it
+// is dropped with a log line. The next entry follows after two pauses.
 #include <QCoroTimer>
 
 #include "app/modules/nft/NftController.h"
@@ -12,6 +13,11 @@
 #include "core/common/Log.h"
 #include "core/storage/Storage.h"
 #include "ui/toast/BrevaneToast.h"
+
+namespace {
+// Waits (each the poller's whole limit) before an entry is given up for good.
+constexpr int kMaxGiveUps = 3;
+} // namespace
 
 QCoro::Task<void> NftController::addPendingTrx(QString hash)
 {
@@ -49,16 +55,42 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
         if (!alive)
             co_return;
         if (status == 0) {
-            Log::write(kNftLogTag + QStringLiteral("Pending Mint Error == no receipt yet for ") + hash);
-            break;
+            const int giveUps = ++m_pendingGiveUps[hash];
+            if (giveUps >= kMaxGiveUps) {
+                Log::write(kNftLogTag
+                           + QStringLiteral("Pending Mint Error == no receipt after %1 waits, dropped: ").arg(giveUps)
+                           + hash);
+                m_pendingGiveUps.remove(hash);
+                co_await removeSolvedTrx(hash);
+            } else {
+                Log::write(kNftLogTag + QStringLiteral("Pending Mint Error == no receipt yet, checked again later: ")
+                           + hash);
+                if (storageIsOpen())
+                    storage().write(nft_pending::kKey, nft_pending::movedToEnd(storage().read(nft_pending::kKey), hash));
+            }
+            if (!alive)
+                co_return;
+            // The stored list's listener refreshed the copy; without a store
+            // the copy moves the same way.
+            if (!storageIsOpen()) {
+                m_pendingMints.removeIf([&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
+                if (giveUps < kMaxGiveUps)
+                    m_pendingMints.append(MintPendingTrx{hash, 0});
+            }
+        } else {
+            m_pendingGiveUps.remove(hash);
+            if (status == 1)
+                BrevaneToast::show(m_context, QStringLiteral("Mint Success"));
+            else
+                BrevaneToast::showError(m_context, QStringLiteral("Mint Failed"));
+            // The stock changed with the mint: read it (and the price) now.
+            async::startDetached(nftGlobalData(), kNftLogTag + QStringLiteral("Price"));
+            update();
+            co_await removeSolvedTrx(hash);
+            if (!alive)
+                co_return;
+            m_pendingMints.removeIf([&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
         }
-        if (status == 2)
-            BrevaneToast::showError(m_context, QStringLiteral("Mint Failed"));
-        update();
-        co_await removeSolvedTrx(hash);
-        if (!alive)
-            co_return;
-        m_pendingMints.removeIf([&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
         co_await QCoro::sleepFor(m_timings.pendingPause);
         if (!alive)
             co_return;

@@ -2,11 +2,11 @@
 
 namespace nft_rows {
 
-std::optional<QString> priceText(qint64 mintPrice)
+std::optional<QString> priceText(const std::optional<Big> &mintPrice)
 {
-    if (mintPrice == 0)
+    if (!mintPrice)
         return std::nullopt;
-    return QString::number(mintPrice) + QStringLiteral(" BRV");
+    return mintPrice->toString();
 }
 
 std::optional<QString> stockText(std::optional<qint64> stock)
@@ -16,16 +16,21 @@ std::optional<QString> stockText(std::optional<qint64> stock)
     return QString::number(*stock) + QStringLiteral(" Left");
 }
 
+Tile tile(const nft_lists::TileMap &list, const QString &id, bool listingTab)
+{
+    Tile tile{id, list.image(id), QStringLiteral("#") + id, {}};
+    if (listingTab)
+        if (const auto listing = list.listing(id))
+            tile.price = coinText(listing->price);
+    return tile;
+}
+
 QList<Tile> tiles(const nft_lists::TileMap &list, bool listingTab)
 {
     QList<Tile> out;
-    for (const QString &id : list.keys()) {
-        Tile tile{id, list.image(id), QStringLiteral("#") + id, {}};
-        if (listingTab)
-            if (const auto listing = list.listing(id))
-                tile.price = coinText(listing->price);
-        out.append(tile);
-    }
+    out.reserve(list.size());
+    for (const QString &id : list.keys())
+        out.append(tile(list, id, listingTab));
     return out;
 }
 
@@ -40,14 +45,6 @@ int columns(double width, const Grid &grid)
 double tileWidth(double width, int columns, const Grid &grid)
 {
     return (width - (columns - 1) * grid.spacing - 2 * grid.margin) / columns;
-}
-
-QList<GridRow> gridRows(const QList<Tile> &tiles, int columns)
-{
-    QList<GridRow> rows;
-    for (int i = 0; i < tiles.size(); i += columns)
-        rows.append(GridRow{int(rows.size()), i + columns >= tiles.size(), tiles.mid(i, columns)});
-    return rows;
 }
 
 } // namespace nft_rows

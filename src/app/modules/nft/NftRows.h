@@ -7,12 +7,14 @@
 #include <optional>
 
 #include "app/modules/nft/NftLists.h"
+#include "core/decimal/Big.h"
 
 namespace nft_rows {
 
-// "Membership Price" value: none while the price is 0 (the shimmering
-// "0 BRV" placeholder), else "<price> BRV".
-std::optional<QString> priceText(qint64 mintPrice);
+// "Membership Price" value: none while the price is not read (the
+// shimmering "0 BRV" placeholder), else the exact price as a decimal text,
+// drawn by the amount rule before " BRV" (2.5 coins: "2.5", half a coin: "0.5").
+std::optional<QString> priceText(const std::optional<Big> &mintPrice);
 // None while the stock is not loaded (the shimmering "0 Left"), else "<n> Left".
 std::optional<QString> stockText(std::optional<qint64> stock);
 
@@ -28,6 +30,8 @@ struct Tile
 // One tile per key of the tab's list, in its order; the listing tabs show a
 // price where the listing map holds the key.
 QList<Tile> tiles(const nft_lists::TileMap &list, bool listingTab);
+// The tile of `id` in the list.
+Tile tile(const nft_lists::TileMap &list, const QString &id, bool listingTab);
 
 struct Grid
 {
@@ -38,15 +42,5 @@ struct Grid
 // Tiles per row for the available width: from 2 up to 5 while one more fits.
 int columns(double width, const Grid &grid);
 double tileWidth(double width, int columns, const Grid &grid);
-
-// One row of the grid: up to `columns` tiles.
-struct GridRow
-{
-    int index = 0;
-    bool last = false; // the grid's edge below it
-    QList<Tile> tiles;
-    bool operator==(const GridRow &) const = default;
-};
-QList<GridRow> gridRows(const QList<Tile> &tiles, int columns);
 
 } // namespace nft_rows

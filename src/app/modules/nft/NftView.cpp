@@ -21,6 +21,7 @@
 #include "core/utils/Web3Utils.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/Header.h"
 #include "ui/widgets/ShimmerText.h"
@@ -90,7 +91,8 @@ NftView::NftView() : m_controller(findController<NftController>())
     for (int i = 0; i < 3; ++i) {
         const auto tab = NftController::Tab(i + 1);
         m_grids[i] = new NftGrid(
-            names[i], [this, tab](const QString &id) { m_controller->selectNft(tab, id); }, m_pages);
+            names[i], tab != NftController::Owned, [this, tab](const QString &id) { m_controller->selectNft(tab, id); },
+            m_pages);
         m_pages->addWidget(m_grids[i]);
     }
     columnLayout->addWidget(m_pages, 1);
@@ -120,8 +122,17 @@ QWidget *NftView::buildPriceStrip(QWidget *parent)
     auto *left = new QVBoxLayout();
     left->setSpacing(ui::Sizes::hPx(0.5));
     left->addWidget(ui::textLabel(QStringLiteral("Membership Price"), t.text(TextRole::bodySmall), strip));
-    m_price = valueStack(QStringLiteral("0 BRV"), m_priceText, QStringLiteral("mintPrice"), strip);
-    left->addWidget(m_price->parentWidget());
+    // The price by the amount rule before " BRV"; the shimmer until it is read.
+    auto *priceHolder = new QWidget(strip);
+    m_price = new QStackedLayout(priceHolder);
+    m_price->addWidget(new ui::ShimmerText(QStringLiteral("0 BRV"), t.text(TextRole::titleMedium), priceHolder));
+    m_priceText = new QWidget(priceHolder);
+    m_priceText->setObjectName(QStringLiteral("mintPrice"));
+    auto *priceRow = new QHBoxLayout(m_priceText);
+    priceRow->setContentsMargins(0, 0, 0, 0);
+    priceRow->setSpacing(0);
+    m_price->addWidget(m_priceText);
+    left->addWidget(priceHolder);
     row->addLayout(left);
     row->addStretch(1);
 
@@ -139,6 +150,16 @@ QWidget *NftView::buildPriceStrip(QWidget *parent)
     return strip;
 }
 
+QString NftView::priceShown() const
+{
+    if (m_price->currentIndex() != 1)
+        return {};
+    QString text;
+    for (const QLabel *label : m_priceText->findChildren<QLabel *>())
+        text += label->text();
+    return text;
+}
+
 NftGrid *NftView::grid(int tab) const
 {
     return tab >= 1 && tab <= 3 ? m_grids[tab - 1] : nullptr;
@@ -148,14 +169,32 @@ void NftView::refresh()
 {
     const std::optional<QString> price = nft_rows::priceText(m_controller->mintPrice());
     m_price->setCurrentIndex(price ? 1 : 0);
-    m_priceText->setText(price.value_or(QString()));
+    if (price && *price != m_shownPrice) {
+        m_shownPrice = *price;
+        const auto &t = brevane_theme::theme();
+        QLayout *row = m_priceText->layout();
+        while (QLayoutItem *item = row->takeAt(0)) {
+            delete item->widget();
+            delete item;
+        }
+        const brevane_theme::TextStyle style = t.text(TextRole::titleMedium);
+        auto *amount = ui::CUtil::fixedAmountView(*price, t.text(TextRole::labelSmall), style, m_priceText);
+        amount->setObjectName(QStringLiteral("mintPriceAmount"));
+        amount->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+        auto *line = static_cast<QHBoxLayout *>(row);
+        line->addWidget(amount, 0, Qt::AlignVCenter);
+        line->addWidget(ui::textLabel(QStringLiteral(" BRV"), style, m_priceText), 0, Qt::AlignVCenter);
+        line->addStretch(1);
+    }
     const std::optional<QString> stock = nft_rows::stockText(m_controller->nftStock());
     m_stock->setCurrentIndex(stock ? 1 : 0);
     m_stockText->setText(stock.value_or(QString()));
     m_mint->setEnabled(m_controller->canMint());
 
-    m_grids[0]->setTiles(nft_rows::tiles(m_controller->list(NftController::Owned), false));
-    m_grids[1]->setTiles(nft_rows::tiles(m_controller->list(NftController::ForSell), true));
-    m_grids[2]->setTiles(nft_rows::tiles(m_controller->list(NftController::Store), true));
+    // Each grid follows its list by revision: a redraw that changed no tile
+    // costs nothing.
+    m_grids[0]->follow(m_controller->list(NftController::Owned));
+    m_grids[1]->follow(m_controller->list(NftController::ForSell));
+    m_grids[2]->follow(m_controller->list(NftController::Store));
     m_detail->refresh();
 }

@@ -22,6 +22,8 @@ public:
     NftGrid *grid(int tab) const; // 1 Owned, 2 For Sell, 3 Store
     QTabBar *tabs() const { return m_tabs; }
     NftDetailPanel *detail() const { return m_detail; }
+    // The price strip as read: "2.5 BRV"; "" while the placeholder shows.
+    QString priceShown() const;
 
 private:
     QWidget *buildPriceStrip(QWidget *parent);
@@ -29,7 +31,8 @@ private:
 
     NftController *m_controller;
     QStackedLayout *m_price = nullptr;
-    QLabel *m_priceText = nullptr;
+    QWidget *m_priceText = nullptr; // the amount and " BRV"
+    QString m_shownPrice;
     QStackedLayout *m_stock = nullptr;
     QLabel *m_stockText = nullptr;
     QPushButton *m_mint = nullptr;

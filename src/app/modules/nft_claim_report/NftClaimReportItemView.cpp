@@ -1,9 +1,12 @@
 #include "app/modules/nft_claim_report/NftClaimReportItemView.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
@@ -28,6 +31,14 @@ QWidget *labelled(const QString &label, QWidget *value, QWidget *parent)
     lines->addWidget(value);
     return box;
 }
+int widestMonth(const QFont &font)
+{
+    const QFontMetrics metrics(font);
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = std::max(widest, metrics.horizontalAdvance(claim_report_rows::monthName(month)));
+    return widest;
+}
 } // namespace
 
 NftClaimReportItemView::NftClaimReportItemView(const claim_report_rows::MonthRow &row, std::function<void()> onClaim,
@@ -46,7 +57,11 @@ NftClaimReportItemView::NftClaimReportItemView(const claim_report_rows::MonthRow
 
     QLabel *month = ui::textLabel(row.month, t.text(TextRole::titleSmall), nullptr);
     month->setObjectName(QStringLiteral("monthName"));
-    layout->addWidget(labelled(QStringLiteral("Month"), month, body), 2);
+    // One width for every month, the widest name's: the Reward column
+    // starts at the same place in every row ("September" pushed it right).
+    QWidget *monthColumn = labelled(QStringLiteral("Month"), month, body);
+    monthColumn->setFixedWidth(widestMonth(month->font()) + ui::Sizes::wPx(1));
+    layout->addWidget(monthColumn);
 
     auto *amounts = new QWidget();
     amounts->setObjectName(QStringLiteral("rewardAmounts"));
@@ -59,7 +74,7 @@ NftClaimReportItemView::NftClaimReportItemView(const claim_report_rows::MonthRow
     amountLine->addWidget(ui::CUtil::amountValueText(amounts, row.rewardBRVN));
     amountLine->addWidget(ui::textLabel(QStringLiteral(" BRVN"), text, amounts));
     amountLine->addStretch(1);
-    layout->addWidget(labelled(QStringLiteral("Reward"), amounts, body), 5);
+    layout->addWidget(labelled(QStringLiteral("Reward"), amounts, body), 1);
 
     m_claim = ui::filledButton(row.btnStatus ? QStringLiteral("Claim") : QStringLiteral("Claimed"), t.colorScheme.primary,
                                body);

@@ -78,7 +78,7 @@ NftClaimReportView::NftClaimReportView() : m_controller(findController<NftClaimR
 
     m_pages = new QStackedWidget(this);
     m_pages->addWidget(centred(new ui::Flickr(40), m_pages));
-    auto *empty = new ui::NoData(QStringLiteral("No NFT Claim Found"), true, m_pages);
+    auto *empty = new ui::NoData(QStringLiteral("No NFT Claim Found"), false, m_pages);
     empty->setObjectName(QStringLiteral("noClaimFound"));
     m_pages->addWidget(empty);
     m_error = ui::textLabel(QString(), t.text(TextRole::bodyLarge).withColor(t.colorScheme.error));

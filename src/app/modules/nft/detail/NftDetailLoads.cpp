@@ -1,6 +1,8 @@
 // The detail panel's loads of NftController: the selected NFT's metadata
 // and its transfers on the own explorer. Each selection starts a new
-// generation; an answer for an earlier selection is dropped.
+// generation; an answer for an earlier selection is dropped. A metadata
+// answer is size-capped and cut to what the panel shows on the work pool,
+// so a host's huge document never reaches the UI thread.
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
 
@@ -24,7 +26,7 @@ void NftController::loadDetail()
         m_hasMetadata = true;
         async::startDetached(loadMetadata(selection, m_nftUri), kNftLogTag + QStringLiteral("Metadata"));
     }
-    update();
+    detailChanged();
     async::startDetached(getTrxData(), kNftLogTag + QStringLiteral("Transfers"));
 }
 
@@ -36,12 +38,17 @@ QCoro::Task<void> NftController::loadMetadata(quint64 selection, QString uri)
     // failed request.
     if (!api || !nft_detail::isFetchable(uri))
         co_return;
-    const std::optional<QJsonValue> body = co_await api->getRequest(uri);
+    std::optional<QJsonValue> body = co_await api->getRequest(uri, ApiService::AnswerLog::Shown,
+                                                              nft_detail::kMaxMetadataBytes);
+    if (!alive || selection != m_selection || !body)
+        co_return;
+    // The answer's last copy goes with the work, so it is freed there too.
+    auto work = [answer = std::move(*body)]() mutable { return nft_detail::metadata(std::exchange(answer, {})); };
+    std::optional<nft_detail::Metadata> metadata = co_await async::offThread(std::move(work));
     if (!alive || selection != m_selection)
         co_return;
-    if (body && body->isObject())
-        m_nftMetadata = body->toObject();
-    update();
+    m_nftMetadata = std::move(metadata);
+    detailChanged();
 }
 
 QCoro::Task<void> NftController::getTrxData()
@@ -55,7 +62,7 @@ QCoro::Task<void> NftController::getTrxData()
     if (!alive || selection != m_selection)
         co_return;
     m_nftTransfers = nft_detail::transfers(answer);
-    update();
+    detailChanged();
 }
 
 void NftController::openRewards()

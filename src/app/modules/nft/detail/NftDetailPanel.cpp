@@ -1,7 +1,6 @@
 #include "app/modules/nft/detail/NftDetailPanel.h"
 
 #include <QHBoxLayout>
-#include <QJsonDocument>
 #include <QLabel>
 #include <QScrollArea>
 #include <QStackedWidget>
@@ -151,23 +150,14 @@ void NftDetailPanel::setTargetWidth(int width)
 void NftDetailPanel::refresh()
 {
     setTargetWidth(ofWidth(m_controller->detailWidthFraction() * 100));
-    QStringList hashes;
-    for (const nft_detail::TrxItem &item : m_controller->nftTransfers())
-        hashes.append(item.txHash + item.method + item.timestamp);
-    const QString metadata = m_controller->nftMetadata()
-                                 ? QString::fromUtf8(QJsonDocument(*m_controller->nftMetadata()).toJson())
-                                 : QStringLiteral("none");
-    const QString shown = QStringList{m_controller->nftId(),
-                                      QString::number(m_controller->nftTab()),
-                                      m_controller->listingId(),
-                                      m_controller->nftImage(),
-                                      m_controller->hasMetadata() ? QStringLiteral("1") : QStringLiteral("0"),
-                                      metadata,
-                                      hashes.join(u',')}
-                              .join(u'\n');
-    if (shown == m_shown)
+    // The controller counts what the panel shows; whether the wallet lists
+    // the token (Sell or not) comes with the lists.
+    const bool listed = m_controller->isListed(m_controller->nftId());
+    if (m_drawn && m_shownRevision == m_controller->detailRevision() && m_shownListed == listed)
         return;
-    m_shown = shown;
+    m_drawn = true;
+    m_shownRevision = m_controller->detailRevision();
+    m_shownListed = listed;
     rebuild();
 }
 
@@ -238,7 +228,7 @@ QWidget *NftDetailPanel::actionRow()
     layout->setSpacing(ofWidth(4));
     layout->addStretch(1);
     NftController *c = m_controller;
-    for (const Action action : nft_detail::actions(c->nftTab(), c->listingId())) {
+    for (const Action action : nft_detail::actions(c->nftTab(), c->listingId(), c->isListed(c->nftId()))) {
         const SvgGenImage *icon = nullptr;
         QString label;
         QColor color;
@@ -291,7 +281,7 @@ QWidget *NftDetailPanel::infoPage()
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, ofHeight(1), 0, 0);
     column->setSpacing(ofHeight(1));
-    const std::optional<QJsonObject> &metadata = m_controller->nftMetadata();
+    const std::optional<nft_detail::Metadata> &metadata = m_controller->nftMetadata();
     if (!metadata) {
         // Placeholders in the same places while the metadata is loading.
         for (const QString &label : {QStringLiteral("Name"), QStringLiteral("Description")}) {
@@ -305,16 +295,13 @@ QWidget *NftDetailPanel::infoPage()
         row->addStretch(1);
         column->addLayout(row);
     } else {
-        if (metadata->contains(QStringLiteral("name")))
-            column->addWidget(
-                labelled(QStringLiteral("Name"), nft_detail::valueText(metadata->value(QStringLiteral("name"))), page));
-        if (metadata->contains(QStringLiteral("description")))
-            column->addWidget(labelled(QStringLiteral("Description"),
-                                       nft_detail::valueText(metadata->value(QStringLiteral("description"))), page));
-        if (metadata->contains(QStringLiteral("attributes"))) {
+        if (metadata->name)
+            column->addWidget(labelled(QStringLiteral("Name"), *metadata->name, page));
+        if (metadata->description)
+            column->addWidget(labelled(QStringLiteral("Description"), *metadata->description, page));
+        if (metadata->attributes) {
             column->addWidget(ui::textLabel(QStringLiteral("Attributes"), t.text(TextRole::labelSmall), page));
-            column->addWidget(
-                chips(nft_detail::attributes(metadata->value(QStringLiteral("attributes"))), ofWidth(46), page));
+            column->addWidget(chips(*metadata->attributes, ofWidth(46), page));
         }
     }
     column->addSpacing(ofHeight(4));

@@ -36,7 +36,9 @@ private:
     NftController *m_controller;
     QVariantAnimation *m_animation;
     int m_target = 0;
-    QString m_shown; // what the content was built from
+    bool m_drawn = false;
+    quint64 m_shownRevision = 0; // the controller's detail revision drawn
+    bool m_shownListed = false;
     QWidget *m_content = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QTabBar *m_tabs = nullptr;

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QUrl>
 
+#include "core/common/OutsideText.h"
 #include "core/utils/Web3Utils.h"
 
 namespace nft_detail {
@@ -15,13 +16,16 @@ QList<TrxItem> transfers(const std::optional<QJsonValue> &answer)
     if (!answer || !answer->isObject())
         return out;
     for (const QJsonValue &item : answer->toObject().value(QStringLiteral("items")).toArray()) {
+        if (out.size() >= kMaxTransfers)
+            break;
         const QJsonObject o = item.toObject();
         const QJsonValue hash = o.value(QStringLiteral("tx_hash"));
         const QJsonValue method = o.value(QStringLiteral("method"));
         const QJsonValue time = o.value(QStringLiteral("timestamp"));
         if (!hash.isString() || !method.isString() || !time.isString())
             break;
-        out.append(TrxItem{hash.toString(), method.toString(), time.toString()});
+        out.append(
+            TrxItem{hash.toString().left(kMaxText), method.toString().left(kMaxText), time.toString().left(kMaxText)});
     }
     return out;
 }
@@ -39,16 +43,17 @@ bool isFetchable(const QString &tokenUri)
     return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
 }
 
-QList<Action> actions(int tab, const QString &listingId)
+QList<Action> actions(int tab, const QString &listingId, bool listed)
 {
-    const bool listed = !listingId.isEmpty() && listingId != QLatin1String("0");
+    const bool hasListing = !listingId.isEmpty() && listingId != QLatin1String("0");
     switch (tab) {
     case 1:
-        return {Action::Sell, Action::Send, Action::Rewards};
+        return listed ? QList<Action>{Action::Send, Action::Rewards}
+                      : QList<Action>{Action::Sell, Action::Send, Action::Rewards};
     case 2:
-        return listed ? QList<Action>{Action::CancelSell} : QList<Action>{};
+        return hasListing ? QList<Action>{Action::CancelSell} : QList<Action>{};
     case 3:
-        return listed ? QList<Action>{Action::Buy} : QList<Action>{};
+        return hasListing ? QList<Action>{Action::Buy} : QList<Action>{};
     default:
         return {};
     }
@@ -71,10 +76,28 @@ QList<Attribute> attributes(const QJsonValue &list)
 {
     QList<Attribute> out;
     for (const QJsonValue &item : list.toArray()) {
+        if (out.size() >= kMaxAttributes)
+            break;
         const QJsonObject o = item.toObject();
-        out.append(Attribute{valueText(o.value(QStringLiteral("trait_type"))), valueText(o.value(QStringLiteral("value")))});
+        out.append(Attribute{outside_text::bounded(valueText(o.value(QStringLiteral("trait_type")))),
+                             outside_text::bounded(valueText(o.value(QStringLiteral("value"))))});
     }
     return out;
+}
+
+std::optional<Metadata> metadata(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        return std::nullopt;
+    const QJsonObject object = answer.toObject();
+    Metadata m;
+    if (object.contains(QLatin1String("name")))
+        m.name = outside_text::bounded(valueText(object.value(QLatin1String("name"))), kMaxName);
+    if (object.contains(QLatin1String("description")))
+        m.description = outside_text::bounded(valueText(object.value(QLatin1String("description"))), kMaxDescription);
+    if (object.contains(QLatin1String("attributes")))
+        m.attributes = attributes(object.value(QLatin1String("attributes")));
+    return m;
 }
 
 TrxRow trxRow(int index, const TrxItem &item, const QString &blockExplorerUrl)

@@ -20,9 +20,12 @@ struct TrxItem
     bool operator==(const TrxItem &) const = default;
 };
 
-// The items of the explorer's answer in order; the list ends at the first
-// item whose "tx_hash", "method" or "timestamp" is missing or not text.
+// The items of the explorer's answer in order, at most kMaxTransfers, each
+// text cut to kMaxText; the list ends at the first item whose "tx_hash",
+// "method" or "timestamp" is missing or not text.
 QList<TrxItem> transfers(const std::optional<QJsonValue> &answer);
+inline constexpr int kMaxTransfers = 200;
+inline constexpr qsizetype kMaxText = 300;
 
 // True when the last path segment of the token URI holds ".json" (a URI
 // with an empty path does not).
@@ -32,8 +35,10 @@ bool isFetchable(const QString &tokenUri);
 
 enum class Action { Sell, Send, Rewards, CancelSell, Buy };
 // The panel's buttons for the selection's tab (1 Owned, 2 For Sell,
-// 3 Store) and listing id ("0": none).
-QList<Action> actions(int tab, const QString &listingId);
+// 3 Store) and listing id ("0": none). An owned token the wallet already
+// lists (`listed`) offers no Sell: a second listing would leave the first
+// active on chain but out of sight.
+QList<Action> actions(int tab, const QString &listingId, bool listed = false);
 
 // A metadata value as text: a text as it is, anything else in its JSON
 // text form (5 as "5").
@@ -46,6 +51,25 @@ struct Attribute
     bool operator==(const Attribute &) const = default;
 };
 QList<Attribute> attributes(const QJsonValue &list);
+
+// What the Info tab shows of a metadata document, bounded whatever the host
+// sent: the name, the description and at most kMaxAttributes attributes,
+// each text cut to its cap. A block the document lacks is none.
+struct Metadata
+{
+    std::optional<QString> name;
+    std::optional<QString> description;
+    std::optional<QList<Attribute>> attributes;
+    bool operator==(const Metadata &) const = default;
+};
+inline constexpr qsizetype kMaxName = 200;
+inline constexpr qsizetype kMaxDescription = 2000;
+inline constexpr int kMaxAttributes = 50;
+// None unless the answer is a JSON object. Meant for the work pool: it may
+// read a large answer.
+std::optional<Metadata> metadata(const QJsonValue &answer);
+// The body of a metadata answer that is read at all; a larger one fails.
+inline constexpr qint64 kMaxMetadataBytes = 1024 * 1024;
 
 // A transfer row: "Sr. No. <n>", the day ("dd MMM yyyy", local time), the
 // short hash and the explorer link ("" unless the hash is a transaction

@@ -50,7 +50,7 @@ QCoro::Task<void> NftController::onBuyNFTDialog()
         content.title = QStringLiteral("Buy NFT");
         content.headline = nft_trade_rules::priceHeadline(price);
         content.headlineCaption = QStringLiteral("Buy Price");
-        content.rows = {{QStringLiteral("Price"), nft_trade::shortText(price)}};
+        content.rows = {{QStringLiteral("Price"), price.toString()}};
         content.rowsAfterFee = {{QStringLiteral("Total Amount"), nft_trade::feeText(price + input.fee)}};
         content.warning = QStringLiteral("You don't have sufficient BRV");
         content.action = QStringLiteral("Buy Now");

@@ -42,13 +42,8 @@ QWidget *amountRow(const AmountRow &row, QWidget *parent)
 
 QString nftName(const NftController *controller)
 {
-    const QJsonValue name = controller->nftMetadata() ? controller->nftMetadata()->value(QStringLiteral("name"))
-                                                      : QJsonValue();
-    if (name.isString())
-        return name.toString();
-    if (name.isDouble())
-        return doubleText(name.toDouble());
-    return QStringLiteral("-");
+    const std::optional<nft_detail::Metadata> &metadata = controller->nftMetadata();
+    return metadata && metadata->name && !metadata->name->isEmpty() ? *metadata->name : QStringLiteral("-");
 }
 
 QWidget *summary(const NftController *controller, QWidget *parent)

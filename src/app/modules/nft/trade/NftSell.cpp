@@ -31,6 +31,12 @@ QCoro::Task<void> NftController::checkSellApproval()
     auto alive = guard();
     if (!m_nftDaoService)
         co_return;
+    // One listing per token: a second would leave the first active on chain
+    // while the wallet shows only the new one.
+    if (isListed(m_nftId)) {
+        BrevaneToast::showError(m_context, QStringLiteral("This NFT is already listed for sale"));
+        co_return;
+    }
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     const std::variant<bool, QString> approved = co_await m_nftDaoService->isApproved(m_nftId);
     closeLayer(loading);

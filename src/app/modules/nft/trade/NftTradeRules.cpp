@@ -68,7 +68,7 @@ ReceiverCheck checkReceiver(const QString &text, const QString &walletAddress)
 
 Big priceInCoins(const BigInt &wei)
 {
-    return Big(eth::unitsToWholeCoinsDouble(wei, 18));
+    return Big(eth::formatUnits(wei, 18));
 }
 
 QString priceHeadline(const Big &price)

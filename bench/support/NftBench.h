@@ -1,0 +1,47 @@
+#pragma once
+// The NFT screen on a scripted chain (ScriptedNftChain): a fresh data folder
+// and store with one wallet (kWallet), the installation's NFT settings
+// pointing at that chain, the main window shown (offscreen), and "/nft"
+// opened for the wallet on the own chain row with its nodes the scripted
+// ones.
+#include <QTemporaryDir>
+
+#include <functional>
+#include <memory>
+
+#include "app/modules/nft/NftController.h"
+#include "app/modules/nft/NftView.h"
+#include "app/shell/MainWindow.h"
+#include "store/api/ApiService.h"
+#include "support/ScriptedNftChain.h"
+#include "support/StoreBench.h"
+
+namespace bench {
+
+inline const QString kNftContract = QStringLiteral("0x2222222222222222222222222222222222222222");
+inline const QString kMarketContract = QStringLiteral("0x3333333333333333333333333333333333333333");
+
+class NftScreen
+{
+public:
+    // The controller's timers leave the measured steps alone: the lists and
+    // price reload only when a benchmark asks.
+    static constexpr NftTimings kQuiet{std::chrono::minutes(10), std::chrono::minutes(10), std::chrono::seconds(5)};
+
+    explicit NftScreen(const ScriptedNftChain &chain, NftTimings timings = kQuiet);
+    ~NftScreen();
+
+    // Pushes "/nft"; its view.
+    NftView *open();
+    NftController *controller() const;
+    MainWindow &window() const { return *m_window; }
+
+private:
+    const ScriptedNftChain &m_chain;
+    QTemporaryDir m_dir;
+    std::unique_ptr<DBController> m_db;
+    std::unique_ptr<ApiService> m_api;
+    std::unique_ptr<MainWindow> m_window;
+};
+
+} // namespace bench

@@ -1,0 +1,65 @@
+#pragma once
+// A scripted chain for the NFT screen on a thread of its own, so a benchmark
+// on the UI thread measures only the wallet's work: JSON-RPC over HTTP and
+// "eth_subscribe" over a WebSocket. The NFT contract's history is the list
+// of Transfer logs given; its tokens are owned by the wallet (from
+// `foreignFrom` on by nobody: their owner read fails), each with a picture on
+// the same server (from `metadataFrom` on a metadata document instead, the
+// body given); the marketplace has no listings; price 2 BRV, stock 100.
+#include <QByteArray>
+#include <QJsonArray>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <future>
+#include <limits>
+
+namespace bench {
+
+class ScriptedNftChain : private QThread
+{
+public:
+    struct Script
+    {
+        QString wallet; // lower-case "0x" hex
+        QString nft;
+        QString market;
+        QJsonArray history;                                       // the NFT contract's logs (transferLog, notATransferLog)
+        qint64 foreignFrom = std::numeric_limits<qint64>::max();  // ids from here on have no owner
+        qint64 metadataFrom = std::numeric_limits<qint64>::max(); // ids from here on name a metadata file
+        QByteArray metadata;                                      // its body
+    };
+
+    explicit ScriptedNftChain(Script script);
+    ~ScriptedNftChain() override;
+
+    QString rpcUrl() const;
+    QString wsUrl() const;
+    // "http://127.0.0.1:<port>": pictures are "<origin>/pic/<id>.png".
+    QString origin() const;
+    // A live Transfer of `tokenId` to the wallet, sent to every subscriber.
+    void pushTransfer(qint64 tokenId);
+    // The "eth_getLogs" requests answered so far.
+    int historyRequests() const { return m_historyRequests.load(); }
+
+    // Logs of the NFT contract: an ERC-721 Transfer, and a log under its
+    // signature that is none (three topics, the amount in the data).
+    static QJsonObject transferLog(const QString &nft, const QString &from, const QString &to, qint64 tokenId);
+    static QJsonObject notATransferLog(const QString &nft, const QString &to, qint64 amount);
+
+private:
+    void run() override;
+
+    Script m_script;
+    std::promise<std::pair<quint16, quint16>> m_listening;
+    quint16 m_httpPort = 0;
+    quint16 m_wsPort = 0;
+    QByteArray m_picture;    // a PNG, made once
+    QStringList m_selectors; // ownerOf, tokenURI, getMintPrice, getNftStock
+    std::atomic<int> m_historyRequests{0};
+    std::atomic<QObject *> m_pusher{nullptr}; // lives on the server thread
+};
+
+} // namespace bench
