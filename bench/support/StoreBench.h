@@ -71,5 +71,4 @@ private:
     qint64 m_longestBusy = 0;
 };
 
-
 } // namespace bench

@@ -17,6 +17,7 @@
 #include "core/common/LogRedaction.h"
 #include "core/common/OutsideText.h"
 #include "core/net/ExchangeLimits.h"
+#include "core/net/ReplyBody.h"
 #include "store/api/HttpBody.h"
 
 namespace {
@@ -70,6 +71,9 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
 
     QPointer<QNetworkReply> reply = verb == "POST" ? m_network->post(request, body) : m_network->get(request);
     const net::ExchangeLimits limits(reply.data(), m_timeout, std::min(maxBodyBytes, kMaxBodyBytes));
+    // Taken off the reply a piece per turn as it arrives: one read of a
+    // history list of megabytes held the window for tens of milliseconds.
+    net::ReplyBody received(reply.data());
 
     co_await reply.data();
     // Only locals from here on: the service may be gone.
@@ -81,9 +85,11 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
     // handled as a failed request.
     if (reply->error() != QNetworkReply::OperationCanceledError && !limits.tooLarge()) {
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        answer.body = reply->readAll();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        answer.body = co_await received.take();
     }
+    if (!reply) // gone while its body was read (the service closing): failed
+        co_return Answer{};
     reply->deleteLater();
     co_return answer;
 }
@@ -105,8 +111,8 @@ QCoro::Task<std::optional<QJsonValue>> ApiService::decodeAndLog(Answer answer, Q
         co_return std::nullopt;
     }
     // A history list's answer takes tens of milliseconds to read and print.
-    auto work = [body = answer.body, contentType = answer.contentType, url, answerLog] {
-        std::optional<QJsonValue> decoded = http_body::decode(body, contentType);
+    auto work = [pieces = std::move(answer.body), contentType = answer.contentType, url, answerLog] {
+        std::optional<QJsonValue> decoded = http_body::decode(pieces.join(), contentType);
         logAnswer(url, decoded, answerLog);
         return decoded;
     };

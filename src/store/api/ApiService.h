@@ -73,8 +73,8 @@ public:
 private:
     struct Answer
     {
-        int status = 0; // 0: no HTTP answer (failed, aborted, timed out)
-        QByteArray body;
+        int status = 0;      // 0: no HTTP answer (failed, aborted, timed out)
+        QByteArrayList body; // in the pieces it was read in, joined on a worker
         QByteArray contentType;
     };
 
