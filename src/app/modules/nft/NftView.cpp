@@ -72,6 +72,8 @@ NftView::NftView() : m_controller(findController<NftController>())
 
     const auto &t = brevane_theme::theme();
     m_tabs = new QTabBar(column);
+    // Chosen by click only: a focus frame would be drawn over the selected tab's text.
+    m_tabs->setFocusPolicy(Qt::NoFocus);
     m_tabs->setObjectName(QStringLiteral("nftTabs"));
     m_tabs->setExpanding(false);
     m_tabs->setUsesScrollButtons(true);

@@ -199,6 +199,8 @@ void NftDetailPanel::rebuild()
     column->addSpacing(ofHeight(1));
 
     m_tabs = new QTabBar(m_content);
+    // Chosen by click only: a focus frame would be drawn over the selected tab's text.
+    m_tabs->setFocusPolicy(Qt::NoFocus);
     m_tabs->setObjectName(QStringLiteral("nftDetailTabs"));
     m_tabs->setExpanding(true);
     m_tabs->setDrawBase(false);

@@ -329,6 +329,8 @@ ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent) : 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tabs = new QTabBar(this);
+    // Chosen by click only: a focus frame would be drawn over the selected tab's text.
+    m_tabs->setFocusPolicy(Qt::NoFocus);
     m_tabs->setObjectName(QStringLiteral("rewardTabs"));
     m_tabs->addTab(QStringLiteral("Claim History"));
     m_tabs->addTab(QStringLiteral("Refer Report"));
