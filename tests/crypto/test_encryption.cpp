@@ -189,7 +189,7 @@ TEST_F(EncryptionTest, InstallationKeyRules)
 
 TEST_F(EncryptionTest, EmptyEffectivePasswordIsRefused)
 {
-    EXPECT_THROW(Encryption::encryptWith(QStringLiteral("x"), QString(), kSalt, kNonce), std::invalid_argument);
+    EXPECT_THROW((void)Encryption::encryptWith(QStringLiteral("x"), QString(), kSalt, kNonce), std::invalid_argument);
     EXPECT_THROW(Aes256Cbc::encrypt(QString(), QStringLiteral("x")), std::invalid_argument);
     // The caller's password may be empty while the installation key is set.
     EXPECT_EQ(decrypt(encrypt(QStringLiteral("x"), QString()), QString()), QStringLiteral("x"));

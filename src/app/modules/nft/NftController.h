@@ -269,9 +269,9 @@ private:
     std::optional<Big> m_mintPrice;
     std::optional<qint64> m_nftStock;
     quint64 m_priceGeneration = 0;
-    ListState m_owned{nft_lists::ListKind::Owned};
-    ListState m_sell{nft_lists::ListKind::ForSell};
-    ListState m_store{nft_lists::ListKind::Store};
+    ListState m_owned{.kind = nft_lists::ListKind::Owned};
+    ListState m_sell{.kind = nft_lists::ListKind::ForSell};
+    ListState m_store{.kind = nft_lists::ListKind::Store};
     QTimer m_turnTimer;
     QTimer m_skippedTimer;
     QElapsedTimer m_skippedSince;

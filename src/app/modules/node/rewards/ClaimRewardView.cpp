@@ -56,7 +56,7 @@ QWidget *claimItem(const node_rewards::ClaimRow &row, QWidget *parent)
     column->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
     // Each line its own pair, left and right: a line is as wide as its own
     // two texts, so the card fits the narrow pane beside its scroll bar.
-    const auto line = [card, column](QLabel *left, QLabel *right) {
+    const auto line = [column](QLabel *left, QLabel *right) {
         auto *pair = new QHBoxLayout();
         pair->setSpacing(ui::Sizes::wPx(1));
         pair->addWidget(left);
