@@ -98,8 +98,10 @@ TEST_F(BridgeScreenTest, ARefreshMergesTheHistoryByKeyAndLeavesAnOpenDropdownAlo
     ASSERT_TRUE(tokens->isOpen());
     const QIcon icon = tokens->itemIcon(0);
     int resets = 0, inserts = 0;
-    QObject::connect(&view->historyRows(), &QAbstractItemModel::modelReset, [&resets] { ++resets; });
-    QObject::connect(&view->historyRows(), &QAbstractItemModel::rowsInserted, [&inserts] { ++inserts; });
+    // Ends the connections with the test: the fixture's teardown still runs the event loop.
+    QObject watcher;
+    QObject::connect(&view->historyRows(), &QAbstractItemModel::modelReset, &watcher, [&resets] { ++resets; });
+    QObject::connect(&view->historyRows(), &QAbstractItemModel::rowsInserted, &watcher, [&inserts] { ++inserts; });
 
     // The 15 s refresh: a new transfer on top, the first one executed.
     QJsonObject executed = first;

@@ -107,7 +107,9 @@ TEST_F(NftControllerTest, PendingMintsAreWorkedThroughOneAtATimeAndRemoved)
     EXPECT_EQ(storage().read(nft_pending::kKey).toArray().size(), 1);
 
     QStringList handled;
-    QObject::connect(nft(), &Controller::updated, nft(), [&handled, this] {
+    // Ends the connection with the test: the fixture's teardown still runs the event loop.
+    QObject watcher;
+    QObject::connect(nft(), &Controller::updated, &watcher, [&handled, this] {
         const QString hash = nft()->pendingMintHash();
         if (!hash.isEmpty() && (handled.isEmpty() || handled.last() != hash))
             handled.append(hash);
@@ -133,7 +135,9 @@ TEST_F(NftControllerTest, AnEntryWithoutReceiptGoesBehindTheNextWhichIsCheckedRe
     const QString unknown = "0x" + QString(64, 'e');
     ASSERT_NE(openNft(storeWallet()), nullptr);
     QStringList handled;
-    QObject::connect(nft(), &Controller::updated, nft(), [&handled, this] {
+    // Ends the connection with the test: the fixture's teardown still runs the event loop.
+    QObject watcher;
+    QObject::connect(nft(), &Controller::updated, &watcher, [&handled, this] {
         const QString hash = nft()->pendingMintHash();
         if (!hash.isEmpty() && (handled.isEmpty() || handled.last() != hash))
             handled.append(hash);

@@ -97,7 +97,9 @@ TEST_F(NftMintChain, TheHeaderKeepsPriceAndStockAcrossAMintAndReadsTheStockAgain
     ASSERT_NE(openNft(w), nullptr);
     ASSERT_TRUE(spinUntil([this] { return nft()->nftStock() == 96 && nft()->mintPrice() == Big("2"); }));
     QStringList headers; // every header the screen was asked to draw
-    QObject::connect(nft(), &Controller::updated, nft(), [&headers, this] {
+    // Ends the connection with the test: the fixture's teardown still runs the event loop.
+    QObject watcher;
+    QObject::connect(nft(), &Controller::updated, &watcher, [&headers, this] {
         const QString header = (nft()->mintPrice() ? nft()->mintPrice()->toString() : QStringLiteral("none")) + " / "
                                + (nft()->nftStock() ? QString::number(*nft()->nftStock()) : QStringLiteral("none"));
         if (headers.isEmpty() || headers.last() != header)

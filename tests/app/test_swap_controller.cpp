@@ -378,10 +378,13 @@ TEST_F(SwapControllerTest, WalletChangeShowsOnlyTheNewWalletsBalances)
     EXPECT_EQ(c->receiveAsset()->balance, "7"); // the other wallet's row never shows
 
     QStringList told;
-    QObject::connect(c, &SwapController::walletChanged, c, [&] { told << "swap"; });
+    // Ends the connections with the test: the fixture's teardown still runs the event loop.
+    QObject watcher;
+    QObject::connect(c, &SwapController::walletChanged, &watcher, [&] { told << "swap"; });
     auto &registry = ControllerRegistry::instance();
-    QObject::connect(registry.find<BridgeController>(), &BridgeController::walletChanged, c, [&] { told << "bridge"; });
-    QObject::connect(registry.find<StakeController>(), &StakeController::walletChanged, c, [&] { told << "stake"; });
+    QObject::connect(registry.find<BridgeController>(), &BridgeController::walletChanged, &watcher,
+                     [&] { told << "bridge"; });
+    QObject::connect(registry.find<StakeController>(), &StakeController::walletChanged, &watcher, [&] { told << "stake"; });
     async::startDetached(convert()->selectWallet(), "picker");
     ASSERT_TRUE(spinUntil([this] { return convert()->walletPicker() != nullptr; }));
     EXPECT_EQ(convert()->walletSelection(), (QList<bool>{true, false}));
@@ -523,7 +526,8 @@ TEST_F(SwapControllerTest, Renders)
     // layout pass (a render taken right then showed "29.539(").
     auto *limit = page->findChild<QLabel *>("limitValue");
     int cut = 0;
-    QObject::connect(c, &SwapController::updated, limit, [&] {
+    QObject watcher; // ends the connection with the test
+    QObject::connect(c, &SwapController::updated, &watcher, [&] {
         if (limit->isVisibleTo(page))
             cut = std::max(cut, limit->sizeHint().width() - limit->width());
     });
