@@ -16,12 +16,10 @@
 // Run one size per process for a clean "rss_mb"
 // (--benchmark_filter='BridgeHistory/10000'). With BRIDGE_HISTORY_RENDER set
 // to a folder, the shown window is saved there as bridge_history_<rows>.png.
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTabBar>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,25 +27,15 @@
 
 #include "app/modules/convert/bridge/BridgeController.h"
 #include "app/modules/convert/bridge/BridgeView.h"
-#include "app/routes/AppPages.h"
-#include "app/routing/ControllerRegistry.h"
 #include "app/routing/Navigator.h"
-#include "app/shell/MainWindow.h"
-#include "core/common/Registry.h"
-#include "core/settings/AppPaths.h"
-#include "core/settings/InstallSettings.h"
-#include "core/storage/Storage.h"
-#include "store/DBController.h"
-#include "store/api/ApiService.h"
 #include "support/LoopbackServer.h"
 #include "support/ScreenBench.h"
-#include "support/StoreBench.h"
+#include "support/StoreFixture.h"
 #include "ui/theme/AppStyle.h"
 
 namespace {
 
 const QString kHistoryPath = QStringLiteral("/api/v1/bridge/getTrxList");
-const QString kNowhere = QStringLiteral("http://127.0.0.1:9"); // a closed port: nothing reaches out
 const QString kResource = QStringLiteral("0x") + QString(63, QLatin1Char('0')) + QLatin1Char('1');
 
 QJsonObject configEntry(const QString &name, int id)
@@ -56,7 +44,7 @@ QJsonObject configEntry(const QString &name, int id)
     return QJsonObject{
         {"name", name},      {"id", id},
         {"bridge", address}, {"erc20Handler", address},
-        {"relay", address},  {"endpoint", kNowhere},
+        {"relay", address},  {"endpoint", bench::kNowhere},
         {"gasNeed", 100000}, {"tokens", QJsonArray{QJsonObject{{"symbol", "BRVN"}, {"resourceId", kResource}}}}};
 }
 
@@ -84,45 +72,17 @@ QByteArray historyBody(int rows, int executed = -1)
 // on a loopback token server, and every other peer on a closed port.
 struct BridgeStore
 {
-    QTemporaryDir dir;
-    std::unique_ptr<DBController> db;
-    ApiService api;
     bench::LoopbackServer config{
         QJsonDocument(QJsonArray{configEntry("Brevane", 1), configEntry("Polygon", 2)}).toJson(QJsonDocument::Compact),
         QStringLiteral("/bridgeConfig.json")};
-    Wallet wallet;
-
-    BridgeStore()
-    {
-        app_paths::setRootForTests(dir.path());
-        auto &settings = InstallSettings::instance();
-        settings.resetToDefaults();
-        settings.setValue(QStringLiteral("installationSecretKey"), QString(64, QLatin1Char('a')));
-        settings.setValue(QStringLiteral("pinPassPhrase"), QStringLiteral("bench_pass_phrase_123456"));
-        for (const char *key : {"mainnetChainIcon", "polygonChainIcon", "mainnetRpcUrl", "polygonRpcUrl", "testnetRpcUrl",
-                                "mainnetWsRpcUrl", "polygonWsRpcUrl", "testnetWsRpcUrl", "stakingPoolApiOrigin",
-                                "priceApiOrigin", "explorerOrigin", "polygonExplorerApiOrigin"})
-            settings.setValue(QString::fromLatin1(key), kNowhere);
+    bench::StoreFixture fixture{[this](InstallSettings &settings) {
+        for (const char *key :
+             {"mainnetRpcUrl", "polygonRpcUrl", "testnetRpcUrl", "mainnetWsRpcUrl", "polygonWsRpcUrl", "testnetWsRpcUrl",
+              "stakingPoolApiOrigin", "priceApiOrigin", "explorerOrigin", "polygonExplorerApiOrigin"})
+            settings.setValue(QString::fromLatin1(key), bench::kNowhere);
         settings.setValue(QStringLiteral("tokenServerOrigin"), config.origin());
-        (void)openStorage(); // a bench without the key-value store only forgets the network
-        db = std::make_unique<DBController>(constructDb());
-        Registry::put<DBController>(db.get());
-        Registry::put<ApiService>(&api);
-        const qint64 id = bench::finish(db->addNewWallet(QStringLiteral("Bench"), bench::kWallet, QStringLiteral("m"),
-                                                         QStringLiteral("k"), QStringLiteral("p")));
-        for (const Wallet &w : bench::finish(db->getAllWallets()))
-            if (w.id == id)
-                wallet = w;
-    }
-    ~BridgeStore()
-    {
-        Registry::remove<ApiService>();
-        Registry::remove<DBController>();
-        db.reset();
-        closeStorage();
-        app_paths::setRootForTests(QString());
-        InstallSettings::instance().resetToDefaults();
-    }
+    }};
+    Wallet wallet = fixture.addWallet();
 
     // The maker's API answers with `server`'s history from now on.
     static void serveHistory(const bench::LoopbackServer &server)
@@ -134,12 +94,7 @@ struct BridgeStore
 // The longest stall of one silent refresh and the frames after it.
 bench::Stall refreshStall(BridgeController *bridge)
 {
-    bench::Heartbeat beat;
-    beat.start();
-    bench::finish(bridge->getBridgeTrx(true));
-    bench::settleFor(30);
-    const double wall = beat.stop();
-    return {wall, beat.longestBusyMs()};
+    return bench::stallOf([bridge] { bench::finish(bridge->getBridgeTrx(true)); }, 30);
 }
 
 void BM_BridgeHistory(benchmark::State &state)
@@ -157,9 +112,7 @@ void BM_BridgeHistory(benchmark::State &state)
         // The screen opens on an empty history.
         bench::LoopbackServer empty(historyBody(0), kHistoryPath);
         BridgeStore::serveHistory(empty);
-        auto window = std::make_unique<MainWindow>(AppPages::routes());
-        window->show();
-        bench::settleFor(50);
+        bench::ShownMainWindow window;
         bench::Heartbeat beat;
         beat.start();
         window->navigator()->push(QStringLiteral("/convert"), QVariant::fromValue(store.wallet));
@@ -204,13 +157,10 @@ void BM_BridgeHistory(benchmark::State &state)
         }
         if (view->historyRows().rowCount() != rows)
             state.SkipWithError("the history did not follow the refreshes");
-        state.counters["same_stall_ms"] = same.wallMs;
-        state.counters["same_busy_ms"] = same.busyMs;
-        state.counters["new_stall_ms"] = added.wallMs;
-        state.counters["new_busy_ms"] = added.busyMs;
+        bench::recordStall(state, "same", same);
+        bench::recordStall(state, "new", added);
 
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window.close();
         BridgeController::setRefreshInterval(std::chrono::seconds(15));
     }
 }

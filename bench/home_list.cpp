@@ -17,7 +17,6 @@
 // Run one size per process for a clean "rss_mb"
 // (--benchmark_filter='HomeList/10000'). With HOME_LIST_RENDER set to a
 // folder, the shown window is saved there as home_list_<rows>.png.
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -25,17 +24,9 @@
 #include "app/modules/home/HomeController.h"
 #include "app/modules/home/HomeView.h"
 #include "app/modules/home/TransactionView.h"
-#include "app/routes/AppPages.h"
 #include "app/routing/Navigator.h"
-#include "app/shell/MainWindow.h"
-#include "core/common/Registry.h"
-#include "core/settings/AppPaths.h"
-#include "core/settings/InstallSettings.h"
-#include "core/storage/Storage.h"
-#include "store/DBController.h"
-#include "store/sync/HistoryItems.h"
 #include "support/ScreenBench.h"
-#include "support/StoreBench.h"
+#include "support/StoreFixture.h"
 #include "ui/theme/AppStyle.h"
 
 namespace {
@@ -47,36 +38,13 @@ QString hashOf(int i)
 
 // A fresh data folder and store with one wallet (bench::kWallet) that has
 // `rows` coin transfers on the first network.
-struct HomeStore
+struct HomeStore : bench::StoreFixture
 {
-    QTemporaryDir dir;
-    std::unique_ptr<DBController> db;
-
     explicit HomeStore(int rows)
     {
-        app_paths::setRootForTests(dir.path());
-        auto &settings = InstallSettings::instance();
-        settings.resetToDefaults();
-        settings.setValue(QStringLiteral("installationSecretKey"), QString(64, QLatin1Char('a')));
-        settings.setValue(QStringLiteral("pinPassPhrase"), QStringLiteral("bench_pass_phrase_123456"));
-        // Icons from a closed loopback port: nothing reaches out.
-        for (const char *key : {"mainnetChainIcon", "polygonChainIcon"})
-            settings.setValue(QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9/icon.png"));
-        (void)openStorage(); // a bench without the key-value store only forgets the network
-        db = std::make_unique<DBController>(constructDb());
-        Registry::put<DBController>(db.get());
-        const QList<Chain> chains = bench::finish(db->getAllChain());
-        (void)bench::finish(db->addNewWallet(QStringLiteral("Bench"), bench::kWallet, QStringLiteral("m"),
-                                             QStringLiteral("k"), QStringLiteral("p")));
-        bench::importCoinItems(*db, bench::explorerItems(bench::explorerBody(rows)), QString::number(chains.first().id));
-    }
-    ~HomeStore()
-    {
-        Registry::remove<DBController>();
-        db.reset();
-        closeStorage();
-        app_paths::setRootForTests(QString());
-        InstallSettings::instance().resetToDefaults();
+        const QList<Chain> chains = bench::finish(db().getAllChain());
+        (void)addWallet();
+        bench::importCoinItems(db(), bench::explorerItems(bench::explorerBody(rows)), QString::number(chains.first().id));
     }
 };
 
@@ -89,18 +57,18 @@ bool listShows(HomeView *view, int rows)
 // The longest stall while `write` runs and its delivery reaches the screen
 // (an update of the controller, or 300 ms without one), and the frames after.
 template <typename Write>
-bench::Stall stallOf(HomeController *home, Write write)
+bench::Stall writeStall(HomeController *home, Write write)
 {
     int updates = 0;
     const QMetaObject::Connection counting = QObject::connect(home, &Controller::updated, [&updates] { ++updates; });
-    bench::Heartbeat beat;
-    beat.start();
-    bench::finish(write());
-    (void)bench::spinUntil([&] { return updates > 0; }, 300);
-    bench::settleFor(30);
+    const bench::Stall stall = bench::stallOf(
+        [&] {
+            bench::finish(write());
+            (void)bench::spinUntil([&] { return updates > 0; }, 300);
+        },
+        30);
     QObject::disconnect(counting);
-    const double wall = beat.stop();
-    return {wall, beat.longestBusyMs()};
+    return stall;
 }
 
 void BM_HomeList(benchmark::State &state)
@@ -112,9 +80,7 @@ void BM_HomeList(benchmark::State &state)
         HomeStore store(rows);
         state.ResumeTiming();
 
-        auto window = std::make_unique<MainWindow>(AppPages::routes());
-        window->show();
-        bench::settleFor(50);
+        bench::ShownMainWindow window;
         bench::Heartbeat beat;
         beat.start();
         QElapsedTimer clock;
@@ -154,18 +120,15 @@ void BM_HomeList(benchmark::State &state)
         // Rows with i % 10 == 0 are stored Failed (3), the others Confirm (1).
         for (int round = 0; round < 5; ++round) {
             const QString same = hashOf(round * 10 + 1);
-            redelivery.worst(stallOf(home, [&] { return store.db->changeTrxUserStatus(same, Status::Confirm); }));
+            redelivery.worst(writeStall(home, [&] { return store.db().changeTrxUserStatus(same, Status::Confirm); }));
             const QString other = hashOf(round * 10 + 3);
-            status.worst(stallOf(home, [&] { return store.db->changeTrxUserStatus(other, Status::Pending); }));
+            status.worst(writeStall(home, [&] { return store.db().changeTrxUserStatus(other, Status::Pending); }));
         }
-        state.counters["redelivery_stall_ms"] = redelivery.wallMs;
-        state.counters["redelivery_busy_ms"] = redelivery.busyMs;
-        state.counters["status_stall_ms"] = status.wallMs;
-        state.counters["status_busy_ms"] = status.busyMs;
+        bench::recordStall(state, "redelivery", redelivery);
+        bench::recordStall(state, "status", status);
 
         clock.restart();
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        window.close();
         state.counters["close_ms"] = double(clock.nsecsElapsed()) / 1e6;
     }
 }

@@ -80,8 +80,7 @@ void BM_NftHistory(benchmark::State &state)
         bench::settleFor(50);
         state.counters["stall_ms"] = beat.stop();
         state.counters["busy_ms"] = beat.longestBusyMs();
-        state.counters["replay_stall_ms"] = replay.stop();
-        state.counters["replay_busy_ms"] = replay.longestBusyMs();
+        bench::recordStall(state, "replay", replay);
         state.counters["rss_mb"] = bench::residentMb();
         state.counters["rss_growth_mb"] = bench::residentMb() - before;
     }

@@ -43,8 +43,7 @@ void BM_NftGrid(benchmark::State &state)
         clock.start();
         NftView *view = screen.open();
         bench::settleFor(100);
-        state.counters["open_stall_ms"] = beat.stop();
-        state.counters["open_busy_ms"] = beat.longestBusyMs();
+        bench::recordStall(state, "open", beat);
         beat.start();
         const auto shows = [&](int count) {
             NftController *nft = screen.controller();
@@ -56,11 +55,8 @@ void BM_NftGrid(benchmark::State &state)
         }
         state.counters["show_ms"] = double(clock.nsecsElapsed()) / 1e6;
         bench::settleFor(200); // the pictures in sight
-        state.counters["show_stall_ms"] = beat.stop();
-        state.counters["show_busy_ms"] = beat.longestBusyMs();
-        state.counters["rss_mb"] = bench::residentMb();
-        if (const QString folder = qEnvironmentVariable("NFT_GRID_RENDER"); !folder.isEmpty())
-            (void)screen.window().grab().save(QStringLiteral("%1/nft_grid_%2.png").arg(folder).arg(tiles)); // a look only
+        bench::recordStall(state, "show", beat);
+        bench::recordShown(state, screen.window(), "NFT_GRID_RENDER", QStringLiteral("nft_grid_%1").arg(tiles));
 
         beat.start();
         chain.pushTransfer(tiles + 1);
@@ -69,8 +65,7 @@ void BM_NftGrid(benchmark::State &state)
             break;
         }
         bench::settleFor(50);
-        state.counters["live_stall_ms"] = beat.stop();
-        state.counters["live_busy_ms"] = beat.longestBusyMs();
+        bench::recordStall(state, "live", beat);
 
         // The refresh tick's work: the three lists loaded again.
         const int requests = chain.historyRequests();
@@ -88,8 +83,7 @@ void BM_NftGrid(benchmark::State &state)
         }
         state.counters["refresh_ms"] = double(clock.nsecsElapsed()) / 1e6;
         bench::settleFor(50);
-        state.counters["refresh_stall_ms"] = beat.stop();
-        state.counters["refresh_busy_ms"] = beat.longestBusyMs();
+        bench::recordStall(state, "refresh", beat);
     }
 }
 BENCHMARK(BM_NftGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);

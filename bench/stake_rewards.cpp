@@ -17,8 +17,7 @@
 #include <memory>
 
 #include "app/modules/convert/stake/RewardHistoryView.h"
-#include "support/StoreBench.h"
-#include "support/UiBench.h"
+#include "support/ScreenBench.h"
 #include "ui/theme/AppStyle.h"
 #include "ui/widgets/VisibleRowsView.h"
 
@@ -64,8 +63,7 @@ void BM_RewardHistory(benchmark::State &state)
         }
         state.counters["open_ms"] = double(clock.nsecsElapsed()) / 1e6;
         settleFor(50);
-        state.counters["open_stall_ms"] = beat.stop();
-        state.counters["open_busy_ms"] = beat.longestBusyMs();
+        bench::recordStall(state, "open", beat);
         state.counters["rss_mb"] = residentMb();
 
         auto *list_ = history->findChild<ui::VisibleRowsView *>(QStringLiteral("rewardList"));

@@ -15,7 +15,6 @@
 // (--benchmark_filter='StakeTab/10000'); stderr sent away (every pool
 // answer is logged). With STAKE_TAB_RENDER set to a folder, the shown tab is
 // saved there as stake_tab_<stakes>.png.
-#include <QFile>
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -26,39 +25,28 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTabBar>
-#include <QTemporaryDir>
-#include <QThread>
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <future>
+#include <memory>
 
 #include "app/modules/convert/stake/StakeController.h"
 #include "app/modules/convert/stake/StakeListView.h"
 #include "app/modules/convert/stake/StakeView.h"
-#include "app/routes/AppPages.h"
 #include "app/routing/Navigator.h"
-#include "app/shell/MainWindow.h"
 #include "core/abi/AbiCodec.h"
 #include "core/abi/ContractAbi.h"
 #include "core/common/Async.h"
-#include "core/common/Registry.h"
 #include "core/contracts/Erc20.h"
 #include "core/contracts/StakeProgram.h"
 #include "core/contracts/Staking.h"
 #include "core/eth/Hex.h"
-#include "core/settings/AppPaths.h"
-#include "core/settings/InstallSettings.h"
-#include "core/storage/Storage.h"
-#include "store/DBController.h"
-#include "store/api/ApiService.h"
-#include "support/StoreBench.h"
-#include "support/UiBench.h"
+#include "support/ScreenBench.h"
+#include "support/ServerThread.h"
+#include "support/StoreFixture.h"
 #include "ui/theme/AppStyle.h"
 
 namespace {
 
-using bench::residentMb;
 using bench::settleFor;
 using bench::spinUntil;
 
@@ -70,29 +58,12 @@ const BigInt kCoin("1000000000000000000");
 constexpr qint64 kDay = 86400;
 
 // The stake contracts as a node answers their reads, `stakes` of each
-// product for every wallet, and the staking pool (two payments a stake),
-// on a thread of its own.
-class StakeNode : private QThread
+// product for every wallet.
+class StakeContracts
 {
 public:
-    explicit StakeNode(int stakes) : m_stakes(stakes)
-    {
-        auto listening = m_listening.get_future();
-        start();
-        m_port = listening.get();
-        if (m_port == 0) {
-            wait();
-            throw std::runtime_error("the stand-in node cannot listen");
-        }
-    }
-    ~StakeNode() override
-    {
-        quit();
-        wait();
-    }
-    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
+    explicit StakeContracts(int stakes) : m_stakes(stakes) {}
 
-private:
     QByteArray answer(const QByteArray &body) const
     {
         const QJsonObject call = QJsonDocument::fromJson(body).object();
@@ -111,6 +82,7 @@ private:
         return QJsonDocument(out).toJson(QJsonDocument::Compact);
     }
 
+private:
     QByteArray read(const QJsonObject &call) const
     {
         const QString to = call.value(QStringLiteral("to")).toString().toLower();
@@ -162,87 +134,59 @@ private:
         return {};
     }
 
-    void run() override
-    {
-        QHttpServer server;
-        server.route(QStringLiteral("/rpc"), [this](const QHttpServerRequest &request) {
-            return QHttpServerResponse(QByteArrayLiteral("application/json"), answer(request.body()));
-        });
-        server.route(QStringLiteral("/apiCustom/stake/<arg>"), [](qint64 id) {
-            const QJsonArray data{QJsonObject{{"rewardStatus", "1"},
-                                              {"rewardAmt", "0.85"},
-                                              {"rewardDate", "2025-03-01"},
-                                              {"rewardTrxHash", QStringLiteral("0x%1").arg(id, 64, 16, QLatin1Char('0'))}},
-                                  QJsonObject{{"rewardStatus", "0"},
-                                              {"rewardAmt", "0.9"},
-                                              {"rewardDate", "2025-03-08"},
-                                              {"rewardTrxHash", "undefined"}}};
-            return QHttpServerResponse(QJsonObject{{"status", true}, {"data", data}});
-        });
-        const quint16 port = server.listen(QHostAddress::LocalHost, 0);
-        m_listening.set_value(port);
-        if (port != 0)
-            exec();
-    }
-
     int m_stakes;
-    std::promise<quint16> m_listening;
-    quint16 m_port = 0;
+};
+
+// The stake contracts' node and the staking pool (two payments a stake), on
+// a thread of their own.
+class StakeNode : public bench::ServerThread
+{
+public:
+    explicit StakeNode(int stakes)
+        : ServerThread([contracts = StakeContracts(stakes)](quint16 &port) {
+              auto server = std::make_shared<QHttpServer>();
+              server->route(QStringLiteral("/rpc"), [contracts](const QHttpServerRequest &request) {
+                  return QHttpServerResponse(QByteArrayLiteral("application/json"), contracts.answer(request.body()));
+              });
+              server->route(QStringLiteral("/apiCustom/stake/<arg>"), [](qint64 id) {
+                  const QJsonArray data{
+                      QJsonObject{{"rewardStatus", "1"},
+                                  {"rewardAmt", "0.85"},
+                                  {"rewardDate", "2025-03-01"},
+                                  {"rewardTrxHash", QStringLiteral("0x%1").arg(id, 64, 16, QLatin1Char('0'))}},
+                      QJsonObject{{"rewardStatus", "0"},
+                                  {"rewardAmt", "0.9"},
+                                  {"rewardDate", "2025-03-08"},
+                                  {"rewardTrxHash", "undefined"}}};
+                  return QHttpServerResponse(QJsonObject{{"status", true}, {"data", data}});
+              });
+              port = server->listen(QHostAddress::LocalHost, 0);
+              return server;
+          })
+    {
+    }
 };
 
 // A fresh data folder and store whose own chain is the stand-in node, with
 // one wallet (bench::kWallet) holding BRV and BRVN.
-struct StakeStore
+struct StakeStore : bench::StoreFixture
 {
-    QTemporaryDir dir;
-    std::unique_ptr<DBController> db;
-    ApiService api;
     Wallet wallet;
 
     explicit StakeStore(const StakeNode &node)
+        : StoreFixture([&node](InstallSettings &settings) {
+              settings.setValue(QStringLiteral("tokenServerOrigin"), bench::kNowhere);
+              settings.setValue(QStringLiteral("mainnetRpcUrl"), node.origin() + QStringLiteral("/rpc"));
+              settings.setValue(QStringLiteral("stakeProgramContract"), kProgramme);
+              settings.setValue(QStringLiteral("stakingContract"), kStaking);
+              settings.setValue(QStringLiteral("brvnTokenContract"), kBrvn);
+              settings.setValue(QStringLiteral("stakeRewardPoolWallet"), kPool);
+              settings.setValue(QStringLiteral("stakingPoolApiOrigin"), node.origin());
+          })
     {
-        app_paths::setRootForTests(dir.path());
-        auto &settings = InstallSettings::instance();
-        settings.resetToDefaults();
-        settings.setValue(QStringLiteral("installationSecretKey"), QString(64, QLatin1Char('a')));
-        settings.setValue(QStringLiteral("pinPassPhrase"), QStringLiteral("bench_pass_phrase_123456"));
-        for (const char *key : {"mainnetChainIcon", "polygonChainIcon", "tokenServerOrigin"})
-            settings.setValue(QString::fromLatin1(key), QStringLiteral("http://127.0.0.1:9"));
-        settings.setValue(QStringLiteral("mainnetRpcUrl"), node.origin() + QStringLiteral("/rpc"));
-        settings.setValue(QStringLiteral("stakeProgramContract"), kProgramme);
-        settings.setValue(QStringLiteral("stakingContract"), kStaking);
-        settings.setValue(QStringLiteral("brvnTokenContract"), kBrvn);
-        settings.setValue(QStringLiteral("stakeRewardPoolWallet"), kPool);
-        settings.setValue(QStringLiteral("stakingPoolApiOrigin"), node.origin());
-        (void)openStorage();
-        db = std::make_unique<DBController>(constructDb());
-        Registry::put<DBController>(db.get());
-        Registry::put<ApiService>(&api);
-        (void)bench::finish(db->addNewWallet(QStringLiteral("Bench"), bench::kWallet, QStringLiteral("m"),
-                                             QStringLiteral("k"), QStringLiteral("p")));
-        bench::finish(db->addToken(QStringLiteral("Brevane Node"), QStringLiteral("BRVN"), std::nullopt, 18, kBrvn,
-                                   QStringLiteral("9898")));
-        wallet = bench::finish(db->getAllWallets()).first();
-    }
-    ~StakeStore()
-    {
-        Registry::remove<ApiService>();
-        Registry::remove<DBController>();
-        db.reset();
-        closeStorage();
-        app_paths::setRootForTests(QString());
-        InstallSettings::instance().resetToDefaults();
-    }
-};
-
-struct Stall
-{
-    double wallMs = 0;
-    double busyMs = 0;
-    void worst(double wall, double busy)
-    {
-        wallMs = std::max(wallMs, wall);
-        busyMs = std::max(busyMs, busy);
+        wallet = addWallet();
+        bench::finish(db().addToken(QStringLiteral("Brevane Node"), QStringLiteral("BRVN"), std::nullopt, 18, kBrvn,
+                                    QStringLiteral("9898")));
     }
 };
 
@@ -258,9 +202,7 @@ void BM_StakeTab(benchmark::State &state)
         StakeStore store(node);
         state.ResumeTiming();
 
-        auto window = std::make_unique<MainWindow>(AppPages::routes());
-        window->show();
-        settleFor(50);
+        bench::ShownMainWindow window;
         bench::Heartbeat beat;
         beat.start();
         QElapsedTimer clock;
@@ -282,30 +224,27 @@ void BM_StakeTab(benchmark::State &state)
         }
         state.counters["show_ms"] = double(clock.nsecsElapsed()) / 1e6;
         settleFor(50);
-        state.counters["show_stall_ms"] = beat.stop();
-        state.counters["show_busy_ms"] = beat.longestBusyMs();
-        state.counters["rss_mb"] = residentMb();
-        if (const QString folder = qEnvironmentVariable("STAKE_TAB_RENDER"); !folder.isEmpty())
-            (void)window->grab().save(QStringLiteral("%1/stake_tab_%2.png").arg(folder).arg(stakes)); // a look only
+        bench::recordStall(state, "show", beat);
+        bench::recordShown(state, *window, "STAKE_TAB_RENDER", QStringLiteral("stake_tab_%1").arg(stakes));
 
         // Keystrokes in the programme's amount field, its list in sight.
         c->onChangeStake(1);
         settleFor(100);
         auto *field = page->findChild<QLineEdit *>(QStringLiteral("stakeAmountField"));
         field->setFocus();
-        Stall key;
+        bench::Stall key;
         for (int i = 0; i < 8; ++i) {
-            beat.start();
-            const QString digit(QChar(u'1' + i % 9));
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_1 + i % 9, Qt::NoModifier, digit);
-            QKeyEvent release(QEvent::KeyRelease, Qt::Key_1 + i % 9, Qt::NoModifier, digit);
-            QCoreApplication::sendEvent(field, &press);
-            QCoreApplication::sendEvent(field, &release);
-            settleFor(30);
-            key.worst(beat.stop(), beat.longestBusyMs());
+            key.worst(bench::stallOf(
+                [&] {
+                    const QString digit(QChar(u'1' + i % 9));
+                    QKeyEvent press(QEvent::KeyPress, Qt::Key_1 + i % 9, Qt::NoModifier, digit);
+                    QKeyEvent release(QEvent::KeyRelease, Qt::Key_1 + i % 9, Qt::NoModifier, digit);
+                    QCoreApplication::sendEvent(field, &press);
+                    QCoreApplication::sendEvent(field, &release);
+                },
+                30));
         }
-        state.counters["key_stall_ms"] = key.wallMs;
-        state.counters["key_busy_ms"] = key.busyMs;
+        bench::recordStall(state, "key", key);
 
         // The 60 s refresh: everything read again, unchanged.
         beat.start();
@@ -314,11 +253,7 @@ void BM_StakeTab(benchmark::State &state)
         bench::finish(c->getStakes(true));
         state.counters["refresh_ms"] = double(clock.nsecsElapsed()) / 1e6;
         settleFor(50);
-        state.counters["refresh_stall_ms"] = beat.stop();
-        state.counters["refresh_busy_ms"] = beat.longestBusyMs();
-
-        window.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        bench::recordStall(state, "refresh", beat);
     }
     StakeController::setRefreshInterval({});
     StakeController::setCheckDelay({});

@@ -24,9 +24,4 @@ QString LoopbackServer::url() const
     return origin() + m_path;
 }
 
-QString LoopbackServer::origin() const
-{
-    return QStringLiteral("http://127.0.0.1:%1").arg(port());
-}
-
 } // namespace bench

@@ -16,10 +16,8 @@ public:
     // Answers the requests for `path` (any query) instead.
     LoopbackServer(QByteArray jsonBody, QString path);
 
-    // Where it answers.
+    // Where it answers: origin() and the path.
     QString url() const;
-    // "http://127.0.0.1:<port>", to which the path is added.
-    QString origin() const;
 
 private:
     QString m_path;

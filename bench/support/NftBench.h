@@ -4,17 +4,13 @@
 // pointing at that chain, the main window shown (offscreen), and "/nft"
 // opened for the wallet on the own chain row with its nodes the scripted
 // ones.
-#include <QTemporaryDir>
-
-#include <functional>
-#include <memory>
+#include <optional>
 
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftView.h"
-#include "app/shell/MainWindow.h"
-#include "store/api/ApiService.h"
+#include "support/ScreenBench.h"
 #include "support/ScriptedNftChain.h"
-#include "support/StoreBench.h"
+#include "support/StoreFixture.h"
 
 namespace bench {
 
@@ -34,14 +30,12 @@ public:
     // Pushes "/nft"; its view.
     NftView *open();
     NftController *controller() const;
-    MainWindow &window() const { return *m_window; }
+    MainWindow &window() const { return **m_window; }
 
 private:
     const ScriptedNftChain &m_chain;
-    QTemporaryDir m_dir;
-    std::unique_ptr<DBController> m_db;
-    std::unique_ptr<ApiService> m_api;
-    std::unique_ptr<MainWindow> m_window;
+    StoreFixture m_store;
+    std::optional<ShownMainWindow> m_window;
 };
 
 } // namespace bench

@@ -1,12 +1,17 @@
 #pragma once
 // Helpers of the screen benchmarks (a list on the shown main window): the
-// worst stall of several rounds (the event-loop and memory helpers are UiBench's).
+// main window shown and closed, the stall of one step and the worst stall of
+// several rounds (the event-loop and memory helpers are UiBench's).
+#include <QCoreApplication>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
+#include "app/routes/AppPages.h"
+#include "app/shell/MainWindow.h"
 #include "support/StoreBench.h"
 #include "support/UiBench.h"
 
@@ -25,11 +30,31 @@ struct Stall
     }
 };
 
+// The longest stall while `step` runs (its waiting included) and for
+// `settleMs` after it: the frames it brings.
+template <typename Step>
+Stall stallOf(Step step, int settleMs)
+{
+    Heartbeat beat;
+    beat.start();
+    step();
+    settleFor(settleMs);
+    const double wall = beat.stop();
+    return {wall, beat.longestBusyMs()};
+}
+
 // Stops `beat` and records its figures as "<name>_stall_ms" and "<name>_busy_ms".
 inline void recordStall(benchmark::State &state, const std::string &name, Heartbeat &beat)
 {
     state.counters[name + "_stall_ms"] = beat.stop();
     state.counters[name + "_busy_ms"] = beat.longestBusyMs();
+}
+
+// Records `stall` as "<name>_stall_ms" and "<name>_busy_ms".
+inline void recordStall(benchmark::State &state, const std::string &name, const Stall &stall)
+{
+    state.counters[name + "_stall_ms"] = stall.wallMs;
+    state.counters[name + "_busy_ms"] = stall.busyMs;
 }
 
 // Records the resident memory and, when the environment variable `renderEnv`
@@ -40,5 +65,34 @@ inline void recordShown(benchmark::State &state, QWidget &window, const char *re
     if (const QString folder = qEnvironmentVariable(renderEnv); !folder.isEmpty())
         (void)window.grab().save(QStringLiteral("%1/%2.png").arg(folder, file));
 }
+
+// The main window with every route, shown (offscreen) and drawn; closed with
+// the deletions it leaves, at close() or at the latest when it goes.
+class ShownMainWindow
+{
+public:
+    ShownMainWindow() : m_window(std::make_unique<MainWindow>(AppPages::routes()))
+    {
+        m_window->show();
+        settleFor(50);
+    }
+    ~ShownMainWindow() { close(); }
+    ShownMainWindow(const ShownMainWindow &) = delete;
+    ShownMainWindow &operator=(const ShownMainWindow &) = delete;
+
+    MainWindow *operator->() const { return m_window.get(); }
+    MainWindow &operator*() const { return *m_window; }
+
+    void close()
+    {
+        if (!m_window)
+            return;
+        m_window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+private:
+    std::unique_ptr<MainWindow> m_window;
+};
 
 } // namespace bench

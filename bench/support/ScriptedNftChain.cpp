@@ -10,12 +10,12 @@
 #include <QJsonObject>
 #include <QList>
 #include <QPainter>
-#include <QPointer>
+#include <QStringList>
 #include <QVariantMap>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
-#include <stdexcept>
+#include <atomic>
 
 #include "core/contracts/NftDao.h"
 #include "core/eth/Hex.h"
@@ -80,8 +80,26 @@ QJsonObject ScriptedNftChain::notATransferLog(const QString &, const QString &to
         {"data", numberWord(amount)}};
 }
 
-ScriptedNftChain::ScriptedNftChain(Script script) : m_script(std::move(script))
+struct ScriptedNftChain::State
 {
+    Script script;
+    QByteArray picture;    // a PNG, made once
+    QStringList selectors; // ownerOf, tokenURI, getMintPrice, getNftStock
+    std::atomic<int> historyRequests{0};
+    std::atomic<quint16> httpPort{0};
+    std::atomic<quint16> wsPort{0};
+    std::atomic<::QObject *> pusher{nullptr}; // lives on the server thread
+    int subscriptions = 0;                    // made so far; on the server thread
+};
+
+ScriptedNftChain::ScriptedNftChain(Script script) : ScriptedNftChain(stateOf(std::move(script))) {}
+
+ScriptedNftChain::ScriptedNftChain(std::shared_ptr<State> state) : ServerThread(serve(state)), m_state(std::move(state)) {}
+
+std::shared_ptr<ScriptedNftChain::State> ScriptedNftChain::stateOf(Script script)
+{
+    auto state = std::make_shared<State>();
+    state->script = std::move(script);
     QImage image(160, 160, QImage::Format_ARGB32);
     image.fill(QColor(0x1d, 0x1f, 0x2b));
     QPainter p(&image);
@@ -90,49 +108,36 @@ ScriptedNftChain::ScriptedNftChain(Script script) : m_script(std::move(script))
     p.setPen(Qt::NoPen);
     p.drawEllipse(QRect(20, 20, 120, 120));
     p.end();
-    QBuffer buffer(&m_picture);
+    QBuffer buffer(&state->picture);
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "PNG");
 
     for (const char *name : {"ownerOf", "tokenURI", "getMintPrice", "getNftStock"})
-        m_selectors.append(QString::fromLatin1(NftDao::abi()->function(QString::fromLatin1(name)).selector().toHex()));
-    auto listening = m_listening.get_future();
-    start();
-    const auto ports = listening.get();
-    m_httpPort = ports.first;
-    m_wsPort = ports.second;
-    if (m_httpPort == 0 || m_wsPort == 0) {
-        quit();
-        wait();
-        throw std::runtime_error("the scripted chain cannot listen");
-    }
-}
-
-ScriptedNftChain::~ScriptedNftChain()
-{
-    quit();
-    wait();
+        state->selectors.append(QString::fromLatin1(NftDao::abi()->function(QString::fromLatin1(name)).selector().toHex()));
+    return state;
 }
 
 QString ScriptedNftChain::rpcUrl() const
 {
-    return QStringLiteral("http://127.0.0.1:%1/").arg(m_httpPort);
+    return origin() + QLatin1Char('/');
 }
 
 QString ScriptedNftChain::wsUrl() const
 {
-    return QStringLiteral("ws://127.0.0.1:%1/").arg(m_wsPort);
+    return QStringLiteral("ws://127.0.0.1:%1/").arg(m_state->wsPort.load());
 }
 
-QString ScriptedNftChain::origin() const
+int ScriptedNftChain::historyRequests() const
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(m_httpPort);
+    return m_state->historyRequests.load();
 }
 
 void ScriptedNftChain::pushTransfer(qint64 tokenId)
 {
-    const QJsonObject log = transferLog(m_script.nft, QStringLiteral("0x") + QString(40, '0'), m_script.wallet, tokenId);
-    QMetaObject::invokeMethod(m_pusher.load(), [pusher = m_pusher.load(), log, nft = m_script.nft.toLower()] {
+    const QJsonObject log = transferLog(m_state->script.nft, QStringLiteral("0x") + QString(40, '0'), m_state->script.wallet,
+                                        tokenId);
+    ::QObject *pusher = m_state->pusher.load();
+    QMetaObject::invokeMethod(pusher, [pusher, log, nft = m_state->script.nft.toLower()] {
         for (QWebSocket *socket : pusher->findChildren<QWebSocket *>()) {
             const QVariantMap subscriptions = socket->property("subscriptions").toMap();
             for (auto it = subscriptions.cbegin(); it != subscriptions.cend(); ++it) {
@@ -147,104 +152,105 @@ void ScriptedNftChain::pushTransfer(qint64 tokenId)
     });
 }
 
-// Everything below runs on the server's thread.
-void ScriptedNftChain::run()
+// The servers run on the server's thread; their answers too.
+ServerThread::Serve ScriptedNftChain::serve(std::shared_ptr<State> state)
 {
-    const QString nft = m_script.nft.toLower();
-    const QByteArray history = QJsonDocument(m_script.history).toJson(QJsonDocument::Compact);
-    const QString ownerOf = m_selectors.value(0);
-    const QString tokenURI = m_selectors.value(1);
-    const QString price = m_selectors.value(2);
-    const QString stock = m_selectors.value(3);
-    const QString wallet = m_script.wallet.toLower();
-    const qint64 foreignFrom = m_script.foreignFrom;
-    const qint64 metadataFrom = m_script.metadataFrom;
+    return [state](quint16 &port) {
+        const QString nft = state->script.nft.toLower();
+        const QByteArray history = QJsonDocument(state->script.history).toJson(QJsonDocument::Compact);
+        const QString ownerOf = state->selectors.value(0);
+        const QString tokenURI = state->selectors.value(1);
+        const QString price = state->selectors.value(2);
+        const QString stock = state->selectors.value(3);
+        const QString wallet = state->script.wallet.toLower();
+        const qint64 foreignFrom = state->script.foreignFrom;
+        const qint64 metadataFrom = state->script.metadataFrom;
 
-    QHttpServer server;
-    quint16 httpPort = 0;
-    auto handle = [&](const QHttpServerRequest &request) -> QHttpServerResponse {
-        const QJsonObject call = QJsonDocument::fromJson(request.body()).object();
-        const QJsonValue id = call.value("id");
-        const QString method = call.value("method").toString();
-        const QJsonArray params = call.value("params").toArray();
-        QByteArray body;
-        if (method == QLatin1String("eth_chainId")) {
-            body = answer(id, QStringLiteral("0x26aa"));
-        } else if (method == QLatin1String("eth_getLogs")) {
-            ++m_historyRequests;
-            const bool ours = params.at(0).toObject().value("address").toString().toLower() == nft;
-            body = QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":")
-                   + QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact).mid(1).chopped(1)
-                   + QByteArrayLiteral(",\"result\":") + (ours ? history : QByteArrayLiteral("[]")) + "}";
-        } else if (method == QLatin1String("eth_call")) {
-            const QString data = params.at(0).toObject().value("data").toString().mid(2);
-            const QString selector = data.left(8);
-            const qint64 token = data.mid(8).toLongLong(nullptr, 16);
-            if (selector == ownerOf)
-                body = token >= foreignFrom ? failure(id, QStringLiteral("execution reverted: ERC721: invalid token ID"))
-                                            : answer(id, addressWord(wallet));
-            else if (selector == tokenURI)
-                body = answer(id, stringResult(QStringLiteral("http://127.0.0.1:%1/%2/%3.%4")
-                                                   .arg(httpPort)
-                                                   .arg(token >= metadataFrom ? "meta" : "pic")
-                                                   .arg(token)
-                                                   .arg(token >= metadataFrom ? "json" : "png")));
-            else if (selector == price)
-                body = answer(id, numberWord(2000000000000000000LL));
-            else if (selector == stock)
-                body = answer(id, numberWord(100));
-            else
-                body = failure(id, QStringLiteral("execution reverted"));
-        } else {
-            body = failure(id, QStringLiteral("method not found"));
-        }
-        return QHttpServerResponse(QByteArrayLiteral("application/json"), body);
+        // The sockets' parent, from which live events are pushed; it holds both servers.
+        auto pusher = std::make_shared<::QObject>();
+        ::QObject::connect(pusher.get(), &::QObject::destroyed, [state] { state->pusher = nullptr; });
+        auto *server = new QHttpServer(pusher.get());
+        auto handle = [=](const QHttpServerRequest &request) -> QHttpServerResponse {
+            const QJsonObject call = QJsonDocument::fromJson(request.body()).object();
+            const QJsonValue id = call.value("id");
+            const QString method = call.value("method").toString();
+            const QJsonArray params = call.value("params").toArray();
+            QByteArray body;
+            if (method == QLatin1String("eth_chainId")) {
+                body = answer(id, QStringLiteral("0x26aa"));
+            } else if (method == QLatin1String("eth_getLogs")) {
+                ++state->historyRequests;
+                const bool ours = params.at(0).toObject().value("address").toString().toLower() == nft;
+                body = QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":")
+                       + QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact).mid(1).chopped(1)
+                       + QByteArrayLiteral(",\"result\":") + (ours ? history : QByteArrayLiteral("[]")) + "}";
+            } else if (method == QLatin1String("eth_call")) {
+                const QString data = params.at(0).toObject().value("data").toString().mid(2);
+                const QString selector = data.left(8);
+                const qint64 token = data.mid(8).toLongLong(nullptr, 16);
+                if (selector == ownerOf)
+                    body = token >= foreignFrom ? failure(id, QStringLiteral("execution reverted: ERC721: invalid token ID"))
+                                                : answer(id, addressWord(wallet));
+                else if (selector == tokenURI)
+                    body = answer(id, stringResult(QStringLiteral("http://127.0.0.1:%1/%2/%3.%4")
+                                                       .arg(state->httpPort.load())
+                                                       .arg(token >= metadataFrom ? "meta" : "pic")
+                                                       .arg(token)
+                                                       .arg(token >= metadataFrom ? "json" : "png")));
+                else if (selector == price)
+                    body = answer(id, numberWord(2000000000000000000LL));
+                else if (selector == stock)
+                    body = answer(id, numberWord(100));
+                else
+                    body = failure(id, QStringLiteral("execution reverted"));
+            } else {
+                body = failure(id, QStringLiteral("method not found"));
+            }
+            return QHttpServerResponse(QByteArrayLiteral("application/json"), body);
+        };
+        server->route(QStringLiteral("/"), handle);
+        const QByteArray picture = state->picture;
+        server->route(QStringLiteral("/pic/<arg>"),
+                      [picture](const QString &) { return QHttpServerResponse(QByteArrayLiteral("image/png"), picture); });
+        const QByteArray metadata = state->script.metadata;
+        server->route(QStringLiteral("/meta/<arg>"), [metadata](const QString &) {
+            return QHttpServerResponse(QByteArrayLiteral("application/json"), metadata);
+        });
+        state->httpPort = server->listen(QHostAddress::LocalHost, 0);
+
+        auto *sockets = new QWebSocketServer(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode, pusher.get());
+        ::QObject *parent = pusher.get();
+        state->pusher = parent;
+        ::QObject::connect(sockets, &QWebSocketServer::newConnection, parent, [sockets, parent, state] {
+            while (QWebSocket *socket = sockets->nextPendingConnection()) {
+                socket->setParent(parent);
+                ::QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [socket, state](const QString &text) {
+                    const QJsonObject call = QJsonDocument::fromJson(text.toUtf8()).object();
+                    const QJsonValue id = call.value("id");
+                    const QString method = call.value("method").toString();
+                    const QJsonArray params = call.value("params").toArray();
+                    // Each subscription its own id, with the address it follows.
+                    QVariantMap subscriptions = socket->property("subscriptions").toMap();
+                    if (method == QLatin1String("eth_subscribe")) {
+                        const QString subscription = QStringLiteral("0x%1").arg(++state->subscriptions, 0, 16);
+                        subscriptions.insert(subscription, params.at(1).toObject().value("address").toString().toLower());
+                        socket->setProperty("subscriptions", subscriptions);
+                        socket->sendTextMessage(QString::fromUtf8(answer(id, subscription)));
+                    } else if (method == QLatin1String("eth_unsubscribe")) {
+                        subscriptions.remove(params.at(0).toString());
+                        socket->setProperty("subscriptions", subscriptions);
+                        socket->sendTextMessage(QString::fromUtf8(answer(id, true)));
+                    } else {
+                        socket->sendTextMessage(QString::fromUtf8(failure(id, QStringLiteral("method not found"))));
+                    }
+                });
+                ::QObject::connect(socket, &QWebSocket::disconnected, socket, &::QObject::deleteLater);
+            }
+        });
+        state->wsPort = sockets->listen(QHostAddress::LocalHost, 0) ? sockets->serverPort() : quint16(0);
+        port = state->wsPort != 0 ? state->httpPort.load() : quint16(0);
+        return pusher;
     };
-    server.route(QStringLiteral("/"), handle);
-    const QByteArray picture = m_picture;
-    server.route(QStringLiteral("/pic/<arg>"),
-                 [picture](const QString &) { return QHttpServerResponse(QByteArrayLiteral("image/png"), picture); });
-    const QByteArray metadata = m_script.metadata;
-    server.route(QStringLiteral("/meta/<arg>"), [metadata](const QString &) {
-        return QHttpServerResponse(QByteArrayLiteral("application/json"), metadata);
-    });
-    httpPort = server.listen(QHostAddress::LocalHost, 0);
-
-    QWebSocketServer sockets(QStringLiteral("scripted"), QWebSocketServer::NonSecureMode);
-    QObject pusher;
-    m_pusher = &pusher;
-    int next = 0;
-    QObject::connect(&sockets, &QWebSocketServer::newConnection, &pusher, [&] {
-        while (QWebSocket *socket = sockets.nextPendingConnection()) {
-            socket->setParent(&pusher);
-            QObject::connect(socket, &QWebSocket::textMessageReceived, socket, [socket, &next](const QString &text) {
-                const QJsonObject call = QJsonDocument::fromJson(text.toUtf8()).object();
-                const QJsonValue id = call.value("id");
-                const QString method = call.value("method").toString();
-                const QJsonArray params = call.value("params").toArray();
-                // Each subscription its own id, with the address it follows.
-                QVariantMap subscriptions = socket->property("subscriptions").toMap();
-                if (method == QLatin1String("eth_subscribe")) {
-                    const QString subscription = QStringLiteral("0x%1").arg(++next, 0, 16);
-                    subscriptions.insert(subscription, params.at(1).toObject().value("address").toString().toLower());
-                    socket->setProperty("subscriptions", subscriptions);
-                    socket->sendTextMessage(QString::fromUtf8(answer(id, subscription)));
-                } else if (method == QLatin1String("eth_unsubscribe")) {
-                    subscriptions.remove(params.at(0).toString());
-                    socket->setProperty("subscriptions", subscriptions);
-                    socket->sendTextMessage(QString::fromUtf8(answer(id, true)));
-                } else {
-                    socket->sendTextMessage(QString::fromUtf8(failure(id, QStringLiteral("method not found"))));
-                }
-            });
-            QObject::connect(socket, &QWebSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    });
-    const bool wsListening = sockets.listen(QHostAddress::LocalHost, 0);
-    m_listening.set_value({httpPort, wsListening ? sockets.serverPort() : quint16(0)});
-    if (httpPort != 0 && wsListening)
-        exec();
-    m_pusher = nullptr;
 }
 
 } // namespace bench

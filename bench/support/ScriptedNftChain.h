@@ -9,16 +9,15 @@
 #include <QByteArray>
 #include <QJsonArray>
 #include <QString>
-#include <QStringList>
-#include <QThread>
 
-#include <atomic>
-#include <future>
 #include <limits>
+#include <memory>
+
+#include "support/ServerThread.h"
 
 namespace bench {
 
-class ScriptedNftChain : private QThread
+class ScriptedNftChain : public ServerThread
 {
 public:
     struct Script
@@ -33,16 +32,15 @@ public:
     };
 
     explicit ScriptedNftChain(Script script);
-    ~ScriptedNftChain() override;
 
     QString rpcUrl() const;
     QString wsUrl() const;
-    // "http://127.0.0.1:<port>": pictures are "<origin>/pic/<id>.png".
-    QString origin() const;
+    // origin() serves the pictures too: "<origin>/pic/<id>.png".
+
     // A live Transfer of `tokenId` to the wallet, sent to every subscriber.
     void pushTransfer(qint64 tokenId);
     // The "eth_getLogs" requests answered so far.
-    int historyRequests() const { return m_historyRequests.load(); }
+    int historyRequests() const;
 
     // Logs of the NFT contract: an ERC-721 Transfer, and a log under its
     // signature that is none (three topics, the amount in the data).
@@ -50,16 +48,15 @@ public:
     static QJsonObject notATransferLog(const QString &nft, const QString &to, qint64 amount);
 
 private:
-    void run() override;
+    // What the chain knows, shared with its thread.
+    struct State;
 
-    Script m_script;
-    std::promise<std::pair<quint16, quint16>> m_listening;
-    quint16 m_httpPort = 0;
-    quint16 m_wsPort = 0;
-    QByteArray m_picture;    // a PNG, made once
-    QStringList m_selectors; // ownerOf, tokenURI, getMintPrice, getNftStock
-    std::atomic<int> m_historyRequests{0};
-    std::atomic<QObject *> m_pusher{nullptr}; // lives on the server thread
+    explicit ScriptedNftChain(std::shared_ptr<State> state);
+    static std::shared_ptr<State> stateOf(Script script);
+    // Makes the two servers on the thread.
+    static Serve serve(std::shared_ptr<State> state);
+
+    std::shared_ptr<State> m_state;
 };
 
 } // namespace bench

@@ -21,6 +21,11 @@ ServerThread::~ServerThread()
     wait();
 }
 
+QString ServerThread::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(m_port);
+}
+
 void ServerThread::run()
 {
     quint16 port = 0;

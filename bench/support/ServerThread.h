@@ -3,6 +3,7 @@
 // a benchmark on the UI thread measures only the client's work, never the
 // server's writing.
 #include <QObject>
+#include <QString>
 #include <QThread>
 
 #include <functional>
@@ -23,6 +24,8 @@ public:
     ~ServerThread() override;
 
     quint16 port() const { return m_port; }
+    // "http://127.0.0.1:<port>", to which a path is added.
+    QString origin() const;
 
 private:
     void run() override;

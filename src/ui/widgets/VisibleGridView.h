@@ -10,19 +10,15 @@
 // cells moved by inserts and removals keep their widgets. With a
 // KeyedListModel under it, a delivery that changed one cell rebuilds at most
 // that cell's widget.
-#include <QAbstractScrollArea>
+#include "ui/widgets/VisibleItemsView.h"
+
 #include <QMargins>
-#include <QPersistentModelIndex>
-#include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
-class QAbstractItemModel;
-
 namespace ui {
 
-class VisibleGridView : public QAbstractScrollArea
+class VisibleGridView : public VisibleItemsView
 {
     Q_OBJECT
 public:
@@ -41,48 +37,26 @@ public:
 
     explicit VisibleGridView(QWidget *parent = nullptr);
 
-    void setModel(QAbstractItemModel *model);
-    QAbstractItemModel *model() const { return m_model; }
     void setCells(MakeCell make);
     // A new cell size makes every cell in sight again.
     void setGrid(const Grid &grid);
     const Grid &grid() const { return m_grid; }
 
     // The widgets of the cells in sight, in model order.
-    QList<QWidget *> cellWidgets() const;
+    QList<QWidget *> cellWidgets() const { return shownWidgets(); }
     // The widget of cell `index` after scrolling it into sight; null for no cell.
     QWidget *showCell(int index);
     // The content's height for the model's cells.
     int contentHeight() const;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void layoutItems() override;
 
 private:
-    struct Shown
-    {
-        QPersistentModelIndex index;
-        QWidget *widget;
-    };
-
-    void cellsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
-    void dropAll();
-    void scheduleSync();
-    void sync();
-    int count() const;
     int lines() const;
     int lineStep() const { return m_grid.cell.height() + m_grid.vSpacing; }
-    static void drop(QWidget *widget);
 
-    QPointer<QAbstractItemModel> m_model;
-    QList<QMetaObject::Connection> m_connections;
-    MakeCell m_make;
     Grid m_grid;
-    QList<Shown> m_shown;
-    QList<QPersistentModelIndex> m_stale;
-    QTimer m_syncTimer;
-    bool m_syncing = false;
 };
 
 } // namespace ui

@@ -12,19 +12,15 @@
 //
 // With a KeyedListModel under it, a delivery that changed one row rebuilds
 // at most that row's widget.
-#include <QAbstractScrollArea>
+#include "ui/widgets/VisibleItemsView.h"
+
 #include <QHash>
-#include <QPersistentModelIndex>
-#include <QPointer>
-#include <QTimer>
 
 #include <functional>
 
-class QAbstractItemModel;
-
 namespace ui {
 
-class VisibleRowsView : public QAbstractScrollArea
+class VisibleRowsView : public VisibleItemsView
 {
     Q_OBJECT
 public:
@@ -35,15 +31,13 @@ public:
 
     explicit VisibleRowsView(QWidget *parent = nullptr);
 
-    void setModel(QAbstractItemModel *model);
-    QAbstractItemModel *model() const { return m_model; }
     void setRows(MakeRow make, KindOf kindOf);
     // Asks for no more height than the rows take (a short list followed by
     // something else); off by default.
     void setFitToRows(bool fit);
 
     // The widgets of the rows in sight, top first.
-    QList<QWidget *> rowWidgets() const;
+    QList<QWidget *> rowWidgets() const { return shownWidgets(); }
     template <typename W>
     QList<W *> rowWidgetsOf() const
     {
@@ -60,42 +54,24 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
-    void scrollContentsBy(int dx, int dy) override;
+    void itemsMoved() override;
+    void itemsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight) override;
+    void layoutItems() override;
 
 private:
-    struct Shown
-    {
-        QPersistentModelIndex index;
-        QWidget *widget;
-    };
-
-    void rowsMoved();
-    void rowsChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
     // True when rows first..last still have the heights they are placed with.
     bool heightsKept(int first, int last);
-    void scheduleSync();
-    void sync();
     int heightOfKind(int kind, int row);
     void ensureTops();
-    int rowCount() const;
     int contentHeight();
-    static void drop(QWidget *widget);
 
-    QPointer<QAbstractItemModel> m_model;
-    QList<QMetaObject::Connection> m_connections;
-    MakeRow m_make;
     KindOf m_kindOf;
     QHash<int, int> m_heights;
     // Top of each row in the content, and the content's height at the end.
     QList<int> m_tops;
     bool m_topsStale = true;
-    QList<Shown> m_shown;
-    QList<QPersistentModelIndex> m_stale;
-    QTimer m_syncTimer;
     bool m_fit = false;
     int m_fitHeight = -1;
-    bool m_syncing = false;
 };
 
 } // namespace ui
