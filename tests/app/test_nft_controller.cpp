@@ -19,7 +19,19 @@ constexpr int kOther = testing_support::LocalNft::kOtherOwnerIndex;
 constexpr int kSpare = 2;
 
 class NftControllerTest : public app_test::NftTest
-{};
+{
+protected:
+    // Each pending mint the controller takes up, in turn, once. The connection ends with
+    // `context`, which a test keeps on its stack: the fixture's teardown still runs the event loop.
+    void recordPendingMints(QObject &context, QStringList &handled)
+    {
+        QObject::connect(nft(), &Controller::updated, &context, [&handled, this] {
+            const QString hash = nft()->pendingMintHash();
+            if (!hash.isEmpty() && (handled.isEmpty() || handled.last() != hash))
+                handled.append(hash);
+        });
+    }
+};
 
 } // namespace
 
@@ -107,13 +119,8 @@ TEST_F(NftControllerTest, PendingMintsAreWorkedThroughOneAtATimeAndRemoved)
     EXPECT_EQ(storage().read(nft_pending::kKey).toArray().size(), 1);
 
     QStringList handled;
-    // Ends the connection with the test: the fixture's teardown still runs the event loop.
     QObject watcher;
-    QObject::connect(nft(), &Controller::updated, &watcher, [&handled, this] {
-        const QString hash = nft()->pendingMintHash();
-        if (!hash.isEmpty() && (handled.isEmpty() || handled.last() != hash))
-            handled.append(hash);
-    });
+    recordPendingMints(watcher, handled);
     run(nft()->addPendingTrx(minted));
     run(nft()->addPendingTrx(failed));
     EXPECT_EQ(storage().read(nft_pending::kKey).toArray().size(), 3) << "stored, oldest first";
@@ -135,13 +142,8 @@ TEST_F(NftControllerTest, AnEntryWithoutReceiptGoesBehindTheNextWhichIsCheckedRe
     const QString unknown = "0x" + QString(64, 'e');
     ASSERT_NE(openNft(storeWallet()), nullptr);
     QStringList handled;
-    // Ends the connection with the test: the fixture's teardown still runs the event loop.
     QObject watcher;
-    QObject::connect(nft(), &Controller::updated, &watcher, [&handled, this] {
-        const QString hash = nft()->pendingMintHash();
-        if (!hash.isEmpty() && (handled.isEmpty() || handled.last() != hash))
-            handled.append(hash);
-    });
+    recordPendingMints(watcher, handled);
     storage().write(nft_pending::kKey, nft_pending::toJson({{unknown, 0}, {minted, 0}}));
 
     // The first never gets a receipt: after its wait it goes behind the
