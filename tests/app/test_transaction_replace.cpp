@@ -1,17 +1,19 @@
 // Cancel and speed-up on ganache with mining held: of two pending sends the
 // newer one is replaced at its own nonce (the older one stays pending), the
 // rows are updated, and failures ("Transaction Already Mined", an unknown
-// hash, a closed PIN sheet) leave the original's status as it was or take it
-// from its receipt, with its user action reset. The replacement goes to the
-// node of the selected network.
+// hash, a closed PIN sheet, a broadcast with no answer) leave the original's
+// status as it was or take it from its receipt, with its user action reset.
+// The replacement goes to the node of the selected network.
 #include <QJsonObject>
 
 #include <sstream>
 
 #include "ReplaceFixture.h"
+#include "core/eth/JsonRpcClient.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
+#include "support/RpcFake.h"
 #include "ui/toast/BrevaneToast.h"
 
 using app_test::flush;
@@ -117,6 +119,45 @@ TEST_F(ReplaceOnChain, FailedReplacementKeepsTheStatusOrTakesTheReceipt)
     replace(mined.hash, ActionType::Cancel, QString());
     EXPECT_EQ(state(mined.hash), (Rows{{"0", "0"}}));
     EXPECT_EQ(BrevaneToast::current(), nullptr);
+}
+
+// A replacement whose broadcast got no answer may never have reached the
+// node: it is stored and followed, but the original is not taken as replaced.
+TEST_F(ReplaceOnChain, UnansweredReplacementLeavesTheOriginalPending)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    const send_test::TestWallet wallet = readyWallet();
+    net.chain().minerStop();
+    const replace_test::Sent pending = sendAt(wallet, QStringLiteral("1"), nextNonce(wallet));
+    // A node that describes the pending send but never answers its replacement.
+    RpcFake node;
+    node.on("eth_chainId", Reply::result("0x26aa"));
+    node.on("eth_gasPrice", Reply::result(hexQuantity(net.chain().gasPrice())));
+    node.on("eth_estimateGas", Reply::result("0x5208"));
+    node.on("eth_getTransactionReceipt", Reply::result(QJsonValue::Null));
+    node.on("eth_getTransactionByHash", Reply::result(net.chain().transaction(pending.hash)));
+    node.on("eth_sendRawTransaction", Reply::silent());
+    Chain silent = ownChain();
+    silent.primaryRPCUrl = node.url();
+    home()->onNodeSelect(silent);
+
+    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
+    eth::JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds(300));
+    for (ActionType action : {ActionType::Cancel, ActionType::SpeedUp}) {
+        SCOPED_TRACE(enums::name(action).toStdString());
+        const int before = coinRows().size();
+        replace(pending.hash, action);
+        EXPECT_TRUE(BrevaneToast::current()->message().contains(QStringLiteral("may have been sent all the same")))
+            << BrevaneToast::current()->message().toStdString();
+        const Rows all = coinRows();
+        ASSERT_EQ(all.size(), before + 1) << "the replacement is stored and followed";
+        EXPECT_EQ(all.last().value(6), QStringLiteral("0"));
+        EXPECT_EQ(state(pending.hash), (Rows{{"0", "0"}})) << "the original is still pending";
+        EXPECT_EQ(listed(pending.hash)->row().status, Status::Pending);
+    }
+    eth::JsonRpcClient::setDefaultTimeout(usual);
+    net.chain().minerStart();
 }
 
 TEST_F(ReplaceOnChain, ReplacementOnTheSelectedNetwork)

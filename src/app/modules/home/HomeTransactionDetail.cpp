@@ -143,10 +143,13 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
 
     // From here on the controller may close: the rows are settled anyway.
     const flows::WriteOutcome out = co_await flows::runSignedWrite(std::move(w));
-    const bool replaced = out.end == flows::WriteOutcome::End::Sent;
+    // A replacement whose broadcast got no answer may never have reached the
+    // node: the original stays followed and its own receipt decides.
+    const bool sent = out.end == flows::WriteOutcome::End::Sent;
+    const bool replaced = sent && out.unconfirmed.isEmpty();
     if (replaced)
         flows::stopReceiptPoll(hash); // the original will not be mined now
-    if (replaced || out.end == flows::WriteOutcome::End::Failed)
+    if (sent || out.end == flows::WriteOutcome::End::Failed)
         co_await settleReplaced(store, rpcUrl, hash, replaced);
     if (self)
         self->m_replacing.remove(hash);
