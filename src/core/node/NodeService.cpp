@@ -3,6 +3,7 @@
 #include <exception>
 #include <limits>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/eth/EthErrors.h"
 #include "core/settings/InstallSettings.h"
@@ -48,7 +49,7 @@ QCoro::Task<std::optional<qint64>> keyType(std::optional<NodeDao> dao, QString a
         const BigInt answer = co_await daoOrThrow(dao).getKeyType(wallet);
         co_return small(answer);
     } catch (const std::exception &error) {
-        Log::write(QStringLiteral("Node Key Type Error = ") + QString::fromUtf8(error.what()));
+        Log::write(QStringLiteral("Node Key Type Error = ") + errorText(error));
     }
     co_return std::nullopt;
 }

@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/crypto/Aes256Gcm.h"
 #include "core/settings/InstallSettings.h"
@@ -57,7 +58,7 @@ QCoro::Task<QString> reveal(QJsonValue stored)
         const QString token = co_await Aes256Gcm::decrypt(sealed, key);
         co_return token;
     } catch (const std::exception &error) {
-        Log::write(QStringLiteral("NODE :: the stored sign-in token does not open: ") + QString::fromUtf8(error.what()));
+        Log::write(QStringLiteral("NODE :: the stored sign-in token does not open: ") + errorText(error));
     }
     co_return QString();
 }
@@ -81,7 +82,7 @@ QCoro::Task<QString> store(QString token, QString refreshToken)
             co_return error;
         co_return co_await storage().writeAndFlush(kRefreshToken, storedRefresh);
     } catch (const std::exception &error) {
-        co_return QString::fromUtf8(error.what());
+        co_return errorText(error);
     }
 }
 
@@ -106,7 +107,7 @@ QCoro::Task<QString> sealPlain()
                 co_return error;
         }
     } catch (const std::exception &error) {
-        co_return QString::fromUtf8(error.what());
+        co_return errorText(error);
     }
     co_return QString();
 }

@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/decimal/NumberText.h"
 #include "core/utils/Web3Utils.h"
@@ -330,7 +331,7 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
             try {
                 syncCommits(true);
             } catch (const std::exception &error) {
-                Log::write(QStringLiteral("Store Sync Setting Error == ") + QString::fromUtf8(error.what()));
+                Log::write(QStringLiteral("Store Sync Setting Error == ") + errorText(error));
             }
             release();
         }
