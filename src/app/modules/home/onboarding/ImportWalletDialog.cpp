@@ -101,7 +101,7 @@ ImportWalletDialog::ImportWalletDialog(HomeController *controller, QWidget *pare
     for (WordPhraseView *tab : {m_twelve, m_twentyFour})
         connect(tab, &WordPhraseView::wordChecked, this, [this, tab] {
             if (tab == currentTab())
-                m_next->setEnabled(tab->allValid());
+                m_next->setEnabled(m_controller && m_controller->importFieldsValid());
         });
     refresh();
 }

@@ -121,12 +121,6 @@ bool WordPhraseView::refresh(bool validate)
     return validate && valid;
 }
 
-bool WordPhraseView::allValid() const
-{
-    return std::all_of(m_fields.begin(), m_fields.end(),
-                       [](const ui::SeedPhraseInput *field) { return ui::SeedPhraseInput::isListWord(field->text()); });
-}
-
 bool WordPhraseView::eventFilter(QObject *watched, QEvent *event)
 {
     // A field left (by Tab or the mouse) is checked and marked.

@@ -32,8 +32,6 @@ public:
     // field is checked and marked (the form's validation), else unmarked.
     // True when every field is valid.
     bool refresh(bool validate);
-    // True when every field holds a list word; marks nothing.
-    bool allValid() const;
 
 signals:
     // A word was edited, or a field was left (and checked).
