@@ -5,6 +5,7 @@
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/contracts/Erc20.h"
+#include "core/contracts/Erc20Calls.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/Units.h"
@@ -66,10 +67,7 @@ QCoro::Task<std::optional<BigInt>> balance(eth::JsonRpcClient client, BigInt cha
 {
     try {
         const Erc20 erc20(eth::Address::parse(token.trimmed()), client, chainId);
-        // (Built apart: GCC mishandles initializer lists that span a suspension.)
-        ethabi::Value::List args{eth::Address::parse(owner.trimmed()).toHex()};
-        const ethabi::Value units = co_await erc20.contract().readOne(QStringLiteral("balanceOf"), std::move(args));
-        co_return units.toInteger();
+        co_return co_await erc20_calls::balanceOf(erc20.contract(), eth::Address::parse(owner.trimmed()));
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Get Token Balance == ") + errorText(e));
         co_return std::nullopt;
