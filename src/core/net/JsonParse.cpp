@@ -11,14 +11,6 @@ ParsedJson parseJsonNow(const QByteArray &body)
     return out;
 }
 
-QCoro::Task<ParsedJson> parseJson(QByteArray body)
-{
-    if (body.size() <= kOffThreadBytes)
-        co_return parseJsonNow(body);
-    auto parse = [body = std::move(body)] { return parseJsonNow(body); };
-    co_return co_await async::offThread(std::move(parse));
-}
-
 QCoro::Task<ParsedJson> parseJson(QByteArrayList pieces)
 {
     qsizetype size = 0;
@@ -27,14 +19,6 @@ QCoro::Task<ParsedJson> parseJson(QByteArrayList pieces)
     if (size <= kOffThreadBytes)
         co_return parseJsonNow(pieces.join());
     auto parse = [pieces = std::move(pieces)] { return parseJsonNow(pieces.join()); };
-    co_return co_await async::offThread(std::move(parse));
-}
-
-QCoro::Task<ParsedJson> parseJson(QString text)
-{
-    if (text.size() <= kOffThreadBytes)
-        co_return parseJsonNow(text.toUtf8());
-    auto parse = [text = std::move(text)] { return parseJsonNow(text.toUtf8()); };
     co_return co_await async::offThread(std::move(parse));
 }
 
