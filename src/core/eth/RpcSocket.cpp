@@ -112,12 +112,8 @@ void RpcSocket::ensureOpen()
             const QJsonObject message = net::parseJsonNow(text.toUtf8()).document.object();
             queueOn(self, [self, connection, message] { self->onMessage(connection, message); });
         });
-        bool told = false;
-        const auto closed = [self, connection, told]() mutable {
-            if (std::exchange(told, true))
-                return;
-            queueOn(self, [self, connection] { self->onSocketClosed(connection); });
-        };
+        // Either signal may come (or both): onSocketClosed() acts once per connection.
+        const auto closed = [self, connection] { queueOn(self, [self, connection] { self->onSocketClosed(connection); }); };
         QObject::connect(socket, &QWebSocket::disconnected, &link->context, closed);
         QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &link->context, closed);
         socket->open(url);
