@@ -21,6 +21,7 @@
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
 #include "core/crypto/Encryption.h"
+#include "core/eth/Hex.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
@@ -307,6 +308,46 @@ TEST_F(NodeKeysTest, AnAlreadyFundedWalletSendsNothing)
     EXPECT_EQ(buy().transferStatus, 0);
     EXPECT_EQ(net.coinBalance(9898, payer.walletAddress), payerBefore);
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), nodeBefore);
+}
+
+// A Send runs from the tap until its transfer is sent: the re-pricing that
+// lands while the node wallet's balance is read after the PIN leaves "Send"
+// off, and a second tap then asks no PIN and sends nothing.
+TEST_F(NodeKeysTest, ASecondSendWhileTheFirstRunsSendsNothing)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1)); // the refresh is driven below
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    ASSERT_TRUE(step->sendButton()->isEnabled());
+    const BigInt shown = buy().amounts->transfer;
+    bool pinSeen = false;
+    bool retapped = false;
+    bool enabledMeanwhile = false;
+    // Ends the connection with the test: the fixture's teardown still runs the event loop.
+    QObject watcher;
+    QObject::connect(controller(), &Controller::updated, &watcher, [&, this] {
+        pinSeen = pinSeen || buy().pinAsked;
+        // The first redraw after the PIN: the node wallet's balance is being read.
+        if (!pinSeen || buy().pinAsked || retapped || buy().transferStatus != 0)
+            return;
+        retapped = true;
+        keys()->onTransferInit(Flow::Buy); // what the 10 s refresh does
+        enabledMeanwhile = step->sendButton()->isEnabled();
+        async::startDetached(keys()->onTransfer(Flow::Buy), QStringLiteral("second tap"));
+    });
+
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    ASSERT_TRUE(retapped);
+    EXPECT_FALSE(enabledMeanwhile);
+    EXPECT_EQ(pinSheet(), nullptr);
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
 }
 
 // Closing the PIN sheet sends nothing and leaves "Send" as it was.
@@ -652,6 +693,64 @@ TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
 }
+
+// The top-up is sized on the node wallet's balance on chain as Send runs,
+// which may differ from the one listed when the step was drawn: funded in
+// part meanwhile, exactly what it misses is sent; holding less than listed,
+// nothing is sent and the step shows what it misses now for another Send.
+struct ChainBalanceCase
+{
+    const char *name;
+    const char *listed;  // the node wallet's coins as the list reads them
+    const char *onChain; // its coins as Send runs
+    bool sent;
+};
+void PrintTo(const ChainBalanceCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class NodeKeysChainBalanceTest : public NodeKeysTest, public ::testing::WithParamInterface<ChainBalanceCase>
+{};
+
+TEST_P(NodeKeysChainBalanceTest, TheTopUpIsWhatTheChainBalanceMisses)
+{
+    const ChainBalanceCase &c = GetParam();
+    const Wallet payer = addPayWallet("40");
+    openOnNodeWallet(c.listed);
+    keys()->setRefreshInterval(std::chrono::hours(1)); // only the reads of Send
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    ASSERT_TRUE(step->sendButton()->isEnabled());
+    const BigInt required = buy().amounts->required;
+    ASSERT_EQ(buy().amounts->transfer, required - coins(c.listed));
+    net.chain().rpc("evm_setAccountBalance", {nodeAddress, eth::toQuantity(coins(c.onChain))});
+    const BigInt payerBefore = net.coinBalance(9898, payer.walletAddress);
+
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    if (c.sent) {
+        ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+        EXPECT_EQ(net.coinBalance(9898, nodeAddress), required);
+        return;
+    }
+    ASSERT_TRUE(spinUntil([this] { return toast() == node_keys::kNodeBalanceMoved; }));
+    flush();
+    EXPECT_EQ(net.coinBalance(9898, payer.walletAddress), payerBefore);
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), coins(c.onChain));
+    EXPECT_EQ(buy().transferStatus, 0);
+    EXPECT_EQ(buy().amounts->transfer, required - coins(c.onChain));
+    EXPECT_EQ(step->amount()->text(), "BRV: " + node_keys::text4(required - coins(c.onChain)));
+    EXPECT_TRUE(step->sendButton()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysChainBalanceTest,
+                         ::testing::Values(ChainBalanceCase{"PartlyFundedMeanwhile", "1", "1.5", true},
+                                           ChainBalanceCase{"LessThanListed", "1.5", "0.5", false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A key whose plan the node contract does not know (0) still opens the
 // renew dialog: no plan, no price, nothing to send, and why.

@@ -365,4 +365,36 @@ TEST(NodeClaimPaging, PageOneAgainPutsOnlyNewRowsOnTop)
     EXPECT_EQ(paging.prepended(), 0);
 }
 
+// Rows without a string hash cannot be told from the ones shown: asking
+// page 1 again never adds them twice, and the new rows above them go on top.
+TEST(NodeClaimPaging, RowsWithoutAHashAreNeverAddedAgain)
+{
+    const QVariantMap keyless{{QStringLiteral("reward"), 5}};
+    const QVariantMap numberHash{{QStringLiteral("trxHash"), 7}};
+    const struct
+    {
+        const char *name;
+        QList<QVariantMap> firstPage; // shown: keyless, numberHash, rows 100..107
+        int added;
+        QString top;
+    } cases[] = {
+        {"the same page", QList<QVariantMap>{keyless, numberHash} + rows(8, 100), 0, QString()},
+        {"new rows above a keyless one", rows(2, 98) + QList<QVariantMap>{keyless, numberHash} + rows(6, 100), 2, "98"},
+        {"a number hash ends the new rows", rows(1, 99) + QList<QVariantMap>{numberHash} + rows(8, 100), 1, "99"},
+    };
+    for (const auto &c : cases) {
+        ClaimPaging paging;
+        ASSERT_EQ(paging.pageToAsk(false), 0);
+        ASSERT_TRUE(paging.append(paging.generation(), 0, QList<QVariantMap>{keyless, numberHash} + rows(8, 100)));
+        const quint64 generation = paging.generation();
+        for (int again = 0; again < 2; ++again)
+            EXPECT_EQ(paging.prependNew(generation, c.firstPage), again == 0 && c.added > 0) << c.name;
+        EXPECT_EQ(paging.rows().size(), 10 + c.added) << c.name;
+        EXPECT_EQ(paging.prepended(), c.added) << c.name;
+        EXPECT_EQ(paging.generation(), generation) << c.name;
+        if (c.added > 0)
+            EXPECT_EQ(paging.rows().first().value("trxHash").toString(), c.top) << c.name;
+    }
+}
+
 } // namespace test_node_reward_rules

@@ -10,6 +10,7 @@
 #include <exception>
 
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/storage/SignInTokens.h"
@@ -99,9 +100,8 @@ QCoro::Task<void> NodeController::getInitData()
         // The screen still leaves its loading state; the user is told why it is empty.
         if (!alive)
             co_return;
-        Log::write(kNodeLogTag + QStringLiteral("init failed: ") + QString::fromUtf8(error.what()));
-        BrevaneToast::showError(m_context,
-                                QStringLiteral("The network does not answer: ") + QString::fromUtf8(error.what()));
+        Log::write(kNodeLogTag + QStringLiteral("init failed: ") + errorText(error));
+        BrevaneToast::showError(m_context, QStringLiteral("The network does not answer: ") + errorText(error));
     }
     m_isLoading = false;
     update();

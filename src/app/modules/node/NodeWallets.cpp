@@ -266,7 +266,8 @@ QCoro::Task<QString> NodeController::getAddress(QString ip)
     if (!api)
         co_return ip;
     auto alive = guard();
-    const std::optional<QJsonValue> answer = co_await api->getRequest(AppConst::ipInfoUrl(ip));
+    const std::optional<QJsonValue> answer = co_await api->getRequest(AppConst::ipInfoUrl(ip), ApiService::AnswerLog::Shown,
+                                                                      nw::kMaxLocationBytes);
     const QString location = nw::locationOf(answer, ip);
     if (alive)
         m_locations.insert(ip, location);

@@ -72,6 +72,8 @@ inline const QString kBalanceUnknown = QStringLiteral("The node wallet's balance
 [[nodiscard]] bool sameConfirmed(const std::optional<Amounts> &now, const Amounts &confirmed);
 inline const QString kPriceMoved = QStringLiteral(
     "The key's price changed while the PIN was asked; nothing was sent. Check the new amount and send again");
+inline const QString kNodeBalanceMoved = QStringLiteral(
+    "The node wallet's balance changed since you confirmed; nothing was sent. Check the amount and send again");
 inline const QString kNodeBalanceUnread = QStringLiteral("The node wallet's balance could not be read; nothing was sent");
 inline const QString kNoNodeAddress = QStringLiteral("The node wallet has no valid address; nothing can be sent to it");
 // Units as text with 18 decimals, and with 4 (half up) for drawing.

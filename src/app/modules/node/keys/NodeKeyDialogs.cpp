@@ -10,6 +10,7 @@
 #include "app/modules/node/keys/PlanDialog.h"
 #include "app/modules/node/rewards/NodeRewards.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "store/DBController.h"
 #include "ui/dialogs/LoadingUtils.h"
@@ -55,7 +56,7 @@ QCoro::Task<void> NodeKeys::selectPlan()
         if (m_node->dbController())
             first = co_await m_node->dbController()->getFirstWallet();
     } catch (const std::exception &error) {
-        Log::write(QStringLiteral("BUY_KEY :: Select Wallet Error == ") + QString::fromUtf8(error.what()));
+        Log::write(QStringLiteral("BUY_KEY :: Select Wallet Error == ") + errorText(error));
     }
     if (loading)
         loading->close();

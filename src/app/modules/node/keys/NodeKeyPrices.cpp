@@ -11,6 +11,7 @@
 #include "app/modules/node/keys/NodeKeys.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/WalletUtil.h"
@@ -24,6 +25,13 @@ const QString kStockField = QStringLiteral("stock");
 QString listedNodeBalance(const std::optional<QVariantMap> &wallet)
 {
     return wallet ? node_wallets::textOf(*wallet, QStringLiteral("balBRV")) : QString();
+}
+
+// The node wallet's balance the amounts are sized on: the chain's, once a
+// Send has read it, else the listed one.
+QString nodeBalance(const NodeKeys::State &s, const std::optional<QVariantMap> &wallet)
+{
+    return s.nodeBalanceRead ? node_keys::text18(*s.nodeBalanceRead) : listedNodeBalance(wallet);
 }
 
 } // namespace
@@ -96,7 +104,7 @@ QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
             applyAmounts(flow);
         }
     } catch (const std::exception &error) {
-        Log::write(QStringLiteral("All Plan = Error in Get Node plan === ") + QString::fromUtf8(error.what()));
+        Log::write(QStringLiteral("All Plan = Error in Get Node plan === ") + errorText(error));
     }
     update();
     if (s.transferStatus == 0 && !s.onSecondStep)
@@ -106,7 +114,7 @@ QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
 void NodeKeys::applyAmounts(Flow flow)
 {
     State &s = m_state[int(flow)];
-    s.amounts = node_keys::amountRule(s.planPrice, listedNodeBalance(nodeWallet()));
+    s.amounts = node_keys::amountRule(s.planPrice, nodeBalance(s, nodeWallet()));
     // A renewal whose key has no plan on the node contract has no price to pay.
     if (flow == Flow::Renew && s.keyType.isEmpty())
         s.blocked = node_keys::kNoPlan;
@@ -133,7 +141,7 @@ QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
         try {
             balance = co_await WalletUtil::getCoinBalance(address, m_node->chain()->primaryRPCUrl);
         } catch (const std::exception &error) {
-            Log::write(kNodeLogTag + QStringLiteral("pay wallet balance Error = ") + QString::fromUtf8(error.what()));
+            Log::write(kNodeLogTag + QStringLiteral("pay wallet balance Error = ") + errorText(error));
         }
         if (!alive || !isCurrent(flow, generation))
             co_return;
@@ -156,7 +164,7 @@ QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
                 co_return;
             s.planStock = QString::number(n);
         } catch (const std::exception &error) {
-            Log::write(kNodeLogTag + QStringLiteral("stock Error = ") + QString::fromUtf8(error.what()));
+            Log::write(kNodeLogTag + QStringLiteral("stock Error = ") + errorText(error));
             co_return; // the stock keeps its value
         }
     }
@@ -171,7 +179,7 @@ void NodeKeys::onTransferInit(Flow flow)
     if (flow == Flow::Renew)
         async::startDetached(m_node->getCaptcha(), kNodeLogTag + QStringLiteral("captcha"));
     applyAmounts(flow);
-    const std::optional<BigInt> held = node_keys::unitsOf(listedNodeBalance(nodeWallet()));
+    const std::optional<BigInt> held = node_keys::unitsOf(nodeBalance(s, nodeWallet()));
     s.nodeWalletFunded = s.amounts && held && *held >= s.amounts->required;
     s.payWalletSufficient = s.amounts && s.amounts->transfer <= s.payWalletBalance;
     update();

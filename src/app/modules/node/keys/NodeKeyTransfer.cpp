@@ -28,8 +28,8 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
     const int f = int(flow);
     const quint64 generation = m_generation[f];
     State &s = m_state[f];
-    if (s.transferStatus != 0 || s.pinAsked || !s.payWalletSufficient || s.nodeWalletFunded || !s.amounts || !s.payWallet
-        || !m_node->chain())
+    if (s.transferStatus != 0 || s.sending || s.pinAsked || !s.payWalletSufficient || s.nodeWalletFunded || !s.amounts
+        || !s.payWallet || !m_node->chain())
         co_return;
     // Coins go only to an address; nothing else is offered to be paid.
     const std::optional<QString> to = node_wallets::addressOf(nodeWallet().value_or(QVariantMap()));
@@ -41,6 +41,9 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
     // 10 s re-pricing may replace the amounts meanwhile, these stay.
     const node_keys::Amounts confirmed = *s.amounts;
     const Wallet payer = *s.payWallet;
+    // From the tap until the transfer is sent (or nothing is) Send stays
+    // off, whatever the re-pricing finds meanwhile.
+    s.sending = true;
     s.pinAsked = true;
     update();
     const bool authorised = co_await flows::confirmWithPin({}, context());
@@ -49,7 +52,8 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
     if (!isCurrent(flow, generation))
         co_return;
     s.pinAsked = false;
-    if (!authorised) {
+    if (!authorised || s.transferStatus != 0) {
+        s.sending = false;
         update();
         co_return;
     }
@@ -62,24 +66,27 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
     }
     s.payWalletSufficient = false;
     update();
-    // The top-up is sized on the chain's balance now, not on the listed one
-    // (which reads "0" when its last read failed).
-    const std::optional<BigInt> held = co_await nodeBalanceOnChain();
+    // The top-up is sized on the chain's balance of the address paid now, not
+    // on the listed one (which reads "0" when its last read failed).
+    const std::optional<BigInt> held = co_await nodeBalanceOnChain(*to);
     if (!alive || !isCurrent(flow, generation))
         co_return;
     if (!held) {
         stopTransfer(flow, node_keys::kNodeBalanceUnread);
         co_return;
     }
+    s.nodeBalanceRead = held;
     const BigInt topUp = node_keys::topUp(confirmed.required, *held);
     // Funded meanwhile (another top-up, or a transfer of the user's own): nothing is sent.
     if (topUp == BigInt(0)) {
+        s.sending = false;
         onSendNext(flow);
         co_return;
     }
-    // Never more than the amount confirmed.
+    // Never more than the amount confirmed: the node wallet holds less than
+    // listed, and the step shows the amount it misses for another Send.
     if (topUp > confirmed.transfer) {
-        stopTransfer(flow, node_keys::kPriceMoved);
+        stopTransfer(flow, node_keys::kNodeBalanceMoved);
         co_return;
     }
     co_await transferCoin(flow, generation, payer, *to, topUp);
@@ -89,20 +96,20 @@ void NodeKeys::stopTransfer(Flow flow, const QString &message)
 {
     BrevaneToast::showError(context(), message);
     State &s = m_state[int(flow)];
+    s.sending = false;
     if (s.transferStatus == 0 && !s.onSecondStep)
         onTransferInit(flow);
     update();
 }
 
-QCoro::Task<std::optional<BigInt>> NodeKeys::nodeBalanceOnChain()
+QCoro::Task<std::optional<BigInt>> NodeKeys::nodeBalanceOnChain(QString address)
 {
     auto alive = m_node->guard();
-    const std::optional<QString> address = node_wallets::addressOf(nodeWallet().value_or(QVariantMap()));
-    if (!address || !m_node->chain())
+    if (!m_node->chain())
         co_return std::nullopt;
     std::optional<QString> balance;
     try {
-        balance = co_await WalletUtil::getCoinBalance(*address, m_node->chain()->primaryRPCUrl);
+        balance = co_await WalletUtil::getCoinBalance(address, m_node->chain()->primaryRPCUrl);
     } catch (const std::exception &error) {
         Log::write(kNodeLogTag + QStringLiteral("node wallet balance Error = ") + errorText(error));
     }
@@ -118,6 +125,7 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     s.nodeWalletFunded = false;
     s.payWalletSufficient = false;
     s.transferStatus = 1;
+    s.sending = false;
     s.pendingNote.clear();
     update();
     const Chain chain = *m_node->chain();

@@ -58,6 +58,12 @@ public:
         node_keys::PurchaseForm purchase;
         bool busy = false;     // the purchase request runs
         bool pinAsked = false; // the PIN sheet of a transfer or a purchase is open
+        // A tapped Send runs (its PIN, the node wallet's balance read) until
+        // its transfer is sent or it ends without one: no second Send meanwhile.
+        bool sending = false;
+        // The node wallet's balance as last read from the chain by a Send:
+        // the amounts are sized on it rather than on the listed one.
+        std::optional<BigInt> nodeBalanceRead;
     };
 
     explicit NodeKeys(NodeController *node);
@@ -126,7 +132,7 @@ private:
     [[nodiscard]] QCoro::Task<void> afterRenewActivation();
     [[nodiscard]] QCoro::Task<void> transferCoin(Flow flow, quint64 generation, Wallet payer, QString to, BigInt amount);
     // The node wallet's BRV read from the chain now; nothing when it cannot be read.
-    [[nodiscard]] QCoro::Task<std::optional<BigInt>> nodeBalanceOnChain();
+    [[nodiscard]] QCoro::Task<std::optional<BigInt>> nodeBalanceOnChain(QString address);
     // Ends a Send that sends nothing: the message, and the step as the amounts now are.
     void stopTransfer(Flow flow, const QString &message);
     void moveOnLater(Flow flow, quint64 generation);

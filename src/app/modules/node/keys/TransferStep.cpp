@@ -139,7 +139,7 @@ void TransferStep::redraw()
     const bool known = s.amounts.has_value();
     m_next->setVisible(known && s.nodeWalletFunded);
     m_send->setVisible(!(known && s.nodeWalletFunded));
-    m_send->setEnabled(known && s.payWalletSufficient && s.transferStatus == 0 && !s.pinAsked);
+    m_send->setEnabled(known && s.payWalletSufficient && s.transferStatus == 0 && !s.sending && !s.pinAsked);
     const bool short_ = known && s.payWallet && transfer > s.payWalletBalance;
     m_shortfall->setVisible(short_);
     if (short_)

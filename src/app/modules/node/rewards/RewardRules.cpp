@@ -289,7 +289,10 @@ bool ClaimPaging::prependNew(quint64 generation, const QList<QVariantMap> &first
 {
     if (generation != m_generation || m_rows.isEmpty())
         return false;
-    const auto known = std::find_if(firstPage.cbegin(), firstPage.cend(), [this](const QVariantMap &r) { return shows(r); });
+    // A row without a hash cannot be told from one shown already: the new
+    // rows end there too, so it is never added twice.
+    const auto known = std::find_if(firstPage.cbegin(), firstPage.cend(),
+                                    [this](const QVariantMap &r) { return claimKey(r).isEmpty() || shows(r); });
     if (known == firstPage.cend()) {
         if (firstPage.isEmpty())
             return false;

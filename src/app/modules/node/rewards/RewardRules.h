@@ -160,7 +160,8 @@ public:
     // The first page asked again while rows show (the same node wallet
     // selected again): its rows above the first one shown go on top, and
     // the list keeps what it shows. When none of its rows is shown (more new
-    // rows than a page), the list starts over. False when nothing changed or
+    // rows than a page), the list starts over; a row without a hash ends the
+    // new rows as a shown one does. False when nothing changed or
     // the answer was dropped.
     bool prependNew(quint64 generation, const QList<QVariantMap> &firstPage);
     // How many rows went on top in this generation.

@@ -81,6 +81,8 @@ Counts merge(QList<QVariantMap> &wallets, const QList<QVariantMap> &answer, QHas
 // IP itself.
 inline constexpr qsizetype kPlaceTextMax = 40;
 [[nodiscard]] QString locationOf(const std::optional<QJsonValue> &answer, const QString &ip);
+// The largest IP-location answer read: a place name is a few hundred bytes.
+inline constexpr qint64 kMaxLocationBytes = 64 * 1024;
 
 // A stored amount text with 4 decimals ("0.0000" when none or unreadable).
 [[nodiscard]] QString fixed4(const QVariantMap &entry, const QString &key);
