@@ -99,7 +99,7 @@ TEST_F(SwapControllerTest, PaySideEditsAndTheirQuotes)
     EXPECT_EQ(scripted->quotes.at(0).to, kBrvn);
 }
 
-TEST_F(SwapControllerTest, ReceiveSideComparesTheBalanceWithTheQuote)
+TEST_F(SwapControllerTest, ReceiveSideComparesTheBalanceWithTheMaximumPay)
 {
     struct Case
     {
@@ -107,7 +107,10 @@ TEST_F(SwapControllerTest, ReceiveSideComparesTheBalanceWithTheQuote)
         const char *button;
         bool canSwap;
     };
-    for (const Case &k : QList<Case>{{"9.99", "Insufficient BRV balance", false}, {"10.02", "Swap", true}}) {
+    // Quote 10, maximum pay 10.05: what the coin is sent as.
+    for (const Case &k : QList<Case>{{"9.99", "Insufficient BRV balance", false},
+                                     {"10.02", "Insufficient BRV balance", false},
+                                     {"10.05", "Swap", true}}) {
         SCOPED_TRACE(k.balance);
         SwapController *c = swap();
         setBalance(wallet, "BRV", k.balance);

@@ -461,8 +461,9 @@ QCoro::Task<void> SwapController::receiveQuote(quint64 generation)
     // No quote: no rate line (the division would be infinite).
     m_rate = quote > 0 ? CUtil::parseDouble(text) / wholeCoins(quote) : 0;
     setPayText(swap_rules::fourPlaces(quote));
-    // The balance is compared with the quote, not with the maximum pay.
-    applyBound(q, false, swap_rules::covers(payBalance(), quote));
+    // The balance must cover the maximum pay: the coin is sent as that much,
+    // and the router may take up to that much of a token.
+    applyBound(q, false, swap_rules::covers(payBalance(), swap_rules::maximumPayUnits(quote)));
 }
 
 void SwapController::applyBound(const std::optional<BigInt> &quote, bool minimum, bool covered)
