@@ -317,16 +317,22 @@ TEST_F(SwapControllerTest, MaxLeavesATenThousandthOfATokenAndTheCoinsFee)
     };
     for (const Case &k : QList<Case>{{"12.34567", swapUnits("0.0021"), "12.3435"},
                                      {"0.001", swapUnits("0.0021"), "0.0000"},
-                                     {"5", std::nullopt, ""}}) {
+                                     {"5", std::nullopt, ""},
+                                     {"0", std::nullopt, "0.0000"},
+                                     {"0.000000000000000001", std::nullopt, "0.0000"}}) {
         SCOPED_TRACE(k.balance);
         setBalance(wallet, "BRV", k.balance);
         c->setNormal();
         scripted->coinFee = k.fee;
         c->onMaxTap();
-        ASSERT_TRUE(spinUntil([&] { return !scripted->feeAskedFor.isEmpty(); }));
-        // Asked for half the balance: a swap that the pool can price.
-        EXPECT_EQ(scripted->feeAskedFor.takeLast(), swapUnits(k.balance) / 2);
+        // Asked for half the balance: a swap that the pool can price; no
+        // fee is asked for a swap of nothing.
+        if (swapUnits(k.balance) > 1) {
+            ASSERT_TRUE(spinUntil([&] { return !scripted->feeAskedFor.isEmpty(); }));
+            EXPECT_EQ(scripted->feeAskedFor.takeLast(), swapUnits(k.balance) / 2);
+        }
         flush();
+        EXPECT_TRUE(scripted->feeAskedFor.isEmpty());
         EXPECT_EQ(c->payText(), k.max);
         if (QString(k.max).isEmpty()) {
             ASSERT_NE(BrevaneToast::current(), nullptr);

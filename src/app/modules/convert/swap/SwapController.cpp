@@ -514,11 +514,16 @@ QCoro::Task<void> SwapController::maxOfCoin()
     }
     const quint64 generation = m_generation;
     const QString balance = payBalance();
-    const BigInt probe = swap_rules::units(balance).value_or(BigInt(0)) / 2;
-    const std::optional<BigInt> fee = co_await service->coinSwapFee(wallet->walletAddress, m_payAsset->contract,
-                                                                    m_receiveAsset->contract, probe);
-    if (!alive || generation != m_generation)
-        co_return; // the form changed meanwhile
+    const BigInt held = swap_rules::units(balance).value_or(BigInt(0));
+    // Half of one unit or less is a swap of nothing, which the router refuses
+    // to estimate: MAX of nothing fills nothing, without asking.
+    std::optional<BigInt> fee = BigInt(0);
+    if (held > 1) {
+        const BigInt probe = held / 2;
+        fee = co_await service->coinSwapFee(wallet->walletAddress, m_payAsset->contract, m_receiveAsset->contract, probe);
+        if (!alive || generation != m_generation)
+            co_return; // the form changed meanwhile
+    }
     if (!fee) {
         BrevaneToast::showError(m_swapContext, kNoFeeEstimate);
         co_return;
