@@ -264,7 +264,7 @@ void BridgeView::redraw()
         if (c->destinationChain() && chain.id == c->destinationChain()->id)
             chosen = i;
     }
-    m_destination->show(destinations, chosen);
+    m_destination->setChoices(destinations, chosen);
 
     QList<BridgeDropdown::Item> tokens;
     int selected = -1;
@@ -274,7 +274,7 @@ void BridgeView::redraw()
         if (c->selectedToken() && c->selectedToken()->id == token.id)
             selected = i;
     }
-    m_token->show(tokens, selected);
+    m_token->setChoices(tokens, selected);
 
     const std::optional<AssetsModel> &token = c->selectedToken();
     const QString balanceKey = token ? token->id + QLatin1Char('|') + token->balance + QLatin1Char('|') + token->ticker
