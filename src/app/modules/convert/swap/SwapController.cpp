@@ -69,11 +69,6 @@ std::optional<Wallet> SwapController::currentWallet() const
     return convertController()->wallet();
 }
 
-double SwapController::limitAmount() const
-{
-    return wholeCoins(m_limitUnits);
-}
-
 ui::OverlayEntry *SwapController::assetPicker() const
 {
     return m_assetPicker && m_assetPicker->isOpen() ? m_assetPicker.data() : nullptr;
