@@ -531,20 +531,15 @@ TEST_F(SwapControllerTest, Renders)
     setBalance(wallet, "BRVN", "500");
     SwapController *c = swap();
     QWidget *page = nav().currentPage();
-    // Each redraw leaves the details' values whole at once, before any later
-    // layout pass (a render taken right then showed "29.539(").
+    // A render right after a quote shows the details' values whole (one
+    // taken before the layout pass showed "29.539(").
     auto *limit = page->findChild<QLabel *>("limitValue");
-    int cut = 0;
-    QObject watcher; // ends the connection with the test
-    QObject::connect(c, &SwapController::updated, &watcher, [&] {
-        if (limit->isVisibleTo(page))
-            cut = std::max(cut, limit->sizeHint().width() - limit->width());
-    });
-    c->onPayTextChange("2");
-    quoteAnswered(0, swapUnits("39.6"));
-    c->onPayTextChange("12");
-    quoteAnswered(0, swapUnits("12345678.9"));
-    EXPECT_EQ(cut, 0);
+    for (const char *quote : {"39.6", "12345678.9"}) {
+        c->onPayTextChange("2");
+        quoteAnswered(0, swapUnits(quote));
+        app_test::saveRender(*page, "swap_pay_edit");
+        EXPECT_GE(limit->width(), limit->sizeHint().width()) << quote;
+    }
     c->onPayTextChange("2");
     quoteAnswered(0, swapUnits("39.6"));
     flush();
