@@ -31,6 +31,9 @@ void saveRender(QWidget &widget, const QString &name)
     const QString dir = QStringLiteral(WALLET_BINARY_DIR "/renders");
     QDir().mkpath(dir);
     const QString file = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    // Layouts asked for since the last pass are done first, as a window's
+    // event loop does before it paints.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     EXPECT_TRUE(widget.grab().save(file)) << file.toStdString();
 }
 

@@ -259,6 +259,18 @@ TEST_F(BridgeControllerTest, TheFormChecks)
     async::startDetached(c->onMaxTap(), QStringLiteral("Bridge MAX"));
     ASSERT_TRUE(spinUntil([c] { return c->amountText() == "10"; }));
     EXPECT_TRUE(c->isAmountValid());
+
+    // An amount typed while MAX reads the balance stays; no toast.
+    const QPointer<ui::ToastWidget> before = BrevaneToast::current();
+    async::startDetached(c->onMaxTap(), QStringLiteral("Bridge MAX"));
+    c->onAmountChange(QStringLiteral("7"));
+    int updates = 0;
+    const QMetaObject::Connection read = QObject::connect(c, &Controller::updated, [&updates] { ++updates; });
+    ASSERT_TRUE(spinUntil([&updates] { return updates > 0; })); // the read landed
+    QObject::disconnect(read);
+    flush();
+    EXPECT_EQ(c->amountText(), "7");
+    EXPECT_EQ(BrevaneToast::current(), before.data());
 }
 
 TEST_F(BridgeControllerTest, TheHistoryKeepsTheServersOrderAndAFailureToastsAndKeepsIt)

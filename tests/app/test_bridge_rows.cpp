@@ -204,6 +204,8 @@ TEST(BridgeHistoryRows, ANewListIsComparedByKeyWithTheShownOne)
         {"another order", {row("a"), row("b")}, {row("b"), row("a")}, Kind::Reset, 0, 0, {}},
         {"nothing shown yet", {}, {row("a")}, Kind::Reset, 0, 0, {}},
         {"another wallet's", {row("a")}, {row("x"), row("y")}, Kind::Reset, 0, 0, {}},
+        {"a key twice, one row changed", {row("a"), row("a")}, {row("a"), row("a", "Executed")}, Kind::Reset, 0, 0, {}},
+        {"a new row of a shown key", {row("a"), row("b")}, {row("b"), row("a"), row("b")}, Kind::Reset, 0, 0, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -94,6 +94,21 @@ TEST(KeyedListModel, MergesByKeyWithRowLevelChanges)
     }
 }
 
+TEST(KeyedListModel, ReplacesARowByItsPlaceEvenWhereKeysRepeat)
+{
+    Model model([](const Row &r) { return r.key; });
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.setRows(rowsOf(QStringLiteral("1 1 2")));
+    QList<int> changed;
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [&](const QModelIndex &a, const QModelIndex &) { changed << a.row(); });
+    EXPECT_TRUE(model.replaceRowAt(1, {1, QStringLiteral("b")}));
+    EXPECT_TRUE(model.replaceRowAt(2, {2, QStringLiteral("a")})); // the same value: no signal
+    EXPECT_FALSE(model.replaceRowAt(3, {3, QStringLiteral("a")}));
+    EXPECT_EQ(model.rows(), rowsOf(QStringLiteral("1 1=b 2")));
+    EXPECT_EQ(changed, QList<int>{1});
+}
+
 bool waitFor(const std::function<bool()> &done)
 {
     return testing_support::waitUntil(done, 10000);

@@ -188,6 +188,21 @@ public:
         return true;
     }
 
+    // Takes `row` at position `at` (a place the caller worked out), without a
+    // lookup by key; false when `at` is out of range.
+    bool replaceRowAt(int at, const Row &row)
+    {
+        if (at < 0 || at >= m_rows.size())
+            return false;
+        if (!(m_rows[at] == row)) {
+            if (m_keyOf(m_rows[at]) != m_keyOf(row))
+                m_indexStale = true;
+            m_rows[at] = row;
+            emit dataChanged(index(at), index(at));
+        }
+        return true;
+    }
+
 private:
     void resetTo(QList<Row> rows)
     {

@@ -432,9 +432,16 @@ QCoro::Task<void> BridgeController::onMaxTap()
     // The exact units on the node, never the stored balance (a double's
     // text, which may be above what is held).
     const QString tokenId = m_selectedToken->id;
+    const quint64 generation = m_generation;
+    const std::optional<Wallet> w = wallet();
+    QString address = w ? w->walletAddress : QString();
+    QString typed = m_amountText;
     const std::optional<BigInt> units = co_await exactBalance();
-    if (!alive || !m_selectedToken || m_selectedToken->id != tokenId)
-        co_return;
+    if (!alive || generation != m_generation || !m_selectedToken || m_selectedToken->id != tokenId)
+        co_return; // another screen, token or start-up: not this form's answer
+    const std::optional<Wallet> now = wallet();
+    if (!now || now->walletAddress != address || m_amountText != typed)
+        co_return; // another wallet, or the user typed an amount meanwhile
     if (!units) {
         BrevaneToast::showError(m_bridgeContext, kNoBalance);
         co_return;

@@ -28,7 +28,7 @@ BridgeDropdown::BridgeDropdown(const QString &name, const QString &hint, QWidget
                       .arg(kArrowPx + 16));
 }
 
-void BridgeDropdown::show(const QList<Item> &items, int current)
+void BridgeDropdown::setChoices(const QList<Item> &items, int current)
 {
     const QSignalBlocker quiet(this);
     if (items != m_items)

@@ -3,8 +3,9 @@
 // the hint), the down-arrow picture while closed and the up-arrow picture
 // while its list is open. Items may carry a coin icon (a network picture,
 // the ticker as its fallback). The items are set again only when they
-// changed, so a redraw of the pane (the history refresh every 15 s) never
-// rebuilds an open list under the user's pointer.
+// changed, so a redraw of the pane with the same items (the history refresh
+// every 15 s) leaves an open list alone; when its items do change, an open
+// list is rebuilt.
 #include <QComboBox>
 #include <QList>
 #include <QString>
@@ -30,7 +31,7 @@ public:
 
     // Shows `items` (kept as they are when they did not change) with the
     // item at `current` chosen (-1: none, the hint shows).
-    void show(const QList<Item> &items, int current);
+    void setChoices(const QList<Item> &items, int current);
     bool isOpen() const { return m_open; }
 
     void showPopup() override;

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QSet>
 #include <QStringList>
 
 #include "core/common/OutsideText.h"
@@ -163,6 +164,14 @@ HistoryChange changeFrom(const QList<HistoryRow> &shown, const QList<HistoryRow>
     HistoryChange change;
     if (shown.isEmpty() || next.size() < shown.size())
         return change; // Reset
+    // Rows are matched by key: with a key twice, a change could land on the
+    // other row of that key.
+    QSet<QString> keys;
+    keys.reserve(next.size());
+    for (const HistoryRow &row : next)
+        keys.insert(row.key);
+    if (keys.size() != next.size())
+        return change;
     // Where the first shown row is now: the rows above it are new.
     qsizetype above = 0;
     const QString &first = shown.first().key;

@@ -68,7 +68,8 @@ QList<HistoryRow> rowsOf(const QJsonArray &entries, const Lookup &lookup);
 
 // How a new history follows the shown one, worked out by key: the same rows;
 // the shown rows in their order with new ones above and below them and some
-// changed in place; or anything else (shown anew).
+// changed in place; or anything else, a new list whose keys repeat included
+// (shown anew).
 struct HistoryChange
 {
     enum class Kind { Same, Follows, Reset };

@@ -264,7 +264,7 @@ void BridgeView::redraw()
         if (c->destinationChain() && chain.id == c->destinationChain()->id)
             chosen = i;
     }
-    m_destination->show(destinations, chosen);
+    m_destination->setChoices(destinations, chosen);
 
     QList<BridgeDropdown::Item> tokens;
     int selected = -1;
@@ -274,7 +274,7 @@ void BridgeView::redraw()
         if (c->selectedToken() && c->selectedToken()->id == token.id)
             selected = i;
     }
-    m_token->show(tokens, selected);
+    m_token->setChoices(tokens, selected);
 
     const std::optional<AssetsModel> &token = c->selectedToken();
     const QString balanceKey = token ? token->id + QLatin1Char('|') + token->balance + QLatin1Char('|') + token->ticker
@@ -342,8 +342,10 @@ void BridgeView::followHistory()
     if (m_shownRevision + 1 == c->historyRevision() && change.kind == bridge_rows::HistoryChange::Kind::Follows) {
         m_model->insertNewRows(0, rows.mid(0, change.addedAbove));
         m_model->insertNewRows(m_model->rowCount(), rows.mid(rows.size() - change.addedBelow));
+        // By position: the model now holds the new list's places (keys are
+        // unique here, or the change would be a reset).
         for (qsizetype i : change.changed)
-            (void)m_model->updateRow(rows.at(i)); // every changed row is shown
+            (void)m_model->replaceRowAt(int(i), rows.at(i));
     } else {
         // One reset, sharing the controller's list; the rows it replaces go on a worker.
         async::releaseOffThread(m_model->resetRows(rows));

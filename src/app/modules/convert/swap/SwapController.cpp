@@ -69,11 +69,6 @@ std::optional<Wallet> SwapController::currentWallet() const
     return convertController()->wallet();
 }
 
-double SwapController::limitAmount() const
-{
-    return wholeCoins(m_limitUnits);
-}
-
 ui::OverlayEntry *SwapController::assetPicker() const
 {
     return m_assetPicker && m_assetPicker->isOpen() ? m_assetPicker.data() : nullptr;
@@ -461,8 +456,9 @@ QCoro::Task<void> SwapController::receiveQuote(quint64 generation)
     // No quote: no rate line (the division would be infinite).
     m_rate = quote > 0 ? CUtil::parseDouble(text) / wholeCoins(quote) : 0;
     setPayText(swap_rules::fourPlaces(quote));
-    // The balance is compared with the quote, not with the maximum pay.
-    applyBound(q, false, swap_rules::covers(payBalance(), quote));
+    // The balance must cover the maximum pay: the coin is sent as that much,
+    // and the router may take up to that much of a token.
+    applyBound(q, false, swap_rules::covers(payBalance(), swap_rules::maximumPayUnits(quote)));
 }
 
 void SwapController::applyBound(const std::optional<BigInt> &quote, bool minimum, bool covered)
@@ -513,11 +509,16 @@ QCoro::Task<void> SwapController::maxOfCoin()
     }
     const quint64 generation = m_generation;
     const QString balance = payBalance();
-    const BigInt probe = swap_rules::units(balance).value_or(BigInt(0)) / 2;
-    const std::optional<BigInt> fee = co_await service->coinSwapFee(wallet->walletAddress, m_payAsset->contract,
-                                                                    m_receiveAsset->contract, probe);
-    if (!alive || generation != m_generation)
-        co_return; // the form changed meanwhile
+    const BigInt held = swap_rules::units(balance).value_or(BigInt(0));
+    // Half of one unit or less is a swap of nothing, which the router refuses
+    // to estimate: MAX of nothing fills nothing, without asking.
+    std::optional<BigInt> fee = BigInt(0);
+    if (held > 1) {
+        const BigInt probe = held / 2;
+        fee = co_await service->coinSwapFee(wallet->walletAddress, m_payAsset->contract, m_receiveAsset->contract, probe);
+        if (!alive || generation != m_generation)
+            co_return; // the form changed meanwhile
+    }
     if (!fee) {
         BrevaneToast::showError(m_swapContext, kNoFeeEstimate);
         co_return;

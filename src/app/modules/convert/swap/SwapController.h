@@ -79,7 +79,6 @@ public:
     // quote).
     const BigInt &limitUnits() const { return m_limitUnits; }
     QString limitText() const { return m_limitText; }
-    double limitAmount() const;
     int editMode() const { return m_editMode; }
     bool isQuoting() const { return m_isQuoting; }
     bool isBusy() const { return m_isBusy; }

@@ -21,12 +21,12 @@ std::optional<Big> number(const QString &decimal)
     }
 }
 
-// Units at `places` decimals, rounded up or down.
-QString atPlaces(const BigInt &units, int places, bool up)
+// Units at `places` decimals, rounded up (down is held_amount's rule).
+QString roundedUp(const BigInt &units, int places)
 {
     const BigInt step = boost::multiprecision::pow(BigInt(10), unsigned(18 - places));
     BigInt scaled = units / step;
-    if (up && scaled * step != units)
+    if (scaled * step != units)
         ++scaled;
     return eth::formatUnits(scaled, places);
 }
@@ -78,12 +78,12 @@ BigInt maximumPayUnits(const BigInt &quoteUnits)
 
 QString minimumText(const BigInt &units)
 {
-    return atPlaces(units, placesOf(units), false);
+    return held_amount::roundedDown(units, 18, placesOf(units));
 }
 
 QString maximumText(const BigInt &units)
 {
-    return atPlaces(units, placesOf(units), true);
+    return roundedUp(units, placesOf(units));
 }
 
 QString exactText(const BigInt &units)

@@ -239,8 +239,7 @@ QWidget *SwapView::detailsCard()
     QLabel *deadline = valueLabel(QStringLiteral("deadlineValue"), body);
     deadline->setText(QStringLiteral("5min"));
     column->addWidget(detailView(QStringLiteral("Swap Deadline"), deadline, body));
-    m_details = new ui::MainCard(body, {.margin = QMargins()}, this);
-    return m_details;
+    return new ui::MainCard(body, {.margin = QMargins()}, this);
 }
 
 QWidget *SwapView::warningCard()
@@ -309,10 +308,4 @@ void SwapView::redraw()
     m_limitLabel->setText(c->editMode() == 2 ? QStringLiteral("Maximum Pay") : QStringLiteral("Minimum Receive"));
     m_limit->setText(c->limitText());
     m_limitRow->setVisible(!c->isWrap() && c->editMode() != 0);
-    // The details' values change width with their texts: the card is laid
-    // out again at once, so it never shows a value cut to its former width.
-    m_details->layout()->activate();
-    for (QWidget *part : m_details->findChildren<QWidget *>())
-        if (part->layout())
-            part->layout()->activate();
 }

@@ -48,7 +48,6 @@ private:
     QWidget *m_exchange = nullptr;
     QWidget *m_busy = nullptr;
     QPushButton *m_action = nullptr;
-    QWidget *m_details = nullptr;
     QWidget *m_rateRow = nullptr;
     QLabel *m_rate = nullptr;
     QWidget *m_limitRow = nullptr;
