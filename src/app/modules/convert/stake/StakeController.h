@@ -99,7 +99,6 @@ public:
     QCoro::Task<void> setInitData();
     QCoro::Task<void> getDetails();
     QCoro::Task<void> getStakes(bool isRefresh);
-    QCoro::Task<void> getStakeRewardList();
     void getBalance();
     void onRefreshK();
     // ConvertController's wallet changed.
@@ -196,6 +195,8 @@ private:
     bool isCurrentLoad(quint64 walletGeneration, quint64 load) const;
     QCoro::Task<void> loadNativeStakes(quint64 walletGeneration, quint64 load);
     QCoro::Task<void> loadProgramStakes(quint64 walletGeneration, quint64 load);
+    // The pool's reward entries of each native stake, while the load is the newest.
+    QCoro::Task<void> getStakeRewardList(quint64 walletGeneration, quint64 load);
     std::optional<Wallet> currentWallet() const;
 
     QPointer<QWidget> m_stakeContext;
