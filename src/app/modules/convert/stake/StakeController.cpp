@@ -414,8 +414,8 @@ void StakeController::onChangeWallet()
     async::startDetached(getStakes(false), QStringLiteral("Stake List"));
 }
 
-void StakeController::reloadAfterWrite(bool withLoadingState)
+void StakeController::reloadAfterWrite()
 {
-    async::startDetached(getStakes(!withLoadingState), QStringLiteral("Stake List"));
+    async::startDetached(getStakes(true), QStringLiteral("Stake List"));
     async::startDetached(getDetails(), QStringLiteral("Stake Details"));
 }

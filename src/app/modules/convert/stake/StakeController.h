@@ -110,8 +110,6 @@ public:
     void onAmountChange(const QString &text);
     void onMaxTap();
     void onPlanChange(int planIndex);
-    void calculateDetail();
-    void checkStakeStat();
     // Runs a waiting stake check now, as if its pause had passed.
     void fireStakeCheckNow();
     // The refusal of the stake check.
@@ -183,8 +181,9 @@ private:
     // whose "Stake Now" asks for the PIN. True once the PIN was given.
     struct StakeSheet;
     QCoro::Task<bool> confirmStake(StakeSheet sheet);
-    // The product figures and, not waited for, the lists again after a write.
-    void reloadAfterWrite(bool withLoadingState);
+    // The product figures and, not waited for, the lists again after a write;
+    // the shown lists stay until the new ones arrive.
+    void reloadAfterWrite();
     void stakesTouched();
     void reportFailure(const QString &text);
     QCoro::Task<void> loadPlans();
