@@ -378,9 +378,18 @@ QCoro::Task<void> StakeController::getStakeRewardList(quint64 walletGeneration, 
         if (api)
             for (qsizetype i = from; i < end; ++i)
                 batch.push_back(api->getRequest(base + QStringLiteral("/apiCustom/stake/") + QString::number(ids[i])));
-        QList<QJsonArray> entries;
+        QList<std::optional<QJsonValue>> bodies;
         for (QCoro::Task<std::optional<QJsonValue>> &task : batch)
-            entries.append(stake_rules::rewardEntries(co_await std::move(task)));
+            bodies.append(co_await std::move(task));
+        // Trimmed on the work pool, where the decoded answers are freed too.
+        auto trim = [bodies = std::move(bodies)]() mutable {
+            QList<QJsonArray> kept;
+            for (const std::optional<QJsonValue> &body : std::as_const(bodies))
+                kept.append(stake_rules::rewardEntries(body));
+            bodies.clear();
+            return kept;
+        };
+        const QList<QJsonArray> entries = co_await async::offThread(std::move(trim));
         if (!alive || !isCurrentLoad(walletGeneration, load))
             co_return; // overtaken: the newer load asks and writes
         for (qsizetype i = from; i < end; ++i)
