@@ -7,14 +7,10 @@
 //  - "scroll_stall_ms": the longest stall while the list is paged through
 //    from the top to the end, a page at a time;
 //  - "rss_mb": the process's resident memory with the history shown.
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QScrollBar>
 #include <benchmark/benchmark.h>
-
-#include <algorithm>
-#include <memory>
 
 #include "app/modules/convert/stake/RewardHistoryView.h"
 #include "support/ScreenBench.h"

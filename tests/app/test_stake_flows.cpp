@@ -7,9 +7,11 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 
 #include "StakeFixture.h"
 #include "StakeNodeProxy.h"
+#include "app/modules/convert/stake/StakeItem.h"
 #include "core/common/Async.h"
 #include "core/eth/Hex.h"
 #include "core/eth/Units.h"
@@ -82,6 +84,29 @@ protected:
     {
         net.chain().rpc("evm_setAccountBalance", {address, eth::toQuantity(units)});
     }
+    // The stake tab in front, showing the native product's or the
+    // programme's form and list.
+    void showStakeTab(bool native)
+    {
+        nav().currentPage()->findChild<QTabBar *>("convertTabs")->setCurrentIndex(2);
+        flush();
+        click(nav().currentPage()->findChild<StakeItem *>(native ? "BRVStakeItem" : "BRVNStakeItem"));
+        flush();
+    }
+    // Clicks `button` in the tab's widget named `owner` (a list row; the
+    // whole screen when empty) once it is listed, shown and enabled.
+    void clickOnTab(const QString &owner, const char *button)
+    {
+        QPushButton *b = nullptr;
+        ASSERT_TRUE(spinUntil([&] {
+            QWidget *page = nav().currentPage();
+            QWidget *row = owner.isEmpty() ? page : page->findChild<QWidget *>(owner);
+            b = row ? row->findChild<QPushButton *>(button) : nullptr;
+            return b && b->isEnabled() && b->isVisible();
+        })) << owner.toStdString()
+            << " / " << button;
+        click(b);
+    }
     // The stake chain's row points at `url` (before the tab opens).
     void useNode(const QString &url)
     {
@@ -140,8 +165,10 @@ TEST_F(StakeFlowTest, ClaimsNameTheStakesOwnIndexAfterTheClockMoved)
     c->setStakeContext(window.get());
     const QString brvn = net.token("BRVN").address;
     ASSERT_EQ(c->programStakes().size(), 2);
+    showStakeTab(false);
 
-    async::startDetached(c->monthlyClaimDialog(0), "claim");
+    // The 90-day stake's button claims its month.
+    clickOnTab("programStake0", "claimButton");
     ASSERT_TRUE(dialogOnTop("Claim Stake Reward"));
     clickInTopLayer("rightButton");
     answerPin();
@@ -149,7 +176,9 @@ TEST_F(StakeFlowTest, ClaimsNameTheStakesOwnIndexAfterTheClockMoved)
     pressEsc();
     EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), send_test::units("362.5")); // 500 - 140 + 2.5
 
-    // The 30-day stake has ended: its full claim returns it with its month.
+    // The 30-day stake has ended on the chain's clock: its full claim returns it
+    // with its month. (The tab's button goes by this machine's clock, on
+    // which it still runs, so the claim is asked for directly.)
     async::startDetached(c->totallyClaimDialog(1), "claim");
     ASSERT_TRUE(dialogOnTop("Claim Stake Reward"));
     clickInTopLayer("rightButton");
@@ -179,8 +208,9 @@ TEST_F(StakeFlowTest, ANativeStakeAndItsCancel)
     StakeController *c = stake();
     c->setStakeContext(window.get());
     ASSERT_TRUE(spinUntil([c] { return c->coinBalance() == QString("100"); }));
+    showStakeTab(true);
 
-    async::startDetached(c->onStakeConfirmationBS(), "native");
+    clickOnTab({}, "nativeStakeButton");
     stakeThroughTheDeposit();
     ASSERT_TRUE(dialogOnTop(StakeController::kStakePlaced));
     ASSERT_EQ(c->nativeStakes().size(), 1);
@@ -191,7 +221,7 @@ TEST_F(StakeFlowTest, ANativeStakeAndItsCancel)
     ASSERT_TRUE(spinUntil([this] { return topDialogTitle().isEmpty(); }));
 
     const BigInt before = net.chain().balance(w.row.walletAddress);
-    async::startDetached(c->withdrawStake(id), "cancel");
+    clickOnTab(QStringLiteral("nativeStake%1").arg(id), "cancelStakeButton");
     ASSERT_TRUE(dialogOnTop("Cancel Stake"));
     clickInTopLayer("rightButton");
     answerPin();

@@ -349,7 +349,7 @@ QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planInd
             m_amountText.clear();
             onAmountChange(QString());
             // The locked total and the list follow the stake.
-            reloadAfterWrite(false);
+            reloadAfterWrite();
         }
     });
     const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
@@ -444,7 +444,7 @@ QCoro::Task<void> StakeController::claim(int position, bool full)
     };
     step.hashLog = full ? QStringLiteral("Claim hash = ") : QStringLiteral("Monthly Claim hash = ");
     step.failedText = QStringLiteral("Claim Failed");
-    step.beforeClose = atClose([this](bool) { reloadAfterWrite(false); });
+    step.beforeClose = atClose([this](bool) { reloadAfterWrite(); });
     const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));
     if (!alive || !hash)
         co_return;

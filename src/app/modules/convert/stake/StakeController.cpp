@@ -298,7 +298,7 @@ QCoro::Task<void> StakeController::getStakes(bool isRefresh)
     co_await loadProgramStakes(generation, load);
     if (!alive || !isCurrentLoad(generation, load))
         co_return;
-    co_await getStakeRewardList();
+    co_await getStakeRewardList(generation, load);
     if (!alive || !isCurrentLoad(generation, load))
         co_return;
     m_isStakesLoading = false;
@@ -337,14 +337,15 @@ QCoro::Task<void> StakeController::loadProgramStakes(quint64 walletGeneration, q
         Log::write(QStringLiteral("STAKE_PROGRAM :: Get Own Stake Detail Error == ") + errorText(e));
         co_return;
     }
-    // A few reads in flight at a time; each batch is merged in index order.
+    // A few reads in flight at a time; the whole list is merged once, in index order.
+    QList<StakeDetailModel> read;
+    read.reserve(count);
     for (int from = 0; from < count; from += kReadsInFlight) {
         if (!alive || !isCurrentLoad(walletGeneration, load))
             co_return;
         std::vector<QCoro::Task<StakeDetailModel>> batch;
         for (int i = from; i < std::min(count, from + kReadsInFlight); ++i)
             batch.push_back(service->getOwnStake(wallet->walletAddress, i));
-        QList<StakeDetailModel> read;
         for (QCoro::Task<StakeDetailModel> &task : batch) {
             try {
                 read.append(co_await std::move(task));
@@ -353,17 +354,16 @@ QCoro::Task<void> StakeController::loadProgramStakes(quint64 walletGeneration, q
                 Log::write(QStringLiteral("STAKE_PROGRAM :: Get Own Stake Detail Error == ") + errorText(e));
             }
         }
-        if (!alive || !isCurrentLoad(walletGeneration, load))
-            co_return;
-        stake_rules::mergeProgram(m_programStakes, read);
     }
+    if (!alive || !isCurrentLoad(walletGeneration, load))
+        co_return;
+    stake_rules::mergeProgram(m_programStakes, read);
     stakesTouched();
 }
 
-QCoro::Task<void> StakeController::getStakeRewardList()
+QCoro::Task<void> StakeController::getStakeRewardList(quint64 walletGeneration, quint64 load)
 {
     auto alive = guard();
-    const quint64 generation = m_walletGeneration;
     ApiService *api = Registry::find<ApiService>();
     // The ids of this moment: the list may change while the answers come.
     QList<qint64> ids;
@@ -378,11 +378,20 @@ QCoro::Task<void> StakeController::getStakeRewardList()
         if (api)
             for (qsizetype i = from; i < end; ++i)
                 batch.push_back(api->getRequest(base + QStringLiteral("/apiCustom/stake/") + QString::number(ids[i])));
-        QList<QJsonArray> entries;
+        QList<std::optional<QJsonValue>> bodies;
         for (QCoro::Task<std::optional<QJsonValue>> &task : batch)
-            entries.append(stake_rules::rewardEntries(co_await std::move(task)));
-        if (!alive || generation != m_walletGeneration)
-            co_return;
+            bodies.append(co_await std::move(task));
+        // Trimmed on the work pool, where the decoded answers are freed too.
+        auto trim = [bodies = std::move(bodies)]() mutable {
+            QList<QJsonArray> kept;
+            for (const std::optional<QJsonValue> &body : std::as_const(bodies))
+                kept.append(stake_rules::rewardEntries(body));
+            bodies.clear();
+            return kept;
+        };
+        const QList<QJsonArray> entries = co_await async::offThread(std::move(trim));
+        if (!alive || !isCurrentLoad(walletGeneration, load))
+            co_return; // overtaken: the newer load asks and writes
         for (qsizetype i = from; i < end; ++i)
             m_stakeRewards.insert(ids[i], entries.value(i - from));
     }
@@ -414,8 +423,8 @@ void StakeController::onChangeWallet()
     async::startDetached(getStakes(false), QStringLiteral("Stake List"));
 }
 
-void StakeController::reloadAfterWrite(bool withLoadingState)
+void StakeController::reloadAfterWrite()
 {
-    async::startDetached(getStakes(!withLoadingState), QStringLiteral("Stake List"));
+    async::startDetached(getStakes(true), QStringLiteral("Stake List"));
     async::startDetached(getDetails(), QStringLiteral("Stake Details"));
 }

@@ -99,7 +99,6 @@ public:
     QCoro::Task<void> setInitData();
     QCoro::Task<void> getDetails();
     QCoro::Task<void> getStakes(bool isRefresh);
-    QCoro::Task<void> getStakeRewardList();
     void getBalance();
     void onRefreshK();
     // ConvertController's wallet changed.
@@ -111,8 +110,6 @@ public:
     void onAmountChange(const QString &text);
     void onMaxTap();
     void onPlanChange(int planIndex);
-    void calculateDetail();
-    void checkStakeStat();
     // Runs a waiting stake check now, as if its pause had passed.
     void fireStakeCheckNow();
     // The refusal of the stake check.
@@ -184,8 +181,9 @@ private:
     // whose "Stake Now" asks for the PIN. True once the PIN was given.
     struct StakeSheet;
     QCoro::Task<bool> confirmStake(StakeSheet sheet);
-    // The product figures and, not waited for, the lists again after a write.
-    void reloadAfterWrite(bool withLoadingState);
+    // The product figures and, not waited for, the lists again after a write;
+    // the shown lists stay until the new ones arrive.
+    void reloadAfterWrite();
     void stakesTouched();
     void reportFailure(const QString &text);
     QCoro::Task<void> loadPlans();
@@ -196,6 +194,8 @@ private:
     bool isCurrentLoad(quint64 walletGeneration, quint64 load) const;
     QCoro::Task<void> loadNativeStakes(quint64 walletGeneration, quint64 load);
     QCoro::Task<void> loadProgramStakes(quint64 walletGeneration, quint64 load);
+    // The pool's reward entries of each native stake, while the load is the newest.
+    QCoro::Task<void> getStakeRewardList(quint64 walletGeneration, quint64 load);
     std::optional<Wallet> currentWallet() const;
 
     QPointer<QWidget> m_stakeContext;

@@ -44,18 +44,6 @@ void StakeController::onPlanChange(int planIndex)
     update();
 }
 
-void StakeController::calculateDetail()
-{
-    m_calculation = stake_rules::calculate(m_amountText, selectedPlan());
-    update();
-}
-
-void StakeController::checkStakeStat()
-{
-    restartStakeCheck();
-    update();
-}
-
 void StakeController::restartStakeCheck()
 {
     // A new form state: the answer of any earlier check no longer counts.

@@ -2,11 +2,11 @@
 
 #include <QHBoxLayout>
 #include <QLinearGradient>
-#include <QPainter>
 #include <QWidget>
 
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/FilledBox.h"
 #include "ui/widgets/LabelledRow.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -14,60 +14,29 @@ namespace stake_lines {
 
 using brevane_theme::TextRole;
 
-namespace {
-class FadingDivider : public QWidget
-{
-public:
-    explicit FadingDivider(QWidget *parent) : QWidget(parent)
-    {
-        setObjectName(QStringLiteral("fadingDivider"));
-        setFixedHeight(1);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QColor solid = brevane_theme::theme().colorScheme.onSurface;
-        QColor clear = solid;
-        clear.setAlpha(0);
-        QLinearGradient fade(0, 0, width(), 0);
-        fade.setColorAt(0, clear);
-        fade.setColorAt(0.5, solid);
-        fade.setColorAt(1, clear);
-        QPainter(this).fillRect(rect(), fade);
-    }
-};
-class SurfaceCard : public QWidget
-{
-public:
-    SurfaceCard(int radius, QWidget *parent) : QWidget(parent), m_radius(radius) {}
-
-protected:
-    void paintEvent(QPaintEvent *) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(brevane_theme::theme().colorScheme.surface);
-        p.drawRoundedRect(rect(), m_radius, m_radius);
-    }
-
-private:
-    int m_radius;
-};
-} // namespace
-
 QWidget *surfaceCard(const QString &name, int radius, QWidget *parent)
 {
-    auto *card = new SurfaceCard(radius, parent);
+    auto *card = new ui::FilledBox(brevane_theme::theme().colorScheme.surface, radius, parent);
     card->setObjectName(name);
     return card;
 }
 
 QWidget *fadingDivider(QWidget *parent)
 {
-    return new FadingDivider(parent);
+    QColor solid = brevane_theme::theme().colorScheme.onSurface;
+    QColor clear = solid;
+    clear.setAlpha(0);
+    // Across the divider's own width, whatever it is laid out to.
+    QLinearGradient fade(0, 0, 1, 0);
+    fade.setCoordinateMode(QGradient::ObjectBoundingMode);
+    fade.setColorAt(0, clear);
+    fade.setColorAt(0.5, solid);
+    fade.setColorAt(1, clear);
+    auto *divider = new ui::FilledBox(fade, 0, parent);
+    divider->setObjectName(QStringLiteral("fadingDivider"));
+    divider->setFixedHeight(1);
+    divider->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    return divider;
 }
 
 QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget *parent, TextRole role)

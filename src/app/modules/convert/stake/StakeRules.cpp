@@ -10,6 +10,7 @@
 #include "core/decimal/NumberText.h"
 #include "core/decimal/OutsideNumber.h"
 #include "core/utils/CUtil.h"
+#include "core/utils/HeldAmount.h"
 #include "core/utils/Web3Utils.h"
 
 namespace stake_rules {
@@ -98,14 +99,7 @@ bool isAmountValid(const QString &amountText, const std::optional<QString> &bala
 
 QString maxText(const std::optional<QString> &balance)
 {
-    if (!balance)
-        return QString();
-    Big cut = amountOf(*balance);
-    if (!cut.gte(Big(QStringLiteral("0.0001"))))
-        return Big::zero().toStringAsFixed(4);
-    // Four decimals after the first significant digit's place, the rest dropped.
-    Big::_round(cut, cut.e() + 1 + 4, RoundingMode::roundDown);
-    return cut.toStringAsFixed(4);
+    return balance ? held_amount::roundedDown(*balance) : QString();
 }
 
 double bonusPercentage(const QString &amountText, const std::optional<PlanModel> &plan)
