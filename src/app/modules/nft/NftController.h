@@ -284,7 +284,6 @@ private:
     QString m_pendingMintHash;
     QList<MintPendingTrx> m_pendingMints;
     bool m_trackerBusy = false;
-    QHash<QString, int> m_pendingGiveUps; // hash -> times its wait gave up
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;
