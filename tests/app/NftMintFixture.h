@@ -5,6 +5,8 @@
 // shortened, and the own chain put back as it was after each test.
 #include <QJsonArray>
 
+#include <functional>
+
 #include "SendFixture.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftMintDialog.h"
@@ -102,11 +104,14 @@ protected:
         flush();
         return mintDialog();
     }
-    // Starts `task` and types the PIN once its sheet is up.
-    void withPin(QCoro::Task<void> task)
+    // Starts `task` and types the PIN once its sheet is up (after
+    // `underPin`, run while the sheet waits).
+    void withPin(QCoro::Task<void> task, const std::function<void()> &underPin = {})
     {
         async::startDetached(std::move(task), QStringLiteral("Mint test"));
         ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }, 30000));
+        if (underPin)
+            underPin();
         for (QChar digit : send_test::kPin)
             pinSheet()->typeDigit(QString(digit));
         flush();

@@ -149,7 +149,8 @@ TEST_F(NftControllerTest, AnEntryWithoutReceiptGoesBehindTheNextWhichIsCheckedRe
     // The first never gets a receipt: after its wait it goes behind the
     // second, which is checked, removed and told.
     ASSERT_TRUE(spinUntil([&] { return nft_pending::entries(storage().read(nft_pending::kKey)).size() == 1; }));
-    EXPECT_EQ(nft_pending::entries(storage().read(nft_pending::kKey)), (QList<MintPendingTrx>{{unknown, 0}}));
+    EXPECT_EQ(nft_pending::entries(storage().read(nft_pending::kKey)), (QList<MintPendingTrx>{{unknown, 0, 1}}))
+        << "the wait that gave up is counted in the stored entry";
     ASSERT_NE(BrevaneToast::current(), nullptr);
     EXPECT_EQ(BrevaneToast::current()->message(), "Mint Success");
 
@@ -159,6 +160,21 @@ TEST_F(NftControllerTest, AnEntryWithoutReceiptGoesBehindTheNextWhichIsCheckedRe
     EXPECT_EQ(handled, (QStringList{unknown, minted, unknown}));
     EXPECT_TRUE(log.contains("no receipt after 3 waits, dropped: " + unknown)) << log.joined().toStdString();
     EXPECT_EQ(nft()->pendingMintHash(), "");
+
+    // The count outlives the screen: an entry an earlier screen waited for
+    // twice is dropped after one more wait.
+    nav().replace(QStringLiteral("/setting"));
+    flush();
+    ASSERT_EQ(nft(), nullptr);
+    ASSERT_NE(openNft(storeWallet()), nullptr);
+    QStringList again;
+    QObject watcherAgain;
+    recordPendingMints(watcherAgain, again);
+    storage().write(nft_pending::kKey, nft_pending::toJson({{unknown, 0, 2}}));
+    ASSERT_TRUE(
+        spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); }));
+    EXPECT_EQ(again, QStringList{unknown});
+    EXPECT_EQ(log.lines().filter("no receipt after 3 waits, dropped: " + unknown).size(), 2) << log.joined().toStdString();
 }
 
 TEST_F(NftControllerTest, BalancesFollowTheirRowsAndNoNodeTokenRowMeansZero)

@@ -4,6 +4,7 @@
 // across the mint and reads the stock again then; a BRVN mint approves first
 // and waits for the approval's receipt and pays the router's quote shown, an
 // allowance equal to the quote still approves and only one above it skips, a
+// quote that rose while the PIN was asked stops the BRVN mint with an error, a
 // refused approval changes nothing, a failed quote is no price of 0; a mint
 // that fails on chain leaves the pending list, is told and never called a
 // success.
@@ -167,6 +168,36 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == 1; }, 30000));
     EXPECT_EQ(brvnBefore - tokenBalance(brvn(), w.row.walletAddress), shown) << "the router's quote the dialog showed";
     EXPECT_EQ(net.chain().balance(net.nft().nft()), coinBefore) << "no coin sent with it";
+}
+
+TEST_F(NftMintChain, ABrvnQuoteThatRoseWhileThePinWasAskedStopsTheMint)
+{
+    const send_test::TestWallet w = member("1", "1000");
+    ASSERT_NE(openNft(w), nullptr);
+    ASSERT_NE(openMint(), nullptr);
+    approveFromWallet(w, kMaxUnits);
+    run(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount));
+    ASSERT_FALSE(nft()->mintState().isMintByBRV);
+    const BigInt shown = quoteUnits();
+    ASSERT_GT(shown, 0);
+
+    // BRVN put into the pool and synced while the PIN is asked: 2 WBRV now
+    // cost more BRVN than was confirmed.
+    const BigInt brvnBefore = tokenBalance(brvn(), w.row.walletAddress);
+    withPin(nft()->mintNow(), [this] {
+        fundToken(brvn(), net.pool(), units("100"), testing_support::LocalNetwork::kDeployerIndex);
+        const QString sync = net.chain().sendTransaction(testing_support::LocalNetwork::kDeployerIndex, net.pool(), 0,
+                                                         QByteArray::fromHex("fff6cae9"), 200000); // sync()
+        ASSERT_EQ(net.chain().receipt(sync).value("status").toString(), "0x1");
+    });
+    ASSERT_TRUE(spinUntil([this] { return toast().startsWith("The mint price is now"); }, 30000)) << toast().toStdString();
+    const QString now = toast().section(' ', 5, 5);
+    EXPECT_TRUE(Big(now).gt(nft_mint_rules::coins(shown))) << toast().toStdString();
+    EXPECT_EQ(toast(), "The mint price is now " + now + " BRVN, not the " + nft_mint_rules::coins(shown).toString()
+                           + " BRVN shown; nothing was sent.");
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
+    EXPECT_EQ(tokenBalance(brvn(), w.row.walletAddress), brvnBefore);
+    EXPECT_TRUE(pending().isEmpty()) << "nothing to follow";
 }
 
 TEST_F(NftMintChain, AnAllowanceEqualToTheQuoteStillApprovesOnlyOneAboveItSkips)

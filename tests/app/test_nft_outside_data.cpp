@@ -7,10 +7,10 @@
 // over. The window's longest stall meanwhile is reported
 // (bench/nft_events.cpp measures it), never asserted.
 #include <QLabel>
-#include <QTimer>
 
 #include "NftTradeFixture.h"
 #include "core/common/OutsideText.h"
+#include "support/Heartbeat.h"
 #include "support/LogCapture.h"
 #include "support/RpcFake.h"
 
@@ -20,25 +20,6 @@ using app_test::flush;
 using app_test::spinUntil;
 
 namespace {
-
-// The longest gap between two ticks of a 1 ms timer on the UI thread.
-class Heartbeat
-{
-public:
-    Heartbeat()
-    {
-        m_timer.setInterval(1);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { m_longest = std::max(m_longest, m_clock.restart()); });
-        m_clock.start();
-        m_timer.start();
-    }
-    qint64 longestMs() const { return m_longest; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_longest = 0;
-};
 
 class NftOutsideData : public nft_trade_test::NftTradeTest
 {};
@@ -53,11 +34,12 @@ TEST_F(NftOutsideData, AFloodOfForgedLogsIsOneCountedLineAndTheListsStayRight)
     net.nft().forgeTransfers(wallet(), 1000000, 3000, false);
     net.nft().forgeTransfers(wallet(), 2000000, 100, true);
     const testing_support::LogCapture log;
-    const Heartbeat beat;
+    testing_support::Heartbeat beat;
+    beat.start();
     ASSERT_NE(openLoaded(), nullptr) << "the real tokens, as before";
     ASSERT_TRUE(spinUntil([&] { return !nft()->isLoading(NftController::Owned); }, 60000));
     ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("NFT :: Owned Error == ")); }, 30000));
-    RecordProperty("longest_stall_ms", int(beat.longestMs()));
+    RecordProperty("longest_stall_ms", int(beat.stop()));
     testing_support::spinFor(1500); // a second line would come within this
 
     const QStringList lines = log.lines().filter(QStringLiteral("NFT :: Owned Error == "));
@@ -85,11 +67,12 @@ TEST_F(NftOutsideData, MetadataAboveTheCapIsNotReadAndLongTextsAreCut)
 
     // 30 MiB: the request stops at the cap, the panel keeps its placeholders.
     const testing_support::LogCapture log;
-    const Heartbeat beat;
+    testing_support::Heartbeat beat;
+    beat.start();
     nft()->selectNft(NftController::Owned, hugeId);
     ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("\u2B07\uFE0F ") + huge); }, 60000));
     flush();
-    RecordProperty("longest_stall_ms", int(beat.longestMs()));
+    RecordProperty("longest_stall_ms", int(beat.stop()));
     EXPECT_TRUE(nft()->hasMetadata());
     EXPECT_FALSE(nft()->nftMetadata());
 

@@ -284,17 +284,35 @@ TEST(NftRows, ThePendingMintListKeepsItsStoredShape)
     QJsonArray stored = nft_pending::appended(QJsonValue::Undefined, a);
     stored = nft_pending::appended(stored, b);
     EXPECT_EQ(QJsonDocument(stored).toJson(QJsonDocument::Compact), QByteArray(R"([{"status":0,"trx_hash":")") + a.toLatin1()
-                                                                        + R"("},{"status":0,"trx_hash":")" + b.toLatin1()
-                                                                        + R"("}])");
+                                                                        + R"(","waits":0},{"status":0,"trx_hash":")"
+                                                                        + b.toLatin1() + R"(","waits":0}])");
     EXPECT_EQ(nft_pending::withoutHash(stored, a), nft_pending::toJson({MintPendingTrx{b, 0}}));
     EXPECT_EQ(nft_pending::withoutHash(nft_pending::withoutHash(stored, a), b), QJsonArray());
-    EXPECT_EQ(nft_pending::movedToEnd(stored, a), nft_pending::toJson({MintPendingTrx{b, 0}, MintPendingTrx{a, 0}}))
-        << "a wait that gave up: the entry goes behind the others";
+    // A wait that gave up: the entry goes behind the others and counts it.
+    const QJsonArray waited = nft_pending::movedToEnd(stored, a);
+    EXPECT_EQ(waited, nft_pending::toJson({MintPendingTrx{b, 0}, MintPendingTrx{a, 0, 1}}));
+    EXPECT_EQ(nft_pending::waitsOf(waited, a), 1);
+    EXPECT_EQ(nft_pending::waitsOf(nft_pending::movedToEnd(waited, a), a), 2);
+    EXPECT_EQ(nft_pending::waitsOf(waited, b), 0);
+    EXPECT_EQ(nft_pending::waitsOf(waited, "0x" + QString(64, 'c')), 0) << "not there";
 
     const QJsonArray mixed{QJsonObject{{"trx_hash", a}, {"status", 0}}, QJsonObject{{"trx_hash", 5}, {"status", 0}},
                            QJsonObject{{"trx_hash", b}, {"status", "0"}}, QJsonObject{{"trx_hash", b}, {"status", 1.5}}};
     EXPECT_EQ(nft_pending::entries(mixed), (QList<MintPendingTrx>{{a, 0}})) << "entries that do not read are left out";
     EXPECT_TRUE(nft_pending::entries(QJsonValue(QStringLiteral("junk"))).isEmpty());
+    // "waits": absent (an older entry) or no count reads as 0; a count is kept.
+    const struct
+    {
+        QJsonValue waits;
+        int read;
+    } waits[] = {{QJsonValue::Undefined, 0}, {2, 2}, {"2", 0}, {1.5, 0}, {-1, 0}};
+    for (const auto &w : waits) {
+        QJsonObject entry{{"trx_hash", a}, {"status", 0}};
+        if (!w.waits.isUndefined())
+            entry.insert("waits", w.waits);
+        EXPECT_EQ(nft_pending::entries(QJsonArray{entry}), (QList<MintPendingTrx>{{a, 0, w.read}}))
+            << QJsonDocument(entry).toJson(QJsonDocument::Compact).toStdString();
+    }
 }
 
 TEST(NftRows, ATransferIsReadOnlyFromFourTopics)

@@ -121,6 +121,25 @@ TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
     EXPECT_EQ(nft()->nftId(), "");
 }
 
+TEST(NftImage, PictureRect)
+{
+    // Scaled to fit, centred, proportions kept: empty columns or rows beside it.
+    const struct
+    {
+        QSizeF picture, box;
+        QRectF drawn;
+    } cases[] = {
+        {{512, 512}, {300, 150}, {75, 0, 150, 150}}, // square picture, wide box
+        {{512, 512}, {100, 260}, {0, 80, 100, 100}}, // square picture, tall box
+        {{64, 64}, {200, 200}, {0, 0, 200, 200}},    // square in square: grown to fill
+        {{400, 100}, {200, 200}, {0, 75, 200, 50}},  // wide picture, square box
+        {{100, 300}, {300, 150}, {125, 0, 50, 150}}, // tall picture, wide box
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ui::NftImage::pictureRect(c.picture, c.box), c.drawn)
+            << c.picture.width() << "x" << c.picture.height() << " in " << c.box.width() << "x" << c.box.height();
+}
+
 TEST_F(NftScreenTest, Renders)
 {
     // A price of 2.5 coins shows as such, not cut to 2.
@@ -130,13 +149,13 @@ TEST_F(NftScreenTest, Renders)
     ASSERT_TRUE(showsTiles(view, 1, {"1", "2", "4", "5", "6", "7"}));
     ASSERT_TRUE(spinUntil([&] { return view->priceShown() == "2.5 BRV"; })) << view->priceShown().toStdString();
     waitForPictures();
-    // Every picture is drawn square in its wide box: the member NFTs #5 to #7
-    // have theirs too.
+    // Every picture is loaded in its wide box (NftImage.PictureRect: drawn
+    // there square, centred): the member NFTs #5 to #7 have theirs too.
     for (NftTile *tile : view->grid(1)->visibleTiles()) {
         auto *image = tile->findChild<ui::NftImage *>();
         ASSERT_NE(image, nullptr);
         EXPECT_EQ(image->state(), ui::NftImage::State::Loaded) << tile->tile().id.toStdString();
-        EXPECT_GT(image->width(), image->height()) << "a wide box, the picture centred in it";
+        EXPECT_GT(image->width(), image->height()) << "a wide box";
     }
     app_test::saveRender(*window, QStringLiteral("nft_owned"));
     clickTab(view, 1);

@@ -1,14 +1,17 @@
 // What the NFT writes and the detail panel decide without widgets: the sell
 // price keypad, the receiver check (EIP-55 examples, the own address in any
-// form), the buy dialog's texts, and the panel's transfers, actions and
+// form), the buy dialog's texts and totals, and the panel's transfers, actions and
 // texts.
 #include <gtest/gtest.h>
 
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include "app/modules/nft/NftMintRules.h"
 #include "app/modules/nft/detail/NftDetailRows.h"
+#include "app/modules/nft/trade/NftConfirmDialog.h"
 #include "app/modules/nft/trade/NftTradeRules.h"
+#include "core/nft/NftMarketPlaceService.h"
 #include "support/QStringPrinting.h"
 
 namespace test_nft_trade_rules {
@@ -108,11 +111,28 @@ TEST(NftTradeRules, TheReceiverCheck)
 TEST(NftTradeRules, TheBuyDialogsPrice)
 {
     const BigInt coin("1000000000000000000");
-    EXPECT_EQ(rules::priceHeadline(rules::priceInCoins(coin * 3 / 2)), "1.5000 BRV");
-    EXPECT_EQ(rules::priceHeadline(rules::priceInCoins(coin / 3)), "0.3333 BRV");
-    EXPECT_EQ(rules::priceInCoins(coin * 2).toString(), "2");
+    EXPECT_EQ(rules::priceHeadline(nft_mint_rules::coins(coin * 3 / 2)), "1.5000 BRV");
+    EXPECT_EQ(rules::priceHeadline(nft_mint_rules::coins(coin / 3)), "0.3333 BRV");
+    EXPECT_EQ(nft_mint_rules::coins(coin * 2).toString(), "2");
     // Exact to the wei: a double would drop the last digits.
-    EXPECT_EQ(rules::priceInCoins(BigInt("123456789012345678901")).toString(), "123.456789012345678901");
+    EXPECT_EQ(nft_mint_rules::coins(BigInt("123456789012345678901")).toString(), "123.456789012345678901");
+
+    // The total the buy dialog shows: the price plus gas x gas price.
+    const struct
+    {
+        const char *price, *gas, *gasPrice, *fee, *total;
+    } cases[] = {
+        {"2000000000000000000", "150000", "20000000000", "0.003000000000000000", "2.003000000000000000"},
+        {"1", "21000", "1", "0.000000000000021000", "0.000000000000021001"},
+        // A fee with 18 significant digits, which a double would round.
+        {"1000000000000000000", "123457", "1000000000007", "0.123457000000864199", "1.123457000000864199"},
+        {"123456789012345678901", "987654321", "1234567891", "1.219326312114007011", "124.676115324459685912"},
+    };
+    for (const auto &c : cases) {
+        const Big fee = NftMarketPlaceService::feeInCoins({BigInt(c.gas), BigInt(c.gasPrice)});
+        EXPECT_EQ(fee.toStringAsFixed(18), c.fee) << c.gas << " x " << c.gasPrice;
+        EXPECT_EQ(nft_trade::feeText(nft_mint_rules::coins(BigInt(c.price)) + fee), c.total) << c.price;
+    }
 }
 
 TEST(NftDetailRows, TransfersActionsAndTexts)

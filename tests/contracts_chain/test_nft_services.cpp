@@ -61,9 +61,9 @@ QStringList errorsOf(const std::shared_ptr<QStringList> &errors)
 
 TEST_F(NftServicesChain, ReadsPriceStockOwnersUrisListingsAndLevels)
 {
-    EXPECT_EQ(runTask(dao.getNFTPrice()), "2.0");
-    nft.setMintPrice(kOneToken * 3 / 2, kOneToken);
-    EXPECT_EQ(runTask(dao.getNFTPrice()), "1.5") << "fractions of a coin are kept";
+    EXPECT_EQ(runTask(dao.mintPriceUnits()).value_or(0), kOneToken * 2);
+    nft.setMintPrice(kOneToken * 3 / 2 + 1, kOneToken);
+    EXPECT_EQ(runTask(dao.mintPriceUnits()).value_or(0), kOneToken * 3 / 2 + 1) << "exact to the unit";
     EXPECT_EQ(runTask(dao.getNftStock()), BigInt(LocalNft::kStock - 4));
 
     EXPECT_EQ(runTask(dao.getTokenURI(1)), nft.metadataUri("firefly.json"));
@@ -155,7 +155,7 @@ TEST_F(NftServicesChain, WithoutAContractAddressTheStreamsSaySoAndReadsFail)
     EXPECT_EQ(noMarketService.getUserNFT([](const QJsonObject &) {}, [&errors](const QString &e) { errors.append(e); }),
               nullptr);
     EXPECT_EQ(errors.size(), 2);
-    EXPECT_THROW(runTask(noDao.getNFTPrice()), std::exception);
+    EXPECT_FALSE(runTask(noDao.mintPriceUnits())) << "unreadable: no price, never 0";
     EXPECT_THROW(runTask(noMarketService.getListingData(1)), std::exception);
 }
 

@@ -6,14 +6,11 @@
 
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
-#include "core/decimal/NumberText.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/settings/InstallSettings.h"
 
 namespace {
-
-const BigInt kWei("1000000000000000000");
 
 NftDao daoOrThrow(const std::optional<NftDao> &dao)
 {
@@ -38,13 +35,6 @@ QCoro::Task<BigInt> stock(std::optional<NftDao> dao)
 {
     const BigInt value = co_await daoOrThrow(dao).getNftStock();
     co_return value;
-}
-
-QCoro::Task<QString> price(std::optional<NftDao> dao)
-{
-    const BigInt wei = co_await daoOrThrow(dao).getMintPrice();
-    const double whole = static_cast<double>(BigInt(wei / kWei)) + static_cast<double>(BigInt(wei % kWei)) / 1e18;
-    co_return doubleText(whole);
 }
 
 // A token's level or mint time as decimal text; nothing on any failure.
@@ -103,11 +93,6 @@ QCoro::Task<QString> NftDaoService::checkOwner(BigInt tokenId) const
 QCoro::Task<BigInt> NftDaoService::getNftStock() const
 {
     return stock(m_dao);
-}
-
-QCoro::Task<QString> NftDaoService::getNFTPrice() const
-{
-    return price(m_dao);
 }
 
 QCoro::Task<std::optional<QString>> NftDaoService::getNftLevel(QString nftId) const

@@ -39,8 +39,6 @@ public:
     // The owner's lower-case address.
     [[nodiscard]] QCoro::Task<QString> checkOwner(BigInt tokenId) const;
     [[nodiscard]] QCoro::Task<BigInt> getNftStock() const;
-    // The mint price in whole coins, the text of a double (1.5 for 1.5 coins).
-    [[nodiscard]] QCoro::Task<QString> getNFTPrice() const;
 
     // ---- selling and sending (NftTradeWrites.cpp) ----
     // True when the token's approved address is the marketplace's, false

@@ -12,6 +12,7 @@
 #include "core/common/BigInt.h"
 #include "core/contracts/NftMarketplace.h"
 #include "core/decimal/Big.h"
+#include "core/eth/Contract.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LogStream.h"
 #include "core/nft/NftRecords.h"
@@ -38,6 +39,8 @@ public:
     static inline const QString kBoughtMeanwhile = QStringLiteral("Cancel/Buy with someone");
     static inline const QString kPriceChanged = QStringLiteral("The price of this NFT changed");
     static QString priceChangedText(const BigInt &price); // starts with kPriceChanged
+    // gas x gas price in whole coins, exact to the wei.
+    static Big feeInCoins(const eth::GasEstimate &estimate);
     [[nodiscard]] QCoro::Task<Big> buyNFTGasFee(QString listingId, QString fromAddress, BigInt shownPrice) const;
     // Pays exactly `shownPrice`; kBoughtMeanwhile (nothing sent) when the
     // listing is no longer active, priceChangedText when its price changed.

@@ -17,11 +17,6 @@ namespace {
 
 const QString kLog = QStringLiteral("NFT :: ");
 
-Big feeInCoins(const eth::GasEstimate &estimate)
-{
-    return Big(eth::unitsToWholeCoinsDouble(estimate.fee(), 18));
-}
-
 eth::Address addressSetting(const QString &value, const char *what)
 {
     if (const auto address = eth::Address::tryParse(value))
@@ -75,7 +70,7 @@ QCoro::Task<Big> transferFee(eth::Contract nft, QString from, QString tokenId, Q
     const eth::Address sender = eth::Address::parse(from);
     const ethabi::Value::List args{sender.toHex(), eth::Address::parse(receiver).toHex(), nft_token_id::parse(tokenId)};
     const eth::GasEstimate estimate = co_await nft.estimateFee(QStringLiteral("transferFrom"), args, sender);
-    co_return feeInCoins(estimate);
+    co_return NftMarketPlaceService::feeInCoins(estimate);
 }
 
 QCoro::Task<QString> transfer(eth::Contract nft, QString key, QString receiver, QString tokenId, BigInt chainId)
@@ -114,7 +109,7 @@ QCoro::Task<Big> buyFee(NftMarketPlaceService market, QString listingId, QString
     const ethabi::Value::List args{id};
     const eth::GasEstimate estimate = co_await market.binding().contract().estimateFee(QStringLiteral("buyNFT"), args,
                                                                                        eth::Address::parse(from), base);
-    co_return feeInCoins(estimate);
+    co_return NftMarketPlaceService::feeInCoins(estimate);
 }
 
 QCoro::Task<QString> buy(NftMarketPlaceService market, QString listingId, QString key, BigInt chainId, BigInt shownPrice)
@@ -137,7 +132,7 @@ QCoro::Task<Big> plainFee(NftMarketPlaceService market, QString function, ethabi
 {
     const eth::GasEstimate estimate = co_await market.binding().contract().estimateFee(function, args,
                                                                                        eth::Address::parse(from));
-    co_return feeInCoins(estimate);
+    co_return NftMarketPlaceService::feeInCoins(estimate);
 }
 
 QCoro::Task<QString> plainWrite(NftMarketPlaceService market, QString function, ethabi::Value::List args, QString key,
@@ -234,6 +229,11 @@ QCoro::Task<QString> NftDaoService::transferNFT(QString privateKey, QString rece
 QString NftMarketPlaceService::priceChangedText(const BigInt &price)
 {
     return kPriceChanged + QStringLiteral(" to %1 BRV; nothing was sent.").arg(coinText(price));
+}
+
+Big NftMarketPlaceService::feeInCoins(const eth::GasEstimate &estimate)
+{
+    return Big(eth::formatUnits(estimate.fee(), 18));
 }
 
 QCoro::Task<Big> NftMarketPlaceService::buyNFTGasFee(QString listingId, QString fromAddress, BigInt shownPrice) const

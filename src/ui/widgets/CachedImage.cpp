@@ -122,6 +122,12 @@ void NftImage::onLoaded()
         setFixedWidth(sizeHint().width());
 }
 
+QRectF NftImage::pictureRect(const QSizeF &picture, const QSizeF &box)
+{
+    const QSizeF fitted = picture.scaled(box, Qt::KeepAspectRatio);
+    return QRectF(QPointF((box.width() - fitted.width()) / 2, (box.height() - fitted.height()) / 2), fitted);
+}
+
 void NftImage::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
@@ -134,10 +140,7 @@ void NftImage::paintEvent(QPaintEvent *)
         paintShimmer(p, box);
         break;
     case State::Loaded: {
-        // Scaled to fit the box and centred: a square picture in a wide box
-        // stays square.
-        const QSizeF fitted = QSizeF(m_image.size()).scaled(QSizeF(size()), Qt::KeepAspectRatio);
-        const QRectF target(QPointF((width() - fitted.width()) / 2, (height() - fitted.height()) / 2), fitted);
+        const QRectF target = pictureRect(QSizeF(m_image.size()), QSizeF(size()));
         QPainterPath rounded;
         rounded.addRoundedRect(target, 4, 4);
         p.setClipPath(rounded);

@@ -2,6 +2,7 @@
 // Network pictures with a disk cache and a fallback: coin icons (a circle)
 // and NFT pictures (a box). A shimmer shows while the picture loads.
 #include <QImage>
+#include <QRectF>
 #include <QString>
 #include <QWidget>
 
@@ -71,6 +72,9 @@ class NftImage : public NetworkPicture
 public:
     NftImage(const QString &url, int height, std::optional<qreal> width, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // Where a `picture` is drawn in a `box`: scaled to fit and centred, its
+    // proportions kept (a square picture in a wide box stays square).
+    static QRectF pictureRect(const QSizeF &picture, const QSizeF &box);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -183,10 +183,12 @@ public:
     // "Mint Now": the PIN over the dialog; given, the dialog closes and the
     // chosen payment is minted.
     [[nodiscard]] QCoro::Task<void> mintNow();
-    // Signs and sends the mint paying `shownPrice` units (BRV) or BRVN; a
-    // hash goes to the pending mints, whose tracker tells its outcome. Price
-    // and stock are read again after every attempt, and once its receipt is in.
-    [[nodiscard]] QCoro::Task<void> onMint(bool byBRV, BigInt shownPrice);
+    // Signs and sends the mint paying `shownAmount` units: the BRV price, or
+    // at most that much BRVN (a quote above it now stops the mint, nothing
+    // sent); a hash goes to the pending mints, whose tracker tells its
+    // outcome. Price and stock are read again after every attempt, and once
+    // its receipt is in.
+    [[nodiscard]] QCoro::Task<void> onMint(bool byBRV, BigInt shownAmount);
 
 protected:
     void onInit() override;
@@ -282,7 +284,6 @@ private:
     QString m_pendingMintHash;
     QList<MintPendingTrx> m_pendingMints;
     bool m_trackerBusy = false;
-    QHash<QString, int> m_pendingGiveUps; // hash -> times its wait gave up
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;

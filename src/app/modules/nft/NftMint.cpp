@@ -31,6 +31,32 @@ void closeOverlay(QPointer<ui::OverlayEntry> layer)
         layer->close();
 }
 
+QString wholeTokens(const BigInt &units)
+{
+    return nft_mint_rules::coins(units).toString();
+}
+
+// Runs after the PIN, right before signing: the contract draws the router's
+// quote of its price as the mint is mined, so that quote is read again and a
+// mint that would now draw more BRVN than was confirmed sends nothing.
+QCoro::Task<QString> mintWithNodeToken(NftDaoService service, SwapService swap, BigInt confirmed, QString key,
+                                       BigInt chainId)
+{
+    const std::optional<BigInt> price = co_await service.mintPriceUnits();
+    std::optional<BigInt> now;
+    if (price) {
+        const InstallSettings &settings = InstallSettings::instance();
+        now = co_await swap.quoteInUnits(eth::formatUnits(*price, 18), settings.nodeTokenContract(),
+                                         settings.wrappedCoinContract());
+    }
+    if (!now || *now <= 0)
+        co_return QStringLiteral("The BRVN price could not be read again; nothing was sent.");
+    if (*now > confirmed)
+        co_return QStringLiteral("The mint price is now %1 BRVN, not the %2 BRVN shown; nothing was sent.")
+            .arg(wholeTokens(*now), wholeTokens(confirmed));
+    co_return co_await service.mintNFTByBRVN(std::move(key), std::move(chainId));
+}
+
 } // namespace
 
 ui::OverlayEntry *NftController::mintDialog() const
@@ -237,7 +263,10 @@ QCoro::Task<void> NftController::mintNow()
         co_return;
     // What is minted is what the dialog showed when "Mint Now" was pressed.
     const bool byBRV = m_mint.isMintByBRV;
-    const BigInt price = m_mint.mintPriceUnits;
+    if (!byBRV && !m_mint.mintBRVNAmount)
+        co_return;
+    // BRV: the price in units; BRVN: the quote shown, in units.
+    const BigInt shown = byBRV ? m_mint.mintPriceUnits : eth::parseEther(m_mint.mintBRVNAmount->toStringAsFixed(18));
     const quint64 generation = m_mint.generation;
     m_mint.askingPin = true;
     const bool authorised = co_await flows::confirmWithPin({}, m_context);
@@ -249,19 +278,23 @@ QCoro::Task<void> NftController::mintNow()
     if (!authorised)
         co_return;
     closeOverlay(m_mintDialog);
-    co_await onMint(byBRV, price);
+    co_await onMint(byBRV, shown);
 }
 
-QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownPrice)
+QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
 {
     auto alive = guard();
     if (!m_nftDaoService)
         co_return;
+    if (!byBRV && !m_swapService)
+        co_return;
     const NftDaoService service = *m_nftDaoService;
+    const std::optional<SwapService> swap = m_swapService;
     QPointer<QWidget> context = m_context;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    flows::Write write = [service, byBRV, shownPrice](QString key, BigInt chainId) {
-        return byBRV ? service.mintNFTByBRV(key, chainId, shownPrice) : service.mintNFTByBRVN(key, chainId);
+    flows::Write write = [service, swap, byBRV, shownAmount](QString key, BigInt chainId) {
+        return byBRV ? service.mintNFTByBRV(key, chainId, shownAmount)
+                     : mintWithNodeToken(service, *swap, shownAmount, key, chainId);
     };
     const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
     const bool sent = isTransactionHash(answer.result);

@@ -36,7 +36,8 @@ Affordability byNodeToken(const Big &coinBalance, const Big &nodeTokenBalance, c
 // allowance (what an approval gives) counts as enough.
 bool needsApproval(const BigInt &allowance, const std::optional<Big> &quote);
 
-// Whole coins of a price in units, exact.
+// Whole coins (or BRVN) of an amount in units, exact: mint prices, quotes
+// and listing prices.
 Big coins(const BigInt &units);
 
 // The rows of the dialog. Amounts are decimal texts with 18 places, drawn by

@@ -1,8 +1,11 @@
 #include "app/modules/nft/NftPendingMints.h"
 
+#include <algorithm>
+
 QJsonObject MintPendingTrx::toJson() const
 {
-    return QJsonObject{{QStringLiteral("trx_hash"), trxHash}, {QStringLiteral("status"), status}};
+    return QJsonObject{
+        {QStringLiteral("trx_hash"), trxHash}, {QStringLiteral("status"), status}, {QStringLiteral("waits"), waits}};
 }
 
 std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
@@ -12,7 +15,9 @@ std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
     const QJsonValue status = object.value(QLatin1String("status"));
     if (!hash.isString() || !status.isDouble() || status.toDouble() != double(status.toInt()))
         return std::nullopt;
-    return MintPendingTrx{hash.toString(), status.toInt()};
+    const QJsonValue waits = object.value(QLatin1String("waits"));
+    const bool counted = waits.isDouble() && waits.toDouble() == double(waits.toInt()) && waits.toInt() > 0;
+    return MintPendingTrx{hash.toString(), status.toInt(), counted ? waits.toInt() : 0};
 }
 
 namespace nft_pending {
@@ -51,11 +56,24 @@ QJsonArray withoutHash(const QJsonValue &stored, const QString &hash)
 QJsonArray movedToEnd(const QJsonValue &stored, const QString &hash)
 {
     QList<MintPendingTrx> list = entries(stored);
-    const qsizetype before = list.size();
-    list.removeIf([&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
-    for (qsizetype i = list.size(); i < before; ++i)
-        list.append(MintPendingTrx{hash, 0});
-    return toJson(list);
+    QList<MintPendingTrx> moved;
+    list.removeIf([&hash, &moved](const MintPendingTrx &entry) {
+        if (entry.trxHash != hash)
+            return false;
+        moved.append(entry);
+        ++moved.last().waits;
+        return true;
+    });
+    return toJson(list + moved);
+}
+
+int waitsOf(const QJsonValue &stored, const QString &hash)
+{
+    int waits = 0;
+    for (const MintPendingTrx &entry : entries(stored))
+        if (entry.trxHash == hash)
+            waits = std::max(waits, entry.waits);
+    return waits;
 }
 
 } // namespace nft_pending

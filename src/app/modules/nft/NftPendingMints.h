@@ -1,7 +1,7 @@
 #pragma once
 // The stored list of mint transactions still to be watched, under
-// "NFT_PENDING_TRX_DETAIL": a JSON array of {"trx_hash": text, "status": 0},
-// oldest first. These functions change that value; the caller reads and
+// "NFT_PENDING_TRX_DETAIL": a JSON array of {"trx_hash": text, "status": 0,
+// "waits": count}, oldest first. These functions change that value; the caller reads and
 // writes the key around them in one step.
 #include <QJsonArray>
 #include <QJsonObject>
@@ -15,9 +15,13 @@ struct MintPendingTrx
 {
     QString trxHash;
     int status = 0; // always 0: a solved entry is removed instead
+    // Receipt waits that gave up so far; stored, so that the limit holds
+    // across screens and runs.
+    int waits = 0;
 
     QJsonObject toJson() const;
     // Needs "trx_hash" as text and "status" as an integer; nothing otherwise.
+    // "waits" that is absent (older entries) or no count reads as 0.
     static std::optional<MintPendingTrx> fromJson(const QJsonValue &value);
     bool operator==(const MintPendingTrx &) const = default;
 };
@@ -30,12 +34,14 @@ inline const QString kKey = QStringLiteral("NFT_PENDING_TRX_DETAIL");
 // not read are left out).
 QList<MintPendingTrx> entries(const QJsonValue &stored);
 QJsonArray toJson(const QList<MintPendingTrx> &entries);
-// The stored value with {"trx_hash": hash, "status": 0} appended.
+// The stored value with {"trx_hash": hash, "status": 0, "waits": 0} appended.
 QJsonArray appended(const QJsonValue &stored, const QString &hash);
 // The stored value without any entry of `hash`.
 QJsonArray withoutHash(const QJsonValue &stored, const QString &hash);
-// The stored value with the entries of `hash` moved to its end (a wait that
-// gave up: the entries behind it are checked first).
+// The stored value with the entries of `hash` moved to its end, each counting
+// one more wait (a wait that gave up: the entries behind it are checked first).
 QJsonArray movedToEnd(const QJsonValue &stored, const QString &hash);
+// The waits counted for `hash` in the stored value (0 when it is not there).
+int waitsOf(const QJsonValue &stored, const QString &hash);
 
 } // namespace nft_pending

@@ -3,8 +3,9 @@
 // for its receipt on the shared poller and is removed once mined: a success
 // shows "Mint Success", a failure "Mint Failed", and either has price and
 // stock read again. An entry whose wait gives up moves to the end of the
-// list, so the entries behind it are checked; after kMaxGiveUps give-ups it
-// is dropped with a log line. The next entry follows after two pauses.
+// list, so the entries behind it are checked, and counts the give-up in its
+// stored entry; after kMaxGiveUps give-ups it is dropped with a log line.
+// The next entry follows after two pauses.
 #include <QCoroTimer>
 
 #include "app/modules/nft/NftController.h"
@@ -55,30 +56,27 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
         if (!alive)
             co_return;
         if (status == 0) {
-            const int giveUps = ++m_pendingGiveUps[hash];
-            if (giveUps >= kMaxGiveUps) {
+            // The count lives in the stored entry: the screen (and this
+            // controller) may go and come back between two waits.
+            const QJsonValue stored = storageIsOpen() ? storage().read(nft_pending::kKey)
+                                                      : QJsonValue(nft_pending::toJson(m_pendingMints));
+            const int giveUps = nft_pending::waitsOf(stored, hash) + 1;
+            const bool dropped = giveUps >= kMaxGiveUps;
+            if (dropped)
                 Log::write(kNftLogTag
                            + QStringLiteral("Pending Mint Error == no receipt after %1 waits, dropped: ").arg(giveUps)
                            + hash);
-                m_pendingGiveUps.remove(hash);
-                co_await removeSolvedTrx(hash);
-            } else {
+            else
                 Log::write(kNftLogTag + QStringLiteral("Pending Mint Error == no receipt yet, checked again later: ")
                            + hash);
-                if (storageIsOpen())
-                    storage().write(nft_pending::kKey, nft_pending::movedToEnd(storage().read(nft_pending::kKey), hash));
-            }
-            if (!alive)
-                co_return;
-            // The stored list's listener refreshed the copy; without a store
+            const QJsonArray next = dropped ? nft_pending::withoutHash(stored, hash) : nft_pending::movedToEnd(stored, hash);
+            // The stored list's listener refreshes the copy; without a store
             // the copy moves the same way.
-            if (!storageIsOpen()) {
-                m_pendingMints.removeIf([&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
-                if (giveUps < kMaxGiveUps)
-                    m_pendingMints.append(MintPendingTrx{hash, 0});
-            }
+            if (storageIsOpen())
+                storage().write(nft_pending::kKey, next);
+            else
+                m_pendingMints = nft_pending::entries(next);
         } else {
-            m_pendingGiveUps.remove(hash);
             if (status == 1)
                 BrevaneToast::show(m_context, QStringLiteral("Mint Success"));
             else

@@ -2,6 +2,7 @@
 // fee and again at the write, and the price shown is the price paid.
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
+#include "app/modules/nft/NftMintRules.h"
 #include "app/modules/nft/trade/NftConfirmDialog.h"
 #include "app/modules/nft/trade/NftTradeRules.h"
 #include "app/modules/nft/trade/NftTxPipeline.h"
@@ -32,7 +33,7 @@ QCoro::Task<void> NftController::onBuyNFTDialog()
     const QString from = m_wallet.walletAddress;
     // What the dialog shows is what is paid.
     const BigInt shownPrice = m_selectedListing->price;
-    const Big price = nft_trade_rules::priceInCoins(shownPrice);
+    const Big price = nft_mint_rules::coins(shownPrice);
 
     nft_trade::NftTx tx;
     tx.name = QStringLiteral("Buy");

@@ -1,6 +1,7 @@
 // Cancelling a sale of the for-sale tab. The contract decides whether the
 // listing can still be cancelled.
 #include "app/modules/nft/NftController.h"
+#include "app/modules/nft/NftMintRules.h"
 #include "app/modules/nft/trade/NftConfirmDialog.h"
 #include "app/modules/nft/trade/NftTradeRules.h"
 #include "app/modules/nft/trade/NftTxPipeline.h"
@@ -13,7 +14,7 @@ QCoro::Task<void> NftController::onCancelDialog()
     const NftMarketPlaceService market = *m_nftMarketPlaceService;
     const QString listingId = m_listingId;
     const QString from = m_wallet.walletAddress;
-    const Big price = nft_trade_rules::priceInCoins(m_selectedListing->price);
+    const Big price = nft_mint_rules::coins(m_selectedListing->price);
 
     nft_trade::NftTx tx;
     tx.name = QStringLiteral("Cancel");

@@ -66,11 +66,6 @@ ReceiverCheck checkReceiver(const QString &text, const QString &walletAddress)
     return {{}, {}, true};
 }
 
-Big priceInCoins(const BigInt &wei)
-{
-    return Big(eth::formatUnits(wei, 18));
-}
-
 QString priceHeadline(const Big &price)
 {
     return price.toStringAsFixed(4) + QStringLiteral(" BRV");

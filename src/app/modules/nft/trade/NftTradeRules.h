@@ -34,8 +34,6 @@ ReceiverCheck checkReceiver(const QString &text, const QString &walletAddress);
 QString normalisedReceiver(const QString &text);
 
 // ---- buying ----
-// The listing's price in whole coins, exact.
-Big priceInCoins(const BigInt &wei);
 // The headline: exactly 4 decimal places and " BRV" (1.5 -> "1.5000 BRV").
 QString priceHeadline(const Big &price);
 
