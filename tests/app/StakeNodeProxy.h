@@ -1,8 +1,9 @@
 #pragma once
-// A node in front of the profile's own chain for the stake tab's failure
-// paths: it forwards every call, and as scripted answers the receipts of the
-// transactions sent through it as failed (status 0), answers a send with
-// another hash than the transaction's own, or refuses every gas estimate.
+// A node in front of the profile's own chain for the failure paths of the
+// stake tab and the node screen: it forwards every call, and as scripted
+// answers the receipts of the transactions sent through it as failed
+// (status 0), answers a send with another hash than the transaction's own,
+// refuses every gas estimate, or holds contract reads for a while.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +34,8 @@ public:
 
     QString url() const { return m_http.url(QStringLiteral("/")); }
     void setMode(Mode mode) { m_state->mode = mode; }
+    // Holds each contract read (eth_call) this long before answering it.
+    void setCallDelayMs(int ms) { m_state->callDelayMs = ms; }
     // Transactions sent through the proxy.
     int sent() const { return int(m_state->sent.size()); }
 
@@ -41,6 +44,7 @@ private:
     {
         QString target;
         Mode mode = Mode::Forward;
+        int callDelayMs = 0;
         QSet<QString> sent; // lower case
     };
 
@@ -74,7 +78,10 @@ private:
             answer.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32000},
                                                                {QStringLiteral("message"), QString::fromUtf8(e.what())}});
         }
-        co_return testing_support::HttpFake::Reply::json(answer);
+        auto reply = testing_support::HttpFake::Reply::json(answer);
+        if (method == QLatin1String("eth_call"))
+            reply.delayMs = state->callDelayMs;
+        co_return reply;
     }
 
     std::shared_ptr<State> m_state;

@@ -119,10 +119,15 @@ TEST_F(NftOutsideData, ALoadWhoseChecksStillRunIsNotStartedOverByTheRefresh)
                  && r.params.at(0).toObject().value("address").toString() == address.toLower();
         return n;
     };
+    // (A tick before the history's answer loads again: on a loaded machine
+    // that answer can take longer than a tick.)
+    ASSERT_TRUE(spinUntil([this] { return nft()->isLoading(NftController::Owned); }, 30000));
+    const int checking = historiesOf(net.nft().nft());
+    const int idle = historiesOf(net.nft().market());
     // The idle lists load again at every tick ...
-    ASSERT_TRUE(spinUntil([&] { return historiesOf(net.nft().market()) >= 6; }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return historiesOf(net.nft().market()) >= idle + 6; }, 30000));
     // ... the one still checking its event does not start over.
-    EXPECT_EQ(historiesOf(net.nft().nft()), 1);
+    EXPECT_EQ(historiesOf(net.nft().nft()), checking);
     EXPECT_TRUE(nft()->isLoading(NftController::Owned));
 }
 

@@ -113,7 +113,10 @@ TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
     EXPECT_EQ(nft()->nftId(), "3");
     EXPECT_EQ(nft()->nftTab(), NftController::Store);
     EXPECT_EQ(nft()->listingId(), "2");
-    EXPECT_GT(window->findChild<QWidget *>(QStringLiteral("nftDetailPanel"))->width(), 0);
+    // The panel slides open: it has a width once its animation has run a frame.
+    auto *panel = window->findChild<QWidget *>(QStringLiteral("nftDetailPanel"));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_TRUE(spinUntil([panel] { return panel->width() > 0; }));
     // A change of tab closes it; the end of its closing clears the selection.
     clickTab(view, 0);
     EXPECT_FALSE(nft()->isDetailOpen());

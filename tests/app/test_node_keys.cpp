@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "NodeFixture.h"
+#include "StakeNodeProxy.h"
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/keys/KeyDialog.h"
@@ -456,9 +457,48 @@ TEST_F(NodeKeysTest, TheLastPriceAskedIsTheOneShown)
     const BigInt newest = quote("4");
     ASSERT_TRUE(spinUntil([this, newest] { return buy().planPrice == newest; }));
     QTest::qWait(600); // the older answer has come
-    EXPECT_EQ(*served, 2);
+    // (The dialog's own opening may still ask once more: a third ask is newer.)
+    EXPECT_GE(*served, 2);
     EXPECT_EQ(buy().planPrice, newest);
     EXPECT_EQ(buy().amounts->required, newest + coins("2"));
+}
+
+// A plan chosen while the price of the one before is read keeps its own
+// price: the late answer priced the plan left meanwhile.
+TEST_F(NodeKeysTest, APriceReadForAPlanLeftMeanwhileIsDropped)
+{
+    stake_test::StakeNodeProxy node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    addPayWallet("40");
+    openOnNodeWallet("0.5");
+    keys()->setRefreshInterval(std::chrono::hours(1)); // only the asks below
+    controller()->runEntry(NodeEntry::Buy);
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+    PlanDialog *plans = topContent<PlanDialog>();
+    ASSERT_TRUE(spinUntil([plans] { return plans->cards().size() == 2 && plans->selectButton()->isEnabled(); }));
+    // The opening's own two asks (the plans, then one after the balance) are answered.
+    ASSERT_TRUE(spinUntil([this] { return net.makerApi().requests(kPricePath).size() >= 2; }));
+    QTest::qWait(300);
+    const BigInt lite = quote("3");
+    const qsizetype asked = net.makerApi().requests(kPricePath).size();
+    node.setCallDelayMs(800); // the router's quote is held at the node
+    keys()->choosePlan(1);
+    ASSERT_EQ(buy().keyType, "Trial");
+    async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
+    ASSERT_TRUE(spinUntil([this, asked] { return net.makerApi().requests(kPricePath).size() > asked; }));
+    QTest::qWait(300); // the plans are in; the Trial's quote is on its way
+    keys()->choosePlan(0);
+    ASSERT_EQ(buy().keyType, "Lite");
+    EXPECT_EQ(buy().planPrice, lite);
+    // Longer than the quote is held: the Lite keeps its own price throughout.
+    bool kept = true;
+    for (int i = 0; i < 20 && kept; ++i) {
+        QTest::qWait(100);
+        kept = buy().planPrice == lite;
+    }
+    EXPECT_TRUE(kept);
+    EXPECT_EQ(buy().amounts->required, lite + coins("2"));
+    node.setCallDelayMs(0);
 }
 
 // A price service slower than the asks: an answer that comes while a newer
@@ -475,7 +515,7 @@ TEST_F(NodeKeysTest, AnAnswerIsShownWhileANewerAskIsOnItsWay)
     async::startDetached(keys()->getNodePrice(Flow::Buy), "price");
     const BigInt older = quote("9");
     ASSERT_TRUE(spinUntil([this, older] { return buy().planPrice == older; }));
-    EXPECT_EQ(*served, 2);
+    EXPECT_GE(*served, 2);
     const BigInt newest = quote("4");
     ASSERT_TRUE(spinUntil([this, newest] { return buy().planPrice == newest; }));
 }

@@ -15,6 +15,7 @@
 #include "store/api/AppConst.h"
 #include "store/sync/HistoryItems.h"
 #include "store/sync/TokenListItem.h"
+#include "support/ChainIndex.h"
 #include "support/Deploy.h"
 #include "support/LocalServices.h"
 #include "ui/widgets/ImageLoader.h"
@@ -208,4 +209,29 @@ TEST_F(StandInTest, TokenListPricesAndServicesReadByTheWallet)
         versions << item.version;
     EXPECT_EQ(versions, QStringList{QStringLiteral(WALLET_VERSION)});
     EXPECT_FALSE(appcast::newerThan(*items, QStringLiteral(WALLET_VERSION)));
+}
+
+// The explorers' index follows a chain that went back (evm_revert, as the
+// screen tests do after each test): what the revert took is gone, what came
+// before stays, and what is mined at the same height afterwards is read.
+TEST_F(StandInTest, TheExplorersIndexFollowsAChainThatWentBack)
+{
+    const Ganache &chain = net.chain();
+    testing_support::ChainIndex index(chain.rpcUrl());
+    const QString kept = net.transferCoin(9898, localnet_test::freshAddress(), units("1"), 3);
+    testing_support::runTask(index.refresh());
+    const QString snapshot = chain.snapshot();
+    const QString dropped = net.transferCoin(9898, localnet_test::freshAddress(), units("2"), 3);
+    testing_support::runTask(index.refresh());
+    ASSERT_TRUE(index.transaction(dropped));
+    const qint64 height = index.blockCount();
+
+    chain.revert(snapshot);
+    const QString after = net.transferCoin(9898, localnet_test::freshAddress(), units("3"), 3);
+    testing_support::runTask(index.refresh());
+    EXPECT_TRUE(index.transaction(kept));
+    EXPECT_FALSE(index.transaction(dropped));
+    ASSERT_TRUE(index.transaction(after));
+    EXPECT_EQ(index.blockCount(), height);
+    EXPECT_EQ(index.transactions().last().tx.value("hash").toString().toLower(), after.toLower());
 }

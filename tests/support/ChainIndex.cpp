@@ -34,11 +34,22 @@ struct ChainIndex::State
     QList<Transaction> transactions;
     QHash<QString, qsizetype> byHash; // lower-case hash -> index in transactions
 
-    void clear()
+    // Drops the blocks from number `count` on, with their transactions.
+    void keepBlocks(qint64 count)
     {
-        blockHashes.clear();
-        transactions.clear();
-        byHash.clear();
+        if (count >= blockHashes.size())
+            return;
+        blockHashes.resize(count);
+        qsizetype keptTransactions = 0;
+        while (keptTransactions < transactions.size() && blockOf(transactions.at(keptTransactions)) < count)
+            ++keptTransactions;
+        for (qsizetype i = keptTransactions; i < transactions.size(); ++i)
+            byHash.remove(transactions.at(i).tx.value(QLatin1String("hash")).toString().toLower());
+        transactions.resize(keptTransactions);
+    }
+    static qint64 blockOf(const Transaction &t)
+    {
+        return eth::fromQuantity(t.tx.value(QLatin1String("blockNumber")).toString()).convert_to<qint64>();
     }
 };
 
@@ -51,19 +62,21 @@ QCoro::Task<void> readNewBlocks(std::shared_ptr<ChainIndex::State> state)
     const QJsonArray noParams;
     const qint64 latest = (co_await state->client.callQuantity(blockNumber, noParams)).convert_to<qint64>();
 
-    // A chain that went back drops what was read of it.
-    if (!state->blockHashes.isEmpty()) {
-        const qint64 last = state->blockHashes.size() - 1;
-        bool same = last <= latest;
-        if (same) {
-            const QJsonArray params{eth::toQuantity(BigInt(last)), false};
-            const QJsonValue block = co_await state->client.call(blockByNumber, params);
-            same = last < state->blockHashes.size()
-                   && block.toObject().value(QLatin1String("hash")).toString() == state->blockHashes.at(last);
-        }
-        if (!same)
-            state->clear();
+    // A chain that went back (evm_revert) keeps what it still has: the blocks
+    // up to the newest one whose hash is unchanged. Reading the whole chain
+    // again after each revert made every explorer answer slower as the chain grew.
+    qint64 kept = std::min<qint64>(state->blockHashes.size(), latest + 1);
+    while (kept > 0) {
+        const QJsonArray params{eth::toQuantity(BigInt(kept - 1)), false};
+        const QJsonValue block = co_await state->client.call(blockByNumber, params);
+        if (kept > state->blockHashes.size())
+            kept = state->blockHashes.size(); // another refresh dropped blocks meanwhile
+        else if (block.toObject().value(QLatin1String("hash")).toString() == state->blockHashes.at(kept - 1))
+            break;
+        else
+            --kept;
     }
+    state->keepBlocks(kept);
 
     while (state->blockHashes.size() <= latest) {
         const qint64 number = state->blockHashes.size();

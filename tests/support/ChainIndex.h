@@ -4,7 +4,8 @@
 // block over JSON-RPC and kept between requests.
 //
 // refresh() reads the blocks mined since the last call; when the chain went
-// back under it (evm_revert) it reads the whole chain again. Copies share one
+// back under it (evm_revert) it drops the blocks the chain no longer has and
+// reads from there. Copies share one
 // index; a refresh that is running when the last copy goes finishes harmlessly.
 #include <QCoroTask>
 #include <QJsonObject>

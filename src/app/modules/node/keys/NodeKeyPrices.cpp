@@ -90,13 +90,17 @@ QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
                 m_priceApplied[f] = asked;
                 s.prices = priced;
             } else {
+                const QString keyType = s.keyType;
                 const auto plan = std::find_if(plans.cbegin(), plans.cend(),
-                                               [&s](const node_keys::Plan &p) { return p.name == s.keyType; });
+                                               [&keyType](const node_keys::Plan &p) { return p.name == keyType; });
                 std::optional<BigInt> quote;
                 if (plan != plans.cend() && swap)
                     quote = co_await swap->quoteInUnits(plan->fields.value(node_keys::brvnKey(flow)).toString(), wrapped,
                                                         nodeToken);
                 if (!alive || !current())
+                    co_return;
+                // Another plan chosen meanwhile has its own price: this one's is not it.
+                if (s.keyType != keyType)
                     co_return;
                 m_priceApplied[f] = asked;
                 s.planPrice = quote;
@@ -155,14 +159,17 @@ QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
         onTransferInit(flow);
     if (flow == Flow::Buy && !s.keyType.isEmpty() && m_node->nodeService()) {
         try {
+            const QString keyType = s.keyType;
             qint64 n = 0;
-            if (s.keyType == node_keys::kLite)
+            if (keyType == node_keys::kLite)
                 n = co_await m_node->nodeService()->getStock();
             else
                 n = co_await m_node->nodeService()->getTrialStock();
             if (!alive || !isCurrent(flow, generation))
                 co_return;
-            s.planStock = QString::number(n);
+            // The stock of a plan left meanwhile is not the chosen one's.
+            if (s.keyType == keyType)
+                s.planStock = QString::number(n);
         } catch (const std::exception &error) {
             Log::write(kNodeLogTag + QStringLiteral("stock Error = ") + errorText(error));
             co_return; // the stock keeps its value
