@@ -4,6 +4,10 @@
 #include <QJsonArray>
 #include <QUrl>
 
+#include <algorithm>
+#include <exception>
+#include <vector>
+
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 
@@ -55,6 +59,28 @@ struct ChainIndex::State
 
 namespace {
 
+constexpr qint64 kReadWindow = 32;
+
+struct BlockRead
+{
+    qint64 number = 0;
+    QString hash;
+    QList<ChainIndex::Transaction> transactions;
+};
+
+QCoro::Task<BlockRead> readBlock(std::shared_ptr<ChainIndex::State> state, qint64 number)
+{
+    const QJsonArray params{eth::toQuantity(BigInt(number)), true};
+    const QJsonObject block = (co_await state->client.call(QStringLiteral("eth_getBlockByNumber"), params)).toObject();
+    BlockRead read{number, block.value(QLatin1String("hash")).toString(), {}};
+    for (const QJsonValue tx : block.value(QLatin1String("transactions")).toArray()) {
+        const QJsonArray hash{tx.toObject().value(QLatin1String("hash"))};
+        const QJsonValue receipt = co_await state->client.call(QStringLiteral("eth_getTransactionReceipt"), hash);
+        read.transactions.append({tx.toObject(), receipt.toObject(), numberOf(block.value(QLatin1String("timestamp")))});
+    }
+    co_return read;
+}
+
 QCoro::Task<void> readNewBlocks(std::shared_ptr<ChainIndex::State> state)
 {
     const QString blockByNumber = QStringLiteral("eth_getBlockByNumber");
@@ -78,25 +104,36 @@ QCoro::Task<void> readNewBlocks(std::shared_ptr<ChainIndex::State> state)
     }
     state->keepBlocks(kept);
 
+    // Blocks are read kReadWindow at a time, side by side: one after the
+    // other, a hundred blocks took over a minute on a loaded machine.
     while (state->blockHashes.size() <= latest) {
-        const qint64 number = state->blockHashes.size();
-        const QJsonArray params{eth::toQuantity(BigInt(number)), true};
-        const QJsonObject block = (co_await state->client.call(blockByNumber, params)).toObject();
-        const QJsonArray mined = block.value(QLatin1String("transactions")).toArray();
-        QList<ChainIndex::Transaction> read;
-        for (const QJsonValue tx : mined) {
-            const QString receiptOf = QStringLiteral("eth_getTransactionReceipt");
-            const QJsonArray hash{tx.toObject().value(QLatin1String("hash"))};
-            const QJsonValue receipt = co_await state->client.call(receiptOf, hash);
-            read.append({tx.toObject(), receipt.toObject(), numberOf(block.value(QLatin1String("timestamp")))});
+        const qint64 first = state->blockHashes.size();
+        const qint64 last = std::min(latest, first + kReadWindow - 1);
+        std::vector<QCoro::Task<BlockRead>> reads;
+        for (qint64 number = first; number <= last; ++number)
+            reads.push_back(readBlock(state, number));
+        // Every read is awaited, also after one failed: none outlives this frame.
+        std::vector<BlockRead> done;
+        std::exception_ptr error;
+        for (QCoro::Task<BlockRead> &read : reads) {
+            try {
+                done.push_back(co_await std::move(read));
+            } catch (...) {
+                if (!error)
+                    error = std::current_exception();
+            }
         }
-        // Another refresh may have read this block meanwhile.
-        if (state->blockHashes.size() != number)
-            continue;
-        state->blockHashes.append(block.value(QLatin1String("hash")).toString());
-        for (const ChainIndex::Transaction &t : std::as_const(read)) {
-            state->byHash.insert(t.tx.value(QLatin1String("hash")).toString().toLower(), state->transactions.size());
-            state->transactions.append(t);
+        if (error)
+            std::rethrow_exception(error);
+        for (const BlockRead &read : done) {
+            // Another refresh may have read this block meanwhile.
+            if (state->blockHashes.size() != read.number)
+                continue;
+            state->blockHashes.append(read.hash);
+            for (const ChainIndex::Transaction &t : read.transactions) {
+                state->byHash.insert(t.tx.value(QLatin1String("hash")).toString().toLower(), state->transactions.size());
+                state->transactions.append(t);
+            }
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "support/Deploy.h"
 #include "support/LocalExplorers.h"
 #include "support/LocalServices.h"
+#include "support/TaskRunner.h"
 #include "support/UniswapFixture.h"
 
 namespace testing_support {
@@ -179,8 +180,10 @@ void LocalNetwork::serve(const Ports &ports)
     m_ipInfo = startServer(ports.ipInfo);
     m_webHost = startServer(ports.webHost);
 
-    serveOwnExplorer(*m_explorer, ChainIndex(m_chain->rpcUrl()));
-    servePolygonExplorer(*m_polygonExplorer, ChainIndex(m_polygon->rpcUrl()), QString::fromLatin1(kPolygonApiKey));
+    const ChainIndex ownIndex(m_chain->rpcUrl());
+    const ChainIndex polygonIndex(m_polygon->rpcUrl());
+    serveOwnExplorer(*m_explorer, ownIndex);
+    servePolygonExplorer(*m_polygonExplorer, polygonIndex, QString::fromLatin1(kPolygonApiKey));
     const Token brvn = token(QStringLiteral("BRVN"));
     serveMakerApi(*m_makerApi, QString::fromLatin1(kBrvUsd), {m_chain->rpcUrl(), m_router, brvn.address, wrappedCoin()});
     QJsonArray list;
@@ -209,6 +212,11 @@ void LocalNetwork::serve(const Ports &ports)
     m_nftRewards = std::make_unique<LocalNftRewards>(*m_chain, kDeployerIndex, brvn.address, fundedAddress(), m_nft->nft());
     m_nft->completeProfile(m_router, wrappedCoin(), m_nftRewards->profileNfts());
     m_node->fundWallets(brvn.address);
+    // The explorers read what the set-up mined now, so a test's first
+    // explorer answer reads only its own blocks (hundreds of blocks read on
+    // a loaded machine took longer than a test waits for an answer).
+    runTask(ownIndex.refresh());
+    runTask(polygonIndex.refresh());
 }
 
 LocalNetwork::Ports LocalNetwork::ports() const
