@@ -4,10 +4,10 @@
 // does: that one must write nothing ("file_unchanged" 1). The decoding of the
 // answer body (done by the HTTP client, off the UI thread), the reading alone
 // and the store alone (items already read) are timed beside them.
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include "DatabaseDigest.h"
+#include "ScratchFolder.h"
 #include "store/TrxCompanions.h"
 #include "store/sync/HistoryItems.h"
 #include "support/StoreBench.h"
@@ -48,7 +48,7 @@ void BM_ImportIntoEmptyStore(benchmark::State &state)
     const QJsonArray items = bench::explorerItems(bench::explorerBody());
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
+        testing_support::ScratchFolder dir;
         auto controller = bench::openedStore(dir.path());
         state.ResumeTiming();
         importItems(*controller, items);
@@ -63,7 +63,7 @@ BENCHMARK(BM_ImportIntoEmptyStore)->Unit(benchmark::kMillisecond)->Iterations(5)
 void BM_ReimportKnownItems(benchmark::State &state)
 {
     const QJsonArray items = bench::explorerItems(bench::explorerBody());
-    QTemporaryDir dir;
+    testing_support::ScratchFolder dir;
     auto controller = bench::openedStore(dir.path());
     importItems(*controller, items);
     const QString path = controller->database().filePath();
@@ -89,7 +89,7 @@ void BM_StoreNewItemsOnly(benchmark::State &state)
     const QList<CoinTrxCompanion> rows = readRows(bench::explorerBody());
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
+        testing_support::ScratchFolder dir;
         auto controller = bench::openedStore(dir.path());
         state.ResumeTiming();
         bench::finish(controller->importCompanions(rows));
@@ -103,7 +103,7 @@ BENCHMARK(BM_StoreNewItemsOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
 void BM_StoreKnownItemsOnly(benchmark::State &state)
 {
     const QList<CoinTrxCompanion> rows = readRows(bench::explorerBody());
-    QTemporaryDir dir;
+    testing_support::ScratchFolder dir;
     auto controller = bench::openedStore(dir.path());
     bench::finish(controller->importCompanions(rows));
     Database::ImportCounts counts;

@@ -3,11 +3,11 @@
 // transactions, and storing 10,000 own sends one by one (one commit each: the
 // wall time is the disk's, the CPU time shows what the lookups cost).
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <optional>
 
+#include "ScratchFolder.h"
 #include "store/database/Database.h"
 #include "support/StoreBench.h"
 
@@ -54,7 +54,7 @@ BalanceCompanion balanceRow(int wallet, int asset, const QString &amount)
 
 void BM_WatchedJoinedBalanceRedelivery(benchmark::State &state)
 {
-    QTemporaryDir dir;
+    testing_support::ScratchFolder dir;
     Database db(dir.filePath(Database::fileName()));
     for (int asset = 1; asset <= 50; ++asset) {
         TokenCompanion t;
@@ -95,7 +95,7 @@ CoinTrxCompanion sendRow(int i)
 
 void BM_WatchedTransactionListRedelivery(benchmark::State &state)
 {
-    QTemporaryDir dir;
+    testing_support::ScratchFolder dir;
     Database db(dir.filePath(Database::fileName()));
     QList<CoinTrxCompanion> rows;
     for (int i = 0; i < bench::kHistoryItems; ++i)
@@ -113,7 +113,7 @@ void BM_InsertTenThousandTransactions(benchmark::State &state)
 {
     for (auto _ : state) {
         state.PauseTiming();
-        QTemporaryDir dir;
+        testing_support::ScratchFolder dir;
         auto db = std::make_unique<Database>(dir.filePath(Database::fileName()));
         finish(db->getAllChain()); // open and create outside the timing
         state.ResumeTiming();

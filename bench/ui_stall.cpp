@@ -7,11 +7,11 @@
 //    items from a loopback server on another thread.
 // A watched list of the wallet's transactions is open during the imports, as
 // the home screen keeps one; the imports leave the HTTP exchange out.
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 
+#include "ScratchFolder.h"
 #include "store/api/ApiService.h"
 #include "store/sync/HistoryItems.h"
 #include "support/LoopbackServer.h"
@@ -25,7 +25,7 @@ using bench::settleFor;
 
 struct WatchedStore
 {
-    QTemporaryDir dir;
+    testing_support::ScratchFolder dir;
     std::unique_ptr<DBController> controller = bench::openedStore(dir.path());
     int deliveries = 0;
     OffThreadHandle<CoinTrx> watch = controller->coinTrxStream(kAsset, bench::kWallet,

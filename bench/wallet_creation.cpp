@@ -5,7 +5,6 @@
 // each encryption: 10000 x PBKDF2-HMAC-SHA512 and 1000 x PBKDF2-HMAC-SHA256),
 // run through OpenSSL directly.
 #include <QCoreApplication>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 #include <openssl/evp.h>
@@ -13,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "ScratchFolder.h"
 #include "core/common/Registry.h"
 #include "core/crypto/Aes256Gcm.h"
 #include "core/crypto/Bip39.h"
@@ -45,7 +45,7 @@ QString finish(QCoro::Task<QString> task)
 // Each iteration stores a new wallet: a fresh phrase, so no address repeats.
 void BM_CreateWalletToStoredRow(benchmark::State &state)
 {
-    QTemporaryDir dir;
+    testing_support::ScratchFolder dir;
     app_paths::setRootForTests(dir.path());
     InstallSettings::instance().setValue(QStringLiteral("installationSecretKey"), kInstallKey);
     auto controller = std::make_unique<DBController>(constructDb());

@@ -4,11 +4,11 @@
 // chain icons on a closed loopback port (nothing reaches out), the key-value
 // store opened and the store made, the store and the HTTP client registered.
 // All of it is undone when the fixture goes.
-#include <QTemporaryDir>
 
 #include <functional>
 #include <memory>
 
+#include "ScratchFolder.h"
 #include "core/settings/InstallSettings.h"
 #include "store/DBController.h"
 #include "store/api/ApiService.h"
@@ -35,7 +35,7 @@ public:
     Wallet addWallet() const;
 
 private:
-    QTemporaryDir m_dir;
+    testing_support::ScratchFolder m_dir;
     std::unique_ptr<DBController> m_db;
     std::unique_ptr<ApiService> m_api;
 };

@@ -13,7 +13,6 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QTemporaryDir>
 
 #include "AppFixture.h"
 #include "app/modules/splash/SplashController.h"
@@ -28,6 +27,7 @@
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
 #include "support/OtherCopy.h"
+#include "support/ScratchFolder.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -162,7 +162,7 @@ protected:
         return out;
     }
 
-    QTemporaryDir dir;
+    testing_support::ScratchFolder dir;
     HttpFake http;
     testing_support::Ganache &chain;
     std::unique_ptr<AppStartup> startup;

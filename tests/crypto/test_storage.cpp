@@ -96,7 +96,7 @@ TEST_F(StoreTest, DamagedCopiesAreMovedAsideBeforeStartingEmpty)
     const QRegularExpression dated(QStringLiteral("\\.damaged-[0-9]{8}-[0-9]{6}(-[0-9]+)?$"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(QDir(root.dataFolder()).removeRecursively());
+        ASSERT_TRUE(root.removeDataFolder());
         QList<std::pair<QString, QByteArray>> damaged;
         for (const auto &[path, bytes] : {std::pair{mainFile(), c.main}, std::pair{backupFile(), c.backup}}) {
             if (!bytes)
@@ -134,7 +134,7 @@ TEST_F(StoreTest, UnreadableFilesAreErrorsNotDamage)
     const QByteArray saved = R"({"password":"encrypted PIN"})";
     for (const bool mainUnreadable : {true, false}) {
         SCOPED_TRACE(mainUnreadable ? "main unreadable" : "backup unreadable");
-        ASSERT_TRUE(QDir(root.dataFolder()).removeRecursively());
+        ASSERT_TRUE(root.removeDataFolder());
         // A folder in a file's place cannot be opened as a file, even by root.
         const QString unreadable = mainUnreadable ? mainFile() : backupFile();
         const QString other = mainUnreadable ? backupFile() : mainFile();

@@ -18,6 +18,7 @@
 #include "store/startup/DataFolderStartup.h"
 #include "support/Files.h"
 #include "support/OtherCopy.h"
+#include "support/ScratchFolder.h"
 
 using Outcome = startup::DataFolderReport::Outcome;
 using testing_support::modeOf;
@@ -254,4 +255,30 @@ TEST(DataFolderLock, AFailureNamesItsCause)
     EXPECT_TRUE(noLock.error.startsWith(QStringLiteral("Cannot lock the data folder"))) << noLock.error.toStdString();
     EXPECT_TRUE(noLock.error.endsWith(QStringLiteral("(") + QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)) + u')'))
         << noLock.error.toStdString();
+}
+
+TEST(DataFolderLock, AScratchFolderLetsGoOfTheLocksInsideItBeforeItGoes)
+{
+    testing_support::ScratchFolder stays;
+    const QString kept = stays.filePath(QStringLiteral("wallet"));
+    ASSERT_EQ(data_folder::claim(kept).result, data_folder::ClaimResult::Claimed);
+    QString scratchRoot;
+    QString inside;
+    {
+        testing_support::ScratchFolder scratch;
+        scratchRoot = scratch.path();
+        inside = scratch.filePath(QStringLiteral("Brevane/wallet"));
+        ASSERT_EQ(data_folder::claim(inside).result, data_folder::ClaimResult::Claimed);
+        ASSERT_TRUE(QFile::exists(QDir(inside).filePath(data_folder::kLockFileName)));
+    }
+    EXPECT_FALSE(QFileInfo::exists(scratchRoot));
+    // Claimed again, the folder gets a lock file of its own: this process
+    // no longer counted the old one as held (it would have answered at once).
+    ASSERT_EQ(data_folder::claim(inside).result, data_folder::ClaimResult::Claimed);
+    EXPECT_TRUE(QFile::exists(QDir(inside).filePath(data_folder::kLockFileName)));
+    data_folder::releaseWithin(scratchRoot);
+    EXPECT_FALSE(QFile::exists(QDir(inside).filePath(data_folder::kLockFileName))) << "released: its file removed";
+    QDir(scratchRoot).removeRecursively();
+    // A lock outside it is still held.
+    EXPECT_TRUE(QFile::exists(QDir(kept).filePath(data_folder::kLockFileName)));
 }

@@ -1,7 +1,10 @@
 #include "support/TempRoot.h"
 
+#include <QDir>
+
 #include "core/settings/AppPaths.h"
 #include "core/settings/InstallSettings.h"
+#include "core/storage/DataFolder.h"
 
 namespace testing_support {
 
@@ -23,6 +26,12 @@ TempRoot::~TempRoot()
 QString TempRoot::dataFolder() const
 {
     return app_paths::dataFolder();
+}
+
+bool TempRoot::removeDataFolder() const
+{
+    data_folder::releaseWithin(dataFolder());
+    return QDir(dataFolder()).removeRecursively();
 }
 
 } // namespace testing_support

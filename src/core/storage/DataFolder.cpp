@@ -23,7 +23,8 @@ namespace {
 constexpr QFileDevice::Permissions kOwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 constexpr QFileDevice::Permissions kOwnerFolder = kOwnerFile | QFileDevice::ExeOwner;
 
-// The locks this process holds, by folder; never released before exit.
+// The locks this process holds, by folder; released at exit (or by
+// releaseWithin() for a scratch folder).
 struct Held
 {
     QMutex mutex;
@@ -92,6 +93,19 @@ Claim claim(const QString &folder)
     QFile::setPermissions(lockPath, kOwnerFile);
     h.locks.insert(path, std::move(lock));
     return {ClaimResult::Claimed, {}};
+}
+
+void releaseWithin(const QString &root)
+{
+    const QString path = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    Held &h = held();
+    QMutexLocker locker(&h.mutex);
+    for (auto it = h.locks.begin(); it != h.locks.end();) {
+        if (it.key() == path || it.key().startsWith(path + u'/'))
+            it = h.locks.erase(it); // the QLockFile goes: its file is removed
+        else
+            ++it;
+    }
 }
 
 QString ownerOnlyFolder(const QString &folder)

@@ -29,6 +29,11 @@ struct Claim
 // holds succeeds at once.
 Claim claim(const QString &folder);
 
+// Releases the locks this process holds on `root` and on the folders below
+// it. For scratch folders (tests, benchmarks) that are removed before the
+// process ends: a lock file whose folder went first cannot be removed.
+void releaseWithin(const QString &root);
+
 // Makes `folder` an owner-only folder (0700, whatever the umask): creates it
 // and the folders above it when missing, narrows its mode otherwise. Returns
 // an error text, "" on success. (The settings file's folder, too.)
