@@ -184,9 +184,9 @@ TEST_F(ApiServiceTest, RequestsInFlightOrStartedWhileTheServiceGoesFail)
         *ended = true;
     };
     auto running = twoSteps(service, http.url("/hang"), &first, &second, &ended);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return !http.requests("/hang").isEmpty(); }, 5000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return !http.requests("/hang").isEmpty(); }));
     delete service;
-    EXPECT_TRUE(testing_support::waitUntil([&] { return ended; }, 2000));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return ended; }));
     EXPECT_EQ(first, std::nullopt);
     EXPECT_EQ(second, std::nullopt);
     EXPECT_EQ(http.requests("/hang").size(), 1);
@@ -238,7 +238,7 @@ TEST_F(ApiServiceTest, ClosingTheServiceAnswersRequestsInFlight)
     auto service = std::make_unique<ApiService>(10s);
     auto pending = service->newGetRequest(http.url("/hang"));
     service.reset();
-    EXPECT_EQ(runTask(std::move(pending), 5000).message, "Server Error");
+    EXPECT_EQ(runTask(std::move(pending)).message, "Server Error");
 }
 
 TEST_F(ApiServiceTest, OversizedBodyIsRefused)

@@ -1,10 +1,17 @@
 #include "AppFixture.h"
 
 #include <QAbstractButton>
+#include <QAbstractEventDispatcher>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
+#include <QSet>
+
+#include <algorithm>
 
 #include "app/modules/splash/SplashController.h"
 #include "app/routes/AppPages.h"
@@ -20,9 +27,63 @@
 
 namespace app_test {
 
+namespace {
+
+// Notes the first paint request of each window it watches.
+class FrameWatch : public QObject
+{
+public:
+    QSet<QObject *> painted;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::UpdateRequest)
+            painted.insert(watched);
+        return false;
+    }
+};
+
+// Waits until every shown window has drawn a frame and what was queued
+// behind it ran: a screen's controller gets ready after its first frame.
+void awaitNextFrame()
+{
+    FrameWatch watch;
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->isVisible()) {
+            w->installEventFilter(&watch);
+            w->update();
+            windows.append(w);
+        }
+    if (windows.isEmpty())
+        return;
+    testing_support::waitUntil([&] {
+        return std::all_of(windows.cbegin(), windows.cend(), [&](const QPointer<QWidget> &w) {
+            return !w || !w->isVisible() || watch.painted.contains(w.data());
+        });
+    });
+    bool behind = false;
+    QMetaObject::invokeMethod(
+        &watch, [&behind] { behind = true; }, Qt::QueuedConnection);
+    testing_support::waitUntil([&behind] { return behind; });
+    for (const QPointer<QWidget> &w : std::as_const(windows))
+        if (w)
+            w->removeEventFilter(&watch);
+}
+
+} // namespace
+
 void flush()
 {
-    testing_support::spinFor(20);
+    // A frame (and what waits for it), then whatever else is there to handle
+    // at once, for at most 20 ms. A fixed 20 ms sleep here added a minute to
+    // the suite and on a loaded machine still ended before the frame came.
+    awaitNextFrame();
+    QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance();
+    QElapsedTimer clock;
+    clock.start();
+    while (dispatcher->processEvents(QEventLoop::AllEvents) && clock.elapsed() < 20) {}
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -42,8 +42,8 @@ public slots:
     void open(const QUrl &url) { opened.append(url); }
 };
 
-// Spins the event loop until `done` answers true or the time is up.
-inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+// Spins the event loop until `done` answers true (or a hang is called).
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = testing_support::kHangGuardMs)
 {
     return testing_support::waitUntil(done, timeoutMs);
 }

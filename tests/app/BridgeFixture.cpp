@@ -56,7 +56,7 @@ BridgeController *BridgeTest::openBridge(const Wallet &wallet)
     flush();
     if (auto *tabs = nav().currentPage()->findChild<QTabBar *>(QStringLiteral("convertTabs")))
         tabs->setCurrentIndex(1);
-    EXPECT_TRUE(spinUntil([this] { return bridge() && bridge()->isReady() && !bridge()->isHistoryLoading(); }, 30000));
+    EXPECT_TRUE(spinUntil([this] { return bridge() && bridge()->isReady() && !bridge()->isHistoryLoading(); }));
     flush();
     return bridge();
 }
@@ -75,7 +75,7 @@ QString BridgeTest::useRelay(const QString &matic)
     // The configuration is read at start-up: the tab reads it again.
     if (bridge()) {
         async::startDetached(bridge()->setPreData(std::nullopt), QStringLiteral("Bridge Start"));
-        EXPECT_TRUE(spinUntil([this] { return bridge()->isReady(); }, 30000));
+        EXPECT_TRUE(spinUntil([this] { return bridge()->isReady(); }));
     }
     return relay;
 }

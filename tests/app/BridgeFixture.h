@@ -33,7 +33,7 @@ protected:
     // "Start Transfer" on the controller.
     void startTransfer();
     // Waits for the dialog titled `title` on top.
-    bool waitForDialog(const QString &title, int timeoutMs = 30000);
+    bool waitForDialog(const QString &title, int timeoutMs = testing_support::kHangGuardMs);
 
     ApiService api{std::chrono::milliseconds(30000)};
     QString wbrvRowId;

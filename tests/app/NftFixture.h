@@ -68,7 +68,8 @@ protected:
 
     // The token ids of a list, in order.
     QStringList ids(NftController::Tab tab) const { return nft() ? QStringList(nft()->list(tab).keys()) : QStringList(); }
-    bool listsAre(const QStringList &owned, const QStringList &sell, const QStringList &store, int ms = 30000) const
+    bool listsAre(const QStringList &owned, const QStringList &sell, const QStringList &store,
+                  int ms = testing_support::kHangGuardMs) const
     {
         return spinUntil(
             [&] {

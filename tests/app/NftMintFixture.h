@@ -91,7 +91,7 @@ protected:
         flush();
         auto *view = qobject_cast<NftView *>(nav().currentPage());
         EXPECT_NE(view, nullptr);
-        EXPECT_TRUE(spinUntil([this] { return nft() && nft()->canMint() && nft()->swapService(); }, 30000));
+        EXPECT_TRUE(spinUntil([this] { return nft() && nft()->canMint() && nft()->swapService(); }));
         return view;
     }
     NftController *nft() const { return ControllerRegistry::instance().findBuilt<NftController>(); }
@@ -109,7 +109,7 @@ protected:
     void withPin(QCoro::Task<void> task, const std::function<void()> &underPin = {})
     {
         async::startDetached(std::move(task), QStringLiteral("Mint test"));
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }, 30000));
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
         if (underPin)
             underPin();
         for (QChar digit : send_test::kPin)

@@ -53,8 +53,7 @@ protected:
     QPushButton *waitForConfirmation()
     {
         QPushButton *action = nullptr;
-        EXPECT_TRUE(
-            spinUntil([&] { return (action = inTopLayer<QPushButton>(QStringLiteral("nftConfirmAction"))); }, 30000));
+        EXPECT_TRUE(spinUntil([&] { return (action = inTopLayer<QPushButton>(QStringLiteral("nftConfirmAction"))); }));
         return action;
     }
     // The action button, then the PIN typed on the pad.
@@ -72,12 +71,12 @@ protected:
         ui::ToastWidget *current = BrevaneToast::current();
         return current ? current->message() : QString();
     }
-    bool toastIs(const QString &text, int ms = 30000) const
+    bool toastIs(const QString &text, int ms = testing_support::kHangGuardMs) const
     {
         return spinUntil([&] { return toast() == text; }, ms);
     }
     // Waits until no layer (overlay, dialog, sheet) is open.
-    bool overlaysGone(int ms = 30000) const
+    bool overlaysGone(int ms = testing_support::kHangGuardMs) const
     {
         return spinUntil([this] { return window->overlay()->top() == nullptr; }, ms);
     }

@@ -121,7 +121,7 @@ void ReplaceTest::replace(const QString &hash, ActionType action, const QString 
     };
     auto task = running(action == ActionType::Cancel ? home()->cancel(*trx) : home()->speedUp(*trx), done);
     answerPin(pin);
-    ASSERT_TRUE(spinUntil([&] { return done; }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return done; }));
     flush();
 }
 

@@ -211,7 +211,7 @@ void SendTest::waitForOutcome(int attempt)
 {
     QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
     ASSERT_TRUE(spinUntil([this, attempt] { return attempts >= attempt; }));
-    ASSERT_TRUE(spinUntil([controller] { return !controller || controller->trxStatus() == TrXStatus::Done; }, 60000));
+    ASSERT_TRUE(spinUntil([controller] { return !controller || controller->trxStatus() == TrXStatus::Done; }));
     flush();
 }
 

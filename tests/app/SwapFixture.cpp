@@ -209,7 +209,7 @@ void SwapTest::swapWithPin()
         pinSheet()->typeDigit(QString(digit));
     flush();
     // The form is reset (edit mode 0) once the outcome is shown.
-    ASSERT_TRUE(spinUntil([this] { return swap()->editMode() == 0 && !swap()->isBusy(); }, 20000));
+    ASSERT_TRUE(spinUntil([this] { return swap()->editMode() == 0 && !swap()->isBusy(); }));
     flush();
 }
 

@@ -42,7 +42,7 @@ protected:
     // The deposit sheet's "Start Transfer", the PIN and the outcome dialog.
     void deposit()
     {
-        ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }, 30000));
+        ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }));
         ASSERT_TRUE(depositSheet()->startButton()->isEnabled());
         click(depositSheet()->startButton());
         ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
@@ -124,7 +124,7 @@ TEST_F(BridgeChainTest, MaxDepositsTheExactBalanceAndTheSheetShowsTheBridgeFeeIt
     bridge()->onAddressChange(kRecipient);
     startTransfer();
     approve();
-    ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }));
     // The bridge fee the deposit pays is a row of its own and part of the total.
     const auto shown = [this](const char *row) {
         return depositSheet()->findChild<ui::AmountView *>(QString::fromLatin1(row))->texts().join(QString());
@@ -146,7 +146,7 @@ TEST_F(BridgeChainTest, ABalanceShortOfGasAndTheBridgeFeeTogetherDisablesTheDepo
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("0.0125"), QStringLiteral("10"), QStringLiteral("1"));
     startFundedTransfer(w.row, QStringLiteral("1"));
     approve();
-    ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }));
     EXPECT_FALSE(depositSheet()->startButton()->isEnabled());
     EXPECT_NE(depositSheet()->warning(), nullptr);
 }
@@ -200,7 +200,7 @@ TEST_F(BridgeChainTest, AnEndpointOfAnotherChainIsRefusedBeforeTheRelayFeeIsSign
     config.replace(1, polygon);
     net.bridge().setConfig(config);
     async::startDetached(bridge()->setPreData(std::nullopt), QStringLiteral("Bridge Start"));
-    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady(); }));
     const auto sent = [&] {
         return eth::fromQuantity(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString());
     };
@@ -214,7 +214,7 @@ TEST_F(BridgeChainTest, AnEndpointOfAnotherChainIsRefusedBeforeTheRelayFeeIsSign
     click(topContent<ui::SendConfirmationView>()->confirmButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }, 30000));
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }));
     EXPECT_TRUE(BrevaneToast::current()->message().contains("not chain 137"))
         << BrevaneToast::current()->message().toStdString();
     EXPECT_EQ(net.coinBalance(9898, relay), BigInt(0));
@@ -246,14 +246,14 @@ TEST_F(BridgeChainTest, AFailedApprovalStopsBeforeTheDeposit)
     config.replace(0, own);
     net.bridge().setConfig(config);
     async::startDetached(bridge()->setPreData(std::nullopt), QStringLiteral("Bridge Start"));
-    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady() && bridge()->selectedToken(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady() && bridge()->selectedToken(); }));
     ASSERT_EQ(bridge()->selectedToken()->ticker, "CLOSED");
     ASSERT_TRUE(spinUntil([this] { return bridge()->selectedToken()->balance == "5"; }));
 
     fillForm(QStringLiteral("1"), kRecipient);
     startTransfer();
     approve();
-    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }, 30000));
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }));
     EXPECT_TRUE(BrevaneToast::current()->message().contains("approvals are closed"))
         << BrevaneToast::current()->message().toStdString();
     flush();
@@ -273,7 +273,7 @@ TEST_F(BridgeChainTest, AnApprovalThatFailsOnChainStopsWithItsText)
     fillForm(QStringLiteral("1"), kRecipient);
     startTransfer();
     approve();
-    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }, 30000));
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }));
     EXPECT_EQ(BrevaneToast::current()->message(), BridgeController::kApprovalFailed);
     eth::ReceiptPoller::shared().setStatusQuery({});
     flush();

@@ -75,7 +75,7 @@ TEST_F(BridgeControllerTest, AConfigurationThatIsNoListGivesServerErrorAndRetryS
 
     net.bridge().resetConfig();
     clickInTopLayer(QStringLiteral("rightButton")); // "Retry"
-    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady(); }));
     EXPECT_EQ(tickers(), QStringList({"BRVN", "WBRV"}));
 }
 
@@ -88,7 +88,7 @@ TEST_F(BridgeControllerTest, AConfigurationWithoutTheHomeEntryLogsAndLoadsNoHist
     testing_support::LogCapture log;
     net.makerApi().clearRequests();
     nav().push(QStringLiteral("/convert"), QVariant::fromValue(w.row));
-    ASSERT_TRUE(spinUntil([&log] { return log.contains("Bridge Init Error = "); }, 30000));
+    ASSERT_TRUE(spinUntil([&log] { return log.contains("Bridge Init Error = "); }));
     flush();
     EXPECT_EQ(topDialogTitle(), "");
     EXPECT_FALSE(bridge()->isReady());
@@ -113,7 +113,7 @@ TEST_F(BridgeControllerTest, ANewNetworkRestartsFromAClearStateAndAnOlderStartUp
     EXPECT_FALSE(c->hasBridgeService());
     EXPECT_EQ(c->amountText(), "");
     EXPECT_TRUE(c->tokens().isEmpty());
-    ASSERT_TRUE(spinUntil([c] { return c->isReady(); }, 30000));
+    ASSERT_TRUE(spinUntil([c] { return c->isReady(); }));
     EXPECT_EQ(c->homeChain()->chainName, "Polygon");
     EXPECT_EQ(c->destinationChain()->chainName, "Mainnet");
     EXPECT_EQ(tickers(), QStringList({"WMATIC"}));
@@ -189,7 +189,7 @@ TEST_F(BridgeControllerTest, AHostileConfigurationIsReadOffTheWindowAndBounded)
         testing_support::Heartbeat beat;
         beat.start();
         async::startDetached(c->setPreData(std::nullopt), QStringLiteral("Bridge Start"));
-        ASSERT_TRUE(spinUntil([c] { return c->isReady(); }, 60000));
+        ASSERT_TRUE(spinUntil([c] { return c->isReady(); }));
         flush();
         const double stall = beat.stop();
         std::cout << "[ stall    ] " << k.name << ": the window stood still for at most " << stall << " ms\n";

@@ -64,7 +64,7 @@ TEST_F(BridgeScreenTest, StartTransferThroughTheWidgetsPutsTheTokensInTheHandler
     clickInTopLayer(QStringLiteral("rightButton"));
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return topContent<BridgeDepositSheet>() != nullptr; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return topContent<BridgeDepositSheet>() != nullptr; }));
     BridgeDepositSheet *sheet = topContent<BridgeDepositSheet>();
     EXPECT_EQ(sheet->warning(), nullptr);
     click(sheet->startButton());

@@ -27,7 +27,6 @@ using app_test::spinUntil;
 
 namespace {
 
-constexpr int kSettleMs = 90000;
 // A second wallet (a BIP-39 test phrase), funded by a spare account of the
 // profile so that its card has a total.
 const QString kSecondPhrase = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank yellow");
@@ -51,8 +50,7 @@ protected:
         db->setIntervals({200, 200});
         db->onReady();
         ASSERT_TRUE(spinUntil(
-            [this] { return !rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'WMATIC'")).isEmpty(); },
-            kSettleMs));
+            [this] { return !rows(QStringLiteral("SELECT id FROM token WHERE tokenTicker = 'WMATIC'")).isEmpty(); }));
         run(db->updateTrxData());
     }
 
@@ -94,7 +92,7 @@ TEST_F(HomeScreenTest, PicksWalletNetworkAndAssetAndListsItsTransactions)
     // Both cards, the first selected with the network's coin.
     ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().size() == 2 && home()->selectedWallet(); }));
     EXPECT_EQ(home()->selectedWallet()->walletAddress, funded);
-    ASSERT_TRUE(spinUntil([&] { return assetItem(view, QStringLiteral("BRVN")) != nullptr; }, kSettleMs));
+    ASSERT_TRUE(spinUntil([&] { return assetItem(view, QStringLiteral("BRVN")) != nullptr; }));
 
     // The second card: its wallet is selected and only its disc turns.
     WalletCardItem *savings = view->walletView()->cards().at(1);
@@ -121,7 +119,7 @@ TEST_F(HomeScreenTest, PicksWalletNetworkAndAssetAndListsItsTransactions)
     ASSERT_TRUE(home()->selectedChain());
     EXPECT_EQ(home()->selectedChain()->chainId, QStringLiteral("137"));
     EXPECT_EQ(storage().read(HomeController::kSelectedChainKey).toString(), QString::number(home()->selectedChain()->id));
-    ASSERT_TRUE(spinUntil([&] { return assetItem(view, QStringLiteral("WMATIC")) != nullptr; }, kSettleMs));
+    ASSERT_TRUE(spinUntil([&] { return assetItem(view, QStringLiteral("WMATIC")) != nullptr; }));
     EXPECT_EQ(view->assetView()->items().first()->row().ticker, QStringLiteral("MATIC"));
     const QWidget *importToken = window->findChild<QWidget *>(QStringLiteral("importToken"));
     EXPECT_TRUE(!importToken || !importToken->isVisible());
@@ -129,7 +127,7 @@ TEST_F(HomeScreenTest, PicksWalletNetworkAndAssetAndListsItsTransactions)
     // WMATIC: its one transfer to the funded wallet, received, confirmed.
     click(assetItem(view, QStringLiteral("WMATIC")));
     ASSERT_EQ(home()->selectedAsset()->ticker, QStringLiteral("WMATIC"));
-    ASSERT_TRUE(spinUntil([&] { return !view->transactionView()->items().isEmpty(); }, kSettleMs));
+    ASSERT_TRUE(spinUntil([&] { return !view->transactionView()->items().isEmpty(); }));
     const home_rows::TransactionRow &row = view->transactionView()->items().first()->row();
     EXPECT_EQ(row.type, TrXType::Receive);
     EXPECT_EQ(row.ticker, QStringLiteral("WMATIC"));
@@ -151,14 +149,11 @@ TEST_F(HomeScreenTest, Renders)
     const QString second = createWallet(kSecondPhrase, QStringLiteral("Savings"));
     net.transferCoin(9898, second, eth::parseEther(QStringLiteral("3")), kSpareAccount);
     run(db->updateTrxData());
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            const auto &totals = home()->walletFiatTotals();
-            return home()->wallets().size() == 2 && totals.size() == 2 && assetItem(view, QStringLiteral("BRVN"))
-                   && assetItem(view, QStringLiteral("BRVN"))->row().hasBalance
-                   && view->transactionView()->items().size() >= 2;
-        },
-        kSettleMs));
+    ASSERT_TRUE(spinUntil([&] {
+        const auto &totals = home()->walletFiatTotals();
+        return home()->wallets().size() == 2 && totals.size() == 2 && assetItem(view, QStringLiteral("BRVN"))
+               && assetItem(view, QStringLiteral("BRVN"))->row().hasBalance && view->transactionView()->items().size() >= 2;
+    }));
     waitForIcons();
     for (WalletCardItem *card : view->walletView()->cards())
         card->card()->stopAnimation();

@@ -54,12 +54,10 @@ protected:
         nav().push(app_routes::nftClaimReport,
                    QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(wallet)}, {QStringLiteral("nftId"), nftId}});
         NftClaimReportView *view = nullptr;
-        EXPECT_TRUE(spinUntil(
-            [&] {
-                view = qobject_cast<NftClaimReportView *>(nav().currentPage());
-                return view && view->state() != QLatin1String("loading");
-            },
-            60000));
+        EXPECT_TRUE(spinUntil([&] {
+            view = qobject_cast<NftClaimReportView *>(nav().currentPage());
+            return view && view->state() != QLatin1String("loading");
+        }));
         return view;
     }
 
@@ -120,12 +118,10 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     click(row(view, "2022-12")->claimButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            NftClaimReportItemView *december = row(view, "2022-12");
-            return december && december->claimButton()->text() == QLatin1String("Claimed");
-        },
-        60000));
+    ASSERT_TRUE(spinUntil([&] {
+        NftClaimReportItemView *december = row(view, "2022-12");
+        return december && december->claimButton()->text() == QLatin1String("Claimed");
+    }));
     EXPECT_FALSE(row(view, "2022-12")->claimButton()->isEnabled());
     EXPECT_TRUE(row(view, "2022-11")->claimButton()->isEnabled());
     EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == QLatin1String("NFT Reward Claim"); }));
@@ -172,12 +168,10 @@ TEST_F(NftClaimReportScreen, ARefusedClaimShowsItsErrorAndTheRowStaysClaimable)
     click(october->claimButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil(
-        [] {
-            ui::ToastWidget *toast = BrevaneToast::current();
-            return toast && toast->message().contains(QLatin1String("no rewards for this month"));
-        },
-        60000));
+    ASSERT_TRUE(spinUntil([] {
+        ui::ToastWidget *toast = BrevaneToast::current();
+        return toast && toast->message().contains(QLatin1String("no rewards for this month"));
+    }));
     // The loading dialog has closed.
     EXPECT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
     EXPECT_EQ(row(view, "2022-10")->claimButton()->text(), "Claim");
@@ -224,12 +218,10 @@ TEST_F(NftClaimReportScreen, AClaimWhoseReceiptReportsFailureShowsTheErrorToastA
     click(january->claimButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil(
-        [] {
-            ui::ToastWidget *toast = BrevaneToast::current();
-            return toast && toast->message() == NftClaimReportController::kClaimFailed;
-        },
-        60000));
+    ASSERT_TRUE(spinUntil([] {
+        ui::ToastWidget *toast = BrevaneToast::current();
+        return toast && toast->message() == NftClaimReportController::kClaimFailed;
+    }));
     EXPECT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
     EXPECT_EQ(row(view, "2023-1")->claimButton()->text(), "Claim");
     EXPECT_TRUE(row(view, "2023-1")->claimButton()->isEnabled());

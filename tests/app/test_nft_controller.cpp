@@ -125,8 +125,8 @@ TEST_F(NftControllerTest, PendingMintsAreWorkedThroughOneAtATimeAndRemoved)
     run(nft()->addPendingTrx(failed));
     EXPECT_EQ(storage().read(nft_pending::kKey).toArray().size(), 3) << "stored, oldest first";
 
-    ASSERT_TRUE(spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); },
-                          30000));
+    ASSERT_TRUE(
+        spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); }));
     EXPECT_EQ(handled, (QStringList{leftover, minted, failed})) << "one at a time, oldest first, each once";
     EXPECT_TRUE(storage().read(nft_pending::kKey).isArray()) << "an empty list stays stored";
     ASSERT_NE(BrevaneToast::current(), nullptr);
@@ -148,15 +148,15 @@ TEST_F(NftControllerTest, AnEntryWithoutReceiptGoesBehindTheNextWhichIsCheckedRe
 
     // The first never gets a receipt: after its wait it goes behind the
     // second, which is checked, removed and told (slowly on a loaded machine).
-    ASSERT_TRUE(spinUntil([&] { return nft_pending::entries(storage().read(nft_pending::kKey)).size() == 1; }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return nft_pending::entries(storage().read(nft_pending::kKey)).size() == 1; }));
     EXPECT_EQ(nft_pending::entries(storage().read(nft_pending::kKey)), (QList<MintPendingTrx>{{unknown, 0, 1}}))
         << "the wait that gave up is counted in the stored entry";
     ASSERT_NE(BrevaneToast::current(), nullptr);
     EXPECT_EQ(BrevaneToast::current()->message(), "Mint Success");
 
     // After a bounded number of waits it is dropped, with a log line.
-    ASSERT_TRUE(spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); },
-                          30000));
+    ASSERT_TRUE(
+        spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); }));
     EXPECT_EQ(handled, (QStringList{unknown, minted, unknown}));
     EXPECT_TRUE(log.contains("no receipt after 3 waits, dropped: " + unknown)) << log.joined().toStdString();
     EXPECT_EQ(nft()->pendingMintHash(), "");
@@ -171,8 +171,8 @@ TEST_F(NftControllerTest, AnEntryWithoutReceiptGoesBehindTheNextWhichIsCheckedRe
     QObject watcherAgain;
     recordPendingMints(watcherAgain, again);
     storage().write(nft_pending::kKey, nft_pending::toJson({{unknown, 0, 2}}));
-    ASSERT_TRUE(spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); },
-                          30000));
+    ASSERT_TRUE(
+        spinUntil([&] { return storage().read(nft_pending::kKey).toArray().isEmpty() && !nft()->isTrackingMints(); }));
     EXPECT_EQ(again, QStringList{unknown});
     EXPECT_EQ(log.lines().filter("no receipt after 3 waits, dropped: " + unknown).size(), 2) << log.joined().toStdString();
 }

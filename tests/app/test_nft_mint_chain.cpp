@@ -43,7 +43,7 @@ protected:
                 *flag = true;
             }(std::move(task), done),
             QStringLiteral("Mint test"));
-        spinUntil([&] { return *done || pinSheet() != nullptr; }, 30000);
+        spinUntil([&] { return *done || pinSheet() != nullptr; });
         return *done && pinSheet() == nullptr;
     }
     bool loadingShown() const
@@ -71,12 +71,12 @@ TEST_F(NftMintChain, ACoinMintPaysExactlyThePriceShownAndGoesToThePendingMints)
     const BigInt contractBefore = net.chain().balance(net.nft().nft());
     nft_mint_test::ToastLog toasts;
     withPin(nft()->mintNow());
-    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
         << toasts.messages.join(" | ").toStdString();
     EXPECT_TRUE(toasts.messages.first().startsWith("Mint sent")) << "first told as sent, then as minted";
     EXPECT_EQ(mintDialog(), nullptr) << "closed once the PIN was given";
     EXPECT_TRUE(nft()->mintState().isMintByBRV && nft()->mintState().mintFee == Big::zero()) << "its state reset";
-    ASSERT_TRUE(spinUntil([&] { return !tracked.isEmpty() && pending().isEmpty() && !nft()->isTrackingMints(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return !tracked.isEmpty() && pending().isEmpty() && !nft()->isTrackingMints(); }));
 
     // On chain: the contract got the price to the wei, the wallet paid it and the gas.
     const QJsonObject receipt = net.chain().receipt(tracked.first());
@@ -109,9 +109,9 @@ TEST_F(NftMintChain, TheHeaderKeepsPriceAndStockAcrossAMintAndReadsTheStockAgain
     ASSERT_NE(openMint(), nullptr);
     nft_mint_test::ToastLog toasts;
     withPin(nft()->mintNow());
-    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
         << toasts.messages.join(" | ").toStdString();
-    ASSERT_TRUE(spinUntil([this] { return nft()->nftStock() == 95; }, 30000)) << "read again with the receipt";
+    ASSERT_TRUE(spinUntil([this] { return nft()->nftStock() == 95; })) << "read again with the receipt";
     EXPECT_EQ(headers, (QStringList{"2 / 96", "2 / 95"})) << "never a 0 in between";
     EXPECT_TRUE(nft()->canMint());
 }
@@ -124,7 +124,7 @@ TEST_F(NftMintChain, APriceChangedAfterItWasShownStopsTheMintWithAnError)
     EXPECT_EQ(mintDialog()->rows().coinPrice, "2.000000000000000000");
     net.nft().setMintPrice(units("3"), units("40"));
     withPin(nft()->mintNow());
-    ASSERT_TRUE(spinUntil([this] { return toast().startsWith("The mint price is now"); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return toast().startsWith("The mint price is now"); }));
     EXPECT_EQ(toast(), "The mint price is now 3 BRV, not the 2 BRV shown; nothing was sent.");
     EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
     EXPECT_TRUE(pending().isEmpty()) << "nothing to follow";
@@ -150,7 +150,7 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     EXPECT_TRUE(loadingShown());
     EXPECT_EQ(allowance(w.row.walletAddress), 0);
     net.chain().minerStart();
-    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }));
     EXPECT_EQ(allowance(w.row.walletAddress), kMaxUnits);
     const nft_mint_rules::Rows rows = mintDialog()->rows();
     EXPECT_EQ(rows.ticker, "BRVN");
@@ -163,9 +163,9 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     const BigInt shown = quoteUnits();
     nft_mint_test::ToastLog toasts;
     withPin(nft()->mintNow());
-    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
         << toasts.messages.join(" | ").toStdString();
-    ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == 1; }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == 1; }));
     EXPECT_EQ(brvnBefore - tokenBalance(brvn(), w.row.walletAddress), shown) << "the router's quote the dialog showed";
     EXPECT_EQ(net.chain().balance(net.nft().nft()), coinBefore) << "no coin sent with it";
 }
@@ -190,7 +190,7 @@ TEST_F(NftMintChain, ABrvnQuoteThatRoseWhileThePinWasAskedStopsTheMint)
                                                          QByteArray::fromHex("fff6cae9"), 200000); // sync()
         ASSERT_EQ(net.chain().receipt(sync).value("status").toString(), "0x1");
     });
-    ASSERT_TRUE(spinUntil([this] { return toast().startsWith("The mint price is now"); }, 30000)) << toast().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return toast().startsWith("The mint price is now"); })) << toast().toStdString();
     const QString now = toast().section(' ', 5, 5);
     EXPECT_TRUE(Big(now).gt(nft_mint_rules::coins(shown))) << toast().toStdString();
     EXPECT_EQ(toast(), "The mint price is now " + now + " BRVN, not the " + nft_mint_rules::coins(shown).toString()
@@ -210,7 +210,7 @@ TEST_F(NftMintChain, AnAllowanceEqualToTheQuoteStillApprovesOnlyOneAboveItSkips)
 
     approveFromWallet(w, quote);
     withPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount));
-    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }));
     EXPECT_EQ(allowance(w.row.walletAddress), kMaxUnits) << "approved again";
 
     run(nft()->onChangeMintBy(true));
@@ -234,7 +234,7 @@ TEST_F(NftMintChain, AWalletWithoutCoinSeesTheWarningAndItsRefusedApprovalChange
     // The node refuses the approval (no coin for its gas): its text is shown
     // and the payment stays BRV.
     withPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount));
-    ASSERT_TRUE(spinUntil([this] { return !toast().isEmpty() && !loadingShown(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return !toast().isEmpty() && !loadingShown(); }));
     EXPECT_NE(toast(), "Approval Transaction Failed") << "no hash, so no receipt to wait for";
     EXPECT_TRUE(nft()->mintState().isMintByBRV);
     EXPECT_EQ(allowance(w.row.walletAddress), 0);
@@ -262,10 +262,10 @@ TEST_F(NftMintChain, AMintThatFailsOnChainLeavesThePendingListAndIsTold)
                                                         {"gasPrice", eth::toQuantity(net.chain().gasPrice() * 10)}}});
     nft_mint_test::ToastLog toasts;
     withPin(nft()->mintNow());
-    ASSERT_TRUE(spinUntil([this] { return pending().size() == 1 && !tracked.isEmpty(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return pending().size() == 1 && !tracked.isEmpty(); }));
     net.chain().minerStart();
 
-    ASSERT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }));
     EXPECT_EQ(net.chain().receipt(tracked.first()).value("status").toString(), "0x0");
     EXPECT_EQ(toast(), "Mint Failed");
     ASSERT_FALSE(toasts.messages.isEmpty());
@@ -302,8 +302,7 @@ TEST_F(NftMintChain, AFailedQuoteLeavesTheBrvnPriceUnknownAndMintNowOffAndIsAske
     EXPECT_EQ(pinSheet(), nullptr) << "nothing to sign";
 
     // The quote is asked again while the dialog is open.
-    EXPECT_TRUE(spinUntil([&] { return log.lines().filter("Mint Quote Error").size() >= 3; }, 30000))
-        << log.joined().toStdString();
+    EXPECT_TRUE(spinUntil([&] { return log.lines().filter("Mint Quote Error").size() >= 3; })) << log.joined().toStdString();
 }
 
 } // namespace test_nft_mint_chain

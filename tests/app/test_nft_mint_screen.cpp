@@ -49,7 +49,7 @@ TEST_F(NftMintScreen, MintNowWithThePinOnThePadAddsTheNewNftToOwned)
     ASSERT_TRUE(spinUntil([this] { return screenMintButton()->isEnabled(); }));
 
     click(screenMintButton());
-    ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }));
     NftMintDialog *dialog = mintDialog();
     EXPECT_EQ(rowText("mintPriceRow"), "2.00 BRV");
     EXPECT_EQ(rowText("mintBalance"), "10.00 BRV");
@@ -68,12 +68,12 @@ TEST_F(NftMintScreen, MintNowWithThePinOnThePadAddsTheNewNftToOwned)
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     nft_mint_test::ToastLog toasts;
     typePin(send_test::kPin);
-    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
         << toasts.messages.join(" | ").toStdString();
     EXPECT_EQ(mintDialog(), nullptr);
-    ASSERT_TRUE(spinUntil([&] { return owned(view).size() == 1; }, 60000)) << "the new NFT's Transfer reaches Owned";
+    ASSERT_TRUE(spinUntil([&] { return owned(view).size() == 1; })) << "the new NFT's Transfer reaches Owned";
     EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
-    EXPECT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }, 30000));
+    EXPECT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }));
 }
 
 TEST_F(NftMintScreen, Renders)
@@ -81,14 +81,14 @@ TEST_F(NftMintScreen, Renders)
     const send_test::TestWallet w = member("10", "100");
     ASSERT_NE(openNft(w), nullptr);
     click(screenMintButton());
-    ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }));
     flush();
     saveRender(*window, QStringLiteral("nft_mint_brv"));
 
     // An allowance above the quote: the BRVN card switches without a PIN.
     approveFromWallet(w, quoteUnits() * 2);
     click(mintDialog()->card(false));
-    ASSERT_TRUE(spinUntil([this] { return mintDialog() && !mintDialog()->rows().byCoin; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return mintDialog() && !mintDialog()->rows().byCoin; }));
     ASSERT_TRUE(spinUntil([this] { return window->overlay()->top()->kind() == ui::OverlayKind::Dialog; }));
     EXPECT_EQ(pinSheet(), nullptr);
     EXPECT_EQ(rowText("mintBalance"), "100.00 BRVN");
@@ -109,7 +109,7 @@ TEST_F(NftMintScreen, Renders)
     click(mintDialog()->findChild<QWidget *>("closeButton"));
     ASSERT_TRUE(spinUntil([this] { return mintDialog() == nullptr; }));
     click(screenMintButton());
-    ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }));
     EXPECT_TRUE(mintDialog()->rows().byCoin);
 }
 

@@ -37,8 +37,8 @@ TEST_F(NftOutsideData, AFloodOfForgedLogsIsOneCountedLineAndTheListsStayRight)
     testing_support::Heartbeat beat;
     beat.start();
     ASSERT_NE(openLoaded(), nullptr) << "the real tokens, as before";
-    ASSERT_TRUE(spinUntil([&] { return !nft()->isLoading(NftController::Owned); }, 60000));
-    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("NFT :: Owned Error == ")); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return !nft()->isLoading(NftController::Owned); }));
+    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("NFT :: Owned Error == ")); }));
     RecordProperty("longest_stall_ms", int(beat.stop()));
     testing_support::spinFor(1500); // a second line would come within this
 
@@ -55,22 +55,26 @@ TEST_F(NftOutsideData, MetadataAboveTheCapIsNotReadAndLongTextsAreCut)
     ASSERT_NE(openLoaded(), nullptr);
     const QString huge = net.webHost().url("/nft/meta/huge.json");
     const QString wordy = net.webHost().url("/nft/meta/wordy.json");
-    net.webHost().route("/nft/meta/huge.json",
-                        testing_support::HttpFake::Reply::json(QJsonObject{{"name", QString(30 * 1024 * 1024, 'n')}}));
-    net.webHost().route("/nft/meta/wordy.json", testing_support::HttpFake::Reply::json(QJsonObject{
-                                                    {"name", QString(500000, 'w')}, {"description", QString(300000, 'd')}}));
+    // Written as bytes: made through QJsonObject, the 30 MiB cost the test
+    // most of its time under the sanitizer.
+    const auto document = [](const QByteArray &fields) {
+        return testing_support::HttpFake::Reply::text("{" + fields + "}", "application/json");
+    };
+    net.webHost().route("/nft/meta/huge.json", document("\"name\":\"" + QByteArray(30 * 1024 * 1024, 'n') + '"'));
+    net.webHost().route("/nft/meta/wordy.json", document("\"name\":\"" + QByteArray(500000, 'w') + "\",\"description\":\""
+                                                         + QByteArray(300000, 'd') + '"'));
     const BigInt hugeToken = net.nft().mintTo(wallet(), huge);
     const BigInt wordyToken = net.nft().mintTo(wallet(), wordy);
     const QString hugeId = QString::fromStdString(hugeToken.str());
     const QString wordyId = QString::fromStdString(wordyToken.str());
-    ASSERT_TRUE(spinUntil([&] { return nft()->list(NftController::Owned).contains(wordyId); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return nft()->list(NftController::Owned).contains(wordyId); }));
 
     // 30 MiB: the request stops at the cap, the panel keeps its placeholders.
     const testing_support::LogCapture log;
     testing_support::Heartbeat beat;
     beat.start();
     nft()->selectNft(NftController::Owned, hugeId);
-    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("\u2B07\uFE0F ") + huge); }, 60000));
+    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("\u2B07\uFE0F ") + huge); }));
     flush();
     RecordProperty("longest_stall_ms", int(beat.stop()));
     EXPECT_TRUE(nft()->hasMetadata());
@@ -78,7 +82,7 @@ TEST_F(NftOutsideData, MetadataAboveTheCapIsNotReadAndLongTextsAreCut)
 
     // Half a million characters of name: what is shown is cut.
     nft()->selectNft(NftController::Owned, wordyId);
-    ASSERT_TRUE(spinUntil([&] { return nft()->nftMetadata().has_value(); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return nft()->nftMetadata().has_value(); }));
     flush();
     auto *name = window->findChild<QLabel *>(QStringLiteral("nftInfo_Name"));
     ASSERT_NE(name, nullptr);
@@ -121,11 +125,11 @@ TEST_F(NftOutsideData, ALoadWhoseChecksStillRunIsNotStartedOverByTheRefresh)
     };
     // (A tick before the history's answer loads again: on a loaded machine
     // that answer can take longer than a tick.)
-    ASSERT_TRUE(spinUntil([this] { return nft()->isLoading(NftController::Owned); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return nft()->isLoading(NftController::Owned); }));
     const int checking = historiesOf(net.nft().nft());
     const int idle = historiesOf(net.nft().market());
     // The idle lists load again at every tick ...
-    ASSERT_TRUE(spinUntil([&] { return historiesOf(net.nft().market()) >= idle + 6; }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return historiesOf(net.nft().market()) >= idle + 6; }));
     // ... the one still checking its event does not start over.
     EXPECT_EQ(historiesOf(net.nft().nft()), checking);
     EXPECT_TRUE(nft()->isLoading(NftController::Owned));

@@ -17,8 +17,6 @@ using app_test::spinUntil;
 
 namespace {
 
-constexpr int kSettleMs = 90000;
-
 class NftScreenTest : public app_test::NftTest
 {
 protected:
@@ -31,7 +29,7 @@ protected:
     }
     bool showsTiles(NftView *view, int tab, const QStringList &ids)
     {
-        return spinUntil([&] { return tileIds(view, tab) == ids; }, 30000);
+        return spinUntil([&] { return tileIds(view, tab) == ids; });
     }
     void clickTab(NftView *view, int index)
     {
@@ -71,14 +69,12 @@ TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
     db->setIntervals({200, 200});
     db->onReady();
     AssetItem *coin = nullptr;
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            for (AssetItem *item : home->assetView()->items())
-                if (item->row().ticker == QLatin1String("BRV") && item->isVisible())
-                    coin = item;
-            return coin != nullptr;
-        },
-        kSettleMs));
+    ASSERT_TRUE(spinUntil([&] {
+        for (AssetItem *item : home->assetView()->items())
+            if (item->row().ticker == QLatin1String("BRV") && item->isVisible())
+                coin = item;
+        return coin != nullptr;
+    }));
     click(coin);
     QWidget *nftButton = nullptr;
     ASSERT_TRUE(

@@ -38,7 +38,7 @@ protected:
         ASSERT_NE(openLoaded(), nullptr);
         db->setIntervals({200, 200});
         db->onReady();
-        ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }, 60000));
+        ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }));
     }
     // A token of the seller listed at `price`: (token id, listing id).
     std::pair<BigInt, BigInt> sellerListing(const BigInt &price)
@@ -51,7 +51,7 @@ protected:
     void selectStore(const BigInt &token)
     {
         nft()->setCurrentTab(2);
-        ASSERT_TRUE(spinUntil([&] { return nft()->list(NftController::Store).keys().contains(id(token)); }, 30000));
+        ASSERT_TRUE(spinUntil([&] { return nft()->list(NftController::Store).keys().contains(id(token)); }));
         nft()->selectNft(NftController::Store, id(token));
     }
     QString walletNonce() const
@@ -153,7 +153,7 @@ TEST_F(NftTradeChain, AFailedEstimateShowsFeeZeroAndTheRefusedWriteItsText)
     ASSERT_NE(waitForConfirmation(), nullptr);
     EXPECT_EQ(rowText("Fee"), "0.00 BRV");
     confirmWithPin();
-    ASSERT_TRUE(spinUntil([this] { return toast().contains("Market: not active"); }, 30000)) << toast().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return toast().contains("Market: not active"); })) << toast().toStdString();
     EXPECT_TRUE(overlaysGone());
     EXPECT_EQ(walletNonce(), nonce) << "nothing was sent";
     EXPECT_TRUE(nft()->isDetailOpen());
@@ -165,15 +165,15 @@ TEST_F(NftTradeChain, OnlyTheLatestSelectionsMetadataIsShown)
     net.webHost().route("/nft/meta/slow.json",
                         testing_support::HttpFake::Reply::json(QJsonObject{{"name", "slow"}}).after(600));
     const BigInt slow = net.nft().mintTo(wallet(), net.webHost().url("/nft/meta/slow.json"));
-    ASSERT_TRUE(spinUntil([&] { return nft()->list(NftController::Owned).keys().contains(id(slow)); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return nft()->list(NftController::Owned).keys().contains(id(slow)); }));
     nft()->selectNft(NftController::Owned, id(slow));
     nft()->selectNft(NftController::Owned, "1");
-    ASSERT_TRUE(spinUntil([this] { return nft()->nftMetadata().has_value(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return nft()->nftMetadata().has_value(); }));
     EXPECT_EQ(nft()->nftMetadata()->name, "firefly");
-    (void)spinUntil([] { return false; }, 900); // the slow answer arrives meanwhile
+    testing_support::spinFor(900); // the slow answer arrives meanwhile
     EXPECT_EQ(nft()->nftMetadata()->name, "firefly") << "the earlier selection's answer is dropped";
     // The transfers come from the explorer on their own: slow on a loaded machine.
-    EXPECT_TRUE(spinUntil([this] { return nft()->nftTransfers().size() == 1; }, 30000));
+    EXPECT_TRUE(spinUntil([this] { return nft()->nftTransfers().size() == 1; }));
 }
 
 TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
@@ -188,8 +188,7 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(nft_trade_test::kPin);
     ui::NumericKeyboard *keys = nullptr;
-    ASSERT_TRUE(
-        spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>(QStringLiteral("nftSellKeyboard"))); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>(QStringLiteral("nftSellKeyboard"))); }));
     auto *confirm = inTopLayer<QPushButton>(QStringLiteral("nftSellConfirm"));
     EXPECT_FALSE(confirm->isEnabled());
     click(keys->digitKey(1));
@@ -210,7 +209,7 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
 
     // A token the wallet lists offers no second Sell: the first listing
     // would stay active on chain but out of sight.
-    ASSERT_TRUE(spinUntil([this] { return nft()->isListed("1"); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return nft()->isListed("1"); }));
     nft()->selectNft(NftController::Owned, "1");
     flush();
     auto *panel = window->findChild<NftDetailPanel *>();
@@ -223,7 +222,7 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
     // #2 is approved already and its listing cancelled: straight to the keypad.
     net.nft().cancel(0, 1);
     nft()->setCurrentTab(1);
-    ASSERT_TRUE(spinUntil([this] { return !nft()->isListed("2"); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return !nft()->isListed("2"); }));
     nft()->selectNft(NftController::Owned, "2");
     async::startDetached(nft()->checkSellApproval(), "test");
     ASSERT_TRUE(spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>(QStringLiteral("nftSellKeyboard"))); }));
@@ -231,7 +230,7 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
     click(keys->dotKey());
     click(inTopLayer<QPushButton>(QStringLiteral("nftSellConfirm")));
     confirmWithPin();
-    ASSERT_TRUE(spinUntil([this] { return listing(4).isActive; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return listing(4).isActive; }));
     EXPECT_EQ(listing(4).price, kCoin * 4) << "\"4.\" lists at 4 coins";
     EXPECT_EQ(listing(4).tokenId, BigInt(2));
 
@@ -280,7 +279,7 @@ TEST_F(NftTradeChain, AWriteMinedAsFailedShowsTheFailureTextAndKeepsThePanel)
     testing_support::LogCapture log;
     net.chain().minerStop();
     confirmWithPin();
-    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("NFT :: Buy Result == 0x")); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("NFT :: Buy Result == 0x")); }));
     const auto market = ethabi::ContractAbi::fromJson(testing_support::contractArtifact("NftMarketplace").abi);
     net.chain().rpc(QStringLiteral("eth_sendTransaction"),
                     {QJsonObject{{"from", net.address(kRival)},

@@ -31,14 +31,12 @@ protected:
     NftTile *tile(NftView *view, int tab, const QString &id)
     {
         NftTile *found = nullptr;
-        spinUntil(
-            [&] {
-                for (NftTile *t : view->grid(tab)->visibleTiles())
-                    if (t->tile().id == id)
-                        found = t;
-                return found != nullptr;
-            },
-            30000);
+        spinUntil([&] {
+            for (NftTile *t : view->grid(tab)->visibleTiles())
+                if (t->tile().id == id)
+                    found = t;
+            return found != nullptr;
+        });
         return found;
     }
     QWidget *panelWidget(const QString &name) const
@@ -62,13 +60,11 @@ protected:
         NftTile *t = tile(view, tab, id);
         ASSERT_NE(t, nullptr) << id.toStdString();
         click(t);
-        ASSERT_TRUE(spinUntil(
-            [&] {
-                return nft()->nftId() == id && nft()->nftTransfers().size() == transfers
-                       && (!nft()->hasMetadata() || nft()->nftMetadata());
-            },
-            30000))
-            << id.toStdString() << " " << nft()->nftTransfers().size();
+        ASSERT_TRUE(spinUntil([&] {
+            return nft()->nftId() == id && nft()->nftTransfers().size() == transfers
+                   && (!nft()->hasMetadata() || nft()->nftMetadata());
+        })) << id.toStdString()
+            << " " << nft()->nftTransfers().size();
         flush();
         waitForPictures();
     }
@@ -82,7 +78,7 @@ TEST_F(NftTradeScreen, AStoreNftBoughtOnThePanelMovesToOwned)
     ASSERT_NE(view, nullptr);
     db->setIntervals({200, 200});
     db->onReady();
-    ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }, 60000));
+    ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }));
 
     showDetail(view, 3, "3", 1);
     EXPECT_EQ(panelWidget("nftSellButton"), nullptr) << "a store NFT offers only Buy";
@@ -98,7 +94,7 @@ TEST_F(NftTradeScreen, AStoreNftBoughtOnThePanelMovesToOwned)
     clickTab(view->tabs(), 0);
     ASSERT_NE(tile(view, 1, "3"), nullptr) << "shown under owned";
     clickTab(view->tabs(), 2);
-    EXPECT_TRUE(spinUntil([&] { return view->grid(3)->isEmpty(); }, 30000)) << "gone from the store";
+    EXPECT_TRUE(spinUntil([&] { return view->grid(3)->isEmpty(); })) << "gone from the store";
     // The panel of the bought NFT lists its purchase.
     showDetail(view, 1, "3", 2);
     const QList<NftTrxItemView *> rows = window->findChildren<NftTrxItemView *>();
@@ -142,7 +138,7 @@ TEST_F(NftTradeScreen, Renders)
     showDetail(view, 1, "1", 1);
     click(panelWidget("nftSellButton"));
     QWidget *question = nullptr;
-    ASSERT_TRUE(spinUntil([&] { return (question = topWidget(QStringLiteral("nftApproveQuestion"))); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return (question = topWidget(QStringLiteral("nftApproveQuestion"))); }));
     click(question->findChildren<QPushButton *>().last()); // "Ok"
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     // The sheet slides out as in the real window: still on its way when the
@@ -150,8 +146,7 @@ TEST_F(NftTradeScreen, Renders)
     ui::OverlayHost::setTimings({});
     typePin(nft_trade_test::kPin);
     ui::NumericKeyboard *keys = nullptr;
-    ASSERT_TRUE(
-        spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>(QStringLiteral("nftSellKeyboard"))); }, 30000));
+    ASSERT_TRUE(spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>(QStringLiteral("nftSellKeyboard"))); }));
     EXPECT_EQ(pinSheet(), nullptr);
     for (int digit : {1, 2})
         click(keys->digitKey(digit));

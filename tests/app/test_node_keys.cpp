@@ -281,7 +281,7 @@ TEST_F(NodeKeysTest, TopUpIsMinedAndTheStepperMovesOn)
     click(step->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     EXPECT_EQ(buy().transferStatus, 2);
     EXPECT_EQ(step->statusShown(), "sent");
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), before + (required - coins("1")));
@@ -344,7 +344,7 @@ TEST_F(NodeKeysTest, ASecondSendWhileTheFirstRunsSendsNothing)
     click(step->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     ASSERT_TRUE(retapped);
     EXPECT_FALSE(enabledMeanwhile);
     EXPECT_EQ(pinSheet(), nullptr);
@@ -404,7 +404,7 @@ TEST_F(NodeKeysTest, APendingTransferSaysSoAndStays)
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return !buy().pendingNote.isEmpty(); }, 20000));
+    ASSERT_TRUE(spinUntil([this] { return !buy().pendingNote.isEmpty(); }));
     EXPECT_TRUE(buy().pendingNote.contains("still pending")) << buy().pendingNote.toStdString();
     EXPECT_EQ(buy().transferStatus, 1);
     EXPECT_FALSE(buy().onSecondStep);
@@ -622,7 +622,7 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
     KeyDialog *dialog = topContent<KeyDialog>();
     keys()->setSentDelay(std::chrono::milliseconds(10));
     // The price and the payer's balance come from the chain: slow on a loaded machine.
-    ASSERT_TRUE(spinUntil([dialog] { return dialog->transferStep()->sendButton()->isEnabled(); }, 30000));
+    ASSERT_TRUE(spinUntil([dialog] { return dialog->transferStep()->sendButton()->isEnabled(); }));
     flush();
     saveRender(*window, "node_key_buy_send");
     const BigInt topUp = buy().amounts->transfer;
@@ -631,7 +631,7 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), coins("0.5") + topUp);
     ASSERT_TRUE(captchaShown());
     PurchaseStep *step = dialog->purchaseStep();
@@ -730,7 +730,7 @@ TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
     click(step->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
 }
 
@@ -773,7 +773,7 @@ TEST_P(NodeKeysChainBalanceTest, TheTopUpIsWhatTheChainBalanceMisses)
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
     if (c.sent) {
-        ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+        ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
         EXPECT_EQ(net.coinBalance(9898, nodeAddress), required);
         return;
     }
@@ -858,7 +858,7 @@ TEST_F(NodeKeysTest, ACreatedNodeWalletsPasswordBuysItsKey)
                 return node_wallets::textOf(e, "balBRV");
         return QString();
     };
-    ASSERT_TRUE(spinUntil([&listed] { return listed().startsWith("20"); }, 20000));
+    ASSERT_TRUE(spinUntil([&listed] { return listed().startsWith("20"); }));
     controller()->selectNodeWallet(id);
 
     KeyDialog *dialog = openBuyDialog();

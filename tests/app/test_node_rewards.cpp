@@ -65,8 +65,8 @@ protected:
         ASSERT_TRUE(spinUntil([this] { return !controller()->nodeWallets().isEmpty(); }));
         ASSERT_TRUE(spinUntil([this] { return !rewards()->referCodeLoading(); }));
         // The balance run has reselected (and so restarted the history) for the last time.
-        ASSERT_TRUE(spinUntil(
-            [this] { return controller()->totalUnclaimed().has_value() && !controller()->balancesLoading(); }, 30000));
+        ASSERT_TRUE(
+            spinUntil([this] { return controller()->totalUnclaimed().has_value() && !controller()->balancesLoading(); }));
         // The history tests drive a pane of their own: the screen's would ask for pages too.
         if (auto *own = qobject_cast<NodeView *>(nav().currentPage())->findChild<ClaimRewardView *>())
             own->hide();

@@ -96,7 +96,7 @@ TEST_F(NodeSignInTest, RealDialogsSignInAndStoreOnlyProtectedTokens)
     EXPECT_EQ(controller()->userToken(), net.node().token());
     ASSERT_TRUE(
         spinUntil([&] { return !controller()->nodeWallets().isEmpty() && !controller()->ownReferCode().isEmpty(); }));
-    app_test::spinUntil([] { return false; }, 300);
+    testing_support::spinFor(300);
     EXPECT_EQ(asked("wallet/getWallets"), walletsBefore + 1);
     EXPECT_EQ(asked("refer/referNodes"), referNodesBefore + 1);
     EXPECT_EQ(asked("refer/getRefer"), referBefore + 1);
@@ -155,7 +155,7 @@ TEST_F(NodeSignInTest, StoredTokenOpensTheScreenSignedInLegacyPlainIncluded)
     EXPECT_EQ(run(sign_in_tokens::userToken()), QStringLiteral("plain-legacy-token"));
     EXPECT_EQ(run(sign_in_tokens::reveal(storage().read(sign_in_tokens::kRefreshToken))),
               QStringLiteral("plain-legacy-refresh"));
-    (void)spinUntil([] { return false; }, 300); // the listener's run for the sealed value has ended
+    testing_support::spinFor(300); // the listener's run for the sealed value has ended
     EXPECT_EQ(net.node().requests("wallet/getWallets").size(), listsBefore + 1);
 
     // Signing out (the key removed) switches the screen back.
@@ -240,7 +240,7 @@ TEST_F(NodeSignInTest, LateCaptchaAnswerIsDropped)
     now += 61LL * 1000000;
     controller()->onRegistration(QString());
     ASSERT_TRUE(spinUntil([&] { return controller()->captchaLoaded(); }));
-    app_test::spinUntil([] { return false; }, 700);
+    testing_support::spinFor(700);
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(controller()->captchaImage(), QByteArray(3, 'b'));
     EXPECT_EQ(controller()->captchaKey(), QString::number(now - 10));
@@ -294,7 +294,7 @@ TEST_F(NodeSignInTest, ClosingVerifyReopensSendOtpOnlyWhileTheScreenIsOpen)
     click(inTopLayer<QAbstractButton>(QStringLiteral("closeButton")));
     nav().clearAndPush(QStringLiteral("/setting"));
     flush();
-    app_test::spinUntil([] { return false; }, 200);
+    testing_support::spinFor(200);
     EXPECT_EQ(window->overlay()->top(), nullptr);
 }
 

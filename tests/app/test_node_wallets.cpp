@@ -56,10 +56,7 @@ protected:
     }
     QString toast() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
     int ipLookups(const QString &ip) const { return int(net.ipInfo().requests("/" + ip + "/json").size()); }
-    static void settle(int ms = 300)
-    {
-        spinUntil([] { return false; }, ms);
-    }
+    static void settle(int ms = 300) { testing_support::spinFor(ms); }
 };
 
 QJsonObject walletJson(const QJsonValue &id, bool bought, bool running, const QString &ip, qint64 expire = 4102444800LL)

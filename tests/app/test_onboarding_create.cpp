@@ -325,7 +325,7 @@ TEST_F(CreateWalletTest, StepAfterAnAnswerEndsWithItsDialog)
             tap(c.way);
         ASSERT_NE(dialog<CreateWalletDialog>(), nullptr);
         const QList<HomeController::VerifyTile> tiles = home()->verifyTiles();
-        app_test::spinUntil([] { return false; }, 4 * kPauseMs);
+        testing_support::spinFor(4 * kPauseMs);
         EXPECT_NE(dialog<CreateWalletDialog>(), nullptr) << "no name dialog, no check";
         EXPECT_EQ(window->overlay()->depth(), 1);
         EXPECT_EQ(home()->verifyWordNumber(), asked);

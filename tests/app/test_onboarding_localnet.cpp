@@ -11,7 +11,6 @@ using app_test::spinUntil;
 
 namespace {
 
-constexpr int kOnboardingSettleMs = 90000;
 const QString kLocalnetPin = QStringLiteral("314159");
 
 using ImportOnLocalNetworkTest = app_test::WithOnboarding<app_test::LocalHomeTest>;
@@ -43,16 +42,14 @@ TEST_F(ImportOnLocalNetworkTest, FundedPhrasePastedAndNamedShowsItsBalances)
     // The 500 BRVN it received, and a dollar total on its card. (The chain is
     // asked first: asking spins the event loop, in which the rows may be rebuilt.)
     const QString brvnOnChain = eth::formatUnits(net.tokenBalance(QStringLiteral("BRVN"), net.fundedAddress()), 18);
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            AssetItem *brvn = assetItem(view, QStringLiteral("BRVN"));
-            return brvn && brvn->row().hasBalance;
-        },
-        kOnboardingSettleMs));
+    ASSERT_TRUE(spinUntil([&] {
+        AssetItem *brvn = assetItem(view, QStringLiteral("BRVN"));
+        return brvn && brvn->row().hasBalance;
+    }));
     EXPECT_EQ(assetItem(view, QStringLiteral("BRVN"))->row().balance, brvnOnChain);
     AssetItem *coin = view->assetView()->items().first();
-    ASSERT_TRUE(spinUntil([&] { return coin->row().hasBalance; }, kOnboardingSettleMs));
+    ASSERT_TRUE(spinUntil([&] { return coin->row().hasBalance; }));
     EXPECT_NE(coin->row().balance.toDouble(), 0.0);
     ASSERT_EQ(view->walletView()->cards().size(), 1);
-    ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().at(0)->balance().toDouble() > 0; }, kOnboardingSettleMs));
+    ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().at(0)->balance().toDouble() > 0; }));
 }

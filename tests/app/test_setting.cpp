@@ -282,7 +282,7 @@ TEST_F(SettingTest, PinChangeStoresOnlyANewPinTypedTwice)
         tap(QStringLiteral("changePinEntry"));
         c.steps();
         ASSERT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
-        spinUntil([&] { return storedPin() == c.pinAfter; }, 3000);
+        spinUntil([&] { return storedPin() == c.pinAfter; });
         EXPECT_EQ(storedPin(), c.pinAfter);
         // No message of the screen's own; the repeat sheet's mismatch is the sheet's.
         EXPECT_TRUE(toastText().isEmpty() || toastText() == QStringLiteral("PIN mismatch")) << toastText().toStdString();

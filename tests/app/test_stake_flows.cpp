@@ -39,7 +39,7 @@ protected:
         flush();
     }
     // Waits for a dialog titled `title` on top.
-    bool dialogOnTop(const QString &title, int timeoutMs = 20000)
+    bool dialogOnTop(const QString &title, int timeoutMs = testing_support::kHangGuardMs)
     {
         return spinUntil([&] { return topDialogTitle() == title; }, timeoutMs);
     }
@@ -55,7 +55,7 @@ protected:
     }
     void stakeThroughTheDeposit()
     {
-        ASSERT_TRUE(spinUntil([this] { return inTopLayer<QPushButton>("confirmButton") != nullptr; }, 20000));
+        ASSERT_TRUE(spinUntil([this] { return inTopLayer<QPushButton>("confirmButton") != nullptr; }));
         clickInTopLayer("confirmButton");
         answerPin();
     }
@@ -63,7 +63,7 @@ protected:
     // Waits for the stake confirmation.
     ui::BalanceCheckSheet *openedSheet()
     {
-        EXPECT_TRUE(spinUntil([this] { return sheet() != nullptr; }, 20000));
+        EXPECT_TRUE(spinUntil([this] { return sheet() != nullptr; }));
         flush();
         return sheet();
     }
@@ -73,12 +73,10 @@ protected:
     bool toastAfter(ui::ToastWidget *before, const QString &text)
     {
         QPointer<ui::ToastWidget> old(before);
-        return spinUntil(
-            [&] {
-                ui::ToastWidget *now = BrevaneToast::current();
-                return now && (old.isNull() || now != old.data()) && now->message() == text && !window->overlay()->top();
-            },
-            30000);
+        return spinUntil([&] {
+            ui::ToastWidget *now = BrevaneToast::current();
+            return now && (old.isNull() || now != old.data()) && now->message() == text && !window->overlay()->top();
+        });
     }
     void setCoins(const QString &address, const BigInt &units)
     {
@@ -246,7 +244,7 @@ TEST_F(StakeFlowTest, AFailedApprovalStopsBeforeTheDeposit)
     ASSERT_TRUE(dialogOnTop("Approve for Stake"));
     clickInTopLayer("rightButton");
     answerPin();
-    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }, 20000));
+    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }));
     flush();
     EXPECT_EQ(inTopLayer<QPushButton>("confirmButton"), nullptr); // no deposit dialog
     EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), send_test::units("50"));

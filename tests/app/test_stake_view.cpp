@@ -211,11 +211,11 @@ TEST_F(StakeViewTest, AProgrammeStakePlacedThroughTheWidgets)
     clickInTopLayer("rightButton");
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(send_test::kPin);
-    ASSERT_TRUE(spinUntil([this] { return inTopLayer<QPushButton>("confirmButton") != nullptr; }, 20000));
+    ASSERT_TRUE(spinUntil([this] { return inTopLayer<QPushButton>("confirmButton") != nullptr; }));
     clickInTopLayer("confirmButton");
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(send_test::kPin);
-    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == StakeController::kStakePlaced; }, 20000));
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == StakeController::kStakePlaced; }));
     pressEsc();
     ASSERT_TRUE(spinUntil([this] { return find<QWidget>("programStake0") != nullptr; }));
     flush();

@@ -99,7 +99,7 @@ TEST_F(SwapLocalTest, FromTheConvertButtonToASwapOnChain)
     click(action);
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }));
 
     // 1.5 BRV (and gas) went; at least the minimum receive of BRVN came, about the quote.
     const BigInt paid = coinBefore - net.coinBalance(9898, w.row.walletAddress);
@@ -132,7 +132,7 @@ TEST_F(SwapLocalTest, ASmallTradeGoesOutWithItsExactMinimum)
     click(pane("swapButton"));
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }));
     EXPECT_EQ(tokenBalance(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress), units("39.999"));
     // The coin came (less the gas of the approval and the swap).
     EXPECT_GT(net.coinBalance(9898, w.row.walletAddress) + units("0.01"), coinBefore + minimum);
@@ -151,7 +151,7 @@ TEST_F(SwapLocalTest, MaxOnTheCoinLeavesItsFeeAndTheSwapGoesThrough)
     click(pane("swapButton"));
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }, 30000))
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }))
         << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : std::string());
     // What is left is less than the fee kept plus the 4th place cut off.
     const BigInt left = net.coinBalance(9898, w.row.walletAddress);
@@ -176,7 +176,7 @@ TEST_F(SwapLocalTest, AnApprovalStillPendingStopsTheSwap)
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
     ASSERT_TRUE(spinUntil([this] { return swap()->isBusy(); }));
-    ASSERT_TRUE(spinUntil([this] { return !swap()->isBusy(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return !swap()->isBusy(); }));
     ASSERT_NE(BrevaneToast::current(), nullptr);
     EXPECT_TRUE(BrevaneToast::current()->message().endsWith(QStringLiteral(" is still pending.")))
         << BrevaneToast::current()->message().toStdString();

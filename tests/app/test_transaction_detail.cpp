@@ -223,12 +223,10 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
               1);
     answerPin(send_test::kPin);
     // The replacement's row is stored before it is sent, the toast once it was.
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            return coinRows().size() == 2 && BrevaneToast::current()
-                   && BrevaneToast::current()->message() == QStringLiteral("Transaction speed up successful");
-        },
-        60000));
+    ASSERT_TRUE(spinUntil([&] {
+        return coinRows().size() == 2 && BrevaneToast::current()
+               && BrevaneToast::current()->message() == QStringLiteral("Transaction speed up successful");
+    }));
     ASSERT_TRUE(spinUntil([&] { return state(pending.hash) == QList<QStringList>{{"2", "0"}}; }));
     const QStringList added = coinRows().last();
     const QString replacement = added.value(0);
@@ -248,7 +246,7 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
     EXPECT_EQ(listed(pending.hash)->findChild<QWidget *>(QStringLiteral("waitingDots")), nullptr);
 
     net.chain().minerStart();
-    ASSERT_TRUE(spinUntil([&] { return listed(replacement)->row().status == Status::Confirm; }, 60000))
+    ASSERT_TRUE(spinUntil([&] { return listed(replacement)->row().status == Status::Confirm; }))
         << "the replacement's receipt confirms its row";
     EXPECT_TRUE(net.chain().receipt(pending.hash).isEmpty()) << "the original was replaced";
 }

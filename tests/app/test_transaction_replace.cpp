@@ -78,7 +78,7 @@ TEST_F(ReplaceOnChain, NewerOfTwoPendingSendsIsReplaced)
         EXPECT_EQ(net.chain().receipt(replacement).value("status").toString(), QStringLiteral("0x1"));
         EXPECT_TRUE(net.chain().receipt(newer.hash).isEmpty());
         EXPECT_EQ(net.coinBalance(9898, newer.to), cancelled ? BigInt(0) : eth::parseEther("2"));
-        ASSERT_TRUE(spinUntil([&] { return state(replacement) == Rows{{"1", "0"}}; }, 60000));
+        ASSERT_TRUE(spinUntil([&] { return state(replacement) == Rows{{"1", "0"}}; }));
     }
 }
 

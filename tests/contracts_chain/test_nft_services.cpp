@@ -99,7 +99,7 @@ TEST_F(NftServicesChain, TransfersFromTheStartBlockThenLiveUntilCancelled)
                 got.append(*transfer);
         },
         [errors](const QString &e) { errors->append(e); });
-    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }, 20000)) << errorsOf(errors).join("; ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); })) << errorsOf(errors).join("; ").toStdString();
     QList<BigInt> ids;
     for (const Transfer &t : got)
         ids.append(t.tokenId);
@@ -108,7 +108,7 @@ TEST_F(NftServicesChain, TransfersFromTheStartBlockThenLiveUntilCancelled)
     EXPECT_EQ(got.first().to, chain.address(kOther));
 
     nft.transfer(0, chain.address(2), 1);
-    ASSERT_TRUE(waitUntil([&] { return got.size() == 3; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 3; }));
     EXPECT_EQ(got.last().from, wallet());
     EXPECT_EQ(got.last().to, chain.address(2));
     EXPECT_EQ(got.last().tokenId, BigInt(1));
@@ -130,7 +130,7 @@ TEST_F(NftServicesChain, ListingsFromTheEarliestBlockThenLive)
                 got.append(*listing);
         },
         [errors](const QString &e) { errors->append(e); });
-    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }, 20000)) << errors->join("; ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); })) << errors->join("; ").toStdString();
     ASSERT_EQ(got.size(), 2);
     EXPECT_EQ(got[0].tokenId, BigInt(2));
     EXPECT_EQ(got[0].listingId, BigInt(1));
@@ -138,7 +138,7 @@ TEST_F(NftServicesChain, ListingsFromTheEarliestBlockThenLive)
     EXPECT_EQ(got[1].seller, chain.address(kOther));
 
     nft.list(0, 1, kOneToken);
-    ASSERT_TRUE(waitUntil([&] { return got.size() == 3; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return got.size() == 3; }));
     EXPECT_EQ(got[2].tokenId, BigInt(1));
     EXPECT_EQ(got[2].listingId, BigInt(3));
     runTask(stream->cancel());

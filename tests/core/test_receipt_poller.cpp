@@ -102,9 +102,9 @@ TEST(ReceiptPoller, OwnerGoneStopsItsWaitAndTheQuestions)
         out = co_await p.wait(QStringLiteral("http://node"), QStringLiteral("0xabc"), o);
     };
     auto task = waiting(poller, owner.get(), outcome);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return node.asked.size() >= 2; }, 5000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return node.asked.size() >= 2; }));
     owner.reset();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return outcome.has_value(); }, 5000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return outcome.has_value(); }));
     EXPECT_EQ(*outcome, ReceiptOutcome::Stopped);
     const qsizetype asked = node.asked.size();
     testing_support::spinFor(50);
@@ -127,7 +127,7 @@ TEST(ReceiptPoller, WaitsShareOneRoundAndThePollersEndStopsThem)
     };
     auto a = waiting(*poller, QStringLiteral("0x1"), first);
     auto b = waiting(*poller, QStringLiteral("0x2"), second);
-    ASSERT_TRUE(testing_support::waitUntil([&] { return first.has_value(); }, 5000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return first.has_value(); }));
     EXPECT_EQ(*first, ReceiptOutcome::Success);
     // Each round asks every open wait once, in the order they came.
     EXPECT_EQ(node.asked.mid(0, 6), (QStringList{"http://node 0x1", "http://node 0x2", "http://node 0x1", "http://node 0x2",
@@ -135,6 +135,6 @@ TEST(ReceiptPoller, WaitsShareOneRoundAndThePollersEndStopsThem)
     EXPECT_EQ(poller->openCount(), 1);
 
     poller.reset();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return second.has_value(); }, 5000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return second.has_value(); }));
     EXPECT_EQ(*second, ReceiptOutcome::Stopped);
 }

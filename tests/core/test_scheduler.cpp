@@ -77,7 +77,7 @@ TEST(PeriodicTaskScheduler, RunsAtEverySecondCheckOfItsRealTimer)
         return elapsed.elapsed() * 95 / 100;
     });
     scheduler.start();
-    ASSERT_TRUE(testing_support::waitUntil([&] { return checks >= kChecks; }, 30000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return checks >= kChecks; }));
     EXPECT_GE(runs, (kChecks + 1) / 2) << "after " << checks << " checks";
     EXPECT_LT(runs, kChecks) << "a run is never due a pause after the last";
 }
@@ -130,6 +130,6 @@ TEST(PeriodicTaskScheduler, AbandonsAHungRunAndLogsAFailingOne)
     // The abandoned run still ends when its wait does, and its coroutines go
     // with it; one that never ends would keep them until the process exits.
     gate.resolve(0);
-    EXPECT_TRUE(testing_support::waitUntil([&] { return hungRunEnded; }, 5000));
+    EXPECT_TRUE(testing_support::waitUntil([&] { return hungRunEnded; }));
     EXPECT_EQ(runs, 2);
 }

@@ -86,11 +86,11 @@ TEST(LogStream, HistoryFromTheStartBlockThenLiveLogsUntilCancelled)
     const eth::JsonRpcClient client = clientOf(token.chain);
     Collected got;
     auto stream = eth::streamLogs(client, token.filter(eth::toQuantity(BigInt(start))), got.onLog(), got.onError());
-    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }));
     EXPECT_EQ(got.to, (QStringList{account(2), account(3)})) << "the history starts at the start block";
 
     token.transfer(account(4), 4);
-    ASSERT_TRUE(waitUntil([&] { return got.to.size() == 3; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return got.to.size() == 3; }));
     EXPECT_EQ(got.to.last(), account(4)) << "a live log over the socket";
 
     runTask(stream->cancel());
@@ -103,7 +103,7 @@ TEST(LogStream, HistoryFromTheStartBlockThenLiveLogsUntilCancelled)
 
     Collected earliest;
     auto again = eth::streamLogs(client, token.filter("earliest"), earliest.onLog(), earliest.onError());
-    ASSERT_TRUE(waitUntil([&] { return again->isLive(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return again->isLive(); }));
     EXPECT_EQ(earliest.to, (QStringList{token.chain.address(2), account(1), account(2), account(3), account(4), account(5)}))
         << "a new request replays the whole history, the mint at deployment included";
     runTask(again->cancel());
@@ -117,17 +117,16 @@ TEST(LogStream, SubscriptionsShareOneSocketThatReopensAfterClosing)
     QList<std::shared_ptr<eth::LogSubscription>> streams{eth::streamLogs(client, token.fromNow(), a.onLog(), a.onError()),
                                                          eth::streamLogs(client, token.fromNow(), b.onLog(), b.onError()),
                                                          eth::streamLogs(client, token.fromNow(), c.onLog(), c.onError())};
-    ASSERT_TRUE(
-        waitUntil([&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->isLive(); }); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return std::all_of(streams.begin(), streams.end(), [](auto &s) { return s->isLive(); }); }));
     const eth::RpcSocket *socket = client.socket();
     EXPECT_EQ(socket->subscriptionCount(), 3);
 
     token.transfer(account(6), 6);
-    ASSERT_TRUE(waitUntil([&] { return a.to.size() == 1 && b.to.size() == 1 && c.to.size() == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return a.to.size() == 1 && b.to.size() == 1 && c.to.size() == 1; }));
 
     runTask(streams[1]->cancel());
     token.transfer(account(7), 7);
-    ASSERT_TRUE(waitUntil([&] { return a.to.size() == 2 && c.to.size() == 2; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return a.to.size() == 2 && c.to.size() == 2; }));
     EXPECT_EQ(b.to.size(), 1) << "only the cancelled one stops";
 
     client.closeSocket();
@@ -140,9 +139,9 @@ TEST(LogStream, SubscriptionsShareOneSocketThatReopensAfterClosing)
 
     Collected d;
     auto reopened = eth::streamLogs(client, token.fromNow(), d.onLog(), d.onError());
-    ASSERT_TRUE(waitUntil([&] { return reopened->isLive(); }, 20000)) << d.errors.join("; ").toStdString();
+    ASSERT_TRUE(waitUntil([&] { return reopened->isLive(); })) << d.errors.join("; ").toStdString();
     token.transfer(account(9), 9);
-    ASSERT_TRUE(waitUntil([&] { return d.to.contains(account(9)); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return d.to.contains(account(9)); }));
     EXPECT_TRUE(socket->isOpen()) << "the next request opened a new socket";
     runTask(reopened->cancel());
 }
@@ -154,18 +153,18 @@ TEST(LogStream, AFailedHistoryStillGoesLiveAndAFailedSubscriptionIsReported)
     const eth::JsonRpcClient client = clientOf(token.chain);
     Collected got;
     auto stream = eth::streamLogs(client, token.filter("not-a-block"), got.onLog(), got.onError());
-    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return stream->isLive(); }));
     ASSERT_EQ(got.errors.size(), 1);
     EXPECT_TRUE(got.errors[0].startsWith("eth_getLogs: ")) << got.errors[0].toStdString();
     token.transfer(account(10), 10);
-    ASSERT_TRUE(waitUntil([&] { return got.to.size() == 1; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return got.to.size() == 1; }));
     runTask(stream->cancel());
 
     // No node behind the socket address: the subscription fails and says so.
     const auto noSocket = eth::JsonRpcClient::withSocket(QUrl(token.chain.rpcUrl()), QUrl("ws://127.0.0.1:1"));
     Collected refused;
     auto failed = eth::streamLogs(noSocket, token.fromNow(), refused.onLog(), refused.onError());
-    ASSERT_TRUE(waitUntil([&] { return !refused.errors.isEmpty(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !refused.errors.isEmpty(); }));
     EXPECT_TRUE(refused.errors[0].startsWith("eth_subscribe: ")) << refused.errors[0].toStdString();
     EXPECT_FALSE(failed->isLive());
 }
@@ -199,7 +198,7 @@ TEST(LogStream, ALongHistoryComesInBatchesOnePerTurnOfTheEventLoop)
                 order.append(log.value(QStringLiteral("logIndex")).toInt());
         },
         [&](const QString &error) { errors.append(error); });
-    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); }, 60000)) << "the stream ends: this client has no socket";
+    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); })) << "the stream ends: this client has no socket";
     ASSERT_EQ(order.size(), kLogs);
     for (int i = 0; i < kLogs; ++i)
         ASSERT_EQ(order[i], i);
@@ -216,7 +215,7 @@ TEST(LogStream, ALongHistoryComesInBatchesOnePerTurnOfTheEventLoop)
                                      (void)single->cancel(); // ends at once: nothing was subscribed yet
                              },
                              {});
-    ASSERT_TRUE(waitUntil([&] { return single->isCancelled(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return single->isCancelled(); }));
     spinFor(50);
     EXPECT_EQ(seen, 700);
 }

@@ -180,7 +180,7 @@ TEST(JsonRpcClient, ADeadlineStartsWhenTheCallIsSent)
         calls.push_back(call(QStringLiteral("eth_silent")));
     for (int i = 0; i < 12; ++i)
         calls.push_back(call(QStringLiteral("eth_chainId")));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return timedOut + answered == int(calls.size()); }, 60000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return timedOut + answered == int(calls.size()); }));
     EXPECT_EQ(timedOut, JsonRpcClient::kMaxExchanges);
     EXPECT_EQ(answered, 12);
     EXPECT_EQ(fake.count("eth_silent"), JsonRpcClient::kMaxExchanges);

@@ -61,7 +61,7 @@ TEST(RpcSocket, MessagesBehindALargeOneKeepTheirOrder)
     const QString id = testing_support::runTask(
         socket.subscribe(QJsonArray{"logs", QJsonObject{}}, [&](const QJsonValue &result) { got.append(result); }, {}));
     EXPECT_EQ(id, QStringLiteral("0x1"));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return got.size() == sent.size(); }, 30000));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return got.size() == sent.size(); }));
     EXPECT_EQ(got, sent);
 }
 

@@ -16,8 +16,6 @@ using testing_support::runTask;
 
 namespace {
 
-constexpr int kSettleMs = 90000;
-
 // What the home screen shows of one asset: balance (whole units) and price.
 struct Shown
 {
@@ -119,15 +117,13 @@ TEST_F(BackgroundRefreshTest, FillsBalancesPricesAndHistoryAndFollowsANewTransfe
         return false;
     };
 
-    testing_support::waitUntil(
-        [&] {
-            brvnId = tokenId(QStringLiteral("9898"), QStringLiteral("BRVN"));
-            wbrvId = tokenId(QStringLiteral("9898"), QStringLiteral("WBRV"));
-            wmaticId = tokenId(QStringLiteral("137"), QStringLiteral("WMATIC"));
-            return ownShown.shown == expectedOwn() && polygonShown.shown == expectedPolygon()
-                   && hasRow(net.address(LocalNetwork::kDeployerIndex), wallet, "5.000000000000000000");
-        },
-        kSettleMs);
+    testing_support::waitUntil([&] {
+        brvnId = tokenId(QStringLiteral("9898"), QStringLiteral("BRVN"));
+        wbrvId = tokenId(QStringLiteral("9898"), QStringLiteral("WBRV"));
+        wmaticId = tokenId(QStringLiteral("137"), QStringLiteral("WMATIC"));
+        return ownShown.shown == expectedOwn() && polygonShown.shown == expectedPolygon()
+               && hasRow(net.address(LocalNetwork::kDeployerIndex), wallet, "5.000000000000000000");
+    });
     EXPECT_EQ(ownShown.shown, expectedOwn());
     EXPECT_EQ(polygonShown.shown, expectedPolygon());
     // Coin history: the payment received and the coins wrapped.
@@ -153,11 +149,9 @@ TEST_F(BackgroundRefreshTest, FillsBalancesPricesAndHistoryAndFollowsANewTransfe
                 return true;
         return false;
     };
-    testing_support::waitUntil(
-        [&] {
-            return ownShown.shown == expectedOwn() && hasRow(wallet, recipient, "1.250000000000000000") && hasTokenRow();
-        },
-        kSettleMs);
+    testing_support::waitUntil([&] {
+        return ownShown.shown == expectedOwn() && hasRow(wallet, recipient, "1.250000000000000000") && hasTokenRow();
+    });
     EXPECT_EQ(ownShown.shown, expectedOwn());
     EXPECT_TRUE(hasRow(wallet, recipient, "1.250000000000000000"));
     EXPECT_TRUE(hasTokenRow());

@@ -90,7 +90,7 @@ protected:
             image = loaded;
             done = true;
         });
-        testing_support::spinUntil(done, 30000);
+        testing_support::spinUntil(done);
         ui::ImageLoader::setCacheFolderForTests(QString());
         return image;
     }

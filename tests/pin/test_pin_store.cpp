@@ -47,7 +47,7 @@ protected:
     void expectRefusedWithoutSheet(const char *why)
     {
         auto pending = PasswordManager::instance().checkPin(window.get());
-        EXPECT_FALSE(runTask(std::move(pending), 30000)) << why;
+        EXPECT_FALSE(runTask(std::move(pending))) << why;
         EXPECT_EQ(host->depth(), 0) << why;
     }
 
@@ -58,7 +58,7 @@ TEST_F(StoredPin, NoStoredPinAnswersFalseWithoutASheet)
 {
     auto pending = PasswordManager::instance().checkPin(window.get());
     EXPECT_EQ(host->depth(), 0);
-    EXPECT_FALSE(runTask(std::move(pending), 2000));
+    EXPECT_FALSE(runTask(std::move(pending)));
     EXPECT_EQ(runTask(PinStore::readPin()), std::nullopt);
 }
 
@@ -80,7 +80,7 @@ TEST_F(StoredPin, WrongThenRightPinAfterStoring)
     EXPECT_EQ(sheet()->dots()->filled(), 0);
 
     type(kPin);
-    EXPECT_TRUE(runTask(std::move(pending), 2000));
+    EXPECT_TRUE(runTask(std::move(pending)));
     EXPECT_EQ(host->depth(), 0);
     EXPECT_FALSE(log.contains(kPin)) << log.joined().toStdString();
 }

@@ -153,7 +153,7 @@ TEST(RunScript, DataFolderHoldsTheSeededChainsAndTheProfilesTokens)
                && rows("SELECT tokenTicker || ' ' || tokenChainId FROM token ORDER BY id") == tokens;
     };
     ASSERT_TRUE(testing_support::waitUntil([&] { return run.walletStarted() || !run.running(); }, kStartMs));
-    EXPECT_TRUE(testing_support::waitUntil(seeded, 120000));
+    EXPECT_TRUE(testing_support::waitUntil(seeded));
     const QJsonObject settings = run.settings();
     EXPECT_EQ(rows("SELECT primaryRPCUrl FROM chain ORDER BY id"),
               (QStringList{settings.value(QStringLiteral("mainnetRpcUrl")).toString(),

@@ -10,7 +10,7 @@ using namespace store_test;
 namespace {
 bool waitFor(const std::function<bool()> &done)
 {
-    return testing_support::waitUntil(done, 10000);
+    return testing_support::waitUntil(done);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "core/storage/DataFolder.h"
+#include "support/TaskRunner.h"
 
 namespace testing_support {
 
@@ -20,7 +21,7 @@ OtherCopy::OtherCopy(const QString &dataFolder)
     env.insert(QString::fromLatin1(kHoldVariable), dataFolder);
     m_process.setProcessEnvironment(env);
     m_process.start(QCoreApplication::applicationFilePath(), {});
-    while (!m_output.contains("held") && m_process.waitForReadyRead(30000))
+    while (!m_output.contains("held") && m_process.waitForReadyRead(kHangGuardMs))
         m_output += m_process.readAllStandardOutput();
 }
 
@@ -37,13 +38,13 @@ bool OtherCopy::holds() const
 void OtherCopy::quit()
 {
     m_process.closeWriteChannel();
-    m_process.waitForFinished(30000);
+    m_process.waitForFinished(kHangGuardMs);
 }
 
 void OtherCopy::crash()
 {
     m_process.kill();
-    m_process.waitForFinished(30000);
+    m_process.waitForFinished(kHangGuardMs);
 }
 
 bool OtherCopy::startedAsHolder()

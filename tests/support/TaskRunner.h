@@ -18,16 +18,26 @@
 
 namespace testing_support {
 
-void spinUntil(const bool &done, int timeoutMs);
+// How long a wait for something that must happen may take before the test
+// calls it a hang. Only a guard: a test waits for its condition, never for a
+// time, so a loaded machine (a build beside it, the sanitizer) may take long.
+constexpr int kHangGuardMs = 180000;
+
+// The waits below sleep in the event loop (a few wake-ups a millisecond at
+// most), so a waiting test leaves the cores to the chain and the code it
+// waits for.
+void spinUntil(const bool &done, int timeoutMs = kHangGuardMs);
+// Runs the event loop for `ms`: for checks that something does NOT happen
+// within a while, never as a wait for something that should.
 void spinFor(int ms);
 // Spins until `done` answers true or the time is up; answers what `done`
 // last answered.
-bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = kHangGuardMs);
 
 // The state is shared with the wrapper, so a task that is still running when
 // the time-out throws cannot write into a finished stack frame later.
 template <typename T>
-T runTask(QCoro::Task<T> task, int timeoutMs = 120000)
+T runTask(QCoro::Task<T> task, int timeoutMs = kHangGuardMs)
 {
     struct State
     {

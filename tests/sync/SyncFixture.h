@@ -30,9 +30,9 @@ QJsonValue json(const char *text);
 
 using testing_support::closedOrigin;
 
-// Spins the event loop until `done` answers true (or the time is up);
+// Spins the event loop until `done` answers true (or a hang is called);
 // answers what `done` last answered.
-inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = 10000)
+inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = testing_support::kHangGuardMs)
 {
     return testing_support::waitUntil(done, timeoutMs);
 }

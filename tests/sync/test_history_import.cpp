@@ -326,7 +326,7 @@ TEST_F(HistoryImportTest, AHistoryIsReadWhileQtsGlobalPoolIsBusy)
         busy.release(threads);
         global->waitForDone();
     });
-    testing_support::runTask(controller->updateTrxData(), 20000);
+    testing_support::runTask(controller->updateTrxData());
     EXPECT_EQ(coinRows().size(), 500);
 }
 

@@ -133,20 +133,20 @@ TEST(Clipboard, CopyAndPaste)
     ASSERT_NE(clipboard, nullptr);
 
     ui::CUtil::copyValue(QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94"));
-    EXPECT_EQ(testing_support::runTask(ui::CUtil::pasteValue(), 2000),
+    EXPECT_EQ(testing_support::runTask(ui::CUtil::pasteValue()),
               QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94"));
 
     ui::CUtil::copyValue(QString());
-    EXPECT_EQ(testing_support::runTask(ui::CUtil::pasteValue(), 2000),
+    EXPECT_EQ(testing_support::runTask(ui::CUtil::pasteValue()),
               QStringLiteral("0x9858effd232b4033e47d90003d41ec34ecaeda94"))
         << "an empty text is not copied";
 
     QImage picture(4, 4, QImage::Format_ARGB32);
     picture.fill(Qt::red);
     clipboard->setImage(picture);
-    EXPECT_EQ(testing_support::runTask(ui::CUtil::pasteValue(), 2000), QString()) << "no text on the clipboard";
+    EXPECT_EQ(testing_support::runTask(ui::CUtil::pasteValue()), QString()) << "no text on the clipboard";
     clipboard->clear();
-    EXPECT_EQ(testing_support::runTask(ui::CUtil::pasteValue(), 2000), QString());
+    EXPECT_EQ(testing_support::runTask(ui::CUtil::pasteValue()), QString());
 }
 
 TEST(DialogInset, SixtyTwoPercentWideOnePercentHigh)

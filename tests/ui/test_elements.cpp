@@ -2,7 +2,6 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QLabel>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 
 #include "UiFixture.h"
@@ -253,8 +252,8 @@ protected:
     QString url(const char *path) const { return QStringLiteral("http://127.0.0.1:%1%2").arg(port).arg(path); }
     static void settle(ui::NetworkPicture *picture)
     {
-        if (picture->state() == ui::NetworkPicture::State::Loading)
-            QSignalSpy(picture, &ui::NetworkPicture::settled).wait(5000);
+        EXPECT_TRUE(
+            testing_support::waitUntil([picture] { return picture->state() != ui::NetworkPicture::State::Loading; }));
     }
 
     QTemporaryDir cache;

@@ -111,7 +111,7 @@ TEST(KeyedListModel, ReplacesARowByItsPlaceEvenWhereKeysRepeat)
 
 bool waitFor(const std::function<bool()> &done)
 {
-    return testing_support::waitUntil(done, 10000);
+    return testing_support::waitUntil(done);
 }
 
 class VisibleRowsTest : public UiTest

@@ -170,13 +170,13 @@ TEST_F(Overlay, SheetResultIsAwaitedAndOutsideTapDoesNotCloseIt)
     clickAt(QPoint(500, 50));
     EXPECT_EQ(host->depth(), 1);
     entry->close(QStringLiteral("done"));
-    EXPECT_EQ(testing_support::runTask(std::move(pending), 2000).toString(), QStringLiteral("done"));
+    EXPECT_EQ(testing_support::runTask(std::move(pending)).toString(), QStringLiteral("done"));
 
     // Esc closes a sheet without a result.
     entry = open(QStringLiteral("sheet 2"));
     pending = awaitResult(entry);
     pressEsc();
-    EXPECT_FALSE(testing_support::runTask(std::move(pending), 2000).isValid());
+    EXPECT_FALSE(testing_support::runTask(std::move(pending)).isValid());
 
     // So does dragging it down far enough; a short drag snaps back.
     entry = open(QStringLiteral("sheet 3"));
@@ -191,7 +191,7 @@ TEST_F(Overlay, SheetResultIsAwaitedAndOutsideTapDoesNotCloseIt)
     QTest::mousePress(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip);
     QTest::mouseMove(window->windowHandle(), grip + QPoint(0, 120));
     QTest::mouseRelease(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, grip + QPoint(0, 120));
-    EXPECT_FALSE(testing_support::runTask(std::move(pending), 2000).isValid());
+    EXPECT_FALSE(testing_support::runTask(std::move(pending)).isValid());
     EXPECT_EQ(host->depth(), 0);
 }
 
@@ -200,7 +200,7 @@ TEST_F(Overlay, ClosingTheWindowResolvesOpenLayers)
     auto awaitResult = [](ui::OverlayEntry *entry) -> QCoro::Task<QVariant> { co_return co_await entry->result(); };
     auto pending = awaitResult(host->push(new QLabel(QStringLiteral("left open")), {}));
     window.reset();
-    EXPECT_FALSE(testing_support::runTask(std::move(pending), 2000).isValid());
+    EXPECT_FALSE(testing_support::runTask(std::move(pending)).isValid());
 }
 
 TEST_F(Overlay, NewToastReplacesTheOldAndLetsClicksThrough)

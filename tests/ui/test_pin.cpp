@@ -37,7 +37,7 @@ TEST_F(Pin, CheckWithoutAReadableStoredPinAnswersFalseWithoutASheet)
         PasswordManager::instance().setStoredPinSource(source);
         auto pending = PasswordManager::instance().checkPin(window.get());
         EXPECT_EQ(host->depth(), 0) << name;
-        EXPECT_FALSE(testing_support::runTask(std::move(pending), 2000)) << name;
+        EXPECT_FALSE(testing_support::runTask(std::move(pending))) << name;
     }
 }
 
@@ -59,7 +59,7 @@ TEST_F(Pin, WrongPinShowsMismatchAndClearsThenRightPinAnswersTrue)
     EXPECT_EQ(sheet()->dots()->filled(), 0);
 
     type(QStringLiteral("123456"));
-    EXPECT_TRUE(testing_support::runTask(std::move(pending), 2000));
+    EXPECT_TRUE(testing_support::runTask(std::move(pending)));
     EXPECT_EQ(host->depth(), 0);
 }
 
@@ -77,18 +77,18 @@ TEST_F(Pin, ClosingTheSheetAnswersFalseOrEmpty)
             clickOn(sheet()->header()->backButton());
         else
             pressEsc();
-        EXPECT_FALSE(testing_support::runTask(std::move(check), 2000));
+        EXPECT_FALSE(testing_support::runTask(std::move(check)));
         EXPECT_EQ(host->depth(), 0);
     }
 
     auto create = PasswordManager::instance().createPin(window.get());
     type(QStringLiteral("12345"));
     clickOn(sheet()->header()->backButton());
-    EXPECT_EQ(testing_support::runTask(std::move(create), 2000), QString());
+    EXPECT_EQ(testing_support::runTask(std::move(create)), QString());
 
     auto confirm = PasswordManager::instance().confirmPin(QStringLiteral("123456"), window.get());
     pressEsc();
-    EXPECT_EQ(testing_support::runTask(std::move(confirm), 2000), QString());
+    EXPECT_EQ(testing_support::runTask(std::move(confirm)), QString());
 }
 
 TEST_F(Pin, ChooseClosesOnTheSixthDigitAndRepeatOnlyOnAMatch)
@@ -98,7 +98,7 @@ TEST_F(Pin, ChooseClosesOnTheSixthDigitAndRepeatOnlyOnAMatch)
     EXPECT_EQ(sheet()->titleText(), QStringLiteral("Set PIN Code"));
     EXPECT_EQ(sheet()->descriptionText(), QStringLiteral("Let's secure your wallet with a PIN Code."));
     type(QStringLiteral("009900"));
-    EXPECT_EQ(testing_support::runTask(std::move(create), 2000), QStringLiteral("009900"));
+    EXPECT_EQ(testing_support::runTask(std::move(create)), QStringLiteral("009900"));
 
     auto confirm = PasswordManager::instance().confirmPin(QStringLiteral("009900"), window.get());
     ASSERT_NE(sheet(), nullptr);
@@ -109,7 +109,7 @@ TEST_F(Pin, ChooseClosesOnTheSixthDigitAndRepeatOnlyOnAMatch)
     ASSERT_EQ(host->depth(), 1);
     EXPECT_EQ(sheet()->dots()->filled(), 0);
     type(QStringLiteral("009900"));
-    EXPECT_EQ(testing_support::runTask(std::move(confirm), 2000), QStringLiteral("009900"));
+    EXPECT_EQ(testing_support::runTask(std::move(confirm)), QStringLiteral("009900"));
 }
 
 TEST_F(Pin, BackspaceAndTheEmptyPlace)

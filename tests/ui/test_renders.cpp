@@ -3,7 +3,6 @@
 #include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSignalSpy>
 
 #include "UiFixture.h"
 #include "ui/assets/AssetImage.h"
@@ -46,7 +45,7 @@ TEST_F(Renders, PinSheet)
     render(QStringLiteral("pin_sheet"));
     EXPECT_GE(sheet->height(), sheet->heightForWidth(sheet->width())) << "the whole sheet fits in the window";
     host->top()->close();
-    EXPECT_EQ(testing_support::runTask(std::move(pending), 2000), QString());
+    EXPECT_EQ(testing_support::runTask(std::move(pending)), QString());
 }
 
 TEST_F(Renders, ConfirmationDialogAndLoading)
@@ -154,8 +153,7 @@ TEST_F(Renders, ThemeElements)
     page.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&page));
     for (ui::NetworkPicture *p : std::initializer_list<ui::NetworkPicture *>{coin, nft})
-        if (p->state() == ui::NetworkPicture::State::Loading)
-            QSignalSpy(p, &ui::NetworkPicture::settled).wait(2000);
+        ASSERT_TRUE(testing_support::waitUntil([p] { return p->state() != ui::NetworkPicture::State::Loading; }));
     flickr->setClock(0.5);
     for (ui::PaintedAnimation *a : anims)
         a->setProgress(0.6);
