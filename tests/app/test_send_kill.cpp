@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
 
 #include <cstdio>
 
@@ -19,6 +18,7 @@
 #include "core/wallet/WalletUtil.h"
 #include "store/database/Database.h"
 #include "support/RawDb.h"
+#include "support/ScratchFolder.h"
 #include "support/TempRoot.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinSheets.h"
@@ -131,7 +131,7 @@ protected:
     QString childFile() const { return QDir(childFolder()).filePath(Database::fileName()); }
     void prepareChildFolder()
     {
-        m_childRoot = std::make_unique<QTemporaryDir>();
+        m_childRoot = std::make_unique<testing_support::ScratchFolder>();
         exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         QDir().mkpath(childFolder());
         ASSERT_TRUE(QFile::copy(QDir(app_paths::dataFolder()).filePath(Database::fileName()), childFile()));
@@ -146,16 +146,19 @@ protected:
         env.insert(QString::fromLatin1(kWalletId), QString::number(wallet.row.id));
         env.insert(QString::fromLatin1(kRecipient), to);
         env.insert(QString::fromLatin1(kStopAt), step);
+        // The child runs its one test whichever ctest shard this one is.
+        env.remove(QStringLiteral("GTEST_TOTAL_SHARDS"));
+        env.remove(QStringLiteral("GTEST_SHARD_INDEX"));
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(),
                     {QStringLiteral("--gtest_filter=SendKillChild.*"), QStringLiteral("--gtest_also_run_disabled_tests")});
         QByteArray said;
         const QByteArray mark = "step:" + step.toLatin1() + '\n';
-        while (!said.contains(mark) && !said.contains("step:ended") && child.waitForReadyRead(120000))
+        while (!said.contains(mark) && !said.contains("step:ended") && child.waitForReadyRead(testing_support::kHangGuardMs))
             said += child.readAllStandardOutput();
         ASSERT_TRUE(said.contains(mark)) << said.toStdString() << child.readAllStandardError().toStdString();
         child.kill();
-        ASSERT_TRUE(child.waitForFinished(30000));
+        ASSERT_TRUE(child.waitForFinished(testing_support::kHangGuardMs));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
     }
     QList<QStringList> childRows(const QString &from)
@@ -179,14 +182,14 @@ protected:
         auto restarted = std::make_unique<DBController>(constructDb());
         Registry::put<DBController>(restarted.get());
         run(flows::followPendingSends());
-        const bool reached = spinUntil(done, 60000);
+        const bool reached = spinUntil(done);
         Registry::put<DBController>(db.get());
         restarted.reset();
         app_paths::setRootForTests(root.path());
         return reached;
     }
 
-    std::unique_ptr<QTemporaryDir> m_childRoot;
+    std::unique_ptr<testing_support::ScratchFolder> m_childRoot;
 };
 
 TEST_F(SendKillTest, KilledAtEachStepLeavesOneRowPerSentTransactionThatARestartFollows)
