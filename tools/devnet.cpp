@@ -7,7 +7,10 @@
 // prints the recovery phrase of the funded account. DIR holds config/, data/
 // and cache/, which a wallet started with XDG_CONFIG_HOME, XDG_DATA_HOME and
 // XDG_CACHE_HOME pointing there takes as its own, so the user's real
-// installation is never touched. With a COMMAND, runs it with those three set
+// installation is never touched, and chains/, where the chains are kept from
+// run to run. When they cannot be kept (the first run, a changed set-up,
+// damaged files), new ones are made and the profile's wallet data starts
+// over with them: its rows would name transactions the new chains never saw. With a COMMAND, runs it with those three set
 // once everything is up, and ends when it ends, with its exit code.
 //
 // Everything it started stops when it ends: on SIGINT, SIGTERM or SIGHUP, when
@@ -86,6 +89,7 @@ struct Profile
     QString config() const { return root + QStringLiteral("/config"); }
     QString data() const { return root + QStringLiteral("/data"); }
     QString cache() const { return root + QStringLiteral("/cache"); }
+    QString chains() const { return root + QStringLiteral("/chains"); }
 
     // Points this process's standard locations into the profile (the command
     // inherits them), so the wallet's own path rules name its files.
@@ -119,6 +123,8 @@ void printProfile(const LocalNetwork &net, const Profile &profile, const QString
 {
     say(QStringLiteral("Local network is up (loopback only):"));
     say(QStringLiteral("  chain 9898: %1   chain 137: %2").arg(net.chain().rpcUrl(), net.polygon().rpcUrl()));
+    say(QStringLiteral("  chains %1 in %2")
+            .arg(net.chainsKept() ? QStringLiteral("as the last run left them") : QStringLiteral("new"), profile.chains()));
     for (const LocalNetwork::Token &t : net.tokens())
         say(QStringLiteral("  %1 (%2): %3").arg(t.symbol).arg(t.chainId).arg(t.address));
     say(QStringLiteral("  router: %1   BRVN/WBRV pool: %2").arg(net.router(), net.pool()));
@@ -198,10 +204,15 @@ int main(int argc, char **argv)
     quitOnSignals(app);
     std::unique_ptr<LocalNetwork> net;
     try {
-        net = std::make_unique<LocalNetwork>(before);
+        net = LocalNetwork::kept(before, profile.chains());
         net->setRecordRequests(false);
-        if (rowsMoved(before, net->ports()) && QDir(app_paths::dataFolder()).exists()) {
-            QDir(app_paths::dataFolder()).removeRecursively();
+        const QString walletData = app_paths::dataFolder();
+        if (!net->chainsKept() && QDir(walletData).exists()) {
+            QDir(walletData).removeRecursively();
+            say(QStringLiteral("New chains (%1): the profile's wallet data starts over with them.")
+                    .arg(net->newChainsReason()));
+        } else if (rowsMoved(before, net->ports()) && QDir(walletData).exists()) {
+            QDir(walletData).removeRecursively();
             say(QStringLiteral("A port of the profile was taken: its wallet data starts over."));
         }
         net->writeSettingsFile(settingsFile);

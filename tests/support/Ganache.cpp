@@ -15,6 +15,7 @@
 #include <csignal>
 #include <stdexcept>
 #include <sys/prctl.h>
+#include <utility>
 
 #include "core/eth/Hex.h"
 #include "support/Ports.h"
@@ -42,14 +43,30 @@ std::runtime_error failure(const QString &text)
 }
 } // namespace
 
-Ganache::Ganache(Options options) : m_options(std::move(options))
+Ganache::Ganache(Options options, LaunchOnly) : m_options(std::move(options))
 {
     try {
-        start();
+        launch();
     } catch (...) {
         stop(); // the destructor does not run for a constructor that throws
         throw;
     }
+}
+
+// (When the body throws, the destructor runs: the delegated constructor ended.)
+Ganache::Ganache(Options options) : Ganache(std::move(options), LaunchOnly{})
+{
+    awaitUp();
+}
+
+std::vector<std::unique_ptr<Ganache>> Ganache::startAll(const QList<Options> &options)
+{
+    std::vector<std::unique_ptr<Ganache>> chains;
+    for (const Options &o : options)
+        chains.push_back(std::unique_ptr<Ganache>(new Ganache(o, LaunchOnly{})));
+    for (const std::unique_ptr<Ganache> &chain : chains)
+        chain->awaitUp();
+    return chains;
 }
 
 Ganache::~Ganache()
@@ -70,7 +87,7 @@ Ganache &Ganache::shared(int chainId)
     return *chains.value(chainId);
 }
 
-void Ganache::start()
+void Ganache::launch()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     m_nam = std::make_unique<QNetworkAccessManager>();
@@ -80,26 +97,43 @@ void Ganache::start()
 
     m_process = std::make_unique<QProcess>();
     m_process->setProgram(QStringLiteral(WALLET_SOURCE_DIR "/node_modules/.bin/ganache"));
-    m_process->setArguments({QStringLiteral("--server.host"), QStringLiteral("127.0.0.1"), QStringLiteral("--server.port"),
-                             QString::number(m_port), QStringLiteral("--chain.chainId"), QString::number(m_options.chainId),
-                             QStringLiteral("--chain.networkId"), QString::number(m_options.chainId),
-                             QStringLiteral("--wallet.mnemonic"), m_options.mnemonic,
-                             QStringLiteral("--wallet.totalAccounts"), QString::number(m_options.accounts),
-                             QStringLiteral("--wallet.defaultBalance"), QString::number(m_options.balanceEther),
-                             QStringLiteral("--wallet.accountKeysPath"), keysFile, QStringLiteral("--logging.quiet")});
+    QStringList arguments{QStringLiteral("--server.host"),
+                          QStringLiteral("127.0.0.1"),
+                          QStringLiteral("--server.port"),
+                          QString::number(m_port),
+                          QStringLiteral("--chain.chainId"),
+                          QString::number(m_options.chainId),
+                          QStringLiteral("--chain.networkId"),
+                          QString::number(m_options.chainId),
+                          QStringLiteral("--wallet.mnemonic"),
+                          m_options.mnemonic,
+                          QStringLiteral("--wallet.totalAccounts"),
+                          QString::number(m_options.accounts),
+                          QStringLiteral("--wallet.defaultBalance"),
+                          QString::number(m_options.balanceEther),
+                          QStringLiteral("--wallet.accountKeysPath"),
+                          keysFile,
+                          QStringLiteral("--logging.quiet")};
+    if (!m_options.databaseFolder.isEmpty())
+        arguments << QStringLiteral("--database.dbPath") << m_options.databaseFolder;
+    m_process->setArguments(arguments);
     m_process->setStandardOutputFile(logFile);
     m_process->setStandardErrorFile(logFile, QIODevice::Append);
     // The chain must not outlive a test program that crashes.
     m_process->setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start();
+    if (!m_process->waitForStarted(kHangGuardMs))
+        throw failure(QStringLiteral("ganache did not start: ") + m_process->errorString());
+}
 
+void Ganache::awaitUp()
+{
+    const QString keysFile = m_dir->filePath(QStringLiteral("keys.json"));
+    const QString logFile = m_dir->filePath(QStringLiteral("ganache.log"));
     const auto output = [&] {
         QFile f(logFile);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
-    if (!m_process->waitForStarted(10000))
-        throw failure(QStringLiteral("ganache did not start: ") + m_process->errorString());
-
     QElapsedTimer clock;
     clock.start();
     while (true) {
@@ -111,7 +145,7 @@ void Ganache::start()
                 break;
         } catch (const std::exception &) {
         }
-        if (clock.elapsed() > 60000)
+        if (clock.elapsed() > kHangGuardMs)
             throw failure(QStringLiteral("ganache did not answer in time: ") + output());
         spinFor(100);
     }
@@ -167,6 +201,85 @@ QString Ganache::privateKey(int index) const
 }
 
 QJsonValue Ganache::rpc(const QString &method, const QJsonArray &params) const
+{
+    if (m_journal == Journal::Replaying)
+        return replayed(method, params);
+    if (m_journal == Journal::Off)
+        return send(method, params);
+    QJsonObject entry{{QStringLiteral("method"), method}, {QStringLiteral("params"), params}};
+    try {
+        const QJsonValue result = send(method, params);
+        entry.insert(QStringLiteral("result"), result);
+        m_record.append(entry);
+        return result;
+    } catch (const std::runtime_error &e) {
+        entry.insert(QStringLiteral("error"), QString::fromUtf8(e.what()));
+        m_record.append(entry);
+        throw;
+    }
+}
+
+void Ganache::record() const
+{
+    m_journal = Journal::Recording;
+    m_record = {};
+}
+
+QJsonArray Ganache::takeRecord() const
+{
+    m_journal = Journal::Off;
+    return std::exchange(m_record, {});
+}
+
+void Ganache::replay(const QJsonArray &record) const
+{
+    m_journal = Journal::Replaying;
+    m_record = record;
+    m_replayed = 0;
+}
+
+void Ganache::endReplay() const
+{
+    const qsizetype left = m_record.size() - m_replayed;
+    m_journal = Journal::Off;
+    m_record = {};
+    if (left > 0)
+        throw failure(
+            QStringLiteral("the set-up made %1 calls fewer than its record on chain %2").arg(left).arg(m_options.chainId));
+}
+
+QJsonValue Ganache::replayed(const QString &method, const QJsonArray &params) const
+{
+    const auto changed = [&] {
+        return failure(QStringLiteral("the set-up differs from its record on chain %1 at call %2 (%3)")
+                           .arg(m_options.chainId)
+                           .arg(m_replayed)
+                           .arg(method));
+    };
+    if (m_replayed >= m_record.size())
+        throw changed();
+    const QJsonObject entry = m_record.at(m_replayed).toObject();
+    if (entry.value(QLatin1String("method")).toString() != method)
+        throw changed();
+    // A sent transaction's data may hold the time of the run that recorded
+    // it (an NFT's mint time); who sent it to what must be the same.
+    const QJsonArray recorded = entry.value(QLatin1String("params")).toArray();
+    if (method == QLatin1String("eth_sendTransaction")) {
+        const QJsonObject was = recorded.at(0).toObject();
+        const QJsonObject now = params.at(0).toObject();
+        if (was.value(QLatin1String("from")) != now.value(QLatin1String("from"))
+            || was.value(QLatin1String("to")) != now.value(QLatin1String("to")))
+            throw changed();
+    } else if (recorded != params) {
+        throw changed();
+    }
+    ++m_replayed;
+    if (entry.contains(QLatin1String("error")))
+        throw failure(entry.value(QLatin1String("error")).toString());
+    return entry.value(QLatin1String("result"));
+}
+
+QJsonValue Ganache::send(const QString &method, const QJsonArray &params) const
 {
     static int id = 0;
     const QJsonObject body{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},

@@ -18,16 +18,24 @@
 //
 // One chain per test program is enough: use shared(chainId), started on first
 // use and stopped when the application object goes. A Ganache object may also
-// be made directly (stopped by its destructor). The child is also told to
-// end when the test program dies.
+// be made directly (stopped by its destructor), or several side by side with
+// startAll(). The child is also told to end when the test program dies.
+//
+// A chain in a database folder keeps its state from run to run. A set-up
+// that is run on such a chain again is replayed rather than sent: record()
+// keeps the answers of every call from then on, and replay() answers the
+// same calls from that record without reaching the chain, which holds their
+// effects already.
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <vector>
 
 #include "core/common/BigInt.h"
 
@@ -49,13 +57,17 @@ public:
         int accounts = 5;
         int balanceEther = 1000;
         QString mnemonic = QString::fromLatin1(kMnemonic);
-        quint16 port = 0; // 0: any free loopback port
+        quint16 port = 0;       // 0: any free loopback port
+        QString databaseFolder; // where the chain is kept; "" keeps it in memory only
     };
 
     // Starts the chain and waits until it answers; throws std::runtime_error
-    // (with ganache's output) when it does not come up within 60 s.
+    // (with ganache's output) when it does not come up within the hang guard.
     explicit Ganache(Options options);
     Ganache() : Ganache(Options{}) {}
+    // Starts the chains side by side (most of a start is node loading
+    // ganache) and waits until all answer; throws as the constructor does.
+    static std::vector<std::unique_ptr<Ganache>> startAll(const QList<Options> &options);
     ~Ganache();
     Ganache(const Ganache &) = delete;
     Ganache &operator=(const Ganache &) = delete;
@@ -101,9 +113,27 @@ public:
     QString snapshot() const;             // evm_snapshot id
     void revert(const QString &id) const; // evm_revert to a snapshot
 
+    // ---- a set-up kept with the chain ----
+    // Keeps every call's method, parameters and answer (or error) from now on.
+    void record() const;
+    // Stops recording and hands over what was kept.
+    QJsonArray takeRecord() const;
+    // Answers the calls from now on from `record`, in its order, without
+    // reaching the chain. A call other than the next recorded one throws
+    // std::runtime_error (the set-up changed): the chain cannot be kept.
+    void replay(const QJsonArray &record) const;
+    // Ends the replay; throws std::runtime_error when recorded calls were left.
+    void endReplay() const;
+
 private:
-    void start();
+    struct LaunchOnly
+    {};
+    Ganache(Options options, LaunchOnly);
+    void launch();
+    void awaitUp();
     void stop();
+    QJsonValue send(const QString &method, const QJsonArray &params) const;
+    QJsonValue replayed(const QString &method, const QJsonArray &params) const;
 
     Options m_options;
     quint16 m_port = 0;
@@ -112,6 +142,11 @@ private:
     std::unique_ptr<QNetworkAccessManager> m_nam;
     QStringList m_addresses;
     QStringList m_keys;
+
+    enum class Journal { Off, Recording, Replaying };
+    mutable Journal m_journal = Journal::Off;
+    mutable QJsonArray m_record;
+    mutable qsizetype m_replayed = 0;
 };
 
 } // namespace testing_support

@@ -49,20 +49,38 @@ quint16 usable(quint16 port)
     return probe.listen(QHostAddress::LocalHost, port) ? port : 0;
 }
 
-std::unique_ptr<Ganache> startChain(int chainId, quint16 port)
+Ganache::Options chainOptions(int chainId, quint16 port, const QString &chainFolder)
 {
     Ganache::Options options;
     options.chainId = chainId;
     options.balanceEther = 10000;
     options.port = usable(port);
-    if (options.port != 0) {
-        try {
-            return std::make_unique<Ganache>(options);
-        } catch (const std::exception &) {
-            options.port = 0; // taken meanwhile: any free port will do
-        }
-    }
-    return std::make_unique<Ganache>(options);
+    if (!chainFolder.isEmpty())
+        options.databaseFolder = QDir(chainFolder).filePath(QString::number(chainId));
+    return options;
+}
+
+// The set-up's calls on each chain, recorded when the chains were made, and
+// the block the set-up ended on: {"<chain id>": {"calls": [...], "block": {...}}}.
+QString recordFile(const QString &chainFolder)
+{
+    return QDir(chainFolder).filePath(QStringLiteral("setup.json"));
+}
+
+QJsonObject readRecord(const QString &chainFolder)
+{
+    QFile file(recordFile(chainFolder));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QJsonObject latestBlock(const Ganache &chain)
+{
+    const QJsonObject block =
+        chain.rpc(QStringLiteral("eth_getBlockByNumber"), {QStringLiteral("latest"), false}).toObject();
+    return {{QStringLiteral("number"), block.value(QLatin1String("number"))},
+            {QStringLiteral("hash"), block.value(QLatin1String("hash"))}};
 }
 
 std::unique_ptr<HttpFake> startServer(quint16 port)
@@ -119,12 +137,94 @@ void stopShared()
 
 LocalNetwork::LocalNetwork() : LocalNetwork(Ports{}) {}
 
-LocalNetwork::LocalNetwork(Ports ports)
+LocalNetwork::LocalNetwork(Ports ports) : LocalNetwork(ports, QString(), QJsonObject()) {}
+
+// With a chain folder and no record, new chains are set up there and the
+// set-up is recorded; with a record, the set-up is replayed on the kept chains.
+LocalNetwork::LocalNetwork(Ports ports, const QString &chainFolder, const QJsonObject &record)
+    : m_chainsKept(!record.isEmpty())
 {
-    m_chain = startChain(9898, ports.chain);
-    m_polygon = startChain(137, ports.polygon);
+    startChains(ports, chainFolder);
+    for (const Ganache *chain : {m_chain.get(), m_polygon.get()}) {
+        if (m_chainsKept)
+            chain->replay(
+                record.value(QString::number(chain->chainId())).toObject().value(QLatin1String("calls")).toArray());
+        else if (!chainFolder.isEmpty())
+            chain->record();
+    }
     deploy();
     serve(ports);
+    if (m_chainsKept) {
+        endReplay(record);
+        return;
+    }
+    if (chainFolder.isEmpty())
+        return;
+    QSaveFile out(recordFile(chainFolder));
+    if (!out.open(QIODevice::WriteOnly) || out.write(QJsonDocument(takeRecord()).toJson(QJsonDocument::Compact)) < 0
+        || !out.commit())
+        throw failure(QStringLiteral("cannot write %1: %2").arg(recordFile(chainFolder), out.errorString()));
+}
+
+std::unique_ptr<LocalNetwork> LocalNetwork::kept(Ports ports, const QString &chainFolder)
+{
+    QString reason = QStringLiteral("none were kept");
+    const QJsonObject record = readRecord(chainFolder);
+    if (!record.isEmpty()) {
+        try {
+            return std::unique_ptr<LocalNetwork>(new LocalNetwork(ports, chainFolder, record));
+        } catch (const std::exception &error) {
+            // The set-up changed since, or the chains' files are damaged or gone.
+            reason = QString::fromUtf8(error.what());
+        }
+    }
+    if (!QDir(chainFolder).removeRecursively() || !QDir().mkpath(chainFolder))
+        throw failure(QStringLiteral("cannot empty %1").arg(chainFolder));
+    auto made = std::unique_ptr<LocalNetwork>(new LocalNetwork(ports, chainFolder, QJsonObject()));
+    made->m_newChainsReason = reason;
+    return made;
+}
+
+void LocalNetwork::startChains(const Ports &ports, const QString &chainFolder)
+{
+    QList<Ganache::Options> options{chainOptions(9898, ports.chain, chainFolder),
+                                    chainOptions(137, ports.polygon, chainFolder)};
+    std::vector<std::unique_ptr<Ganache>> chains;
+    try {
+        chains = Ganache::startAll(options);
+    } catch (const std::exception &) {
+        if (options[0].port == 0 && options[1].port == 0)
+            throw;
+        options[0].port = options[1].port = 0; // taken meanwhile: any free ports will do
+        chains = Ganache::startAll(options);
+    }
+    m_chain = std::move(chains[0]);
+    m_polygon = std::move(chains[1]);
+}
+
+QJsonObject LocalNetwork::takeRecord() const
+{
+    QJsonObject record;
+    for (const Ganache *chain : {m_chain.get(), m_polygon.get()})
+        record.insert(QString::number(chain->chainId()), QJsonObject{{QStringLiteral("calls"), chain->takeRecord()},
+                                                                     {QStringLiteral("block"), latestBlock(*chain)}});
+    return record;
+}
+
+// The replay must have used the whole record, and each chain must still hold
+// the block its set-up ended on: a chain made anew without it would answer
+// the replayed set-up's reads from nothing.
+void LocalNetwork::endReplay(const QJsonObject &record) const
+{
+    for (const Ganache *chain : {m_chain.get(), m_polygon.get()}) {
+        chain->endReplay();
+        const QJsonObject end =
+            record.value(QString::number(chain->chainId())).toObject().value(QLatin1String("block")).toObject();
+        const QJsonObject block =
+            chain->rpc(QStringLiteral("eth_getBlockByNumber"), {end.value(QLatin1String("number")), false}).toObject();
+        if (end.isEmpty() || block.value(QLatin1String("hash")) != end.value(QLatin1String("hash")))
+            throw failure(QStringLiteral("chain %1 no longer holds the block its set-up ended on").arg(chain->chainId()));
+    }
 }
 
 LocalNetwork::~LocalNetwork() = default;

@@ -26,7 +26,8 @@
 //
 // Everything starts in the constructor (a few seconds; throws
 // std::runtime_error when a part does not come up) and stops in the
-// destructor. Setup calls wait with a local event loop: call them from test
+// destructor. kept() makes a profile whose chains live on in a folder from
+// run to run (the devnet program's). Setup calls wait with a local event loop: call them from test
 // setup, not from inside a coroutine.
 //
 //   auto &net = testing_support::LocalNetwork::shared();
@@ -90,6 +91,13 @@ public:
     LocalNetwork();
     explicit LocalNetwork(Ports ports);
     ~LocalNetwork();
+    // The profile whose chains are kept in `chainFolder`: as the last run
+    // left them (its transactions included) when the set-up recorded there
+    // can be replayed on them, else new chains there, set up and recorded for
+    // the next run (chainsKept() false, newChainsReason() says why).
+    static std::unique_ptr<LocalNetwork> kept(Ports ports, const QString &chainFolder);
+    bool chainsKept() const { return m_chainsKept; }
+    QString newChainsReason() const { return m_newChainsReason; }
     LocalNetwork(const LocalNetwork &) = delete;
     LocalNetwork &operator=(const LocalNetwork &) = delete;
 
@@ -154,8 +162,12 @@ public:
                           int fromIndex = kFundedIndex) const;
 
 private:
+    LocalNetwork(Ports ports, const QString &chainFolder, const QJsonObject &record);
+    void startChains(const Ports &ports, const QString &chainFolder);
     void deploy();
     void serve(const Ports &ports);
+    QJsonObject takeRecord() const;
+    void endReplay(const QJsonObject &record) const;
 
     std::unique_ptr<Ganache> m_chain;
     std::unique_ptr<Ganache> m_polygon;
@@ -175,6 +187,8 @@ private:
     std::unique_ptr<LocalNftRewards> m_nftRewards;
     std::unique_ptr<LocalStaking> m_staking;
     std::unique_ptr<LocalNft> m_nft;
+    bool m_chainsKept = false;
+    QString m_newChainsReason;
 };
 
 } // namespace testing_support
