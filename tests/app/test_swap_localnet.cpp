@@ -13,8 +13,10 @@
 #include "app/modules/convert/swap/SwapView.h"
 #include "app/modules/home/HomeView.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/eth/JsonRpcClient.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
+#include "support/LossyNode.h"
 #include "ui/toast/BrevaneToast.h"
 
 using app_test::flush;
@@ -50,6 +52,12 @@ protected:
                       testing_support::LocalNetwork::kDeployerIndex);
             run(db->updateBalance(brvnRowId, walletId, brvn, QStringLiteral("9898"), true));
         }
+        openConvertFromHome();
+        return w;
+    }
+    // "/convert" opened from the home screen's Convert button, its assets listed.
+    void openConvertFromHome()
+    {
         auto *home = qobject_cast<HomeView *>(nav().currentPage());
         EXPECT_NE(home, nullptr);
         QWidget *convert = home ? home->findChild<QWidget *>(QStringLiteral("convertShortcut")) : nullptr;
@@ -61,7 +69,6 @@ protected:
             return c && c->hasService() && c->assets().size() == 3 && !c->isBusy() && c->payAsset()->balance != "0";
         }));
         flush();
-        return w;
     }
     SwapController *swap() const { return ControllerRegistry::instance().findBuilt<SwapController>(); }
     // A widget of the swap pane (the bridge pane has names of its own, "maxButton" too).
@@ -187,6 +194,80 @@ TEST_F(SwapLocalTest, AnApprovalStillPendingStopsTheSwap)
     const QJsonValue nonce = net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"});
     EXPECT_EQ(nonce.toString(), "0x1");
     EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), units("40"));
+}
+
+} // namespace
+
+namespace {
+
+// A swap and a wrap whose broadcast the node takes and whose answer is then
+// lost (a gateway's error, no answer, another hash): the transaction is
+// followed under its own hash, the user is told so, the success comes with
+// its receipt, and a second tap meanwhile sends nothing.
+TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
+    // Long enough for a busy machine's chain, short enough for the rows
+    // that wait for it.
+    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5));
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    int sends = 0;
+    for (const LossyNode::Loss loss :
+         {LossyNode::Loss::BadGateway, LossyNode::Loss::Silence, LossyNode::Loss::ForeignHash}) {
+        for (const bool wrap : {false, true}) {
+            SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (wrap ? " / wrap" : " / swap"));
+            node.setLoss(loss);
+            if (sends > 0)
+                openConvertFromHome();
+            if (wrap) {
+                click(pane("receiveSelector"));
+                QWidget *entry = nullptr;
+                ASSERT_TRUE(spinUntil([&] { return (entry = inTopLayer<QWidget>("assetEntry_WBRV")) != nullptr; }));
+                click(entry);
+                ASSERT_TRUE(spinUntil([this] { return swap()->receiveAsset()->ticker == "WBRV"; }));
+            }
+            typeAmount("payField", "1.5");
+            ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+            const int sentBefore = int(node.sent().size());
+
+            net.chain().minerStop(); // the receipt waits until the test has tapped again
+            click(pane("swapButton"));
+            ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+            typePin(kPin);
+            ASSERT_TRUE(spinUntil([&] { return node.sent().size() == sentBefore + 1; }, 30000));
+            const QString own = node.sent().last();
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    const ui::ToastWidget *toast = BrevaneToast::current();
+                    return toast && toast->message().contains(QStringLiteral("is followed as ") + own.left(8));
+                },
+                30000))
+                << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+            // Followed, not failed: the form stays busy and a tap sends nothing.
+            EXPECT_TRUE(swap()->isBusy());
+            EXPECT_FALSE(swap()->canSwap());
+            click(pane("swapButton"));
+            flush();
+            EXPECT_EQ(pinSheet(), nullptr);
+
+            net.chain().minerStart();
+            EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }, 30000))
+                << topDialogTitle().toStdString();
+            EXPECT_EQ(node.sent().size(), sentBefore + 1);
+            EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
+                      QStringLiteral("0x%1").arg(++sends, 0, 16));
+            for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
+                top->close();
+                flush();
+            }
+            EXPECT_TRUE(nav().back());
+            ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
+        }
+    }
+    eth::JsonRpcClient::setDefaultTimeout(usual);
 }
 
 } // namespace

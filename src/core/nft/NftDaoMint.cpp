@@ -75,6 +75,8 @@ QCoro::Task<QString> mintWithCoin(std::optional<NftDao> dao, QString privateKey,
         base.value = price;
         co_return co_await d.contract().write(QStringLiteral("mintNFT"), {}, eth::PrivateKey::fromHex(privateKey), chainId,
                                               base);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kMintLog + QStringLiteral("Mint Error == ") + errorText(e));
         co_return errorText(e);
@@ -87,6 +89,8 @@ QCoro::Task<QString> mintWithNodeToken(std::optional<NftDao> dao, QString privat
         const NftDao &d = mintDaoOrThrow(dao);
         co_return co_await d.contract().write(QStringLiteral("mintNftByBRVN"), {}, eth::PrivateKey::fromHex(privateKey),
                                               chainId);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kMintLog + QStringLiteral("Mint By BRVN Error == ") + errorText(e));
         co_return errorText(e);
@@ -113,6 +117,8 @@ QCoro::Task<QString> approveNodeToken(std::optional<NftDao> dao, eth::JsonRpcCli
         const eth::Address spender = mintDaoOrThrow(dao).contract().address();
         co_return co_await mintNodeToken(client, chainId)
             .approve(spender, (BigInt(1) << 256) - 1, eth::PrivateKey::fromHex(privateKey));
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kMintLog + QStringLiteral("BRVN Approval Error == ") + errorText(e));
         co_return errorText(e);

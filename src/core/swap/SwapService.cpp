@@ -63,6 +63,8 @@ QCoro::Task<QString> approve(eth::JsonRpcClient client, BigInt chainId, std::opt
         const eth::Address &spender = routerOrThrow(router);
         const Erc20 erc20(eth::Address::parse(token), client, chainId);
         co_return co_await erc20.approve(spender, (BigInt(1) << 256) - 1, eth::PrivateKey::fromHex(key));
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error in getting approval for Token Amount == ") + errorText(e));
         co_return errorText(e);
@@ -95,6 +97,8 @@ QCoro::Task<QString> wrapOrUnwrap(eth::JsonRpcClient client, BigInt chainId, boo
             co_return co_await erc20.deposit(signer, tx);
         }
         co_return co_await erc20.withdraw(units, signer);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         co_return errorText(e);
     }
@@ -164,6 +168,8 @@ QCoro::Task<QString> sendSwap(std::optional<Swap> router, qint64 now, SwapKind k
             co_return co_await r.swapTokensForExactTokens(secondUnits, firstUnits, path, to, deadline, signer);
         }
         co_return QString();
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Swap == ") + errorText(e));
         co_return errorText(e);

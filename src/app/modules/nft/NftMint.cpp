@@ -230,7 +230,7 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
         co_return;
     loading = loadingUtils.showLoadingDialog();
     flows::Write write = [service](QString key, BigInt chainId) { return service.approveTokenAmount(key, chainId); };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), m_context);
     if (!alive)
         co_return;
     Log::write(kNftLogTag + QStringLiteral("Mint Approval Hash = ") + answer.result);
@@ -239,8 +239,6 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
         BrevaneToast::showError(m_context, answer.result);
         co_return;
     }
-    if (!answer.unconfirmed.isEmpty())
-        BrevaneToast::showError(m_context, answer.unconfirmed);
     // The mint draws what the approval allows: it waits for the receipt.
     const int status = co_await checkMintTrx(answer.result);
     if (!alive)
@@ -296,14 +294,12 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
         return byBRV ? service.mintNFTByBRV(key, chainId, shownAmount)
                      : mintWithNodeToken(service, *swap, shownAmount, key, chainId);
     };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), context);
     const bool sent = isTransactionHash(answer.result);
     // Sent is not minted: "Mint Success" waits for the receipt (the tracker).
-    if (!answer.unconfirmed.isEmpty())
-        BrevaneToast::showError(context, answer.unconfirmed);
-    else if (sent)
+    if (sent && answer.unconfirmed.isEmpty())
         BrevaneToast::show(context, kMintSent);
-    else
+    else if (!sent)
         BrevaneToast::showError(context, answer.result);
     if (!alive) {
         // Sent while the screen went away: the next screen's tracker takes it.

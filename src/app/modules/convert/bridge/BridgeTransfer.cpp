@@ -339,12 +339,13 @@ QCoro::Task<std::optional<QString>> BridgeController::writeToReceipt(Wallet wall
 {
     auto alive = guard();
     const QString rpcUrl = chain.primaryRPCUrl;
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(std::move(wallet), std::move(chain), std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(std::move(wallet), std::move(chain), std::move(write),
+                                                                   m_bridgeContext);
     if (!alive)
         co_return std::nullopt;
-    if (!isTransactionHash(answer.result) || !answer.unconfirmed.isEmpty()) {
+    if (!isTransactionHash(answer.result)) {
         closeLayer(loading);
-        BrevaneToast::showError(m_bridgeContext, answer.unconfirmed.isEmpty() ? answer.result : answer.unconfirmed);
+        BrevaneToast::showError(m_bridgeContext, answer.result);
         co_return std::nullopt;
     }
     const QString &hash = answer.result;

@@ -619,7 +619,7 @@ QCoro::Task<void> SwapController::onSwap()
         flows::Write write = [service, payText, contract, direction](QString key, BigInt) {
             return direction == 1 ? service->unwrap(payText, key, contract) : service->wrap(payText, key, contract);
         };
-        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write));
+        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write), m_swapContext);
         result = answer.result;
     } else {
         const Operation op = swap_rules::operationFor(pay->isToken, receive->isToken, editMode);
@@ -672,7 +672,7 @@ QCoro::Task<void> SwapController::onSwap()
             }
             return service->swapTokenToEToken(key, from, first, second, to);
         };
-        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write));
+        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write), m_swapContext);
         result = answer.result;
     }
     if (!alive)
@@ -696,7 +696,7 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
         co_return std::nullopt;
     QString contract = pay.contract;
     flows::Write write = [service, contract](QString key, BigInt) { return service->approveTokenAmount(key, contract); };
-    flows::WriteAnswer answer = co_await flows::signAndWrite(wallet, chain, std::move(write));
+    flows::WriteAnswer answer = co_await flows::signAndWrite(wallet, chain, std::move(write), m_swapContext);
     QString hash = answer.result;
     if (!alive)
         co_return QString();

@@ -87,7 +87,7 @@ QCoro::Task<void> NftController::getApprovalForSell()
     const QString tokenId = m_nftId;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     flows::Write write = [dao, tokenId](QString key, BigInt chainId) { return dao.approvedNFT(key, tokenId, chainId); };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), m_context);
     if (!alive) {
         closeLayer(loading);
         co_return;

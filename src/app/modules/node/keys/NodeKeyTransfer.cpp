@@ -135,7 +135,7 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     flows::Write write = [from, to, text, rpcUrl](QString key, BigInt chainId) {
         return WalletUtil::transferCoin(from, to, key, text, rpcUrl, chainId);
     };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(payer, chain, std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(payer, chain, std::move(write), context());
     if (!alive)
         co_return;
     const QString hash = answer.result;
@@ -149,8 +149,6 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
             co_await updateBalance(flow);
         co_return;
     }
-    if (!answer.unconfirmed.isEmpty())
-        BrevaneToast::showError(context(), answer.unconfirmed);
     const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, hash, this);
     // A dialog closed meanwhile is not moved, nor is one opened since.
     if (!alive || !isCurrent(flow, generation))
