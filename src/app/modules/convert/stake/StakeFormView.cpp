@@ -1,6 +1,5 @@
 #include "app/modules/convert/stake/StakeFormView.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/Dropdown.h"
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TapArea.h"
@@ -209,9 +209,7 @@ QWidget *StakeFormView::programmeForm()
     column->addLayout(fieldRow);
 
     column->addWidget(ui::textLabel(QStringLiteral("Time Period"), t.text(TextRole::labelLarge), page));
-    m_plans = new QComboBox(page);
-    m_plans->setObjectName(QStringLiteral("planPicker"));
-    m_plans->setPlaceholderText(QStringLiteral("Select duration"));
+    m_plans = new ui::Dropdown(QStringLiteral("planPicker"), QStringLiteral("Select duration"), t.colorScheme.surface, page);
     connect(m_plans, &QComboBox::activated, m_controller, [c = m_controller](int index) { c->onPlanChange(index); });
     column->addWidget(m_plans);
 
@@ -252,17 +250,12 @@ void StakeFormView::onAmountEdited(const QString &text)
 
 void StakeFormView::drawPlans()
 {
-    const QList<PlanModel> &plans = m_controller->plans();
-    if (m_planCount != plans.size()) {
-        m_plans->clear();
-        for (const PlanModel &p : plans)
-            m_plans->addItem(QString::number(stake_rules::daysOf(p.duration)) + QStringLiteral(" Days   ·   ")
-                             + stake_rules::rateText(p.interestRate) + QStringLiteral(" % p.m"));
-        m_planCount = int(plans.size());
-    }
-    const int selected = m_controller->selectedPlanIndex().value_or(-1);
-    if (m_plans->currentIndex() != selected)
-        m_plans->setCurrentIndex(selected);
+    QList<ui::Dropdown::Item> items;
+    for (const PlanModel &p : m_controller->plans())
+        items.append({QString::number(stake_rules::daysOf(p.duration)) + QStringLiteral(" Days   ·   ")
+                          + stake_rules::rateText(p.interestRate) + QStringLiteral(" % p.m"),
+                      std::nullopt});
+    m_plans->setChoices(items, m_controller->selectedPlanIndex().value_or(-1));
 }
 
 void StakeFormView::drawCalculator()
