@@ -185,7 +185,9 @@ QWidget *StakeFormView::programmeForm()
     page->setObjectName(QStringLiteral("programmeForm"));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(ui::Sizes::hPx(1));
+    // Close enough that the tallest calculator (a plan with a bonus) fits
+    // above "Stake Now" in the 600 px window without a scroll.
+    column->setSpacing(ui::Sizes::hPx(0.6));
     column->addWidget(balanceLine(m_tokenBalance));
 
     auto *fieldRow = new QHBoxLayout();
@@ -221,8 +223,8 @@ QWidget *StakeFormView::programmeForm()
     box->setStyleSheet(
         QStringLiteral("#calculatorBox { background: %1; border-radius: 12px; }").arg(t.colorScheme.surface.name()));
     m_calculator = new QVBoxLayout(box);
-    m_calculator->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(1), ui::Sizes::wPx(2.5), ui::Sizes::hPx(1));
-    m_calculator->setSpacing(ui::Sizes::hPx(0.6));
+    m_calculator->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(0.8), ui::Sizes::wPx(2.5), ui::Sizes::hPx(0.8));
+    m_calculator->setSpacing(ui::Sizes::hPx(0.3));
     column->addWidget(box);
 
     column->addStretch(1);
@@ -312,7 +314,8 @@ void StakeFormView::drawCalculator()
     }
     m_calculator->addWidget(
         calculatorLine(QStringLiteral("Total Reward"), tenPlaces(calc.totalReward), box, QStringLiteral("totalRewardRow")));
-    m_calculator->addWidget(calculatorLine(QStringLiteral("Total Return"), tenPlaces(calc.totalReturn), box));
+    m_calculator->addWidget(
+        calculatorLine(QStringLiteral("Total Return"), tenPlaces(calc.totalReturn), box, QStringLiteral("totalReturnRow")));
     QLabel *note = ui::textLabel(QStringLiteral("(Principle + interest")
                                      + (withBonus ? QStringLiteral(" + Bonus Reward") : QString()) + QStringLiteral(")"),
                                  t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface), box);
