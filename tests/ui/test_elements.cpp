@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include "ui/theme/ThemeUtils.h"
 #include "ui/widgets/AddressView.h"
 #include "ui/widgets/CachedImage.h"
+#include "ui/widgets/FilledButton.h"
 #include "ui/widgets/Header.h"
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/ImageLoader.h"
@@ -177,6 +180,44 @@ TEST_F(Elements, CardsAndIconTextButtonDefaults)
     EXPECT_EQ(send.circleRect().size(), QSize(44, 44)) << "icon plus 1 %h on every side";
     QTest::mouseClick(&send, Qt::LeftButton, {}, send.rect().bottomLeft() + QPoint(2, -2));
     EXPECT_EQ(taps, 1) << "the whole column is the tap target";
+}
+
+// Focus frames are keyboard cues: moving the focus with Tab shows them, and a
+// mouse press takes them away again, also from a control that keeps the
+// focus after it (the style alone would show them for good after one Tab).
+TEST_F(Elements, FocusFramesShowOnlyWhileTheKeyboardMovesTheFocus)
+{
+    const auto &t = brevane_theme::theme();
+    QPushButton *stake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary, window.get());
+    auto *own = new QCheckBox(QStringLiteral("I want to send funds to my address"), window.get());
+    own->setStyleSheet(QStringLiteral("QCheckBox { color: #ffffff; }"));
+    window->layout()->addWidget(stake);
+    window->layout()->addWidget(own);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    flush();
+    for (QWidget *control : {static_cast<QWidget *>(stake), static_cast<QWidget *>(own)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        QTest::mouseClick(control, Qt::LeftButton);
+        flush();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        const QImage clicked = control->grab().toImage();
+
+        QTest::keyClick(control, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        flush();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        EXPECT_NE(control->grab().toImage(), clicked) << "no frame while the keyboard moves the focus";
+        render(QStringLiteral("focus_frame_tab_") + control->metaObject()->className());
+
+        // Twice: the box is ticked again, as when the first picture was taken.
+        QTest::mouseClick(control, Qt::LeftButton);
+        QTest::mouseClick(control, Qt::LeftButton);
+        flush();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        EXPECT_EQ(control->grab().toImage(), clicked) << "the frame stayed after a click";
+        render(QStringLiteral("focus_frame_click_") + control->metaObject()->className());
+    }
 }
 
 TEST_F(Elements, KeypadRunsOnlyTheMatchingCallback)

@@ -15,7 +15,9 @@
 #include "ui/dialogs/Flickr.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/FilledButton.h"
 #include "ui/widgets/NoData.h"
+#include "ui/widgets/OutlinedButton.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VisibleRowsView.h"
@@ -224,13 +226,14 @@ QWidget *StakeListView::nativeCard(int index)
     column->addWidget(stake_lines::fadingDivider(card));
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto *history = new QPushButton(QStringLiteral("Reward History"), card);
+    const auto &t = brevane_theme::theme();
+    QPushButton *history = ui::outlinedButton(QStringLiteral("Reward History"), t.colorScheme.primary, card);
     history->setObjectName(QStringLiteral("rewardHistoryButton"));
     history->setEnabled(row.hasRewards);
     const qint64 id = row.id;
     connect(history, &QPushButton::clicked, c, [c, id] { c->rewardHistory(c->stakeRewards().value(id), id); });
     buttons->addWidget(history);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel Stake"), card);
+    QPushButton *cancel = ui::outlinedButton(QStringLiteral("Cancel Stake"), t.colorScheme.error, card);
     cancel->setObjectName(QStringLiteral("cancelStakeButton"));
     connect(cancel, &QPushButton::clicked, c,
             [c, id] { async::startDetached(c->withdrawStake(id), QStringLiteral("Cancel Stake")); });
@@ -275,12 +278,16 @@ QWidget *StakeListView::programmePanel(int index)
         auto *done = new QPushButton(QStringLiteral("Completed"), panel);
         done->setObjectName(QStringLiteral("completedButton"));
         done->setEnabled(false);
-        done->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px; }")
+        // As tall as the claim button it replaces.
+        done->setFont(t.text(TextRole::labelLarge).font());
+        done->setMinimumHeight(ui::Sizes::hPx(4));
+        done->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+                                           " padding: 6px 12px; }")
                                 .arg(t.colorScheme.background.name(), t.colorScheme.primary.name()));
         column->addWidget(done);
         return outer;
     }
-    auto *claim = new QPushButton(row.claimText, panel);
+    QPushButton *claim = ui::filledButton(row.claimText, t.colorScheme.primary, panel);
     claim->setObjectName(QStringLiteral("claimButton"));
     claim->setEnabled(row.action != stake_rules::ClaimAction::None);
     const stake_rules::ClaimAction action = row.action;
