@@ -5,6 +5,7 @@
 
 #include "core/common/Async.h"
 #include "core/common/Log.h"
+#include "core/common/OutsideText.h"
 #include "store/ModelBuilders.h"
 #include "store/TrxCompanions.h"
 #include "store/api/ApiService.h"
@@ -317,7 +318,9 @@ QCoro::Task<QList<AssetsModel>> DBController::getAssetsList()
     QList<JsonFields> maps;
     for (const AssetsModel &asset : assets)
         maps.append(asset.toJson());
-    Log::write(QStringLiteral("All Assets List == ") + JsonFields::toJsonText(maps));
+    // Its names and icons came from outside: a line a person can read, as an answer body's.
+    Log::write(QStringLiteral("All Assets List == ")
+               + outside_text::bounded(JsonFields::toJsonText(maps), outside_text::kMaxLogBody));
     co_return assets;
 }
 

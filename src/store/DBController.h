@@ -119,7 +119,8 @@ public:
     [[nodiscard]] QCoro::Task<QList<AssetsModel>> getAllAssets();
     // The given row's coin, then the tokens of its chain id.
     [[nodiscard]] QCoro::Task<QList<AssetsModel>> getAssetsByChain(Chain chain);
-    // Every non-debug chain: its coin, then its tokens; logged as "All Assets List == ".
+    // Every non-debug chain: its coin, then its tokens; logged as "All Assets List == "
+    // (cut as a logged answer body is).
     [[nodiscard]] QCoro::Task<QList<AssetsModel>> getAssetsList();
 
     // ---- lifecycle and background work ----

@@ -390,6 +390,26 @@ TEST_F(NodeKeysTest, AFailedQuoteBlocksThePlan)
     EXPECT_TRUE(plans->cards().first()->findChild<QLabel *>("planPrice")->text().startsWith("Price: - BRV"));
 }
 
+// A plan whose quote fails keeps the service's own "brv"; one far past the
+// bounds (a million-digit expansion) is drawn as no number, at once, and
+// prices nothing.
+TEST_F(NodeKeysTest, AServicePriceFarPastTheBoundsIsNoPrice)
+{
+    addPayWallet("40");
+    QJsonObject lite = plan("100000000000", "25", "1", "1");
+    lite.insert("brv", "1e1000000");
+    net.node().setKeyPrices(QJsonObject{{"lite", lite}});
+    openOnNodeWallet("0");
+    controller()->runEntry(NodeEntry::Buy);
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+    PlanDialog *plans = topContent<PlanDialog>();
+    ASSERT_TRUE(spinUntil([plans] { return plans->cards().size() == 1; }));
+    flush();
+    const QString price = plans->cards().first()->findChild<QLabel *>("planPrice")->text();
+    EXPECT_TRUE(price.startsWith("Price: 0 BRV")) << price.toStdString();
+    EXPECT_FALSE(buy().planPrice.has_value());
+}
+
 // A transfer whose receipt poll gives up is still pending: the step says so
 // and stays on the transfer, which cannot be sent again.
 TEST_F(NodeKeysTest, APendingTransferSaysSoAndStays)

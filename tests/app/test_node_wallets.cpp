@@ -126,6 +126,17 @@ TEST_F(NodeWalletsTest, LoadsTheListWithChainBalancesRewardsAndLocations)
     EXPECT_EQ(net.node().requests("key/keyUnclaimedEarning").last().body, R"({"walletID":"2"})");
 }
 
+// A reward of 100,000 digits reads as none in the balance run (reading it
+// took most of a second per wallet and run); the other wallets' still count.
+TEST_F(NodeWalletsTest, AnUnreadablyLongRewardCountsAsNone)
+{
+    net.node().setUnclaimed("1", QString(100000, u'7'));
+    openSignedIn();
+    EXPECT_DOUBLE_EQ(*controller()->totalUnclaimed(), 3.25);
+    EXPECT_EQ(nw::textOf(wallet("1"), nw::kBalance), "0.0");
+    EXPECT_EQ(nw::textOf(wallet("2"), nw::kBalance), "3.25");
+}
+
 TEST_F(NodeWalletsTest, MergesIdsAsTextKeepsTheSelectionAndAFailedListChangesNothing)
 {
     NodeView *view = openSignedIn();

@@ -14,6 +14,7 @@
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
 
@@ -84,7 +85,8 @@ public:
     // ---- scripted state ----
     void setWallets(const QJsonArray &wallets) { m_wallets = wallets; }
     QJsonArray wallets() const { return m_wallets; }
-    void setUnclaimed(const QString &walletId, double amount) { m_unclaimed.insert(walletId, amount); }
+    // A number, or any text a service might send.
+    void setUnclaimed(const QString &walletId, const QJsonValue &amount) { m_unclaimed.insert(walletId, amount); }
     void setKeyPrices(const QJsonObject &prices) { m_prices = prices; }
     QJsonObject keyPrices() const { return m_prices; }
     // Withdrawals, reward claims and their history, activation, the referral programme.
@@ -117,7 +119,7 @@ private:
     QString m_token;
     QString m_refresh;
     QJsonArray m_wallets;
-    QHash<QString, double> m_unclaimed;
+    QHash<QString, QJsonValue> m_unclaimed;
     QJsonObject m_prices;
     std::unique_ptr<LocalNodeRewards> m_rewards;
     std::unique_ptr<LocalNodeKeys> m_keys;

@@ -277,6 +277,16 @@ protected:
             ++fetches;
             return QHttpServerResponse(QByteArrayLiteral("image/png"), png);
         });
+        // A small file of a picture 5600 x 2800 pixels (62 MB decoded).
+        QImage wide(5600, 2800, QImage::Format_RGB32);
+        wide.fill(Qt::blue);
+        QBuffer wideBuffer(&widePng);
+        wideBuffer.open(QIODevice::WriteOnly);
+        wide.save(&wideBuffer, "PNG");
+        server->route(QStringLiteral("/wide.png"), [this] {
+            ++fetches;
+            return QHttpServerResponse(QByteArrayLiteral("image/png"), widePng);
+        });
         server->route(QStringLiteral("/missing.png"),
                       [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound); });
         server->route(QStringLiteral("/huge.png"), [] {
@@ -300,6 +310,7 @@ protected:
 
     QTemporaryDir cache;
     QByteArray png;
+    QByteArray widePng;
     std::unique_ptr<QHttpServer> server;
     quint16 port = 0;
     int fetches = 0;
@@ -335,6 +346,31 @@ TEST_F(CachedImages, PicturesAreFetchedOnceThenServedFromDisk)
     std::unique_ptr<ui::CoinIcon> later(CachedImage::coinIcon(url("/coin.png"), QStringLiteral("BRV"), 32, 32));
     settle(later.get());
     EXPECT_EQ(later->state(), ui::NetworkPicture::State::Loaded);
+}
+
+// A picture is kept at the size it is shown, its proportions kept, whatever
+// its file holds; two sizes of one address are fetched once.
+TEST_F(CachedImages, APictureIsDecodedToTheSizeItIsShownAt)
+{
+    std::unique_ptr<ui::NftImage> tile(CachedImage::imageNFT(url("/wide.png"), 120, 160.0));
+    std::unique_ptr<ui::CoinIcon> icon(CachedImage::coinIcon(url("/wide.png"), QStringLiteral("W"), 40, 40));
+    settle(tile.get());
+    settle(icon.get());
+    ASSERT_EQ(tile->state(), ui::NetworkPicture::State::Loaded);
+    ASSERT_EQ(icon->state(), ui::NetworkPicture::State::Loaded);
+    const qreal ratio = tile->devicePixelRatioF();
+    EXPECT_EQ(tile->image().size(), (QSizeF(160, 80) * ratio).toSize());
+    EXPECT_EQ(icon->image().size(), (QSizeF(40, 20) * ratio).toSize());
+    EXPECT_EQ(fetches, 1);
+
+    // From the disk too; a picture smaller than its box keeps its own size.
+    std::unique_ptr<ui::NftImage> again(CachedImage::imageNFT(url("/wide.png"), 60, 60.0));
+    std::unique_ptr<ui::CoinIcon> small(CachedImage::coinIcon(url("/coin.png"), QStringLiteral("B"), 40, 40));
+    settle(again.get());
+    settle(small.get());
+    EXPECT_EQ(again->image().size(), (QSizeF(60, 30) * ratio).toSize());
+    EXPECT_EQ(small->image().size(), QSize(8, 8));
+    EXPECT_EQ(fetches, 2) << "the wide picture came from the disk";
 }
 
 TEST_F(CachedImages, NftPictureThatFailsShowsTheLoadersMessage)

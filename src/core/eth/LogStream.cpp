@@ -92,9 +92,15 @@ QCoro::Task<void> run(std::shared_ptr<LogSubscription::State> d)
     }
     d->socket = socket;
     std::weak_ptr<LogSubscription::State> weak = d;
-    auto onResult = [weak](const QJsonValue &result) {
-        if (const auto state = weak.lock(); state && !state->cancelled)
-            deliver(state, {result.toObject()});
+    auto onResult = [weak](const QList<QJsonValue> &results) {
+        const auto state = weak.lock();
+        if (!state || state->cancelled)
+            return;
+        QList<QJsonObject> logs;
+        logs.reserve(results.size());
+        for (const QJsonValue &result : results)
+            logs.append(result.toObject());
+        deliver(state, logs);
     };
     auto onEnded = [weak] {
         if (const auto state = weak.lock())

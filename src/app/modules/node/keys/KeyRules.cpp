@@ -6,6 +6,7 @@
 #include <exception>
 
 #include "core/decimal/Big.h"
+#include "core/decimal/OutsideNumber.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
 #include "store/node/NodeApi.h"
@@ -57,7 +58,7 @@ QString fixed4(const QVariant &decimalText)
 {
     try {
         if (decimalText.isValid() && !decimalText.isNull())
-            return Big(decimalText.toString()).toStringAsFixed(4);
+            return outside_number::toBig(decimalText.toString()).toStringAsFixed(4);
     } catch (const std::exception &) {
     }
     return QStringLiteral("0");
@@ -89,6 +90,7 @@ BigInt margin()
 std::optional<BigInt> unitsOf(const QString &decimalText)
 {
     try {
+        outside_number::check(decimalText);
         return eth::parseEther(decimalText.trimmed());
     } catch (const std::exception &) {
         return std::nullopt;

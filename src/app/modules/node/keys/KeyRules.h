@@ -39,8 +39,8 @@ struct Plan
 [[nodiscard]] QString brvnKey(Flow flow);
 [[nodiscard]] QString usdKey(Flow flow);
 
-// A plan field as drawn: "brv" with 4 decimals ("0" when missing or not a
-// number), "usd" as received ("0" when missing; the number 25 as "25", a
+// A plan field as drawn: "brv" with 4 decimals ("0" when missing, not a
+// number or out of the outside-number bounds), "usd" as received ("0" when missing; the number 25 as "25", a
 // number as the shortest text that reads back as it: 19.99 as "19.99").
 [[nodiscard]] QString fixed4(const QVariant &decimalText);
 [[nodiscard]] QString usdText(const QVariant &usd);
@@ -64,7 +64,8 @@ inline const QString kBalanceUnknown = QStringLiteral("The node wallet's balance
 // Nothing when the price (no quote) or the node wallet's balance (not a
 // decimal text) is not known: the step is blocked rather than sized on a guess.
 [[nodiscard]] std::optional<Amounts> amountRule(const std::optional<BigInt> &price, const QString &nodeBalance);
-// The node wallet's balance ("balBRV", decimal text) in units; nothing when it is no number.
+// The node wallet's balance ("balBRV", decimal text) in units; nothing when it
+// is no number or out of the outside-number bounds.
 [[nodiscard]] std::optional<BigInt> unitsOf(const QString &decimalText);
 // The top-up that brings a node wallet holding `held` to `required`, never below 0.
 [[nodiscard]] BigInt topUp(const BigInt &required, const BigInt &held);
