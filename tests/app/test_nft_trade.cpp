@@ -1,12 +1,16 @@
 // The NFT screen's writes on the local network profile: buying (also a
 // listing bought by someone else before and while its dialog is open, and
 // one whose price changed), cancelling a sale, selling with and without a
-// prior approval, sending, and a write mined as failed. Each drives the
-// controller's action and answers its dialogs as a user does.
+// prior approval, sending, and a write mined as failed; Sell only once the
+// wallet's listings are known. Each drives the controller's action and
+// answers its dialogs as a user does.
+#include <QJsonDocument>
+
 #include "NftTradeFixture.h"
 #include "app/modules/nft/trade/NftTradeRules.h"
 #include "core/abi/ContractAbi.h"
 #include "core/common/Async.h"
+#include "core/common/Completion.h"
 #include "core/eth/Address.h"
 #include "core/eth/Hex.h"
 #include "support/Contracts.h"
@@ -28,6 +32,57 @@ QString quantity(const BigInt &value)
 {
     return eth::toQuantity(value);
 }
+
+// A node in front of the own chain that holds the marketplace's event
+// history until the test lets it go; every other call goes straight on.
+class HeldMarketNode
+{
+public:
+    HeldMarketNode(QString target, QString market) : m_state(std::make_shared<State>())
+    {
+        m_state->target = std::move(target);
+        m_state->market = std::move(market);
+        std::shared_ptr<State> state = m_state;
+        m_http.routeUnmatchedAsync(
+            [state](testing_support::HttpFake::Request request) { return forward(state, std::move(request)); });
+    }
+    QString url() const { return m_http.url(QStringLiteral("/")); }
+    bool holds() const { return m_state->held > 0; }
+    void release() { m_state->released.resolve(true); }
+
+private:
+    struct State
+    {
+        QString target, market;
+        int held = 0;
+        async::Completion<bool> released;
+    };
+    static QCoro::Task<testing_support::HttpFake::Reply> forward(std::shared_ptr<State> state,
+                                                                 testing_support::HttpFake::Request request)
+    {
+        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+        const QString method = call.value(QStringLiteral("method")).toString();
+        const QJsonArray params = call.value(QStringLiteral("params")).toArray();
+        if (method == QLatin1String("eth_getLogs")
+            && params.at(0).toObject().value(QStringLiteral("address")).toString().toLower() == state->market) {
+            ++state->held;
+            auto released = state->released.wait();
+            co_await released;
+        }
+        QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                           {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
+        try {
+            answer.insert(QStringLiteral("result"), co_await eth::JsonRpcClient(QUrl(state->target)).call(method, params));
+        } catch (const std::exception &e) {
+            answer.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32000},
+                                                               {QStringLiteral("message"), QString::fromUtf8(e.what())}});
+        }
+        co_return testing_support::HttpFake::Reply::json(answer);
+    }
+
+    std::shared_ptr<State> m_state;
+    testing_support::HttpFake m_http;
+};
 
 class NftTradeChain : public nft_trade_test::NftTradeTest
 {
@@ -239,6 +294,39 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
     async::startDetached(nft()->onSellConfirmationDialog("1" + QString(60, '0')), "test");
     ASSERT_TRUE(toastIs("The price is too large."));
     EXPECT_TRUE(overlaysGone());
+}
+
+TEST_F(NftTradeChain, SellIsOfferedOnlyOnceTheWalletsListingsAreKnown)
+{
+    HeldMarketNode node(net.chain().rpcUrl(), net.nft().market());
+    const Wallet row = storeWallet();
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    ASSERT_NE(openNft(row), nullptr);
+    // Owned is loaded while the listings' history is still on its way.
+    ASSERT_TRUE(spinUntil(
+        [&] { return node.holds() && ids(NftController::Owned) == QStringList{"1", "2", "4", "5", "6", "7"}; }, 30000));
+    EXPECT_FALSE(nft()->isForSellKnown());
+    auto *panel = window->findChild<NftDetailPanel *>();
+    for (const char *token : {"2", "1"}) { // #2 is listed; #1 may be, for all the wallet knows yet
+        SCOPED_TRACE(token);
+        nft()->selectNft(NftController::Owned, token);
+        flush();
+        EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
+        EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
+    }
+    async::startDetached(nft()->checkSellApproval(), "test");
+    ASSERT_TRUE(toastIs(NftController::kListingsLoading));
+    EXPECT_TRUE(overlaysGone());
+
+    // Once the listings are read, Sell is offered for #1 alone.
+    node.release();
+    ASSERT_TRUE(spinUntil([this] { return nft()->isForSellKnown(); }, 30000));
+    EXPECT_EQ(ids(NftController::ForSell), QStringList{"2"});
+    flush();
+    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
+    nft()->selectNft(NftController::Owned, "2");
+    flush();
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
 }
 
 TEST_F(NftTradeChain, SendingUsesTheReceiverInItsNormalisedForm)
