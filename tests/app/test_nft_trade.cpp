@@ -4,16 +4,14 @@
 // prior approval, sending, and a write mined as failed; Sell only once the
 // wallet's listings are known. Each drives the controller's action and
 // answers its dialogs as a user does.
-#include <QJsonDocument>
-
 #include "NftTradeFixture.h"
 #include "app/modules/nft/trade/NftTradeRules.h"
 #include "core/abi/ContractAbi.h"
 #include "core/common/Async.h"
-#include "core/common/Completion.h"
 #include "core/eth/Address.h"
 #include "core/eth/Hex.h"
 #include "support/Contracts.h"
+#include "support/HeldNode.h"
 #include "support/LogCapture.h"
 #include "ui/widgets/NumericKeyboard.h"
 
@@ -32,57 +30,6 @@ QString quantity(const BigInt &value)
 {
     return eth::toQuantity(value);
 }
-
-// A node in front of the own chain that holds the marketplace's event
-// history until the test lets it go; every other call goes straight on.
-class HeldMarketNode
-{
-public:
-    HeldMarketNode(QString target, QString market) : m_state(std::make_shared<State>())
-    {
-        m_state->target = std::move(target);
-        m_state->market = std::move(market);
-        std::shared_ptr<State> state = m_state;
-        m_http.routeUnmatchedAsync(
-            [state](testing_support::HttpFake::Request request) { return forward(state, std::move(request)); });
-    }
-    QString url() const { return m_http.url(QStringLiteral("/")); }
-    bool holds() const { return m_state->held > 0; }
-    void release() { m_state->released.resolve(true); }
-
-private:
-    struct State
-    {
-        QString target, market;
-        int held = 0;
-        async::Completion<bool> released;
-    };
-    static QCoro::Task<testing_support::HttpFake::Reply> forward(std::shared_ptr<State> state,
-                                                                 testing_support::HttpFake::Request request)
-    {
-        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
-        const QString method = call.value(QStringLiteral("method")).toString();
-        const QJsonArray params = call.value(QStringLiteral("params")).toArray();
-        if (method == QLatin1String("eth_getLogs")
-            && params.at(0).toObject().value(QStringLiteral("address")).toString().toLower() == state->market) {
-            ++state->held;
-            auto released = state->released.wait();
-            co_await released;
-        }
-        QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                           {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
-        try {
-            answer.insert(QStringLiteral("result"), co_await eth::JsonRpcClient(QUrl(state->target)).call(method, params));
-        } catch (const std::exception &e) {
-            answer.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32000},
-                                                               {QStringLiteral("message"), QString::fromUtf8(e.what())}});
-        }
-        co_return testing_support::HttpFake::Reply::json(answer);
-    }
-
-    std::shared_ptr<State> m_state;
-    testing_support::HttpFake m_http;
-};
 
 class NftTradeChain : public nft_trade_test::NftTradeTest
 {
@@ -298,13 +245,19 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
 
 TEST_F(NftTradeChain, SellIsOfferedOnlyOnceTheWalletsListingsAreKnown)
 {
-    HeldMarketNode node(net.chain().rpcUrl(), net.nft().market());
+    // The marketplace's event history is held on its way until the test lets it go.
+    const QString market = net.nft().market();
+    testing_support::HeldNode node(net.chain().rpcUrl(), [market](const QString &method, const QJsonArray &params) {
+        return method == QLatin1String("eth_getLogs")
+               && params.at(0).toObject().value(QStringLiteral("address")).toString().toLower() == market;
+    });
     const Wallet row = storeWallet();
     exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
     ASSERT_NE(openNft(row), nullptr);
     // Owned is loaded while the listings' history is still on its way.
     ASSERT_TRUE(spinUntil(
-        [&] { return node.holds() && ids(NftController::Owned) == QStringList{"1", "2", "4", "5", "6", "7"}; }, 30000));
+        [&] { return node.heldCalls() > 0 && ids(NftController::Owned) == QStringList{"1", "2", "4", "5", "6", "7"}; },
+        30000));
     EXPECT_FALSE(nft()->isForSellKnown());
     auto *panel = window->findChild<NftDetailPanel *>();
     for (const char *token : {"2", "1"}) { // #2 is listed; #1 may be, for all the wallet knows yet
