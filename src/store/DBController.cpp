@@ -269,6 +269,11 @@ QCoro::Task<QList<Database::PendingSend>> DBController::pendingOwnSends()
     return m_database->pendingOwnSends();
 }
 
+QCoro::Task<int> DBController::settleInterruptedReplacements()
+{
+    return m_database->settleInterruptedReplacements();
+}
+
 QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)
 {
     return m_database->updateCoinTrxUserAction(std::move(hash), enums::code(action));

@@ -113,6 +113,9 @@ public:
     // The own sends still pending, with their chains' nodes: what a new run
     // follows to their receipts.
     [[nodiscard]] QCoro::Task<QList<Database::PendingSend>> pendingOwnSends();
+    // At start: the marks a cancel or speed-up cut short left on its rows
+    // (Database::settleInterruptedReplacements).
+    [[nodiscard]] QCoro::Task<int> settleInterruptedReplacements();
 
     // ---- asset lists (balance always "0") ----
     // The first non-debug chain's coin (named "Brevane") and its tokens.

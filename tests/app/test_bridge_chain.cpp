@@ -11,6 +11,8 @@
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
+#include "core/utils/Web3Utils.h"
+#include "core/wallet/Token.h"
 #include "support/Contracts.h"
 #include "support/Deploy.h"
 #include "ui/toast/BrevaneToast.h"
@@ -219,6 +221,35 @@ TEST_F(BridgeChainTest, AnEndpointOfAnotherChainIsRefusedBeforeTheRelayFeeIsSign
         << BrevaneToast::current()->message().toStdString();
     EXPECT_EQ(net.coinBalance(9898, relay), BigInt(0));
     EXPECT_EQ(sent(), nonceBefore);
+}
+
+TEST_F(BridgeChainTest, TheAmountIsCheckedAgainstTheNodesBalanceBeforeAnythingIsPaid)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("1"));
+    openBridge(w.row);
+    useRelay(QStringLiteral("1"));
+    ASSERT_TRUE(spinUntil([this] { return bridge()->selectedToken()->balance == "40"; }));
+    // Tokens leave the wallet elsewhere; the stored balance and the form still say 40.
+    const QString moved = run(web3_wallet_backend::Token::transferToken(net.token(QStringLiteral("BRVN")).address,
+                                                                        send_test::freshAddress(), QStringLiteral("30"),
+                                                                        w.key, net.chain().rpcUrl(), 9898));
+    ASSERT_TRUE(isTransactionHash(moved)) << moved.toStdString();
+    const auto sent = [&] {
+        return eth::fromQuantity(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString());
+    };
+    const BigInt nonceBefore = sent();
+    fillForm(QStringLiteral("20"), kRecipient);
+    ASSERT_TRUE(bridge()->canStartTransfer());
+
+    const QPointer<ui::ToastWidget> before = BrevaneToast::current();
+    startTransfer();
+    ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current() != before.data(); }, 30000));
+    EXPECT_EQ(BrevaneToast::current()->message(), "You don't have sufficient BRVN");
+    flush();
+    EXPECT_EQ(window->overlay()->top(), nullptr) << "no approval asked";
+    EXPECT_EQ(sent(), nonceBefore);
+    EXPECT_EQ(bridge()->selectedToken()->balance, "10"); // what the node holds, shown
+    EXPECT_FALSE(bridge()->canStartTransfer());
 }
 
 TEST_F(BridgeChainTest, AFailedApprovalStopsBeforeTheDeposit)

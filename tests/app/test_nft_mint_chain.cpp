@@ -139,6 +139,8 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     ASSERT_TRUE(nft()->mintState().mintBRVNAmount);
     const Big quote = *nft()->mintState().mintBRVNAmount;
     EXPECT_TRUE(quote.gt(Big("40"))) << "2 WBRV out of a 20:1 pool, with its fee: " << quote.toString().toStdString();
+    // One figure, rounded up once: the card reads what the rows and the mint confirm.
+    EXPECT_EQ(quote.toStringAsFixed(4), quote.toStringAsFixed(18).left(quote.toStringAsFixed(4).size()));
     EXPECT_EQ(mintDialog()->rows().nodeTokenPrice, quote.toStringAsFixed(4));
     ASSERT_EQ(allowance(w.row.walletAddress), 0);
 
@@ -166,7 +168,10 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
         << toasts.messages.join(" | ").toStdString();
     ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == 1; }, 30000));
-    EXPECT_EQ(brvnBefore - tokenBalance(brvn(), w.row.walletAddress), shown) << "the router's quote the dialog showed";
+    // The router's quote, which the dialog showed rounded up to its fourth place.
+    const BigInt paid = brvnBefore - tokenBalance(brvn(), w.row.walletAddress);
+    EXPECT_LE(paid, shown);
+    EXPECT_GT(paid, shown - units("0.0001"));
     EXPECT_EQ(net.chain().balance(net.nft().nft()), coinBefore) << "no coin sent with it";
 }
 
@@ -191,9 +196,11 @@ TEST_F(NftMintChain, ABrvnQuoteThatRoseWhileThePinWasAskedStopsTheMint)
         ASSERT_EQ(net.chain().receipt(sync).value("status").toString(), "0x1");
     });
     ASSERT_TRUE(spinUntil([this] { return toast().startsWith("The mint price is now"); }, 30000)) << toast().toStdString();
+    // Both figures as the dialog writes them: four places.
     const QString now = toast().section(' ', 5, 5);
     EXPECT_TRUE(Big(now).gt(nft_mint_rules::coins(shown))) << toast().toStdString();
-    EXPECT_EQ(toast(), "The mint price is now " + now + " BRVN, not the " + nft_mint_rules::coins(shown).toString()
+    EXPECT_EQ(now.section('.', 1).size(), 4) << toast().toStdString();
+    EXPECT_EQ(toast(), "The mint price is now " + now + " BRVN, not the " + nft_mint_rules::coins(shown).toStringAsFixed(4)
                            + " BRVN shown; nothing was sent.");
     EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
     EXPECT_EQ(tokenBalance(brvn(), w.row.walletAddress), brvnBefore);

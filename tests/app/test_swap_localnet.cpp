@@ -1,6 +1,7 @@
 // The swap through the real widgets on the local network profile: from the
 // home screen's Convert button to the outcome on chain, and an approval that
 // is still pending stopping the swap.
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -13,6 +14,7 @@
 #include "app/modules/convert/swap/SwapView.h"
 #include "app/modules/home/HomeView.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/contracts/Swap.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
@@ -71,6 +73,19 @@ protected:
         flush();
     }
     SwapController *swap() const { return ControllerRegistry::instance().findBuilt<SwapController>(); }
+    // Another trader buys BRVN with `coins` BRV through the router: the pool's price moves.
+    void buyBrvnElsewhere(const char *coins)
+    {
+        const int trader = testing_support::LocalNetwork::kDeployerIndex;
+        const ethabi::Value::List path{net.wrappedCoin(), net.token(QStringLiteral("BRVN")).address};
+        const QByteArray call = Swap::abi()
+                                    ->function("swapExactETHForTokens")
+                                    .encodeCall({BigInt(0), ethabi::Value(path), net.address(trader),
+                                                 BigInt(QDateTime::currentSecsSinceEpoch() + 600)});
+        const QString hash = net.chain().sendTransaction(trader, net.router(), units(coins), call, 300000);
+        ASSERT_EQ(net.chain().receipt(hash).value("status").toString(), "0x1");
+    }
+    QString toast() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
     // A widget of the swap pane (the bridge pane has names of its own, "maxButton" too).
     QWidget *pane(const char *name)
     {
@@ -143,6 +158,45 @@ TEST_F(SwapLocalTest, ASmallTradeGoesOutWithItsExactMinimum)
     EXPECT_EQ(tokenBalance(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress), units("39.999"));
     // The coin came (less the gas of the approval and the swap).
     EXPECT_GT(net.coinBalance(9898, w.row.walletAddress) + units("0.01"), coinBefore + minimum);
+}
+
+TEST_F(SwapLocalTest, APoolMovedBeforeTheSendIsToldAndTheFormKeepsAFreshQuote)
+{
+    // The pool is put back for the tests after this one.
+    struct Restore
+    {
+        const testing_support::Ganache &chain;
+        QString snapshot = chain.snapshot();
+        ~Restore() { chain.revert(snapshot); }
+    } restore{net.chain()};
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    typeAmount("payField", "1.5");
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+    const BigInt quoted = units(swap()->receiveText());
+
+    // Between the quote and the send the pool moves by far more than 0.5 %.
+    buyBrvnElsewhere("10");
+    click(pane("swapButton"));
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return toast() == SwapController::kPriceMoved; }, 30000)) << toast().toStdString();
+    // Nothing left the wallet; the form stays, and its new quote is lower.
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x0");
+    EXPECT_EQ(net.coinBalance(9898, w.row.walletAddress), units("20"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(pane("payField"))->text(), "1.5");
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+    EXPECT_LT(units(swap()->receiveText()), quoted);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(pane("receiveField"))->text(), swap()->receiveText());
+    flush();
+    saveRender(*nav().currentPage(), QStringLiteral("swap_localnet_price_moved"));
+
+    // Swapped again, at the new quote.
+    const QString minimum = swap()->limitText();
+    click(pane("swapButton"));
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }, 30000)) << toast().toStdString();
+    EXPECT_GE(tokenBalance(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress), units(minimum));
 }
 
 TEST_F(SwapLocalTest, MaxOnTheCoinLeavesItsFeeAndTheSwapGoesThrough)

@@ -48,6 +48,10 @@ public:
 
     bool isCancelled() const;
     bool isLive() const; // subscribed and not ended
+    // Called once the history has been handed over in full (true), or has
+    // failed (false), unless the stream was cancelled first. Set it right
+    // after the stream started: the history is asked then and answered later.
+    void whenHistoryEnds(std::function<void(bool complete)> handler);
 
     struct State;
     explicit LogSubscription(std::shared_ptr<State> state) : d(std::move(state)) {}

@@ -84,6 +84,13 @@ public:
     // True while the wallet's For Sell list holds an active listing of `id`:
     // Owned then offers no second Sell.
     bool isListed(const QString &id) const { return m_sell.tiles.contains(id); }
+    // The For Sell list has been loaded in full once: until then any owned
+    // token may be listed.
+    bool isForSellKnown() const { return m_forSellKnown; }
+    // Owned offers Sell only for a token that is surely not listed.
+    bool mayBeListed(const QString &id) const { return !m_forSellKnown || isListed(id); }
+    static inline const QString kListingsLoading = QStringLiteral(
+        "Your NFTs for sale are still loading; try again in a moment");
     // A list's load is still replaying or checking its events.
     bool isLoading(Tab tab) const;
     int currentTab() const { return m_nftTab0; }
@@ -172,8 +179,8 @@ public:
     ui::OverlayEntry *mintDialog() const;
     // Reads the exact price, the BRVN quote and the fee, then opens the dialog.
     [[nodiscard]] QCoro::Task<void> onMintBS();
-    // The BRVN worth the price shown (router quote), whole tokens; none when
-    // the quote fails.
+    // The BRVN worth the price shown (router quote), whole tokens rounded up
+    // to 4 places (nft_mint_rules::shownQuote); none when the quote fails.
     [[nodiscard]] QCoro::Task<std::optional<Big>> getSwapRate();
     [[nodiscard]] QCoro::Task<void> onChangeMintBy(bool byBRV);
     // Approves the NFT contract for BRVN unless its allowance is above
@@ -230,6 +237,7 @@ private:
         QList<Settled> settled;
         Skipped skipped;
         bool reloadWanted = false; // asked for while its checks ran
+        bool historyRead = false;  // this load's history was handed over in full
     };
     ListState &state(nft_lists::ListKind kind);
     const ListState &state(nft_lists::ListKind kind) const;
@@ -238,6 +246,7 @@ private:
     bool checksPending(const ListState &list) const;
     QCoro::Task<void> reload(nft_lists::ListKind kind);
     void onLog(nft_lists::ListKind kind, quint64 generation, const QJsonObject &log);
+    void onHistoryEnd(nft_lists::ListKind kind, quint64 generation, bool complete);
     void scheduleTurn();
     // One turn: reads a batch of each list's logs, starts checks, applies the
     // settled outcomes and redraws once.
@@ -274,6 +283,7 @@ private:
     ListState m_owned{.kind = nft_lists::ListKind::Owned};
     ListState m_sell{.kind = nft_lists::ListKind::ForSell};
     ListState m_store{.kind = nft_lists::ListKind::Store};
+    bool m_forSellKnown = false;
     QTimer m_turnTimer;
     QTimer m_skippedTimer;
     QElapsedTimer m_skippedSince;

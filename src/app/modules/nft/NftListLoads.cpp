@@ -117,6 +117,7 @@ QCoro::Task<void> NftController::reload(ListKind kind)
     ListState &list = state(kind);
     const quint64 generation = ++list.generation;
     list.reloadWanted = false;
+    list.historyRead = false;
     list.inbox.clear();
     list.flow.clear();
     list.settled.clear();
@@ -133,6 +134,19 @@ QCoro::Task<void> NftController::reload(ListKind kind)
         list.subscription = m_nftDaoService->getAllNFT(std::move(onLog), std::move(onError));
     else
         list.subscription = m_nftMarketPlaceService->getUserNFT(std::move(onLog), std::move(onError));
+    list.subscription->whenHistoryEnds(
+        [this, kind, generation](bool complete) { onHistoryEnd(kind, generation, complete); });
+}
+
+void NftController::onHistoryEnd(ListKind kind, quint64 generation, bool complete)
+{
+    ListState &list = state(kind);
+    if (isClosed() || generation != list.generation)
+        return;
+    // Every log of the history is in the inbox now: the list is whole once
+    // they have been read and checked.
+    list.historyRead = complete;
+    scheduleTurn();
 }
 
 void NftController::onLog(ListKind kind, quint64 generation, const QJsonObject &log)
@@ -166,6 +180,10 @@ void NftController::turn()
         more = more || !list->inbox.empty();
         if (list->reloadWanted && !checksPending(*list))
             async::startDetached(reload(list->kind), kNftLogTag + listName(list->kind));
+    }
+    if (!m_forSellKnown && m_sell.historyRead && !checksPending(m_sell)) {
+        m_forSellKnown = true;
+        changed = true;
     }
     if (more)
         scheduleTurn();

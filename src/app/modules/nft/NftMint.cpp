@@ -31,11 +31,6 @@ void closeOverlay(QPointer<ui::OverlayEntry> layer)
         layer->close();
 }
 
-QString wholeTokens(const BigInt &units)
-{
-    return nft_mint_rules::coins(units).toString();
-}
-
 // Runs after the PIN, right before signing: the contract draws the router's
 // quote of its price as the mint is mined, so that quote is read again and a
 // mint that would now draw more BRVN than was confirmed sends nothing.
@@ -53,7 +48,7 @@ QCoro::Task<QString> mintWithNodeToken(NftDaoService service, SwapService swap, 
         co_return QStringLiteral("The BRVN price could not be read again; nothing was sent.");
     if (*now > confirmed)
         co_return QStringLiteral("The mint price is now %1 BRVN, not the %2 BRVN shown; nothing was sent.")
-            .arg(wholeTokens(*now), wholeTokens(confirmed));
+            .arg(nft_mint_rules::quoteText(*now), nft_mint_rules::quoteText(confirmed));
     co_return co_await service.mintNFTByBRVN(std::move(key), std::move(chainId));
 }
 
@@ -130,7 +125,7 @@ QCoro::Task<std::optional<Big>> NftController::getSwapRate()
     // A quote of 0 is no price either.
     if (!alive || !units || *units <= 0)
         co_return std::nullopt;
-    co_return nft_mint_rules::coins(*units);
+    co_return nft_mint_rules::shownQuote(*units);
 }
 
 void NftController::applyMintQuote(std::optional<Big> quote)

@@ -150,9 +150,9 @@ void NftDetailPanel::setTargetWidth(int width)
 void NftDetailPanel::refresh()
 {
     setTargetWidth(ofWidth(m_controller->detailWidthFraction() * 100));
-    // The controller counts what the panel shows; whether the wallet lists
+    // The controller counts what the panel shows; whether the wallet may list
     // the token (Sell or not) comes with the lists.
-    const bool listed = m_controller->isListed(m_controller->nftId());
+    const bool listed = m_controller->mayBeListed(m_controller->nftId());
     if (m_drawn && m_shownRevision == m_controller->detailRevision() && m_shownListed == listed)
         return;
     m_drawn = true;
@@ -230,7 +230,7 @@ QWidget *NftDetailPanel::actionRow()
     layout->setSpacing(ofWidth(4));
     layout->addStretch(1);
     NftController *c = m_controller;
-    for (const Action action : nft_detail::actions(c->nftTab(), c->listingId(), c->isListed(c->nftId()))) {
+    for (const Action action : nft_detail::actions(c->nftTab(), c->listingId(), c->mayBeListed(c->nftId()))) {
         const SvgGenImage *icon = nullptr;
         QString label;
         QColor color;

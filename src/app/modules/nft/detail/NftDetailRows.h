@@ -35,9 +35,9 @@ bool isFetchable(const QString &tokenUri);
 
 enum class Action { Sell, Send, Rewards, CancelSell, Buy };
 // The panel's buttons for the selection's tab (1 Owned, 2 For Sell,
-// 3 Store) and listing id ("0": none). An owned token the wallet already
-// lists (`listed`) offers no Sell: a second listing would leave the first
-// active on chain but out of sight.
+// 3 Store) and listing id ("0": none). An owned token the wallet lists, or
+// may list while its listings are still loading (`listed`), offers no Sell:
+// a second listing would leave the first active on chain but out of sight.
 QList<Action> actions(int tab, const QString &listingId, bool listed = false);
 
 // A metadata value as text: a text as it is, anything else in its JSON

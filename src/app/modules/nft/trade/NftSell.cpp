@@ -33,6 +33,10 @@ QCoro::Task<void> NftController::checkSellApproval()
         co_return;
     // One listing per token: a second would leave the first active on chain
     // while the wallet shows only the new one.
+    if (!isForSellKnown()) {
+        BrevaneToast::showError(m_context, kListingsLoading);
+        co_return;
+    }
     if (isListed(m_nftId)) {
         BrevaneToast::showError(m_context, QStringLiteral("This NFT is already listed for sale"));
         co_return;
