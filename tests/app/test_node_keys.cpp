@@ -607,6 +607,7 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
                 buyButton = b;
         return buyButton != nullptr;
     }));
+    const qint64 liteStock = run(controller()->nodeService()->getStock());
     click(buyButton);
     ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
     PlanDialog *plans = topContent<PlanDialog>();
@@ -646,6 +647,10 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
     ASSERT_EQ(net.node().keys().purchases().size(), 1);
     EXPECT_EQ(net.node().keys().purchases().first().walletId, QString::number(nodeId));
     EXPECT_TRUE(net.coinBalance(9898, payer.walletAddress) < coins("40") - topUp);
+    // The stand-in sold the key on the node contract: one Lite fewer, bound to the node wallet.
+    EXPECT_EQ(run(controller()->nodeService()->getStock()), liteStock - 1);
+    EXPECT_EQ(run(controller()->nodeService()->getNodeKeyType(nodeAddress)), 1);
+    EXPECT_EQ(net.chain().receipt(net.node().keys().purchases().first().hash).value("status").toString(), "0x1");
     ASSERT_TRUE(spinUntil([this] { return node_wallets::textOf(entry(), "walletBuyKey") == "true"; }));
     click(topContent<ui::TrxCompleteView>()->findChild<QAbstractButton *>("closeButton"));
     ASSERT_TRUE(spinUntil([this] { return topContent<ui::TrxCompleteView>() == nullptr; }));

@@ -11,6 +11,9 @@
 
 #include "core/abi/ContractAbi.h"
 #include "core/contracts/Erc20.h"
+#include "core/eth/Hex.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/Units.h"
 #include "core/wallet/WalletKeys.h"
 #include "support/Deploy.h"
 #include "support/LocalNodeRewards.h"
@@ -113,8 +116,6 @@ LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex)
                                        {QStringLiteral("walletAddress"), walletAddress(kUnactivatedWallet)},
                                        {QStringLiteral("walletBuyKey"), false},
                                        {QStringLiteral("walletNodeRunning"), false}}};
-    m_unclaimed.insert(QStringLiteral("1"), 12.5);
-    m_unclaimed.insert(QStringLiteral("2"), 3.25);
     m_nodeData.insert(QStringLiteral("LOCAL-NODE-KEY-0001"),
                       QJsonObject{{QStringLiteral("nodeType"), QStringLiteral("Lite Node")},
                                   {QStringLiteral("nodePort"), 30303},
@@ -161,11 +162,51 @@ QString LocalNode::captchaPicture(const QString &answer)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
+namespace {
+
+// Built outside the coroutine: GCC 12 cannot take a braced list of temporaries in one.
+QJsonObject serviceTransaction(const QString &from, const QString &to, const QByteArray &data)
+{
+    return QJsonObject{{QStringLiteral("from"), from},
+                       {QStringLiteral("to"), to},
+                       {QStringLiteral("data"), eth::toHex(data)},
+                       {QStringLiteral("gas"), eth::toQuantity(BigInt(300000))}};
+}
+
+QJsonArray callParams(const QJsonObject &tx)
+{
+    return QJsonArray{tx, QStringLiteral("latest")};
+}
+
+QJsonArray sendParams(const QJsonObject &tx)
+{
+    return QJsonArray{tx};
+}
+
+QByteArray nodeWalletSecret(int n)
+{
+    return QCryptographicHash::hash(QStringLiteral("local node wallet %1").arg(n).toUtf8(), QCryptographicHash::Keccak_256);
+}
+
+} // namespace
+
 QString LocalNode::walletAddress(int n)
 {
-    const QByteArray key = QCryptographicHash::hash(QStringLiteral("local node wallet %1").arg(n).toUtf8(),
-                                                    QCryptographicHash::Keccak_256);
-    return WalletKeys::addressOf(key);
+    return WalletKeys::addressOf(nodeWalletSecret(n));
+}
+
+QString LocalNode::walletKey(int n)
+{
+    return QStringLiteral("0x") + QString::fromLatin1(nodeWalletSecret(n).toHex());
+}
+
+QCoro::Task<QString> LocalNode::serviceWrite(QString to, QByteArray data) const
+{
+    const eth::JsonRpcClient client{QUrl(m_chain.rpcUrl())};
+    const QJsonObject tx = serviceTransaction(m_chain.address(m_deployerIndex), to, data);
+    (void)co_await client.call(QStringLiteral("eth_call"), callParams(tx)); // throws its revert
+    const QJsonValue hash = co_await client.call(QStringLiteral("eth_sendTransaction"), sendParams(tx));
+    co_return hash.toString();
 }
 
 void LocalNode::fundWallets(const QString &nodeToken)
@@ -176,6 +217,7 @@ void LocalNode::fundWallets(const QString &nodeToken)
         if (m_chain.receipt(hash).value(QLatin1String("status")).toString() != QLatin1String("0x1"))
             throw std::runtime_error("funding a local node wallet failed");
     };
+    m_nodeToken = nodeToken;
     send(walletAddress(1), whole * kWalletBrv, {}, 21000);
     const ethabi::Value::List args{walletAddress(1), BigInt(whole * kWalletBrvn)};
     send(nodeToken, 0, Erc20::abi()->function(QStringLiteral("transfer")).encodeCall(args), 200000);

@@ -7,7 +7,10 @@
 // one-time code per e-mail, the issued tokens), the node wallets (accounts
 // on the chain, with their unclaimed rewards; creation appends one without
 // a key and answers its password), the node data per licence key, the key
-// prices and the referral data. Signed requests
+// prices and the referral data. What it answers to a write it also does,
+// as the service would: a sold key leaves the stock on the node contract, a
+// claim pays the node wallet its rewards, a withdrawal leaves the node
+// wallet. Signed requests
 // need "Bearer " and the issued token, else they answer 401. Every request is
 // recorded by the server (requests()); tests read the code and the captcha
 // answer that a user would read from the mail and the image.
@@ -16,6 +19,8 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <QCoroTask>
 
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
@@ -70,6 +75,8 @@ public:
     // chain whose key only the stand-in knows, as the real service keeps
     // its users' node wallets.
     static QString walletAddress(int n);
+    // Its private key ("0x" and 64 hex digits), for the service's own writes.
+    static QString walletKey(int n);
     // Gives the first two node wallets BRV and BRVN (kWalletBrv, kWalletBrvn
     // whole coins to the first, 1 BRV to the second) from the deployer.
     void fundWallets(const QString &nodeToken);
@@ -85,6 +92,15 @@ public:
     void setWallets(const QJsonArray &wallets) { m_wallets = wallets; }
     QJsonArray wallets() const { return m_wallets; }
     void setUnclaimed(const QString &walletId, double amount) { m_unclaimed.insert(walletId, amount); }
+    double unclaimed(const QString &walletId) const { return m_unclaimed.value(walletId, 0.0); }
+    // The node token the rewards are paid in (set by fundWallets).
+    QString nodeToken() const { return m_nodeToken; }
+    QString rpcUrl() const { return m_chain.rpcUrl(); }
+    int chainId() const { return m_chain.chainId(); }
+    // A write of the service's own account (the deployer) to `to`: tried
+    // first, so one that would revert is refused with its reason and nothing
+    // is sent; then sent. Answers its hash; throws std::runtime_error.
+    QCoro::Task<QString> serviceWrite(QString to, QByteArray data) const;
     void setKeyPrices(const QJsonObject &prices) { m_prices = prices; }
     QJsonObject keyPrices() const { return m_prices; }
     // Withdrawals, reward claims and their history, activation, the referral programme.
@@ -118,6 +134,7 @@ private:
     QString m_refresh;
     QJsonArray m_wallets;
     QHash<QString, double> m_unclaimed;
+    QString m_nodeToken;
     QJsonObject m_prices;
     std::unique_ptr<LocalNodeRewards> m_rewards;
     std::unique_ptr<LocalNodeKeys> m_keys;

@@ -2,13 +2,16 @@
 // The node service's key sales in the local network profile: the referral
 // check of a purchase, the purchase and the renewal of a node key (captcha,
 // node-wallet password and plan checked; a bought key shows on the node
-// wallet list), and, on the node contract, the plans' stock and a node
-// wallet's key plan. Joined to LocalNode by one call; signed requests need
+// wallet list and is sold on the node contract, one fewer in its plan's
+// stock, its hash the answer's), and, on the node contract, the plans'
+// stock and a node wallet's key plan. Joined to LocalNode by one call; signed requests need
 // LocalNode's issued token.
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+
+#include <QCoroTask>
 
 #include <optional>
 
@@ -47,7 +50,20 @@ public:
     void setKeyType(const QString &walletAddress, int plan) const;
 
 private:
-    HttpFake::Reply purchase(const QString &path, const QJsonObject &body);
+    // A purchase or renewal the service's checks let through, or its refusal.
+    struct Order
+    {
+        std::optional<HttpFake::Reply> refused;
+        bool renew = false;
+        QString walletId;
+        QString walletAddress;
+        QString keyType;
+    };
+    std::optional<HttpFake::Reply> refusal(const QString &path, const HttpFake::Request &request);
+    Order check(const QString &path, const HttpFake::Request &request);
+    QCoro::Task<HttpFake::Reply> purchase(QString path, HttpFake::Request request);
+    HttpFake::Reply complete(const QString &path, const Order &order, const QString &hash);
+    static QByteArray sellKeyCall(const QString &walletAddress, const QString &keyType);
     void serve();
 
     LocalNode &m_node;
