@@ -691,7 +691,7 @@ TEST_F(NodeKeysTest, RenewDialogShowsTheKeysPlanAndRenews)
 }
 
 // What the user confirmed is what is sent: a quote that fails, or a price
-// that moves, while the PIN sheet is open sends nothing and says so; the
+// that moves, while the PIN sheet is open sends nothing and says which; the
 // next Send sends the amount then shown.
 TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
 {
@@ -715,7 +715,7 @@ TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
     };
 
     sendWhile("100000000000"); // a quote the router cannot give
-    EXPECT_EQ(toast(), node_keys::kPriceMoved);
+    EXPECT_EQ(toast(), node_keys::kPriceUnread);
     EXPECT_EQ(buy().transferStatus, 0);
     EXPECT_FALSE(buy().amounts.has_value());
     EXPECT_FALSE(step->sendButton()->isEnabled());
@@ -905,6 +905,115 @@ TEST_F(NodeKeysTest, ANodeWalletWithoutAValidAddressIsNeverPaid)
     EXPECT_EQ(pinSheet(), nullptr);
     EXPECT_EQ(toast(), node_keys::kNoNodeAddress);
     EXPECT_EQ(buy().transferStatus, 0);
+}
+
+// A quote that failed is asked again by the re-pricing, also after the plan
+// dialog was closed and "Buy" pressed again: once the router quotes, the
+// card shows the price and "Select" opens the buy dialog at that price.
+TEST_F(NodeKeysTest, AFailedCardQuoteIsRetriedUntilThePlanCanBeSelected)
+{
+    addPayWallet("40");
+    net.node().setKeyPrices(QJsonObject{{"lite", plan("100000000000", "25", "1", "1")}});
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::milliseconds(100));
+    const auto openPlans = [this] {
+        controller()->runEntry(NodeEntry::Buy);
+        EXPECT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+        return topContent<PlanDialog>();
+    };
+    PlanDialog *plans = openPlans();
+    ASSERT_NE(plans, nullptr);
+    const qsizetype asked = net.makerApi().requests(kPricePath).size();
+    ASSERT_TRUE(spinUntil([this, asked] { return net.makerApi().requests(kPricePath).size() > asked + 2; }));
+    flush();
+    EXPECT_EQ(plans->blocked()->text(), node_keys::kQuoteFailed);
+    EXPECT_FALSE(plans->selectButton()->isEnabled());
+    click(plans->findChild<QAbstractButton *>("closeButton"));
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() == nullptr; }));
+    plans = openPlans();
+    ASSERT_NE(plans, nullptr);
+    EXPECT_FALSE(plans->selectButton()->isEnabled());
+
+    net.node().setKeyPrices(QJsonObject{{"lite", plan("3", "25", "1", "1")}});
+    ASSERT_TRUE(spinUntil([plans] { return plans->selectButton()->isEnabled(); }));
+    const QString price = "Price: " + node_keys::text4(quote("3")) + " BRV ($25)";
+    ASSERT_EQ(plans->cards().size(), 1);
+    EXPECT_EQ(plans->cards().first()->findChild<QLabel *>("planPrice")->text(), price);
+    EXPECT_EQ(plans->blocked()->text(), "");
+    saveRender(*window, "node_key_plan_recovered");
+    click(plans->selectButton());
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+    KeyDialog *dialog = topContent<KeyDialog>();
+    flush();
+    EXPECT_EQ(dialog->priceChip()->text(), price);
+    EXPECT_EQ(buy().planPrice, quote("3"));
+}
+
+// The renew dialog opened while its plan cannot be quoted shows no price
+// and sends nothing; the re-pricing asks again, and the quote it gets fills
+// the price chip and the amounts.
+TEST_F(NodeKeysTest, AFailedRenewQuoteIsRetriedWhileTheDialogIsOpen)
+{
+    addPayWallet("40");
+    net.node().setKeyPrices(QJsonObject{{"trial", plan("1", "5", "100000000000", "2")}});
+    net.node().keys().setKeyType(nodeAddress, 2);
+    openOnNodeWallet("0", true);
+    keys()->setRefreshInterval(std::chrono::milliseconds(100));
+    controller()->runEntry(NodeEntry::RenewKey);
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+    KeyDialog *dialog = topContent<KeyDialog>();
+    const NodeKeys::State &renew = keys()->state(Flow::Renew);
+    flush();
+    EXPECT_TRUE(dialog->priceChip()->text().startsWith("Price: - BRV")) << dialog->priceChip()->text().toStdString();
+    EXPECT_EQ(dialog->transferStep()->note()->text(), node_keys::kQuoteFailed);
+    EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled());
+
+    net.node().setKeyPrices(QJsonObject{{"trial", plan("1", "5", "0.5", "2")}});
+    ASSERT_TRUE(spinUntil([&renew] { return renew.amounts.has_value(); }));
+    flush();
+    EXPECT_EQ(dialog->priceChip()->text(), "Price: " + node_keys::text4(quote("0.5")) + " BRV ($2)");
+    EXPECT_EQ(renew.amounts->required, quote("0.5") + coins("2"));
+    EXPECT_EQ(dialog->transferStep()->note()->text(), "");
+}
+
+// The key dialog shows the figures its amounts are sized on: after a Send
+// refused for a price that moved under the PIN, the new price beside the
+// transfer it makes; after a top-up has landed, the node wallet's balance
+// on chain.
+TEST_F(NodeKeysTest, TheKeyDialogShowsThePriceAndBalanceItsAmountsUse)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1)); // only the asks below
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    EXPECT_EQ(dialog->balanceChip()->text(), "BRV: 0.0000");
+    EXPECT_EQ(dialog->priceChip()->text(), "Price: " + node_keys::text4(quote("3")) + " BRV ($25)");
+
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    servePrice("4");
+    run(keys()->getNodePrice(Flow::Buy));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return toast() == node_keys::kPriceMoved; }));
+    flush();
+    const BigInt price = quote("4");
+    EXPECT_EQ(dialog->priceChip()->text(), "Price: " + node_keys::text4(price) + " BRV ($25)");
+    EXPECT_EQ(step->amount()->text(), "BRV: " + node_keys::text4(price + coins("2")));
+    saveRender(*window, "node_key_after_refused_send");
+
+    ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    ASSERT_EQ(net.coinBalance(9898, nodeAddress), price + coins("2"));
+    ASSERT_TRUE(spinUntil(
+        [dialog, price] { return dialog->balanceChip()->text() == "BRV: " + node_keys::text4(price + coins("2")); }));
+    flush();
+    saveRender(*window, "node_key_after_top_up");
 }
 
 } // namespace test_node_keys

@@ -61,7 +61,9 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
     // sends nothing: the step shows the new amounts for another Send.
     if (!node_keys::sameConfirmed(s.amounts, confirmed) || !s.payWallet
         || s.payWallet->walletAddress != payer.walletAddress) {
-        stopTransfer(flow, node_keys::kPriceMoved);
+        stopTransfer(flow, !s.planPrice ? node_keys::kPriceUnread
+                           : !s.amounts ? node_keys::kNodeBalanceUnread
+                                        : node_keys::kPriceMoved);
         co_return;
     }
     s.payWalletSufficient = false;

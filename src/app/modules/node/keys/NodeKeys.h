@@ -61,8 +61,9 @@ public:
         // A tapped Send runs (its PIN, the node wallet's balance read) until
         // its transfer is sent or it ends without one: no second Send meanwhile.
         bool sending = false;
-        // The node wallet's balance as last read from the chain by a Send:
-        // the amounts are sized on it rather than on the listed one.
+        // The node wallet's balance as last read from the chain (by each
+        // balance update and by a Send): the amounts are sized on it rather
+        // than on the listed one.
         std::optional<BigInt> nodeBalanceRead;
     };
 
@@ -73,6 +74,9 @@ public:
     QString appliedReferCode() const { return m_appliedReferCode; }
     // The node wallet being served, while one is.
     std::optional<QVariantMap> nodeWallet() const;
+    // The node wallet's BRV (decimal text) the flow's amounts are sized on:
+    // the chain's as last read, else the listed one.
+    QString nodeBalance(Flow flow) const;
 
     // ---- entries ----
     // The buy entry: the referral check, the referral question or the
