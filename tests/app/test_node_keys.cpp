@@ -413,15 +413,17 @@ TEST_F(NodeKeysTest, APendingTransferSaysSoAndStays)
     EXPECT_EQ(toast(), buy().pendingNote);
 }
 
-// A transfer still being polled when its dialog closes never moves the
-// dialog opened after it, even once it is mined.
-TEST_F(NodeKeysTest, ATransferOfAClosedDialogNeverMovesANewOne)
+// A transfer still being polled when its dialog closes is the one the
+// dialog opened after it waits for: shown on its way with no Send, and
+// moved on once it is mined; paid once.
+TEST_F(NodeKeysTest, ATransferOfAClosedDialogIsWaitedForByTheNextOne)
 {
     addPayWallet("40");
     openOnNodeWallet("0");
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     keys()->setSentDelay(std::chrono::milliseconds(10));
+    const BigInt shown = buy().amounts->transfer;
     net.chain().minerStop();
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
@@ -433,13 +435,13 @@ TEST_F(NodeKeysTest, ATransferOfAClosedDialogNeverMovesANewOne)
     dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_NE(keys()->generation(Flow::Buy), sending);
-    const BigInt held = net.coinBalance(9898, nodeAddress);
+    flush();
+    EXPECT_EQ(buy().transferStatus, 1);
+    EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled());
+    EXPECT_TRUE(dialog->transferStep()->note()->text().contains("still pending"));
     net.chain().minerStart();
-    ASSERT_TRUE(spinUntil([this, held] { return net.coinBalance(9898, nodeAddress) > held; }));
-    QTest::qWait(200); // the old poll's answer and its 10 ms wait have run
-    EXPECT_EQ(buy().transferStatus, 0);
-    EXPECT_FALSE(buy().onSecondStep);
-    EXPECT_TRUE(buy().pendingNote.isEmpty());
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
 }
 
 // The last price asked is the one shown: an older answer that comes late is
@@ -1014,6 +1016,101 @@ TEST_F(NodeKeysTest, TheKeyDialogShowsThePriceAndBalanceItsAmountsUse)
         [dialog, price] { return dialog->balanceChip()->text() == "BRV: " + node_keys::text4(price + coins("2")); }));
     flush();
     saveRender(*window, "node_key_after_top_up");
+}
+
+// From the tap on Send until its transfer, the paying wallet is the one
+// confirmed: while the node wallet's balance is read after the PIN, the
+// selector is off and opens no chooser; that wallet alone pays, once.
+TEST_F(NodeKeysTest, TheWalletConfirmedAtSendIsTheOneThatPays)
+{
+    const Wallet payer = addPayWallet("40", "first");
+    const Wallet other = addPayWallet("40", "second");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1));
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    ASSERT_EQ(buy().payWallet->walletAddress, payer.walletAddress);
+    ASSERT_TRUE(step->walletSelector()->isEnabled());
+    const BigInt shown = buy().amounts->transfer;
+    bool pinSeen = false;
+    bool tried = false;
+    bool selectorOff = false;
+    bool chooserSeen = false;
+    QObject watcher;
+    QObject::connect(controller(), &Controller::updated, &watcher, [&, this] {
+        pinSeen = pinSeen || buy().pinAsked;
+        chooserSeen = chooserSeen || keys()->walletChooserEntry(Flow::Buy) != nullptr;
+        // The first redraw after the PIN: the node wallet's balance is being read.
+        if (!pinSeen || buy().pinAsked || tried || buy().transferStatus != 0)
+            return;
+        tried = true;
+        selectorOff = !step->walletSelector()->isEnabled();
+        async::startDetached(keys()->selectWallet(Flow::Buy), QStringLiteral("wallet picked meanwhile"));
+    });
+
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    EXPECT_FALSE(step->walletSelector()->isEnabled());
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(selectorOff);
+    EXPECT_FALSE(chooserSeen);
+    EXPECT_EQ(keys()->walletChooserEntry(Flow::Buy), nullptr);
+    EXPECT_EQ(buy().payWallet->walletAddress, payer.walletAddress);
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+    EXPECT_EQ(net.coinBalance(9898, other.walletAddress), coins("40"));
+    EXPECT_LT(net.coinBalance(9898, payer.walletAddress), coins("40") - shown);
+}
+
+// A top-up whose receipt wait gave up is remembered for its node wallet for
+// the wallet's run: the node screen left and opened again waits for that
+// transfer instead of offering Send (nor does a Send asked for anyway pay),
+// and once it is mined the step moves on. One payment in all.
+TEST_F(NodeKeysTest, AReopenAfterAReceiptTimeOutWaitsForThePendingTopUp)
+{
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    const BigInt shown = buy().amounts->transfer;
+    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
+    net.chain().minerStop();
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return !buy().pendingNote.isEmpty(); }, 20000));
+    const QString pending = buy().pendingNote;
+    click(dialog->findChild<QAbstractButton *>("closeButton"));
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
+    nav().clearAndPush(QStringLiteral("/setting"));
+    flush();
+
+    // The wait of the next opening lasts until the transfer is mined.
+    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::minutes(10)});
+    openNode();
+    ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
+    controller()->selectNodeWallet(QString::number(nodeId));
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    flush();
+    TransferStep *step = dialog->transferStep();
+    EXPECT_EQ(buy().transferStatus, 1);
+    EXPECT_EQ(step->statusShown(), "sending");
+    EXPECT_EQ(step->note()->text(), pending);
+    EXPECT_FALSE(step->sendButton()->isEnabled());
+    EXPECT_FALSE(step->walletSelector()->isEnabled());
+    saveRender(*window, "node_key_waiting_for_top_up");
+    run(keys()->onTransfer(Flow::Buy));
+    EXPECT_EQ(pinSheet(), nullptr);
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
 }
 
 } // namespace test_node_keys

@@ -80,6 +80,7 @@ void NodeKeys::openKeyDialog(Flow flow)
     s.pendingNote.clear();
     if (flow == Flow::Renew)
         onTransferInit(flow);
+    (void)followPendingTopUp(flow); // none: the step starts idle
     m_keyDialog[f] = m_node->openDialog(new KeyDialog(m_node, flow));
     QPointer<NodeController> node(m_node);
     if (m_keyDialog[f])

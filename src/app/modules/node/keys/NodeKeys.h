@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "app/modules/node/keys/KeyRules.h"
+#include "app/modules/node/keys/PendingTopUps.h"
 #include "store/node/NodeApi.h"
 #include "store/rows/Wallet.h"
 
@@ -135,6 +136,10 @@ private:
     [[nodiscard]] QCoro::Task<void> afterActivation();
     [[nodiscard]] QCoro::Task<void> afterRenewActivation();
     [[nodiscard]] QCoro::Task<void> transferCoin(Flow flow, quint64 generation, Wallet payer, QString to, BigInt amount);
+    // The step waits for a top-up of an earlier Send still on its way to the
+    // node wallet served; false when there is none.
+    bool followPendingTopUp(Flow flow);
+    [[nodiscard]] QCoro::Task<void> awaitTopUp(Flow flow, quint64 generation, QString to, node_keys::PendingTopUp topUp);
     // The node wallet's BRV read from the chain now; nothing when it cannot be read.
     [[nodiscard]] QCoro::Task<std::optional<BigInt>> nodeBalanceOnChain(QString address);
     // Ends a Send that sends nothing: the message, and the step as the amounts now are.
