@@ -649,7 +649,11 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
     ASSERT_EQ(net.node().keys().purchases().size(), 1);
     EXPECT_EQ(net.node().keys().purchases().first().walletId, QString::number(nodeId));
     EXPECT_TRUE(net.coinBalance(9898, payer.walletAddress) < coins("40") - topUp);
-    // The stand-in sold the key on the node contract: one Lite fewer, bound to the node wallet.
+    // The stand-in sold the key: paid from the node wallet (the price, and the
+    // payment's fee, of the price + 2 it held), one Lite fewer on the node
+    // contract, bound to the node wallet.
+    const BigInt left = net.coinBalance(9898, nodeAddress);
+    EXPECT_TRUE(left < coins("2") && left > coins("1.999")) << eth::formatUnits(left, 18).toStdString();
     EXPECT_EQ(run(controller()->nodeService()->getStock()), liteStock - 1);
     EXPECT_EQ(run(controller()->nodeService()->getNodeKeyType(nodeAddress)), 1);
     EXPECT_EQ(net.chain().receipt(net.node().keys().purchases().first().hash).value("status").toString(), "0x1");

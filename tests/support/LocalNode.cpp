@@ -11,6 +11,8 @@
 
 #include "core/abi/ContractAbi.h"
 #include "core/contracts/Erc20.h"
+#include "core/contracts/Swap.h"
+#include "core/eth/Address.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/Units.h"
@@ -178,6 +180,11 @@ QJsonArray callParams(const QJsonObject &tx)
     return QJsonArray{tx, QStringLiteral("latest")};
 }
 
+std::vector<eth::Address> marketPath(const QString &wrappedCoin, const QString &nodeToken)
+{
+    return {eth::Address::parse(wrappedCoin), eth::Address::parse(nodeToken)};
+}
+
 QJsonArray sendParams(const QJsonObject &tx)
 {
     return QJsonArray{tx};
@@ -200,6 +207,15 @@ QString LocalNode::walletKey(int n)
     return QStringLiteral("0x") + QString::fromLatin1(nodeWalletSecret(n).toHex());
 }
 
+QCoro::Task<BigInt> LocalNode::quoteInCoin(QString brvn) const
+{
+    const eth::JsonRpcClient client{QUrl(m_chain.rpcUrl())};
+    const Swap router(eth::Address::parse(m_router), client, BigInt(m_chain.chainId()));
+    const std::vector<BigInt> amounts = co_await router.getAmountsIn(eth::parseEther(brvn),
+                                                                     marketPath(m_wrappedCoin, m_nodeToken));
+    co_return amounts.at(0);
+}
+
 QCoro::Task<QString> LocalNode::serviceWrite(QString to, QByteArray data) const
 {
     const eth::JsonRpcClient client{QUrl(m_chain.rpcUrl())};
@@ -209,8 +225,10 @@ QCoro::Task<QString> LocalNode::serviceWrite(QString to, QByteArray data) const
     co_return hash.toString();
 }
 
-void LocalNode::fundWallets(const QString &nodeToken)
+void LocalNode::completeProfile(const QString &nodeToken, const QString &router, const QString &wrappedCoin)
 {
+    m_router = router;
+    m_wrappedCoin = wrappedCoin;
     const BigInt whole("1000000000000000000");
     const auto send = [this](const QString &to, const BigInt &value, const QByteArray &data, quint64 gas) {
         const QString hash = m_chain.sendTransaction(m_deployerIndex, to, value, data, gas);

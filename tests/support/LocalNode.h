@@ -78,8 +78,10 @@ public:
     // Its private key ("0x" and 64 hex digits), for the service's own writes.
     static QString walletKey(int n);
     // Gives the first two node wallets BRV and BRVN (kWalletBrv, kWalletBrvn
-    // whole coins to the first, 1 BRV to the second) from the deployer.
-    void fundWallets(const QString &nodeToken);
+    // whole coins to the first, 1 BRV to the second) from the deployer, and
+    // keeps the node token (rewards are paid in it) and the router with the
+    // wrapped coin (keys are priced by it).
+    void completeProfile(const QString &nodeToken, const QString &router, const QString &wrappedCoin);
     static constexpr int kWalletBrv = 3;
     static constexpr int kWalletBrvn = 25;
     // The password the last wallet/createWallet answered ("" before one):
@@ -93,8 +95,10 @@ public:
     QJsonArray wallets() const { return m_wallets; }
     void setUnclaimed(const QString &walletId, double amount) { m_unclaimed.insert(walletId, amount); }
     double unclaimed(const QString &walletId) const { return m_unclaimed.value(walletId, 0.0); }
-    // The node token the rewards are paid in (set by fundWallets).
+    // The node token the rewards are paid in.
     QString nodeToken() const { return m_nodeToken; }
+    // The BRV units the router asks for `brvn` node tokens, as the wallet quotes a key's price.
+    QCoro::Task<BigInt> quoteInCoin(QString brvn) const;
     QString rpcUrl() const { return m_chain.rpcUrl(); }
     int chainId() const { return m_chain.chainId(); }
     // A write of the service's own account (the deployer) to `to`: tried
@@ -135,6 +139,8 @@ private:
     QJsonArray m_wallets;
     QHash<QString, double> m_unclaimed;
     QString m_nodeToken;
+    QString m_router;
+    QString m_wrappedCoin;
     QJsonObject m_prices;
     std::unique_ptr<LocalNodeRewards> m_rewards;
     std::unique_ptr<LocalNodeKeys> m_keys;

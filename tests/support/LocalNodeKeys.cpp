@@ -7,6 +7,11 @@
 #include <stdexcept>
 
 #include "core/abi/ContractAbi.h"
+#include "core/eth/Contract.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/Units.h"
+#include "core/utils/Web3Utils.h"
+#include "core/wallet/WalletUtil.h"
 #include "support/Contracts.h"
 #include "support/Ganache.h"
 #include "support/LocalNode.h"
@@ -107,16 +112,62 @@ QCoro::Task<Reply> LocalNodeKeys::purchase(QString path, HttpFake::Request reque
     if (order.refused)
         co_return *order.refused;
     QString hash = LocalNodeRewards::hash(5000 + int(m_purchases.size()) + 1);
-    // A new key is sold on the node contract: its plan's stock goes down by
-    // one and the node wallet holds that plan; none left, none is sold.
-    if (!order.renew) {
-        try {
-            hash = co_await m_node.serviceWrite(m_contract, sellKeyCall(order.walletAddress, order.keyType));
-        } catch (const std::exception &error) {
-            co_return Reply::envelope(false, QStringLiteral("Key not sold: ") + QString::fromUtf8(error.what()));
+    try {
+        const eth::Contract keys = nodeKeys();
+        const eth::Address service = eth::Address::parse(m_chain.address(m_deployerIndex));
+        // The plan's price: the one bought, or the one the key has.
+        QString plan = order.keyType;
+        if (order.renew) {
+            const ethabi::Value held = co_await keys.readOne(QStringLiteral("getKeyType"), addressArgs(order.walletAddress));
+            plan = held.toInteger() == BigInt(1)   ? QStringLiteral("lite")
+                   : held.toInteger() == BigInt(2) ? QStringLiteral("trial")
+                                                   : QString();
+            if (plan.isEmpty())
+                co_return Reply::envelope(false, QStringLiteral("The key has no plan to renew"));
         }
+        const QString brvn = m_node.keyPrices()
+                                 .value(plan)
+                                 .toObject()
+                                 .value(order.renew ? QStringLiteral("brvnRenew") : QStringLiteral("brvn"))
+                                 .toString();
+        const BigInt price = co_await m_node.quoteInCoin(brvn);
+        // A new key must be in stock before anything is paid for it.
+        if (!order.renew)
+            (void)co_await keys.read(QStringLiteral("sellKey"), sellKeyArgs(order.walletAddress, plan), service);
+        // The node wallet pays the price: the service keeps its key and signs.
+        const int id = order.walletId.toInt();
+        if (LocalNode::walletAddress(id).compare(order.walletAddress, Qt::CaseInsensitive) != 0)
+            co_return Reply::envelope(false, QStringLiteral("The service does not hold this node wallet"));
+        const QString paid = co_await WalletUtil::transferCoin(order.walletAddress, service.toHex(),
+                                                               LocalNode::walletKey(id), eth::formatUnits(price, 18),
+                                                               m_chain.rpcUrl(), BigInt(m_chain.chainId()));
+        if (!isTransactionHash(paid))
+            co_return Reply::envelope(false, QStringLiteral("The key is not paid: ") + paid);
+        hash = paid;
+        // A new key is sold on the node contract: its plan's stock goes down
+        // by one and the node wallet holds that plan.
+        if (!order.renew)
+            hash = co_await m_node.serviceWrite(m_contract, sellKeyCall(order.walletAddress, plan));
+    } catch (const std::exception &error) {
+        co_return Reply::envelope(false, QStringLiteral("Key not sold: ") + QString::fromUtf8(error.what()));
     }
     co_return complete(path, order, hash);
+}
+
+eth::Contract LocalNodeKeys::nodeKeys() const
+{
+    return eth::Contract(ethabi::ContractAbi::fromJson(contractArtifact(QStringLiteral("NodeKeys")).abi),
+                         eth::Address::parse(m_contract), eth::JsonRpcClient(QUrl(m_chain.rpcUrl())));
+}
+
+ethabi::Value::List LocalNodeKeys::addressArgs(const QString &address)
+{
+    return ethabi::Value::List{address};
+}
+
+ethabi::Value::List LocalNodeKeys::sellKeyArgs(const QString &walletAddress, const QString &keyType)
+{
+    return ethabi::Value::List{walletAddress, BigInt(keyType == QLatin1String("lite") ? 1 : 2)};
 }
 
 Reply LocalNodeKeys::complete(const QString &path, const Order &order, const QString &hash)
@@ -147,8 +198,7 @@ Reply LocalNodeKeys::complete(const QString &path, const Order &order, const QSt
 QByteArray LocalNodeKeys::sellKeyCall(const QString &walletAddress, const QString &keyType)
 {
     const auto abi = ethabi::ContractAbi::fromJson(contractArtifact(QStringLiteral("NodeKeys")).abi);
-    const ethabi::Value::List args{walletAddress, BigInt(keyType == QLatin1String("lite") ? 1 : 2)};
-    return abi.function(QStringLiteral("sellKey")).encodeCall(args);
+    return abi.function(QStringLiteral("sellKey")).encodeCall(sellKeyArgs(walletAddress, keyType));
 }
 
 void LocalNodeKeys::setStock(int lite, int trial) const

@@ -2,9 +2,10 @@
 // The node service's key sales in the local network profile: the referral
 // check of a purchase, the purchase and the renewal of a node key (captcha,
 // node-wallet password and plan checked; a bought key shows on the node
-// wallet list and is sold on the node contract, one fewer in its plan's
-// stock, its hash the answer's), and, on the node contract, the plans'
-// stock and a node wallet's key plan. Joined to LocalNode by one call; signed requests need
+// wallet list; the node wallet pays the plan's price in BRV at the router's
+// quote, and a new key is sold on the node contract, one fewer in its plan's
+// stock; the answer carries the last of those transactions' hashes), and,
+// on the node contract, the plans' stock and a node wallet's key plan. Joined to LocalNode by one call; signed requests need
 // LocalNode's issued token.
 #include <QHash>
 #include <QJsonObject>
@@ -15,6 +16,8 @@
 
 #include <optional>
 
+#include "core/abi/AbiValue.h"
+#include "core/eth/Contract.h"
 #include "support/HttpFake.h"
 
 namespace testing_support {
@@ -64,6 +67,10 @@ private:
     QCoro::Task<HttpFake::Reply> purchase(QString path, HttpFake::Request request);
     HttpFake::Reply complete(const QString &path, const Order &order, const QString &hash);
     static QByteArray sellKeyCall(const QString &walletAddress, const QString &keyType);
+    // Built outside the coroutine: GCC 12 cannot take a braced list of temporaries in one.
+    static ethabi::Value::List sellKeyArgs(const QString &walletAddress, const QString &keyType);
+    static ethabi::Value::List addressArgs(const QString &address);
+    eth::Contract nodeKeys() const;
     void serve();
 
     LocalNode &m_node;
