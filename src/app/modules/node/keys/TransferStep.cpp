@@ -69,7 +69,7 @@ TransferStep::TransferStep(NodeController *controller, Flow flow, QWidget *paren
     m_selector->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
                        " border-radius: 6px; padding: 0 10px; text-align: left; }"
-                       "QPushButton:disabled { color: %3; }")
+                       "QPushButton:disabled { color: #9a9a9a; }")
             .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name()));
     connect(m_selector, &QPushButton::clicked, this, [node, flow] {
         if (node)
