@@ -413,37 +413,6 @@ TEST_F(NodeKeysTest, APendingTransferSaysSoAndStays)
     EXPECT_EQ(toast(), buy().pendingNote);
 }
 
-// A transfer still being polled when its dialog closes is the one the
-// dialog opened after it waits for: shown on its way with no Send, and
-// moved on once it is mined; paid once.
-TEST_F(NodeKeysTest, ATransferOfAClosedDialogIsWaitedForByTheNextOne)
-{
-    addPayWallet("40");
-    openOnNodeWallet("0");
-    KeyDialog *dialog = openBuyDialog();
-    ASSERT_NE(dialog, nullptr);
-    keys()->setSentDelay(std::chrono::milliseconds(10));
-    const BigInt shown = buy().amounts->transfer;
-    net.chain().minerStop();
-    click(dialog->transferStep()->sendButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return buy().transferStatus == 1; }));
-    const quint64 sending = keys()->generation(Flow::Buy);
-    click(dialog->findChild<QAbstractButton *>("closeButton"));
-    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
-    dialog = openBuyDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_NE(keys()->generation(Flow::Buy), sending);
-    flush();
-    EXPECT_EQ(buy().transferStatus, 1);
-    EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled());
-    EXPECT_TRUE(dialog->transferStep()->note()->text().contains("still pending"));
-    net.chain().minerStart();
-    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
-    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
-}
-
 // The last price asked is the one shown: an older answer that comes late is
 // dropped instead of overwriting the newer one.
 TEST_F(NodeKeysTest, TheLastPriceAskedIsTheOneShown)
@@ -697,8 +666,9 @@ TEST_F(NodeKeysTest, RenewDialogShowsTheKeysPlanAndRenews)
 }
 
 // What the user confirmed is what is sent: a quote that fails, or a price
-// that moves, while the PIN sheet is open sends nothing and says which; the
-// next Send sends the amount then shown.
+// that moves, while the PIN sheet is open sends nothing and says which, and
+// the dialog shows the price its amounts then use; the next Send sends the
+// amount then shown, and the node wallet's balance follows it on chain.
 TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
 {
     const Wallet payer = addPayWallet("40");
@@ -725,17 +695,25 @@ TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
     EXPECT_EQ(buy().transferStatus, 0);
     EXPECT_FALSE(buy().amounts.has_value());
     EXPECT_FALSE(step->sendButton()->isEnabled());
+    EXPECT_TRUE(dialog->priceChip()->text().startsWith("Price: - BRV")) << dialog->priceChip()->text().toStdString();
 
     servePrice("3");
     run(keys()->getNodePrice(Flow::Buy));
     ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
     sendWhile("4"); // the price moves
     EXPECT_EQ(toast(), node_keys::kPriceMoved);
-    EXPECT_EQ(buy().amounts->required, quote("4") + coins("2"));
+    const BigInt price = quote("4");
+    EXPECT_EQ(buy().amounts->required, price + coins("2"));
     EXPECT_EQ(net.coinBalance(9898, payer.walletAddress), payerBefore);
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0));
+    // The price beside the transfer is the one that transfer is sized on.
+    EXPECT_EQ(dialog->priceChip()->text(), "Price: " + node_keys::text4(price) + " BRV ($25)");
+    EXPECT_EQ(step->amount()->text(), "BRV: " + node_keys::text4(price + coins("2")));
+    EXPECT_EQ(dialog->balanceChip()->text(), "BRV: 0.0000");
+    saveRender(*window, "node_key_after_refused_send");
 
-    // At the price shown now, the top-up shown is sent.
+    // At the price shown now, the top-up shown is sent; once it has landed
+    // the node wallet's balance shows what the chain holds.
     ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
     const BigInt shown = buy().amounts->transfer;
     click(step->sendButton());
@@ -743,6 +721,9 @@ TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
     typePin(kPin);
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+    ASSERT_TRUE(spinUntil([dialog, shown] { return dialog->balanceChip()->text() == "BRV: " + node_keys::text4(shown); }));
+    flush();
+    saveRender(*window, "node_key_after_top_up");
 }
 
 // The top-up is sized on the node wallet's balance on chain as Send runs,
@@ -982,46 +963,6 @@ TEST_F(NodeKeysTest, AFailedRenewQuoteIsRetriedWhileTheDialogIsOpen)
     EXPECT_EQ(dialog->transferStep()->note()->text(), "");
 }
 
-// The key dialog shows the figures its amounts are sized on: after a Send
-// refused for a price that moved under the PIN, the new price beside the
-// transfer it makes; after a top-up has landed, the node wallet's balance
-// on chain.
-TEST_F(NodeKeysTest, TheKeyDialogShowsThePriceAndBalanceItsAmountsUse)
-{
-    addPayWallet("40");
-    openOnNodeWallet("0");
-    keys()->setRefreshInterval(std::chrono::hours(1)); // only the asks below
-    keys()->setSentDelay(std::chrono::milliseconds(10));
-    KeyDialog *dialog = openBuyDialog();
-    ASSERT_NE(dialog, nullptr);
-    TransferStep *step = dialog->transferStep();
-    EXPECT_EQ(dialog->balanceChip()->text(), "BRV: 0.0000");
-    EXPECT_EQ(dialog->priceChip()->text(), "Price: " + node_keys::text4(quote("3")) + " BRV ($25)");
-
-    click(step->sendButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    servePrice("4");
-    run(keys()->getNodePrice(Flow::Buy));
-    typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return toast() == node_keys::kPriceMoved; }));
-    flush();
-    const BigInt price = quote("4");
-    EXPECT_EQ(dialog->priceChip()->text(), "Price: " + node_keys::text4(price) + " BRV ($25)");
-    EXPECT_EQ(step->amount()->text(), "BRV: " + node_keys::text4(price + coins("2")));
-    saveRender(*window, "node_key_after_refused_send");
-
-    ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
-    click(step->sendButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
-    ASSERT_EQ(net.coinBalance(9898, nodeAddress), price + coins("2"));
-    ASSERT_TRUE(spinUntil(
-        [dialog, price] { return dialog->balanceChip()->text() == "BRV: " + node_keys::text4(price + coins("2")); }));
-    flush();
-    saveRender(*window, "node_key_after_top_up");
-}
-
 // From the tap on Send until its transfer, the paying wallet is the one
 // confirmed: while the node wallet's balance is read after the PIN, the
 // selector is off and opens no chooser; that wallet alone pays, once.
@@ -1069,46 +1010,66 @@ TEST_F(NodeKeysTest, TheWalletConfirmedAtSendIsTheOneThatPays)
     EXPECT_LT(net.coinBalance(9898, payer.walletAddress), coins("40") - shown);
 }
 
-// A top-up whose receipt wait gave up is remembered for its node wallet for
-// the wallet's run: the node screen left and opened again waits for that
-// transfer instead of offering Send (nor does a Send asked for anyway pay),
-// and once it is mined the step moves on. One payment in all.
-TEST_F(NodeKeysTest, AReopenAfterAReceiptTimeOutWaitsForThePendingTopUp)
+// A top-up still waiting for its receipt is remembered for its node wallet
+// for the wallet's run: the next opening (of the dialog, or of the node
+// screen) shows it on its way instead of offering Send, a Send asked for
+// anyway pays nothing, and once it is mined the step moves on. One payment.
+struct ReopenCase
 {
+    const char *name;
+    bool waitGivesUp; // the receipt wait ended "still pending" before the reopening
+    bool leaveScreen; // the node screen is left and opened again, not only the dialog
+};
+void PrintTo(const ReopenCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class NodeKeysReopenTest : public NodeKeysTest, public ::testing::WithParamInterface<ReopenCase>
+{};
+
+TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
+{
+    const ReopenCase &c = GetParam();
     addPayWallet("40");
     openOnNodeWallet("0");
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
-    keys()->setSentDelay(std::chrono::milliseconds(10));
     const BigInt shown = buy().amounts->transfer;
-    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
+    if (c.waitGivesUp)
+        eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
     net.chain().minerStop();
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return !buy().pendingNote.isEmpty(); }, 20000));
-    const QString pending = buy().pendingNote;
+    ASSERT_TRUE(
+        spinUntil([this, &c] { return c.waitGivesUp ? !buy().pendingNote.isEmpty() : buy().transferStatus == 1; }, 20000));
+    const quint64 sending = keys()->generation(Flow::Buy);
     click(dialog->findChild<QAbstractButton *>("closeButton"));
     ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
-    nav().clearAndPush(QStringLiteral("/setting"));
-    flush();
-
     // The wait of the next opening lasts until the transfer is mined.
     eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::minutes(10)});
-    openNode();
-    ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
-    controller()->selectNodeWallet(QString::number(nodeId));
+    if (c.leaveScreen) {
+        nav().clearAndPush(QStringLiteral("/setting"));
+        flush();
+        openNode();
+        ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
+        controller()->selectNodeWallet(QString::number(nodeId));
+    }
     keys()->setSentDelay(std::chrono::milliseconds(10));
     dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     flush();
+    if (!c.leaveScreen)
+        EXPECT_NE(keys()->generation(Flow::Buy), sending);
     TransferStep *step = dialog->transferStep();
     EXPECT_EQ(buy().transferStatus, 1);
     EXPECT_EQ(step->statusShown(), "sending");
-    EXPECT_EQ(step->note()->text(), pending);
+    EXPECT_TRUE(step->note()->text().contains("still pending")) << step->note()->text().toStdString();
     EXPECT_FALSE(step->sendButton()->isEnabled());
     EXPECT_FALSE(step->walletSelector()->isEnabled());
-    saveRender(*window, "node_key_waiting_for_top_up");
+    if (c.leaveScreen)
+        saveRender(*window, "node_key_waiting_for_top_up");
     run(keys()->onTransfer(Flow::Buy));
     EXPECT_EQ(pinSheet(), nullptr);
 
@@ -1116,5 +1077,10 @@ TEST_F(NodeKeysTest, AReopenAfterAReceiptTimeOutWaitsForThePendingTopUp)
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 20000));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
 }
+
+INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysReopenTest,
+                         ::testing::Values(ReopenCase{"DialogClosedWhileItsWaitRuns", false, false},
+                                           ReopenCase{"ScreenLeftAfterTheWaitGaveUp", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace test_node_keys

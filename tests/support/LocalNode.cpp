@@ -252,16 +252,18 @@ QList<HttpFake::Request> LocalNode::requests(const QString &path) const
     return m_server.requests(kBase + path);
 }
 
-bool LocalNode::signedIn(const HttpFake::Request &request) const
+std::optional<Reply> LocalNode::unauthorized(const HttpFake::Request &request) const
 {
-    return !m_token.isEmpty() && request.header("Authorization") == ("Bearer " + m_token).toUtf8();
+    if (!m_token.isEmpty() && request.header("Authorization") == ("Bearer " + m_token).toUtf8())
+        return std::nullopt;
+    return Reply::envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
 }
 
 void LocalNode::signedRoute(const QString &path, std::function<Reply(const HttpFake::Request &)> handler)
 {
     m_server.route(kBase + path, [this, handler](const HttpFake::Request &request) {
-        if (!signedIn(request))
-            return Reply::envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
+        if (std::optional<Reply> refused = unauthorized(request))
+            return *refused;
         return handler(request);
     });
 }

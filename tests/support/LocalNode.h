@@ -29,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace testing_support {
 
@@ -69,6 +70,8 @@ public:
     // Issues tokens as a verified code does, for tests that start signed in.
     void signIn();
     QString refreshToken() const { return m_refresh; }
+    // The service's 401 to a request without "Bearer " and the issued token; nothing for one with it.
+    std::optional<HttpFake::Reply> unauthorized(const HttpFake::Request &request) const;
 
     // ---- node wallets ----
     // The address of the n-th node wallet (n from 1): an account of the own
@@ -120,7 +123,6 @@ private:
     HttpFake::Reply captcha(const HttpFake::Request &request);
     HttpFake::Reply sendOtp(const HttpFake::Request &request);
     HttpFake::Reply verifyOtp(const HttpFake::Request &request);
-    bool signedIn(const HttpFake::Request &request) const;
     void signedRoute(const QString &path, std::function<HttpFake::Reply(const HttpFake::Request &)> handler);
 
     HttpFake &m_server;

@@ -47,8 +47,8 @@ void LocalNodeKeys::reset()
 
 std::optional<Reply> LocalNodeKeys::refusal(const QString &path, const HttpFake::Request &request)
 {
-    if (m_node.token().isEmpty() || request.header("Authorization") != ("Bearer " + m_node.token()).toUtf8())
-        return Reply::envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
+    if (std::optional<Reply> refused = m_node.unauthorized(request))
+        return refused;
     if (m_failNext.contains(path))
         return Reply::envelope(false, m_failNext.take(path));
     return std::nullopt;
