@@ -20,6 +20,9 @@
 #include "app/modules/node/rewards/WithdrawDialog.h"
 #include "app/modules/node/signin/CaptchaBox.h"
 #include "app/modules/node/signin/VerifyOtpDialog.h"
+#include "app/modules/node/wallets/NodePaneParts.h"
+#include "app/modules/node/wallets/NodeWalletView.h"
+#include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
@@ -106,12 +109,13 @@ protected:
 } // namespace
 
 // The withdraw dialog from opening to the service's hash: the address of the
-// first local wallet, the amount checks, a refused captcha, then the right one.
+// first local wallet, the amount checks, a refused captcha, then the right
+// one, and the coins on their way from the node wallet.
 TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
 {
     run(db->addNewWallet(QStringLiteral("Local"), kReceiver, QStringLiteral("m"), QStringLiteral("k"), QStringLiteral("p")));
     signIn();
-    selectWallet(QStringLiteral("5.000000000000000000"), QStringLiteral("2"));
+    selectWallet(QStringLiteral("5.000000000000000000"), QStringLiteral("1"));
     run(rewards()->withdrawDialog());
     auto *dialog = topContent<WithdrawDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -134,8 +138,8 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
 
     type(dialog->amountField(), QStringLiteral("0.09"));
     EXPECT_EQ(dialog->error()->text(), QStringLiteral("Minimum withdraw 0.1"));
-    retype(dialog->amountField(), QStringLiteral("3a"));
-    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("3")) << "the filter keeps the leading amount";
+    retype(dialog->amountField(), QStringLiteral("1a"));
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1")) << "the filter keeps the leading amount";
     type(dialog->amountField(), QStringLiteral(".5"));
     EXPECT_TRUE(rewards()->withdrawForm().amountValid);
     // Another coin checks the amount again, against that coin's balance.
@@ -166,6 +170,7 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
     retype(dialog->addressField(), QStringLiteral("  ") + kReceiver + QStringLiteral(" "));
     EXPECT_TRUE(dialog->withdraw()->isEnabled());
     const QString key = *controller()->captchaKey();
+    const BigInt received = net.coinBalance(9898, kReceiver);
     click(dialog->withdraw());
     ASSERT_TRUE(spinUntil([&] { return topContent<ui::TrxCompleteView>() != nullptr; }));
     EXPECT_EQ(topDialogTitle(), QStringLiteral("Withdraw Successful"));
@@ -175,7 +180,9 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
     EXPECT_EQ(body.keys().size(), 7);
     EXPECT_EQ(body.value(QStringLiteral("coinType")).toString(), QStringLiteral("BRV"));
     EXPECT_EQ(body.value(QStringLiteral("address")).toString(), kReceiver);
-    EXPECT_EQ(body.value(QStringLiteral("amount")).toString(), QStringLiteral("3.5"));
+    EXPECT_EQ(body.value(QStringLiteral("amount")).toString(), QStringLiteral("1.5"));
+    // The stand-in sent it from the node wallet, as the service does.
+    EXPECT_EQ(net.coinBalance(9898, kReceiver), received + eth::parseEther(QStringLiteral("1.5")));
     EXPECT_EQ(body.value(QStringLiteral("password")).toString(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
     EXPECT_EQ(body.value(QStringLiteral("key")).toString(), key);
     EXPECT_EQ(body.value(QStringLiteral("walletID")).toString(), QStringLiteral("1"));
@@ -399,4 +406,30 @@ TEST_F(NodeRewardsTest, ReferralQuestionThenActivationGoesOn)
     app_test::saveRender(*window, QStringLiteral("node_referral_question"));
     click(topContent<ReferralDialog>()->without());
     ASSERT_TRUE(spinUntil([&] { return wentOn == 2; }));
+}
+
+// A claim from the node wallet's pane is followed by the stand-in as the
+// service follows it: the rewards paid to the node wallet in node tokens and
+// none left, so after the reload the pane offers no claim.
+TEST_F(NodeRewardsTest, AClaimPaysTheNodeWalletAndLeavesNothingToClaim)
+{
+    signIn();
+    node_panes::NodeWalletView *pane = qobject_cast<NodeView *>(nav().currentPage())->walletPane();
+    ASSERT_TRUE(spinUntil([&] { return pane->claimButton()->isVisible() && pane->claimButton()->isEnabled(); }));
+    EXPECT_EQ(pane->claimValue()->value()->text(), QStringLiteral("12.5"));
+    const QString nodeWallet = LocalNode::walletAddress(1);
+    const BigInt held = net.tokenBalance(QStringLiteral("BRVN"), nodeWallet);
+    click(pane->claimButton());
+    auto *dialog = topContent<ClaimRewardDialog>();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    click(dialog->claim());
+    ASSERT_TRUE(spinUntil([&] { return topContent<ui::TrxCompleteView>() != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return !pane->claimButton()->isEnabled(); }));
+    EXPECT_EQ(pane->claimValue()->value()->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(net.tokenBalance(QStringLiteral("BRVN"), nodeWallet), held + eth::parseEther(QStringLiteral("12.5")));
+    const QJsonObject paid = net.node().rewards().payments(QStringLiteral("1")).first().toObject();
+    EXPECT_EQ(paid.value(QStringLiteral("claimReward")).toString(), QStringLiteral("12.5"));
+    EXPECT_EQ(net.chain().receipt(paid.value(QStringLiteral("trxHash")).toString()).value("status").toString(),
+              QStringLiteral("0x1"));
 }

@@ -3,6 +3,7 @@
 #include <QJsonValue>
 #include <QLocale>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/decimal/Big.h"
@@ -28,6 +29,19 @@ QList<Plan> plansOf(const QJsonObject &data)
             plans.append(Plan{name, value.toObject().toVariantMap()});
     }
     return plans;
+}
+
+const Plan *planNamed(const QList<Plan> &plans, const QString &name)
+{
+    const auto at = std::find_if(plans.cbegin(), plans.cend(), [&name](const Plan &p) { return p.name == name; });
+    return at == plans.cend() ? nullptr : &*at;
+}
+
+std::optional<BigInt> priceOf(const Plan *plan)
+{
+    if (!plan || !plan->fields.contains(QStringLiteral("brv")))
+        return std::nullopt;
+    return unitsOf(plan->fields.value(QStringLiteral("brv")).toString());
 }
 
 QString answerKey(const QString &plan)

@@ -31,6 +31,10 @@ struct Plan
 // The answer's plans, Lite before Trial; a plan missing from the answer (or
 // not an object) has none.
 [[nodiscard]] QList<Plan> plansOf(const QJsonObject &data);
+// The plan of that name; null when there is none.
+[[nodiscard]] const Plan *planNamed(const QList<Plan> &plans, const QString &name);
+// A plan's "brv" in units; none for no plan and for a plan whose quote failed.
+[[nodiscard]] std::optional<BigInt> priceOf(const Plan *plan);
 // The answer's key of a plan ("lite" for "Lite").
 [[nodiscard]] QString answerKey(const QString &plan);
 // The plan of a key type read from the node contract: 1 Lite, 2 Trial, else "".
@@ -73,6 +77,8 @@ inline const QString kBalanceUnknown = QStringLiteral("The node wallet's balance
 [[nodiscard]] bool sameConfirmed(const std::optional<Amounts> &now, const Amounts &confirmed);
 inline const QString kPriceMoved = QStringLiteral(
     "The key's price changed while the PIN was asked; nothing was sent. Check the new amount and send again");
+inline const QString kPriceUnread = QStringLiteral(
+    "The key's price could not be read while the PIN was asked; nothing was sent. Send again once the price is shown");
 inline const QString kNodeBalanceMoved = QStringLiteral(
     "The node wallet's balance changed since you confirmed; nothing was sent. Check the amount and send again");
 inline const QString kNodeBalanceUnread = QStringLiteral("The node wallet's balance could not be read; nothing was sent");
