@@ -23,6 +23,7 @@
 #include "core/common/Async.h"
 #include "core/crypto/Encryption.h"
 #include "core/eth/Hex.h"
+#include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
@@ -31,6 +32,7 @@
 #include "store/DBController.h"
 #include "support/LocalNodeKeys.h"
 #include "support/LocalNodeRewards.h"
+#include "support/LossyNode.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/dialogs/TrxCompleteView.h"
 #include "ui/pin/PasswordManager.h"
@@ -1102,5 +1104,64 @@ INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysReopenTest,
                          ::testing::Values(ReopenCase{"DialogClosedWhileItsWaitRuns", false, false},
                                            ReopenCase{"ScreenLeftAfterTheWaitGaveUp", true, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A top-up whose broadcast the node took and whose answer was then lost (a
+// gateway's error, no answer, another hash): the step says it is followed,
+// Send stays off, and once mined the step moves on. One payment.
+class NodeKeysLostAnswerTest : public NodeKeysTest, public ::testing::WithParamInterface<testing_support::LossyNode::Loss>
+{};
+
+TEST_P(NodeKeysLostAnswerTest, ATopUpWhoseAnswerIsLostIsFollowedAndPaidOnce)
+{
+    testing_support::LossyNode node(net.chain().rpcUrl());
+    node.setLoss(GetParam());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
+    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5)); // the silent node's wait
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    const BigInt shown = buy().amounts->transfer;
+    net.chain().minerStop();
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }, 30000));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const ui::ToastWidget *toast = BrevaneToast::current();
+            return toast && toast->message().contains("is followed as " + node.sent().first().left(8));
+        },
+        30000))
+        << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+    // Followed, not failed: the transfer stays on its way and Send pays nothing more.
+    EXPECT_EQ(buy().transferStatus, 1);
+    click(dialog->transferStep()->sendButton());
+    flush();
+    EXPECT_EQ(pinSheet(), nullptr);
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }, 30000));
+    EXPECT_EQ(node.sent().size(), 1);
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+    eth::JsonRpcClient::setDefaultTimeout(usual);
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysLostAnswerTest,
+                         ::testing::Values(testing_support::LossyNode::Loss::BadGateway,
+                                           testing_support::LossyNode::Loss::Silence,
+                                           testing_support::LossyNode::Loss::ForeignHash),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case testing_support::LossyNode::Loss::BadGateway:
+                                 return std::string("BadGateway");
+                             case testing_support::LossyNode::Loss::Silence:
+                                 return std::string("Silence");
+                             default:
+                                 return std::string("ForeignHash");
+                             }
+                         });
 
 } // namespace test_node_keys
