@@ -27,10 +27,10 @@ enum class SentEnd {
 
 struct SentFollowTimings
 {
-    std::chrono::milliseconds firstPause{1500};                   // between the first reads
+    std::chrono::milliseconds firstPause{1500};                      // between the first reads
     std::chrono::milliseconds longestPause{std::chrono::minutes(5)}; // each pause doubles up to this
-    int settleReads = 3;                                          // reads in a row that see the nonce taken
-    std::chrono::milliseconds settleSpan{std::chrono::seconds(30)}; // ... the first and last this far apart
+    int settleReads = 3;                                             // reads in a row that see the nonce taken
+    std::chrono::milliseconds settleSpan{std::chrono::seconds(30)};  // ... the first and last this far apart
 };
 
 // The timings every follow uses (tests shorten them).
