@@ -1,13 +1,17 @@
 // The NFT screen's detail panel and trading driven through its widgets on
 // the local network profile: a listed NFT bought from the store tab with the
 // PIN typed on the pad, then shown under owned with its owner changed on
-// chain. Also the offscreen pictures of the panel on each tab and of the
-// sell keypad.
+// chain; a purchase and a sale whose broadcast answers are lost are followed
+// to their receipts. Also the offscreen pictures of the panel on each tab and
+// of the sell keypad.
 #include <QLineEdit>
 #include <QTabBar>
 
 #include "NftTradeFixture.h"
+#include "ToastLog.h"
 #include "app/modules/nft/detail/NftTrxItemView.h"
+#include "core/eth/Hex.h"
+#include "support/LossyNode.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/NumericKeyboard.h"
@@ -105,6 +109,86 @@ TEST_F(NftTradeScreen, AStoreNftBoughtOnThePanelMovesToOwned)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.first()->row().method, "buyNFT") << "newest first";
     EXPECT_FALSE(rows.first()->row().link.isEmpty());
+}
+
+// A purchase and a sale whose broadcasts the node takes and whose answers
+// are then lost (a gateway's error, no answer, another hash): each write is
+// followed under its own hash (the sale's approval too), the screen says so,
+// the write's success comes once its receipt is in, and a tap on its button
+// meanwhile opens nothing.
+TEST_F(NftTradeScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const testing_support::ShortRpcTimeout timeout;
+    NftView *view = openLoaded();
+    ASSERT_NE(view, nullptr);
+    db->setIntervals({200, 200});
+    db->onReady();
+    ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }, 60000));
+    const auto nonce = [this] { return net.chain().rpc("eth_getTransactionCount", {wallet(), "latest"}).toString(); };
+    const QString nonceBefore = nonce();
+    const QStringList toSell{"1", "4", "5"};
+
+    int row = 0;
+    for (const LossyNode::Loss loss : testing_support::kLosses) {
+        node.setLoss(loss);
+        for (const bool buy : {true, false}) {
+            SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (buy ? " / buy" : " / sell"));
+            app_test::ToastLog toasts;
+            QString id;
+            if (buy) {
+                const int seller = testing_support::LocalNft::kOtherOwnerIndex;
+                const BigInt token = net.nft().mintTo(net.address(seller), net.nft().metadataUri("tiger.json"));
+                net.nft().list(seller, token, nft_trade_test::kCoin);
+                id = QString::fromStdString(token.str());
+                showDetail(view, 3, id, 1); // its mint
+                click(panelWidget("nftBuyButton"));
+            } else {
+                id = toSell.at(row);
+                showDetail(view, 1, id, 1);
+                click(panelWidget("nftSellButton"));
+                QWidget *question = nullptr;
+                ASSERT_TRUE(spinUntil([&] { return (question = topWidget("nftApproveQuestion")); }, 30000));
+                click(question->findChildren<QPushButton *>().last()); // "Ok"
+                ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+                const qsizetype approvals = node.sent().size();
+                typePin(nft_trade_test::kPin);
+                ui::NumericKeyboard *keys = nullptr;
+                ASSERT_TRUE(spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>("nftSellKeyboard")); }, 30000))
+                    << toasts.joined().toStdString();
+                ASSERT_EQ(node.sent().size(), approvals + 1);
+                EXPECT_TRUE(toasts.saysFollowed(node.sent().last())) << "the approval";
+                click(keys->digitKey(2));
+                click(inTopLayer<QPushButton>("nftSellConfirm"));
+            }
+            QPushButton *action = waitForConfirmation();
+            ASSERT_NE(action, nullptr);
+            const qsizetype sentBefore = node.sent().size();
+            net.chain().minerStop(); // the receipt waits until the test has tapped again
+            click(action);
+            ASSERT_FALSE(answerLost(nft_trade_test::kPin, node, toasts).isEmpty()) << toasts.joined().toStdString();
+            // Followed, not failed: the loading dialog stands and a tap opens nothing.
+            EXPECT_TRUE(loadingOnTop());
+            click(panelWidget(buy ? "nftBuyButton" : "nftSellButton"));
+            EXPECT_EQ(topWidget("nftApproveQuestion"), nullptr);
+            EXPECT_EQ(inTopLayer<QPushButton>("nftConfirmAction"), nullptr);
+
+            net.chain().minerStart();
+            ASSERT_TRUE(toastIs(buy ? "NFT successfully buy" : "Successfully! Your NFT is listed for sale"))
+                << toasts.joined().toStdString();
+            EXPECT_TRUE(overlaysGone());
+            EXPECT_EQ(node.sent().size(), sentBefore + 1);
+            if (buy)
+                EXPECT_EQ(owner(BigInt(id.toStdString())), wallet());
+            else
+                ASSERT_TRUE(spinUntil([&] { return nft()->isListed(id); }, 30000));
+        }
+        ++row;
+    }
+    // Three purchases, and three sales of an approval and a listing each.
+    EXPECT_EQ(eth::fromQuantity(nonce()) - eth::fromQuantity(nonceBefore), 9);
 }
 
 TEST_F(NftTradeScreen, Renders)
