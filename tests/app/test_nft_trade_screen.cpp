@@ -2,8 +2,9 @@
 // the local network profile: a listed NFT bought from the store tab with the
 // PIN typed on the pad, then shown under owned with its owner changed on
 // chain; a purchase and a sale whose broadcast answers are lost are followed
-// to their receipts. Also the offscreen pictures of the panel on each tab and
-// of the sell keypad.
+// to their receipts; a token the wallet lists offers no Send until its sale
+// is cancelled. Also the offscreen pictures of the panel on each tab and of
+// the sell keypad.
 #include <QLineEdit>
 #include <QTabBar>
 
@@ -191,6 +192,37 @@ TEST_F(NftTradeScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
     EXPECT_EQ(eth::fromQuantity(nonce()) - eth::fromQuantity(nonceBefore), 9);
 }
 
+TEST_F(NftTradeScreen, AListedNftOffersNoSendUntilItsSaleIsCancelled)
+{
+    NftView *view = openLoaded();
+    ASSERT_NE(view, nullptr);
+    db->setIntervals({200, 200});
+    db->onReady();
+    ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }, 60000));
+
+    // #2 is listed: Owned offers Rewards only, and a line says why.
+    showDetail(view, 1, "2", 1);
+    EXPECT_EQ(panelWidget("nftSendButton"), nullptr);
+    EXPECT_EQ(panelWidget("nftSellButton"), nullptr);
+    EXPECT_NE(panelWidget("nftRewardsButton"), nullptr);
+    auto *note = qobject_cast<QLabel *>(panelWidget("nftListedNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), nft_detail::kListedNote);
+
+    // Its sale cancelled on the For Sell tab, Owned offers Send (and Sell) again.
+    showDetail(view, 2, "2", 1);
+    click(panelWidget("nftCancelSellButton"));
+    confirmWithPin();
+    ASSERT_TRUE(toastIs("Sale successfully cancelled: You can now see your NFT in the \u201cOwned\u201d tab"));
+    EXPECT_TRUE(overlaysGone());
+    ASSERT_TRUE(spinUntil([this] { return !nft()->isListed("2"); }, 30000));
+    showDetail(view, 1, "2", 1);
+    EXPECT_NE(panelWidget("nftSendButton"), nullptr);
+    EXPECT_NE(panelWidget("nftSellButton"), nullptr);
+    EXPECT_NE(panelWidget("nftRewardsButton"), nullptr);
+    EXPECT_EQ(panelWidget("nftListedNote"), nullptr);
+}
+
 TEST_F(NftTradeScreen, Renders)
 {
     NftView *view = openLoaded();
@@ -215,10 +247,12 @@ TEST_F(NftTradeScreen, Renders)
     clickTab(qobject_cast<QTabBar *>(panelWidget("nftDetailTabs")), 0);
     saveRender(*window, QStringLiteral("nft_detail_no_metadata"));
 
-    // The listed #2 offers no second Sell.
+    // The listed #2 offers no second Sell and no Send, and says why.
     showDetail(view, 1, "2", 1);
     EXPECT_EQ(panelWidget("nftSellButton"), nullptr);
-    EXPECT_NE(panelWidget("nftSendButton"), nullptr);
+    EXPECT_EQ(panelWidget("nftSendButton"), nullptr);
+    EXPECT_NE(panelWidget("nftListedNote"), nullptr);
+    saveRender(*window, QStringLiteral("nft_detail_owned_listed"));
 
     // The sell keypad after an approval (#1 has none): the question, the PIN
     // on the pad, the approval mined, then the keypad with a price typed;

@@ -85,4 +85,9 @@ struct TrxRow
 };
 TrxRow trxRow(int index, const TrxItem &item, const QString &blockExplorerUrl);
 
+// The line under the actions of an owned token the wallet lists, which
+// offers no Send; none otherwise.
+inline const QString kListedNote = QStringLiteral("Listed for sale: cancel the sale first to send this NFT.");
+std::optional<QString> listedNote(int tab, bool listed);
+
 } // namespace nft_detail
