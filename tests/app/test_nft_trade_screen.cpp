@@ -60,6 +60,17 @@ protected:
         }));
         flush();
     }
+    // The screen with its lists loaded and the wallet's coin balance known
+    // (the writes' confirmations check it); null when either did not come.
+    NftView *openWithBalance()
+    {
+        NftView *view = openLoaded();
+        db->setIntervals({200, 200});
+        db->onReady();
+        if (!spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }, 60000))
+            return nullptr;
+        return view;
+    }
     // Selects the tile and waits for its metadata (when it has any) and transfers.
     void showDetail(NftView *view, int tab, const QString &id, int transfers)
     {
@@ -83,11 +94,8 @@ protected:
 
 TEST_F(NftTradeScreen, AStoreNftBoughtOnThePanelMovesToOwned)
 {
-    NftView *view = openLoaded();
+    NftView *view = openWithBalance();
     ASSERT_NE(view, nullptr);
-    db->setIntervals({200, 200});
-    db->onReady();
-    ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }, 60000));
 
     showDetail(view, 3, "3", 1);
     EXPECT_EQ(panelWidget("nftSellButton"), nullptr) << "a store NFT offers only Buy";
@@ -123,11 +131,8 @@ TEST_F(NftTradeScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
     LossyNode node(net.chain().rpcUrl());
     exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
     const testing_support::ShortRpcTimeout timeout;
-    NftView *view = openLoaded();
+    NftView *view = openWithBalance();
     ASSERT_NE(view, nullptr);
-    db->setIntervals({200, 200});
-    db->onReady();
-    ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }, 60000));
     const auto nonce = [this] { return net.chain().rpc("eth_getTransactionCount", {wallet(), "latest"}).toString(); };
     const QString nonceBefore = nonce();
     const QStringList toSell{"1", "4", "5"};
@@ -194,11 +199,8 @@ TEST_F(NftTradeScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 
 TEST_F(NftTradeScreen, AListedNftOffersNoSendUntilItsSaleIsCancelled)
 {
-    NftView *view = openLoaded();
+    NftView *view = openWithBalance();
     ASSERT_NE(view, nullptr);
-    db->setIntervals({200, 200});
-    db->onReady();
-    ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }, 60000));
 
     // #2 is listed: Owned offers Rewards only, and a line says why.
     showDetail(view, 1, "2", 1);
