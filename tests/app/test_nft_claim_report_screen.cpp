@@ -1,13 +1,15 @@
 // The NFT claim report through its real widgets on the local network profile:
 // the months from the mint month to last month by year, a claim after the PIN
 // typed on the pad flipping only its row (and paying on chain), a refused
-// claim shown in the error toast, and the empty and error states. A fixed
-// day and zone make the months known.
+// claim shown in the error toast, claims whose broadcast answers are lost
+// followed to their receipts, and the empty and error states. A fixed day
+// and zone make the months known.
 #include <QLabel>
 #include <QPushButton>
 #include <QVariantMap>
 
 #include "SendFixture.h"
+#include "ToastLog.h"
 #include "app/modules/nft_claim_report/NftClaimReportController.h"
 #include "app/modules/nft_claim_report/NftClaimReportItemView.h"
 #include "app/modules/nft_claim_report/NftClaimReportView.h"
@@ -15,6 +17,7 @@
 #include "app/routing/ControllerRegistry.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
+#include "support/LossyNode.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -233,6 +236,58 @@ TEST_F(NftClaimReportScreen, AClaimWhoseReceiptReportsFailureShowsTheErrorToastA
     EXPECT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
     EXPECT_EQ(row(view, "2023-1")->claimButton()->text(), "Claim");
     EXPECT_TRUE(row(view, "2023-1")->claimButton()->isEnabled());
+}
+
+// Claims whose broadcast the node takes and whose answer is then lost (a
+// gateway's error, no answer, another hash): each is followed under its own
+// hash, the screen says so, the row turns "Claimed" with "NFT Reward Claim"
+// once its receipt is in, and a tap on its button meanwhile asks nothing.
+TEST_F(NftClaimReportScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorClaimedTwice)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const testing_support::ShortRpcTimeout timeout;
+    const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
+    fundCoin(w.row.walletAddress, QStringLiteral("1"));
+    const LocalNftRewards &rewards = net.nftRewards();
+    const QString nftId = idText(rewards.addMember(w.row.walletAddress, 2, utcSeconds(2022, 9, 20)));
+    const QStringList months{QStringLiteral("2022-11"), QStringLiteral("2022-12"), QStringLiteral("2023-1")};
+    for (const QString &key : months)
+        rewards.setRewards(key, LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
+    NftClaimReportView *view = open(w.row, nftId);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->state(), "lists");
+
+    int claims = 0;
+    for (const LossyNode::Loss loss : testing_support::kLosses) {
+        const QString key = months.at(claims);
+        SCOPED_TRACE(std::string(testing_support::lossName(loss)) + " / " + key.toStdString());
+        node.setLoss(loss);
+        app_test::ToastLog toasts;
+        click(view->findChild<QWidget *>(QStringLiteral("yearCard_") + key.left(4)));
+        ASSERT_TRUE(spinUntil([&] { return row(view, key) != nullptr; }));
+        const qsizetype sentBefore = node.sent().size();
+        net.chain().minerStop(); // the receipt waits until the test has tapped again
+        click(row(view, key)->claimButton());
+        ASSERT_FALSE(answerLost(kPin, node, toasts).isEmpty()) << toasts.joined().toStdString();
+        // Followed, not failed: the loading dialog stands and a tap asks nothing.
+        EXPECT_FALSE(toasts.messages.contains(NftClaimReportController::kClaimFailed));
+        EXPECT_TRUE(loadingOnTop());
+        click(row(view, key)->claimButton());
+        EXPECT_EQ(pinSheet(), nullptr);
+
+        net.chain().minerStart();
+        ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == QLatin1String("NFT Reward Claim"); }, 30000))
+            << toasts.joined().toStdString();
+        EXPECT_EQ(row(view, key)->claimButton()->text(), "Claimed");
+        EXPECT_EQ(node.sent().size(), sentBefore + 1);
+        EXPECT_TRUE(rewards.claimed(key, BigInt(nftId.toStdString())));
+        ++claims;
+        pressEsc();
+        ASSERT_TRUE(spinUntil([this] { return topDialogTitle().isEmpty(); }));
+    }
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x3");
 }
 
 } // namespace test_nft_claim_report_screen

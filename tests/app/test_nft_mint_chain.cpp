@@ -7,10 +7,11 @@
 // quote that rose while the PIN was asked stops the BRVN mint with an error, a
 // refused approval changes nothing, a failed quote is no price of 0; a mint
 // that fails on chain leaves the pending list, is told and never called a
-// success.
+// success; one the node refuses leaves no pending entry behind.
 #include "NftMintFixture.h"
 #include "core/settings/InstallSettings.h"
 #include "support/LogCapture.h"
+#include "support/LossyNode.h"
 
 namespace test_nft_mint_chain {
 
@@ -45,11 +46,6 @@ protected:
             QStringLiteral("Mint test"));
         spinUntil([&] { return *done || pinSheet() != nullptr; }, 30000);
         return *done && pinSheet() == nullptr;
-    }
-    bool loadingShown() const
-    {
-        ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
-        return top && top->kind() == ui::OverlayKind::Loading;
     }
 };
 
@@ -149,10 +145,10 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     withPin(nft()->getApprovalForMint(quote));
     testing_support::spinFor(500);
     EXPECT_TRUE(nft()->mintState().isMintByBRV) << "not before the receipt";
-    EXPECT_TRUE(loadingShown());
+    EXPECT_TRUE(loadingOnTop());
     EXPECT_EQ(allowance(w.row.walletAddress), 0);
     net.chain().minerStart();
-    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingOnTop(); }, 30000));
     EXPECT_EQ(allowance(w.row.walletAddress), kMaxUnits);
     const nft_mint_rules::Rows rows = mintDialog()->rows();
     EXPECT_EQ(rows.ticker, "BRVN");
@@ -217,7 +213,7 @@ TEST_F(NftMintChain, AnAllowanceEqualToTheQuoteStillApprovesOnlyOneAboveItSkips)
 
     approveFromWallet(w, quote);
     withPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount));
-    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingOnTop(); }, 30000));
     EXPECT_EQ(allowance(w.row.walletAddress), kMaxUnits) << "approved again";
 
     run(nft()->onChangeMintBy(true));
@@ -241,7 +237,7 @@ TEST_F(NftMintChain, AWalletWithoutCoinSeesTheWarningAndItsRefusedApprovalChange
     // The node refuses the approval (no coin for its gas): its text is shown
     // and the payment stays BRV.
     withPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount));
-    ASSERT_TRUE(spinUntil([this] { return !toast().isEmpty() && !loadingShown(); }, 30000));
+    ASSERT_TRUE(spinUntil([this] { return !toast().isEmpty() && !loadingOnTop(); }, 30000));
     EXPECT_NE(toast(), "Approval Transaction Failed") << "no hash, so no receipt to wait for";
     EXPECT_TRUE(nft()->mintState().isMintByBRV);
     EXPECT_EQ(allowance(w.row.walletAddress), 0);
@@ -311,6 +307,34 @@ TEST_F(NftMintChain, AFailedQuoteLeavesTheBrvnPriceUnknownAndMintNowOffAndIsAske
     // The quote is asked again while the dialog is open.
     EXPECT_TRUE(spinUntil([&] { return log.lines().filter("Mint Quote Error").size() >= 3; }, 30000))
         << log.joined().toStdString();
+}
+
+TEST_F(NftMintChain, AMintTheNodeRefusesLeavesNoPendingEntryAndHoldsUpNoOther)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    node.setLoss(LossyNode::Loss::Refusal);
+    const send_test::TestWallet w = member("10");
+    ASSERT_NE(openNft(w), nullptr);
+    ASSERT_NE(openMint(), nullptr);
+    nft_mint_test::ToastLog toasts;
+    withPin(nft()->mintNow());
+    ASSERT_TRUE(spinUntil([&] { return !toasts.messages.filter(LossyNode::kRefusal).isEmpty(); }, 30000))
+        << toasts.joined().toStdString();
+    // Stored before the broadcast, its entry went with the refusal, and the
+    // tracker stopped waiting for it.
+    EXPECT_TRUE(pending().isEmpty());
+    EXPECT_TRUE(spinUntil([this] { return !nft()->isTrackingMints(); }));
+    EXPECT_TRUE(nft()->canMint());
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
+
+    node.setLoss(LossyNode::Loss::None);
+    ASSERT_NE(openMint(), nullptr);
+    withPin(nft()->mintNow());
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }, 30000))
+        << toasts.joined().toStdString();
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
 }
 
 } // namespace test_nft_mint_chain

@@ -210,17 +210,21 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
     EXPECT_EQ(listed.price, kCoin * 3 / 2);
     EXPECT_TRUE(listed.isActive);
 
-    // A token the wallet lists offers no second Sell: the first listing
-    // would stay active on chain but out of sight.
+    // A token the wallet lists offers no second Sell (the first listing
+    // would stay active on chain but out of sight), nor Send (the listing
+    // would outlive the token).
     ASSERT_TRUE(spinUntil([this] { return nft()->isListed("1"); }, 30000));
     nft()->selectNft(NftController::Owned, "1");
     flush();
     auto *panel = window->findChild<NftDetailPanel *>();
     EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
-    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
     async::startDetached(nft()->checkSellApproval(), "test");
     ASSERT_TRUE(toastIs("This NFT is already listed for sale"));
     EXPECT_TRUE(overlaysGone());
+    nft()->onAskReceiverAddress();
+    ASSERT_TRUE(toastIs(nft_detail::kListedNote));
+    EXPECT_TRUE(overlaysGone()) << "no receiver dialog";
 
     // #2 is approved already and its listing cancelled: straight to the keypad.
     net.nft().cancel(0, 1);
@@ -243,7 +247,7 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
     EXPECT_TRUE(overlaysGone());
 }
 
-TEST_F(NftTradeChain, SellIsOfferedOnlyOnceTheWalletsListingsAreKnown)
+TEST_F(NftTradeChain, SellAndSendAreOfferedOnlyOnceTheWalletsListingsAreKnown)
 {
     // The marketplace's event history is held on its way until the test lets it go.
     const QString market = net.nft().market();
@@ -265,9 +269,12 @@ TEST_F(NftTradeChain, SellIsOfferedOnlyOnceTheWalletsListingsAreKnown)
         nft()->selectNft(NftController::Owned, token);
         flush();
         EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
-        EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
+        EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
     }
     async::startDetached(nft()->checkSellApproval(), "test");
+    ASSERT_TRUE(toastIs(NftController::kListingsLoading));
+    EXPECT_TRUE(overlaysGone());
+    nft()->onAskReceiverAddress();
     ASSERT_TRUE(toastIs(NftController::kListingsLoading));
     EXPECT_TRUE(overlaysGone());
 
@@ -277,9 +284,11 @@ TEST_F(NftTradeChain, SellIsOfferedOnlyOnceTheWalletsListingsAreKnown)
     EXPECT_EQ(ids(NftController::ForSell), QStringList{"2"});
     flush();
     EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
+    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
     nft()->selectNft(NftController::Owned, "2");
     flush();
     EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
 }
 
 TEST_F(NftTradeChain, SendingUsesTheReceiverInItsNormalisedForm)

@@ -24,6 +24,11 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
     const QJsonArray params = call.value(QStringLiteral("params")).toArray();
     QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                        {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
+    if (method == QLatin1String("eth_sendRawTransaction") && state->loss == LossyNode::Loss::Refusal) {
+        answer.insert(QStringLiteral("error"),
+                      QJsonObject{{QStringLiteral("code"), -32000}, {QStringLiteral("message"), LossyNode::kRefusal}});
+        co_return HttpFake::Reply::json(answer);
+    }
     try {
         // Its own wait is the usual one, whatever the test gives the wallet.
         QJsonValue result = co_await eth::JsonRpcClient(QUrl(state->target), std::chrono::seconds(60)).call(method, params);
@@ -31,6 +36,7 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
             state->sent << result.toString().toLower();
             switch (state->loss) {
             case LossyNode::Loss::None:
+            case LossyNode::Loss::Refusal:
                 break;
             case LossyNode::Loss::BadGateway:
                 co_return HttpFake::Reply::text("Bad Gateway", "text/plain", 502);
@@ -67,6 +73,16 @@ QStringList LossyNode::sent() const
     return m_state->sent;
 }
 
+ShortRpcTimeout::ShortRpcTimeout(std::chrono::milliseconds timeout) : m_usual(eth::JsonRpcClient::defaultTimeout())
+{
+    eth::JsonRpcClient::setDefaultTimeout(timeout);
+}
+
+ShortRpcTimeout::~ShortRpcTimeout()
+{
+    eth::JsonRpcClient::setDefaultTimeout(m_usual);
+}
+
 const char *lossName(LossyNode::Loss loss)
 {
     switch (loss) {
@@ -78,6 +94,8 @@ const char *lossName(LossyNode::Loss loss)
         return "no answer";
     case LossyNode::Loss::ForeignHash:
         return "another hash";
+    case LossyNode::Loss::Refusal:
+        return "refused";
     }
     return "";
 }

@@ -17,6 +17,7 @@
 #include "core/decimal/Big.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LogStream.h"
+#include "core/eth/TxSender.h"
 #include "core/nft/NftRecords.h"
 
 class NftDaoService
@@ -60,7 +61,8 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QString>> getNftLevel(QString nftId) const;
     [[nodiscard]] QCoro::Task<std::optional<QString>> nftMintTime(QString nftId) const;
 
-    // ---- minting (NftDaoMint.cpp): nothing throws; failures are logged ----
+    // ---- minting (NftDaoMint.cpp): failures are logged and answered, never
+    // thrown, but for a broadcast whose answer was lost ----
     // The contract's mint price in units, exact; nothing when unreadable.
     [[nodiscard]] QCoro::Task<std::optional<BigInt>> mintPriceUnits() const;
     // The fee of mintNFT() paying the current price from `walletAddress`, in
@@ -68,10 +70,15 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<Big>> mintGasFee(QString walletAddress) const;
     // Sends mintNFT() paying `shownPrice` units, the price the user saw, for
     // `chainId`; refuses, sending nothing, when the contract's price is no
-    // longer that one. The hash, or the error's text.
-    [[nodiscard]] QCoro::Task<QString> mintNFTByBRV(QString privateKey, BigInt chainId, BigInt shownPrice) const;
+    // longer that one. The hash, or the error's text; a broadcast whose
+    // answer was lost throws eth::UnconfirmedBroadcastError. `hooks` see the
+    // signed transaction before it leaves.
+    [[nodiscard]] QCoro::Task<QString> mintNFTByBRV(QString privateKey, BigInt chainId, BigInt shownPrice,
+                                                    eth::BroadcastHooks hooks = {}) const;
     // Sends mintNftByBRVN(): the contract draws BRVN through its allowance.
-    [[nodiscard]] QCoro::Task<QString> mintNFTByBRVN(QString privateKey, BigInt chainId) const;
+    // As mintNFTByBRV.
+    [[nodiscard]] QCoro::Task<QString> mintNFTByBRVN(QString privateKey, BigInt chainId,
+                                                     eth::BroadcastHooks hooks = {}) const;
     // The BRVN allowance (units) `owner` gave the NFT contract, or the
     // error's text.
     [[nodiscard]] QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner) const;

@@ -76,8 +76,9 @@ public:
     const std::optional<Big> &mintPrice() const { return m_mintPrice; }
     // None until the first load.
     std::optional<qint64> nftStock() const { return m_nftStock; }
-    // "Mint Now" may open its dialog.
-    bool canMint() const { return m_nftStock && *m_nftStock >= 1; }
+    // "Mint Now" may open its dialog: there is stock, and no mint of this
+    // screen whose broadcast answer was lost still waits for its receipt.
+    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_followedMint.isEmpty(); }
 
     // ---- the three lists ----
     const nft_lists::TileMap &list(Tab tab) const;
@@ -166,9 +167,13 @@ public:
     // ---- pending mints ----
     // 1 success, 2 failed; 0 when the shared poller gave up or the screen closed.
     [[nodiscard]] QCoro::Task<int> checkMintTrx(QString hash);
-    [[nodiscard]] QCoro::Task<void> addPendingTrx(QString hash);
-    [[nodiscard]] QCoro::Task<void> removeSolvedTrx(QString hash);
+    // The stored list's changes (no screen needed).
+    [[nodiscard]] static QCoro::Task<void> addPendingTrx(QString hash);
+    [[nodiscard]] static QCoro::Task<void> removeSolvedTrx(QString hash);
     [[nodiscard]] QCoro::Task<void> startHandlePendingTrx();
+    // A mint the node refused never left: its entry goes, and the tracker
+    // stops waiting for it.
+    void dropRefusedMint(const QString &hash);
     const QString &pendingMintHash() const { return m_pendingMintHash; }
     const QList<MintPendingTrx> &pendingMints() const { return m_pendingMints; }
     bool isTrackingMints() const { return m_trackerBusy; }
@@ -192,9 +197,11 @@ public:
     [[nodiscard]] QCoro::Task<void> mintNow();
     // Signs and sends the mint paying `shownAmount` units: the BRV price, or
     // at most that much BRVN (a quote above it now stops the mint, nothing
-    // sent); a hash goes to the pending mints, whose tracker tells its
-    // outcome. Price and stock are read again after every attempt, and once
-    // its receipt is in.
+    // sent); its own hash goes to the pending mints before it leaves, and
+    // their tracker tells its outcome. A mint whose answer was lost is
+    // followed the same way, and no other mint is offered until its receipt.
+    // Price and stock are read again after every attempt, and once its
+    // receipt is in.
     [[nodiscard]] QCoro::Task<void> onMint(bool byBRV, BigInt shownAmount);
 
 protected:
@@ -294,6 +301,8 @@ private:
     QString m_pendingMintHash;
     QList<MintPendingTrx> m_pendingMints;
     bool m_trackerBusy = false;
+    QPointer<QObject> m_trackerWait; // owns the tracker's receipt wait
+    QString m_followedMint;          // a mint whose answer was lost, until its receipt
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;

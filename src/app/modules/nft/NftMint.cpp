@@ -2,8 +2,8 @@
 // quote (a failed one leaves the price unknown and is asked again while the
 // dialog is open), the payment switch, the node token's approval awaited to
 // its receipt, and the mint itself on the signed-write steps. The mint waits
-// for no receipt: its hash goes to the pending mints (NftPendingTrx.cpp),
-// which tell its outcome.
+// for no receipt: its own hash goes to the pending mints (NftPendingTrx.cpp)
+// before it is sent, and they tell its outcome.
 #include <variant>
 
 #include "app/flows/SignedWriteFlow.h"
@@ -35,7 +35,7 @@ void closeOverlay(QPointer<ui::OverlayEntry> layer)
 // quote of its price as the mint is mined, so that quote is read again and a
 // mint that would now draw more BRVN than was confirmed sends nothing.
 QCoro::Task<QString> mintWithNodeToken(NftDaoService service, SwapService swap, BigInt confirmed, QString key,
-                                       BigInt chainId)
+                                       BigInt chainId, eth::BroadcastHooks hooks)
 {
     const std::optional<BigInt> price = co_await service.mintPriceUnits();
     std::optional<BigInt> now;
@@ -49,7 +49,7 @@ QCoro::Task<QString> mintWithNodeToken(NftDaoService service, SwapService swap, 
     if (*now > confirmed)
         co_return QStringLiteral("The mint price is now %1 BRVN, not the %2 BRVN shown; nothing was sent.")
             .arg(nft_mint_rules::quoteText(*now), nft_mint_rules::quoteText(confirmed));
-    co_return co_await service.mintNFTByBRVN(std::move(key), std::move(chainId));
+    co_return co_await service.mintNFTByBRVN(std::move(key), std::move(chainId), std::move(hooks));
 }
 
 } // namespace
@@ -62,7 +62,7 @@ ui::OverlayEntry *NftController::mintDialog() const
 QCoro::Task<void> NftController::onMintBS()
 {
     auto alive = guard();
-    if (!m_nftDaoService || mintDialog() || !m_context)
+    if (!m_nftDaoService || mintDialog() || !m_context || !m_followedMint.isEmpty())
         co_return;
     const NftDaoService service = *m_nftDaoService;
     m_mint.reset();
@@ -285,9 +285,20 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     const std::optional<SwapService> swap = m_swapService;
     QPointer<QWidget> context = m_context;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    flows::Write write = [service, swap, byBRV, shownAmount](QString key, BigInt chainId) {
-        return byBRV ? service.mintNFTByBRV(key, chainId, shownAmount)
-                     : mintWithNodeToken(service, *swap, shownAmount, key, chainId);
+    // The pending mints get the transaction's own hash before it leaves, so
+    // a mint whose answer is lost, or that outlives the screen or the run,
+    // is still followed; a refused one never left and is dropped again.
+    eth::BroadcastHooks hooks;
+    hooks.beforeSend = [](eth::SignedTransaction tx) { return NftController::addPendingTrx(tx.hash); };
+    hooks.refused = [self = QPointer<NftController>(this)](const eth::SignedTransaction &tx, const QString &) {
+        if (self)
+            self->dropRefusedMint(tx.hash);
+        else
+            async::startDetached(NftController::removeSolvedTrx(tx.hash), kNftLogTag + QStringLiteral("Pending"));
+    };
+    flows::Write write = [service, swap, byBRV, shownAmount, hooks](QString key, BigInt chainId) {
+        return byBRV ? service.mintNFTByBRV(key, chainId, shownAmount, hooks)
+                     : mintWithNodeToken(service, *swap, shownAmount, key, chainId, hooks);
     };
     const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), context);
     const bool sent = isTransactionHash(answer.result);
@@ -297,17 +308,17 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     else if (!sent)
         BrevaneToast::showError(context, answer.result);
     if (!alive) {
-        // Sent while the screen went away: the next screen's tracker takes it.
-        if (sent && storageIsOpen())
-            storage().write(nft_pending::kKey, nft_pending::appended(storage().read(nft_pending::kKey), answer.result));
         closeOverlay(loading);
         co_return;
     }
     Log::write(kNftLogTag + QStringLiteral("Mint Hash = ") + answer.result);
-    if (sent)
-        co_await addPendingTrx(answer.result);
+    // Its answer lost, it may or may not be on its way: no other mint is
+    // offered until its receipt tells (unless the tracker has settled it).
+    if (sent && !answer.unconfirmed.isEmpty() && storageIsOpen()
+        && nft_pending::contains(storage().read(nft_pending::kKey), answer.result)) {
+        m_followedMint = answer.result;
+        update();
+    }
     closeOverlay(loading);
-    if (!alive)
-        co_return;
     updateNftData();
 }

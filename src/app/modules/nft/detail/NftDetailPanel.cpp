@@ -196,6 +196,15 @@ void NftDetailPanel::rebuild()
     column->addLayout(picture);
     column->addSpacing(ofHeight(1));
     column->addWidget(actionRow());
+    if (const std::optional<QString> note = nft_detail::listedNote(m_controller->nftTab(),
+                                                                   m_controller->isListed(m_controller->nftId()))) {
+        column->addSpacing(ofHeight(1));
+        QLabel *line = ui::textLabel(*note, t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface), m_content);
+        line->setObjectName(QStringLiteral("nftListedNote"));
+        line->setAlignment(Qt::AlignHCenter);
+        line->setWordWrap(true);
+        column->addWidget(line);
+    }
     column->addSpacing(ofHeight(1));
 
     m_tabs = new QTabBar(m_content);
