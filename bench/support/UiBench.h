@@ -34,7 +34,7 @@ bool spinUntil(Done done, int timeoutMs)
 }
 
 // Waits until `done` or `timeoutMs` without spinning (the thread sleeps
-// between events; a 5 ms timer wakes it to look), so the thread's CPU time
+// between events; a 20 ms timer wakes it to look), so the thread's CPU time
 // meanwhile is the work that ran; true when done.
 template <typename Done>
 bool waitUntil(Done done, int timeoutMs)
@@ -42,7 +42,7 @@ bool waitUntil(Done done, int timeoutMs)
     QElapsedTimer clock;
     clock.start();
     QTimer wake;
-    wake.start(5);
+    wake.start(20);
     while (!done()) {
         if (clock.elapsed() > timeoutMs)
             return false;
