@@ -34,9 +34,10 @@ QCoro::Task<ethabi::Value::List> readOn(Contract contract, QString function, eth
 }
 
 QCoro::Task<QList<ReadAnswer>> readEachOn(std::shared_ptr<const ethabi::ContractAbi> abi, QString to, JsonRpcClient client,
-                                          QList<ContractRead> reads)
+                                          std::function<QList<ContractRead>()> make)
 {
-    auto encode = [abi, to, reads] {
+    auto encode = [abi, to, make = std::move(make)] {
+        QList<ContractRead> reads = make();
         QList<RpcCall> calls;
         calls.reserve(reads.size());
         for (const ContractRead &read : reads) {
@@ -44,11 +45,11 @@ QCoro::Task<QList<ReadAnswer>> readEachOn(std::shared_ptr<const ethabi::Contract
                                    {QStringLiteral("data"), toHex(abi->function(read.function).encodeCall(read.args))}};
             calls.append(RpcCall{QStringLiteral("eth_call"), QJsonArray{call, QStringLiteral("latest")}});
         }
-        return calls;
+        return std::pair{std::move(reads), std::move(calls)};
     };
-    QList<RpcCall> calls = co_await async::offThread(std::move(encode));
-    QList<RpcAnswer> answers = co_await client.batch(std::move(calls));
-    auto decode = [abi, reads = std::move(reads), answers = std::move(answers)] {
+    std::pair<QList<ContractRead>, QList<RpcCall>> encoded = co_await async::offThread(std::move(encode));
+    QList<RpcAnswer> answers = co_await client.batch(std::move(encoded.second));
+    auto decode = [abi, reads = std::move(encoded.first), answers = std::move(answers)] {
         QList<ReadAnswer> out;
         out.reserve(answers.size());
         for (qsizetype i = 0; i < answers.size(); ++i) {
@@ -142,9 +143,9 @@ QCoro::Task<ethabi::Value::List> Contract::read(QString function, ethabi::Value:
     return readOn(*this, std::move(function), std::move(args), from);
 }
 
-QCoro::Task<QList<ReadAnswer>> Contract::readEach(QList<ContractRead> reads) const
+QCoro::Task<QList<ReadAnswer>> Contract::readEach(std::function<QList<ContractRead>()> make) const
 {
-    return readEachOn(m_abi, m_address.toHex(), m_client, std::move(reads));
+    return readEachOn(m_abi, m_address.toHex(), m_client, std::move(make));
 }
 
 QCoro::Task<ethabi::Value> Contract::readOne(QString function, ethabi::Value::List args, std::optional<Address> from) const

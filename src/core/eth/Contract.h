@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -67,11 +68,12 @@ public:
     [[nodiscard]] QCoro::Task<ethabi::Value> readOne(QString function, ethabi::Value::List args,
                                                      std::optional<Address> from = std::nullopt) const;
 
-    // read() of each, as one JSON-RPC batch (JsonRpcClient::batch): the
-    // answers in order, a failed read failing alone. The calls are encoded
-    // and the answers decoded on the work pool. Throws AbiError (before any
+    // read() of each of the reads that `make` gives, as one JSON-RPC batch
+    // (JsonRpcClient::batch): the answers in order, a failed read failing
+    // alone. The reads are made and encoded, and the answers decoded, on the
+    // work pool (a batch is hundreds of them). Throws AbiError (before any
     // request) for an unknown function or arguments that do not fit.
-    [[nodiscard]] QCoro::Task<QList<ReadAnswer>> readEach(QList<ContractRead> reads) const;
+    [[nodiscard]] QCoro::Task<QList<ReadAnswer>> readEach(std::function<QList<ContractRead>()> make) const;
 
     // "eth_estimateGas" with {from, to: the contract, data} and, when
     // `base` gives them, its value (when not 0) and gas price.

@@ -42,12 +42,15 @@ QCoro::Task<BigInt> stock(std::optional<NftDao> dao)
 QCoro::Task<QList<eth::ReadAnswer>> perToken(std::optional<NftDao> dao, QStringList functions, QList<BigInt> tokenIds)
 {
     const NftDao binding = daoOrThrow(dao);
-    QList<eth::ContractRead> reads;
-    reads.reserve(tokenIds.size() * functions.size());
-    for (const BigInt &id : std::as_const(tokenIds))
-        for (const QString &function : std::as_const(functions))
-            reads.append(eth::ContractRead{function, ethabi::Value::List{ethabi::Value(id)}});
-    co_return co_await binding.contract().readEach(std::move(reads));
+    auto make = [functions = std::move(functions), tokenIds = std::move(tokenIds)] {
+        QList<eth::ContractRead> reads;
+        reads.reserve(tokenIds.size() * functions.size());
+        for (const BigInt &id : tokenIds)
+            for (const QString &function : functions)
+                reads.append(eth::ContractRead{function, ethabi::Value::List{ethabi::Value(id)}});
+        return reads;
+    };
+    co_return co_await binding.contract().readEach(std::move(make));
 }
 
 // A token's level or mint time as decimal text; nothing on any failure.

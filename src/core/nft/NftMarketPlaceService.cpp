@@ -23,11 +23,14 @@ QCoro::Task<Listings> listing(std::optional<NftMarketplace> market, BigInt listi
 QCoro::Task<QList<eth::ReadAnswer>> listingsOf(std::optional<NftMarketplace> market, QList<BigInt> listingIds)
 {
     const NftMarketplace binding = marketOrThrow(market);
-    QList<eth::ContractRead> reads;
-    reads.reserve(listingIds.size());
-    for (const BigInt &id : std::as_const(listingIds))
-        reads.append(eth::ContractRead{QStringLiteral("listings"), ethabi::Value::List{ethabi::Value(id)}});
-    co_return co_await binding.contract().readEach(std::move(reads));
+    auto make = [listingIds = std::move(listingIds)] {
+        QList<eth::ContractRead> reads;
+        reads.reserve(listingIds.size());
+        for (const BigInt &id : listingIds)
+            reads.append(eth::ContractRead{QStringLiteral("listings"), ethabi::Value::List{ethabi::Value(id)}});
+        return reads;
+    };
+    co_return co_await binding.contract().readEach(std::move(make));
 }
 
 } // namespace
