@@ -197,6 +197,8 @@ protected:
     // The check batches each list has out at most (each step of a batch one
     // JSON-RPC batch; their sizes are nft_lists::Replay's).
     static constexpr int kBatchesInFlight = 3;
+    // The changed tiles applied in one turn of the event loop at most.
+    static constexpr qsizetype kChangesPerTurn = 100;
 
 private:
     // Events skipped since the last log line: one counted line says them.

@@ -9,6 +9,9 @@
 // Per token the latest event decides (nft_lists::EventFlow); work of an
 // earlier load is dropped.
 
+#include <QCoroTimer>
+
+#include <algorithm>
 #include <exception>
 
 #include "app/modules/nft/NftController.h"
@@ -174,10 +177,6 @@ QCoro::Task<void> NftController::runSteps(ListKind kind)
         if (!alive || isClosed())
             co_return;
         ListState &now = state(kind);
-        // The tiles follow the replay's copy of them, whatever the load.
-        bool changed = false;
-        for (const nft_lists::Replay::Change &change : done.changes)
-            changed = now.tiles.apply(change.outcome, change.place) || changed;
         if (done.notEvents > 0)
             countSkipped(now, done.notEvents);
         if (done.generation == now.generation) {
@@ -187,11 +186,26 @@ QCoro::Task<void> NftController::runSteps(ListKind kind)
                 async::startDetached(runChecks(kind, now.generation, checks), kNftLogTag + listName(kind));
             }
         }
-        const bool loaded = now.work.empty() && now.batchesRunning == 0 && now.replayIdle;
-        if (now.reloadWanted && loaded)
+        // The tiles follow the replay's copy of them, whatever the load; the
+        // grid places a few hundred changed tiles one by one, so a step's
+        // changes come a share per turn, each share redrawn once.
+        for (qsizetype first = 0; first < done.changes.size(); first += kChangesPerTurn) {
+            if (first > 0) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (!alive || isClosed())
+                    co_return;
+            }
+            bool changed = false;
+            const qsizetype end = std::min(first + kChangesPerTurn, done.changes.size());
+            for (qsizetype i = first; i < end; ++i)
+                changed = state(kind).tiles.apply(done.changes.at(i).outcome, done.changes.at(i).place) || changed;
+            if (changed)
+                update();
+        }
+        ListState &after = state(kind);
+        const bool loaded = after.work.empty() && after.batchesRunning == 0 && after.replayIdle;
+        if (after.reloadWanted && loaded)
             async::startDetached(reload(kind), kNftLogTag + listName(kind));
-        if (changed)
-            update();
     }
 }
 
