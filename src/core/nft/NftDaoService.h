@@ -5,6 +5,7 @@
 // failure to the caller (an invalid contract address setting included),
 // except the level and mint-time reads, which answer nothing.
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -40,6 +41,13 @@ public:
     // The owner's lower-case address.
     [[nodiscard]] QCoro::Task<QString> checkOwner(BigInt tokenId) const;
     [[nodiscard]] QCoro::Task<BigInt> getNftStock() const;
+    // The lists' checks, many tokens in one JSON-RPC batch, each read's
+    // outputs or its own error (eth::Contract::readEach); they throw
+    // FormatError without a contract. The owner and the URI of each token:
+    // two answers per token, the owner first.
+    [[nodiscard]] QCoro::Task<QList<eth::ReadAnswer>> ownersAndUris(QList<BigInt> tokenIds) const;
+    // The URI of each token.
+    [[nodiscard]] QCoro::Task<QList<eth::ReadAnswer>> getTokenURIs(QList<BigInt> tokenIds) const;
 
     // ---- selling and sending (NftTradeWrites.cpp) ----
     // True when the token's approved address is the marketplace's, false
@@ -87,10 +95,10 @@ public:
     [[nodiscard]] QCoro::Task<QString> approveTokenAmount(QString privateKey, BigInt chainId) const;
 
     // The contract's Transfer logs from the start block, then live, handed
-    // over as they come (cheaply: a long history stalls nothing); the caller
-    // reads each with Transfer::fromLog, which refuses a log that is not an
-    // ERC-721 Transfer.
-    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getAllNFT(eth::LogSubscription::OnLog onLog,
+    // over a batch at a time as they come (eth::streamLogBatches: a long
+    // history stalls nothing); the caller reads each with Transfer::fromLog,
+    // which refuses a log that is not an ERC-721 Transfer.
+    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getAllNFT(eth::LogSubscription::OnLogs onLogs,
                                                                   eth::LogSubscription::OnError onError) const;
 
     // The start block of the history, as the "fromBlock" quantity.

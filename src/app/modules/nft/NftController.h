@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 
@@ -209,20 +208,13 @@ protected:
     void onReady() override;
     void onClose() override;
 
-    // The event checks each list keeps running at most (owner, listing and
-    // URI reads), and the logs each turn of the event loop reads at most,
-    // within a few milliseconds.
-    static constexpr int kChecksInFlight = 6;
-    static constexpr int kLogsPerTurn = 256;
-    static constexpr int kTurnBudgetMs = 4;
+    // The check batches each list has out at most (each step of a batch one
+    // JSON-RPC batch; their sizes are nft_lists::Replay's).
+    static constexpr int kBatchesInFlight = 3;
+    // The changed tiles applied in one turn of the event loop at most.
+    static constexpr qsizetype kChangesPerTurn = 100;
 
 private:
-    // A check's outcome, waiting for the next turn to be applied.
-    struct Settled
-    {
-        nft_lists::EventFlow::Check check;
-        nft_lists::Outcome outcome;
-    };
     // Events skipped since the last log line: one counted line says them.
     struct Skipped
     {
@@ -230,18 +222,21 @@ private:
         int failedReads = 0; // checks whose read failed
         QString firstError;
     };
-    // One list's maps and its load: the subscription, the logs waiting to be
-    // read, the checks and their outcomes. A load starts a new generation;
-    // reads of an older one are dropped.
+    // One list's tiles and its load: the subscription, the replay (worked on
+    // off the UI thread, one step at a time, in order), the work waiting for
+    // the next step, and the check batches out. A load starts a new generation; work of an
+    // older one is dropped.
     struct ListState
     {
         nft_lists::ListKind kind = nft_lists::ListKind::Owned;
         nft_lists::TileMap tiles;
         std::shared_ptr<eth::LogSubscription> subscription;
         quint64 generation = 0;
-        std::deque<QJsonObject> inbox;
-        nft_lists::EventFlow flow;
-        QList<Settled> settled;
+        std::shared_ptr<nft_lists::Replay> replay;
+        QList<nft_lists::Replay::Work> work;
+        bool stepping = false;  // a step runs
+        bool replayIdle = true; // after the last step: no check queued or out
+        int batchesRunning = 0; // check batches whose reads are out
         Skipped skipped;
         bool reloadWanted = false; // asked for while its checks ran
         bool historyRead = false;  // this load's history was handed over in full
@@ -252,19 +247,23 @@ private:
     void requestReload(nft_lists::ListKind kind);
     bool checksPending(const ListState &list) const;
     QCoro::Task<void> reload(nft_lists::ListKind kind);
-    void onLog(nft_lists::ListKind kind, quint64 generation, const QJsonObject &log);
+    void onLogs(nft_lists::ListKind kind, quint64 generation, const QList<QJsonObject> &logs);
     void onHistoryEnd(nft_lists::ListKind kind, quint64 generation, bool complete);
-    void scheduleTurn();
-    // One turn: reads a batch of each list's logs, starts checks, applies the
-    // settled outcomes and redraws once.
-    void turn();
-    bool readLogs(ListState &list);
-    void startChecks(ListState &list);
-    bool applySettled(ListState &list);
-    QCoro::Task<void> runCheck(nft_lists::ListKind kind, quint64 generation, nft_lists::EventFlow::Check check);
-    QCoro::Task<nft_lists::Outcome> checkOwned(nft_lists::EventFlow::Check check);
-    QCoro::Task<nft_lists::Outcome> checkListing(nft_lists::ListKind kind, nft_lists::EventFlow::Check check);
-    void countSkipped(ListState &list, int notEvents, const QString &readError = {});
+    // The for-sale list is known once its history was read in full and checked.
+    void noteForSellKnown();
+    // Queues work for the list's next step; the steps run one after the other.
+    void addWork(ListState &list, nft_lists::Replay::Work work);
+    // Runs the list's steps on the work pool, each on all the work waiting;
+    // after each, applies its changes to the tiles (a redraw when any), sends
+    // the check batches it gave and starts a reload asked for meanwhile.
+    QCoro::Task<void> runSteps(nft_lists::ListKind kind);
+    // A check batch's reads (each step one JSON-RPC batch, its answers worked
+    // out on the work pool), then its settling step.
+    QCoro::Task<void> runChecks(nft_lists::ListKind kind, quint64 generation, QList<nft_lists::EventFlow::Check> checks);
+    void countSkipped(ListState &list, int notEvents, int failedReads = 0, const QString &firstError = {});
+    // The skipped events' flood has been quiet for a second: its line is
+    // written, unless a load that counted some still checks its events.
+    void skippedQuiet();
     void writeSkipped();
     void loadDetail();
     void detailChanged();
@@ -291,7 +290,6 @@ private:
     ListState m_sell{.kind = nft_lists::ListKind::ForSell};
     ListState m_store{.kind = nft_lists::ListKind::Store};
     bool m_forSellKnown = false;
-    QTimer m_turnTimer;
     QTimer m_skippedTimer;
     QElapsedTimer m_skippedSince;
     WatchHandle<std::optional<Balance>> m_coinBalanceSubscription;
