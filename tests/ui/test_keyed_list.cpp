@@ -1,6 +1,7 @@
 // The keyed list model's merge (which rows it inserts, changes, moves and
 // removes) and the view that makes widgets only for the rows in sight.
 #include <QAbstractItemModelTester>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMap>
 #include <QScrollBar>
@@ -293,3 +294,34 @@ TEST_F(VisibleRowsTest, RowsInSightKeepTheirWidgetsWhenTheOthersAreReordered)
     EXPECT_EQ(static_cast<QLabel *>(view->showRow(10))->text(), QStringLiteral("row %1").arg(kRows - 1));
 }
 
+// Rows whose widgets take long to make: a turn of the event loop makes a few
+// milliseconds' worth, top first, and the rest follow on the next turns; the
+// widget made to measure a kind's height serves as its row's.
+TEST_F(VisibleRowsTest, ASlowScreenfulIsMadeOverSeveralTurnsTopFirst)
+{
+    Model slowModel([](const Row &r) { return r.key; });
+    slowModel.setRows(rowsOf(QStringLiteral("1..100")));
+    auto *slow = new ui::VisibleRowsView(window.get());
+    slow->setModel(&slowModel);
+    int slowMade = 0;
+    slow->setRows(
+        [&](int row) {
+            ++slowMade;
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 4) {}
+            auto *label = new QLabel(QString::number(slowModel.rowAt(row).key));
+            label->setFixedHeight(kRowHeight);
+            return label;
+        },
+        [](int) { return 0; });
+    slow->setGeometry(0, 0, 300, 10 * kRowHeight);
+    slow->show(); // placed at once, as a shown list is
+    EXPECT_LT(slow->rowWidgets().size(), 10);
+    ASSERT_TRUE(waitFor([&] { return slow->rowWidgets().size() == 10; }));
+    QStringList keys;
+    for (QWidget *w : slow->rowWidgets())
+        keys << static_cast<QLabel *>(w)->text();
+    EXPECT_EQ(keys, QStringLiteral("1 2 3 4 5 6 7 8 9 10").split(QLatin1Char(' ')));
+    EXPECT_EQ(slowMade, 10);
+}
