@@ -66,10 +66,7 @@ protected:
         return view;
     }
 
-    static NftClaimReportItemView *row(QWidget *view, const QString &key)
-    {
-        return view->findChild<NftClaimReportItemView *>(QStringLiteral("claimRow_") + key);
-    }
+    static NftClaimReportItemView *row(NftClaimReportView *view, const QString &key) { return view->monthRow(key); }
 
     static QString rewardsText(NftClaimReportItemView *item)
     {
@@ -96,8 +93,8 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->state(), "lists");
     // January: the current year lists only its first month.
-    ASSERT_NE(view->findChild<QWidget *>("yearCard_2022"), nullptr);
-    ASSERT_NE(view->findChild<QWidget *>("yearCard_2023"), nullptr);
+    ASSERT_NE(view->yearCard("2022"), nullptr);
+    ASSERT_NE(view->yearCard("2023"), nullptr);
     NftClaimReportItemView *january = row(view, "2023-1");
     ASSERT_NE(january, nullptr);
     EXPECT_EQ(row(view, "2022-12"), nullptr);
@@ -105,7 +102,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     // Level 2: 2.5 BRV and 20 BRVN.
     EXPECT_EQ(rewardsText(january), "2.5000 BRV & 20.00 BRVN");
 
-    click(view->findChild<QWidget *>("yearCard_2022"));
+    click(view->yearCard("2022"));
     ASSERT_TRUE(spinUntil([&] { return row(view, "2022-12") != nullptr; }));
     EXPECT_NE(row(view, "2022-11"), nullptr);
     // The longest month name leaves the Reward column where the others have it.
@@ -120,6 +117,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     saveRender(*window, QStringLiteral("nft_claim_report"));
 
     const BigInt brvnBefore = net.tokenBalance(QStringLiteral("BRVN"), w.row.walletAddress);
+    NftClaimReportItemView *november = row(view, "2022-11");
     click(row(view, "2022-12")->claimButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
@@ -130,6 +128,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
         },
         60000));
     EXPECT_FALSE(row(view, "2022-12")->claimButton()->isEnabled());
+    EXPECT_EQ(row(view, "2022-11"), november) << "the other rows keep their widgets";
     EXPECT_TRUE(row(view, "2022-11")->claimButton()->isEnabled());
     EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == QLatin1String("NFT Reward Claim"); }));
     saveRender(*window, QStringLiteral("nft_claim_report_claimed"));
@@ -147,7 +146,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     flush();
     view = open(w.row, nftId);
     ASSERT_NE(view, nullptr);
-    click(view->findChild<QWidget *>("yearCard_2022"));
+    click(view->yearCard("2022"));
     ASSERT_TRUE(spinUntil([&] { return row(view, "2022-12") != nullptr; }));
     EXPECT_EQ(row(view, "2022-12")->claimButton()->text(), "Claimed");
     EXPECT_EQ(row(view, "2022-11")->claimButton()->text(), "Claim");
@@ -167,7 +166,7 @@ TEST_F(NftClaimReportScreen, ARefusedClaimShowsItsErrorAndTheRowStaysClaimable)
     NftClaimReportItemView *january = row(view, "2023-1");
     ASSERT_NE(january, nullptr);
     EXPECT_EQ(rewardsText(january), "4.00 BRV & 40.00 BRVN");
-    click(view->findChild<QWidget *>("yearCard_2022"));
+    click(view->yearCard("2022"));
     ASSERT_TRUE(spinUntil([&] { return row(view, "2022-10") != nullptr; }));
     NftClaimReportItemView *october = row(view, "2022-10");
     EXPECT_EQ(rewardsText(october), "0.00 BRV & 0.00 BRVN");

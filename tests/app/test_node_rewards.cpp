@@ -313,10 +313,9 @@ TEST_F(NodeRewardsTest, ReferralCodeActivationCopiesAndReferClaim)
     pane.resize(420, 480);
     pane.show();
     pane.tabs()->setCurrentIndex(1);
-    flush();
+    ASSERT_TRUE(spinUntil([&] { return pane.referItems().size() == net.node().rewards().referNodes().size(); }));
     app_test::saveRender(pane, QStringLiteral("node_refer_report"));
-    QList<QWidget *> items = pane.referPage()->findChildren<QWidget *>(QStringLiteral("referItem"));
-    ASSERT_EQ(items.size(), net.node().rewards().referNodes().size());
+    const QList<QWidget *> items = pane.referItems();
     QPushButton *open = nullptr;
     for (QWidget *item : items) {
         auto *claim = item->findChild<QPushButton *>(QStringLiteral("referClaim"));
@@ -329,11 +328,85 @@ TEST_F(NodeRewardsTest, ReferralCodeActivationCopiesAndReferClaim)
     EXPECT_EQ(lastBody(QStringLiteral("refer/claimReferEarn")).value(QStringLiteral("nodeID")).toString(),
               QStringLiteral("32"));
     ASSERT_TRUE(spinUntil([&] {
-        for (QWidget *item : pane.referPage()->findChildren<QWidget *>(QStringLiteral("referItem")))
+        for (QWidget *item : pane.referItems())
             if (item->findChild<QPushButton *>(QStringLiteral("referClaim"))->isEnabled())
                 return false;
         return true;
     }));
+}
+
+// A refer report of thousands of nodes: widgets for the rows in sight only,
+// oldest purchase first; the screen's other redraws leave the list alone, a
+// report in which one node was claimed changes that row only, and a Claim
+// opens once its 10 days have passed.
+TEST_F(NodeRewardsTest, ALongReferReportDrawsTheRowsInSightAndOnlyWhatChanged)
+{
+    constexpr int kNodes = 3000;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // Bought from 30 to 9.2 days ago, scattered over the list; node 3000 first.
+    const auto boughtAt = [now](int i) { return now - 30 * 86400LL + (i * 7919LL % kNodes) * 600; };
+    const auto nodes = [&](int claimed) {
+        QJsonArray out;
+        for (int i = 1; i <= kNodes; ++i)
+            out.append(QJsonObject{{QStringLiteral("nodeID"), i},
+                                   {QStringLiteral("nodeName"), QStringLiteral("Referred node %1").arg(i)},
+                                   {QStringLiteral("nodePrice"), 10},
+                                   {QStringLiteral("nodeBuyTime"), boughtAt(i)},
+                                   {QStringLiteral("nodeClaim"), i == claimed}});
+        return out;
+    };
+    const QJsonObject code{{QStringLiteral("referKey"), QStringLiteral("LOCAL1-0001")}};
+    net.node().rewards().setReferral(code, nodes(0));
+    signIn();
+    ClaimRewardView pane(controller());
+    pane.resize(420, 480);
+    pane.show();
+    pane.tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(spinUntil([&] { return pane.referRows().rowCount() == kNodes && !pane.referItems().isEmpty(); }));
+    EXPECT_LT(pane.referItems().size(), 20);
+    EXPECT_EQ(pane.referRows().rowAt(0).nodeId, QStringLiteral("3000"));
+    EXPECT_EQ(pane.referRows().rowAt(0).position, QStringLiteral("Sr. No. 1"));
+    EXPECT_TRUE(pane.referRows().rowAt(0).claimEnabled);
+    EXPECT_FALSE(pane.referRows().rowAt(kNodes - 1).claimEnabled) << "bought 9.2 days ago";
+    app_test::saveRender(pane, QStringLiteral("node_refer_report_long"));
+
+    QStringList changes;
+    QObject watcher;
+    const ClaimRewardView::ReferModel *rows = &pane.referRows();
+    QObject::connect(rows, &QAbstractItemModel::modelReset, &watcher, [&] { changes << QStringLiteral("reset"); });
+    QObject::connect(rows, &QAbstractItemModel::layoutChanged, &watcher, [&] { changes << QStringLiteral("layout"); });
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, &watcher, [&] { changes << QStringLiteral("insert"); });
+    QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &watcher, [&] { changes << QStringLiteral("remove"); });
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, &watcher,
+                     [&](const QModelIndex &a) { changes << QStringLiteral("change %1").arg(a.row()); });
+    QWidget *top = pane.referItems().first();
+    // What each node wallet's values in a balance run do: redraw the screen.
+    for (int i = 0; i < 5; ++i)
+        emit controller()->updated();
+    flush();
+    EXPECT_EQ(changes, QStringList());
+
+    // The second oldest purchase claimed meanwhile: its row only.
+    int second = 1;
+    while (second * 7919LL % kNodes != 1)
+        ++second;
+    net.node().rewards().setReferral(code, nodes(second));
+    run(rewards()->getAllReferList(true));
+    ASSERT_TRUE(spinUntil([&] { return !changes.isEmpty(); }));
+    flush();
+    EXPECT_EQ(changes, QStringList{QStringLiteral("change 1")});
+    EXPECT_TRUE(pane.referRows().rowAt(1).claimed);
+    EXPECT_EQ(pane.referItems().first(), top);
+    EXPECT_EQ(pane.referItems().at(1)->findChild<QPushButton *>(QStringLiteral("referClaim"))->text(),
+              QStringLiteral("Claimed"));
+
+    // A day later the newest purchases may be claimed too.
+    changes.clear();
+    rewards()->setClock([] { return QDateTime::currentDateTime().addDays(1); });
+    rewards()->recheckReferClaims();
+    ASSERT_TRUE(spinUntil([&] { return pane.referRows().rowAt(kNodes - 1).claimEnabled; }));
+    EXPECT_FALSE(changes.contains(QStringLiteral("reset")));
+    EXPECT_EQ(pane.referItems().first(), top);
 }
 
 // With the flag stored false nothing is asked; an unreadable node contract

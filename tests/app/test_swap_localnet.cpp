@@ -1,13 +1,18 @@
 // The swap through the real widgets on the local network profile: from the
 // home screen's Convert button to the outcome on chain, and an approval that
-// is still pending stopping the swap.
+// is still pending stopping the swap; the other tabs built when first shown.
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 
 #include "SendFixture.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/convert/ConvertView.h"
+#include "app/modules/convert/bridge/BridgeController.h"
+#include "app/modules/convert/bridge/BridgeView.h"
+#include "app/modules/convert/stake/StakeController.h"
+#include "app/modules/convert/stake/StakeView.h"
 #include "app/modules/convert/swap/Debounce.h"
 #include "app/modules/convert/swap/SwapController.h"
 #include "app/modules/convert/swap/SwapRules.h"
@@ -133,6 +138,43 @@ TEST_F(SwapLocalTest, FromTheConvertButtonToASwapOnChain)
     window->overlay()->top()->close();
     flush();
     EXPECT_EQ(swap()->payText(), "");
+}
+
+// The screen opens with the swap pane only; the other tabs' panes are built
+// when first shown (their controllers load from the opening), and every pane
+// keeps what it shows when the user comes back to it.
+TEST_F(SwapLocalTest, TheOtherTabsAreBuiltWhenFirstShownAndKeepWhatTheyShow)
+{
+    walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    QWidget *page = nav().currentPage();
+    EXPECT_EQ(page->findChild<BridgeView *>(), nullptr);
+    EXPECT_EQ(page->findChild<StakeView *>(), nullptr);
+    EXPECT_NE(ControllerRegistry::instance().findBuilt<BridgeController>(), nullptr);
+    EXPECT_NE(ControllerRegistry::instance().findBuilt<StakeController>(), nullptr);
+    typeAmount("payField", "1.5");
+
+    auto *tabs = page->findChild<QTabBar *>(QStringLiteral("convertTabs"));
+    const auto showTab = [&](int index) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        flush();
+    };
+    showTab(1);
+    auto *bridge = page->findChild<BridgeView *>();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_TRUE(bridge->isVisible());
+    showTab(2);
+    auto *stake = page->findChild<StakeView *>();
+    ASSERT_NE(stake, nullptr);
+    EXPECT_TRUE(stake->isVisible());
+    EXPECT_FALSE(bridge->isVisible());
+    saveRender(*page, QStringLiteral("convert_stake_tab_built"));
+
+    showTab(0);
+    EXPECT_TRUE(pane("payField")->isVisible());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(pane("payField"))->text(), QStringLiteral("1.5"));
+    showTab(1);
+    EXPECT_EQ(page->findChildren<BridgeView *>(), QList<BridgeView *>{bridge});
+    EXPECT_TRUE(bridge->isVisible());
 }
 
 TEST_F(SwapLocalTest, ASmallTradeGoesOutWithItsExactMinimum)

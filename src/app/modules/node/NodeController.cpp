@@ -126,6 +126,7 @@ void NodeController::onRefreshWallet()
 QCoro::Task<void> NodeController::refreshTick()
 {
     auto alive = guard();
+    m_rewards->recheckReferClaims();
     if (!m_userToken.isEmpty()) {
         co_await getNodeWallets();
         if (!alive)

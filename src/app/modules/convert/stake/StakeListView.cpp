@@ -138,25 +138,17 @@ QCoro::Task<void> StakeListView::rebuild(RowContext context)
     const int openIndex = m_controller->openStakeIndex();
     struct Rows
     {
-        QList<stake_rows::NativeRow> native;
-        QList<stake_rows::ProgrammeRow> programme;
-        bool nativeSame = false; // equal to the rows shown when asked
-        bool programmeSame = false;
-        QList<stake_rows::NativeRow> shownNative;
-        QList<stake_rows::ProgrammeRow> shownProgramme;
+        NativeModel::Merge native;
+        ProgrammeModel::Merge programme;
     };
-    // Worked out, and compared with what is shown, on a worker: a list of
-    // thousands delivered again unchanged costs the UI thread nothing.
+    // Worked out, and merged into what is shown, on a worker: the UI thread
+    // only tells the lists what changed.
     auto work = [native = m_controller->nativeStakes(), programme = m_controller->programStakes(), withRewards, openIndex,
-                 context, now = QDateTime::currentMSecsSinceEpoch(), shownNative = m_native->rows(),
-                 shownProgramme = m_programme->rows()] {
+                 context, now = QDateTime::currentMSecsSinceEpoch(), shownNative = m_native->shown(),
+                 shownProgramme = m_programme->shown()] {
         Rows rows;
-        rows.native = stake_rows::nativeRows(native, context.coinTicker, withRewards);
-        rows.programme = stake_rows::programmeRows(programme, openIndex, context.tokenTicker, now);
-        rows.nativeSame = rows.native == shownNative;
-        rows.programmeSame = rows.programme == shownProgramme;
-        rows.shownNative = shownNative;
-        rows.shownProgramme = shownProgramme;
+        rows.native = shownNative.merge(stake_rows::nativeRows(native, context.coinTicker, withRewards));
+        rows.programme = shownProgramme.merge(stake_rows::programmeRows(programme, openIndex, context.tokenTicker, now));
         return rows;
     };
     Rows rows = co_await async::offThread(std::move(work));
@@ -165,13 +157,9 @@ QCoro::Task<void> StakeListView::rebuild(RowContext context)
     m_rebuilding = false;
     m_built = context;
     m_openIndex = openIndex;
-    // Merged by key: unchanged rows keep their widgets. The lists are freed
-    // on a worker.
-    if (!rows.nativeSame)
-        m_native->setRows(rows.native);
-    if (!rows.programmeSame)
-        m_programme->setRows(rows.programme);
-    async::releaseOffThread(std::move(rows));
+    // Unchanged rows keep their widgets; what is left is freed on a worker.
+    m_native->take(std::move(rows.native));
+    m_programme->take(std::move(rows.programme));
     showPage();
     // What changed while the rows were worked out.
     refresh();
