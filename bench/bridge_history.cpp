@@ -28,6 +28,7 @@
 #include "app/modules/convert/bridge/BridgeController.h"
 #include "app/modules/convert/bridge/BridgeView.h"
 #include "app/routing/Navigator.h"
+#include "support/BridgeBench.h"
 #include "support/LoopbackServer.h"
 #include "support/ScreenBench.h"
 #include "support/StoreFixture.h"
@@ -36,17 +37,7 @@
 namespace {
 
 const QString kHistoryPath = QStringLiteral("/api/v1/bridge/getTrxList");
-const QString kResource = QStringLiteral("0x") + QString(63, QLatin1Char('0')) + QLatin1Char('1');
-
-QJsonObject configEntry(const QString &name, int id)
-{
-    const QString address = QStringLiteral("0x%1").arg(id, 40, 16, QLatin1Char('0'));
-    return QJsonObject{
-        {"name", name},      {"id", id},
-        {"bridge", address}, {"erc20Handler", address},
-        {"relay", address},  {"endpoint", bench::kNowhere},
-        {"gasNeed", 100000}, {"tokens", QJsonArray{QJsonObject{{"symbol", "BRVN"}, {"resourceId", kResource}}}}};
-}
+using bench::kBridgeResource;
 
 // `rows` transfers, the newest first; transfer i of every round keeps its
 // deposit hash, so a later answer with more rows brings them on top.
@@ -59,7 +50,7 @@ QByteArray historyBody(int rows, int executed = -1)
                                 {"transactionStatus", i == executed ? 3 : (i % 5 == 0 ? 1 : 3)},
                                 {"transactionDepositSourceChain", "1"},
                                 {"transactionDepositDestinationChain", "2"},
-                                {"transactionDepositResourceID", kResource},
+                                {"transactionDepositResourceID", kBridgeResource},
                                 {"transactionDepositAmount", QStringLiteral("%1.25").arg(i % 1000)},
                                 {"transactionDepositHash", hash},
                                 {"transactionDestinationHash", i % 5 == 0 ? QStringLiteral("null") : hash}});
@@ -72,9 +63,7 @@ QByteArray historyBody(int rows, int executed = -1)
 // on a loopback token server, and every other peer on a closed port.
 struct BridgeStore
 {
-    bench::LoopbackServer config{
-        QJsonDocument(QJsonArray{configEntry("Brevane", 1), configEntry("Polygon", 2)}).toJson(QJsonDocument::Compact),
-        QStringLiteral("/bridgeConfig.json")};
+    bench::LoopbackServer config{bench::bridgeConfigBody(), QStringLiteral("/bridgeConfig.json")};
     bench::StoreFixture fixture{[this](InstallSettings &settings) {
         for (const char *key :
              {"mainnetRpcUrl", "polygonRpcUrl", "testnetRpcUrl", "mainnetWsRpcUrl", "polygonWsRpcUrl", "testnetWsRpcUrl",

@@ -1,6 +1,6 @@
-// The NFT screen replaying an event history on a scripted chain
-// (support/ScriptedNftChain), on a real store and the shown main window
-// (offscreen):
+// The NFT screen replaying an event history on a scripted chain in a process
+// of its own (support/NftNodeProcess), on a real store and the shown main
+// window (offscreen):
 //  - "settle_ms": from the push of "/nft" until the Owned list holds its
 //    tokens and none of its events waits to be checked;
 //  - "stall_ms": the UI thread's longest stall meanwhile, "busy_ms" its
@@ -15,6 +15,9 @@
 // Transfers to the wallet of ids never minted (a failed owner read each) and
 // 89,000 logs under the Transfer signature that are no NFT Transfer.
 // Run one size per process (--benchmark_filter='NftHistory/100000/').
+// NftBigLog: the same figures for a history of 100 tokens received with one
+// more Transfer-shaped log among them whose data is 1 MiB or 30 MiB of text
+// (a token's Transfer keeps all its inputs in the topics).
 #include <benchmark/benchmark.h>
 
 #include "support/NftBench.h"
@@ -39,15 +42,14 @@ QJsonArray history(int events, int *received)
     return logs;
 }
 
-void BM_NftHistory(benchmark::State &state)
+// Opens the screen on `logs` and records the figures once `received` tokens
+// are listed and checked.
+void replayHistory(benchmark::State &state, const bench::ScriptedNftChain::Script &script, int received)
 {
-    const int events = int(state.range(0));
-    int received = 0;
-    const QJsonArray logs = history(events, &received);
     for (auto _ : state) {
         state.PauseTiming();
-        bench::ScriptedNftChain chain({bench::kWallet, bench::kNftContract, bench::kMarketContract, logs, kForeignFrom});
-        bench::NftScreen screen(chain);
+        bench::NftNodeProcess node(script);
+        bench::NftScreen screen(node);
         const double before = bench::residentMb();
         state.ResumeTiming();
 
@@ -85,7 +87,31 @@ void BM_NftHistory(benchmark::State &state)
         state.counters["rss_growth_mb"] = bench::residentMb() - before;
     }
 }
+
+void BM_NftHistory(benchmark::State &state)
+{
+    int received = 0;
+    const QJsonArray logs = history(int(state.range(0)), &received);
+    replayHistory(state, {bench::kWallet, bench::kNftContract, bench::kMarketContract, logs, kForeignFrom}, received);
+}
 BENCHMARK(BM_NftHistory)->Arg(3000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_NftBigLog(benchmark::State &state)
+{
+    const QString zero = QStringLiteral("0x") + QString(40, QLatin1Char('0'));
+    constexpr int kTokens = 100;
+    QJsonArray logs;
+    for (int id = 1; id <= kTokens; ++id) {
+        logs.append(bench::ScriptedNftChain::transferLog(bench::kNftContract, zero, bench::kWallet, id));
+        if (id == kTokens / 2) {
+            QJsonObject big = bench::ScriptedNftChain::transferLog(bench::kNftContract, zero, bench::kWallet, 1);
+            big.insert(QStringLiteral("data"), QStringLiteral("0x") + QString(state.range(0), QLatin1Char('0')));
+            logs.append(big);
+        }
+    }
+    replayHistory(state, {bench::kWallet, bench::kNftContract, bench::kMarketContract, logs}, kTokens);
+}
+BENCHMARK(BM_NftBigLog)->Arg(1024 * 1024)->Arg(30 * 1024 * 1024)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 
@@ -106,8 +132,8 @@ void BM_NftMetadata(benchmark::State &state)
     script.metadata = body;
     for (auto _ : state) {
         state.PauseTiming();
-        bench::ScriptedNftChain chain(script);
-        bench::NftScreen screen(chain);
+        bench::NftNodeProcess node(script);
+        bench::NftScreen screen(node);
         NftView *view = screen.open();
         if (!view || !bench::spinUntil([&] { return screen.controller()->list(NftController::Owned).size() == 1; }, 60000)) {
             state.SkipWithError("the NFT was not listed");

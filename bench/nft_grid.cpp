@@ -1,28 +1,41 @@
-// The NFT screen's Owned grid with 1,000 and 10,000 NFTs on a scripted chain
-// (support/ScriptedNftChain), on a real store and the shown main window
-// (offscreen):
+// The NFT screen's Owned grid with 1,000, 10,000 and 50,000 NFTs on a
+// scripted chain in a process of its own (support/NftNodeProcess: the screen
+// reaches it through its JSON-RPC client over HTTP and its socket, as it
+// reaches a node), on a real store and the shown main window (offscreen):
 //  - "open_stall_ms" / "open_busy_ms": building and first drawing the screen
 //    (the push of "/nft" and 100 ms after it), which costs the same for any
 //    list;
-//  - "show_ms": from the push until the grid holds every tile and the list's
-//    checks are done; "show_stall_ms" / "show_busy_ms": the UI thread's
+//  - "fill_ms": from the push until the grid holds every tile and the list's
+//    checks are done; "fill_stall_ms" / "fill_busy_ms": the UI thread's
 //    longest stall and busy stretch after the opening (bench/home_list.cpp
-//    says how stall and busy differ);
+//    says how stall and busy differ); "fill_calls" / "fill_exchanges": the
+//    node's JSON-RPC calls (each of a batch counted) and HTTP requests;
 //  - "live_stall_ms" / "live_busy_ms": one live Transfer of a new token,
 //    until its tile is in the grid;
-//  - "refresh_ms", "refresh_stall_ms" / "refresh_busy_ms": the 20 s refresh
-//    (the three lists loaded again: the whole history replayed and every
-//    token checked again, nothing changing);
+//  - the 20 s refresh (the three lists loaded again: the whole history
+//    replayed and every token checked again, nothing changing), twice:
+//    "refresh_ms", "refresh_stall_ms" / "refresh_busy_ms" under the
+//    heartbeat; then "refresh_cpu_ms", the UI thread's CPU time over the
+//    second one (no heartbeat ticking), with "refresh_calls" /
+//    "refresh_exchanges" its node calls;
 //  - "rss_mb": the resident memory with the grid shown.
-// Goal: no stall over 16 ms once the screen is built. Run one size per
-// process (--benchmark_filter='NftGrid/10000/'); with NFT_GRID_RENDER set to
-// a folder the window is saved there as nft_grid_<tiles>.png.
+// Goals: no stall over 50 ms, and a refresh at 10,000 NFTs under 100 ms of
+// UI-thread CPU. Run one size per process (--benchmark_filter='NftGrid/10000/');
+// with NFT_GRID_RENDER set to a folder the window is saved there as
+// nft_grid_<tiles>.png.
 #include <benchmark/benchmark.h>
 
 #include "app/modules/nft/NftGrid.h"
 #include "support/NftBench.h"
 
 namespace {
+
+void recordCalls(benchmark::State &state, const std::string &name, const bench::ScriptedNftChain::Counts &before,
+                 const bench::ScriptedNftChain::Counts &after)
+{
+    state.counters[name + "_calls"] = after.calls - before.calls;
+    state.counters[name + "_exchanges"] = after.exchanges - before.exchanges;
+}
 
 void BM_NftGrid(benchmark::State &state)
 {
@@ -33,10 +46,11 @@ void BM_NftGrid(benchmark::State &state)
         logs.append(bench::ScriptedNftChain::transferLog(bench::kNftContract, zero, bench::kWallet, id));
     for (auto _ : state) {
         state.PauseTiming();
-        bench::ScriptedNftChain chain({bench::kWallet, bench::kNftContract, bench::kMarketContract, logs});
-        bench::NftScreen screen(chain);
+        bench::NftNodeProcess node({bench::kWallet, bench::kNftContract, bench::kMarketContract, logs});
+        bench::NftScreen screen(node);
         state.ResumeTiming();
 
+        bench::ScriptedNftChain::Counts counts = node.counts();
         bench::Heartbeat beat;
         beat.start();
         QElapsedTimer clock;
@@ -53,13 +67,15 @@ void BM_NftGrid(benchmark::State &state)
             state.SkipWithError("the grid was not shown");
             break;
         }
-        state.counters["show_ms"] = double(clock.nsecsElapsed()) / 1e6;
+        state.counters["fill_ms"] = double(clock.nsecsElapsed()) / 1e6;
         bench::settleFor(200); // the pictures in sight
-        bench::recordStall(state, "show", beat);
+        bench::recordStall(state, "fill", beat);
+        bench::ScriptedNftChain::Counts now = node.counts();
+        recordCalls(state, "fill", counts, now);
         bench::recordShown(state, screen.window(), "NFT_GRID_RENDER", QStringLiteral("nft_grid_%1").arg(tiles));
 
         beat.start();
-        chain.pushTransfer(tiles + 1);
+        node.pushTransfer(tiles + 1);
         if (!bench::spinUntil([&] { return shows(tiles + 1); }, 60000)) {
             state.SkipWithError("the live event was not shown");
             break;
@@ -67,25 +83,37 @@ void BM_NftGrid(benchmark::State &state)
         bench::settleFor(50);
         bench::recordStall(state, "live", beat);
 
-        // The refresh tick's work: the three lists loaded again.
-        const int requests = chain.historyRequests();
+        // The refresh tick's work: the three lists loaded again, until the
+        // Owned list has checked every event again.
+        const auto refresh = [&] {
+            NftController *nft = screen.controller();
+            nft->handleGetOwnedNFT();
+            nft->handleGetSellNFT();
+            nft->handleGetStoreNFT();
+            return bench::waitUntil([&] { return nft->isLoading(NftController::Owned); }, 600000)
+                   && bench::waitUntil([&] { return shows(tiles + 1); }, 1800000);
+        };
         beat.start();
         clock.restart();
-        screen.controller()->handleGetOwnedNFT();
-        screen.controller()->handleGetSellNFT();
-        screen.controller()->handleGetStoreNFT();
-        const bool replaying = bench::spinUntil(
-            [&] { return chain.historyRequests() >= requests + 3 && screen.controller()->isLoading(NftController::Owned); },
-            600000);
-        if (!replaying || !bench::spinUntil([&] { return shows(tiles + 1); }, 1800000)) {
+        if (!refresh()) {
             state.SkipWithError("the refresh did not end");
             break;
         }
         state.counters["refresh_ms"] = double(clock.nsecsElapsed()) / 1e6;
         bench::settleFor(50);
         bench::recordStall(state, "refresh", beat);
+
+        bench::settleFor(200);
+        counts = node.counts();
+        const qint64 cpu = bench::threadCpuNs();
+        if (!refresh()) {
+            state.SkipWithError("the second refresh did not end");
+            break;
+        }
+        state.counters["refresh_cpu_ms"] = double(bench::threadCpuNs() - cpu) / 1e6;
+        recordCalls(state, "refresh", counts, node.counts());
     }
 }
-BENCHMARK(BM_NftGrid)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_NftGrid)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

@@ -13,113 +13,19 @@
 //    and redraws its row; "run_wallets" is how many wallets it read then.
 // With NODE_WALLETS_RENDER set to a folder, the window is saved there as
 // node_wallets_<n>.png.
-#include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <benchmark/benchmark.h>
-
-#include <memory>
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeView.h"
 #include "app/modules/node/wallets/NodeListView.h"
 #include "app/routing/Navigator.h"
-#include "core/storage/SignInTokens.h"
+#include "support/NodeBench.h"
 #include "support/ScreenBench.h"
-#include "support/ServerThread.h"
-#include "support/StoreFixture.h"
 #include "ui/theme/AppStyle.h"
 
 namespace {
 
-using bench::settleFor;
-using bench::spinUntil;
-
-QByteArray envelope(const QJsonValue &data)
-{
-    return QJsonDocument(QJsonObject{{"status", true}, {"message", "ok"}, {"data", data}}).toJson(QJsonDocument::Compact);
-}
-
-// `n` bought node wallets, every other one running, on one IP.
-QByteArray walletsAnswer(int n)
-{
-    QJsonArray wallets;
-    for (int i = 1; i <= n; ++i)
-        wallets.append(QJsonObject{{"walletID", i},
-                                   {"walletAddress", QStringLiteral("0x%1").arg(i, 40, 16, QLatin1Char('0'))},
-                                   {"walletBuyKey", true},
-                                   {"walletNodeRunning", i % 2 == 0},
-                                   {"walletNodeKey", QStringLiteral("BENCH-NODE-KEY-%1").arg(i, 6, 10, QLatin1Char('0'))},
-                                   {"walletNodeName", QStringLiteral("Node %1").arg(i)},
-                                   {"walletNodeIP", "127.0.0.1"},
-                                   {"walletNodeExpire", 4102444800LL}});
-    return envelope(wallets);
-}
-
-// The node service, the IP service and a chain that holds nothing, on a
-// thread of their own.
-class NodePeers : public bench::ServerThread
-{
-public:
-    explicit NodePeers(int wallets)
-        : ServerThread([answer = walletsAnswer(wallets)](quint16 &port) {
-              auto server = std::make_shared<QHttpServer>();
-              const auto json = [](const QByteArray &body) { return QHttpServerResponse("application/json", body); };
-              server->route("/api/v1/wallet/getWallets", [json, answer] { return json(answer); });
-              server->route("/api/v1/key/keyUnclaimedEarning", [json] { return json(envelope(1.5)); });
-              server->route("/api/v1/reports/payments", [json] { return json(envelope(QJsonArray())); });
-              server->route("/api/v1/refer/referNodes", [json] { return json(envelope(QJsonArray())); });
-              server->route("/127.0.0.1/json", [json] {
-                  return json(QJsonDocument(QJsonObject{{"city", "Loopback"}, {"region", "Local"}, {"country", "ZZ"}})
-                                  .toJson(QJsonDocument::Compact));
-              });
-              server->route("/rpc", [json](const QHttpServerRequest &request) {
-                  const QJsonObject call = QJsonDocument::fromJson(request.body()).object();
-                  const QString method = call.value("method").toString();
-                  const QString result = method == "eth_chainId" ? "0x26aa"
-                                         : method == "eth_call"  ? "0x" + QString(64, '0')
-                                                                 : "0x0";
-                  return json(QJsonDocument(QJsonObject{{"jsonrpc", "2.0"}, {"id", call.value("id")}, {"result", result}})
-                                  .toJson(QJsonDocument::Compact));
-              });
-              port = server->listen(QHostAddress::LocalHost, 0);
-              return server;
-          })
-    {
-    }
-};
-
-// A fresh data folder, store and key-value store, signed in to the node
-// service at `origin`.
-struct NodeStore : bench::StoreFixture
-{
-    explicit NodeStore(const QString &origin)
-        : StoreFixture([&origin](InstallSettings &settings) {
-              settings.setValue(QStringLiteral("makerApiOrigin"), origin);
-              settings.setValue(QStringLiteral("ipInfoOrigin"), origin);
-              settings.setValue(QStringLiteral("mainnetRpcUrl"), origin + QStringLiteral("/rpc"));
-          })
-    {
-        (void)bench::finish(sign_in_tokens::store(QStringLiteral("bench-token"), QStringLiteral("bench-refresh")));
-        (void)bench::finish(db().getAllChain());
-    }
-};
-
-// The longest stall while `start` runs and `until` becomes true (and a little after).
-template <typename Start, typename Until>
-bench::Stall stallUntil(Start start, Until until)
-{
-    return bench::stallOf(
-        [&] {
-            start();
-            (void)spinUntil(until, 600000);
-        },
-        50);
-}
+using bench::stallUntil;
 
 void BM_NodeWallets(benchmark::State &state)
 {
@@ -127,8 +33,8 @@ void BM_NodeWallets(benchmark::State &state)
     brevane_theme::applyTheme();
     for (auto _ : state) {
         state.PauseTiming();
-        NodePeers peers(n);
-        NodeStore store(peers.origin());
+        bench::NodePeers peers(n);
+        bench::NodeStore store(peers.origin());
         state.ResumeTiming();
 
         bench::ShownMainWindow window;

@@ -8,8 +8,8 @@
 
 namespace bench {
 
-NftScreen::NftScreen(const ScriptedNftChain &chain, NftTimings timings)
-    : m_chain(chain), m_store([](InstallSettings &settings) {
+NftScreen::NftScreen(const NftNodeProcess &node, NftTimings timings)
+    : m_node(node), m_store([](InstallSettings &settings) {
           settings.setValue(QStringLiteral("makerWebHost"), kNowhere);
           settings.setValue(QStringLiteral("nftContractAddress"), kNftContract);
           settings.setValue(QStringLiteral("nftMarketplaceAddress"), kMarketContract);
@@ -31,8 +31,8 @@ NftScreen::~NftScreen()
 NftView *NftScreen::open()
 {
     Chain own = finish(m_store.db().getAllChain()).first();
-    own.primaryRPCUrl = m_chain.rpcUrl();
-    own.primaryWSRPCUrl = m_chain.wsUrl();
+    own.primaryRPCUrl = m_node.rpcUrl();
+    own.primaryWSRPCUrl = m_node.wsUrl();
     const Wallet wallet = finish(m_store.db().getAllWallets()).first();
     window().navigator()->push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(wallet)},
                                                                    {QStringLiteral("chain"), QVariant::fromValue(own)}});

@@ -1,15 +1,15 @@
 #pragma once
-// The NFT screen on a scripted chain (ScriptedNftChain): a fresh data folder
-// and store with one wallet (kWallet), the installation's NFT settings
-// pointing at that chain, the main window shown (offscreen), and "/nft"
-// opened for the wallet on the own chain row with its nodes the scripted
-// ones.
+// The NFT screen on a scripted chain in a process of its own
+// (NftNodeProcess): a fresh data folder and store with one wallet (kWallet),
+// the installation's NFT settings pointing at that chain, the main window
+// shown (offscreen), and "/nft" opened for the wallet on the own chain row
+// with its nodes the scripted ones.
 #include <optional>
 
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftView.h"
+#include "support/NftNodeProcess.h"
 #include "support/ScreenBench.h"
-#include "support/ScriptedNftChain.h"
 #include "support/StoreFixture.h"
 
 namespace bench {
@@ -24,7 +24,7 @@ public:
     // price reload only when a benchmark asks.
     static constexpr NftTimings kQuiet{std::chrono::minutes(10), std::chrono::minutes(10), std::chrono::seconds(5)};
 
-    explicit NftScreen(const ScriptedNftChain &chain, NftTimings timings = kQuiet);
+    explicit NftScreen(const NftNodeProcess &node, NftTimings timings = kQuiet);
     ~NftScreen();
 
     // Pushes "/nft"; its view.
@@ -33,7 +33,7 @@ public:
     MainWindow &window() const { return **m_window; }
 
 private:
-    const ScriptedNftChain &m_chain;
+    const NftNodeProcess &m_node;
     StoreFixture m_store;
     std::optional<ShownMainWindow> m_window;
 };

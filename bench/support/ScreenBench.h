@@ -43,6 +43,19 @@ Stall stallOf(Step step, int settleMs)
     return {wall, beat.longestBusyMs()};
 }
 
+// The longest stall while `start` runs and `until` becomes true (and 50 ms
+// after).
+template <typename Start, typename Until>
+Stall stallUntil(Start start, Until until)
+{
+    return stallOf(
+        [&] {
+            start();
+            (void)spinUntil(until, 600000);
+        },
+        50);
+}
+
 // Stops `beat` and records its figures as "<name>_stall_ms" and "<name>_busy_ms".
 inline void recordStall(benchmark::State &state, const std::string &name, Heartbeat &beat)
 {

@@ -86,6 +86,8 @@ struct ScriptedNftChain::State
     QByteArray picture;    // a PNG, made once
     QStringList selectors; // ownerOf, tokenURI, getMintPrice, getNftStock
     std::atomic<int> historyRequests{0};
+    std::atomic<int> exchanges{0}; // HTTP requests
+    std::atomic<int> calls{0};     // JSON-RPC calls, each of a batch counted
     std::atomic<quint16> httpPort{0};
     std::atomic<quint16> wsPort{0};
     std::atomic<::QObject *> pusher{nullptr}; // lives on the server thread
@@ -132,6 +134,35 @@ int ScriptedNftChain::historyRequests() const
     return m_state->historyRequests.load();
 }
 
+ScriptedNftChain::Counts ScriptedNftChain::counts() const
+{
+    return {m_state->exchanges.load(), m_state->calls.load(), m_state->historyRequests.load()};
+}
+
+QJsonObject ScriptedNftChain::Script::toJson() const
+{
+    return QJsonObject{{"wallet", wallet},
+                       {"nft", nft},
+                       {"market", market},
+                       {"history", history},
+                       {"foreignFrom", QString::number(foreignFrom)},
+                       {"metadataFrom", QString::number(metadataFrom)},
+                       {"metadata", QString::fromLatin1(metadata.toBase64())}};
+}
+
+ScriptedNftChain::Script ScriptedNftChain::Script::fromJson(const QJsonObject &json)
+{
+    Script script;
+    script.wallet = json.value("wallet").toString();
+    script.nft = json.value("nft").toString();
+    script.market = json.value("market").toString();
+    script.history = json.value("history").toArray();
+    script.foreignFrom = json.value("foreignFrom").toString().toLongLong();
+    script.metadataFrom = json.value("metadataFrom").toString().toLongLong();
+    script.metadata = QByteArray::fromBase64(json.value("metadata").toString().toLatin1());
+    return script;
+}
+
 void ScriptedNftChain::pushTransfer(qint64 tokenId)
 {
     const QJsonObject log = transferLog(m_state->script.nft, QStringLiteral("0x") + QString(40, '0'), m_state->script.wallet,
@@ -170,43 +201,54 @@ ServerThread::Serve ScriptedNftChain::serve(std::shared_ptr<State> state)
         auto pusher = std::make_shared<::QObject>();
         ::QObject::connect(pusher.get(), &::QObject::destroyed, [state] { state->pusher = nullptr; });
         auto *server = new QHttpServer(pusher.get());
-        auto handle = [=](const QHttpServerRequest &request) -> QHttpServerResponse {
-            const QJsonObject call = QJsonDocument::fromJson(request.body()).object();
+        auto answerCall = [=](const QJsonObject &call) -> QByteArray {
             const QJsonValue id = call.value("id");
             const QString method = call.value("method").toString();
             const QJsonArray params = call.value("params").toArray();
-            QByteArray body;
-            if (method == QLatin1String("eth_chainId")) {
-                body = answer(id, QStringLiteral("0x26aa"));
-            } else if (method == QLatin1String("eth_getLogs")) {
+            if (method == QLatin1String("eth_chainId"))
+                return answer(id, QStringLiteral("0x26aa"));
+            if (method == QLatin1String("eth_getLogs")) {
                 ++state->historyRequests;
                 const bool ours = params.at(0).toObject().value("address").toString().toLower() == nft;
-                body = QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":")
+                return QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":")
                        + QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact).mid(1).chopped(1)
                        + QByteArrayLiteral(",\"result\":") + (ours ? history : QByteArrayLiteral("[]")) + "}";
-            } else if (method == QLatin1String("eth_call")) {
-                const QString data = params.at(0).toObject().value("data").toString().mid(2);
-                const QString selector = data.left(8);
-                const qint64 token = data.mid(8).toLongLong(nullptr, 16);
-                if (selector == ownerOf)
-                    body = token >= foreignFrom ? failure(id, QStringLiteral("execution reverted: ERC721: invalid token ID"))
-                                                : answer(id, addressWord(wallet));
-                else if (selector == tokenURI)
-                    body = answer(id, stringResult(QStringLiteral("http://127.0.0.1:%1/%2/%3.%4")
-                                                       .arg(state->httpPort.load())
-                                                       .arg(token >= metadataFrom ? "meta" : "pic")
-                                                       .arg(token)
-                                                       .arg(token >= metadataFrom ? "json" : "png")));
-                else if (selector == price)
-                    body = answer(id, numberWord(2000000000000000000LL));
-                else if (selector == stock)
-                    body = answer(id, numberWord(100));
-                else
-                    body = failure(id, QStringLiteral("execution reverted"));
-            } else {
-                body = failure(id, QStringLiteral("method not found"));
             }
-            return QHttpServerResponse(QByteArrayLiteral("application/json"), body);
+            if (method != QLatin1String("eth_call"))
+                return failure(id, QStringLiteral("method not found"));
+            const QString data = params.at(0).toObject().value("data").toString().mid(2);
+            const QString selector = data.left(8);
+            const qint64 token = data.mid(8).toLongLong(nullptr, 16);
+            if (selector == ownerOf)
+                return token >= foreignFrom ? failure(id, QStringLiteral("execution reverted: ERC721: invalid token ID"))
+                                            : answer(id, addressWord(wallet));
+            if (selector == tokenURI)
+                return answer(id, stringResult(QStringLiteral("http://127.0.0.1:%1/%2/%3.%4")
+                                                   .arg(state->httpPort.load())
+                                                   .arg(token >= metadataFrom ? "meta" : "pic")
+                                                   .arg(token)
+                                                   .arg(token >= metadataFrom ? "json" : "png")));
+            if (selector == price)
+                return answer(id, numberWord(2000000000000000000LL));
+            if (selector == stock)
+                return answer(id, numberWord(100));
+            return failure(id, QStringLiteral("execution reverted"));
+        };
+        // One call, or a batch of them (an array, answered by an array).
+        auto handle = [=](const QHttpServerRequest &request) -> QHttpServerResponse {
+            ++state->exchanges;
+            const QJsonDocument body = QJsonDocument::fromJson(request.body());
+            if (!body.isArray()) {
+                ++state->calls;
+                return QHttpServerResponse(QByteArrayLiteral("application/json"), answerCall(body.object()));
+            }
+            const QJsonArray calls = body.array();
+            state->calls += int(calls.size());
+            QByteArrayList answers;
+            answers.reserve(calls.size());
+            for (const QJsonValue &call : calls)
+                answers.append(answerCall(call.toObject()));
+            return QHttpServerResponse(QByteArrayLiteral("application/json"), "[" + answers.join(',') + "]");
         };
         server->route(QStringLiteral("/"), handle);
         const QByteArray picture = state->picture;

@@ -63,15 +63,6 @@ void importCoinItems(DBController &controller, const QJsonArray &items, const QS
         (void)finish(controller.importCompanions(std::move(fetched.rows))); // the counts are not what is measured
 }
 
-namespace {
-qint64 threadCpuNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-}
-} // namespace
-
 Heartbeat::Heartbeat()
 {
     m_timer.setTimerType(Qt::PreciseTimer);

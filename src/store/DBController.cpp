@@ -5,6 +5,7 @@
 
 #include "core/common/Async.h"
 #include "core/common/Log.h"
+#include "core/common/OutsideText.h"
 #include "store/ModelBuilders.h"
 #include "store/TrxCompanions.h"
 #include "store/api/ApiService.h"
@@ -268,6 +269,11 @@ QCoro::Task<QList<Database::PendingSend>> DBController::pendingOwnSends()
     return m_database->pendingOwnSends();
 }
 
+QCoro::Task<int> DBController::settleInterruptedReplacements()
+{
+    return m_database->settleInterruptedReplacements();
+}
+
 QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)
 {
     return m_database->updateCoinTrxUserAction(std::move(hash), enums::code(action));
@@ -317,7 +323,9 @@ QCoro::Task<QList<AssetsModel>> DBController::getAssetsList()
     QList<JsonFields> maps;
     for (const AssetsModel &asset : assets)
         maps.append(asset.toJson());
-    Log::write(QStringLiteral("All Assets List == ") + JsonFields::toJsonText(maps));
+    // Its names and icons came from outside: a line a person can read, as an answer body's.
+    Log::write(QStringLiteral("All Assets List == ")
+               + outside_text::bounded(JsonFields::toJsonText(maps), outside_text::kMaxLogBody));
     co_return assets;
 }
 

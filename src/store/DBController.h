@@ -113,13 +113,17 @@ public:
     // The own sends still pending, with their chains' nodes: what a new run
     // follows to their receipts.
     [[nodiscard]] QCoro::Task<QList<Database::PendingSend>> pendingOwnSends();
+    // At start: the marks a cancel or speed-up cut short left on its rows
+    // (Database::settleInterruptedReplacements).
+    [[nodiscard]] QCoro::Task<int> settleInterruptedReplacements();
 
     // ---- asset lists (balance always "0") ----
     // The first non-debug chain's coin (named "Brevane") and its tokens.
     [[nodiscard]] QCoro::Task<QList<AssetsModel>> getAllAssets();
     // The given row's coin, then the tokens of its chain id.
     [[nodiscard]] QCoro::Task<QList<AssetsModel>> getAssetsByChain(Chain chain);
-    // Every non-debug chain: its coin, then its tokens; logged as "All Assets List == ".
+    // Every non-debug chain: its coin, then its tokens; logged as "All Assets List == "
+    // (cut as a logged answer body is).
     [[nodiscard]] QCoro::Task<QList<AssetsModel>> getAssetsList();
 
     // ---- lifecycle and background work ----

@@ -18,6 +18,7 @@
 #include "core/common/Registry.h"
 #include "core/settings/AppPaths.h"
 #include "core/storage/Storage.h"
+#include "support/LossyNode.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinKeyboard.h"
 #include "ui/pin/PinSheets.h"
@@ -188,6 +189,27 @@ QString AppTest::topDialogTitle() const
 {
     auto *title = inTopLayer<QLabel>(QStringLiteral("title"));
     return title ? title->text() : QString();
+}
+
+QString AppTest::answerLost(const QString &pin, const testing_support::LossyNode &node, const ToastLog &toasts)
+{
+    if (!spinUntil([this] { return pinSheet() != nullptr; }))
+        return {};
+    const qsizetype sent = node.sent().size();
+    typePin(pin);
+    if (!spinUntil([&] { return node.sent().size() == sent + 1; }))
+        return {};
+    const QString own = node.sent().last();
+    if (!spinUntil([&] { return toasts.saysFollowed(own); }))
+        return {};
+    flush();
+    return own;
+}
+
+bool AppTest::loadingOnTop() const
+{
+    ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
+    return top && top->kind() == ui::OverlayKind::Loading;
 }
 
 void AppTest::pressEsc()

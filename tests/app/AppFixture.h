@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "ToastLog.h"
 #include "app/shell/MainWindow.h"
 #include "store/DBController.h"
 #include "support/Ports.h"
@@ -24,6 +25,9 @@ class QAbstractButton;
 
 namespace ui {
 class PinSheet;
+}
+namespace testing_support {
+class LossyNode;
 }
 
 namespace app_test {
@@ -92,6 +96,14 @@ protected:
     // The title of the dialog on top ("" when none).
     QString topDialogTitle() const;
     void pressEsc();
+
+    // A write whose broadcast answer `node` loses, once its PIN sheet is up:
+    // types `pin`, waits until `node` passed one more transaction on and a
+    // toast of `toasts` says it is followed; its hash ("" when either did not
+    // come).
+    QString answerLost(const QString &pin, const testing_support::LossyNode &node, const ToastLog &toasts);
+    // The loading dialog is the top layer.
+    bool loadingOnTop() const;
 
     std::unique_ptr<MainWindow> window;
 };

@@ -8,6 +8,7 @@
 #include <functional>
 
 #include "SendFixture.h"
+#include "ToastLog.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftMintDialog.h"
 #include "app/modules/nft/NftView.h"
@@ -26,23 +27,7 @@ namespace nft_mint_test {
 using app_test::flush;
 using app_test::spinUntil;
 
-// Every toast shown while it lives, in order.
-class ToastLog : public QObject
-{
-public:
-    ToastLog() { qApp->installEventFilter(this); }
-    ~ToastLog() override { qApp->removeEventFilter(this); }
-    QStringList messages;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Show)
-            if (auto *toast = qobject_cast<ui::ToastWidget *>(watched))
-                messages.append(toast->message());
-        return false;
-    }
-};
+using app_test::ToastLog;
 
 class NftMintTest : public send_test::SendTest
 {

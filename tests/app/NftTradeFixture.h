@@ -41,11 +41,13 @@ protected:
         Registry::remove<ApiService>();
     }
 
-    // The screen for the profile's wallet, with its lists loaded.
+    // The screen for the profile's wallet, with its lists loaded (and known
+    // whole: Owned offers Sell).
     NftView *openLoaded()
     {
         NftView *view = openNft(storeWallet());
         EXPECT_TRUE(listsAre({"1", "2", "4", "5", "6", "7"}, {"2"}, {"3"}));
+        EXPECT_TRUE(spinUntil([this] { return nft()->isForSellKnown(); }));
         return view;
     }
     QWidget *topWidget(const QString &name) const { return inTopLayer<QWidget>(name); }

@@ -38,6 +38,8 @@ public:
     void setCallDelayMs(int ms) { m_state->callDelayMs = ms; }
     // Transactions sent through the proxy.
     int sent() const { return int(m_state->sent.size()); }
+    // Contract reads the chain has answered (the answer may still be held).
+    int reads() const { return m_state->reads; }
 
 private:
     struct State
@@ -45,6 +47,7 @@ private:
         QString target;
         Mode mode = Mode::Forward;
         int callDelayMs = 0;
+        int reads = 0;
         QSet<QString> sent; // lower case
     };
 
@@ -63,6 +66,8 @@ private:
         }
         try {
             QJsonValue result = co_await eth::JsonRpcClient(QUrl(state->target)).call(method, params);
+            if (method == QLatin1String("eth_call"))
+                ++state->reads;
             if (method == QLatin1String("eth_sendRawTransaction")) {
                 state->sent.insert(result.toString().toLower());
                 if (state->mode == Mode::ForeignHash)

@@ -49,6 +49,8 @@ QCoro::Task<std::optional<BigInt>> ScriptedSwap::quoteInUnits(QString amountOut,
 QString ScriptedSwap::write(const QString &text) const
 {
     writes.append(text);
+    if (!answers.isEmpty())
+        return answers.takeFirst();
     return hashOf(int(writes.size()));
 }
 
@@ -61,6 +63,12 @@ QString line(const char *op, const QString &from, const QString &a, const QStrin
 {
     return QStringList{QString::fromLatin1(op), from, a, b, to}.join(QLatin1Char(' '));
 }
+QString withGas(QString line, const std::optional<CoinSwapGas> &gas)
+{
+    if (gas)
+        line += QStringLiteral(" at ") + QString::fromStdString(gas->gasPrice.str());
+    return line;
+}
 } // namespace
 
 #define SCRIPTED_SWAP(name)                                                                                                 \
@@ -68,13 +76,18 @@ QString line(const char *op, const QString &from, const QString &a, const QStrin
     {                                                                                                                       \
         return ready(write(line(#name, from, a, b, to)));                                                                   \
     }
-SCRIPTED_SWAP(swapECoinToToken)
 SCRIPTED_SWAP(swapCoinToEToken)
 SCRIPTED_SWAP(swapETokenToCoin)
 SCRIPTED_SWAP(swapTokenToECoin)
 SCRIPTED_SWAP(swapETokenToToken)
 SCRIPTED_SWAP(swapTokenToEToken)
 #undef SCRIPTED_SWAP
+
+QCoro::Task<QString> ScriptedSwap::swapECoinToToken(QString, QString from, QString a, QString b, QString to,
+                                                    std::optional<CoinSwapGas> gas) const
+{
+    return ready(write(withGas(line("swapECoinToToken", from, a, b, to), gas)));
+}
 
 QCoro::Task<QString> ScriptedSwap::approveTokenAmount(QString, QString token) const
 {
@@ -86,15 +99,19 @@ QCoro::Task<std::variant<BigInt, QString>> ScriptedSwap::checkTokenApproveAmount
     co_return allowance;
 }
 
-QCoro::Task<std::optional<BigInt>> ScriptedSwap::coinSwapFee(QString, QString, QString, BigInt value) const
+QCoro::Task<std::optional<CoinSwapGas>> ScriptedSwap::coinSwapFee(QString, QString, QString, BigInt value) const
 {
     feeAskedFor.append(value);
-    co_return coinFee;
+    if (!holdFees)
+        co_return coinGas;
+    heldFees.append(async::Completion<std::optional<CoinSwapGas>>());
+    auto answer = heldFees.last().wait();
+    co_return co_await answer;
 }
 
-QCoro::Task<QString> ScriptedSwap::wrap(QString amount, QString, QString wrapped) const
+QCoro::Task<QString> ScriptedSwap::wrap(QString amount, QString, QString wrapped, std::optional<CoinSwapGas> gas) const
 {
-    return ready(write(QStringLiteral("wrap ") + amount + QLatin1Char(' ') + wrapped));
+    return ready(write(withGas(QStringLiteral("wrap ") + amount + QLatin1Char(' ') + wrapped, gas)));
 }
 
 QCoro::Task<QString> ScriptedSwap::unwrap(QString amount, QString, QString wrapped) const

@@ -33,12 +33,20 @@ public:
         async::Completion<std::optional<BigInt>> answer;
     };
     mutable QList<Quote> quotes;
-    // "op from first second to" of each write, in order.
+    // "op from first second to" of each write, in order; a write given the
+    // gas of MAX adds " at <gas price>".
     mutable QStringList writes;
+    // What the next writes answer instead of their hashes, in order.
+    mutable QStringList answers;
     std::variant<BigInt, QString> allowance = BigInt(0);
-    // What coinSwapFee answers, and the values it was asked for.
-    std::optional<BigInt> coinFee = BigInt(0);
+    // What coinSwapFee answers (at once, or when the test answers it while
+    // `holdFees`), and the values it was asked for.
+    std::optional<CoinSwapGas> coinGas = CoinSwapGas{};
+    bool holdFees = false;
+    mutable QList<async::Completion<std::optional<CoinSwapGas>>> heldFees;
     mutable QList<BigInt> feeAskedFor;
+    // The gas of a fee, at a gas price of 1000 units.
+    static CoinSwapGas gasOf(const BigInt &fee) { return {fee / 1000, 1000}; }
 
     // Answers quote i.
     void answer(int i, std::optional<BigInt> units) { quotes[i].answer.resolve(std::move(units)); }
@@ -47,7 +55,8 @@ public:
 
     QCoro::Task<std::optional<BigInt>> quoteOutUnits(QString amountIn, QString from, QString to) const override;
     QCoro::Task<std::optional<BigInt>> quoteInUnits(QString amountOut, QString from, QString to) const override;
-    QCoro::Task<QString> swapECoinToToken(QString key, QString from, QString a, QString b, QString to) const override;
+    QCoro::Task<QString> swapECoinToToken(QString key, QString from, QString a, QString b, QString to,
+                                          std::optional<CoinSwapGas> gas) const override;
     QCoro::Task<QString> swapCoinToEToken(QString key, QString from, QString a, QString b, QString to) const override;
     QCoro::Task<QString> swapETokenToCoin(QString key, QString from, QString a, QString b, QString to) const override;
     QCoro::Task<QString> swapTokenToECoin(QString key, QString from, QString a, QString b, QString to) const override;
@@ -55,8 +64,9 @@ public:
     QCoro::Task<QString> swapTokenToEToken(QString key, QString from, QString a, QString b, QString to) const override;
     QCoro::Task<QString> approveTokenAmount(QString key, QString token) const override;
     QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString token) const override;
-    QCoro::Task<std::optional<BigInt>> coinSwapFee(QString owner, QString from, QString to, BigInt value) const override;
-    QCoro::Task<QString> wrap(QString amount, QString key, QString wrapped) const override;
+    QCoro::Task<std::optional<CoinSwapGas>> coinSwapFee(QString owner, QString from, QString to,
+                                                        BigInt value) const override;
+    QCoro::Task<QString> wrap(QString amount, QString key, QString wrapped, std::optional<CoinSwapGas> gas) const override;
     QCoro::Task<QString> unwrap(QString amount, QString key, QString wrapped) const override;
 
 private:

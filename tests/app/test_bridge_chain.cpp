@@ -1,9 +1,11 @@
 // The bridge transfer on the two local chains (9898 and 137): the relay-fee
 // test on the destination network, the relay-fee payment, the approval
-// awaited to its receipt and the deposit paying exactly the bridge's fee.
+// awaited to its receipt and the deposit paying exactly the bridge's fee;
+// writes whose broadcast answer the node loses, followed to their receipts.
 #include <QLabel>
 
 #include "BridgeFixture.h"
+#include "ToastLog.h"
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
 #include "core/common/Async.h"
 #include "core/decimal/NumberText.h"
@@ -11,8 +13,11 @@
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
+#include "core/utils/Web3Utils.h"
+#include "core/wallet/Token.h"
 #include "support/Contracts.h"
 #include "support/Deploy.h"
+#include "support/LossyNode.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
 
@@ -36,6 +41,16 @@ protected:
     {
         ASSERT_TRUE(waitForDialog(BridgeController::kApproveForTransfer));
         clickInTopLayer(QStringLiteral("rightButton"));
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(kPin);
+    }
+    // "Send Fee" on the relay-fee dialog, its confirmation and the PIN.
+    void sendRelayFee()
+    {
+        ASSERT_TRUE(waitForDialog(BridgeController::kFeeForDeposit));
+        clickInTopLayer(QStringLiteral("rightButton")); // "Send Fee"
+        ASSERT_TRUE(spinUntil([this] { return topContent<ui::SendConfirmationView>() != nullptr; }));
+        click(topContent<ui::SendConfirmationView>()->confirmButton());
         ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
         typePin(kPin);
     }
@@ -176,12 +191,7 @@ TEST_F(BridgeChainTest, ARelayShortOfTheFeeIsPaidOnPolygonBeforeTheApprovalAndTh
 
     fillForm(QStringLiteral("3"), kRecipient);
     startTransfer();
-    ASSERT_TRUE(waitForDialog(BridgeController::kFeeForDeposit));
-    clickInTopLayer(QStringLiteral("rightButton")); // "Send Fee"
-    ASSERT_TRUE(spinUntil([this] { return topContent<ui::SendConfirmationView>() != nullptr; }));
-    click(topContent<ui::SendConfirmationView>()->confirmButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
+    sendRelayFee();
     approve();
     EXPECT_EQ(net.coinBalance(137, relay), relayFee) << "exactly the relay fee, in wei";
     deposit();
@@ -208,17 +218,41 @@ TEST_F(BridgeChainTest, AnEndpointOfAnotherChainIsRefusedBeforeTheRelayFeeIsSign
 
     fillForm(QStringLiteral("1"), kRecipient);
     startTransfer();
-    ASSERT_TRUE(waitForDialog(BridgeController::kFeeForDeposit));
-    clickInTopLayer(QStringLiteral("rightButton"));
-    ASSERT_TRUE(spinUntil([this] { return topContent<ui::SendConfirmationView>() != nullptr; }));
-    click(topContent<ui::SendConfirmationView>()->confirmButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
+    sendRelayFee();
     ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() != nullptr; }));
     EXPECT_TRUE(BrevaneToast::current()->message().contains("not chain 137"))
         << BrevaneToast::current()->message().toStdString();
     EXPECT_EQ(net.coinBalance(9898, relay), BigInt(0));
     EXPECT_EQ(sent(), nonceBefore);
+}
+
+TEST_F(BridgeChainTest, TheAmountIsCheckedAgainstTheNodesBalanceBeforeAnythingIsPaid)
+{
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("1"));
+    openBridge(w.row);
+    useRelay(QStringLiteral("1"));
+    ASSERT_TRUE(spinUntil([this] { return bridge()->selectedToken()->balance == "40"; }));
+    // Tokens leave the wallet elsewhere; the stored balance and the form still say 40.
+    const QString moved = run(web3_wallet_backend::Token::transferToken(net.token(QStringLiteral("BRVN")).address,
+                                                                        send_test::freshAddress(), QStringLiteral("30"),
+                                                                        w.key, net.chain().rpcUrl(), 9898));
+    ASSERT_TRUE(isTransactionHash(moved)) << moved.toStdString();
+    const auto sent = [&] {
+        return eth::fromQuantity(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString());
+    };
+    const BigInt nonceBefore = sent();
+    fillForm(QStringLiteral("20"), kRecipient);
+    ASSERT_TRUE(bridge()->canStartTransfer());
+
+    const QPointer<ui::ToastWidget> before = BrevaneToast::current();
+    startTransfer();
+    ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current() != before.data(); }));
+    EXPECT_EQ(BrevaneToast::current()->message(), "You don't have sufficient BRVN");
+    flush();
+    EXPECT_EQ(window->overlay()->top(), nullptr) << "no approval asked";
+    EXPECT_EQ(sent(), nonceBefore);
+    EXPECT_EQ(bridge()->selectedToken()->balance, "10"); // what the node holds, shown
+    EXPECT_FALSE(bridge()->canStartTransfer());
 }
 
 TEST_F(BridgeChainTest, AFailedApprovalStopsBeforeTheDeposit)
@@ -279,6 +313,76 @@ TEST_F(BridgeChainTest, AnApprovalThatFailsOnChainStopsWithItsText)
     flush();
     EXPECT_EQ(depositSheet(), nullptr);
     EXPECT_EQ(handlerHolds(), handlerBefore);
+}
+
+// Every write of a transfer whose broadcast the node takes and whose answer
+// is then lost (a gateway's error, no answer, another hash) is followed
+// under its own hash: the screen says so, the transfer goes on once its
+// receipt is in, "Deposit Complete" comes with the deposit's, and a tap
+// meanwhile sends nothing. The first transfer also pays the relay's fee on
+// Polygon and approves, each lost and followed the same way.
+TEST_F(BridgeChainTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
+{
+    using testing_support::LossyNode;
+    LossyNode home(net.chain().rpcUrl());
+    LossyNode polygon(net.polygon().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(home.url()));
+    const testing_support::ShortRpcTimeout timeout;
+    const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("1"));
+    openBridge(w.row);
+    useRelay(QStringLiteral("0"));
+    QJsonArray config = net.bridge().defaultConfig();
+    QJsonObject polygonEntry = config.at(1).toObject();
+    polygonEntry.insert(QStringLiteral("endpoint"), polygon.url());
+    config.replace(1, polygonEntry);
+    net.bridge().setConfig(config);
+    async::startDetached(bridge()->setPreData(std::nullopt), QStringLiteral("Bridge Start"));
+    ASSERT_TRUE(spinUntil([this] { return bridge()->isReady(); }));
+    auto *start = nav().currentPage()->findChild<QPushButton *>(QStringLiteral("startTransferButton"));
+    ASSERT_NE(start, nullptr);
+    const BigInt handlerBefore = handlerHolds();
+
+    int deposits = 0;
+    for (const LossyNode::Loss loss : testing_support::kLosses) {
+        SCOPED_TRACE(testing_support::lossName(loss));
+        home.setLoss(loss);
+        polygon.setLoss(loss);
+        app_test::ToastLog toasts;
+        fillForm(QStringLiteral("1"), kRecipient);
+        ASSERT_TRUE(spinUntil([start] { return start->isEnabled(); }));
+        click(start);
+        if (deposits == 0) {
+            sendRelayFee();
+            approve();
+            ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; })) << toasts.joined().toStdString();
+            ASSERT_EQ(polygon.sent().size(), 1);
+            ASSERT_EQ(home.sent().size(), 1);
+            EXPECT_TRUE(toasts.saysFollowed(polygon.sent().first())) << "the relay's fee";
+            EXPECT_TRUE(toasts.saysFollowed(home.sent().first())) << "the approval";
+        }
+        ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }));
+        const qsizetype sentBefore = home.sent().size();
+        net.chain().minerStop(); // the receipt waits until the test has tapped again
+        click(depositSheet()->startButton());
+        ASSERT_FALSE(answerLost(kPin, home, toasts).isEmpty()) << toasts.joined().toStdString();
+        // Followed, not failed: the loading dialog stands and a tap starts nothing.
+        EXPECT_FALSE(toasts.messages.contains(BridgeController::kDepositFailed));
+        EXPECT_TRUE(loadingOnTop());
+        click(start);
+        EXPECT_EQ(topDialogTitle(), "");
+        EXPECT_EQ(pinSheet(), nullptr);
+        EXPECT_EQ(bridge()->amountText(), "1");
+
+        net.chain().minerStart();
+        ASSERT_TRUE(waitForDialog(BridgeController::kDepositComplete)) << toasts.joined().toStdString();
+        EXPECT_EQ(home.sent().size(), sentBefore + 1);
+        EXPECT_EQ(handlerHolds() - handlerBefore, units(QString::number(++deposits)));
+        window->overlay()->top()->close();
+        flush();
+        EXPECT_EQ(bridge()->amountText(), "");
+    }
+    // The approval and three deposits, one transaction each.
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x4");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "app/modules/convert/ConvertController.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
+#include "core/common/OutsideText.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "support/Heartbeat.h"
@@ -200,7 +201,7 @@ TEST_F(BridgeControllerTest, AHostileConfigurationIsReadOffTheWindowAndBounded)
         for (const QString &line : log.lines()) {
             // HTTP records quote a body cut to outside_text::kMaxLogBody; every other line is short.
             const bool record = line.startsWith(QStringLiteral("⬆️")) || line.startsWith(QStringLiteral("⬇️"));
-            EXPECT_LE(line.size(), record ? 4200 : 300) << line.left(120).toStdString();
+            EXPECT_LE(line.size(), record ? outside_text::kMaxLogBody + 200 : 300) << line.left(120).toStdString();
         }
     }
     EXPECT_EQ(bridge_config::entryNamed(c->bridgeConfig(), QStringLiteral("Far")), std::nullopt);

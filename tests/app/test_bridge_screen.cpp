@@ -8,10 +8,10 @@
 
 #include "BridgeFixture.h"
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
-#include "app/modules/convert/bridge/BridgeDropdown.h"
 #include "app/modules/convert/bridge/BridgeTrxItemView.h"
 #include "app/modules/convert/bridge/BridgeView.h"
 #include "core/common/Async.h"
+#include "ui/widgets/Dropdown.h"
 
 namespace test_bridge_screen {
 
@@ -93,7 +93,7 @@ TEST_F(BridgeScreenTest, ARefreshMergesTheHistoryByKeyAndLeavesAnOpenDropdownAlo
     auto *view = nav().currentPage()->findChild<BridgeView *>();
     ASSERT_TRUE(spinUntil([view] { return view->historyItems().size() == 2; }));
     BridgeTrxItemView *kept = view->historyItems().at(1);
-    auto *tokens = pane<BridgeDropdown>("tokenPicker");
+    auto *tokens = pane<ui::Dropdown>("tokenPicker");
     tokens->showPopup();
     ASSERT_TRUE(tokens->isOpen());
     const QIcon icon = tokens->itemIcon(0);
@@ -165,7 +165,7 @@ TEST_F(BridgeScreenTest, Renders)
     EXPECT_TRUE(pane<QPushButton>("startTransferButton")->isEnabled());
     saveRender(*nav().currentPage(), QStringLiteral("bridge_form"));
     // An open dropdown shows the up arrow (its list is a window of its own).
-    auto *tokens = pane<BridgeDropdown>("tokenPicker");
+    auto *tokens = pane<ui::Dropdown>("tokenPicker");
     tokens->showPopup();
     flush();
     EXPECT_TRUE(tokens->isOpen());

@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "HomeFixture.h"
 #include "app/modules/convert/ConvertController.h"
@@ -154,6 +156,33 @@ TEST_F(HomeViewTest, ButtonsOpenTheirRoutesWithTheSelection)
     EXPECT_EQ(shown(QStringLiteral("importToken")), nullptr);
     EXPECT_EQ(shown(QStringLiteral("nftButton")), nullptr);
     EXPECT_NE(shown(QStringLiteral("sendButton")), nullptr);
+}
+
+// The window at its one size, 1000 x 600: two wallet cards and "Add Account"
+// stand whole in the wallet list, above the shortcut bar, with nothing to
+// scroll.
+TEST_F(HomeViewTest, TwoWalletCardsAndAddAccountFitThePaneWhole)
+{
+    openHome();
+    addWallet(QStringLiteral("Main"), 0xa1);
+    addWallet(QStringLiteral("Savings"), 0xb2);
+    ASSERT_TRUE(spinUntil([this] { return view->walletView()->cards().size() == 2; }));
+    flush();
+    ASSERT_EQ(window->size(), QSize(1000, 600));
+    const auto inWindow = [this](const QWidget *w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
+    auto *list = view->walletView()->findChild<QScrollArea *>(QStringLiteral("walletList"));
+    ASSERT_NE(list, nullptr);
+    const QRect room = inWindow(list->viewport());
+    const QRect bar = inWindow(shown(QStringLiteral("shortcutBar")));
+    EXPECT_TRUE(window->rect().contains(bar));
+    QList<QWidget *> items(view->walletView()->cards().cbegin(), view->walletView()->cards().cend());
+    items << shown(QStringLiteral("addAccount"));
+    for (QWidget *item : items) {
+        SCOPED_TRACE(item->objectName().toStdString());
+        EXPECT_TRUE(room.contains(inWindow(item))) << inWindow(item).bottom() << " below " << room.bottom();
+        EXPECT_FALSE(inWindow(item).intersects(bar));
+    }
+    EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
 }
 
 TEST_F(HomeViewTest, ValuesNotKnownYetShimmer)

@@ -3,28 +3,20 @@
 // a late lookup, the paste icon, the whole flow through the widgets and
 // pictures of the screen.
 #include <QClipboard>
-#include <QFuture>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPromise>
 #include <QPushButton>
-
-#include <QCoroFuture>
-
-#include <memory>
 
 #include "AppFixture.h"
 #include "app/modules/import_token/ImportTokenController.h"
 #include "app/routing/AppRoutes.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/eth/Address.h"
-#include "core/eth/JsonRpcClient.h"
 #include "support/Deploy.h"
-#include "support/HttpFake.h"
+#include "support/HeldNode.h"
 #include "support/LocalNetwork.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/theme/ThemeData.h"
@@ -33,7 +25,6 @@
 
 using app_test::flush;
 using app_test::spinUntil;
-using testing_support::HttpFake;
 using testing_support::LocalNetwork;
 
 namespace {
@@ -73,66 +64,13 @@ QString checksummed(const QString &address)
 
 // A node in front of the profile's chain that holds every call to one
 // contract until released, so that lookup can be made to finish last.
-class HeldNode
+testing_support::HeldNode::Held callsTo(QString contract)
 {
-public:
-    explicit HeldNode(const QString &heldContract) : m_state(std::make_shared<State>())
-    {
-        m_state->held = heldContract;
-        m_state->target = LocalNetwork::shared().chain().rpcUrl();
-        m_state->release.start();
-        std::shared_ptr<State> state = m_state;
-        m_http.routeUnmatchedAsync([state](HttpFake::Request request) { return forward(state, std::move(request)); });
-    }
-    ~HeldNode() { release(); }
-
-    QString url() const { return m_http.url(QStringLiteral("/")); }
-    int heldCalls() const { return m_state->heldCalls; }
-    int answeredHeldCalls() const { return m_state->answeredHeldCalls; }
-    void release()
-    {
-        if (!m_state->release.future().isFinished())
-            m_state->release.finish();
-    }
-
-private:
-    struct State
-    {
-        QString held;
-        QString target;
-        QPromise<void> release;
-        int heldCalls = 0;
-        int answeredHeldCalls = 0;
+    return [contract](const QString &method, const QJsonArray &params) {
+        return method == QLatin1String("eth_call")
+               && params.at(0).toObject().value(QStringLiteral("to")).toString().compare(contract, Qt::CaseInsensitive) == 0;
     };
-
-    static QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<State> state, HttpFake::Request request)
-    {
-        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
-        const QString method = call.value(QStringLiteral("method")).toString();
-        const QJsonArray params = call.value(QStringLiteral("params")).toArray();
-        const bool held =
-            method == QStringLiteral("eth_call")
-            && params.at(0).toObject().value(QStringLiteral("to")).toString().compare(state->held, Qt::CaseInsensitive) == 0;
-        if (held) {
-            ++state->heldCalls;
-            co_await state->release.future();
-        }
-        QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                           {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
-        try {
-            answer.insert(QStringLiteral("result"), co_await eth::JsonRpcClient(QUrl(state->target)).call(method, params));
-        } catch (const std::exception &e) {
-            answer.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32000},
-                                                               {QStringLiteral("message"), QString::fromUtf8(e.what())}});
-        }
-        if (held)
-            ++state->answeredHeldCalls;
-        co_return HttpFake::Reply::json(answer);
-    }
-
-    std::shared_ptr<State> m_state;
-    HttpFake m_http;
-};
+}
 
 class ImportTokenTest : public app_test::StoreAppTest
 {
@@ -291,7 +229,7 @@ TEST_F(ImportTokenTest, OnlyTheLookupOfTheAddressShownCounts)
     };
     for (const auto &tc : cases) {
         SCOPED_TRACE(tc.then.toStdString());
-        HeldNode held(k.token);
+        testing_support::HeldNode held(LocalNetwork::shared().chain().rpcUrl(), callsTo(k.token));
         Chain chain = firstChain;
         chain.primaryRPCUrl = held.url();
         ImportTokenController *c = open(chain);
@@ -310,7 +248,7 @@ TEST_F(ImportTokenTest, OnlyTheLookupOfTheAddressShownCounts)
 
     // While the lookup of a new address runs, the previous token is gone and
     // cannot be stored under the new address.
-    HeldNode held(k.token);
+    testing_support::HeldNode held(LocalNetwork::shared().chain().rpcUrl(), callsTo(k.token));
     Chain chain = firstChain;
     chain.primaryRPCUrl = held.url();
     ImportTokenController *c = open(chain);
@@ -385,7 +323,7 @@ TEST_F(ImportTokenTest, ImportsAFreshTokenThroughTheScreen)
 TEST_F(ImportTokenTest, Renders)
 {
     const Contracts &k = contracts();
-    HeldNode node(k.six);
+    testing_support::HeldNode node(LocalNetwork::shared().chain().rpcUrl(), callsTo(k.six));
     Chain chain = firstChain;
     chain.primaryRPCUrl = node.url();
     ImportTokenController *c = open(chain);

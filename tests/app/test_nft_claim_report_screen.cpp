@@ -1,13 +1,15 @@
 // The NFT claim report through its real widgets on the local network profile:
 // the months from the mint month to last month by year, a claim after the PIN
 // typed on the pad flipping only its row (and paying on chain), a refused
-// claim shown in the error toast, and the empty and error states. A fixed
-// day and zone make the months known.
+// claim shown in the error toast, claims whose broadcast answers are lost
+// followed to their receipts, and the empty and error states. A fixed day
+// and zone make the months known.
 #include <QLabel>
 #include <QPushButton>
 #include <QVariantMap>
 
 #include "SendFixture.h"
+#include "ToastLog.h"
 #include "app/modules/nft_claim_report/NftClaimReportController.h"
 #include "app/modules/nft_claim_report/NftClaimReportItemView.h"
 #include "app/modules/nft_claim_report/NftClaimReportView.h"
@@ -15,6 +17,7 @@
 #include "app/routing/ControllerRegistry.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
+#include "support/LossyNode.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -61,10 +64,7 @@ protected:
         return view;
     }
 
-    static NftClaimReportItemView *row(QWidget *view, const QString &key)
-    {
-        return view->findChild<NftClaimReportItemView *>(QStringLiteral("claimRow_") + key);
-    }
+    static NftClaimReportItemView *row(NftClaimReportView *view, const QString &key) { return view->monthRow(key); }
 
     static QString rewardsText(NftClaimReportItemView *item)
     {
@@ -91,8 +91,8 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->state(), "lists");
     // January: the current year lists only its first month.
-    ASSERT_NE(view->findChild<QWidget *>("yearCard_2022"), nullptr);
-    ASSERT_NE(view->findChild<QWidget *>("yearCard_2023"), nullptr);
+    ASSERT_NE(view->yearCard("2022"), nullptr);
+    ASSERT_NE(view->yearCard("2023"), nullptr);
     NftClaimReportItemView *january = row(view, "2023-1");
     ASSERT_NE(january, nullptr);
     EXPECT_EQ(row(view, "2022-12"), nullptr);
@@ -100,7 +100,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     // Level 2: 2.5 BRV and 20 BRVN.
     EXPECT_EQ(rewardsText(january), "2.5000 BRV & 20.00 BRVN");
 
-    click(view->findChild<QWidget *>("yearCard_2022"));
+    click(view->yearCard("2022"));
     ASSERT_TRUE(spinUntil([&] { return row(view, "2022-12") != nullptr; }));
     EXPECT_NE(row(view, "2022-11"), nullptr);
     // The longest month name leaves the Reward column where the others have it.
@@ -115,6 +115,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     saveRender(*window, QStringLiteral("nft_claim_report"));
 
     const BigInt brvnBefore = net.tokenBalance(QStringLiteral("BRVN"), w.row.walletAddress);
+    NftClaimReportItemView *november = row(view, "2022-11");
     click(row(view, "2022-12")->claimButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
@@ -123,6 +124,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
         return december && december->claimButton()->text() == QLatin1String("Claimed");
     }));
     EXPECT_FALSE(row(view, "2022-12")->claimButton()->isEnabled());
+    EXPECT_EQ(row(view, "2022-11"), november) << "the other rows keep their widgets";
     EXPECT_TRUE(row(view, "2022-11")->claimButton()->isEnabled());
     EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == QLatin1String("NFT Reward Claim"); }));
     saveRender(*window, QStringLiteral("nft_claim_report_claimed"));
@@ -140,7 +142,7 @@ TEST_F(NftClaimReportScreen, ClaimingAMonthAfterThePinFlipsOnlyItsRowAndPaysOnCh
     flush();
     view = open(w.row, nftId);
     ASSERT_NE(view, nullptr);
-    click(view->findChild<QWidget *>("yearCard_2022"));
+    click(view->yearCard("2022"));
     ASSERT_TRUE(spinUntil([&] { return row(view, "2022-12") != nullptr; }));
     EXPECT_EQ(row(view, "2022-12")->claimButton()->text(), "Claimed");
     EXPECT_EQ(row(view, "2022-11")->claimButton()->text(), "Claim");
@@ -160,7 +162,7 @@ TEST_F(NftClaimReportScreen, ARefusedClaimShowsItsErrorAndTheRowStaysClaimable)
     NftClaimReportItemView *january = row(view, "2023-1");
     ASSERT_NE(january, nullptr);
     EXPECT_EQ(rewardsText(january), "4.00 BRV & 40.00 BRVN");
-    click(view->findChild<QWidget *>("yearCard_2022"));
+    click(view->yearCard("2022"));
     ASSERT_TRUE(spinUntil([&] { return row(view, "2022-10") != nullptr; }));
     NftClaimReportItemView *october = row(view, "2022-10");
     EXPECT_EQ(rewardsText(october), "0.00 BRV & 0.00 BRVN");
@@ -225,6 +227,58 @@ TEST_F(NftClaimReportScreen, AClaimWhoseReceiptReportsFailureShowsTheErrorToastA
     EXPECT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
     EXPECT_EQ(row(view, "2023-1")->claimButton()->text(), "Claim");
     EXPECT_TRUE(row(view, "2023-1")->claimButton()->isEnabled());
+}
+
+// Claims whose broadcast the node takes and whose answer is then lost (a
+// gateway's error, no answer, another hash): each is followed under its own
+// hash, the screen says so, the row turns "Claimed" with "NFT Reward Claim"
+// once its receipt is in, and a tap on its button meanwhile asks nothing.
+TEST_F(NftClaimReportScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorClaimedTwice)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const testing_support::ShortRpcTimeout timeout;
+    const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
+    fundCoin(w.row.walletAddress, QStringLiteral("1"));
+    const LocalNftRewards &rewards = net.nftRewards();
+    const QString nftId = idText(rewards.addMember(w.row.walletAddress, 2, utcSeconds(2022, 9, 20)));
+    const QStringList months{QStringLiteral("2022-11"), QStringLiteral("2022-12"), QStringLiteral("2023-1")};
+    for (const QString &key : months)
+        rewards.setRewards(key, LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
+    NftClaimReportView *view = open(w.row, nftId);
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->state(), "lists");
+
+    int claims = 0;
+    for (const LossyNode::Loss loss : testing_support::kLosses) {
+        const QString key = months.at(claims);
+        SCOPED_TRACE(std::string(testing_support::lossName(loss)) + " / " + key.toStdString());
+        node.setLoss(loss);
+        app_test::ToastLog toasts;
+        click(view->findChild<QWidget *>(QStringLiteral("yearCard_") + key.left(4)));
+        ASSERT_TRUE(spinUntil([&] { return row(view, key) != nullptr; }));
+        const qsizetype sentBefore = node.sent().size();
+        net.chain().minerStop(); // the receipt waits until the test has tapped again
+        click(row(view, key)->claimButton());
+        ASSERT_FALSE(answerLost(kPin, node, toasts).isEmpty()) << toasts.joined().toStdString();
+        // Followed, not failed: the loading dialog stands and a tap asks nothing.
+        EXPECT_FALSE(toasts.messages.contains(NftClaimReportController::kClaimFailed));
+        EXPECT_TRUE(loadingOnTop());
+        click(row(view, key)->claimButton());
+        EXPECT_EQ(pinSheet(), nullptr);
+
+        net.chain().minerStart();
+        ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == QLatin1String("NFT Reward Claim"); }))
+            << toasts.joined().toStdString();
+        EXPECT_EQ(row(view, key)->claimButton()->text(), "Claimed");
+        EXPECT_EQ(node.sent().size(), sentBefore + 1);
+        EXPECT_TRUE(rewards.claimed(key, BigInt(nftId.toStdString())));
+        ++claims;
+        pressEsc();
+        ASSERT_TRUE(spinUntil([this] { return topDialogTitle().isEmpty(); }));
+    }
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x3");
 }
 
 } // namespace test_nft_claim_report_screen

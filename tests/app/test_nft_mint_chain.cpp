@@ -7,10 +7,11 @@
 // quote that rose while the PIN was asked stops the BRVN mint with an error, a
 // refused approval changes nothing, a failed quote is no price of 0; a mint
 // that fails on chain leaves the pending list, is told and never called a
-// success.
+// success; one the node refuses leaves no pending entry behind.
 #include "NftMintFixture.h"
 #include "core/settings/InstallSettings.h"
 #include "support/LogCapture.h"
+#include "support/LossyNode.h"
 
 namespace test_nft_mint_chain {
 
@@ -45,11 +46,6 @@ protected:
             QStringLiteral("Mint test"));
         spinUntil([&] { return *done || pinSheet() != nullptr; });
         return *done && pinSheet() == nullptr;
-    }
-    bool loadingShown() const
-    {
-        ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
-        return top && top->kind() == ui::OverlayKind::Loading;
     }
 };
 
@@ -139,6 +135,8 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     ASSERT_TRUE(nft()->mintState().mintBRVNAmount);
     const Big quote = *nft()->mintState().mintBRVNAmount;
     EXPECT_TRUE(quote.gt(Big("40"))) << "2 WBRV out of a 20:1 pool, with its fee: " << quote.toString().toStdString();
+    // One figure, rounded up once: the card reads what the rows and the mint confirm.
+    EXPECT_EQ(quote.toStringAsFixed(4), quote.toStringAsFixed(18).left(quote.toStringAsFixed(4).size()));
     EXPECT_EQ(mintDialog()->rows().nodeTokenPrice, quote.toStringAsFixed(4));
     ASSERT_EQ(allowance(w.row.walletAddress), 0);
 
@@ -147,10 +145,10 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     withPin(nft()->getApprovalForMint(quote));
     testing_support::spinFor(500);
     EXPECT_TRUE(nft()->mintState().isMintByBRV) << "not before the receipt";
-    EXPECT_TRUE(loadingShown());
+    EXPECT_TRUE(loadingOnTop());
     EXPECT_EQ(allowance(w.row.walletAddress), 0);
     net.chain().minerStart();
-    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }));
+    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingOnTop(); }));
     EXPECT_EQ(allowance(w.row.walletAddress), kMaxUnits);
     const nft_mint_rules::Rows rows = mintDialog()->rows();
     EXPECT_EQ(rows.ticker, "BRVN");
@@ -166,7 +164,10 @@ TEST_F(NftMintChain, ABrvnMintApprovesFirstAndWaitsForTheApprovalsReceipt)
     ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
         << toasts.messages.join(" | ").toStdString();
     ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == 1; }));
-    EXPECT_EQ(brvnBefore - tokenBalance(brvn(), w.row.walletAddress), shown) << "the router's quote the dialog showed";
+    // The router's quote, which the dialog showed rounded up to its fourth place.
+    const BigInt paid = brvnBefore - tokenBalance(brvn(), w.row.walletAddress);
+    EXPECT_LE(paid, shown);
+    EXPECT_GT(paid, shown - units("0.0001"));
     EXPECT_EQ(net.chain().balance(net.nft().nft()), coinBefore) << "no coin sent with it";
 }
 
@@ -191,9 +192,11 @@ TEST_F(NftMintChain, ABrvnQuoteThatRoseWhileThePinWasAskedStopsTheMint)
         ASSERT_EQ(net.chain().receipt(sync).value("status").toString(), "0x1");
     });
     ASSERT_TRUE(spinUntil([this] { return toast().startsWith("The mint price is now"); })) << toast().toStdString();
+    // Both figures as the dialog writes them: four places.
     const QString now = toast().section(' ', 5, 5);
     EXPECT_TRUE(Big(now).gt(nft_mint_rules::coins(shown))) << toast().toStdString();
-    EXPECT_EQ(toast(), "The mint price is now " + now + " BRVN, not the " + nft_mint_rules::coins(shown).toString()
+    EXPECT_EQ(now.section('.', 1).size(), 4) << toast().toStdString();
+    EXPECT_EQ(toast(), "The mint price is now " + now + " BRVN, not the " + nft_mint_rules::coins(shown).toStringAsFixed(4)
                            + " BRVN shown; nothing was sent.");
     EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
     EXPECT_EQ(tokenBalance(brvn(), w.row.walletAddress), brvnBefore);
@@ -210,7 +213,7 @@ TEST_F(NftMintChain, AnAllowanceEqualToTheQuoteStillApprovesOnlyOneAboveItSkips)
 
     approveFromWallet(w, quote);
     withPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount));
-    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingShown(); }));
+    ASSERT_TRUE(spinUntil([this] { return !nft()->mintState().isMintByBRV && !loadingOnTop(); }));
     EXPECT_EQ(allowance(w.row.walletAddress), kMaxUnits) << "approved again";
 
     run(nft()->onChangeMintBy(true));
@@ -234,7 +237,7 @@ TEST_F(NftMintChain, AWalletWithoutCoinSeesTheWarningAndItsRefusedApprovalChange
     // The node refuses the approval (no coin for its gas): its text is shown
     // and the payment stays BRV.
     withPin(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount));
-    ASSERT_TRUE(spinUntil([this] { return !toast().isEmpty() && !loadingShown(); }));
+    ASSERT_TRUE(spinUntil([this] { return !toast().isEmpty() && !loadingOnTop(); }));
     EXPECT_NE(toast(), "Approval Transaction Failed") << "no hash, so no receipt to wait for";
     EXPECT_TRUE(nft()->mintState().isMintByBRV);
     EXPECT_EQ(allowance(w.row.walletAddress), 0);
@@ -303,6 +306,34 @@ TEST_F(NftMintChain, AFailedQuoteLeavesTheBrvnPriceUnknownAndMintNowOffAndIsAske
 
     // The quote is asked again while the dialog is open.
     EXPECT_TRUE(spinUntil([&] { return log.lines().filter("Mint Quote Error").size() >= 3; })) << log.joined().toStdString();
+}
+
+TEST_F(NftMintChain, AMintTheNodeRefusesLeavesNoPendingEntryAndHoldsUpNoOther)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    node.setLoss(LossyNode::Loss::Refusal);
+    const send_test::TestWallet w = member("10");
+    ASSERT_NE(openNft(w), nullptr);
+    ASSERT_NE(openMint(), nullptr);
+    nft_mint_test::ToastLog toasts;
+    withPin(nft()->mintNow());
+    ASSERT_TRUE(spinUntil([&] { return !toasts.messages.filter(LossyNode::kRefusal).isEmpty(); }))
+        << toasts.joined().toStdString();
+    // Stored before the broadcast, its entry went with the refusal, and the
+    // tracker stopped waiting for it.
+    EXPECT_TRUE(pending().isEmpty());
+    EXPECT_TRUE(spinUntil([this] { return !nft()->isTrackingMints(); }));
+    EXPECT_TRUE(nft()->canMint());
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
+
+    node.setLoss(LossyNode::Loss::None);
+    ASSERT_NE(openMint(), nullptr);
+    withPin(nft()->mintNow());
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
+        << toasts.joined().toStdString();
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
 }
 
 } // namespace test_nft_mint_chain

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/modules/nft/NftMintRules.h"
+#include "core/eth/Units.h"
+#include "core/utils/CUtil.h"
 #include "support/QStringPrinting.h"
 
 namespace test_nft_mint_rules {
@@ -62,6 +64,30 @@ TEST(NftMintRules, OnlyAnAllowanceAboveTheQuoteSkipsTheApproval)
     // Without a quote only what an approval gives is surely enough.
     EXPECT_TRUE(needsApproval(units + 1, std::nullopt));
     EXPECT_FALSE(needsApproval((BigInt(1) << 256) - 1, std::nullopt));
+}
+
+TEST(NftMintRules, TheQuoteIsRoundedUpOnceToFourPlaces)
+{
+    struct Case
+    {
+        const char *units, *shown;
+    };
+    for (const Case &c : QList<Case>{{"22823850000000000000", "22.8239"}, // the card read 22.8239, the row 22.8238
+                                     {"22823800000000000000", "22.8238"},
+                                     {"22823800000000000001", "22.8239"},
+                                     {"17968913469733603514", "17.9690"},
+                                     {"1", "0.0001"}}) {
+        SCOPED_TRACE(c.units);
+        const Big shown = nft_mint_rules::shownQuote(BigInt(c.units));
+        EXPECT_EQ(nft_mint_rules::quoteText(BigInt(c.units)), c.shown);
+        EXPECT_EQ(shown.toStringAsFixed(4), c.shown);
+        // Every place the dialog shows it reads the same figure, never below
+        // the quote (the rows draw their 18 places as the amount rule cuts them).
+        const AmountDisplay row = CUtil::amountDisplay(shown.toStringAsFixed(18));
+        if (!row.compressed)
+            EXPECT_EQ(row.text, c.shown);
+        EXPECT_GE(eth::parseEther(shown.toStringAsFixed(18)), BigInt(c.units));
+    }
 }
 
 TEST(NftMintRules, RowsShowTheExactPriceAndTheChosenPayment)

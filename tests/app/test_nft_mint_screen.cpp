@@ -1,12 +1,15 @@
 // Minting through the NFT screen's real widgets on the local network profile:
 // "Mint Now" opens the dialog, its "Mint Now" asks for the PIN typed on the
-// pad (a closed sheet keeps the dialog), and the new NFT appears under Owned.
-// Also the dialog's pictures for both payments and a wallet that cannot pay.
+// pad (a closed sheet keeps the dialog), and the new NFT appears under Owned;
+// a mint whose broadcast answer is lost is followed and offered again only
+// once mined. Also the dialog's pictures for both payments and a wallet that
+// cannot pay.
 #include <QLabel>
 #include <QPushButton>
 
 #include "NftMintFixture.h"
 #include "app/modules/nft/NftGrid.h"
+#include "support/LossyNode.h"
 #include "ui/utils/CUtilWidgets.h"
 
 namespace test_nft_mint_screen {
@@ -74,6 +77,74 @@ TEST_F(NftMintScreen, MintNowWithThePinOnThePadAddsTheNewNftToOwned)
     ASSERT_TRUE(spinUntil([&] { return owned(view).size() == 1; })) << "the new NFT's Transfer reaches Owned";
     EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
     EXPECT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }));
+}
+
+// A mint in each coin whose broadcast the node takes and whose answer is
+// then lost (a gateway's error, no answer, another hash): its own hash is in
+// the pending mints before it left, the screen says it is followed, "Mint
+// Success" comes once its receipt is in, and until then the screen's mint
+// button is off and a tap on it opens nothing. The first BRVN mint approves
+// first, lost and followed the same way.
+TEST_F(NftMintScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorMintedTwice)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const testing_support::ShortRpcTimeout timeout;
+    const send_test::TestWallet w = member("50", "1000");
+    ASSERT_NE(openNft(w), nullptr);
+
+    int mints = 0;
+    for (const LossyNode::Loss loss : testing_support::kLosses) {
+        for (const bool byCoin : {true, false}) {
+            SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (byCoin ? " / BRV" : " / BRVN"));
+            node.setLoss(loss);
+            nft_mint_test::ToastLog toasts;
+            ASSERT_TRUE(spinUntil([this] { return screenMintButton()->isEnabled(); }));
+            click(screenMintButton());
+            ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }));
+            if (!byCoin) {
+                const bool approves = allowance(w.row.walletAddress) == 0;
+                click(mintDialog()->card(false));
+                if (approves) {
+                    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+                    typePin(send_test::kPin);
+                }
+                ASSERT_TRUE(spinUntil([this] { return mintDialog() && !mintDialog()->rows().byCoin; }));
+                if (approves) {
+                    ASSERT_FALSE(node.sent().isEmpty());
+                    EXPECT_TRUE(toasts.saysFollowed(node.sent().last())) << "the approval";
+                }
+            }
+            ASSERT_TRUE(spinUntil([this] { return mintDialog()->mintButton()->isEnabled(); }));
+            const qsizetype sentBefore = node.sent().size();
+            net.chain().minerStop(); // the receipt waits until the test has tapped again
+            click(mintDialog()->mintButton());
+            ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+            typePin(send_test::kPin);
+            ASSERT_TRUE(spinUntil([&] { return node.sent().size() == sentBefore + 1; }));
+            const QString own = node.sent().last();
+            // Stored before it was sent: there while the silent node still holds its answer.
+            EXPECT_TRUE(nft_pending::contains(pending(), own));
+            ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(own); })) << toasts.joined().toStdString();
+            // Followed, not failed: no other mint is offered until its receipt.
+            ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
+            EXPECT_FALSE(screenMintButton()->isEnabled());
+            click(screenMintButton());
+            EXPECT_EQ(mintDialog(), nullptr);
+            EXPECT_EQ(pinSheet(), nullptr);
+
+            net.chain().minerStart();
+            ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
+                << toasts.joined().toStdString();
+            EXPECT_TRUE(toasts.messages.filter(QLatin1String("Mint sent")).isEmpty()) << "never told as answered";
+            EXPECT_EQ(node.sent().size(), sentBefore + 1);
+            EXPECT_EQ(nftsOf(w.row.walletAddress), ++mints);
+            EXPECT_TRUE(spinUntil([this] { return screenMintButton()->isEnabled(); }));
+        }
+    }
+    // The approval and six mints, one transaction each.
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x7");
 }
 
 TEST_F(NftMintScreen, Renders)

@@ -1,15 +1,18 @@
 // What hosts and nodes outside the wallet may send the NFT screen, on the
 // local network profile: a history flooded with forged logs among the real
 // ones, metadata documents of 30 MiB and with a name of half a million
-// characters, and a node that never answers a check. The lists stay right,
-// the skipped events are one counted line, a document above the cap is not
-// read, the texts shown are cut, and a load still checking is not started
-// over. The window's longest stall meanwhile is reported
+// characters, a node that never answers a check, and a log with an oversized
+// data field. The lists stay right, the skipped events are one counted line,
+// a document above the cap is not read, the texts shown are cut, a load still
+// checking is not started over, and the oversized log is skipped unread. The window's longest stall meanwhile is reported
 // (bench/nft_events.cpp measures it), never asserted.
 #include <QLabel>
 
 #include "NftTradeFixture.h"
+#include "core/abi/AbiCodec.h"
 #include "core/common/OutsideText.h"
+#include "core/contracts/NftDao.h"
+#include "core/eth/Hex.h"
 #include "support/Heartbeat.h"
 #include "support/LogCapture.h"
 #include "support/RpcFake.h"
@@ -22,7 +25,32 @@ using app_test::spinUntil;
 namespace {
 
 class NftOutsideData : public nft_trade_test::NftTradeTest
-{};
+{
+protected:
+    // "/nft" on the node `rpc` (no socket there: the live phase fails, logged).
+    void openOn(const testing_support::RpcFake &rpc)
+    {
+        Chain chain = ownChain();
+        chain.primaryRPCUrl = rpc.url();
+        chain.primaryWSRPCUrl = QString(rpc.url()).replace(QStringLiteral("http:"), QStringLiteral("ws:"));
+        openWindow();
+        nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(storeWallet())},
+                                                       {QStringLiteral("chain"), QVariant::fromValue(chain)}});
+        flush();
+    }
+};
+
+QString word(const QString &hex)
+{
+    return "0x" + hex.rightJustified(64, '0');
+}
+
+QJsonObject transferLog(const QString &from, const QString &to, int id, const QString &data = "0x")
+{
+    return QJsonObject{{"topics", QJsonArray{"0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef",
+                                             word(from.mid(2)), word(to.mid(2)), word(QString::number(id, 16))}},
+                       {"data", data}};
+}
 
 } // namespace
 
@@ -100,22 +128,13 @@ TEST_F(NftOutsideData, ALoadWhoseChecksStillRunIsNotStartedOverByTheRefresh)
     // owner read: the Owned load never ends its checks.
     testing_support::RpcFake node;
     using Reply = testing_support::RpcFake::Reply;
-    const auto word = [](const QString &hex) { return "0x" + hex.rightJustified(64, '0'); };
-    const QJsonObject received{{"topics", QJsonArray{"0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef",
-                                                     word("0"), word(wallet().mid(2)), word("9")}},
-                               {"data", "0x"}};
+    const QString zero = "0x" + QString(40, '0');
     node.on("eth_chainId", Reply::result("0x26aa"));
-    node.on("eth_getLogs", Reply::result(QJsonArray{received}));
+    node.on("eth_getLogs", Reply::result(QJsonArray{transferLog(zero, wallet(), 9)}));
     node.on("eth_call", Reply::silent());
     NftController::setDefaultTimings(
         {std::chrono::milliseconds(100), std::chrono::minutes(10), std::chrono::milliseconds(50)});
-    Chain chain = ownChain();
-    chain.primaryRPCUrl = node.url();
-    chain.primaryWSRPCUrl = QString(node.url()).replace(QStringLiteral("http:"), QStringLiteral("ws:")); // no socket there
-    openWindow();
-    nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(storeWallet())},
-                                                   {QStringLiteral("chain"), QVariant::fromValue(chain)}});
-    flush();
+    openOn(node);
     const auto historiesOf = [&node](const QString &address) {
         int n = 0;
         for (const testing_support::RpcFake::Request &r : node.requests())
@@ -133,6 +152,51 @@ TEST_F(NftOutsideData, ALoadWhoseChecksStillRunIsNotStartedOverByTheRefresh)
     // ... the one still checking its event does not start over.
     EXPECT_EQ(historiesOf(net.nft().nft()), checking);
     EXPECT_TRUE(nft()->isLoading(NftController::Owned));
+}
+
+// A token's Transfer keeps its inputs in the topics: a log of that shape whose
+// data is over the bound is skipped without being read, and counted.
+TEST_F(NftOutsideData, AnOversizedLogIsSkippedUnreadAndCounted)
+{
+    // Were the last log read, #4 would leave the list: it says #4 went away.
+    const QString zero = "0x" + QString(40, '0');
+    const QString other = "0x" + QString(40, 'b');
+    const QJsonArray history{transferLog(zero, wallet(), 4), transferLog(zero, wallet(), 9),
+                             transferLog(wallet(), other, 4, "0x" + QString(1024 * 1024, '0'))};
+    const QString ownerOf = eth::toHex(NftDao::abi()->function("ownerOf").selector());
+    const QString nftAddress = net.nft().nft().toLower();
+    const QString owner = word(wallet().mid(2));
+    testing_support::RpcFake node;
+    using Reply = testing_support::RpcFake::Reply;
+    node.on("eth_chainId", Reply::result("0x26aa"));
+    node.on("eth_getLogs", [history, nftAddress](const QJsonArray &params) {
+        const bool nft = params.at(0)["address"].toString() == nftAddress;
+        return Reply::result(nft ? history : QJsonArray());
+    });
+    node.on("eth_call", [ownerOf, owner](const QJsonArray &params) {
+        const QString data = params.at(0)["data"].toString();
+        if (data.startsWith(ownerOf))
+            return Reply::result(owner);
+        const QByteArray uri = ethabi::encode(
+            {ethabi::Type::parse("string")},
+            {ethabi::Value(QStringLiteral("https://pics.example/%1.png").arg(data.right(2)))});
+        return Reply::result(eth::toHex(uri));
+    });
+    const testing_support::LogCapture log;
+    openOn(node);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return ids(NftController::Owned) == QStringList{"4", "9"} && !nft()->isLoading(NftController::Owned);
+        }));
+    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("events skipped")); }));
+    const QStringList lines = log.lines().filter(QStringLiteral("events skipped"));
+    ASSERT_EQ(lines.size(), 1) << log.joined().toStdString();
+    EXPECT_TRUE(lines.first().contains("NFT :: Owned Error == 1 events skipped; 1 logs that are not the list's event"))
+        << lines.first().toStdString();
+    int ownerReads = 0;
+    for (const testing_support::RpcFake::Request &r : node.requests())
+        ownerReads += r.method == "eth_call" && r.params.at(0)["data"].toString().startsWith(ownerOf);
+    EXPECT_EQ(ownerReads, 2) << "#4 and #9, nothing of the third log";
 }
 
 } // namespace test_nft_outside_data

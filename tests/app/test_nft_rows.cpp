@@ -11,6 +11,8 @@
 #include "app/modules/nft/NftLists.h"
 #include "app/modules/nft/NftPendingMints.h"
 #include "app/modules/nft/NftRows.h"
+#include "core/contracts/NftMarketplace.h"
+#include "core/eth/Hex.h"
 #include "support/QStringPrinting.h"
 
 namespace test_nft_rows {
@@ -315,24 +317,213 @@ TEST(NftRows, ThePendingMintListKeepsItsStoredShape)
     }
 }
 
-TEST(NftRows, ATransferIsReadOnlyFromFourTopics)
-{
-    const QString sig = QStringLiteral("0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef");
-    const QString from = "0x" + QString(24, '0') + kWallet.mid(2);
-    const QString to = "0x" + QString(24, '0') + kOther.mid(2);
-    const QString seven = "0x" + QString(63, '0') + "7";
-    const QJsonObject nft{{"topics", QJsonArray{sig, from, to, seven}}, {"data", "0x"}};
-    const auto transfer = Transfer::fromLog(nft);
-    ASSERT_TRUE(transfer);
-    EXPECT_EQ(transfer->from, kWallet);
-    EXPECT_EQ(transfer->to, kOther);
-    EXPECT_EQ(transfer->tokenId, BigInt(7));
+namespace {
+const QString kTransferSig = QStringLiteral("0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef");
 
-    const QJsonObject erc20{{"topics", QJsonArray{sig, from, to}}, {"data", seven}};
-    EXPECT_FALSE(Transfer::fromLog(erc20)) << "an ERC-20 Transfer shares the signature";
-    const QJsonObject other{{"topics", QJsonArray{seven, from, to, seven}}, {"data", "0x"}};
-    EXPECT_FALSE(Transfer::fromLog(other)) << "another event";
-    EXPECT_FALSE(NewListing::fromLog(nft)) << "not a NewListing";
+QString word(const QString &hex)
+{
+    return "0x" + hex.rightJustified(64, '0');
+}
+
+QJsonObject transferLog(const QString &from, const QString &to, int id, const QString &data = "0x")
+{
+    return QJsonObject{
+        {"topics", QJsonArray{kTransferSig, word(from.mid(2)), word(to.mid(2)), word(QString::number(id, 16))}},
+        {"data", data}};
+}
+
+QJsonObject newListingLog(int tokenId, int listingId, const QString &seller, const QString &data = "0x")
+{
+    static const QString sig = eth::toHex(NftMarketplace::abi()->event(QStringLiteral("NewListing")).topic0());
+    return QJsonObject{{"topics", QJsonArray{sig, word(QString::number(tokenId, 16)), word(QString::number(listingId, 16)),
+                                             word(seller.mid(2))}},
+                       {"data", data}};
+}
+} // namespace
+
+// Both events keep all their inputs in the topics: the data is not decoded
+// (text that is no hex does not matter), and one longer than the bound is not
+// read at all.
+TEST(NftRows, EventsAreReadFromTheirTopicsAndAnOversizedLogIsNone)
+{
+    const QString sevenWord = word("7");
+    const QString atBound = "0x" + QString(kMaxEventDataChars - 2, '0');
+    const struct
+    {
+        const char *name;
+        QJsonObject log;
+        bool read;
+    } cases[] = {
+        {"empty data", transferLog(kWallet, kOther, 7), true},
+        {"data that is no hex", transferLog(kWallet, kOther, 7, "0xnot-hex"), true},
+        {"data at the bound", transferLog(kWallet, kOther, 7, atBound), true},
+        {"data above the bound", transferLog(kWallet, kOther, 7, atBound + "0"), false},
+        {"a megabyte of data", transferLog(kWallet, kOther, 7, "0x" + QString(1024 * 1024, '0')), false},
+        {"no data", QJsonObject{{"topics", transferLog(kWallet, kOther, 7)["topics"]}}, false},
+        {"an ERC-20 Transfer (three topics)",
+         QJsonObject{{"topics", QJsonArray{kTransferSig, word(kWallet.mid(2)), word(kOther.mid(2))}}, {"data", sevenWord}},
+         false},
+        {"another event", QJsonObject{{"topics", QJsonArray{sevenWord, sevenWord, sevenWord, sevenWord}}, {"data", "0x"}},
+         false},
+        {"a topic that is no word",
+         QJsonObject{{"topics", QJsonArray{kTransferSig, word(kWallet.mid(2)), word(kOther.mid(2)), "0x7"}}, {"data", "0x"}},
+         false},
+        {"a topic that is no hex",
+         QJsonObject{
+             {"topics", QJsonArray{kTransferSig, word(kWallet.mid(2)), word(kOther.mid(2)), "0x" + QString(64, 'z')}},
+             {"data", "0x"}},
+         false},
+    };
+    for (const auto &c : cases) {
+        const std::optional<Transfer> transfer = Transfer::fromLog(c.log);
+        ASSERT_EQ(transfer.has_value(), c.read) << c.name;
+        if (!transfer)
+            continue;
+        EXPECT_EQ(transfer->from, kWallet) << c.name;
+        EXPECT_EQ(transfer->to, kOther) << c.name;
+        EXPECT_EQ(transfer->tokenId, BigInt(7)) << c.name;
+        EXPECT_FALSE(NewListing::fromLog(c.log)) << c.name << ": not a NewListing";
+    }
+
+    const std::optional<NewListing> listing = NewListing::fromLog(newListingLog(5, 9, kOther, "0xnot-hex"));
+    ASSERT_TRUE(listing);
+    EXPECT_EQ(listing->tokenId, BigInt(5));
+    EXPECT_EQ(listing->listingId, BigInt(9));
+    EXPECT_EQ(listing->seller, kOther);
+    EXPECT_FALSE(NewListing::fromLog(newListingLog(5, 9, kOther, atBound + "0")));
+}
+
+// What the work pool hands each list: its events with the reads they need,
+// and a count of the logs that are none (an oversized one among them).
+TEST(NftRows, ALoadsLogsAreReadAsTheListsEvents)
+{
+    const QList<QJsonObject> transfers{transferLog(kZero, kWallet, 7), transferLog(kWallet, kOther, 8),
+                                       transferLog(kZero, kWallet, 9, "0x" + QString(kMaxEventDataChars, '0')),
+                                       newListingLog(1, 1, kWallet)};
+    const nft_lists::Events owned = nft_lists::readEvents(ListKind::Owned, transfers, kWallet);
+    ASSERT_EQ(owned.events.size(), 2);
+    EXPECT_EQ(owned.events.at(0).id, "7");
+    EXPECT_TRUE(owned.events.at(0).needsRead) << "received: its owner is read";
+    EXPECT_EQ(owned.events.at(1).id, "8");
+    EXPECT_FALSE(owned.events.at(1).needsRead) << "sent away: it goes";
+    EXPECT_EQ(owned.notEvents, 2);
+
+    const QList<QJsonObject> listings{newListingLog(3, 11, kWallet), newListingLog(4, 12, kOther),
+                                      transferLog(kZero, kWallet, 7)};
+    const nft_lists::Events sell = nft_lists::readEvents(ListKind::ForSell, listings, kWallet);
+    const nft_lists::Events store = nft_lists::readEvents(ListKind::Store, listings, kWallet);
+    ASSERT_EQ(sell.events.size(), 2);
+    ASSERT_EQ(store.events.size(), 2);
+    EXPECT_EQ(sell.events.at(0).listingId, BigInt(11));
+    EXPECT_TRUE(sell.events.at(0).needsRead && !sell.events.at(1).needsRead) << "For Sell reads the wallet's listings";
+    EXPECT_TRUE(!store.events.at(0).needsRead && store.events.at(1).needsRead) << "Store reads the others'";
+    EXPECT_EQ(sell.notEvents, 1);
+}
+
+// A batch of checks through its reads decides as the rules do, a failed read
+// deciding nothing for its own check alone.
+TEST(NftRows, ABatchOfChecksDecidesAsTheRulesAndAFailedReadOnlyForItself)
+{
+    using nft_lists::EventFlow;
+    const auto checks = [](const QList<int> &tokens) {
+        QList<EventFlow::Check> out;
+        for (const int id : tokens)
+            out.append(EventFlow::Check{id, QString::number(id), id, 100 + id});
+        return out;
+    };
+    const auto value = [](const ethabi::Value &v) { return eth::ReadAnswer{ethabi::Value::List{v}, {}}; };
+    const eth::ReadAnswer failed{std::nullopt, QStringLiteral("RPC error 3: execution reverted")};
+
+    // Owned: the owner and the URI of each token, read together.
+    const eth::ReadAnswer pic = value(QStringLiteral("https://pics.example/1.png"));
+    nft_lists::CheckBatch owned(checks({1, 2, 3, 4}));
+    owned.afterOwners({value(kWallet), pic, value(kOther), pic, failed, failed, value(kWallet), failed}, kWallet,
+                      QStringLiteral("https://web"));
+    EXPECT_EQ(owned.outcomes, (QList<Outcome>{Outcome::add(1, "https://pics.example/1.png", "https://pics.example/1.png"),
+                                              Outcome::remove(2), Outcome::skip(), Outcome::skip()}));
+    EXPECT_EQ(owned.failedReads, 2) << "#3's owner, #4's URI: one each";
+    EXPECT_EQ(owned.firstError, "RPC error 3: execution reverted");
+
+    const auto listing = [](int tokenId, const QString &seller, bool active) {
+        return eth::ReadAnswer{ethabi::Value::List{ethabi::Value(BigInt(100 + tokenId)), ethabi::Value(BigInt(tokenId)),
+                                                   ethabi::Value(kZero), ethabi::Value(seller), ethabi::Value(kCoin),
+                                                   ethabi::Value(active)},
+                               {}};
+    };
+    nft_lists::CheckBatch sell(checks({5, 6, 7}));
+    sell.afterListings(ListKind::ForSell, {listing(5, kWallet, true), listing(6, kWallet, false), listing(7, kOther, true)},
+                       kWallet);
+    sell.afterUris({value(QStringLiteral("https://web/tiger.json"))}, QStringLiteral("https://web"));
+    const Listings five{105, 5, kWallet, kCoin, true};
+    EXPECT_EQ(sell.outcomes, (QList<Outcome>{Outcome::add(5, "https://web/tiger.json", "https://web/nft/tiger.png", five),
+                                             Outcome::remove(6), Outcome::remove(7)}));
+    EXPECT_EQ(sell.failedReads, 0);
+
+    // A step that fails whole fails the checks still waiting for it.
+    nft_lists::CheckBatch unread(checks({1, 2}));
+    unread.failRest(QStringLiteral("no contract"));
+    EXPECT_EQ(unread.failedReads, 2);
+    nft_lists::CheckBatch halfway(checks({5, 7}));
+    halfway.afterListings(ListKind::ForSell, {listing(5, kWallet, true), listing(7, kOther, true)}, kWallet);
+    halfway.failRest(QStringLiteral("Request timed out"));
+    EXPECT_EQ(halfway.outcomes, (QList<Outcome>{Outcome::skip(), Outcome::remove(7)}));
+    EXPECT_EQ(halfway.failedReads, 1);
+    EXPECT_EQ(halfway.firstError, "Request timed out");
+}
+
+// The replay runs off the UI thread and hands the tiles over as changes: a
+// load that finds every token as it was changes nothing, and a step of a load
+// already replaced changes nothing either.
+TEST(NftRows, AReplayHandsTheTilesOverAsChangesOnly)
+{
+    using nft_lists::Replay;
+    nft_lists::Replay replay(ListKind::Owned, kWallet);
+    nft_lists::TileMap tiles;
+    const auto applied = [&tiles](const Replay::Step &step) {
+        for (const Replay::Change &change : step.changes)
+            tiles.apply(change.outcome, change.place);
+        return step.changes.size();
+    };
+    // Every check of a step's batches read as the chain is now: #3 left.
+    const auto read = [](const Replay::Step &step) {
+        QList<Replay::Work> work;
+        for (const QList<nft_lists::EventFlow::Check> &checks : step.batches) {
+            nft_lists::CheckBatch batch(checks);
+            for (int at = 0; at < checks.size(); ++at) {
+                const BigInt &id = checks.at(at).tokenId;
+                batch.outcomes[at] = id == 3 ? Outcome::remove(id)
+                                             : Outcome::add(id, QStringLiteral("u%1").arg(nft_lists::idText(id)), "");
+            }
+            work.append(batch);
+        }
+        return work;
+    };
+    const QList<QJsonObject> history{transferLog(kZero, kWallet, 1), transferLog(kZero, kWallet, 2),
+                                     transferLog(kZero, kWallet, 3), transferLog(kWallet, kOther, 4),
+                                     transferLog(kZero, kZero, 5, "0x" + QString(kMaxEventDataChars, '0'))};
+
+    Replay::Step logs = replay.step(1, {Replay::Work(history)}, 3);
+    EXPECT_EQ(logs.notEvents, 1);
+    EXPECT_EQ(applied(logs), 0) << "#4 went, but was never shown";
+    ASSERT_EQ(logs.batches.size(), 1);
+    EXPECT_FALSE(logs.idle);
+    Replay::Step settled = replay.step(1, read(logs), 3);
+    EXPECT_EQ(applied(settled), 2);
+    EXPECT_TRUE(settled.idle);
+    EXPECT_EQ(tiles.keys(), (QList<QString>{"1", "2"}));
+
+    // The refresh: the same history, the same chain.
+    logs = replay.step(2, {Replay::Work(history)}, 3);
+    settled = replay.step(2, read(logs), 3);
+    EXPECT_EQ(logs.changes.size() + settled.changes.size(), 0) << "nothing to hand over";
+    EXPECT_TRUE(settled.idle);
+
+    // The next: #2 sent away, and a late step of the load before it.
+    logs = replay.step(3, {Replay::Work(history + QList<QJsonObject>{transferLog(kWallet, kOther, 2)})}, 3);
+    EXPECT_EQ(applied(replay.step(2, read(logs), 3)), 0) << "an older load's step changes nothing";
+    EXPECT_EQ(applied(logs), 1);
+    EXPECT_EQ(applied(replay.step(3, read(logs), 3)), 0) << "#1 as it was, #3 never shown";
+    EXPECT_EQ(tiles.keys(), QList<QString>{"1"});
 }
 
 } // namespace test_nft_rows

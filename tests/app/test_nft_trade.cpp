@@ -1,8 +1,9 @@
 // The NFT screen's writes on the local network profile: buying (also a
 // listing bought by someone else before and while its dialog is open, and
 // one whose price changed), cancelling a sale, selling with and without a
-// prior approval, sending, and a write mined as failed. Each drives the
-// controller's action and answers its dialogs as a user does.
+// prior approval, sending, and a write mined as failed; Sell only once the
+// wallet's listings are known. Each drives the controller's action and
+// answers its dialogs as a user does.
 #include "NftTradeFixture.h"
 #include "app/modules/nft/trade/NftTradeRules.h"
 #include "core/abi/ContractAbi.h"
@@ -10,6 +11,7 @@
 #include "core/eth/Address.h"
 #include "core/eth/Hex.h"
 #include "support/Contracts.h"
+#include "support/HeldNode.h"
 #include "support/LogCapture.h"
 #include "ui/widgets/NumericKeyboard.h"
 
@@ -207,17 +209,21 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
     EXPECT_EQ(listed.price, kCoin * 3 / 2);
     EXPECT_TRUE(listed.isActive);
 
-    // A token the wallet lists offers no second Sell: the first listing
-    // would stay active on chain but out of sight.
+    // A token the wallet lists offers no second Sell (the first listing
+    // would stay active on chain but out of sight), nor Send (the listing
+    // would outlive the token).
     ASSERT_TRUE(spinUntil([this] { return nft()->isListed("1"); }));
     nft()->selectNft(NftController::Owned, "1");
     flush();
     auto *panel = window->findChild<NftDetailPanel *>();
     EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
-    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
     async::startDetached(nft()->checkSellApproval(), "test");
     ASSERT_TRUE(toastIs("This NFT is already listed for sale"));
     EXPECT_TRUE(overlaysGone());
+    nft()->onAskReceiverAddress();
+    ASSERT_TRUE(toastIs(nft_detail::kListedNote));
+    EXPECT_TRUE(overlaysGone()) << "no receiver dialog";
 
     // #2 is approved already and its listing cancelled: straight to the keypad.
     net.nft().cancel(0, 1);
@@ -238,6 +244,49 @@ TEST_F(NftTradeChain, SellingApprovesOnceThenListsAtTheTypedPrice)
     async::startDetached(nft()->onSellConfirmationDialog("1" + QString(60, '0')), "test");
     ASSERT_TRUE(toastIs("The price is too large."));
     EXPECT_TRUE(overlaysGone());
+}
+
+TEST_F(NftTradeChain, SellAndSendAreOfferedOnlyOnceTheWalletsListingsAreKnown)
+{
+    // The marketplace's event history is held on its way until the test lets it go.
+    const QString market = net.nft().market();
+    testing_support::HeldNode node(net.chain().rpcUrl(), [market](const QString &method, const QJsonArray &params) {
+        return method == QLatin1String("eth_getLogs")
+               && params.at(0).toObject().value(QStringLiteral("address")).toString().toLower() == market;
+    });
+    const Wallet row = storeWallet();
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    ASSERT_NE(openNft(row), nullptr);
+    // Owned is loaded while the listings' history is still on its way.
+    ASSERT_TRUE(spinUntil(
+        [&] { return node.heldCalls() > 0 && ids(NftController::Owned) == QStringList{"1", "2", "4", "5", "6", "7"}; }));
+    EXPECT_FALSE(nft()->isForSellKnown());
+    auto *panel = window->findChild<NftDetailPanel *>();
+    for (const char *token : {"2", "1"}) { // #2 is listed; #1 may be, for all the wallet knows yet
+        SCOPED_TRACE(token);
+        nft()->selectNft(NftController::Owned, token);
+        flush();
+        EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
+        EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
+    }
+    async::startDetached(nft()->checkSellApproval(), "test");
+    ASSERT_TRUE(toastIs(NftController::kListingsLoading));
+    EXPECT_TRUE(overlaysGone());
+    nft()->onAskReceiverAddress();
+    ASSERT_TRUE(toastIs(NftController::kListingsLoading));
+    EXPECT_TRUE(overlaysGone());
+
+    // Once the listings are read, Sell is offered for #1 alone.
+    node.release();
+    ASSERT_TRUE(spinUntil([this] { return nft()->isForSellKnown(); }));
+    EXPECT_EQ(ids(NftController::ForSell), QStringList{"2"});
+    flush();
+    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
+    EXPECT_NE(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
+    nft()->selectNft(NftController::Owned, "2");
+    flush();
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSellButton")), nullptr);
+    EXPECT_EQ(panel->findChild<QWidget *>(QStringLiteral("nftSendButton")), nullptr);
 }
 
 TEST_F(NftTradeChain, SendingUsesTheReceiverInItsNormalisedForm)

@@ -160,8 +160,11 @@ TEST(NftDetailRows, TransfersActionsAndTexts)
     EXPECT_EQ(nft_detail::actions(3, "4"), QList<Action>{Action::Buy});
     EXPECT_TRUE(nft_detail::actions(2, "0").isEmpty());
     EXPECT_TRUE(nft_detail::actions(3, "0").isEmpty());
-    EXPECT_EQ(nft_detail::actions(1, "0", true), (QList<Action>{Action::Send, Action::Rewards}))
-        << "a token the wallet already lists offers no second Sell";
+    EXPECT_EQ(nft_detail::actions(1, "0", true), QList<Action>{Action::Rewards})
+        << "a token the wallet already lists offers no second Sell, and no Send";
+    EXPECT_EQ(nft_detail::listedNote(1, true), nft_detail::kListedNote);
+    EXPECT_FALSE(nft_detail::listedNote(1, false));
+    EXPECT_FALSE(nft_detail::listedNote(2, true)) << "the For Sell tab offers Cancel Sell itself";
 
     EXPECT_TRUE(nft_detail::namesMetadata("https://host/nft/meta/pug.json"));
     EXPECT_TRUE(nft_detail::namesMetadata("https://host/a/b.json?v=2"));

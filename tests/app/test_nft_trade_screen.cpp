@@ -1,13 +1,18 @@
 // The NFT screen's detail panel and trading driven through its widgets on
 // the local network profile: a listed NFT bought from the store tab with the
 // PIN typed on the pad, then shown under owned with its owner changed on
-// chain. Also the offscreen pictures of the panel on each tab and of the
-// sell keypad.
+// chain; a purchase and a sale whose broadcast answers are lost are followed
+// to their receipts; a token the wallet lists offers no Send until its sale
+// is cancelled. Also the offscreen pictures of the panel on each tab and of
+// the sell keypad.
 #include <QLineEdit>
 #include <QTabBar>
 
 #include "NftTradeFixture.h"
+#include "ToastLog.h"
 #include "app/modules/nft/detail/NftTrxItemView.h"
+#include "core/eth/Hex.h"
+#include "support/LossyNode.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/NumericKeyboard.h"
@@ -53,6 +58,17 @@ protected:
         }));
         flush();
     }
+    // The screen with its lists loaded and the wallet's coin balance known
+    // (the writes' confirmations check it); null when either did not come.
+    NftView *openWithBalance()
+    {
+        NftView *view = openLoaded();
+        db->setIntervals({200, 200});
+        db->onReady();
+        if (!spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }))
+            return nullptr;
+        return view;
+    }
     // Selects the tile and waits for its metadata (when it has any) and transfers.
     void showDetail(NftView *view, int tab, const QString &id, int transfers)
     {
@@ -74,11 +90,8 @@ protected:
 
 TEST_F(NftTradeScreen, AStoreNftBoughtOnThePanelMovesToOwned)
 {
-    NftView *view = openLoaded();
+    NftView *view = openWithBalance();
     ASSERT_NE(view, nullptr);
-    db->setIntervals({200, 200});
-    db->onReady();
-    ASSERT_TRUE(spinUntil([this] { return nft()->coinBalance().gt(Big::zero()); }));
 
     showDetail(view, 3, "3", 1);
     EXPECT_EQ(panelWidget("nftSellButton"), nullptr) << "a store NFT offers only Buy";
@@ -101,6 +114,111 @@ TEST_F(NftTradeScreen, AStoreNftBoughtOnThePanelMovesToOwned)
     ASSERT_EQ(rows.size(), 2);
     EXPECT_EQ(rows.first()->row().method, "buyNFT") << "newest first";
     EXPECT_FALSE(rows.first()->row().link.isEmpty());
+}
+
+// A purchase and a sale whose broadcasts the node takes and whose answers
+// are then lost (a gateway's error, no answer, another hash): each write is
+// followed under its own hash (the sale's approval too), the screen says so,
+// the write's success comes once its receipt is in, and a tap on its button
+// meanwhile opens nothing.
+TEST_F(NftTradeScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const testing_support::ShortRpcTimeout timeout;
+    NftView *view = openWithBalance();
+    ASSERT_NE(view, nullptr);
+    const auto nonce = [this] { return net.chain().rpc("eth_getTransactionCount", {wallet(), "latest"}).toString(); };
+    const QString nonceBefore = nonce();
+    const QStringList toSell{"1", "4", "5"};
+
+    int row = 0;
+    for (const LossyNode::Loss loss : testing_support::kLosses) {
+        node.setLoss(loss);
+        for (const bool buy : {true, false}) {
+            SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (buy ? " / buy" : " / sell"));
+            app_test::ToastLog toasts;
+            QString id;
+            if (buy) {
+                const int seller = testing_support::LocalNft::kOtherOwnerIndex;
+                const BigInt token = net.nft().mintTo(net.address(seller), net.nft().metadataUri("tiger.json"));
+                net.nft().list(seller, token, nft_trade_test::kCoin);
+                id = QString::fromStdString(token.str());
+                showDetail(view, 3, id, 1); // its mint
+                click(panelWidget("nftBuyButton"));
+            } else {
+                id = toSell.at(row);
+                showDetail(view, 1, id, 1);
+                click(panelWidget("nftSellButton"));
+                QWidget *question = nullptr;
+                ASSERT_TRUE(spinUntil([&] { return (question = topWidget("nftApproveQuestion")); }));
+                click(question->findChildren<QPushButton *>().last()); // "Ok"
+                ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+                const qsizetype approvals = node.sent().size();
+                typePin(nft_trade_test::kPin);
+                ui::NumericKeyboard *keys = nullptr;
+                ASSERT_TRUE(spinUntil([&] { return (keys = inTopLayer<ui::NumericKeyboard>("nftSellKeyboard")); }))
+                    << toasts.joined().toStdString();
+                ASSERT_EQ(node.sent().size(), approvals + 1);
+                EXPECT_TRUE(toasts.saysFollowed(node.sent().last())) << "the approval";
+                click(keys->digitKey(2));
+                click(inTopLayer<QPushButton>("nftSellConfirm"));
+            }
+            QPushButton *action = waitForConfirmation();
+            ASSERT_NE(action, nullptr);
+            const qsizetype sentBefore = node.sent().size();
+            net.chain().minerStop(); // the receipt waits until the test has tapped again
+            click(action);
+            ASSERT_FALSE(answerLost(nft_trade_test::kPin, node, toasts).isEmpty()) << toasts.joined().toStdString();
+            // Followed, not failed: the loading dialog stands and a tap opens nothing.
+            EXPECT_TRUE(loadingOnTop());
+            click(panelWidget(buy ? "nftBuyButton" : "nftSellButton"));
+            EXPECT_EQ(topWidget("nftApproveQuestion"), nullptr);
+            EXPECT_EQ(inTopLayer<QPushButton>("nftConfirmAction"), nullptr);
+
+            net.chain().minerStart();
+            ASSERT_TRUE(toastIs(buy ? "NFT successfully buy" : "Successfully! Your NFT is listed for sale"))
+                << toasts.joined().toStdString();
+            EXPECT_TRUE(overlaysGone());
+            EXPECT_EQ(node.sent().size(), sentBefore + 1);
+            if (buy)
+                EXPECT_EQ(owner(BigInt(id.toStdString())), wallet());
+            else
+                ASSERT_TRUE(spinUntil([&] { return nft()->isListed(id); }));
+        }
+        ++row;
+    }
+    // Three purchases, and three sales of an approval and a listing each.
+    EXPECT_EQ(eth::fromQuantity(nonce()) - eth::fromQuantity(nonceBefore), 9);
+}
+
+TEST_F(NftTradeScreen, AListedNftOffersNoSendUntilItsSaleIsCancelled)
+{
+    NftView *view = openWithBalance();
+    ASSERT_NE(view, nullptr);
+
+    // #2 is listed: Owned offers Rewards only, and a line says why.
+    showDetail(view, 1, "2", 1);
+    EXPECT_EQ(panelWidget("nftSendButton"), nullptr);
+    EXPECT_EQ(panelWidget("nftSellButton"), nullptr);
+    EXPECT_NE(panelWidget("nftRewardsButton"), nullptr);
+    auto *note = qobject_cast<QLabel *>(panelWidget("nftListedNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text(), nft_detail::kListedNote);
+
+    // Its sale cancelled on the For Sell tab, Owned offers Send (and Sell) again.
+    showDetail(view, 2, "2", 1);
+    click(panelWidget("nftCancelSellButton"));
+    confirmWithPin();
+    ASSERT_TRUE(toastIs("Sale successfully cancelled: You can now see your NFT in the \u201cOwned\u201d tab"));
+    EXPECT_TRUE(overlaysGone());
+    ASSERT_TRUE(spinUntil([this] { return !nft()->isListed("2"); }));
+    showDetail(view, 1, "2", 1);
+    EXPECT_NE(panelWidget("nftSendButton"), nullptr);
+    EXPECT_NE(panelWidget("nftSellButton"), nullptr);
+    EXPECT_NE(panelWidget("nftRewardsButton"), nullptr);
+    EXPECT_EQ(panelWidget("nftListedNote"), nullptr);
 }
 
 TEST_F(NftTradeScreen, Renders)
@@ -127,10 +245,12 @@ TEST_F(NftTradeScreen, Renders)
     clickTab(qobject_cast<QTabBar *>(panelWidget("nftDetailTabs")), 0);
     saveRender(*window, QStringLiteral("nft_detail_no_metadata"));
 
-    // The listed #2 offers no second Sell.
+    // The listed #2 offers no second Sell and no Send, and says why.
     showDetail(view, 1, "2", 1);
     EXPECT_EQ(panelWidget("nftSellButton"), nullptr);
-    EXPECT_NE(panelWidget("nftSendButton"), nullptr);
+    EXPECT_EQ(panelWidget("nftSendButton"), nullptr);
+    EXPECT_NE(panelWidget("nftListedNote"), nullptr);
+    saveRender(*window, QStringLiteral("nft_detail_owned_listed"));
 
     // The sell keypad after an approval (#1 has none): the question, the PIN
     // on the pad, the approval mined, then the keypad with a price typed;

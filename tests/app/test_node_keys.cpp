@@ -23,6 +23,7 @@
 #include "core/common/Async.h"
 #include "core/crypto/Encryption.h"
 #include "core/eth/Hex.h"
+#include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
@@ -31,6 +32,7 @@
 #include "store/DBController.h"
 #include "support/LocalNodeKeys.h"
 #include "support/LocalNodeRewards.h"
+#include "support/LossyNode.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/dialogs/TrxCompleteView.h"
 #include "ui/pin/PasswordManager.h"
@@ -390,6 +392,26 @@ TEST_F(NodeKeysTest, AFailedQuoteBlocksThePlan)
     EXPECT_TRUE(plans->cards().first()->findChild<QLabel *>("planPrice")->text().startsWith("Price: - BRV"));
 }
 
+// A plan whose quote fails keeps the service's own "brv"; one far past the
+// bounds (a million-digit expansion) is drawn as no number, at once, and
+// prices nothing.
+TEST_F(NodeKeysTest, AServicePriceFarPastTheBoundsIsNoPrice)
+{
+    addPayWallet("40");
+    QJsonObject lite = plan("100000000000", "25", "1", "1");
+    lite.insert("brv", "1e1000000");
+    net.node().setKeyPrices(QJsonObject{{"lite", lite}});
+    openOnNodeWallet("0");
+    controller()->runEntry(NodeEntry::Buy);
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+    PlanDialog *plans = topContent<PlanDialog>();
+    ASSERT_TRUE(spinUntil([plans] { return plans->cards().size() == 1; }));
+    flush();
+    const QString price = plans->cards().first()->findChild<QLabel *>("planPrice")->text();
+    EXPECT_TRUE(price.startsWith("Price: 0 BRV")) << price.toStdString();
+    EXPECT_FALSE(buy().planPrice.has_value());
+}
+
 // A transfer whose receipt poll gives up is still pending: the step says so
 // and stays on the transfer, which cannot be sent again.
 TEST_F(NodeKeysTest, APendingTransferSaysSoAndStays)
@@ -411,35 +433,6 @@ TEST_F(NodeKeysTest, APendingTransferSaysSoAndStays)
     EXPECT_EQ(dialog->transferStep()->note()->text(), buy().pendingNote);
     EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled()); // never sent twice
     EXPECT_EQ(toast(), buy().pendingNote);
-}
-
-// A transfer still being polled when its dialog closes never moves the
-// dialog opened after it, even once it is mined.
-TEST_F(NodeKeysTest, ATransferOfAClosedDialogNeverMovesANewOne)
-{
-    addPayWallet("40");
-    openOnNodeWallet("0");
-    KeyDialog *dialog = openBuyDialog();
-    ASSERT_NE(dialog, nullptr);
-    keys()->setSentDelay(std::chrono::milliseconds(10));
-    net.chain().minerStop();
-    click(dialog->transferStep()->sendButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return buy().transferStatus == 1; }));
-    const quint64 sending = keys()->generation(Flow::Buy);
-    click(dialog->findChild<QAbstractButton *>("closeButton"));
-    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
-    dialog = openBuyDialog();
-    ASSERT_NE(dialog, nullptr);
-    EXPECT_NE(keys()->generation(Flow::Buy), sending);
-    const BigInt held = net.coinBalance(9898, nodeAddress);
-    net.chain().minerStart();
-    ASSERT_TRUE(spinUntil([this, held] { return net.coinBalance(9898, nodeAddress) > held; }));
-    QTest::qWait(200); // the old poll's answer and its 10 ms wait have run
-    EXPECT_EQ(buy().transferStatus, 0);
-    EXPECT_FALSE(buy().onSecondStep);
-    EXPECT_TRUE(buy().pendingNote.isEmpty());
 }
 
 // The last price asked is the one shown: an older answer that comes late is
@@ -607,6 +600,7 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
                 buyButton = b;
         return buyButton != nullptr;
     }));
+    const qint64 liteStock = run(controller()->nodeService()->getStock());
     click(buyButton);
     ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
     PlanDialog *plans = topContent<PlanDialog>();
@@ -646,6 +640,14 @@ TEST_F(NodeKeysTest, AKeyIsBoughtThroughBothStepsByTheUser)
     ASSERT_EQ(net.node().keys().purchases().size(), 1);
     EXPECT_EQ(net.node().keys().purchases().first().walletId, QString::number(nodeId));
     EXPECT_TRUE(net.coinBalance(9898, payer.walletAddress) < coins("40") - topUp);
+    // The stand-in sold the key: paid from the node wallet (the price, and the
+    // payment's fee, of the price + 2 it held), one Lite fewer on the node
+    // contract, bound to the node wallet.
+    const BigInt left = net.coinBalance(9898, nodeAddress);
+    EXPECT_TRUE(left < coins("2") && left > coins("1.999")) << eth::formatUnits(left, 18).toStdString();
+    EXPECT_EQ(run(controller()->nodeService()->getStock()), liteStock - 1);
+    EXPECT_EQ(run(controller()->nodeService()->getNodeKeyType(nodeAddress)), 1);
+    EXPECT_EQ(net.chain().receipt(net.node().keys().purchases().first().hash).value("status").toString(), "0x1");
     ASSERT_TRUE(spinUntil([this] { return node_wallets::textOf(entry(), "walletBuyKey") == "true"; }));
     click(topContent<ui::TrxCompleteView>()->findChild<QAbstractButton *>("closeButton"));
     ASSERT_TRUE(spinUntil([this] { return topContent<ui::TrxCompleteView>() == nullptr; }));
@@ -686,8 +688,9 @@ TEST_F(NodeKeysTest, RenewDialogShowsTheKeysPlanAndRenews)
 }
 
 // What the user confirmed is what is sent: a quote that fails, or a price
-// that moves, while the PIN sheet is open sends nothing and says so; the
-// next Send sends the amount then shown.
+// that moves, while the PIN sheet is open sends nothing and says which, and
+// the dialog shows the price its amounts then use; the next Send sends the
+// amount then shown, and the node wallet's balance follows it on chain.
 TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
 {
     const Wallet payer = addPayWallet("40");
@@ -710,21 +713,29 @@ TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
     };
 
     sendWhile("100000000000"); // a quote the router cannot give
-    EXPECT_EQ(toast(), node_keys::kPriceMoved);
+    EXPECT_EQ(toast(), node_keys::kPriceUnread);
     EXPECT_EQ(buy().transferStatus, 0);
     EXPECT_FALSE(buy().amounts.has_value());
     EXPECT_FALSE(step->sendButton()->isEnabled());
+    EXPECT_TRUE(dialog->priceChip()->text().startsWith("Price: - BRV")) << dialog->priceChip()->text().toStdString();
 
     servePrice("3");
     run(keys()->getNodePrice(Flow::Buy));
     ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
     sendWhile("4"); // the price moves
     EXPECT_EQ(toast(), node_keys::kPriceMoved);
-    EXPECT_EQ(buy().amounts->required, quote("4") + coins("2"));
+    const BigInt price = quote("4");
+    EXPECT_EQ(buy().amounts->required, price + coins("2"));
     EXPECT_EQ(net.coinBalance(9898, payer.walletAddress), payerBefore);
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0));
+    // The price beside the transfer is the one that transfer is sized on.
+    EXPECT_EQ(dialog->priceChip()->text(), "Price: " + node_keys::text4(price) + " BRV ($25)");
+    EXPECT_EQ(step->amount()->text(), "BRV: " + node_keys::text4(price + coins("2")));
+    EXPECT_EQ(dialog->balanceChip()->text(), "BRV: 0.0000");
+    saveRender(*window, "node_key_after_refused_send");
 
-    // At the price shown now, the top-up shown is sent.
+    // At the price shown now, the top-up shown is sent; once it has landed
+    // the node wallet's balance shows what the chain holds.
     ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
     const BigInt shown = buy().amounts->transfer;
     click(step->sendButton());
@@ -732,6 +743,9 @@ TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
     typePin(kPin);
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+    ASSERT_TRUE(spinUntil([dialog, shown] { return dialog->balanceChip()->text() == "BRV: " + node_keys::text4(shown); }));
+    flush();
+    saveRender(*window, "node_key_after_top_up");
 }
 
 // The top-up is sized on the node wallet's balance on chain as Send runs,
@@ -901,5 +915,252 @@ TEST_F(NodeKeysTest, ANodeWalletWithoutAValidAddressIsNeverPaid)
     EXPECT_EQ(toast(), node_keys::kNoNodeAddress);
     EXPECT_EQ(buy().transferStatus, 0);
 }
+
+// A quote that failed is asked again by the re-pricing, also after the plan
+// dialog was closed and "Buy" pressed again: once the router quotes, the
+// card shows the price and "Select" opens the buy dialog at that price.
+TEST_F(NodeKeysTest, AFailedCardQuoteIsRetriedUntilThePlanCanBeSelected)
+{
+    addPayWallet("40");
+    net.node().setKeyPrices(QJsonObject{{"lite", plan("100000000000", "25", "1", "1")}});
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::milliseconds(100));
+    const auto openPlans = [this] {
+        controller()->runEntry(NodeEntry::Buy);
+        EXPECT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+        return topContent<PlanDialog>();
+    };
+    PlanDialog *plans = openPlans();
+    ASSERT_NE(plans, nullptr);
+    const qsizetype asked = net.makerApi().requests(kPricePath).size();
+    ASSERT_TRUE(spinUntil([this, asked] { return net.makerApi().requests(kPricePath).size() > asked + 2; }));
+    flush();
+    EXPECT_EQ(plans->blocked()->text(), node_keys::kQuoteFailed);
+    EXPECT_FALSE(plans->selectButton()->isEnabled());
+    click(plans->findChild<QAbstractButton *>("closeButton"));
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() == nullptr; }));
+    plans = openPlans();
+    ASSERT_NE(plans, nullptr);
+    EXPECT_FALSE(plans->selectButton()->isEnabled());
+
+    net.node().setKeyPrices(QJsonObject{{"lite", plan("3", "25", "1", "1")}});
+    ASSERT_TRUE(spinUntil([plans] { return plans->selectButton()->isEnabled(); }));
+    const QString price = "Price: " + node_keys::text4(quote("3")) + " BRV ($25)";
+    ASSERT_EQ(plans->cards().size(), 1);
+    EXPECT_EQ(plans->cards().first()->findChild<QLabel *>("planPrice")->text(), price);
+    EXPECT_EQ(plans->blocked()->text(), "");
+    saveRender(*window, "node_key_plan_recovered");
+    click(plans->selectButton());
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+    KeyDialog *dialog = topContent<KeyDialog>();
+    flush();
+    EXPECT_EQ(dialog->priceChip()->text(), price);
+    EXPECT_EQ(buy().planPrice, quote("3"));
+}
+
+// The renew dialog opened while its plan cannot be quoted shows no price
+// and sends nothing; the re-pricing asks again, and the quote it gets fills
+// the price chip and the amounts.
+TEST_F(NodeKeysTest, AFailedRenewQuoteIsRetriedWhileTheDialogIsOpen)
+{
+    addPayWallet("40");
+    net.node().setKeyPrices(QJsonObject{{"trial", plan("1", "5", "100000000000", "2")}});
+    net.node().keys().setKeyType(nodeAddress, 2);
+    openOnNodeWallet("0", true);
+    keys()->setRefreshInterval(std::chrono::milliseconds(100));
+    controller()->runEntry(NodeEntry::RenewKey);
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+    KeyDialog *dialog = topContent<KeyDialog>();
+    const NodeKeys::State &renew = keys()->state(Flow::Renew);
+    flush();
+    EXPECT_TRUE(dialog->priceChip()->text().startsWith("Price: - BRV")) << dialog->priceChip()->text().toStdString();
+    EXPECT_EQ(dialog->transferStep()->note()->text(), node_keys::kQuoteFailed);
+    EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled());
+
+    net.node().setKeyPrices(QJsonObject{{"trial", plan("1", "5", "0.5", "2")}});
+    ASSERT_TRUE(spinUntil([&renew] { return renew.amounts.has_value(); }));
+    flush();
+    EXPECT_EQ(dialog->priceChip()->text(), "Price: " + node_keys::text4(quote("0.5")) + " BRV ($2)");
+    EXPECT_EQ(renew.amounts->required, quote("0.5") + coins("2"));
+    EXPECT_EQ(dialog->transferStep()->note()->text(), "");
+}
+
+// From the tap on Send until its transfer, the paying wallet is the one
+// confirmed: while the node wallet's balance is read after the PIN, the
+// selector is off and opens no chooser; that wallet alone pays, once.
+TEST_F(NodeKeysTest, TheWalletConfirmedAtSendIsTheOneThatPays)
+{
+    const Wallet payer = addPayWallet("40", "first");
+    const Wallet other = addPayWallet("40", "second");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1));
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    ASSERT_EQ(buy().payWallet->walletAddress, payer.walletAddress);
+    ASSERT_TRUE(step->walletSelector()->isEnabled());
+    const BigInt shown = buy().amounts->transfer;
+    bool pinSeen = false;
+    bool tried = false;
+    bool selectorOff = false;
+    bool chooserSeen = false;
+    QObject watcher;
+    QObject::connect(controller(), &Controller::updated, &watcher, [&, this] {
+        pinSeen = pinSeen || buy().pinAsked;
+        chooserSeen = chooserSeen || keys()->walletChooserEntry(Flow::Buy) != nullptr;
+        // The first redraw after the PIN: the node wallet's balance is being read.
+        if (!pinSeen || buy().pinAsked || tried || buy().transferStatus != 0)
+            return;
+        tried = true;
+        selectorOff = !step->walletSelector()->isEnabled();
+        async::startDetached(keys()->selectWallet(Flow::Buy), QStringLiteral("wallet picked meanwhile"));
+    });
+
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    EXPECT_FALSE(step->walletSelector()->isEnabled());
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
+    ASSERT_TRUE(tried);
+    EXPECT_TRUE(selectorOff);
+    EXPECT_FALSE(chooserSeen);
+    EXPECT_EQ(keys()->walletChooserEntry(Flow::Buy), nullptr);
+    EXPECT_EQ(buy().payWallet->walletAddress, payer.walletAddress);
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+    EXPECT_EQ(net.coinBalance(9898, other.walletAddress), coins("40"));
+    EXPECT_LT(net.coinBalance(9898, payer.walletAddress), coins("40") - shown);
+}
+
+// A top-up still waiting for its receipt is remembered for its node wallet
+// for the wallet's run: the next opening (of the dialog, or of the node
+// screen) shows it on its way instead of offering Send, a Send asked for
+// anyway pays nothing, and once it is mined the step moves on. One payment.
+struct ReopenCase
+{
+    const char *name;
+    bool waitGivesUp; // the receipt wait ended "still pending" before the reopening
+    bool leaveScreen; // the node screen is left and opened again, not only the dialog
+};
+void PrintTo(const ReopenCase &c, std::ostream *out)
+{
+    *out << c.name;
+}
+
+class NodeKeysReopenTest : public NodeKeysTest, public ::testing::WithParamInterface<ReopenCase>
+{};
+
+TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
+{
+    const ReopenCase &c = GetParam();
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    const BigInt shown = buy().amounts->transfer;
+    if (c.waitGivesUp)
+        eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
+    net.chain().minerStop();
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(
+        spinUntil([this, &c] { return c.waitGivesUp ? !buy().pendingNote.isEmpty() : buy().transferStatus == 1; }));
+    const quint64 sending = keys()->generation(Flow::Buy);
+    click(dialog->findChild<QAbstractButton *>("closeButton"));
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
+    // The wait of the next opening lasts until the transfer is mined.
+    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::minutes(10)});
+    if (c.leaveScreen) {
+        nav().clearAndPush(QStringLiteral("/setting"));
+        flush();
+        openNode();
+        ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
+        controller()->selectNodeWallet(QString::number(nodeId));
+    }
+    keys()->setSentDelay(std::chrono::milliseconds(10));
+    dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    flush();
+    if (!c.leaveScreen)
+        EXPECT_NE(keys()->generation(Flow::Buy), sending);
+    TransferStep *step = dialog->transferStep();
+    EXPECT_EQ(buy().transferStatus, 1);
+    EXPECT_EQ(step->statusShown(), "sending");
+    EXPECT_TRUE(step->note()->text().contains("still pending")) << step->note()->text().toStdString();
+    EXPECT_FALSE(step->sendButton()->isEnabled());
+    EXPECT_FALSE(step->walletSelector()->isEnabled());
+    if (c.leaveScreen)
+        saveRender(*window, "node_key_waiting_for_top_up");
+    run(keys()->onTransfer(Flow::Buy));
+    EXPECT_EQ(pinSheet(), nullptr);
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysReopenTest,
+                         ::testing::Values(ReopenCase{"DialogClosedWhileItsWaitRuns", false, false},
+                                           ReopenCase{"ScreenLeftAfterTheWaitGaveUp", true, true}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A top-up whose broadcast the node took and whose answer was then lost (a
+// gateway's error, no answer, another hash): the step says it is followed,
+// Send stays off, and once mined the step moves on. One payment.
+class NodeKeysLostAnswerTest : public NodeKeysTest, public ::testing::WithParamInterface<testing_support::LossyNode::Loss>
+{};
+
+TEST_P(NodeKeysLostAnswerTest, ATopUpWhoseAnswerIsLostIsFollowedAndPaidOnce)
+{
+    testing_support::LossyNode node(net.chain().rpcUrl());
+    node.setLoss(GetParam());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
+    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5)); // the silent node's wait
+    addPayWallet("40");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    const BigInt shown = buy().amounts->transfer;
+    net.chain().minerStop();
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }));
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            const ui::ToastWidget *toast = BrevaneToast::current();
+            return toast && toast->message().contains("is followed as " + node.sent().first().left(8));
+        }))
+        << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+    // Followed, not failed: the transfer stays on its way and Send pays nothing more.
+    EXPECT_EQ(buy().transferStatus, 1);
+    click(dialog->transferStep()->sendButton());
+    flush();
+    EXPECT_EQ(pinSheet(), nullptr);
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
+    EXPECT_EQ(node.sent().size(), 1);
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+    eth::JsonRpcClient::setDefaultTimeout(usual);
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysLostAnswerTest,
+                         ::testing::Values(testing_support::LossyNode::Loss::BadGateway,
+                                           testing_support::LossyNode::Loss::Silence,
+                                           testing_support::LossyNode::Loss::ForeignHash),
+                         [](const auto &info) {
+                             switch (info.param) {
+                             case testing_support::LossyNode::Loss::BadGateway:
+                                 return std::string("BadGateway");
+                             case testing_support::LossyNode::Loss::Silence:
+                                 return std::string("Silence");
+                             default:
+                                 return std::string("ForeignHash");
+                             }
+                         });
 
 } // namespace test_node_keys

@@ -20,6 +20,9 @@
 #include "app/modules/node/rewards/WithdrawDialog.h"
 #include "app/modules/node/signin/CaptchaBox.h"
 #include "app/modules/node/signin/VerifyOtpDialog.h"
+#include "app/modules/node/wallets/NodePaneParts.h"
+#include "app/modules/node/wallets/NodeWalletView.h"
+#include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
@@ -106,12 +109,13 @@ protected:
 } // namespace
 
 // The withdraw dialog from opening to the service's hash: the address of the
-// first local wallet, the amount checks, a refused captcha, then the right one.
+// first local wallet, the amount checks, a refused captcha, then the right
+// one, and the coins on their way from the node wallet.
 TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
 {
     run(db->addNewWallet(QStringLiteral("Local"), kReceiver, QStringLiteral("m"), QStringLiteral("k"), QStringLiteral("p")));
     signIn();
-    selectWallet(QStringLiteral("5.000000000000000000"), QStringLiteral("2"));
+    selectWallet(QStringLiteral("5.000000000000000000"), QStringLiteral("1"));
     run(rewards()->withdrawDialog());
     auto *dialog = topContent<WithdrawDialog>();
     ASSERT_NE(dialog, nullptr);
@@ -134,8 +138,8 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
 
     type(dialog->amountField(), QStringLiteral("0.09"));
     EXPECT_EQ(dialog->error()->text(), QStringLiteral("Minimum withdraw 0.1"));
-    retype(dialog->amountField(), QStringLiteral("3a"));
-    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("3")) << "the filter keeps the leading amount";
+    retype(dialog->amountField(), QStringLiteral("1a"));
+    EXPECT_EQ(dialog->amountField()->text(), QStringLiteral("1")) << "the filter keeps the leading amount";
     type(dialog->amountField(), QStringLiteral(".5"));
     EXPECT_TRUE(rewards()->withdrawForm().amountValid);
     // Another coin checks the amount again, against that coin's balance.
@@ -166,6 +170,7 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
     retype(dialog->addressField(), QStringLiteral("  ") + kReceiver + QStringLiteral(" "));
     EXPECT_TRUE(dialog->withdraw()->isEnabled());
     const QString key = *controller()->captchaKey();
+    const BigInt received = net.coinBalance(9898, kReceiver);
     click(dialog->withdraw());
     ASSERT_TRUE(spinUntil([&] { return topContent<ui::TrxCompleteView>() != nullptr; }));
     EXPECT_EQ(topDialogTitle(), QStringLiteral("Withdraw Successful"));
@@ -175,7 +180,9 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
     EXPECT_EQ(body.keys().size(), 7);
     EXPECT_EQ(body.value(QStringLiteral("coinType")).toString(), QStringLiteral("BRV"));
     EXPECT_EQ(body.value(QStringLiteral("address")).toString(), kReceiver);
-    EXPECT_EQ(body.value(QStringLiteral("amount")).toString(), QStringLiteral("3.5"));
+    EXPECT_EQ(body.value(QStringLiteral("amount")).toString(), QStringLiteral("1.5"));
+    // The stand-in sent it from the node wallet, as the service does.
+    EXPECT_EQ(net.coinBalance(9898, kReceiver), received + eth::parseEther(QStringLiteral("1.5")));
     EXPECT_EQ(body.value(QStringLiteral("password")).toString(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
     EXPECT_EQ(body.value(QStringLiteral("key")).toString(), key);
     EXPECT_EQ(body.value(QStringLiteral("walletID")).toString(), QStringLiteral("1"));
@@ -306,10 +313,9 @@ TEST_F(NodeRewardsTest, ReferralCodeActivationCopiesAndReferClaim)
     pane.resize(420, 480);
     pane.show();
     pane.tabs()->setCurrentIndex(1);
-    flush();
+    ASSERT_TRUE(spinUntil([&] { return pane.referItems().size() == net.node().rewards().referNodes().size(); }));
     app_test::saveRender(pane, QStringLiteral("node_refer_report"));
-    QList<QWidget *> items = pane.referPage()->findChildren<QWidget *>(QStringLiteral("referItem"));
-    ASSERT_EQ(items.size(), net.node().rewards().referNodes().size());
+    const QList<QWidget *> items = pane.referItems();
     QPushButton *open = nullptr;
     for (QWidget *item : items) {
         auto *claim = item->findChild<QPushButton *>(QStringLiteral("referClaim"));
@@ -322,11 +328,85 @@ TEST_F(NodeRewardsTest, ReferralCodeActivationCopiesAndReferClaim)
     EXPECT_EQ(lastBody(QStringLiteral("refer/claimReferEarn")).value(QStringLiteral("nodeID")).toString(),
               QStringLiteral("32"));
     ASSERT_TRUE(spinUntil([&] {
-        for (QWidget *item : pane.referPage()->findChildren<QWidget *>(QStringLiteral("referItem")))
+        for (QWidget *item : pane.referItems())
             if (item->findChild<QPushButton *>(QStringLiteral("referClaim"))->isEnabled())
                 return false;
         return true;
     }));
+}
+
+// A refer report of thousands of nodes: widgets for the rows in sight only,
+// oldest purchase first; the screen's other redraws leave the list alone, a
+// report in which one node was claimed changes that row only, and a Claim
+// opens once its 10 days have passed.
+TEST_F(NodeRewardsTest, ALongReferReportDrawsTheRowsInSightAndOnlyWhatChanged)
+{
+    constexpr int kNodes = 3000;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // Bought from 30 to 9.2 days ago, scattered over the list; node 3000 first.
+    const auto boughtAt = [now](int i) { return now - 30 * 86400LL + (i * 7919LL % kNodes) * 600; };
+    const auto nodes = [&](int claimed) {
+        QJsonArray out;
+        for (int i = 1; i <= kNodes; ++i)
+            out.append(QJsonObject{{QStringLiteral("nodeID"), i},
+                                   {QStringLiteral("nodeName"), QStringLiteral("Referred node %1").arg(i)},
+                                   {QStringLiteral("nodePrice"), 10},
+                                   {QStringLiteral("nodeBuyTime"), boughtAt(i)},
+                                   {QStringLiteral("nodeClaim"), i == claimed}});
+        return out;
+    };
+    const QJsonObject code{{QStringLiteral("referKey"), QStringLiteral("LOCAL1-0001")}};
+    net.node().rewards().setReferral(code, nodes(0));
+    signIn();
+    ClaimRewardView pane(controller());
+    pane.resize(420, 480);
+    pane.show();
+    pane.tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(spinUntil([&] { return pane.referRows().rowCount() == kNodes && !pane.referItems().isEmpty(); }));
+    EXPECT_LT(pane.referItems().size(), 20);
+    EXPECT_EQ(pane.referRows().rowAt(0).nodeId, QStringLiteral("3000"));
+    EXPECT_EQ(pane.referRows().rowAt(0).position, QStringLiteral("Sr. No. 1"));
+    EXPECT_TRUE(pane.referRows().rowAt(0).claimEnabled);
+    EXPECT_FALSE(pane.referRows().rowAt(kNodes - 1).claimEnabled) << "bought 9.2 days ago";
+    app_test::saveRender(pane, QStringLiteral("node_refer_report_long"));
+
+    QStringList changes;
+    QObject watcher;
+    const ClaimRewardView::ReferModel *rows = &pane.referRows();
+    QObject::connect(rows, &QAbstractItemModel::modelReset, &watcher, [&] { changes << QStringLiteral("reset"); });
+    QObject::connect(rows, &QAbstractItemModel::layoutChanged, &watcher, [&] { changes << QStringLiteral("layout"); });
+    QObject::connect(rows, &QAbstractItemModel::rowsInserted, &watcher, [&] { changes << QStringLiteral("insert"); });
+    QObject::connect(rows, &QAbstractItemModel::rowsRemoved, &watcher, [&] { changes << QStringLiteral("remove"); });
+    QObject::connect(rows, &QAbstractItemModel::dataChanged, &watcher,
+                     [&](const QModelIndex &a) { changes << QStringLiteral("change %1").arg(a.row()); });
+    QWidget *top = pane.referItems().first();
+    // What each node wallet's values in a balance run do: redraw the screen.
+    for (int i = 0; i < 5; ++i)
+        emit controller()->updated();
+    flush();
+    EXPECT_EQ(changes, QStringList());
+
+    // The second oldest purchase claimed meanwhile: its row only.
+    int second = 1;
+    while (second * 7919LL % kNodes != 1)
+        ++second;
+    net.node().rewards().setReferral(code, nodes(second));
+    run(rewards()->getAllReferList(true));
+    ASSERT_TRUE(spinUntil([&] { return !changes.isEmpty(); }));
+    flush();
+    EXPECT_EQ(changes, QStringList{QStringLiteral("change 1")});
+    EXPECT_TRUE(pane.referRows().rowAt(1).claimed);
+    EXPECT_EQ(pane.referItems().first(), top);
+    EXPECT_EQ(pane.referItems().at(1)->findChild<QPushButton *>(QStringLiteral("referClaim"))->text(),
+              QStringLiteral("Claimed"));
+
+    // A day later the newest purchases may be claimed too.
+    changes.clear();
+    rewards()->setClock([] { return QDateTime::currentDateTime().addDays(1); });
+    rewards()->recheckReferClaims();
+    ASSERT_TRUE(spinUntil([&] { return pane.referRows().rowAt(kNodes - 1).claimEnabled; }));
+    EXPECT_FALSE(changes.contains(QStringLiteral("reset")));
+    EXPECT_EQ(pane.referItems().first(), top);
 }
 
 // With the flag stored false nothing is asked; an unreadable node contract
@@ -399,4 +479,30 @@ TEST_F(NodeRewardsTest, ReferralQuestionThenActivationGoesOn)
     app_test::saveRender(*window, QStringLiteral("node_referral_question"));
     click(topContent<ReferralDialog>()->without());
     ASSERT_TRUE(spinUntil([&] { return wentOn == 2; }));
+}
+
+// A claim from the node wallet's pane is followed by the stand-in as the
+// service follows it: the rewards paid to the node wallet in node tokens and
+// none left, so after the reload the pane offers no claim.
+TEST_F(NodeRewardsTest, AClaimPaysTheNodeWalletAndLeavesNothingToClaim)
+{
+    signIn();
+    node_panes::NodeWalletView *pane = qobject_cast<NodeView *>(nav().currentPage())->walletPane();
+    ASSERT_TRUE(spinUntil([&] { return pane->claimButton()->isVisible() && pane->claimButton()->isEnabled(); }));
+    EXPECT_EQ(pane->claimValue()->value()->text(), QStringLiteral("12.5"));
+    const QString nodeWallet = LocalNode::walletAddress(1);
+    const BigInt held = net.tokenBalance(QStringLiteral("BRVN"), nodeWallet);
+    click(pane->claimButton());
+    auto *dialog = topContent<ClaimRewardDialog>();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    click(dialog->claim());
+    ASSERT_TRUE(spinUntil([&] { return topContent<ui::TrxCompleteView>() != nullptr; }));
+    ASSERT_TRUE(spinUntil([&] { return !pane->claimButton()->isEnabled(); }));
+    EXPECT_EQ(pane->claimValue()->value()->text(), QStringLiteral("0.0"));
+    EXPECT_EQ(net.tokenBalance(QStringLiteral("BRVN"), nodeWallet), held + eth::parseEther(QStringLiteral("12.5")));
+    const QJsonObject paid = net.node().rewards().payments(QStringLiteral("1")).first().toObject();
+    EXPECT_EQ(paid.value(QStringLiteral("claimReward")).toString(), QStringLiteral("12.5"));
+    EXPECT_EQ(net.chain().receipt(paid.value(QStringLiteral("trxHash")).toString()).value("status").toString(),
+              QStringLiteral("0x1"));
 }

@@ -307,3 +307,29 @@ TEST_F(NodeSignInTest, AnUnreachableChainStillEndsTheLoading)
     EXPECT_TRUE(toast().startsWith(QStringLiteral("The network does not answer")));
     EXPECT_EQ(controller()->nodeService(), nullptr);
 }
+
+// A token an earlier version stored plain is sealed as the screen starts,
+// whatever the network does: while the chain has not answered yet, and
+// when it cannot be reached at all. The token stays the one in use.
+TEST_F(NodeSignInTest, APlainTokenIsSealedAtStartWithTheNetworkDown)
+{
+    HttpFake silentChain;
+    silentChain.routeUnmatched([](const HttpFake::Request &) { return HttpFake::Reply::silent(); });
+    openWindow();
+    for (const QString &rpc : {silentChain.origin(), app_test::closedOrigin()}) {
+        SCOPED_TRACE(rpc.toStdString());
+        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(rpc));
+        storage().write(sign_in_tokens::kUserToken, QStringLiteral("plain-legacy-token"));
+        ASSERT_EQ(run(storage().flush()), QString());
+        nav().clearAndPush(QStringLiteral("/node"));
+        ASSERT_TRUE(spinUntil([] {
+            return storage().read(sign_in_tokens::kUserToken).toString().startsWith(sign_in_tokens::kProtectedMarker);
+        }));
+        EXPECT_EQ(run(sign_in_tokens::userToken()), QStringLiteral("plain-legacy-token"));
+        EXPECT_EQ(controller()->userToken(), QStringLiteral("plain-legacy-token"));
+        if (rpc == silentChain.origin())
+            EXPECT_TRUE(controller()->isLoading()) << "sealed before the chain answered";
+        nav().clearAndPush(QStringLiteral("/setting"));
+        flush();
+    }
+}

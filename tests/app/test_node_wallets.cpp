@@ -22,6 +22,7 @@
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "app/modules/node/wallets/NodeWalletView.h"
 #include "core/common/Async.h"
+#include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
@@ -91,8 +92,11 @@ TEST_F(NodeWalletsTest, LoadsTheListWithChainBalancesRewardsAndLocations)
     EXPECT_DOUBLE_EQ(*controller()->totalUnclaimed(), 15.75);
     ASSERT_EQ(controller()->nodeWallets().size(), 3);
     const QVariantMap &first = wallet("1");
-    EXPECT_EQ(nw::textOf(first, nw::kBalBrv), "3.000000000000000000");
-    EXPECT_EQ(nw::textOf(first, nw::kBalBrvn), "25.000000000000000000");
+    // As the chain holds them now (other tests' withdrawals and claims move them).
+    const QString node1 = LocalNode::walletAddress(1);
+    EXPECT_EQ(eth::parseEther(nw::textOf(first, nw::kBalBrv)), net.coinBalance(9898, node1));
+    EXPECT_EQ(eth::parseEther(nw::textOf(first, nw::kBalBrvn)), net.tokenBalance(QStringLiteral("BRVN"), node1));
+    EXPECT_EQ(nw::textOf(first, nw::kBalBrv).section(QLatin1Char('.'), 1).size(), 18); // 18 decimals, exact
     EXPECT_EQ(nw::textOf(first, nw::kBalance), "12.5");
     EXPECT_EQ(nw::textOf(first, nw::kLocation), "Loopback, Local, ZZ");
     EXPECT_EQ(nw::textOf(wallet("2"), nw::kBalBrv), "1.000000000000000000");
@@ -121,6 +125,17 @@ TEST_F(NodeWalletsTest, LoadsTheListWithChainBalancesRewardsAndLocations)
     EXPECT_EQ(resets.size(), 0);
     EXPECT_EQ(ipLookups("127.0.0.1"), before127 + 1);
     EXPECT_EQ(net.node().requests("key/keyUnclaimedEarning").last().body, R"({"walletID":"2"})");
+}
+
+// A reward of 100,000 digits reads as none in the balance run (reading it
+// took most of a second per wallet and run); the other wallets' still count.
+TEST_F(NodeWalletsTest, AnUnreadablyLongRewardCountsAsNone)
+{
+    net.node().setUnclaimed("1", QString(100000, u'7'));
+    openSignedIn();
+    EXPECT_DOUBLE_EQ(*controller()->totalUnclaimed(), 3.25);
+    EXPECT_EQ(nw::textOf(wallet("1"), nw::kBalance), "0.0");
+    EXPECT_EQ(nw::textOf(wallet("2"), nw::kBalance), "3.25");
 }
 
 TEST_F(NodeWalletsTest, MergesIdsAsTextKeepsTheSelectionAndAFailedListChangesNothing)

@@ -13,6 +13,7 @@
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
 #include "support/Deploy.h"
+#include "support/LossyNode.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
 
@@ -177,4 +178,51 @@ TEST_F(SendChainTest, RefusedSendStoresAFailedRowAndOffersTheSameFeeAgain)
     EXPECT_EQ(
         net.chain().rpc(QStringLiteral("eth_getTransactionCount"), {wallet.row.walletAddress, QStringLiteral("pending")}),
         QJsonValue(QStringLiteral("0x0")));
+}
+
+// A send whose broadcast the node took and whose answer was then lost: the
+// row is Pending under the transaction's own hash, the user is told that it
+// is followed, and its receipt confirms it; one transaction on chain.
+TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    Chain chain = ownChain();
+    chain.primaryRPCUrl = node.url();
+    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
+    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5)); // the silent node's wait
+    for (const LossyNode::Loss loss :
+         {LossyNode::Loss::BadGateway, LossyNode::Loss::Silence, LossyNode::Loss::ForeignHash}) {
+        SCOPED_TRACE(testing_support::lossName(loss));
+        node.setLoss(loss);
+        const send_test::TestWallet wallet = addWallet();
+        fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
+        const QString to = freshAddress();
+        SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
+        controller->onAddressChange(to);
+        controller->getAmountBS();
+        ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
+        typeAmount(controller, QStringLiteral("1"));
+        toConfirmation();
+
+        const qsizetype before = node.sent().size();
+        net.chain().minerStop();
+        confirmWithPin(kPin);
+        waitForOutcome();
+        ASSERT_EQ(node.sent().size(), before + 1);
+        const QString own = node.sent().last();
+        ASSERT_NE(BrevaneToast::current(), nullptr);
+        EXPECT_TRUE(BrevaneToast::current()->message().contains("is followed as " + own.left(8)))
+            << BrevaneToast::current()->message().toStdString();
+        QList<QStringList> stored = trxRows(QStringLiteral("coinTrx"));
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(stored[0][0], own);
+        EXPECT_EQ(stored[0].value(6), QStringLiteral("0"));
+
+        net.chain().minerStart();
+        ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
+        EXPECT_EQ(net.coinBalance(9898, to), units("1"));
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+    }
+    eth::JsonRpcClient::setDefaultTimeout(usual);
 }

@@ -13,12 +13,15 @@
 #include "SendFixture.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "core/common/Registry.h"
+#include "core/eth/SentFollow.h"
 #include "core/settings/AppPaths.h"
 #include "core/settings/InstallSettings.h"
+#include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/database/Database.h"
 #include "support/RawDb.h"
 #include "support/ScratchFolder.h"
+#include "support/TaskRunner.h"
 #include "support/TempRoot.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinSheets.h"
@@ -176,13 +179,19 @@ protected:
     }
     // The next run on the child's folder: its store opened and its pending
     // sends followed, until `done`.
-    bool restartUntil(const std::function<bool()> &done)
+    bool restartUntil(const std::function<bool()> &done, const std::function<void()> &meanwhile = {})
     {
         app_paths::setRootForTests(m_childRoot->path());
         auto restarted = std::make_unique<DBController>(constructDb());
         Registry::put<DBController>(restarted.get());
+        const eth::SentFollowTimings usual = eth::sentFollowTimings();
+        eth::sentFollowTimings() = {std::chrono::milliseconds(50), std::chrono::milliseconds(200), 2,
+                                    std::chrono::milliseconds(0)};
         run(flows::followPendingSends());
+        if (meanwhile)
+            meanwhile();
         const bool reached = spinUntil(done);
+        eth::sentFollowTimings() = usual;
         Registry::put<DBController>(db.get());
         restarted.reset();
         app_paths::setRootForTests(root.path());
@@ -202,8 +211,9 @@ TEST_F(SendKillTest, KilledAtEachStepLeavesOneRowPerSentTransactionThatARestartF
     };
     const QList<Case> cases{
         {QStringLiteral("signed"), false, QString()},
-        {QStringLiteral("recorded"), false, QStringLiteral("3")}, // never left: failed
-        {QStringLiteral("answered"), true, QStringLiteral("1")},  // mined: confirmed
+        // Never left: followed until another transaction takes its nonce.
+        {QStringLiteral("recorded"), false, QStringLiteral("3")},
+        {QStringLiteral("answered"), true, QStringLiteral("1")}, // mined: confirmed
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.step.toStdString());
@@ -224,8 +234,19 @@ TEST_F(SendKillTest, KilledAtEachStepLeavesOneRowPerSentTransactionThatARestartF
         EXPECT_EQ(left[0][2], QStringLiteral("0")) << "pending when the process died";
         EXPECT_EQ(net.chain().rpc(QStringLiteral("eth_getTransactionByHash"), {hash}).isObject(), c.broadcast);
 
-        // The next run finds the row and follows it to its end.
-        EXPECT_TRUE(restartUntil([&] { return childRows(from).value(0).value(2) == c.statusAfterRestart; }))
+        // The next run finds the row and follows it to its end. One that
+        // never left stays pending (the node's word that it does not know
+        // it is no proof) until the wallet's next send takes its nonce.
+        auto takeItsNonce = [&] {
+            if (c.broadcast)
+                return;
+            flush();
+            EXPECT_EQ(childRows(from).value(0).value(2), QStringLiteral("0"));
+            const QString next = testing_support::runTask(WalletUtil::transferCoin(
+                from, send_test::freshAddress(), wallet.key, QStringLiteral("0.1"), net.chain().rpcUrl(), 9898));
+            EXPECT_TRUE(isTransactionHash(next)) << next.toStdString();
+        };
+        EXPECT_TRUE(restartUntil([&] { return childRows(from).value(0).value(2) == c.statusAfterRestart; }, takeItsNonce))
             << childRows(from).value(0).join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(childRows(from).size(), 1);
     }

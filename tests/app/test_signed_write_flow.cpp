@@ -13,6 +13,7 @@
 #include "core/crypto/Encryption.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/SentFollow.h"
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/WalletUtil.h"
 #include "support/LogCapture.h"
@@ -304,6 +305,7 @@ TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
     const Case cases[] = {
         {"another chain", "0x89", Reply::rawHash(), "The node serves chain 137, not chain 9898", false, false},
         {"another hash", "0x26aa", Reply::result(kWriteHash), "may have been sent", true, true},
+        {"a gateway's error", "0x26aa", Reply::httpStatus(502, "Bad Gateway"), "may have been sent", true, true},
         {"a megabyte of error", "0x26aa", Reply::nodeError(-32000, huge), "characters in all)", false, true},
     };
     for (const Case &c : cases) {
@@ -434,4 +436,54 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
             EXPECT_EQ(after[0][0], c.end == WriteOutcome::End::Sent ? own : outcome.result.toLower());
         }
     }
+}
+
+// An own send an earlier run left pending, followed at start against a node
+// that does not know it: its word is no proof, so the row waits, and the
+// chain decides: a receipt that comes later, or its nonce taken by another
+// transaction on reads some time apart.
+TEST_F(SignedWriteFlowTest, APendingSendAtStartEndsAsTheChainShows)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    const eth::SentFollowTimings usual = eth::sentFollowTimings();
+    eth::sentFollowTimings() = {std::chrono::milliseconds(5), std::chrono::milliseconds(20), 3,
+                                std::chrono::milliseconds(0)};
+    struct Case
+    {
+        const char *name;
+        QString countLater;      // the account's mined count once the chain moved on
+        QJsonValue receiptLater; // the receipt then
+        QString status;          // the row's end
+    };
+    const QJsonObject mined{{"status", "0x1"}, {"blockNumber", "0x9"}};
+    const Case cases[] = {
+        {"mined after all", "0x4", mined, "1"},
+        {"its nonce taken by another", "0x4", QJsonValue(), "3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+        RpcFake node;
+        node.on("eth_getTransactionByHash", Reply::result(QJsonValue()));
+        node.on("eth_getTransactionCount", Reply::result("0x3")); // the row's nonce 3 still free
+        node.on("eth_getTransactionReceipt", Reply::result(QJsonValue()));
+        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
+        run(db->addTransaction(QStringLiteral("1"), false, kWriteHash, kWriteAddress, kWriteAddress, QStringLiteral("1"),
+                               QStringLiteral("0.000021"), QStringLiteral("3"), Status::Pending, false,
+                               QStringLiteral("1")));
+        run(flows::followPendingSends());
+        // Unknown to the node, its nonce free: read again and again, still pending.
+        ASSERT_TRUE(spinUntil([&] { return node.count("eth_getTransactionReceipt") >= 4; }));
+        flush();
+        EXPECT_EQ(stored().value(0).value(2), QStringLiteral("0"));
+        node.on("eth_getTransactionCount", Reply::result(c.countLater));
+        node.on("eth_getTransactionReceipt", Reply::result(c.receiptLater));
+        const int readsBefore = node.count("eth_getTransactionReceipt");
+        ASSERT_TRUE(spinUntil([&] { return stored().value(0).value(2) == c.status; }))
+            << stored().value(0).join(',').toStdString();
+        if (c.status == QLatin1String("3"))
+            EXPECT_GE(node.count("eth_getTransactionReceipt") - readsBefore, 3) << "never on one read";
+    }
+    eth::sentFollowTimings() = usual;
 }

@@ -4,6 +4,7 @@
 #include <QJsonObject>
 
 #include "StakeFixture.h"
+#include "StakeNodeProxy.h"
 #include "core/abi/ContractAbi.h"
 #include "core/common/Async.h"
 #include "core/settings/InstallSettings.h"
@@ -171,6 +172,34 @@ TEST_F(StakeTest, AWalletChangeEmptiesTheListsAndDropsTheOldWalletsAnswers)
     EXPECT_DOUBLE_EQ(c->programStakes()[0].amount, 5);
     EXPECT_TRUE(c->nativeStakes().isEmpty());
     ASSERT_TRUE(spinUntil([c] { return c->tokenBalance() == QString("20"); }));
+}
+
+TEST_F(StakeTest, AnOlderPassOfTheFiguresNeverReplacesANewerOne)
+{
+    const send_test::TestWallet w = fundedWallet("Figures", "0");
+    stake_test::StakeNodeProxy node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    openConvert(w.row);
+    StakeController *c = stake();
+    const QString before = *c->nativeLockedAmount();
+
+    // An older pass: its first read (the staked amount) is answered and held on its way back.
+    node.setCallDelayMs(1500);
+    const int reads = node.reads();
+    bool olderDone = false;
+    auto older = [](StakeController *c, bool &done) -> QCoro::Task<void> {
+        co_await c->getDetails();
+        done = true;
+    }(c, olderDone);
+    ASSERT_TRUE(spinUntil([&] { return node.reads() > reads; }));
+    // Meanwhile a native stake raises the amount staked, and a newer pass reads it.
+    nativeStakeOnChain(w);
+    node.setCallDelayMs(0);
+    run(c->getDetails());
+    const QString newer = *c->nativeLockedAmount();
+    ASSERT_NE(newer, before);
+    ASSERT_TRUE(spinUntil([&] { return olderDone; }));
+    EXPECT_EQ(*c->nativeLockedAmount(), newer);
 }
 
 TEST_F(StakeTest, AMalformedPoolAddressCountsAsNoRewardPoolAndTheFiguresStillArrive)

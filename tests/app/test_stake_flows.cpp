@@ -1,8 +1,9 @@
 // The stake tab's writes on the local network profile, each through its
 // dialogs and the PIN: a programme stake (approval only when short), claims
 // after the chain's clock moved, a native stake and its cancel; the stake
-// confirmations' balance check; receipts that say failed and a node that
-// answers another hash, through a node in front of the chain.
+// confirmations' balance check; receipts that say failed, a node that
+// answers another hash and one that loses the answer to a broadcast, through
+// a node in front of the chain.
 #include <QAbstractButton>
 #include <QDateTime>
 #include <QLabel>
@@ -11,11 +12,13 @@
 
 #include "StakeFixture.h"
 #include "StakeNodeProxy.h"
+#include "ToastLog.h"
 #include "app/modules/convert/stake/StakeItem.h"
 #include "core/common/Async.h"
 #include "core/eth/Hex.h"
 #include "core/eth/Units.h"
 #include "support/LogCapture.h"
+#include "support/LossyNode.h"
 #include "ui/dialogs/BalanceCheckSheet.h"
 #include "ui/pin/PinSheets.h"
 #include "ui/toast/BrevaneToast.h"
@@ -431,4 +434,73 @@ TEST_F(StakeFlowTest, ARefusedEstimateAndANodeThatAnswersAnotherHash)
     // The transaction's own hash is polled: its receipt says it succeeded.
     ASSERT_TRUE(dialogOnTop(StakeController::kStakePlaced));
     EXPECT_EQ(c->nativeStakes().size(), 1);
+}
+
+// A token stake and a native stake whose broadcast the node takes and whose
+// answer is then lost (a gateway's error, no answer, another hash): each is
+// followed under its own hash, the screen says so, "Stake placed
+// successfully" comes once its receipt is in, and a tap on its button
+// meanwhile sends nothing. The first token stake approves first, lost and
+// followed the same way.
+TEST_F(StakeFlowTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
+{
+    using testing_support::LossyNode;
+    const send_test::TestWallet w = fundedWallet("Lossy", "500");
+    LossyNode node(net.chain().rpcUrl());
+    useNode(node.url());
+    const testing_support::ShortRpcTimeout timeout;
+    openConvert(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+    const QString brvn = net.token("BRVN").address;
+
+    int stakes = 0;
+    for (const LossyNode::Loss loss : testing_support::kLosses) {
+        for (const bool native : {false, true}) {
+            SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (native ? " / native" : " / token"));
+            node.setLoss(loss);
+            app_test::ToastLog toasts;
+            showStakeTab(native);
+            const char *button = native ? "nativeStakeButton" : "stakeButton";
+            if (!native)
+                confirmProgrammeForm("10", 0);
+            clickOnTab({}, button);
+            if (node.sent().isEmpty()) {
+                ASSERT_TRUE(dialogOnTop("Approve for Stake"));
+                clickInTopLayer("rightButton");
+                answerPin();
+                ASSERT_TRUE(spinUntil([this] { return sheet() != nullptr; })) << toasts.joined().toStdString();
+                ASSERT_EQ(node.sent().size(), 1);
+                EXPECT_TRUE(toasts.saysFollowed(node.sent().first())) << "the approval";
+            }
+            ASSERT_NE(openedSheet(), nullptr);
+            const qsizetype sentBefore = node.sent().size();
+            net.chain().minerStop(); // the receipt waits until the test has tapped again
+            clickInTopLayer("confirmButton");
+            ASSERT_FALSE(answerLost(send_test::kPin, node, toasts).isEmpty()) << toasts.joined().toStdString();
+            // Followed, not failed: the loading dialog stands and a tap starts nothing.
+            EXPECT_FALSE(toasts.messages.contains("Failed to stake"));
+            EXPECT_TRUE(loadingOnTop());
+            click(nav().currentPage()->findChild<QPushButton *>(button));
+            EXPECT_EQ(sheet(), nullptr);
+            EXPECT_EQ(pinSheet(), nullptr);
+
+            net.chain().minerStart();
+            ASSERT_TRUE(dialogOnTop(StakeController::kStakePlaced)) << toasts.joined().toStdString();
+            EXPECT_EQ(node.sent().size(), sentBefore + 1);
+            ++stakes;
+            if (native) {
+                click(inTopLayer<QAbstractButton>("closeButton"));
+                EXPECT_TRUE(spinUntil([c, stakes] { return c->nativeStakes().size() == stakes / 2; }));
+            } else {
+                pressEsc();
+                EXPECT_EQ(c->amountText(), "");
+                EXPECT_TRUE(spinUntil([c, stakes] { return c->programStakes().size() == (stakes + 1) / 2; }));
+            }
+            ASSERT_TRUE(spinUntil([this] { return topDialogTitle().isEmpty(); }));
+        }
+    }
+    // The approval and six stakes, one transaction each.
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x7");
+    EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), send_test::units("470"));
 }

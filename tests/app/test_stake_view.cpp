@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTabBar>
 
@@ -103,8 +105,9 @@ TEST_F(StakeViewTest, CardsSwitchTheFormAndTheProgrammeFormCalculates)
     EXPECT_TRUE(find<QLabel>("aprValue")->text().startsWith("34.47"));
     app_test::saveRender(*page, "stake_programme");
 
-    // The 180-day plan, whose calculator is the tallest: "Stake Now" stays in
-    // sight at the window's smallest size.
+    // The 180-day plan, whose calculator is the tallest, in the window at its
+    // one size: "Stake Now" and every calculator line stand whole in sight,
+    // the lines above the button, with nothing to scroll.
     ASSERT_EQ(window->size(), QSize(1000, 600));
     plans->setCurrentIndex(2);
     emit plans->activated(2);
@@ -113,11 +116,21 @@ TEST_F(StakeViewTest, CardsSwitchTheFormAndTheProgrammeFormCalculates)
     c->fireStakeCheckNow();
     ASSERT_TRUE(spinUntil([c] { return !c->isCheckingStake(); }));
     flush();
+    const auto inWindow = [this](const QWidget *w) { return QRect(w->mapTo(window.get(), QPoint(0, 0)), w->size()); };
     auto *stakeNow = find<QPushButton>("stakeButton");
     EXPECT_TRUE(stakeNow->isVisible());
     EXPECT_TRUE(stakeNow->isEnabled());
-    const QRect inWindow(stakeNow->mapTo(window.get(), QPoint(0, 0)), stakeNow->size());
-    EXPECT_TRUE(window->rect().contains(inWindow)) << inWindow.y() << " + " << inWindow.height();
+    EXPECT_TRUE(window->rect().contains(inWindow(stakeNow)))
+        << inWindow(stakeNow).y() << " + " << inWindow(stakeNow).height();
+    QWidget *fields = find<QWidget>("programmeForm")->parentWidget(); // the scroll's viewport
+    const QRect room = inWindow(fields);
+    for (const char *line : {"monthlyRow", "bonusQualified", "totalRewardRow", "totalReturnRow", "returnNote"}) {
+        SCOPED_TRACE(line);
+        const QRect shown = inWindow(find<QWidget>(line));
+        EXPECT_TRUE(room.contains(shown)) << shown.bottom() << " below " << room.bottom();
+        EXPECT_LT(shown.bottom(), inWindow(stakeNow).top());
+    }
+    EXPECT_EQ(qobject_cast<QScrollArea *>(fields->parentWidget())->verticalScrollBar()->maximum(), 0);
     app_test::saveRender(*page, "stake_tab_180_days");
 
     click(find<QWidget>("stakeMaxButton"));

@@ -65,13 +65,18 @@ TEST_F(SwapControllerTest, PaySideEditsAndTheirQuotes)
         double rate;
     };
     const QList<Case> cases = {
-        {"balance short: no quote", "0.5", "1", std::nullopt, false, "Insufficient BRV balance", false, "", "0", 0},
+        {"balance short: no quote", "0.5", "1", std::nullopt, false, "Insufficient BRV balance", false, "", "0.0000", 0},
         {"quote of 25", "100", "10", swapUnits("25"), true, "Swap", true, "25.0000", "24.8750", 2.5},
+        // The estimate is rounded down as the minimum is: never above the quote, never 0.
+        {"estimate below 0.0001", "100", "0.0009", swapUnits("0.0000508"), true, "Swap", true, "0.00005", "0.00005",
+         0.0000508 / 0.0009},
+        {"estimate rounded down", "100", "10", swapUnits("24.99999"), true, "Swap", true, "24.9999", "24.8749", 2.499999},
         {"below the threshold", "100", "10", swapUnits("0.0000000005"), true, "Insufficient liquidity for this trade.",
-         false, "0.0000", "0.0000000004", 0.00000000005},
+         false, "0.0000000005", "0.0000000004", 0.00000000005},
         {"no answer", "100", "10", std::nullopt, true, "Insufficient liquidity for this trade.", false, "0.0000", "0.0000",
          0},
-        {"just above it", "100", "10", swapUnits("0.000000002"), true, "Swap", true, "0.0000", "0.000000001", 0.0000000002},
+        {"just above it", "100", "10", swapUnits("0.000000002"), true, "Swap", true, "0.000000002", "0.000000001",
+         0.0000000002},
         {"balance equal to the amount", "10", "10", swapUnits("1"), true, "Swap", true, "1.0000", "0.9950", 0.1},
     };
     for (const Case &k : cases) {
@@ -92,7 +97,7 @@ TEST_F(SwapControllerTest, PaySideEditsAndTheirQuotes)
         EXPECT_FALSE(c->isQuoting());
     }
     // Asked once per quoted case, for the pay text of that moment and the pair's contracts.
-    ASSERT_EQ(scripted->quotes.size(), 5);
+    ASSERT_EQ(scripted->quotes.size(), 7);
     EXPECT_TRUE(scripted->quotes.at(0).out);
     EXPECT_EQ(scripted->quotes.at(0).amount, "10");
     EXPECT_EQ(scripted->quotes.at(0).from, kWbrv);
@@ -166,7 +171,7 @@ TEST_F(SwapControllerTest, AQuoteForAnEarlierEditSideOrPairIsDropped)
     flush();
     EXPECT_EQ(c->payText(), "");
     EXPECT_EQ(c->payAsset()->ticker, "BRVN");
-    EXPECT_EQ(c->limitText(), "0");
+    EXPECT_EQ(c->limitText(), "0.0000");
 }
 
 TEST_F(SwapControllerTest, BoundsGoOutInExactUnitsAndAreShownTowardTheUser)
@@ -250,7 +255,8 @@ TEST_F(SwapControllerTest, AnEditCancelsBothWaitsAndDisablesSwapUntilItsOwnQuote
     c->onPayTextChange("100");
     EXPECT_FALSE(c->canSwap());
     EXPECT_EQ(c->limitUnits(), BigInt(0));
-    EXPECT_EQ(c->limitText(), "0");
+    EXPECT_EQ(c->limitText(), "0.0000"); // the placeholder while the quote is on its way
+    EXPECT_TRUE(c->isQuoting());
     async::startDetached(c->onSwap(), QStringLiteral("Swap"));
     flush();
     EXPECT_EQ(pinSheet(), nullptr);
@@ -323,7 +329,7 @@ TEST_F(SwapControllerTest, MaxLeavesATenThousandthOfATokenAndTheCoinsFee)
         SCOPED_TRACE(k.balance);
         setBalance(wallet, "BRV", k.balance);
         c->setNormal();
-        scripted->coinFee = k.fee;
+        scripted->coinGas = k.fee ? std::optional<CoinSwapGas>(ScriptedSwap::gasOf(*k.fee)) : std::nullopt;
         c->onMaxTap();
         // Asked for half the balance: a swap that the pool can price; no
         // fee is asked for a swap of nothing.
@@ -342,6 +348,117 @@ TEST_F(SwapControllerTest, MaxLeavesATenThousandthOfATokenAndTheCoinsFee)
     EXPECT_EQ(c->editMode(), 0); // "0.0000": reset, nothing quoted
 }
 
+TEST_F(SwapControllerTest, CoinMaxLandsAfterAnEditAndItsSwapPaysTheGasPriceOfItsFee)
+{
+    setBalance(wallet, "BRV", "12.34567");
+    SwapController *c = swap();
+    scripted->holdFees = true;
+    const auto feeAnswered = [&](int i, std::optional<CoinSwapGas> gas) {
+        ASSERT_TRUE(spinUntil([&] { return scripted->heldFees.size() > i; }));
+        scripted->heldFees[i].resolve(std::move(gas));
+        flush();
+    };
+
+    // MAX, then an edit and its quote while the fee is read: MAX still lands.
+    c->onMaxTap();
+    c->onPayTextChange("3");
+    quoteAnswered(0, swapUnits("7"));
+    ASSERT_EQ(c->receiveText(), "7.0000");
+    feeAnswered(0, ScriptedSwap::gasOf(swapUnits("0.0021")));
+    EXPECT_EQ(c->payText(), "12.3435");
+    EXPECT_EQ(c->editMode(), 1);
+    EXPECT_FALSE(c->canSwap()); // until MAX's own quote
+    quoteAnswered(0, swapUnits("30"));
+    ASSERT_TRUE(c->canSwap());
+    receipts.insert(ScriptedSwap::hashOf(1), 1);
+    swapWithPin();
+    // Sent at the gas price the fee was read at, not the node's of the moment.
+    EXPECT_EQ(scripted->writes,
+              QStringList{"swapECoinToToken " + kWbrv + " 12.3435 29.850000000000000000 " + kBrvn + " at 1000"});
+    window->overlay()->top()->close();
+    flush();
+
+    // Of two MAX taps the later one lands; an amount typed after it goes at the node's price.
+    c->onMaxTap();
+    c->onMaxTap();
+    feeAnswered(2, ScriptedSwap::gasOf(swapUnits("0.0031")));
+    EXPECT_EQ(c->payText(), "12.3425");
+    feeAnswered(1, ScriptedSwap::gasOf(swapUnits("0.0021")));
+    EXPECT_EQ(c->payText(), "12.3425");
+    c->onPayTextChange("12.3");
+    quoteAnswered(0, swapUnits("30"));
+    receipts.insert(ScriptedSwap::hashOf(2), 1);
+    swapWithPin();
+    EXPECT_EQ(scripted->writes.last(), "swapECoinToToken " + kWbrv + " 12.3 29.850000000000000000 " + kBrvn);
+    window->overlay()->top()->close();
+    flush();
+
+    // The pair changed while the fee was read: MAX says why it was not applied.
+    c->onMaxTap();
+    c->onSelectAsset(1, asset("WBRV"));
+    feeAnswered(3, ScriptedSwap::gasOf(swapUnits("0.0021")));
+    ASSERT_NE(BrevaneToast::current(), nullptr);
+    EXPECT_EQ(BrevaneToast::current()->message(), SwapController::kMaxAssetsChanged);
+    EXPECT_EQ(c->payText(), "");
+
+    // The wrap of the coin's MAX goes at its fee's gas price too.
+    c->onMaxTap();
+    feeAnswered(4, ScriptedSwap::gasOf(swapUnits("0.0011")));
+    EXPECT_EQ(c->payText(), "12.3445");
+    receipts.insert(ScriptedSwap::hashOf(3), 1);
+    swapWithPin();
+    EXPECT_EQ(scripted->writes.last(), "wrap 12.3445 " + kWbrv + " at 1000");
+}
+
+TEST_F(SwapControllerTest, APoolThatMovedBeyondTheBoundKeepsTheFormAndQuotesAgain)
+{
+    setBalance(wallet, "BRV", "100");
+    struct Case
+    {
+        int side;
+        const char *typed;
+        const char *quote, *movedQuote;
+        const char *kept;     // the edited side's text
+        const char *estimate; // the other side's after the new quote
+        const char *bound;
+    };
+    for (const Case &k :
+         QList<Case>{{0, "10", "25", "24", "10", "24.0000", "23.8800"}, {1, "25", "10", "11", "25", "11.0000", "11.0550"}}) {
+        SCOPED_TRACE(k.side);
+        SwapController *c = swap();
+        c->setNormal();
+        if (k.side == 0)
+            c->onPayTextChange(k.typed);
+        else
+            c->onReceiveTextChange(k.typed);
+        quoteAnswered(k.side, swapUnits(k.quote));
+        // The node refused the swap for its bound: nothing was sent.
+        scripted->answers = {SwapOperations::kPriceMoved};
+        const qsizetype asked = scripted->quotes.size();
+        c->setSwapContext(window.get());
+        async::startDetached(c->onSwap(), QStringLiteral("Swap"));
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        for (QChar digit : swap_test::kPin)
+            pinSheet()->typeDigit(QString(digit));
+        // The form stays; a new quote is asked at once, and "Swap" waits for it.
+        ASSERT_TRUE(spinUntil([&] { return scripted->quotes.size() == asked + 1; }));
+        ASSERT_NE(BrevaneToast::current(), nullptr);
+        EXPECT_EQ(BrevaneToast::current()->message(), SwapController::kPriceMoved);
+        EXPECT_EQ(k.side == 0 ? c->payText() : c->receiveText(), k.kept);
+        EXPECT_EQ(c->editMode(), k.side + 1);
+        EXPECT_FALSE(c->isBusy());
+        EXPECT_FALSE(c->canSwap());
+        EXPECT_TRUE(c->isQuoting());
+        EXPECT_EQ(scripted->quotes.last().amount, k.typed);
+        scripted->answer(int(asked), swapUnits(k.movedQuote));
+        ASSERT_TRUE(spinUntil([c] { return !c->isQuoting(); }));
+        EXPECT_EQ(k.side == 0 ? c->receiveText() : c->payText(), k.estimate);
+        EXPECT_EQ(c->limitText(), k.bound);
+        EXPECT_TRUE(c->canSwap());
+        EXPECT_EQ(window->overlay()->top(), nullptr) << "the loading dialog closed, no outcome dialog";
+    }
+}
+
 TEST_F(SwapControllerTest, WrapModeIsOneToOneAndChecksWhatItSends)
 {
     SwapController *c = swap();
@@ -350,7 +467,7 @@ TEST_F(SwapControllerTest, WrapModeIsOneToOneAndChecksWhatItSends)
     EXPECT_EQ(c->buttonText(), "Wrap");
     setBalance(wallet, "BRV", "5");
     c->onPayTextChange("1.23456");
-    EXPECT_EQ(c->receiveText(), "1.2346");
+    EXPECT_EQ(c->receiveText(), "1.2345"); // never more than is wrapped
     EXPECT_EQ(c->buttonText(), "Wrap");
     EXPECT_TRUE(c->canSwap());
     EXPECT_FALSE(c->payTimer().isActive());
@@ -534,10 +651,17 @@ TEST_F(SwapControllerTest, Renders)
     // A render right after a quote shows the details' values whole (one
     // taken before the layout pass showed "29.539(").
     auto *limit = page->findChild<QLabel *>("limitValue");
+    // While the quote is on its way the bound is the "0.0000" placeholder.
+    c->onPayTextChange("2");
+    flush();
+    app_test::saveRender(*page, "swap_quote_pending");
+    EXPECT_TRUE(page->findChild<QWidget *>("limitPending")->isVisibleTo(page));
+    EXPECT_FALSE(limit->isVisibleTo(page));
     for (const char *quote : {"39.6", "12345678.9"}) {
         c->onPayTextChange("2");
         quoteAnswered(0, swapUnits(quote));
         app_test::saveRender(*page, "swap_pay_edit");
+        EXPECT_TRUE(limit->isVisibleTo(page));
         EXPECT_GE(limit->width(), limit->sizeHint().width()) << quote;
     }
     c->onPayTextChange("2");

@@ -1,20 +1,29 @@
 // The swap through the real widgets on the local network profile: from the
 // home screen's Convert button to the outcome on chain, and an approval that
-// is still pending stopping the swap.
+// is still pending stopping the swap; the other tabs built when first shown.
+#include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 
 #include "SendFixture.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/convert/ConvertView.h"
+#include "app/modules/convert/bridge/BridgeController.h"
+#include "app/modules/convert/bridge/BridgeView.h"
+#include "app/modules/convert/stake/StakeController.h"
+#include "app/modules/convert/stake/StakeView.h"
 #include "app/modules/convert/swap/Debounce.h"
 #include "app/modules/convert/swap/SwapController.h"
 #include "app/modules/convert/swap/SwapRules.h"
 #include "app/modules/convert/swap/SwapView.h"
 #include "app/modules/home/HomeView.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/contracts/Swap.h"
+#include "core/eth/JsonRpcClient.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
+#include "support/LossyNode.h"
 #include "ui/toast/BrevaneToast.h"
 
 using app_test::flush;
@@ -50,6 +59,12 @@ protected:
                       testing_support::LocalNetwork::kDeployerIndex);
             run(db->updateBalance(brvnRowId, walletId, brvn, QStringLiteral("9898"), true));
         }
+        openConvertFromHome();
+        return w;
+    }
+    // "/convert" opened from the home screen's Convert button, its assets listed.
+    void openConvertFromHome()
+    {
         auto *home = qobject_cast<HomeView *>(nav().currentPage());
         EXPECT_NE(home, nullptr);
         QWidget *convert = home ? home->findChild<QWidget *>(QStringLiteral("convertShortcut")) : nullptr;
@@ -61,9 +76,21 @@ protected:
             return c && c->hasService() && c->assets().size() == 3 && !c->isBusy() && c->payAsset()->balance != "0";
         }));
         flush();
-        return w;
     }
     SwapController *swap() const { return ControllerRegistry::instance().findBuilt<SwapController>(); }
+    // Another trader buys BRVN with `coins` BRV through the router: the pool's price moves.
+    void buyBrvnElsewhere(const char *coins)
+    {
+        const int trader = testing_support::LocalNetwork::kDeployerIndex;
+        const ethabi::Value::List path{net.wrappedCoin(), net.token(QStringLiteral("BRVN")).address};
+        const QByteArray call = Swap::abi()
+                                    ->function("swapExactETHForTokens")
+                                    .encodeCall({BigInt(0), ethabi::Value(path), net.address(trader),
+                                                 BigInt(QDateTime::currentSecsSinceEpoch() + 600)});
+        const QString hash = net.chain().sendTransaction(trader, net.router(), units(coins), call, 300000);
+        ASSERT_EQ(net.chain().receipt(hash).value("status").toString(), "0x1");
+    }
+    QString toast() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
     // A widget of the swap pane (the bridge pane has names of its own, "maxButton" too).
     QWidget *pane(const char *name)
     {
@@ -113,6 +140,43 @@ TEST_F(SwapLocalTest, FromTheConvertButtonToASwapOnChain)
     EXPECT_EQ(swap()->payText(), "");
 }
 
+// The screen opens with the swap pane only; the other tabs' panes are built
+// when first shown (their controllers load from the opening), and every pane
+// keeps what it shows when the user comes back to it.
+TEST_F(SwapLocalTest, TheOtherTabsAreBuiltWhenFirstShownAndKeepWhatTheyShow)
+{
+    walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    QWidget *page = nav().currentPage();
+    EXPECT_EQ(page->findChild<BridgeView *>(), nullptr);
+    EXPECT_EQ(page->findChild<StakeView *>(), nullptr);
+    EXPECT_NE(ControllerRegistry::instance().findBuilt<BridgeController>(), nullptr);
+    EXPECT_NE(ControllerRegistry::instance().findBuilt<StakeController>(), nullptr);
+    typeAmount("payField", "1.5");
+
+    auto *tabs = page->findChild<QTabBar *>(QStringLiteral("convertTabs"));
+    const auto showTab = [&](int index) {
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(index).center());
+        flush();
+    };
+    showTab(1);
+    auto *bridge = page->findChild<BridgeView *>();
+    ASSERT_NE(bridge, nullptr);
+    EXPECT_TRUE(bridge->isVisible());
+    showTab(2);
+    auto *stake = page->findChild<StakeView *>();
+    ASSERT_NE(stake, nullptr);
+    EXPECT_TRUE(stake->isVisible());
+    EXPECT_FALSE(bridge->isVisible());
+    saveRender(*page, QStringLiteral("convert_stake_tab_built"));
+
+    showTab(0);
+    EXPECT_TRUE(pane("payField")->isVisible());
+    EXPECT_EQ(qobject_cast<QLineEdit *>(pane("payField"))->text(), QStringLiteral("1.5"));
+    showTab(1);
+    EXPECT_EQ(page->findChildren<BridgeView *>(), QList<BridgeView *>{bridge});
+    EXPECT_TRUE(bridge->isVisible());
+}
+
 TEST_F(SwapLocalTest, ASmallTradeGoesOutWithItsExactMinimum)
 {
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("5"), QStringLiteral("40"));
@@ -136,6 +200,45 @@ TEST_F(SwapLocalTest, ASmallTradeGoesOutWithItsExactMinimum)
     EXPECT_EQ(tokenBalance(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress), units("39.999"));
     // The coin came (less the gas of the approval and the swap).
     EXPECT_GT(net.coinBalance(9898, w.row.walletAddress) + units("0.01"), coinBefore + minimum);
+}
+
+TEST_F(SwapLocalTest, APoolMovedBeforeTheSendIsToldAndTheFormKeepsAFreshQuote)
+{
+    // The pool is put back for the tests after this one.
+    struct Restore
+    {
+        const testing_support::Ganache &chain;
+        QString snapshot = chain.snapshot();
+        ~Restore() { chain.revert(snapshot); }
+    } restore{net.chain()};
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    typeAmount("payField", "1.5");
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+    const BigInt quoted = units(swap()->receiveText());
+
+    // Between the quote and the send the pool moves by far more than 0.5 %.
+    buyBrvnElsewhere("10");
+    click(pane("swapButton"));
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return toast() == SwapController::kPriceMoved; })) << toast().toStdString();
+    // Nothing left the wallet; the form stays, and its new quote is lower.
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x0");
+    EXPECT_EQ(net.coinBalance(9898, w.row.walletAddress), units("20"));
+    EXPECT_EQ(qobject_cast<QLineEdit *>(pane("payField"))->text(), "1.5");
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+    EXPECT_LT(units(swap()->receiveText()), quoted);
+    EXPECT_EQ(qobject_cast<QLineEdit *>(pane("receiveField"))->text(), swap()->receiveText());
+    flush();
+    saveRender(*nav().currentPage(), QStringLiteral("swap_localnet_price_moved"));
+
+    // Swapped again, at the new quote.
+    const QString minimum = swap()->limitText();
+    click(pane("swapButton"));
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; })) << toast().toStdString();
+    EXPECT_GE(tokenBalance(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress), units(minimum));
 }
 
 TEST_F(SwapLocalTest, MaxOnTheCoinLeavesItsFeeAndTheSwapGoesThrough)
@@ -187,6 +290,79 @@ TEST_F(SwapLocalTest, AnApprovalStillPendingStopsTheSwap)
     const QJsonValue nonce = net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"});
     EXPECT_EQ(nonce.toString(), "0x1");
     EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), units("40"));
+}
+
+} // namespace
+
+namespace {
+
+// A swap and a wrap whose broadcast the node takes and whose answer is then
+// lost (a gateway's error, no answer, another hash): the transaction is
+// followed under its own hash, the user is told so, the success comes with
+// its receipt, and a second tap meanwhile sends nothing.
+TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
+    // Long enough for a busy machine's chain, short enough for the rows
+    // that wait for it.
+    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5));
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    int sends = 0;
+    for (const LossyNode::Loss loss :
+         {LossyNode::Loss::BadGateway, LossyNode::Loss::Silence, LossyNode::Loss::ForeignHash}) {
+        for (const bool wrap : {false, true}) {
+            SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (wrap ? " / wrap" : " / swap"));
+            node.setLoss(loss);
+            if (sends > 0)
+                openConvertFromHome();
+            if (wrap) {
+                click(pane("receiveSelector"));
+                QWidget *entry = nullptr;
+                ASSERT_TRUE(spinUntil([&] { return (entry = inTopLayer<QWidget>("assetEntry_WBRV")) != nullptr; }));
+                click(entry);
+                ASSERT_TRUE(spinUntil([this] { return swap()->receiveAsset()->ticker == "WBRV"; }));
+            }
+            typeAmount("payField", "1.5");
+            ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+            const int sentBefore = int(node.sent().size());
+
+            net.chain().minerStop(); // the receipt waits until the test has tapped again
+            click(pane("swapButton"));
+            ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+            typePin(kPin);
+            ASSERT_TRUE(spinUntil([&] { return node.sent().size() == sentBefore + 1; }));
+            const QString own = node.sent().last();
+            ASSERT_TRUE(spinUntil(
+                [&] {
+                    const ui::ToastWidget *toast = BrevaneToast::current();
+                    return toast && toast->message().contains(QStringLiteral("is followed as ") + own.left(8));
+                }))
+                << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+            // Followed, not failed: the form stays busy and a tap sends nothing.
+            EXPECT_TRUE(swap()->isBusy());
+            EXPECT_FALSE(swap()->canSwap());
+            click(pane("swapButton"));
+            flush();
+            EXPECT_EQ(pinSheet(), nullptr);
+
+            net.chain().minerStart();
+            EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }))
+                << topDialogTitle().toStdString();
+            EXPECT_EQ(node.sent().size(), sentBefore + 1);
+            EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
+                      QStringLiteral("0x%1").arg(++sends, 0, 16));
+            for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
+                top->close();
+                flush();
+            }
+            EXPECT_TRUE(nav().back());
+            ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
+        }
+    }
+    eth::JsonRpcClient::setDefaultTimeout(usual);
 }
 
 } // namespace

@@ -48,6 +48,30 @@ TEST(SwapRules, BoundsAreExactUnitsShownTowardTheUsersSide)
     }
 }
 
+TEST(SwapRules, TheEstimateIsNeverAboveTheQuoteAndNeverZero)
+{
+    struct Case
+    {
+        const char *quote, *estimate;
+    };
+    for (const Case &c : QList<Case>{{"25", "25.0000"},
+                                     {"24.99999", "24.9999"},
+                                     {"1.23456", "1.2345"},
+                                     {"0.00019", "0.0001"},
+                                     {"0.0000508", "0.00005"}, // 0.0009 BRVN's worth of BRV
+                                     {"0.0000999", "0.00009"},
+                                     {"0.000000002", "0.000000002"},
+                                     {"0.000000000000000001", "0.000000000000000001"},
+                                     {"0", "0.0000"}}) {
+        SCOPED_TRACE(c.quote);
+        const BigInt quote = u(c.quote);
+        const QString shown = estimateText(quote);
+        EXPECT_EQ(shown, c.estimate);
+        EXPECT_LE(eth::parseEther(shown), quote);
+        EXPECT_EQ(eth::parseEther(shown) > 0, quote > 0);
+    }
+}
+
 TEST(SwapRules, LiquidityStartsAboveOneBillionth)
 {
     EXPECT_FALSE(hasLiquidity(std::nullopt));

@@ -3,16 +3,27 @@
 // rows are updated, and failures ("Transaction Already Mined", an unknown
 // hash, a closed PIN sheet, a broadcast with no answer) leave the original's
 // status as it was or take it from its receipt, with its user action reset.
-// The replacement goes to the node of the selected network.
+// The replacement goes to the node of the selected network. A wallet stopped
+// in the middle of one leaves a mark that the next start settles.
+#include <QDir>
+#include <QFile>
 #include <QJsonObject>
+#include <QTemporaryDir>
 
+#include <map>
 #include <sstream>
 
 #include "ReplaceFixture.h"
+#include "app/flows/SignedWriteFlow.h"
+#include "app/startup/EarlierRun.h"
+#include "core/common/Registry.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/Units.h"
+#include "core/settings/AppPaths.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
+#include "store/database/Database.h"
+#include "support/RawDb.h"
 #include "support/RpcFake.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -31,7 +42,49 @@ QString hexQuantity(const BigInt &value)
 }
 
 class ReplaceOnChain : public replace_test::ReplaceTest
-{};
+{
+protected:
+    // The store as a wallet stopped right now leaves it (the file and its
+    // write-ahead log: every commit so far), in a data folder of its own.
+    std::unique_ptr<QTemporaryDir> stoppedHere() const
+    {
+        auto copy = std::make_unique<QTemporaryDir>();
+        const QString folder = QDir(copy->path()).filePath(QStringLiteral("Brevane/wallet"));
+        QDir().mkpath(folder);
+        for (const QString &suffix : {QString(), QStringLiteral("-wal")}) {
+            const QString name = Database::fileName() + suffix;
+            const QString from = QDir(app_paths::dataFolder()).filePath(name);
+            if (QFile::exists(from))
+                EXPECT_TRUE(QFile::copy(from, QDir(folder).filePath(name))) << name.toStdString();
+        }
+        return copy;
+    }
+    static QString fileIn(const QTemporaryDir &copy)
+    {
+        return QDir(copy.path()).filePath(QStringLiteral("Brevane/wallet/") + Database::fileName());
+    }
+    // (status, userAction) of the coin rows with `hash` in a stopped wallet's store.
+    static Rows stateIn(const QTemporaryDir &copy, const QString &hash)
+    {
+        testing_support::RawDb raw(fileIn(copy));
+        return raw.textRows(QStringLiteral("SELECT status, userAction FROM coinTrx WHERE hash = ?"), {hash.toLower()});
+    }
+    // The next start on that folder: its store opened, what the stopped run
+    // left unfinished taken up, until `done`.
+    bool restart(
+        const QTemporaryDir &copy, const std::function<bool()> &done = [] { return true; })
+    {
+        app_paths::setRootForTests(copy.path());
+        auto restarted = std::make_unique<DBController>(constructDb());
+        Registry::put<DBController>(restarted.get());
+        run(earlier_run::resume());
+        const bool reached = spinUntil(done);
+        Registry::put<DBController>(db.get());
+        restarted.reset();
+        app_paths::setRootForTests(root.path());
+        return reached;
+    }
+};
 
 } // namespace
 
@@ -158,6 +211,44 @@ TEST_F(ReplaceOnChain, UnansweredReplacementLeavesTheOriginalPending)
     }
     eth::JsonRpcClient::setDefaultTimeout(usual);
     net.chain().minerStart();
+}
+
+TEST_F(ReplaceOnChain, ARestartAfterAStoppedCancelOffersItsButtonsAgainUnlessAReplacementIsOnItsWay)
+{
+    const send_test::TestWallet wallet = readyWallet();
+    net.chain().minerStop();
+    const replace_test::Sent pending = sendAt(wallet, QStringLiteral("1"), nextNonce(wallet));
+    // The wallet as it would be if stopped once the replacement was signed,
+    // and once its row was stored too (before it was sent).
+    std::map<flows::WriteStep, std::unique_ptr<QTemporaryDir>> stopped;
+    flows::setStepProbe([&](flows::WriteStep step) {
+        if (step != flows::WriteStep::Answered)
+            stopped[step] = stoppedHere();
+    });
+    replace(pending.hash, ActionType::Cancel);
+    flows::setStepProbe({});
+    net.chain().minerStart();
+    ASSERT_EQ(stopped.size(), 2u);
+    const QTemporaryDir &signedOnly = *stopped[flows::WriteStep::Signed];
+    const QTemporaryDir &recorded = *stopped[flows::WriteStep::Recorded];
+
+    // Signed only: no replacement left, so the start takes the mark away and
+    // the row offers Speed UP and Cancel again; it stays pending.
+    EXPECT_EQ(stateIn(signedOnly, pending.hash), (Rows{{"0", "2"}})) << "marked when it stopped";
+    EXPECT_TRUE(restart(signedOnly));
+    EXPECT_EQ(stateIn(signedOnly, pending.hash), (Rows{{"0", "0"}}));
+
+    // Its row stored: the replacement may be on its way, the mark stays while
+    // it is followed; once it is confirmed, the next start cancels the original.
+    testing_support::RawDb raw(fileIn(recorded));
+    const QString replacement = raw.column(QStringLiteral("SELECT hash FROM coinTrx WHERE nonce = ? AND hash <> ?"),
+                                           {QString::number(pending.nonce), pending.hash.toLower()})
+                                    .value(0);
+    ASSERT_TRUE(isTransactionHash(replacement));
+    EXPECT_TRUE(restart(recorded, [&] { return stateIn(recorded, replacement) == Rows{{"1", "0"}}; }));
+    EXPECT_EQ(stateIn(recorded, pending.hash), (Rows{{"0", "2"}}));
+    EXPECT_TRUE(restart(recorded));
+    EXPECT_EQ(stateIn(recorded, pending.hash), (Rows{{"2", "0"}}));
 }
 
 TEST_F(ReplaceOnChain, ReplacementOnTheSelectedNetwork)

@@ -8,6 +8,7 @@
 #include "app/update/AppCast.h"
 #include "app/update/UpdateCheck.h"
 #include "app/update/UpdateNotice.h"
+#include "core/common/OutsideText.h"
 #include "support/HttpFake.h"
 #include "support/LogCapture.h"
 
@@ -61,6 +62,31 @@ TEST(AppCast, ReadsVersionsAndPages)
         EXPECT_FALSE(parse(bad)) << bad;
 }
 
+// A feed may be megabytes (up to the body cap): only what the notice needs,
+// of a bounded number of items, is kept.
+TEST(AppCast, KeepsABoundedPartOfAnyFeed)
+{
+    QList<QPair<QString, QString>> many;
+    for (int i = 0; i < appcast::kMaxItems + 5; ++i)
+        many.append({QStringLiteral("1.0.%1").arg(i), QString()});
+    const auto capped = parse(feed(many));
+    ASSERT_TRUE(capped);
+    ASSERT_EQ(capped->size(), appcast::kMaxItems);
+    EXPECT_EQ(capped->last().version, QStringLiteral("1.0.%1").arg(appcast::kMaxItems - 1));
+
+    const QString longVersion = QStringLiteral("1.") + QString(appcast::kMaxVersionLength, u'1');
+    const QString longPage = QStringLiteral("https://brevane.example/") + QString(appcast::kMaxLinkLength, u'p');
+    QByteArray xml = feed({{"2.0", longPage}, {longVersion, ""}});
+    xml.replace("<title>Version 2.0</title>", "<title>" + QByteArray(100000, 't') + "</title>");
+    const auto odd = parse(xml);
+    ASSERT_TRUE(odd);
+    ASSERT_EQ(odd->size(), 1) << "a version longer than any release's is none";
+    EXPECT_EQ(odd->first().version, QStringLiteral("2.0"));
+    EXPECT_LE(odd->first().title.size(), outside_text::kMaxLength + 60);
+    EXPECT_EQ(odd->first().page, QUrl(QStringLiteral("https://brevane.example/download")))
+        << "a page longer than any link falls back to the channel's";
+}
+
 TEST(AppCast, ComparesVersionsNumerically)
 {
     const struct
@@ -83,6 +109,9 @@ TEST(UpdateCheckFeed, NewerSameMissingUnreachableAndGarbage)
     HttpFake http;
     testing_support::LogCapture log;
     const QString path = UpdateCheck::kFeedPath;
+    // Megabytes of release notes around the versions.
+    QByteArray large = feed({{"1.0.0", ""}, {"1.2.0", ""}});
+    large.replace("<title>Version 1.2.0</title>", "<title>" + QByteArray(8 << 20, 'n') + "</title>");
     const struct
     {
         const char *name;
@@ -92,6 +121,7 @@ TEST(UpdateCheckFeed, NewerSameMissingUnreachableAndGarbage)
     } cases[] = {
         {"newer", HttpFake::Reply::text(feed({{"1.0.0", ""}, {"1.1.0", ""}}), "application/xml"), "1.1.0", ""},
         {"same", HttpFake::Reply::text(feed({{"1.0.0", ""}}), "application/rss+xml"), std::nullopt, ""},
+        {"megabytes", HttpFake::Reply::text(large, "application/xml"), "1.2.0", ""},
         {"missing", HttpFake::Reply::text("", "text/html", 404), std::nullopt, "Update Check :: no feed at "},
         {"garbage", HttpFake::Reply::text("<html>oops</html>", "text/html"), std::nullopt,
          "Update Check :: unreadable feed"},

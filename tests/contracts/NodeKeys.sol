@@ -3,7 +3,8 @@ pragma solidity ^0.8.20;
 
 // The node contract's reads as the wallet calls them: key stocks of the Lite
 // and Trial plans, the owner of each referral code and the plan of the key
-// bound to each node wallet. Only the deployer sets them.
+// bound to each node wallet. Only the deployer (the node service) sets them,
+// and sells keys.
 contract NodeKeys {
     address public owner;
     uint256 private liteSlots;
@@ -44,6 +45,21 @@ contract NodeKeys {
     }
 
     function setKeyType(address wallet, uint256 plan) external onlyOwner {
+        keyTypes[wallet] = plan;
+    }
+
+    // A key the service sold: one key of its plan (1 Lite, 2 Trial) fewer
+    // in stock, and the plan bound to the node wallet.
+    function sellKey(address wallet, uint256 plan) external onlyOwner {
+        if (plan == 1) {
+            require(liteSlots > 0, "NodeKeys: no Lite key left");
+            liteSlots -= 1;
+        } else if (plan == 2) {
+            require(trialSlots > 0, "NodeKeys: no Trial key left");
+            trialSlots -= 1;
+        } else {
+            revert("NodeKeys: no such plan");
+        }
         keyTypes[wallet] = plan;
     }
 }

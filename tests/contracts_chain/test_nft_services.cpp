@@ -76,6 +76,25 @@ TEST_F(NftServicesChain, ReadsPriceStockOwnersUrisListingsAndLevels)
     nft.cancel(0, 1);
     EXPECT_FALSE(runTask(market.getListingData(1)).isActive);
 
+    // The lists' batched reads: each read answered, a token that does not
+    // exist failing alone.
+    const QList<eth::ReadAnswer> owners = runTask(dao.ownersAndUris({1, 99, 3}));
+    ASSERT_EQ(owners.size(), 6);
+    ASSERT_TRUE(owners.at(0).values && owners.at(1).values && owners.at(4).values);
+    EXPECT_EQ(owners.at(0).values->at(0).toString().toLower(), wallet());
+    EXPECT_EQ(owners.at(1).values->at(0).toString(), nft.metadataUri("firefly.json"));
+    EXPECT_EQ(owners.at(4).values->at(0).toString().toLower(), chain.address(kOther));
+    EXPECT_FALSE(owners.at(2).values);
+    EXPECT_TRUE(owners.at(2).error.contains("revert")) << owners.at(2).error.toStdString();
+    const QList<eth::ReadAnswer> uris = runTask(dao.getTokenURIs({1}));
+    ASSERT_TRUE(uris.value(0).values);
+    EXPECT_EQ(uris.at(0).values->at(0).toString(), nft.metadataUri("firefly.json"));
+    const QList<eth::ReadAnswer> listings = runTask(market.getListings({2, 1}));
+    ASSERT_TRUE(listings.size() == 2 && listings.at(0).values && listings.at(1).values);
+    EXPECT_EQ(NftMarketPlaceService::listingOf(*listings.at(0).values),
+              (Listings{2, 3, chain.address(kOther), kOneToken * 3, true}));
+    EXPECT_FALSE(NftMarketPlaceService::listingOf(*listings.at(1).values).isActive);
+
     nft.setNftLevel(2, 3);
     EXPECT_EQ(runTask(dao.getNftLevel("2")), std::optional<QString>("3"));
     nft.setNftMintTime(2, 1700000000);
@@ -94,9 +113,10 @@ TEST_F(NftServicesChain, TransfersFromTheStartBlockThenLiveUntilCancelled)
     const qint64 afterTwoMints = nft.startBlock() + 4; // deploy, market, mint 1, mint 2 before it
     const SettingFor later("nftStartBlock", QString::number(afterTwoMints));
     auto stream = dao.getAllNFT(
-        [&got](const QJsonObject &log) {
-            if (const auto transfer = Transfer::fromLog(log))
-                got.append(*transfer);
+        [&got](const QList<QJsonObject> &logs) {
+            for (const QJsonObject &log : logs)
+                if (const auto transfer = Transfer::fromLog(log))
+                    got.append(*transfer);
         },
         [errors](const QString &e) { errors->append(e); });
     ASSERT_TRUE(waitUntil([&] { return stream->isLive(); })) << errorsOf(errors).join("; ").toStdString();
@@ -125,9 +145,10 @@ TEST_F(NftServicesChain, ListingsFromTheEarliestBlockThenLive)
     QList<NewListing> got;
     auto errors = std::make_shared<QStringList>();
     auto stream = market.getUserNFT(
-        [&got](const QJsonObject &log) {
-            if (const auto listing = NewListing::fromLog(log))
-                got.append(*listing);
+        [&got](const QList<QJsonObject> &logs) {
+            for (const QJsonObject &log : logs)
+                if (const auto listing = NewListing::fromLog(log))
+                    got.append(*listing);
         },
         [errors](const QString &e) { errors->append(e); });
     ASSERT_TRUE(waitUntil([&] { return stream->isLive(); })) << errors->join("; ").toStdString();
@@ -151,9 +172,11 @@ TEST_F(NftServicesChain, WithoutAContractAddressTheStreamsSaySoAndReadsFail)
     const NftDaoService noDao(client, 9898);
     const NftMarketPlaceService noMarketService(client, 9898);
     QStringList errors;
-    EXPECT_EQ(noDao.getAllNFT([](const QJsonObject &) {}, [&errors](const QString &e) { errors.append(e); }), nullptr);
-    EXPECT_EQ(noMarketService.getUserNFT([](const QJsonObject &) {}, [&errors](const QString &e) { errors.append(e); }),
+    EXPECT_EQ(noDao.getAllNFT([](const QList<QJsonObject> &) {}, [&errors](const QString &e) { errors.append(e); }),
               nullptr);
+    EXPECT_EQ(
+        noMarketService.getUserNFT([](const QList<QJsonObject> &) {}, [&errors](const QString &e) { errors.append(e); }),
+        nullptr);
     EXPECT_EQ(errors.size(), 2);
     EXPECT_FALSE(runTask(noDao.mintPriceUnits())) << "unreadable: no price, never 0";
     EXPECT_THROW(runTask(noMarketService.getListingData(1)), std::exception);

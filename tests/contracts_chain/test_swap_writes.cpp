@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QJsonObject>
 
+#include <functional>
+
 #include "ChainFixtures.h"
 #include "core/contracts/Erc20.h"
 #include "core/crypto/Digest.h"
@@ -136,7 +138,7 @@ TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
     for (const QString &token : {m.a, m.b})
         ASSERT_TRUE(succeeded(chain, runTask(swap.approveTokenAmount(key, token))));
 
-    using Op = QCoro::Task<QString> (SwapService::*)(QString, QString, QString, QString, QString) const;
+    using Op = std::function<QCoro::Task<QString>(const SwapService &, QString, QString, QString, QString, QString)>;
     struct Case
     {
         const char *function;
@@ -146,7 +148,11 @@ TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
         const char *first, *second;
     };
     const QList<Case> cases = {
-        {"swapExactETHForTokens", &SwapService::swapECoinToToken, "", m.a, true, "0.5", "4.1"},
+        {"swapExactETHForTokens",
+         [](const SwapService &s, QString k, QString f, QString a, QString b, QString t) {
+             return s.swapECoinToToken(k, f, a, b, t, std::nullopt);
+         },
+         "", m.a, true, "0.5", "4.1"},
         {"swapETHForExactTokens", &SwapService::swapCoinToEToken, "", m.a, false, "0.7", "5"},
         {"swapExactTokensForETH", &SwapService::swapETokenToCoin, m.a, "", true, "3", "0.25"},
         {"swapTokensForExactETH", &SwapService::swapTokenToECoin, m.a, "", false, "4", "0.3"},
@@ -165,7 +171,7 @@ TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
 
         const BigInt payBefore = holding(chain, c.payToken, trader);
         const BigInt receiveBefore = holding(chain, c.receiveToken, trader);
-        const QString hash = runTask((swap.*c.op)(key, from, c.first, c.second, to));
+        const QString hash = runTask(c.op(swap, key, from, c.first, c.second, to));
         ASSERT_TRUE(succeeded(chain, hash)) << hash.toStdString();
 
         const BigInt gas = gasPaid(chain, hash);
@@ -195,7 +201,7 @@ TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
     }
 }
 
-TEST(SwapWrites, ABoundTheMarketCannotMeetFailsWithItsText)
+TEST(SwapWrites, ABoundTheMarketCannotMeetIsRefusedBeforeAnythingIsSent)
 {
     const Ganache &chain = Ganache::shared();
     const WriteMarket &m = writeMarket();
@@ -203,13 +209,48 @@ TEST(SwapWrites, ABoundTheMarketCannotMeetFailsWithItsText)
     const SwapService swap = service(chain);
     const QString key = chain.privateKey(kTrader);
     ASSERT_TRUE(succeeded(chain, runTask(swap.approveTokenAmount(key, m.a))));
+    const QString trader = chain.address(kTrader);
+    const QJsonValue sentBefore = chain.rpc("eth_getTransactionCount", {trader, "latest"});
     LogCapture log;
-    const QString result = runTask(swap.swapETokenToToken(key, m.a, "1", "1000", m.b));
-    EXPECT_FALSE(result.startsWith("0x")) << result.toStdString();
-    EXPECT_TRUE(result.contains("INSUFFICIENT_OUTPUT_AMOUNT")) << result.toStdString();
-    EXPECT_EQ(log.lines().filter("Error Swap == ").size(), 1);
+    // At least 1000 out for 1 in, and 1 out for at most a billionth in: the
+    // router's own reasons, in the wallet's words; the node's text is logged.
+    for (const QString &result : {runTask(swap.swapETokenToToken(key, m.a, "1", "1000", m.b)),
+                                  runTask(swap.swapTokenToEToken(key, m.a, "0.000000001", "1", m.b))})
+        EXPECT_EQ(result, SwapOperations::kPriceMoved);
+    EXPECT_EQ(log.lines().filter("INSUFFICIENT_OUTPUT_AMOUNT").size(), 1) << log.joined().toStdString();
+    EXPECT_EQ(log.lines().filter("EXCESSIVE_INPUT_AMOUNT").size(), 1);
+    EXPECT_EQ(chain.rpc("eth_getTransactionCount", {trader, "latest"}), sentBefore);
     // An amount that is no number is refused before anything is sent.
     EXPECT_FALSE(runTask(swap.swapETokenToToken(key, m.a, "1e", "0", m.b)).startsWith("0x"));
+}
+
+TEST(SwapWrites, ACoinPaymentGivenItsFeesGasGoesAtThatGasPrice)
+{
+    const Ganache &chain = Ganache::shared();
+    const WriteMarket &m = writeMarket();
+    SettingFor router("routerContract", m.uni.router);
+    const SwapService swap = service(chain);
+    const QString trader = chain.address(kTrader);
+    const QString key = chain.privateKey(kTrader);
+    struct Case
+    {
+        const char *name;
+        QString to; // the wrapped coin itself: a wrap
+    };
+    for (const Case &c : {Case{"swap", m.a}, Case{"wrap", m.uni.weth}}) {
+        SCOPED_TRACE(c.name);
+        const std::optional<CoinSwapGas> gas = runTask(swap.coinSwapFee(trader, m.uni.weth, c.to, kOneToken / 2));
+        ASSERT_TRUE(gas.has_value());
+        EXPECT_EQ(gas->gasPrice, chain.gasPrice());
+        // The node's price rose meanwhile: the write keeps the one its fee was read at.
+        const CoinSwapGas given{gas->gasLimit, gas->gasPrice * 3};
+        const QString hash = c.to == m.uni.weth ? runTask(swap.wrap("1", key, m.uni.weth, given))
+                                                : runTask(swap.swapECoinToToken(key, m.uni.weth, "1", "0", c.to, given));
+        ASSERT_TRUE(succeeded(chain, hash)) << hash.toStdString();
+        EXPECT_EQ(eth::fromQuantity(chain.transaction(hash).value("gasPrice").toString()), given.gasPrice);
+        // What the fee kept covers what the write cost.
+        EXPECT_LE(gasPaid(chain, hash), given.fee());
+    }
 }
 
 TEST(SwapWrites, WrapAndUnwrapMoveOneToOne)
@@ -223,7 +264,7 @@ TEST(SwapWrites, WrapAndUnwrapMoveOneToOne)
     const BigInt amount = eth::parseEther("1.234567890123456789");
 
     BigInt coin = chain.balance(trader), wrapped = tokenUnits(chain, m.uni.weth, trader);
-    QString hash = runTask(swap.wrap("1.234567890123456789", key, m.uni.weth));
+    QString hash = runTask(swap.wrap("1.234567890123456789", key, m.uni.weth, std::nullopt));
     ASSERT_TRUE(succeeded(chain, hash)) << hash.toStdString();
     EXPECT_EQ(coin - chain.balance(trader), amount + gasPaid(chain, hash));
     EXPECT_EQ(tokenUnits(chain, m.uni.weth, trader) - wrapped, amount);

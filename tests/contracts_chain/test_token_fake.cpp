@@ -112,8 +112,18 @@ TEST(TokenFake, FailuresBecomeTheDocumentedResults)
         EXPECT_EQ(runTask(Token::getTokenEstGasFee(kToken, kKeyAddress, kRecipient, "1", fake.url(), 18)), 0.0);
         fake.on("eth_estimateGas", Reply::result("0x5208"));
         fake.on("eth_sendRawTransaction", reply);
-        EXPECT_EQ(runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), kChainId, 18)),
-                  "Transfer Error: " + text);
+        // Only the node's refusal is a failure; a broadcast whose answer was
+        // lost may have been sent and names its own hash.
+        const bool refused = reply.kind == Reply::Kind::NodeError;
+        try {
+            EXPECT_EQ(runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), kChainId, 18)),
+                      "Transfer Error: " + text);
+            EXPECT_TRUE(refused);
+        } catch (const eth::UnconfirmedBroadcastError &e) {
+            EXPECT_FALSE(refused);
+            EXPECT_EQ(QString::fromUtf8(e.what()), text);
+            EXPECT_EQ(e.sentHash(), fake_chain::sentHash(fake));
+        }
         EXPECT_EQ(log.lines(), (QStringList{"Fetching Token Balance Error = " + text, "Fetching Detail Error = " + text,
                                             "Fetching Est Gas Fee Error = " + text, "Transfer token Error = " + text}));
         EXPECT_FALSE(log.joined().contains(kKey.mid(2)));

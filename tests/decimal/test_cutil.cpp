@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "Printing.h"
+#include "core/decimal/IntegerText.h"
 #include "core/utils/CUtil.h"
 
 namespace {
@@ -189,6 +190,39 @@ TEST(CUtilParse, ParseBigInt)
     for (const QVariant &bad : {QVariant("1.5"), QVariant("abc"), QVariant("1e3"), QVariant("NaN"), QVariant(""),
                                 QVariant(std::nan("")), QVariant(std::numeric_limits<double>::infinity())})
         EXPECT_THROW(CUtil::parseBigInt(bad), std::invalid_argument) << bad.toString().toStdString();
+}
+
+// A text from outside may hold any number of digits; reading one costs time
+// with the square of its length, so past the one bound every parser reads it
+// as no number, at once (100,000 digits took most of a second before).
+TEST(CUtilParse, TextsPastTheDigitBoundAreNoNumber)
+{
+    const qsizetype bound = integer_text::kMaxDigits;
+    const qsizetype huge = 100000;
+    const QString nines = QString(bound, u'9');
+    const std::vector<std::pair<QString, QString>> unreadable = {
+        {"one digit past", QString(bound + 1, u'7')},
+        {"100,000 digits", QString(huge, u'7')},
+        {"signed", QStringLiteral("-") + QString(huge, u'7')},
+        {"hex", QStringLiteral("0x") + QString(huge, u'f')},
+        {"leading zeros count", QString(huge, u'0') + u'1'},
+        {"a fraction", QStringLiteral("1.") + QString(huge, u'5')},
+        {"an exponent on it", QString(huge, u'7') + QStringLiteral("e-5")},
+    };
+    for (const auto &[name, text] : unreadable) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(CUtil::parseDouble(text), 0.0);
+        EXPECT_EQ(CUtil::parseInt(text), 0);
+        EXPECT_THROW(CUtil::parseBigInt(text), std::invalid_argument);
+    }
+    // At the bound a text is still read.
+    EXPECT_EQ(CUtil::parseBigInt(nines), BigInt(nines.toStdString()));
+    EXPECT_EQ(CUtil::parseInt(nines), kMax);
+    EXPECT_EQ(CUtil::parseDouble(nines), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(CUtil::parseBigInt(QStringLiteral("0x") + QString(bound, u'f')), (BigInt(1) << (4 * bound)) - 1);
+    // A large exponent is no digit text: its value comes without expanding it.
+    EXPECT_EQ(CUtil::parseDouble(QStringLiteral("1e999999999")), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(CUtil::parseInt(QStringLiteral("1e-999999999")), 0);
 }
 
 TEST(CUtilMisc, PercentTimeAndPatterns)

@@ -116,21 +116,50 @@ TEST(HostileNode, AnotherChainGetsNothingSigned)
     }
 }
 
-TEST(HostileNode, AnotherHashIsAnErrorThatFollowsTheSentOne)
+TEST(HostileNode, ABroadcastNeitherRefusedNorAnsweredWithItsHashFollowsTheSentOne)
 {
+    // Every end of a broadcast but the node's own refusal may have left the
+    // transaction with the node: each one names the transaction's own hash.
+    struct Case
+    {
+        const char *name;
+        Reply reply;
+        const char *says;
+    };
+    const QList<Case> lost{
+        {"another hash", Reply::result(kHash), "not the transaction's own"},
+        {"an HTTP error", Reply::httpStatus(502, "Bad Gateway"), "HTTP error 502"},
+        {"no answer", Reply::silent(), "timed out"},
+        {"no JSON-RPC answer", Reply::malformed(), "Malformed"},
+        {"no hash", Reply::result(QJsonValue()), "no hash"},
+    };
+    const auto timeout = eth::JsonRpcClient::defaultTimeout();
+    eth::JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds(1000)); // the silent node's wait
+    for (const Case &c : lost) {
+        for (const Writer &w : writers()) {
+            SCOPED_TRACE(std::string(c.name) + " / " + w.name);
+            RpcFake fake;
+            answerLikeAChain(fake);
+            answerForReplacement(fake);
+            fake.on("eth_sendRawTransaction", c.reply);
+            const Answer answer = run(w, fake, kChainId);
+            ASSERT_TRUE(answer.unconfirmedHash) << answer.text.toStdString();
+            EXPECT_EQ(*answer.unconfirmedHash, sentHash(fake));
+            EXPECT_TRUE(answer.text.contains(c.says)) << answer.text.toStdString();
+        }
+    }
+    // The node's refusal is a failure: nothing to follow.
     for (const Writer &w : writers()) {
         SCOPED_TRACE(w.name);
         RpcFake fake;
         answerLikeAChain(fake);
         answerForReplacement(fake);
-        fake.on("eth_sendRawTransaction", Reply::result(kHash));
+        fake.on("eth_sendRawTransaction", Reply::nodeError(-32000, "insufficient funds"));
         const Answer answer = run(w, fake, kChainId);
-        ASSERT_TRUE(answer.unconfirmedHash) << answer.text.toStdString();
-        EXPECT_EQ(*answer.unconfirmedHash, sentHash(fake));
-        EXPECT_NE(*answer.unconfirmedHash, kHash);
-        EXPECT_TRUE(answer.text.contains("may have been sent")) << answer.text.toStdString();
-        EXPECT_TRUE(answer.text.contains(sentHash(fake)));
+        EXPECT_FALSE(answer.unconfirmedHash);
+        EXPECT_TRUE(answer.text.contains("insufficient funds")) << answer.text.toStdString();
     }
+    eth::JsonRpcClient::setDefaultTimeout(timeout);
 }
 
 TEST(HostileNode, AMegabyteOfErrorTextIsCut)

@@ -2,6 +2,8 @@
 // as a readable error, and the shape of its requests.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "FakeChain.h"
 #include "TrickleServer.h"
 #include "core/eth/ChainQueries.h"
@@ -9,6 +11,7 @@
 #include "core/eth/Hex.h"
 #include "core/net/ExchangeLimits.h"
 #include "core/net/JsonParse.h"
+#include "support/HttpFake.h"
 #include "support/TaskRunner.h"
 
 using eth::JsonRpcClient;
@@ -18,6 +21,15 @@ using testing_support::runTask;
 using Reply = RpcFake::Reply;
 
 namespace {
+// A way a node fails, and the error a call reads from it.
+struct FailureCase
+{
+    const char *name;
+    Reply reply;
+    RpcError::Kind kind;
+    QString text;
+};
+
 // Runs a call that must fail and returns its error.
 RpcError failureOf(QCoro::Task<QJsonValue> task)
 {
@@ -46,14 +58,7 @@ TEST(JsonRpcClient, ReturnsTheResultAndSendsJsonRpc)
 
 TEST(JsonRpcClient, FailuresAreReadableErrors)
 {
-    struct Case
-    {
-        const char *name;
-        Reply reply;
-        RpcError::Kind kind;
-        QString text;
-    };
-    const QList<Case> cases = {
+    const QList<FailureCase> cases = {
         {"node error", Reply::nodeError(-32000, "nonce too low"), RpcError::Kind::Node, "RPC error -32000: nonce too low"},
         {"http status", Reply::httpStatus(503), RpcError::Kind::Http, "HTTP error 503 (Service Unavailable)"},
         {"not json", Reply::malformed(), RpcError::Kind::Malformed, "Malformed JSON-RPC answer: the body is not JSON"},
@@ -63,7 +68,7 @@ TEST(JsonRpcClient, FailuresAreReadableErrors)
          "Malformed JSON-RPC answer: the body is not a JSON object"},
         {"silent", Reply::silent(), RpcError::Kind::Timeout, "Request timed out: no answer from the node within 300 ms"},
     };
-    for (const Case &c : cases) {
+    for (const FailureCase &c : cases) {
         const fake_chain::ShortTimeout shortTimeout(c.reply);
         RpcFake fake;
         fake.onAny(c.reply);
@@ -202,6 +207,123 @@ TEST(JsonRpcClient, ALargeAnswerIsReadWhole)
     const RpcError broken = failureOf(client.call("eth_getCode"));
     EXPECT_EQ(broken.kind(), RpcError::Kind::Malformed);
     EXPECT_STREQ(broken.what(), "Malformed JSON-RPC answer: the body is not JSON");
+}
+
+namespace {
+QList<eth::RpcCall> callsOf(const QStringList &methods)
+{
+    QList<eth::RpcCall> calls;
+    for (const QString &method : methods)
+        calls.append({method, QJsonArray{method}});
+    return calls;
+}
+
+// "ok" or the error's text, per answer.
+QStringList outcomesOf(const QList<eth::RpcAnswer> &answers)
+{
+    QStringList out;
+    for (const eth::RpcAnswer &answer : answers)
+        out.append(answer.ok() ? answer.result.toString() : QString::fromUtf8(answer.error->what()));
+    return out;
+}
+
+QList<int> sorted(QList<int> sizes)
+{
+    std::sort(sizes.begin(), sizes.end());
+    return sizes;
+}
+} // namespace
+
+TEST(JsonRpcClient, ABatchAnswersEachCallInOneExchangeAndAFailedCallFailsAlone)
+{
+    RpcFake fake;
+    fake.on("eth_chainId", Reply::result("0x26aa"));
+    fake.on("eth_call", Reply::nodeError(3, "execution reverted"));
+    fake.on("eth_blockNumber", Reply::result("0x10"));
+    const JsonRpcClient client(QUrl(fake.url()));
+
+    const QList<eth::RpcAnswer> answers = runTask(
+        client.batch(callsOf({"eth_chainId", "eth_call", "eth_unknown", "eth_blockNumber"})));
+    EXPECT_EQ(outcomesOf(answers),
+              (QStringList{"0x26aa", "RPC error 3: execution reverted", "RPC error -32601: method not found", "0x10"}));
+    EXPECT_EQ(answers.at(1).error->kind(), RpcError::Kind::Node);
+    EXPECT_EQ(fake.exchangeSizes(), QList<int>{4}) << "one exchange";
+    EXPECT_EQ(fake.methods(), (QStringList{"eth_chainId", "eth_call", "eth_unknown", "eth_blockNumber"}));
+    EXPECT_EQ(fake.lastParams("eth_call"), QJsonArray{"eth_call"});
+
+    EXPECT_TRUE(runTask(client.batch({})).isEmpty());
+    EXPECT_EQ(fake.exchangeSizes(), QList<int>{4}) << "nothing sent for no calls";
+}
+
+// Answers come matched by id, whatever their order; a call the node left
+// out fails alone.
+TEST(JsonRpcClient, ABatchMatchesAnswersByIdAndACallLeftOutFailsAlone)
+{
+    testing_support::HttpFake node;
+    node.routeUnmatched([](const testing_support::HttpFake::Request &request) {
+        const QJsonArray calls = QJsonDocument::fromJson(request.body).array();
+        QJsonArray answers;
+        for (qsizetype i = calls.size() - 1; i >= 1; --i) // backwards, and not the first
+            answers.append(QJsonObject{
+                {"jsonrpc", "2.0"}, {"id", calls.at(i)["id"]}, {"result", calls.at(i)["params"].toArray().at(0)}});
+        answers.append(QJsonObject{{"jsonrpc", "2.0"}, {"id", 99999}, {"result", "stray"}});
+        return testing_support::HttpFake::Reply::json(answers);
+    });
+    const JsonRpcClient client(QUrl(node.url("/")));
+    EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf({"a", "b", "c"})))),
+              (QStringList{"Malformed JSON-RPC answer: the batch has no answer to this call", "b", "c"}));
+}
+
+// A node that refuses a batch whole gets it again in halves, and no larger
+// batch afterwards; one that takes none gets single calls.
+TEST(JsonRpcClient, ABatchTheNodeRefusesIsSentAgainInHalves)
+{
+    struct Case
+    {
+        int nodeLimit;
+        QList<int> first;  // the first batch's exchanges (sizes, sorted)
+        QList<int> second; // the next batch's
+    };
+    const QList<Case> cases = {
+        {2, {1, 2, 2, 5}, {2, 2}},
+        {1, {1, 1, 1, 1, 1, 2, 2, 5}, {1, 1, 1, 1}},
+    };
+    for (const Case &c : cases) {
+        RpcFake fake;
+        fake.on("eth_chainId", Reply::result("0x26aa"));
+        fake.refuseBatchesAbove(c.nodeLimit);
+        const JsonRpcClient client(QUrl(fake.url()));
+        EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf(QStringList(5, "eth_chainId"))))), QStringList(5, "0x26aa"))
+            << c.nodeLimit;
+        EXPECT_EQ(sorted(fake.exchangeSizes()), c.first) << c.nodeLimit;
+        fake.clearRequests();
+        EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf(QStringList(4, "eth_chainId"))))), QStringList(4, "0x26aa"))
+            << c.nodeLimit;
+        EXPECT_EQ(sorted(fake.exchangeSizes()), c.second) << c.nodeLimit;
+    }
+}
+
+TEST(JsonRpcClient, ABatchWhoseExchangeFailsFailsEachCallWithItsError)
+{
+    const QList<FailureCase> cases = {
+        {"http status", Reply::httpStatus(503), RpcError::Kind::Http, "HTTP error 503 (Service Unavailable)"},
+        {"not json", Reply::malformed(), RpcError::Kind::Malformed, "Malformed JSON-RPC answer: the body is not JSON"},
+        {"silent", Reply::silent(), RpcError::Kind::Timeout, "Request timed out: no answer from the node within 300 ms"},
+    };
+    for (const FailureCase &c : cases) {
+        const fake_chain::ShortTimeout shortTimeout(c.reply);
+        RpcFake fake;
+        fake.on("eth_chainId", Reply::result("0x26aa"));
+        fake.on("eth_broken", c.reply);
+        const JsonRpcClient client(QUrl(fake.url()));
+        const QList<eth::RpcAnswer> answers = runTask(client.batch(callsOf({"eth_chainId", "eth_broken", "eth_chainId"})));
+        ASSERT_EQ(answers.size(), 3) << c.name;
+        for (const eth::RpcAnswer &answer : answers) {
+            ASSERT_FALSE(answer.ok()) << c.name;
+            EXPECT_EQ(answer.error->kind(), c.kind) << c.name;
+            EXPECT_EQ(QString::fromUtf8(answer.error->what()), c.text) << c.name;
+        }
+    }
 }
 
 TEST(ChainQueries, ReceiptStatusAndTransaction)

@@ -1,6 +1,10 @@
 // The node's WebSocket against a scripted server: a large message is parsed
-// off the UI thread, and the messages behind it still arrive in order.
+// off the UI thread, the messages behind it still arrive in order, and many
+// small ones reach the UI thread in batches, one per turn of its event loop.
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iostream>
 
 #include <QHostAddress>
 #include <QJsonArray>
@@ -58,11 +62,38 @@ TEST(RpcSocket, MessagesBehindALargeOneKeepTheirOrder)
     ScriptedNode node(sent);
     eth::RpcSocket socket(node.url(), std::chrono::milliseconds(60000));
     QList<QJsonValue> got;
-    const QString id = testing_support::runTask(
-        socket.subscribe(QJsonArray{"logs", QJsonObject{}}, [&](const QJsonValue &result) { got.append(result); }, {}));
+    const QString id = testing_support::runTask(socket.subscribe(
+        QJsonArray{"logs", QJsonObject{}}, [&](const QList<QJsonValue> &results) { got.append(results); }, {}));
     EXPECT_EQ(id, QStringLiteral("0x1"));
     ASSERT_TRUE(testing_support::waitUntil([&] { return got.size() == sent.size(); }));
     EXPECT_EQ(got, sent);
+}
+
+// 20,000 notifications, sent at once, come in order and in batches of at
+// most kMessageBatch (a queued call per message held the event loop for a
+// second at 50,000; bench/outside_bounds.cpp measures the stall).
+TEST(RpcSocket, ManySmallMessagesComeInBatches)
+{
+    constexpr int kSent = 20000;
+    QList<QJsonValue> sent;
+    for (int i = 0; i < kSent; ++i)
+        sent.append(i);
+    ScriptedNode node(sent);
+    eth::RpcSocket socket(node.url(), std::chrono::milliseconds(60000));
+    QList<int> order;
+    QList<qsizetype> sizes;
+    const auto onBatch = [&](const QList<QJsonValue> &results) {
+        sizes.append(results.size());
+        for (const QJsonValue &result : results)
+            order.append(result.toInt());
+    };
+    (void)testing_support::runTask(socket.subscribe(QJsonArray{"logs", QJsonObject{}}, onBatch, {}));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return order.size() == kSent; }));
+    for (int i = 0; i < kSent; ++i)
+        ASSERT_EQ(order[i], i);
+    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), eth::kMessageBatch);
+    EXPECT_LT(sizes.size(), kSent) << "the messages that came meanwhile come together";
+    std::cout << "[ batches  ] " << kSent << " messages in " << sizes.size() << " handovers\n";
 }
 
 } // namespace test_rpc_socket

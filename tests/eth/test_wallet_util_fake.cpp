@@ -71,20 +71,37 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
 
 TEST(WalletUtilFake, TransferFailuresBecomeTexts)
 {
-    const QList<std::pair<Reply, QString>> cases = {
-        {Reply::nodeError(-32000, "nonce too low"), "RPC error -32000: nonce too low"},
-        {Reply::httpStatus(500), "HTTP error 500 (Internal Server Error)"},
-        {Reply::malformed(), "Malformed JSON-RPC answer: the body is not JSON"},
-        {Reply::silent(), "Request timed out: no answer from the node within 300 ms"},
+    // The node's refusal of the broadcast, and any failure before it, is the
+    // error text; every other end of the broadcast may have sent it and
+    // names the transaction to follow.
+    const QList<std::tuple<Reply, QString, bool>> cases = {
+        {Reply::nodeError(-32000, "nonce too low"), "RPC error -32000: nonce too low", false},
+        {Reply::httpStatus(500), "HTTP error 500 (Internal Server Error)", true},
+        {Reply::malformed(), "Malformed JSON-RPC answer: the body is not JSON", true},
+        {Reply::silent(), "Request timed out: no answer from the node within 300 ms", true},
     };
-    for (const auto &[reply, text] : cases) {
+    for (const auto &[reply, text, mayBeSent] : cases) {
+        SCOPED_TRACE(text.toStdString());
         const ShortTimeout shortTimeout(reply);
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_sendRawTransaction", reply);
         LogCapture log;
-        EXPECT_EQ(runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "0.5", fake.url(), kChainId)),
-                  "Transfer Error: " + text);
+        QString answer;
+        std::optional<QString> followed;
+        try {
+            answer = runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "0.5", fake.url(), kChainId));
+        } catch (const eth::UnconfirmedBroadcastError &e) {
+            answer = QString::fromUtf8(e.what());
+            followed = e.sentHash();
+        }
+        if (mayBeSent) {
+            EXPECT_EQ(answer, text);
+            EXPECT_EQ(followed, sentHash(fake));
+        } else {
+            EXPECT_EQ(answer, "Transfer Error: " + text);
+            EXPECT_FALSE(followed);
+        }
         EXPECT_TRUE(log.contains("Transfer Coin Error = " + text)) << log.joined().toStdString();
         EXPECT_FALSE(log.joined().contains(kKey.mid(2)));
     }

@@ -86,7 +86,7 @@ protected:
         QObject receiver;
         QImage image;
         bool done = false;
-        ui::ImageLoader::instance().load(url, &receiver, [&](const QImage &loaded, const QString &) {
+        ui::ImageLoader::instance().load(url, QSize(4096, 4096), &receiver, [&](const QImage &loaded, const QString &) {
             image = loaded;
             done = true;
         });

@@ -311,7 +311,7 @@ void LocalNetwork::serve(const Ports &ports)
     // The member rewards' NFTs are minted on the NFT screen's contract.
     m_nftRewards = std::make_unique<LocalNftRewards>(*m_chain, kDeployerIndex, brvn.address, fundedAddress(), m_nft->nft());
     m_nft->completeProfile(m_router, wrappedCoin(), m_nftRewards->profileNfts());
-    m_node->fundWallets(brvn.address);
+    m_node->completeProfile(brvn.address, m_router, wrappedCoin());
     // The explorers read what the set-up mined now, so a test's first
     // explorer answer reads only its own blocks (hundreds of blocks read on
     // a loaded machine took longer than a test waits for an answer).

@@ -11,6 +11,11 @@
 
 #include "core/abi/ContractAbi.h"
 #include "core/contracts/Erc20.h"
+#include "core/contracts/Swap.h"
+#include "core/eth/Address.h"
+#include "core/eth/Hex.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/Units.h"
 #include "core/wallet/WalletKeys.h"
 #include "support/Deploy.h"
 #include "support/LocalNodeRewards.h"
@@ -113,8 +118,6 @@ LocalNode::LocalNode(const Ganache &chain, HttpFake &server, int deployerIndex)
                                        {QStringLiteral("walletAddress"), walletAddress(kUnactivatedWallet)},
                                        {QStringLiteral("walletBuyKey"), false},
                                        {QStringLiteral("walletNodeRunning"), false}}};
-    m_unclaimed.insert(QStringLiteral("1"), 12.5);
-    m_unclaimed.insert(QStringLiteral("2"), 3.25);
     m_nodeData.insert(QStringLiteral("LOCAL-NODE-KEY-0001"),
                       QJsonObject{{QStringLiteral("nodeType"), QStringLiteral("Lite Node")},
                                   {QStringLiteral("nodePort"), 30303},
@@ -161,21 +164,78 @@ QString LocalNode::captchaPicture(const QString &answer)
     return QStringLiteral("data:image/png;base64,") + QString::fromLatin1(png.toBase64());
 }
 
-QString LocalNode::walletAddress(int n)
+namespace {
+
+// Built outside the coroutine: GCC 12 cannot take a braced list of temporaries in one.
+QJsonObject serviceTransaction(const QString &from, const QString &to, const QByteArray &data)
 {
-    const QByteArray key = QCryptographicHash::hash(QStringLiteral("local node wallet %1").arg(n).toUtf8(),
-                                                    QCryptographicHash::Keccak_256);
-    return WalletKeys::addressOf(key);
+    return QJsonObject{{QStringLiteral("from"), from},
+                       {QStringLiteral("to"), to},
+                       {QStringLiteral("data"), eth::toHex(data)},
+                       {QStringLiteral("gas"), eth::toQuantity(BigInt(300000))}};
 }
 
-void LocalNode::fundWallets(const QString &nodeToken)
+QJsonArray callParams(const QJsonObject &tx)
 {
+    return QJsonArray{tx, QStringLiteral("latest")};
+}
+
+std::vector<eth::Address> marketPath(const QString &wrappedCoin, const QString &nodeToken)
+{
+    return {eth::Address::parse(wrappedCoin), eth::Address::parse(nodeToken)};
+}
+
+QJsonArray sendParams(const QJsonObject &tx)
+{
+    return QJsonArray{tx};
+}
+
+QByteArray nodeWalletSecret(int n)
+{
+    return QCryptographicHash::hash(QStringLiteral("local node wallet %1").arg(n).toUtf8(), QCryptographicHash::Keccak_256);
+}
+
+} // namespace
+
+QString LocalNode::walletAddress(int n)
+{
+    return WalletKeys::addressOf(nodeWalletSecret(n));
+}
+
+QString LocalNode::walletKey(int n)
+{
+    return QStringLiteral("0x") + QString::fromLatin1(nodeWalletSecret(n).toHex());
+}
+
+QCoro::Task<BigInt> LocalNode::quoteInCoin(QString brvn) const
+{
+    const eth::JsonRpcClient client{QUrl(m_chain.rpcUrl())};
+    const Swap router(eth::Address::parse(m_router), client, BigInt(m_chain.chainId()));
+    const std::vector<BigInt> amounts = co_await router.getAmountsIn(eth::parseEther(brvn),
+                                                                     marketPath(m_wrappedCoin, m_nodeToken));
+    co_return amounts.at(0);
+}
+
+QCoro::Task<QString> LocalNode::serviceWrite(QString to, QByteArray data) const
+{
+    const eth::JsonRpcClient client{QUrl(m_chain.rpcUrl())};
+    const QJsonObject tx = serviceTransaction(m_chain.address(m_deployerIndex), to, data);
+    (void)co_await client.call(QStringLiteral("eth_call"), callParams(tx)); // throws its revert
+    const QJsonValue hash = co_await client.call(QStringLiteral("eth_sendTransaction"), sendParams(tx));
+    co_return hash.toString();
+}
+
+void LocalNode::completeProfile(const QString &nodeToken, const QString &router, const QString &wrappedCoin)
+{
+    m_router = router;
+    m_wrappedCoin = wrappedCoin;
     const BigInt whole("1000000000000000000");
     const auto send = [this](const QString &to, const BigInt &value, const QByteArray &data, quint64 gas) {
         const QString hash = m_chain.sendTransaction(m_deployerIndex, to, value, data, gas);
         if (m_chain.receipt(hash).value(QLatin1String("status")).toString() != QLatin1String("0x1"))
             throw std::runtime_error("funding a local node wallet failed");
     };
+    m_nodeToken = nodeToken;
     send(walletAddress(1), whole * kWalletBrv, {}, 21000);
     const ethabi::Value::List args{walletAddress(1), BigInt(whole * kWalletBrvn)};
     send(nodeToken, 0, Erc20::abi()->function(QStringLiteral("transfer")).encodeCall(args), 200000);
@@ -192,16 +252,18 @@ QList<HttpFake::Request> LocalNode::requests(const QString &path) const
     return m_server.requests(kBase + path);
 }
 
-bool LocalNode::signedIn(const HttpFake::Request &request) const
+std::optional<Reply> LocalNode::unauthorized(const HttpFake::Request &request) const
 {
-    return !m_token.isEmpty() && request.header("Authorization") == ("Bearer " + m_token).toUtf8();
+    if (!m_token.isEmpty() && request.header("Authorization") == ("Bearer " + m_token).toUtf8())
+        return std::nullopt;
+    return Reply::envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
 }
 
 void LocalNode::signedRoute(const QString &path, std::function<Reply(const HttpFake::Request &)> handler)
 {
     m_server.route(kBase + path, [this, handler](const HttpFake::Request &request) {
-        if (!signedIn(request))
-            return Reply::envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
+        if (std::optional<Reply> refused = unauthorized(request))
+            return *refused;
         return handler(request);
     });
 }

@@ -7,15 +7,21 @@
 // one-time code per e-mail, the issued tokens), the node wallets (accounts
 // on the chain, with their unclaimed rewards; creation appends one without
 // a key and answers its password), the node data per licence key, the key
-// prices and the referral data. Signed requests
+// prices and the referral data. What it answers to a write it also does,
+// as the service would: a sold key leaves the stock on the node contract, a
+// claim pays the node wallet its rewards, a withdrawal leaves the node
+// wallet. Signed requests
 // need "Bearer " and the issued token, else they answer 401. Every request is
 // recorded by the server (requests()); tests read the code and the captcha
 // answer that a user would read from the mail and the image.
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QList>
 #include <QString>
+
+#include <QCoroTask>
 
 #include "support/Ganache.h"
 #include "support/HttpFake.h"
@@ -24,6 +30,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace testing_support {
 
@@ -64,15 +71,21 @@ public:
     // Issues tokens as a verified code does, for tests that start signed in.
     void signIn();
     QString refreshToken() const { return m_refresh; }
+    // The service's 401 to a request without "Bearer " and the issued token; nothing for one with it.
+    std::optional<HttpFake::Reply> unauthorized(const HttpFake::Request &request) const;
 
     // ---- node wallets ----
     // The address of the n-th node wallet (n from 1): an account of the own
     // chain whose key only the stand-in knows, as the real service keeps
     // its users' node wallets.
     static QString walletAddress(int n);
+    // Its private key ("0x" and 64 hex digits), for the service's own writes.
+    static QString walletKey(int n);
     // Gives the first two node wallets BRV and BRVN (kWalletBrv, kWalletBrvn
-    // whole coins to the first, 1 BRV to the second) from the deployer.
-    void fundWallets(const QString &nodeToken);
+    // whole coins to the first, 1 BRV to the second) from the deployer, and
+    // keeps the node token (rewards are paid in it) and the router with the
+    // wrapped coin (keys are priced by it).
+    void completeProfile(const QString &nodeToken, const QString &router, const QString &wrappedCoin);
     static constexpr int kWalletBrv = 3;
     static constexpr int kWalletBrvn = 25;
     // The password the last wallet/createWallet answered ("" before one):
@@ -84,7 +97,19 @@ public:
     // ---- scripted state ----
     void setWallets(const QJsonArray &wallets) { m_wallets = wallets; }
     QJsonArray wallets() const { return m_wallets; }
-    void setUnclaimed(const QString &walletId, double amount) { m_unclaimed.insert(walletId, amount); }
+    // A number, or any text a service might send.
+    void setUnclaimed(const QString &walletId, const QJsonValue &amount) { m_unclaimed.insert(walletId, amount); }
+    double unclaimed(const QString &walletId) const { return m_unclaimed.value(walletId).toDouble(0.0); }
+    // The node token the rewards are paid in.
+    QString nodeToken() const { return m_nodeToken; }
+    // The BRV units the router asks for `brvn` node tokens, as the wallet quotes a key's price.
+    QCoro::Task<BigInt> quoteInCoin(QString brvn) const;
+    QString rpcUrl() const { return m_chain.rpcUrl(); }
+    int chainId() const { return m_chain.chainId(); }
+    // A write of the service's own account (the deployer) to `to`: tried
+    // first, so one that would revert is refused with its reason and nothing
+    // is sent; then sent. Answers its hash; throws std::runtime_error.
+    QCoro::Task<QString> serviceWrite(QString to, QByteArray data) const;
     void setKeyPrices(const QJsonObject &prices) { m_prices = prices; }
     QJsonObject keyPrices() const { return m_prices; }
     // Withdrawals, reward claims and their history, activation, the referral programme.
@@ -100,7 +125,6 @@ private:
     HttpFake::Reply captcha(const HttpFake::Request &request);
     HttpFake::Reply sendOtp(const HttpFake::Request &request);
     HttpFake::Reply verifyOtp(const HttpFake::Request &request);
-    bool signedIn(const HttpFake::Request &request) const;
     void signedRoute(const QString &path, std::function<HttpFake::Reply(const HttpFake::Request &)> handler);
 
     HttpFake &m_server;
@@ -117,7 +141,10 @@ private:
     QString m_token;
     QString m_refresh;
     QJsonArray m_wallets;
-    QHash<QString, double> m_unclaimed;
+    QHash<QString, QJsonValue> m_unclaimed;
+    QString m_nodeToken;
+    QString m_router;
+    QString m_wrappedCoin;
     QJsonObject m_prices;
     std::unique_ptr<LocalNodeRewards> m_rewards;
     std::unique_ptr<LocalNodeKeys> m_keys;

@@ -2,16 +2,22 @@
 // The node service's key sales in the local network profile: the referral
 // check of a purchase, the purchase and the renewal of a node key (captcha,
 // node-wallet password and plan checked; a bought key shows on the node
-// wallet list), and, on the node contract, the plans' stock and a node
-// wallet's key plan. Joined to LocalNode by one call; signed requests need
+// wallet list; the node wallet pays the plan's price in BRV at the router's
+// quote, and a new key is sold on the node contract, one fewer in its plan's
+// stock; the answer carries the last of those transactions' hashes), and,
+// on the node contract, the plans' stock and a node wallet's key plan. Joined to LocalNode by one call; signed requests need
 // LocalNode's issued token.
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
 
+#include <QCoroTask>
+
 #include <optional>
 
+#include "core/abi/AbiValue.h"
+#include "core/eth/Contract.h"
 #include "support/HttpFake.h"
 
 namespace testing_support {
@@ -47,7 +53,24 @@ public:
     void setKeyType(const QString &walletAddress, int plan) const;
 
 private:
-    HttpFake::Reply purchase(const QString &path, const QJsonObject &body);
+    // A purchase or renewal the service's checks let through, or its refusal.
+    struct Order
+    {
+        std::optional<HttpFake::Reply> refused;
+        bool renew = false;
+        QString walletId;
+        QString walletAddress;
+        QString keyType;
+    };
+    std::optional<HttpFake::Reply> refusal(const QString &path, const HttpFake::Request &request);
+    Order check(const QString &path, const HttpFake::Request &request);
+    QCoro::Task<HttpFake::Reply> purchase(QString path, HttpFake::Request request);
+    HttpFake::Reply complete(const QString &path, const Order &order, const QString &hash);
+    static QByteArray sellKeyCall(const QString &walletAddress, const QString &keyType);
+    // Built outside the coroutine: GCC 12 cannot take a braced list of temporaries in one.
+    static ethabi::Value::List sellKeyArgs(const QString &walletAddress, const QString &keyType);
+    static ethabi::Value::List addressArgs(const QString &address);
+    eth::Contract nodeKeys() const;
     void serve();
 
     LocalNode &m_node;

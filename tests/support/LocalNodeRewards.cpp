@@ -2,8 +2,17 @@
 
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QLocale>
 #include <QUrlQuery>
 
+#include <exception>
+
+#include "core/abi/ContractAbi.h"
+#include "core/contracts/Erc20.h"
+#include "core/eth/Units.h"
+#include "core/utils/Web3Utils.h"
+#include "core/wallet/Token.h"
+#include "core/wallet/WalletUtil.h"
 #include "support/LocalNode.h"
 
 namespace testing_support {
@@ -27,6 +36,13 @@ QJsonObject paymentRow(qint64 secs, const QString &hash, const QString &reward)
         {QStringLiteral("claimReward"), reward}};
 }
 
+// Built outside the coroutine: GCC 12 cannot take a braced list of temporaries in one.
+QByteArray rewardPayment(const QString &to, const QString &reward)
+{
+    const ethabi::Value::List args{to, eth::parseEther(reward)};
+    return Erc20::abi()->function(QStringLiteral("transfer")).encodeCall(args);
+}
+
 } // namespace
 
 LocalNodeRewards::LocalNodeRewards(LocalNode &node, HttpFake &server) : m_node(node), m_server(server)
@@ -45,6 +61,9 @@ void LocalNodeRewards::reset()
     m_activatedCode.clear();
     m_failNext.clear();
     m_notActivatedAsText = false;
+    // The rewards the profile's two running nodes have earned so far.
+    m_node.setUnclaimed(QStringLiteral("1"), 12.5);
+    m_node.setUnclaimed(QStringLiteral("2"), 3.25);
     // Wallet 1 has three pages of earlier payments: 10, 10 and 3 rows.
     QJsonArray rows;
     const qint64 start = 1767225600; // 2026-01-01
@@ -76,9 +95,8 @@ void LocalNodeRewards::reset()
 
 void LocalNodeRewards::serve()
 {
-    signedRoute(QStringLiteral("wallet/withdrawBalance"),
-                [this](const QJsonObject &b, const auto &) { return withdraw(b); });
-    signedRoute(QStringLiteral("key/claimNodeRewards"), [this](const QJsonObject &b, const auto &) { return claim(b); });
+    signedRouteAsync(QStringLiteral("wallet/withdrawBalance"), [this](QJsonObject body) { return withdraw(body); });
+    signedRouteAsync(QStringLiteral("key/claimNodeRewards"), [this](QJsonObject body) { return claim(body); });
     signedRoute(QStringLiteral("reports/payments"), [this](const QJsonObject &, const auto &r) { return payments(r); });
     signedRoute(QStringLiteral("wallet/checkActivation"), [this](const QJsonObject &b, const auto &) {
         const bool active = !m_inactive.contains(idText(b.value(QStringLiteral("walletID"))));
@@ -155,36 +173,89 @@ void LocalNodeRewards::setReferral(const QJsonObject &refer, const QJsonArray &r
 void LocalNodeRewards::signedRoute(const QString &path, Handler handler)
 {
     m_server.route(kApiBase + path, [this, path, handler](const HttpFake::Request &request) {
-        if (m_node.token().isEmpty() || request.header("Authorization") != ("Bearer " + m_node.token()).toUtf8())
-            return Reply::envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, 401);
-        if (m_failNext.contains(path))
-            return Reply::envelope(false, m_failNext.take(path));
+        if (std::optional<Reply> refused = refusal(path, request))
+            return *refused;
         return handler(QJsonDocument::fromJson(request.body).object(), request);
     });
 }
 
-Reply LocalNodeRewards::withdraw(const QJsonObject &body)
+std::optional<Reply> LocalNodeRewards::refusal(const QString &path, const HttpFake::Request &request)
+{
+    if (std::optional<Reply> refused = m_node.unauthorized(request))
+        return refused;
+    if (m_failNext.contains(path))
+        return Reply::envelope(false, m_failNext.take(path));
+    return std::nullopt;
+}
+
+void LocalNodeRewards::signedRouteAsync(const QString &path, AsyncHandler handler)
+{
+    m_server.routeAsync(kApiBase + path, [this, path, handler](HttpFake::Request request) {
+        if (std::optional<Reply> refused = refusal(path, request))
+            return answerNow(std::move(*refused));
+        return handler(QJsonDocument::fromJson(request.body).object());
+    });
+}
+
+QCoro::Task<Reply> LocalNodeRewards::answerNow(Reply reply)
+{
+    co_return reply;
+}
+
+// The coins leave the node wallet, sent and signed by the service, which
+// keeps the node wallet's key; the chain's refusal is the answer's.
+QCoro::Task<Reply> LocalNodeRewards::withdraw(QJsonObject body)
 {
     const QString key = body.value(QStringLiteral("key")).toString();
     const QString answer = m_node.captchaAnswer(key);
     if (answer.isEmpty() || body.value(QStringLiteral("captchaValue")).toString() != answer)
-        return Reply::envelope(false, QStringLiteral("Invalid captcha"));
+        co_return Reply::envelope(false, QStringLiteral("Invalid captcha"));
     const QString id = body.value(QStringLiteral("walletID")).toString();
     if (body.value(QStringLiteral("password")).toString() != passwordOf(id))
-        return Reply::envelope(false, QStringLiteral("Invalid wallet password"));
-    return Reply::envelope(true, QStringLiteral("Withdraw requested"), hash(++m_hashes));
+        co_return Reply::envelope(false, QStringLiteral("Invalid wallet password"));
+    const QString to = body.value(QStringLiteral("address")).toString().trimmed();
+    const QString amount = body.value(QStringLiteral("amount")).toString();
+    const QString walletKey = LocalNode::walletKey(id.toInt());
+    QString sent;
+    try {
+        if (body.value(QStringLiteral("coinType")).toString() == QLatin1String("BRVN"))
+            sent = co_await web3_wallet_backend::Token::transferToken(m_node.nodeToken(), to, amount, walletKey,
+                                                                      m_node.rpcUrl(), BigInt(m_node.chainId()));
+        else
+            sent = co_await WalletUtil::transferCoin(LocalNode::walletAddress(id.toInt()), to, walletKey, amount,
+                                                     m_node.rpcUrl(), BigInt(m_node.chainId()));
+    } catch (const std::exception &error) {
+        sent = QString::fromUtf8(error.what());
+    }
+    if (!isTransactionHash(sent))
+        co_return Reply::envelope(false, sent);
+    co_return Reply::envelope(true, QStringLiteral("Withdraw requested"), sent);
 }
 
-Reply LocalNodeRewards::claim(const QJsonObject &body)
+// The unclaimed rewards are paid to the node wallet in node tokens; none is
+// left to claim, and the payment is listed with its hash.
+QCoro::Task<Reply> LocalNodeRewards::claim(QJsonObject body)
 {
     const QString id = body.value(QStringLiteral("walletID")).toString();
     if (body.value(QStringLiteral("walletPass")).toString() != passwordOf(id))
-        return Reply::envelope(false, QStringLiteral("Invalid wallet password"));
-    const QString claimed = hash(++m_hashes);
+        co_return Reply::envelope(false, QStringLiteral("Invalid wallet password"));
+    const double amount = m_node.unclaimed(id);
+    if (amount <= 0)
+        co_return Reply::envelope(false, QStringLiteral("No rewards to claim"));
+    const QString reward = QString::number(amount, 'f', QLocale::FloatingPointShortest);
+    m_node.setUnclaimed(id, 0); // a second claim meanwhile finds nothing
+    QString claimed;
+    try {
+        claimed = co_await m_node.serviceWrite(m_node.nodeToken(),
+                                               rewardPayment(LocalNode::walletAddress(id.toInt()), reward));
+    } catch (const std::exception &error) {
+        m_node.setUnclaimed(id, amount);
+        co_return Reply::envelope(false, QStringLiteral("Rewards not paid: ") + QString::fromUtf8(error.what()));
+    }
     QJsonArray rows = m_payments.value(id);
-    rows.prepend(paymentRow(QDateTime::currentSecsSinceEpoch(), claimed, QStringLiteral("12.5")));
+    rows.prepend(paymentRow(QDateTime::currentSecsSinceEpoch(), claimed, reward));
     m_payments.insert(id, rows);
-    return Reply::envelope(true, QStringLiteral("Rewards claimed"), claimed);
+    co_return Reply::envelope(true, QStringLiteral("Rewards claimed"), claimed);
 }
 
 Reply LocalNodeRewards::payments(const HttpFake::Request &request)

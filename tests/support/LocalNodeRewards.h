@@ -1,7 +1,8 @@
 #pragma once
 // The node service's rewards and referral answers in the local network
-// profile: withdrawals (captcha and node-wallet password checked), reward
-// claims with the paged payment reports they add to, node wallet activation,
+// profile: withdrawals (captcha and node-wallet password checked; sent from
+// the node wallet on the chain), reward claims (the unclaimed rewards paid to
+// the node wallet in node tokens) with the paged payment reports they add to, node wallet activation,
 // and the referral programme (own code, referral code, activation of the own
 // code, refer report and its claims). Joined to LocalNode by one call; signed
 // requests need LocalNode's issued token.
@@ -10,6 +11,10 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
+
+#include <QCoroTask>
+
+#include <optional>
 
 #include "support/HttpFake.h"
 
@@ -46,9 +51,13 @@ public:
 
 private:
     using Handler = std::function<HttpFake::Reply(const QJsonObject &body, const HttpFake::Request &request)>;
+    using AsyncHandler = std::function<QCoro::Task<HttpFake::Reply>(QJsonObject body)>;
+    std::optional<HttpFake::Reply> refusal(const QString &path, const HttpFake::Request &request);
     void signedRoute(const QString &path, Handler handler);
-    HttpFake::Reply withdraw(const QJsonObject &body);
-    HttpFake::Reply claim(const QJsonObject &body);
+    void signedRouteAsync(const QString &path, AsyncHandler handler);
+    static QCoro::Task<HttpFake::Reply> answerNow(HttpFake::Reply reply);
+    QCoro::Task<HttpFake::Reply> withdraw(QJsonObject body);
+    QCoro::Task<HttpFake::Reply> claim(QJsonObject body);
     HttpFake::Reply payments(const HttpFake::Request &request);
     void serve();
 

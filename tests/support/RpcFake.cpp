@@ -45,7 +45,12 @@ RpcFake::RpcFake()
 
 void RpcFake::on(const QString &method, Reply reply)
 {
-    m_rules.insert(method, std::move(reply));
+    m_rules.insert(method, [reply = std::move(reply)](const QJsonArray &) { return reply; });
+}
+
+void RpcFake::on(const QString &method, std::function<Reply(const QJsonArray &params)> rule)
+{
+    m_rules.insert(method, std::move(rule));
 }
 
 void RpcFake::onAny(Reply reply)
@@ -76,34 +81,65 @@ QJsonArray RpcFake::lastParams(const QString &method) const
 
 HttpFake::Reply RpcFake::handle(const QByteArray &body)
 {
-    const QJsonObject request = QJsonDocument::fromJson(body).object();
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    std::optional<HttpFake::Reply> exchange;
+    if (!document.isArray()) {
+        m_exchangeSizes.append(1);
+        const std::optional<QJsonObject> single = answer(document.object(), exchange);
+        return single ? HttpFake::Reply::json(*single) : *exchange;
+    }
+    const QJsonArray calls = document.array();
+    m_exchangeSizes.append(int(calls.size()));
+    if (calls.size() > m_batchLimit)
+        return HttpFake::Reply::json(QJsonObject{
+            {QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+            {QStringLiteral("id"), QJsonValue::Null},
+            {QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32600},
+                                                  {QStringLiteral("message"), QStringLiteral("batch too large")}}}});
+    QJsonArray answers;
+    for (const QJsonValue &call : calls) {
+        const std::optional<QJsonObject> one = answer(call.toObject(), exchange);
+        if (!one)
+            return *exchange;
+        answers.append(*one);
+    }
+    return HttpFake::Reply::json(answers);
+}
+
+std::optional<QJsonObject> RpcFake::answer(const QJsonObject &request, std::optional<HttpFake::Reply> &exchange)
+{
     const QString method = request.value(QLatin1String("method")).toString();
-    m_requests.append({method, request.value(QLatin1String("params")).toArray()});
-    const Reply reply = m_rules.value(method, m_fallback);
+    const QJsonArray params = request.value(QLatin1String("params")).toArray();
+    m_requests.append({method, params});
+    const auto rule = m_rules.constFind(method);
+    const Reply reply = rule == m_rules.cend() ? m_fallback : (*rule)(params);
 
     QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                        {QStringLiteral("id"), request.value(QLatin1String("id"))}};
     switch (reply.kind) {
     case Reply::Kind::Result:
         answer.insert(QStringLiteral("result"), reply.value);
-        return HttpFake::Reply::json(answer);
+        return answer;
     case Reply::Kind::NodeError:
         answer.insert(QStringLiteral("error"),
                       QJsonObject{{QStringLiteral("code"), reply.code}, {QStringLiteral("message"), reply.message}});
-        return HttpFake::Reply::json(answer);
-    case Reply::Kind::HttpStatus:
-        return HttpFake::Reply::text(reply.body, "text/plain", reply.code);
-    case Reply::Kind::Malformed:
-        return HttpFake::Reply::text(reply.body, "application/json");
+        return answer;
     case Reply::Kind::RawHash: {
-        const QString raw = request.value(QLatin1String("params")).toArray().at(0).toString();
+        const QString raw = params.at(0).toString();
         answer.insert(QStringLiteral("result"), eth::toHex(crypto::keccak256(QByteArray::fromHex(raw.mid(2).toLatin1()))));
-        return HttpFake::Reply::json(answer);
+        return answer;
     }
+    case Reply::Kind::HttpStatus:
+        exchange = HttpFake::Reply::text(reply.body, "text/plain", reply.code);
+        return std::nullopt;
+    case Reply::Kind::Malformed:
+        exchange = HttpFake::Reply::text(reply.body, "application/json");
+        return std::nullopt;
     case Reply::Kind::Silent:
         break;
     }
-    return HttpFake::Reply::silent();
+    exchange = HttpFake::Reply::silent();
+    return std::nullopt;
 }
 
 } // namespace testing_support

@@ -2,7 +2,10 @@
 // A tiny JSON-RPC node over HTTP on a free loopback port, for the failure
 // paths a real chain will not produce on demand. Each method answers by its
 // rule (on()); methods without one answer the fallback (onAny(), by default
-// the node error -32601 "method not found"). Every request is recorded.
+// the node error -32601 "method not found"). Every request is recorded. A
+// batch (an array of calls) is answered by an array, each call by its rule;
+// a call of it that answers silently, with an HTTP status or malformed makes
+// the whole exchange answer so.
 //
 //   RpcFake fake;
 //   fake.on("eth_gasPrice", RpcFake::Reply::result("0x3b9aca00"));
@@ -18,6 +21,10 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <limits>
+#include <optional>
 
 #include "support/HttpFake.h"
 
@@ -63,19 +70,35 @@ public:
     QString url() const { return m_http.url(QStringLiteral("/")); } // http://127.0.0.1:<port>/
 
     void on(const QString &method, Reply reply);
+    // The reply worked out from each call's parameters.
+    void on(const QString &method, std::function<Reply(const QJsonArray &params)> rule);
     void onAny(Reply reply);
+    // A batch of more calls is refused whole, with one error object (code
+    // -32600) instead of the array, as some nodes do.
+    void refuseBatchesAbove(int calls) { m_batchLimit = calls; }
 
     QList<Request> requests() const { return m_requests; }
     QStringList methods() const; // in the order called
     int count(const QString &method) const;
     QJsonArray lastParams(const QString &method) const; // empty when never called
-    void clearRequests() { m_requests.clear(); }
+    // The calls each exchange carried, in order: 1 for a single call.
+    QList<int> exchangeSizes() const { return m_exchangeSizes; }
+    void clearRequests()
+    {
+        m_requests.clear();
+        m_exchangeSizes.clear();
+    }
 
 private:
     HttpFake::Reply handle(const QByteArray &body);
+    // One call's answer object; none (with `exchange` set) when the call
+    // answers the exchange itself (silent, HTTP status, malformed).
+    std::optional<QJsonObject> answer(const QJsonObject &request, std::optional<HttpFake::Reply> &exchange);
 
     HttpFake m_http;
-    QHash<QString, Reply> m_rules;
+    QHash<QString, std::function<Reply(const QJsonArray &)>> m_rules;
+    int m_batchLimit = std::numeric_limits<int>::max();
+    QList<int> m_exchangeSizes;
     Reply m_fallback = Reply::nodeError(-32601, QStringLiteral("method not found"));
     QList<Request> m_requests;
 };

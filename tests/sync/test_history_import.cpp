@@ -10,6 +10,7 @@
 
 #include "SyncFixture.h"
 #include "core/common/Async.h"
+#include "store/sync/HistoryFetch.h"
 
 using testing_support::HttpFake;
 using testing_support::LogCapture;
@@ -328,6 +329,34 @@ TEST_F(HistoryImportTest, AHistoryIsReadWhileQtsGlobalPoolIsBusy)
     });
     testing_support::runTask(controller->updateTrxData());
     EXPECT_EQ(coinRows().size(), 500);
+}
+
+// Each own token transfer asks for its transaction's detail, one at a time:
+// a list longer than the cap is read up to it, and the rest is left out.
+TEST_F(HistoryImportTest, ALongOwnTokenListAsksForAtMostTheCappedDetails)
+{
+    addWallet(kA);
+    LogCapture log;
+    const int listed = int(history::kMaxOwnTokenItems) + 30;
+    QJsonArray list;
+    for (int i = 0; i < listed; ++i)
+        list.append(ownTransfer(QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0')), kA, kB, "1"));
+    http.route(QStringLiteral("/api/v2/addresses/%1/token-transfers").arg(kA), HttpFake::Reply::json(items(list)));
+    int details = 0;
+    http.routeUnmatched([&details](const HttpFake::Request &r) {
+        if (!r.path.startsWith(QLatin1String("/api/v2/transactions/")))
+            return HttpFake::Reply::text("", "text/plain", 404);
+        ++details;
+        return HttpFake::Reply::json(QJsonObject{{"fee", QJsonObject{{"value", "21000000000000"}}}, {"nonce", 1}});
+    });
+
+    run(controller->updateTrxData());
+
+    EXPECT_EQ(details, history::kMaxOwnTokenItems);
+    EXPECT_EQ(tokenRows().size(), history::kMaxOwnTokenItems);
+    EXPECT_TRUE(log.contains(QStringLiteral("Trx Import Error == the token list has %1 items, the first %2 are read")
+                                 .arg(listed)
+                                 .arg(history::kMaxOwnTokenItems)));
 }
 
 TEST_F(HistoryImportTest, AFailingOwnExplorerListEndsTheRun)

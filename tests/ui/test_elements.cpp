@@ -1,4 +1,6 @@
+#include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include "ui/theme/ThemeUtils.h"
 #include "ui/widgets/AddressView.h"
 #include "ui/widgets/CachedImage.h"
+#include "ui/widgets/FilledButton.h"
 #include "ui/widgets/Header.h"
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/ImageLoader.h"
@@ -178,6 +181,44 @@ TEST_F(Elements, CardsAndIconTextButtonDefaults)
     EXPECT_EQ(taps, 1) << "the whole column is the tap target";
 }
 
+// Focus frames are keyboard cues: moving the focus with Tab shows them, and a
+// mouse press takes them away again, also from a control that keeps the
+// focus after it (the style alone would show them for good after one Tab).
+TEST_F(Elements, FocusFramesShowOnlyWhileTheKeyboardMovesTheFocus)
+{
+    const auto &t = brevane_theme::theme();
+    QPushButton *stake = ui::filledButton(QStringLiteral("Stake Now"), t.colorScheme.primary, window.get());
+    auto *own = new QCheckBox(QStringLiteral("I want to send funds to my address"), window.get());
+    own->setStyleSheet(QStringLiteral("QCheckBox { color: #ffffff; }"));
+    window->layout()->addWidget(stake);
+    window->layout()->addWidget(own);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    flush();
+    for (QWidget *control : {static_cast<QWidget *>(stake), static_cast<QWidget *>(own)}) {
+        SCOPED_TRACE(control->metaObject()->className());
+        QTest::mouseClick(control, Qt::LeftButton);
+        flush();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        const QImage clicked = control->grab().toImage();
+
+        QTest::keyClick(control, Qt::Key_Tab);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        flush();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        EXPECT_NE(control->grab().toImage(), clicked) << "no frame while the keyboard moves the focus";
+        render(QStringLiteral("focus_frame_tab_") + control->metaObject()->className());
+
+        // Twice: the box is ticked again, as when the first picture was taken.
+        QTest::mouseClick(control, Qt::LeftButton);
+        QTest::mouseClick(control, Qt::LeftButton);
+        flush();
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        EXPECT_EQ(control->grab().toImage(), clicked) << "the frame stayed after a click";
+        render(QStringLiteral("focus_frame_click_") + control->metaObject()->className());
+    }
+}
+
 TEST_F(Elements, KeypadRunsOnlyTheMatchingCallback)
 {
     QStringList calls;
@@ -235,6 +276,16 @@ protected:
             ++fetches;
             return QHttpServerResponse(QByteArrayLiteral("image/png"), png);
         });
+        // A small file of a picture 5600 x 2800 pixels (62 MB decoded).
+        QImage wide(5600, 2800, QImage::Format_RGB32);
+        wide.fill(Qt::blue);
+        QBuffer wideBuffer(&widePng);
+        wideBuffer.open(QIODevice::WriteOnly);
+        wide.save(&wideBuffer, "PNG");
+        server->route(QStringLiteral("/wide.png"), [this] {
+            ++fetches;
+            return QHttpServerResponse(QByteArrayLiteral("image/png"), widePng);
+        });
         server->route(QStringLiteral("/missing.png"),
                       [] { return QHttpServerResponse(QHttpServerResponder::StatusCode::NotFound); });
         server->route(QStringLiteral("/huge.png"), [] {
@@ -258,6 +309,7 @@ protected:
 
     QTemporaryDir cache;
     QByteArray png;
+    QByteArray widePng;
     std::unique_ptr<QHttpServer> server;
     quint16 port = 0;
     int fetches = 0;
@@ -293,6 +345,31 @@ TEST_F(CachedImages, PicturesAreFetchedOnceThenServedFromDisk)
     std::unique_ptr<ui::CoinIcon> later(CachedImage::coinIcon(url("/coin.png"), QStringLiteral("BRV"), 32, 32));
     settle(later.get());
     EXPECT_EQ(later->state(), ui::NetworkPicture::State::Loaded);
+}
+
+// A picture is kept at the size it is shown, its proportions kept, whatever
+// its file holds; two sizes of one address are fetched once.
+TEST_F(CachedImages, APictureIsDecodedToTheSizeItIsShownAt)
+{
+    std::unique_ptr<ui::NftImage> tile(CachedImage::imageNFT(url("/wide.png"), 120, 160.0));
+    std::unique_ptr<ui::CoinIcon> icon(CachedImage::coinIcon(url("/wide.png"), QStringLiteral("W"), 40, 40));
+    settle(tile.get());
+    settle(icon.get());
+    ASSERT_EQ(tile->state(), ui::NetworkPicture::State::Loaded);
+    ASSERT_EQ(icon->state(), ui::NetworkPicture::State::Loaded);
+    const qreal ratio = tile->devicePixelRatioF();
+    EXPECT_EQ(tile->image().size(), (QSizeF(160, 80) * ratio).toSize());
+    EXPECT_EQ(icon->image().size(), (QSizeF(40, 20) * ratio).toSize());
+    EXPECT_EQ(fetches, 1);
+
+    // From the disk too; a picture smaller than its box keeps its own size.
+    std::unique_ptr<ui::NftImage> again(CachedImage::imageNFT(url("/wide.png"), 60, 60.0));
+    std::unique_ptr<ui::CoinIcon> small(CachedImage::coinIcon(url("/coin.png"), QStringLiteral("B"), 40, 40));
+    settle(again.get());
+    settle(small.get());
+    EXPECT_EQ(again->image().size(), (QSizeF(60, 30) * ratio).toSize());
+    EXPECT_EQ(small->image().size(), QSize(8, 8));
+    EXPECT_EQ(fetches, 2) << "the wide picture came from the disk";
 }
 
 TEST_F(CachedImages, NftPictureThatFailsShowsTheLoadersMessage)

@@ -16,6 +16,7 @@
 #include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
@@ -171,27 +172,40 @@ namespace {
 QCoro::Task<void> followPendingSend(Database::PendingSend send)
 {
     QPointer<DBController> store = Registry::find<DBController>();
+    if (!store)
+        co_return;
+    // The transaction's own nonce where the node knows it; else the one its
+    // row was stored with.
+    BigInt nonce = -1;
     try {
         const eth::JsonRpcClient node{QUrl(send.rpcUrl)};
         const std::optional<eth::TransactionInfo> known = co_await eth::transactionByHash(node, send.hash);
-        if (!known) {
-            const QJsonArray params{send.fromAddress, QStringLiteral("latest")};
-            const BigInt mined = co_await node.callQuantity(QStringLiteral("eth_getTransactionCount"), params);
-            bool readable = false;
-            const qulonglong nonce = send.nonce.toULongLong(&readable);
-            if (readable && mined <= BigInt(nonce)) {
-                Log::write(QStringLiteral("Pending Transaction == ") + send.hash
-                           + QStringLiteral(" never reached the node; marked failed"));
-                if (store)
-                    co_await store->changeTrxUserStatus(send.hash, Status::Failed);
-                co_return;
-            }
-        }
+        if (known && known->nonce)
+            nonce = *known->nonce;
     } catch (const std::exception &e) {
-        // The node cannot tell now: the receipt poll asks again.
         Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
     }
-    co_await followReceipt(send.rpcUrl, send.hash, true, nullptr, nullptr, {});
+    bool readable = false;
+    const qulonglong stored = send.nonce.toULongLong(&readable);
+    if (nonce < 0 && readable)
+        nonce = stored;
+    if (nonce < 0) {
+        // Without a nonce only the receipt can tell.
+        co_await followReceipt(send.rpcUrl, send.hash, true, nullptr, nullptr, {});
+        co_return;
+    }
+    const eth::SentEnd end = co_await eth::followSent(send.rpcUrl, send.hash, send.fromAddress, nonce, store.data());
+    if (!store || end == eth::SentEnd::Stopped)
+        co_return;
+    if (end == eth::SentEnd::NonceTaken)
+        Log::write(QStringLiteral("Pending Transaction == ") + send.hash
+                   + QStringLiteral(": its nonce was taken by another transaction; marked failed"));
+    const Status status = end == eth::SentEnd::Success ? Status::Confirm : Status::Failed;
+    try {
+        co_await store->changeTrxUserStatus(send.hash.toLower(), status);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
+    }
 }
 } // namespace
 
@@ -256,7 +270,14 @@ QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<
     co_return result.isValid() && result.toBool();
 }
 
-QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write)
+QString followedText(const QString &cause, const QString &hash)
+{
+    return QStringLiteral("%1. The transaction may have been sent all the same and is followed as %2: its outcome "
+                          "is shown once it is mined.")
+        .arg(cause, web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
+QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write, QPointer<QWidget> context)
 {
     BigInt chainId;
     QString key;
@@ -271,7 +292,11 @@ QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write)
         const QString result = co_await write(key, chainId);
         co_return WriteAnswer{result, {}};
     } catch (const eth::UnconfirmedBroadcastError &e) {
-        co_return WriteAnswer{e.sentHash(), errorText(e)};
+        // Neither refused nor answered with its hash: it may be on its way.
+        const QString text = followedText(errorText(e), e.sentHash());
+        Log::write(QStringLiteral("Broadcast Answer Lost == ") + text);
+        BrevaneToast::show(context, text);
+        co_return WriteAnswer{e.sentHash(), text};
     } catch (const std::exception &e) {
         co_return WriteAnswer{errorText(e), {}};
     }
@@ -329,24 +354,15 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
             return recorded(std::move(key), std::move(chainId), hooks);
         };
     }
-    const WriteAnswer answer = co_await signAndWrite(w.wallet, w.chain, write);
+    const WriteAnswer answer = co_await signAndWrite(w.wallet, w.chain, write, w.context);
     reach(WriteStep::Answered);
     out.result = answer.result;
     out.unconfirmed = answer.unconfirmed;
-    bool sent = isTransactionHash(out.result);
-    if (!sent && broadcast->recorded && !broadcast->refused) {
-        // No answer, or a lost connection: the transaction may have arrived.
-        out.unconfirmed = QStringLiteral("%1. The transaction may have been sent all the same and is followed as %2")
-                              .arg(out.result, web3_wallet_backend::Utils::shortForm(broadcast->recorded->hash, 8));
-        out.result = broadcast->recorded->hash;
-        sent = true;
-    }
+    const bool sent = isTransactionHash(out.result);
     out.end = sent ? WriteOutcome::End::Sent : WriteOutcome::End::Failed;
-    if (!out.unconfirmed.isEmpty())
-        BrevaneToast::showError(w.context, out.unconfirmed);
-    else if (!sent)
+    if (!sent)
         (w.errorToast == ToastKind::Plain ? BrevaneToast::show : BrevaneToast::showError)(w.context, out.result);
-    else if (!w.sentToast.isEmpty())
+    else if (out.unconfirmed.isEmpty() && !w.sentToast.isEmpty())
         BrevaneToast::show(w.context, w.sentToast);
     if (w.owner && w.onResult)
         w.onResult(out.result);

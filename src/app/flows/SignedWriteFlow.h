@@ -16,19 +16,21 @@
 //               wallet row's private key, decrypted off the UI thread;
 //   4. write    the module's signed write for the chain row's chain id: a
 //               transaction hash or an error text (a failed decryption
-//               gives its message instead). When the node answered another
-//               hash than the transaction's own, the write counts as sent
-//               under its own hash and the error toast says so. A write
-//               that shows the pipeline its transaction between signing
-//               and sending (`recordedWrite`) has its row stored then,
-//               Pending under the transaction's own hash with the nonce it
-//               was signed with, before it leaves: a wallet stopped at any
-//               moment keeps a row for every transaction that may have been
-//               sent, which the next run follows (followPendingSends). A
-//               broadcast the node refused turns that row into the failed
-//               one (or removes it, for a module that stores no failure); a
-//               broadcast that got no answer may have arrived and is
-//               followed as sent, the error toast saying so;
+//               gives its message instead). A broadcast has three ends: the
+//               node refused it (an error answer: the write failed), it
+//               answered the transaction's own hash (sent), or anything
+//               else (no answer, a lost connection, an HTTP error, another
+//               hash): the transaction may have been sent, so it counts as
+//               sent under its own hash, is followed like an answered one
+//               and a toast says so. A write that shows the pipeline its
+//               transaction between signing and sending (`recordedWrite`)
+//               has its row stored then, Pending under the transaction's
+//               own hash with the nonce it was signed with, before it
+//               leaves: a wallet stopped at any moment keeps a row for every
+//               transaction that may have been sent, which the next run
+//               follows (followPendingSends). A broadcast the node refused
+//               turns that row into the failed one (or removes it, for a
+//               module that stores no failure);
 //   5. outcome  the toast, the module's reaction, then the transaction row
 //               (status Pending for a hash, Failed with the error text,
 //               unless the module stores no row for a failure), unless it
@@ -133,8 +135,8 @@ struct WriteOutcome
     End end = End::Declined;
     double fee = 0; // the fee shown (0 when none was)
     QString result; // the hash or the error text, once written
-    // Sent, but the node answered another hash: what the error toast said.
-    // `result` is then the transaction's own hash.
+    // Sent, but the node's answer was lost or was another hash: what the
+    // toast said. `result` is then the transaction's own hash.
     QString unconfirmed;
 };
 
@@ -155,20 +157,28 @@ struct WriteOutcome
 [[nodiscard]] QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<void()> confirm)> open,
                                                QPointer<QWidget> context);
 // 3 and 4. Decrypts the wallet's key off the UI thread and runs `write` for
-// the chain row's chain id; every failure becomes its text in `result`.
+// the chain row's chain id; every failure becomes its text in `result`. A
+// broadcast that may have been sent answers the transaction's own hash, with
+// `unconfirmed` saying why, and the toast on `context` tells the user that
+// it is followed: the caller follows it exactly as an answered one.
 struct WriteAnswer
 {
     QString result;      // the hash or the error text
     QString unconfirmed; // see WriteOutcome::unconfirmed
 };
-[[nodiscard]] QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write);
+[[nodiscard]] QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write, QPointer<QWidget> context);
+// The toast of a write whose broadcast answer was lost (`cause`): it may have
+// been sent and is followed as `hash`.
+QString followedText(const QString &cause, const QString &hash);
 // 6. The shared poller's wait; Stopped when `owner` goes first.
 [[nodiscard]] QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
 
 // At start: every own send the store still has as pending is followed to its
-// receipt, as the run that sent it would have. One the node does not know
-// and whose nonce is still unused never left (the wallet stopped between
-// storing its row and sending it) and is marked Failed.
+// receipt, as the run that sent it would have, with its reads spaced out
+// further the longer it takes. A row is marked Failed only when the chain
+// shows that it can no longer be mined: its nonce taken by another
+// transaction and no receipt for it, seen on reads some time apart, never
+// on one node's single answer.
 [[nodiscard]] QCoro::Task<void> followPendingSends();
 
 // Where a recorded write stands, for tests that stop the wallet there.

@@ -7,10 +7,10 @@
 #include <QPointer>
 #include <QSaveFile>
 
-#include "app/flows/SignedWriteFlow.h"
 #include "app/routes/AppPages.h"
 #include "app/routing/FirstFrame.h"
 #include "app/shell/MainWindow.h"
+#include "app/startup/EarlierRun.h"
 #include "app/update/UpdateCheck.h"
 #include "app/update/UpdateNotice.h"
 #include "core/common/Async.h"
@@ -145,6 +145,7 @@ void AppStartup::startServices()
     m_scheduler = new PeriodicTaskScheduler(
         m_options.historyTask, [db = QPointer<DBController>(db)] { return startHistoryImport(db); }, this);
     m_scheduler->start();
-    // Sends an earlier run left pending are followed to their receipts.
-    async::startDetached(flows::followPendingSends(), QStringLiteral("Pending sends"));
+    // What an earlier run left unfinished: its stopped replacements, then
+    // the sends it left pending, followed to their receipts.
+    async::startDetached(earlier_run::resume(), QStringLiteral("Pending sends"));
 }

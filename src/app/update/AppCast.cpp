@@ -3,6 +3,7 @@
 #include <QVersionNumber>
 #include <QXmlStreamReader>
 
+#include "core/common/OutsideText.h"
 #include "ui/utils/WebLink.h"
 
 namespace appcast {
@@ -27,7 +28,7 @@ std::optional<QList<AppCastItem>> parse(const QByteArray &xml, QString *error)
     bool inItem = false;
     bool sawRss = false;
     AppCastItem item;
-    while (!reader.atEnd()) {
+    while (!reader.atEnd() && items.size() < kMaxItems) {
         reader.readNext();
         if (reader.isStartElement()) {
             const auto name = reader.name();
@@ -46,14 +47,15 @@ std::optional<QList<AppCastItem>> parse(const QByteArray &xml, QString *error)
                 if (inItem && item.version.isEmpty())
                     item.version = text;
             } else if (name == QLatin1String("title") && inItem) {
-                item.title = reader.readElementText().trimmed();
+                item.title = outside_text::bounded(reader.readElementText().trimmed());
             } else if (name == QLatin1String("link")) {
-                const QUrl page = ui::webLink(reader.readElementText());
+                const QString link = reader.readElementText();
+                const QUrl page = link.size() <= kMaxLinkLength ? ui::webLink(link) : QUrl();
                 (inItem ? item.page : channelPage) = page;
             }
         } else if (reader.isEndElement() && reader.name() == QLatin1String("item")) {
             inItem = false;
-            if (!item.version.isEmpty())
+            if (!item.version.isEmpty() && item.version.size() <= kMaxVersionLength)
                 items.append(item);
         }
     }

@@ -17,10 +17,18 @@ struct AppCastItem
 
 namespace appcast {
 
+// A feed lists a few releases: what a feed holds beyond these is not kept.
+inline constexpr qsizetype kMaxItems = 1000;
+inline constexpr qsizetype kMaxVersionLength = 40;
+inline constexpr qsizetype kMaxLinkLength = 2048;
+
 // The feed's items; none when the text is not an appcast. An item's version
 // comes from its enclosure's short version string or version, else from a
 // version element; its page from its link, else the channel's link (only
-// http and https). Items without a version are left out.
+// http and https, at most kMaxLinkLength characters). Items without a
+// version, or with one longer than kMaxVersionLength, are left out; titles
+// are cut to a message's length; reading stops once kMaxItems are kept.
+// Takes time with the feed's length: run it off the UI thread.
 [[nodiscard]] std::optional<QList<AppCastItem>> parse(const QByteArray &xml, QString *error = nullptr);
 
 // Numeric comparison of dotted versions ("1.10" > "1.9"); < 0, 0 or > 0.

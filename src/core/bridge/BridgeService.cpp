@@ -83,6 +83,8 @@ QCoro::Task<QString> approve(eth::JsonRpcClient client, BigInt chainId, QString 
         eth::TxRequest tx;
         tx.gasPrice = co_await nodeGasPrice(client) + BridgeService::kApprovalGasPriceExtra;
         co_return co_await erc20.approve(approved, kMaxApproval, signer, tx);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Approve Token == ") + errorText(e));
         co_return errorText(e);
@@ -111,6 +113,8 @@ QCoro::Task<QString> sendDeposit(Brevane_bridge bridge, QString amount, QString 
         eth::TxRequest tx;
         tx.value = value;
         co_return co_await bridge.deposit(args.destinationId, args.resourceId, args.data, eth::PrivateKey::fromHex(key), tx);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Bridge Deposit == ") + errorText(e));
         co_return errorText(e);

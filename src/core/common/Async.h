@@ -8,6 +8,7 @@
 class QThreadPool;
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -74,8 +75,15 @@ template <typename Fn>
 auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
 {
     using R = decltype(fn());
-    auto future = QtConcurrent::run(workPool(), [fn = std::move(fn)]() mutable { return detail::capture<R>(fn); });
-    detail::Outcome<R> outcome = co_await future;
+    // The value travels in a slot of its own, not in the future's result
+    // store: that would keep a copy which the future's last owner (a watcher
+    // deleted later, on this thread) frees, often the last reference to a
+    // long list.
+    auto slot = std::make_shared<detail::Outcome<R>>();
+    QFuture<void> done = QtConcurrent::run(workPool(),
+                                           [fn = std::move(fn), slot]() mutable { *slot = detail::capture<R>(fn); });
+    co_await done;
+    detail::Outcome<R> outcome = std::move(*slot);
     if (outcome.error)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<R>)

@@ -10,8 +10,9 @@ namespace outside_text {
 
 // The longest outside text kept in an error or a message.
 inline constexpr qsizetype kMaxLength = 300;
-// The longest body written to the log.
-inline constexpr qsizetype kMaxLogBody = 4000;
+// The longest body written to the log: a line a person can read; what
+// follows is left out with its length noted.
+inline constexpr qsizetype kMaxLogBody = 300;
 // The longest piece of a text it could not read that an error quotes (a
 // number, an amount, a chain id).
 inline constexpr qsizetype kMaxQuote = 40;

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 
 #include "core/abi/AbiError.h"
+#include "core/common/Async.h"
+#include "core/common/ErrorText.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 
@@ -29,6 +31,50 @@ QCoro::Task<ethabi::Value::List> readOn(Contract contract, QString function, eth
         throw RpcError::malformed(QStringLiteral("eth_call answered no data"));
     }
     co_return fn.decodeOutput(data);
+}
+
+QCoro::Task<QList<ReadAnswer>> readEachOn(std::shared_ptr<const ethabi::ContractAbi> abi, QString to, JsonRpcClient client,
+                                          std::function<QList<ContractRead>()> make)
+{
+    auto encode = [abi, to, make = std::move(make)] {
+        QList<ContractRead> reads = make();
+        QList<RpcCall> calls;
+        calls.reserve(reads.size());
+        for (const ContractRead &read : reads) {
+            const QJsonObject call{{QStringLiteral("to"), to},
+                                   {QStringLiteral("data"), toHex(abi->function(read.function).encodeCall(read.args))}};
+            calls.append(RpcCall{QStringLiteral("eth_call"), QJsonArray{call, QStringLiteral("latest")}});
+        }
+        return std::pair{std::move(reads), std::move(calls)};
+    };
+    std::pair<QList<ContractRead>, QList<RpcCall>> encoded = co_await async::offThread(std::move(encode));
+    QList<RpcAnswer> answers = co_await client.batch(std::move(encoded.second));
+    auto decode = [abi, reads = std::move(encoded.first), answers = std::move(answers)] {
+        QList<ReadAnswer> out;
+        out.reserve(answers.size());
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            const RpcAnswer &answer = answers.at(i);
+            if (answer.error) {
+                out.append(ReadAnswer{std::nullopt, errorText(*answer.error)});
+                continue;
+            }
+            try {
+                if (!answer.result.isString())
+                    throw RpcError::malformed(QStringLiteral("eth_call answered no data"));
+                QByteArray data;
+                try {
+                    data = fromHex(answer.result.toString());
+                } catch (const FormatError &) {
+                    throw RpcError::malformed(QStringLiteral("eth_call answered no data"));
+                }
+                out.append(ReadAnswer{abi->function(reads.at(i).function).decodeOutput(data), {}});
+            } catch (const std::exception &error) {
+                out.append(ReadAnswer{std::nullopt, errorText(error)});
+            }
+        }
+        return out;
+    };
+    co_return co_await async::offThread(std::move(decode));
 }
 
 QCoro::Task<ethabi::Value> readOneOn(Contract contract, QString function, ethabi::Value::List args,
@@ -95,6 +141,11 @@ QCoro::Task<ethabi::Value::List> Contract::read(QString function, ethabi::Value:
                                                 std::optional<Address> from) const
 {
     return readOn(*this, std::move(function), std::move(args), from);
+}
+
+QCoro::Task<QList<ReadAnswer>> Contract::readEach(std::function<QList<ContractRead>()> make) const
+{
+    return readEachOn(m_abi, m_address.toHex(), m_client, std::move(make));
 }
 
 QCoro::Task<ethabi::Value> Contract::readOne(QString function, ethabi::Value::List args, std::optional<Address> from) const

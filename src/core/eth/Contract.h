@@ -4,8 +4,10 @@
 // per-contract binding is a thin typed wrapper over this type.
 #include <QByteArray>
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -24,6 +26,19 @@ struct GasEstimate
     BigInt gas = 0;
     BigInt gasPrice = 0;
     BigInt fee() const { return gas * gasPrice; }
+};
+
+// One read of Contract::readEach: a function and its arguments; and what it
+// answered: the function's outputs, or the text of this read's failure.
+struct ContractRead
+{
+    QString function;
+    ethabi::Value::List args;
+};
+struct ReadAnswer
+{
+    std::optional<ethabi::Value::List> values;
+    QString error;
 };
 
 // Cheap to copy (the ABI is shared). The asynchronous members copy what they
@@ -52,6 +67,13 @@ public:
     // read() of a function with at least one output: the first one.
     [[nodiscard]] QCoro::Task<ethabi::Value> readOne(QString function, ethabi::Value::List args,
                                                      std::optional<Address> from = std::nullopt) const;
+
+    // read() of each of the reads that `make` gives, as one JSON-RPC batch
+    // (JsonRpcClient::batch): the answers in order, a failed read failing
+    // alone. The reads are made and encoded, and the answers decoded, on the
+    // work pool (a batch is hundreds of them). Throws AbiError (before any
+    // request) for an unknown function or arguments that do not fit.
+    [[nodiscard]] QCoro::Task<QList<ReadAnswer>> readEach(std::function<QList<ContractRead>()> make) const;
 
     // "eth_estimateGas" with {from, to: the contract, data} and, when
     // `base` gives them, its value (when not 0) and gas price.

@@ -30,9 +30,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// The node answered "eth_sendRawTransaction" with another hash than the
-// Keccak-256 of the transaction it was sent. The transaction may still have
-// been sent; `sentHash` is its own hash, the one to follow.
+// A broadcast whose answer did not say "refused": the node answered another
+// hash than the Keccak-256 of the transaction it was sent, answered nothing
+// within the time-out, lost the connection, gave an HTTP error or an answer
+// that is no JSON-RPC answer. The transaction may have been taken all the
+// same; `sentHash` is its own hash, the one to follow. what() says only what
+// went wrong with the answer.
 class UnconfirmedBroadcastError : public std::runtime_error
 {
 public:

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
+#include "core/common/Async.h"
 #include "core/common/Completion.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
@@ -15,7 +16,10 @@
 #include "core/net/JsonParse.h"
 #include "core/net/ReplyBody.h"
 
+#include <algorithm>
 #include <deque>
+#include <limits>
+#include <vector>
 
 namespace eth {
 
@@ -40,6 +44,8 @@ struct JsonRpcClient::State
     // Exchanges under way, and the calls waiting for one of them to end.
     int exchanges = 0;
     std::deque<async::Completion<bool>> queued;
+    // The most calls the node took in one batch: lowered when it refuses one.
+    qsizetype batchLimit = std::numeric_limits<qsizetype>::max();
 };
 
 namespace {
@@ -102,18 +108,32 @@ private:
     std::shared_ptr<JsonRpcClient::State> d;
 };
 
-QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
+QJsonObject request(qint64 id, const QString &method, const QJsonArray &params)
+{
+    return QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                       {QStringLiteral("id"), id},
+                       {QStringLiteral("method"), method},
+                       {QStringLiteral("params"), params}};
+}
+
+// What one exchange brought: the body, in the pieces it was read in, and the
+// HTTP status.
+struct Received
+{
+    QByteArrayList body;
+    int status = 0;
+    QString reason;
+};
+
+// One exchange with the node. Throws RpcError for a time-out, a lost
+// connection and an oversized answer.
+QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArray body)
 {
     std::unique_ptr<ExchangeSlot> slot = co_await ExchangeSlot::take(d);
-    const QJsonObject body{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                           {QStringLiteral("id"), d->nextId++},
-                           {QStringLiteral("method"), method},
-                           {QStringLiteral("params"), params}};
     QNetworkRequest request(d->url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
 
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(
-        d->nam->post(request, QJsonDocument(body).toJson(QJsonDocument::Compact)));
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(d->nam->post(request, body));
     const net::ExchangeLimits limits(reply.get(), d->timeout);
     net::ReplyBody received(reply.get());
     co_await reply.get();
@@ -129,37 +149,179 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
     if (!statusAttr.isValid() && netError != QNetworkReply::NoError)
         throw RpcError(RpcError::Kind::Network, QStringLiteral("Network error: ") + networkErrorText(netError));
 
-    QByteArrayList payload = co_await received.take();
-    slot.reset(); // the next call goes out while this answer is read
-    const net::ParsedJson parsed = co_await net::parseJson(std::move(payload));
-    const QJsonParseError parseError = parsed.error;
-    const QJsonDocument &doc = parsed.document;
-    const QJsonObject answer = doc.object();
+    Received out;
+    out.body = co_await received.take();
+    out.status = statusAttr.toInt();
+    out.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    co_return out; // the slot is free for the next call while this answer is read
+}
 
-    const int status = statusAttr.toInt();
-    if (status < 200 || status > 299) {
-        // Some nodes send their error objects with an error status.
-        if (answer.value(QLatin1String("error")).isObject())
-            throw RpcError::fromErrorObject(answer.value(QLatin1String("error")));
-        const QString reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
-        throw RpcError(RpcError::Kind::Http,
-                       reason.isEmpty() ? QStringLiteral("HTTP error %1").arg(status)
-                                        : QStringLiteral("HTTP error %1 (%2)").arg(status).arg(reason),
-                       status);
-    }
-    if (parseError.error != QJsonParseError::NoError)
-        throw RpcError::malformed(QStringLiteral("the body is not JSON"));
-    if (!doc.isObject())
-        throw RpcError::malformed(QStringLiteral("the body is not a JSON object"));
+bool isSuccess(int status)
+{
+    return status >= 200 && status <= 299;
+}
+
+RpcError httpError(const Received &received)
+{
+    return RpcError(RpcError::Kind::Http,
+                    received.reason.isEmpty()
+                        ? QStringLiteral("HTTP error %1").arg(received.status)
+                        : QStringLiteral("HTTP error %1 (%2)").arg(received.status).arg(received.reason),
+                    received.status);
+}
+
+// The answer to one call: its result, or its failure.
+RpcAnswer answerOf(const QJsonObject &answer)
+{
     if (answer.contains(QLatin1String("error"))) {
         const QJsonValue error = answer.value(QLatin1String("error"));
         if (!error.isObject())
-            throw RpcError::malformed(QStringLiteral("the error member is not an object"));
-        throw RpcError::fromErrorObject(error);
+            return {{}, RpcError::malformed(QStringLiteral("the error member is not an object"))};
+        return {{}, RpcError::fromErrorObject(error)};
     }
     if (!answer.contains(QLatin1String("result")))
-        throw RpcError::malformed(QStringLiteral("no result member"));
-    co_return answer.value(QLatin1String("result"));
+        return {{}, RpcError::malformed(QStringLiteral("no result member"))};
+    return {answer.value(QLatin1String("result")), std::nullopt};
+}
+
+QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
+{
+    const QByteArray body = QJsonDocument(request(d->nextId++, method, params)).toJson(QJsonDocument::Compact);
+    Received received = co_await exchange(d, body);
+    const net::ParsedJson parsed = co_await net::parseJson(std::move(received.body));
+    const QJsonDocument &doc = parsed.document;
+    const QJsonObject answer = doc.object();
+
+    if (!isSuccess(received.status)) {
+        // Some nodes send their error objects with an error status.
+        if (answer.value(QLatin1String("error")).isObject())
+            throw RpcError::fromErrorObject(answer.value(QLatin1String("error")));
+        throw httpError(received);
+    }
+    if (parsed.error.error != QJsonParseError::NoError)
+        throw RpcError::malformed(QStringLiteral("the body is not JSON"));
+    if (!doc.isObject())
+        throw RpcError::malformed(QStringLiteral("the body is not a JSON object"));
+    RpcAnswer result = answerOf(answer);
+    if (result.error)
+        throw *result.error;
+    co_return result.result;
+}
+
+QCoro::Task<RpcAnswer> singleOn(std::shared_ptr<JsonRpcClient::State> d, RpcCall call)
+{
+    try {
+        QJsonValue result = co_await callOn(d, std::move(call.method), std::move(call.params));
+        co_return RpcAnswer{std::move(result), std::nullopt};
+    } catch (const RpcError &error) {
+        co_return RpcAnswer{{}, error};
+    }
+}
+
+QByteArray batchBody(qint64 firstId, const QList<RpcCall> &calls)
+{
+    QJsonArray body;
+    for (qsizetype i = 0; i < calls.size(); ++i)
+        body.append(request(firstId + i, calls.at(i).method, calls.at(i).params));
+    return QJsonDocument(body).toJson(QJsonDocument::Compact);
+}
+
+// A batch's answer as read on the work pool: the calls' answers when it is an
+// array (matched by id, whatever their order), else what the body was.
+struct BatchRead
+{
+    std::optional<QList<RpcAnswer>> answers;
+    bool notJson = false;
+    bool errorObject = false; // the node refused the batch whole
+};
+
+BatchRead readBatch(qint64 firstId, qsizetype count, const QByteArrayList &pieces)
+{
+    BatchRead out;
+    const net::ParsedJson parsed = net::parseJsonNow(pieces.join());
+    if (parsed.error.error != QJsonParseError::NoError) {
+        out.notJson = true;
+        return out;
+    }
+    if (!parsed.document.isArray()) {
+        out.errorObject = parsed.document.object().value(QLatin1String("error")).isObject();
+        return out;
+    }
+    QList<std::optional<RpcAnswer>> byCall(count);
+    const QJsonArray answers = parsed.document.array();
+    for (const QJsonValue &item : answers) {
+        const QJsonObject answer = item.toObject();
+        const qint64 at = answer.value(QLatin1String("id")).toInteger(-1) - firstId;
+        if (at < 0 || at >= count || byCall.at(at))
+            continue; // not one of ours, or a second answer
+        byCall[at] = answerOf(answer);
+    }
+    out.answers.emplace();
+    out.answers->reserve(count);
+    for (std::optional<RpcAnswer> &answer : byCall)
+        out.answers->append(
+            answer ? std::move(*answer)
+                   : RpcAnswer{{}, RpcError::malformed(QStringLiteral("the batch has no answer to this call"))});
+    return out;
+}
+
+QList<RpcAnswer> failedAlike(qsizetype count, const RpcError &error)
+{
+    return QList<RpcAnswer>(count, RpcAnswer{{}, error});
+}
+
+QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
+{
+    const qsizetype count = calls.size();
+    if (count == 0)
+        co_return {};
+    if (count == 1 || d->batchLimit == 1) {
+        // Started together, each waits for its exchange.
+        std::vector<QCoro::Task<RpcAnswer>> singles;
+        singles.reserve(count);
+        for (RpcCall &call : calls)
+            singles.push_back(singleOn(d, std::move(call)));
+        QList<RpcAnswer> out;
+        out.reserve(count);
+        for (QCoro::Task<RpcAnswer> &single : singles)
+            out.append(co_await std::move(single));
+        co_return out;
+    }
+    if (count > d->batchLimit) {
+        std::vector<QCoro::Task<QList<RpcAnswer>>> parts;
+        for (qsizetype first = 0; first < count; first += d->batchLimit)
+            parts.push_back(batchOn(d, calls.mid(first, d->batchLimit)));
+        QList<RpcAnswer> out;
+        out.reserve(count);
+        for (QCoro::Task<QList<RpcAnswer>> &part : parts)
+            out.append(co_await std::move(part));
+        co_return out;
+    }
+
+    const qint64 firstId = d->nextId;
+    d->nextId += count;
+    auto write = [firstId, calls] { return batchBody(firstId, calls); };
+    const QByteArray body = co_await async::offThread(std::move(write));
+    Received received;
+    try {
+        received = co_await exchange(d, body);
+    } catch (const RpcError &error) {
+        co_return failedAlike(count, error);
+    }
+    auto read = [firstId, count, pieces = std::move(received.body)] { return readBatch(firstId, count, pieces); };
+    BatchRead answer = co_await async::offThread(std::move(read));
+    if (answer.answers) {
+        async::releaseOffThread(std::move(calls)); // hundreds of small parts
+        co_return std::move(*answer.answers);
+    }
+    if (answer.errorObject) {
+        d->batchLimit = std::min(d->batchLimit, std::max<qsizetype>(1, count / 2));
+        co_return co_await batchOn(d, std::move(calls));
+    }
+    if (!isSuccess(received.status))
+        co_return failedAlike(count, httpError(received));
+    co_return failedAlike(count, RpcError::malformed(answer.notJson ? QStringLiteral("the body is not JSON")
+                                                                    : QStringLiteral("the body is not a JSON array")));
 }
 
 QCoro::Task<BigInt> quantityOn(JsonRpcClient client, QString method, QJsonArray params)
@@ -231,6 +393,11 @@ QCoro::Task<QJsonValue> JsonRpcClient::call(QString method, QJsonArray params) c
 QCoro::Task<BigInt> JsonRpcClient::callQuantity(QString method, QJsonArray params) const
 {
     return quantityOn(*this, std::move(method), std::move(params));
+}
+
+QCoro::Task<QList<RpcAnswer>> JsonRpcClient::batch(QList<RpcCall> calls) const
+{
+    return batchOn(d, std::move(calls));
 }
 
 } // namespace eth

@@ -4,11 +4,13 @@
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 #include <QUrl>
 
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "core/common/BigInt.h"
 #include "core/eth/RpcError.h"
@@ -18,6 +20,20 @@ class QNetworkAccessManager;
 namespace eth {
 
 class RpcSocket;
+
+// One call of a batch (JsonRpcClient::batch), and what it answered: its
+// result, or its own failure.
+struct RpcCall
+{
+    QString method;
+    QJsonArray params;
+};
+struct RpcAnswer
+{
+    QJsonValue result;
+    std::optional<RpcError> error;
+    bool ok() const { return !error; }
+};
 
 // A cheap, copyable handle: copies share one network manager, which lives
 // until the last copy and the last running call are gone, so a call may
@@ -59,6 +75,16 @@ public:
     // call() whose result must be a quantity ("0x" and at most 64 hex digits),
     // read as an integer; anything else throws RpcError(Malformed).
     [[nodiscard]] QCoro::Task<BigInt> callQuantity(QString method, QJsonArray params = {}) const;
+
+    // The calls as one JSON-RPC batch (an array of calls in one exchange,
+    // written and read on the work pool): each call's answer, in order. A
+    // call the node answered with an error, or left unanswered, fails alone;
+    // an exchange that fails (time-out, network, HTTP, malformed) fails each
+    // of its calls with that error. Never throws. A node that refuses a
+    // batch whole (one error object instead of the array) gets it again in
+    // halves, and this client sends it no larger batch afterwards, down to
+    // single calls. Callers keep batches to a few hundred calls.
+    [[nodiscard]] QCoro::Task<QList<RpcAnswer>> batch(QList<RpcCall> calls) const;
 
     // The WebSocket channel, shared by the copies of this client; none for a
     // client made without a socket address. Opens its socket on its first call.

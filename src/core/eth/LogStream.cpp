@@ -27,6 +27,7 @@ struct LogSubscription::State
     OnLog onLog;   // one log at a time, or
     OnLogs onLogs; // a batch at a time
     OnError onError;
+    std::function<void(bool complete)> onHistoryEnd;
     bool cancelled = false;
     bool live = false;
     QString id;
@@ -55,6 +56,12 @@ void report(const std::shared_ptr<LogSubscription::State> &d, const QString &err
         d->onError(error);
 }
 
+void historyEnded(const std::shared_ptr<LogSubscription::State> &d, bool complete)
+{
+    if (!d->cancelled && d->onHistoryEnd)
+        d->onHistoryEnd(complete);
+}
+
 QCoro::Task<void> run(std::shared_ptr<LogSubscription::State> d)
 {
     try {
@@ -79,8 +86,10 @@ QCoro::Task<void> run(std::shared_ptr<LogSubscription::State> d)
         batch.clear();
         async::releaseOffThread(std::move(logs));
         async::releaseOffThread(std::move(history));
+        historyEnded(d, true);
     } catch (const std::exception &error) {
         report(d, QString::fromLatin1("eth_getLogs: ") + errorText(error));
+        historyEnded(d, false);
     }
     if (d->cancelled)
         co_return;
@@ -92,9 +101,15 @@ QCoro::Task<void> run(std::shared_ptr<LogSubscription::State> d)
     }
     d->socket = socket;
     std::weak_ptr<LogSubscription::State> weak = d;
-    auto onResult = [weak](const QJsonValue &result) {
-        if (const auto state = weak.lock(); state && !state->cancelled)
-            deliver(state, {result.toObject()});
+    auto onResult = [weak](const QList<QJsonValue> &results) {
+        const auto state = weak.lock();
+        if (!state || state->cancelled)
+            return;
+        QList<QJsonObject> logs;
+        logs.reserve(results.size());
+        for (const QJsonValue &result : results)
+            logs.append(result.toObject());
+        deliver(state, logs);
     };
     auto onEnded = [weak] {
         if (const auto state = weak.lock())
@@ -137,6 +152,11 @@ bool LogSubscription::isLive() const
     return d->live;
 }
 
+void LogSubscription::whenHistoryEnds(std::function<void(bool complete)> handler)
+{
+    d->onHistoryEnd = std::move(handler);
+}
+
 namespace {
 std::shared_ptr<LogSubscription> start(LogSubscription::State state)
 {
@@ -149,13 +169,14 @@ std::shared_ptr<LogSubscription> start(LogSubscription::State state)
 std::shared_ptr<LogSubscription> streamLogBatches(JsonRpcClient client, LogFilter filter, LogSubscription::OnLogs onLogs,
                                                   LogSubscription::OnError onError)
 {
-    return start({std::move(client), std::move(filter), {}, std::move(onLogs), std::move(onError), false, false, {}, {}});
+    return start(
+        {std::move(client), std::move(filter), {}, std::move(onLogs), std::move(onError), {}, false, false, {}, {}});
 }
 
 std::shared_ptr<LogSubscription> streamLogs(JsonRpcClient client, LogFilter filter, LogSubscription::OnLog onLog,
                                             LogSubscription::OnError onError)
 {
-    return start({std::move(client), std::move(filter), std::move(onLog), {}, std::move(onError), false, false, {}, {}});
+    return start({std::move(client), std::move(filter), std::move(onLog), {}, std::move(onError), {}, false, false, {}, {}});
 }
 
 } // namespace eth

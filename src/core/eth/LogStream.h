@@ -6,7 +6,9 @@
 // a failed subscription is reported and ends the stream. The history is handed
 // over in the node's order, in batches of at most kHistoryBatch logs, one
 // batch per turn of the event loop, so a history of 100,000 logs never holds
-// the window longer than a batch; live logs as they arrive.
+// the window longer than a batch; live logs in the batches the socket hands
+// over (RpcSocket: the logs that came since the last turn, at most
+// kMessageBatch).
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QString>
@@ -36,7 +38,7 @@ class LogSubscription
 {
 public:
     using OnLog = std::function<void(const QJsonObject &log)>;
-    // A batch of logs, in order: a batch of the history, or one live log.
+    // A batch of logs, in order: a batch of the history, or of live logs.
     using OnLogs = std::function<void(const QList<QJsonObject> &logs)>;
     using OnError = std::function<void(const QString &error)>;
 
@@ -46,6 +48,10 @@ public:
 
     bool isCancelled() const;
     bool isLive() const; // subscribed and not ended
+    // Called once the history has been handed over in full (true), or has
+    // failed (false), unless the stream was cancelled first. Set it right
+    // after the stream started: the history is asked then and answered later.
+    void whenHistoryEnds(std::function<void(bool complete)> handler);
 
     struct State;
     explicit LogSubscription(std::shared_ptr<State> state) : d(std::move(state)) {}

@@ -2,6 +2,8 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QThread>
 #include <QTimer>
 #include <QWebSocket>
@@ -37,15 +39,6 @@ struct RpcSocket::Pending
     std::optional<Subscription> subscription;
 };
 
-// The socket's side: made, used and deleted on the socket's thread, and
-// reached only through calls queued to `context` there.
-struct RpcSocket::Link
-{
-    QObject context;
-    QWebSocket *socket = nullptr;
-    quint64 connection = 0;
-};
-
 namespace {
 // Runs `fn` on the object's thread, queued behind what is already asked.
 template <typename Fn>
@@ -54,6 +47,31 @@ void queueOn(QObject *context, Fn fn)
     QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
 }
 } // namespace
+
+// The socket's side: made, used and deleted on the socket's thread, and
+// reached only through calls queued to `context` there. What it receives
+// goes to `arrived`, and one drain at a time is queued to the UI thread.
+struct RpcSocket::Link
+{
+    QObject context;
+    QWebSocket *socket = nullptr;
+    quint64 connection = 0;
+
+    QMutex mutex; // guards the two below
+    QList<Arrival> arrived;
+    bool drainQueued = false;
+
+    // From the socket's thread.
+    void handOver(RpcSocket *self, Arrival arrival)
+    {
+        QMutexLocker lock(&mutex);
+        arrived.append(std::move(arrival));
+        if (std::exchange(drainQueued, true))
+            return;
+        lock.unlock();
+        queueOn(self, [self] { self->drain(); });
+    }
+};
 
 RpcSocket::RpcSocket(QUrl url, std::chrono::milliseconds timeout, QObject *parent)
     : QObject(parent), m_url(std::move(url)), m_timeout(timeout), m_thread(new QThread), m_link(new Link)
@@ -106,18 +124,83 @@ void RpcSocket::ensureOpen()
         socket->setMaxAllowedIncomingMessageSize(quint64(net::ExchangeLimits::kMaxBodyBytes));
         link->socket = socket;
         link->connection = connection;
-        QObject::connect(socket, &QWebSocket::connected, &link->context,
-                         [self, connection] { queueOn(self, [self, connection] { self->onConnected(connection); }); });
-        QObject::connect(socket, &QWebSocket::textMessageReceived, &link->context, [self, connection](const QString &text) {
-            const QJsonObject message = net::parseJsonNow(text.toUtf8()).document.object();
-            queueOn(self, [self, connection, message] { self->onMessage(connection, message); });
+        QObject::connect(socket, &QWebSocket::connected, &link->context, [link, self, connection] {
+            link->handOver(self, {Arrival::Kind::connected, connection, {}});
         });
+        QObject::connect(socket, &QWebSocket::textMessageReceived, &link->context,
+                         [link, self, connection](const QString &text) {
+                             QJsonObject message = net::parseJsonNow(text.toUtf8()).document.object();
+                             link->handOver(self, {Arrival::Kind::message, connection, std::move(message)});
+                         });
         // Either signal may come (or both): onSocketClosed() acts once per connection.
-        const auto closed = [self, connection] { queueOn(self, [self, connection] { self->onSocketClosed(connection); }); };
+        const auto closed = [link, self, connection] { link->handOver(self, {Arrival::Kind::closed, connection, {}}); };
         QObject::connect(socket, &QWebSocket::disconnected, &link->context, closed);
         QObject::connect(socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), &link->context, closed);
         socket->open(url);
     });
+}
+
+void RpcSocket::drain()
+{
+    {
+        QMutexLocker lock(&m_link->mutex);
+        for (Arrival &arrival : m_link->arrived)
+            m_arrived.push_back(std::move(arrival));
+        m_link->arrived.clear();
+        m_link->drainQueued = false;
+    }
+    QPointer<RpcSocket> self(this); // a handler may end the socket's owner
+    QString subscription;           // the notifications gathered, of this subscription
+    QList<QJsonValue> results;
+    const auto flush = [this, &subscription, &results] {
+        if (!results.isEmpty())
+            notify(subscription, std::exchange(results, {}));
+    };
+    for (int handled = 0; handled < kMessageBatch && !m_arrived.empty() && self; ++handled) {
+        Arrival arrival = std::move(m_arrived.front());
+        m_arrived.pop_front();
+        if (arrival.kind == Arrival::Kind::message && arrival.connection == m_connection
+            && arrival.message.value(QLatin1String("method")).toString() == QLatin1String("eth_subscription")) {
+            const QJsonObject params = arrival.message.value(QLatin1String("params")).toObject();
+            const QString id = params.value(QLatin1String("subscription")).toString();
+            if (id != subscription)
+                flush();
+            subscription = id;
+            results.append(params.value(QLatin1String("result")));
+            continue;
+        }
+        flush();
+        if (!self)
+            return;
+        switch (arrival.kind) {
+        case Arrival::Kind::connected:
+            onConnected(arrival.connection);
+            break;
+        case Arrival::Kind::message:
+            onMessage(arrival.connection, arrival.message);
+            break;
+        case Arrival::Kind::closed:
+            onSocketClosed(arrival.connection);
+            break;
+        }
+    }
+    if (self)
+        flush();
+    if (!self || m_arrived.empty())
+        return;
+    // The rest on the next turn, behind what the window has to do.
+    QMutexLocker lock(&m_link->mutex);
+    if (!std::exchange(m_link->drainQueued, true))
+        queueOn(this, [this] { drain(); });
+}
+
+void RpcSocket::notify(const QString &subscription, const QList<QJsonValue> &results)
+{
+    const auto found = m_subscriptions.constFind(subscription);
+    if (found == m_subscriptions.cend())
+        return;
+    const Notification handler = found->onResult; // the handler may unsubscribe
+    handler(results);
 }
 
 void RpcSocket::onConnected(quint64 connection)
@@ -174,15 +257,6 @@ void RpcSocket::onMessage(quint64 connection, const QJsonObject &message)
 {
     if (connection != m_connection)
         return; // from a socket closed since
-    if (message.value(QLatin1String("method")).toString() == QLatin1String("eth_subscription")) {
-        const QJsonObject params = message.value(QLatin1String("params")).toObject();
-        const auto found = m_subscriptions.constFind(params.value(QLatin1String("subscription")).toString());
-        if (found != m_subscriptions.cend()) {
-            const Notification handler = found->onResult; // the handler may unsubscribe
-            handler(params.value(QLatin1String("result")));
-        }
-        return;
-    }
     const QJsonValue idValue = message.value(QLatin1String("id"));
     if (!idValue.isDouble())
         return;

@@ -9,7 +9,10 @@
 // The socket itself lives on a thread of its own, where each message is
 // assembled and parsed: a 30 MiB message held the window for 220-320 ms when
 // the UI thread did that. Messages reach the UI thread parsed, in the order
-// they came.
+// they came, in batches of at most kMessageBatch, one batch per turn of the
+// event loop: a call queued per message held it for a second under 50,000
+// small ones. A subscription gets the notifications that follow each other
+// in a batch in one call.
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -25,15 +28,21 @@
 #include <functional>
 #include <memory>
 
+#include <deque>
+
 class QThread;
 
 namespace eth {
+
+// The most messages handed to the UI thread in one turn of its event loop.
+inline constexpr int kMessageBatch = 500;
 
 class RpcSocket : public QObject
 {
     Q_OBJECT
 public:
-    using Notification = std::function<void(const QJsonValue &result)>;
+    // The results of one or more notifications, in the order they came.
+    using Notification = std::function<void(const QList<QJsonValue> &results)>;
     using Ended = std::function<void()>;
 
     RpcSocket(QUrl url, std::chrono::milliseconds timeout, QObject *parent = nullptr);
@@ -67,10 +76,21 @@ private:
     };
 
     struct Link;
+    // What the socket's thread hands over, tagged with the connection it is about.
+    struct Arrival
+    {
+        enum class Kind { connected, message, closed } kind;
+        quint64 connection;
+        QJsonObject message;
+    };
 
     void ensureOpen();
-    // From the socket's thread, each tagged with the connection it is about.
+    // Takes what the socket's thread handed over and handles a batch of it.
+    void drain();
     void onConnected(quint64 connection);
+    // Notifications of one subscription that came one after another.
+    void notify(const QString &subscription, const QList<QJsonValue> &results);
+    // An answer to a call (notifications go to notify()).
     void onMessage(quint64 connection, const QJsonObject &message);
     void onSocketClosed(quint64 connection);
     void onClosed();
@@ -87,7 +107,8 @@ private:
     qint64 m_nextId = 1;
     QHash<qint64, std::shared_ptr<Pending>> m_pending;
     QHash<QString, Subscription> m_subscriptions;
-    QList<QString> m_queued; // frames waiting for the socket to open
+    QList<QString> m_queued;       // frames waiting for the socket to open
+    std::deque<Arrival> m_arrived; // handed over, not handled yet
 };
 
 } // namespace eth

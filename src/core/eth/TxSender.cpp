@@ -39,18 +39,21 @@ QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, Prepared
     try {
         hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
     } catch (const RpcError &e) {
-        if (e.kind() == RpcError::Kind::Node && hooks.refused)
+        if (e.kind() != RpcError::Kind::Node)
+            throw UnconfirmedBroadcastError(errorText(e), ownHash);
+        // An error object: the node refused the transaction.
+        if (hooks.refused)
             hooks.refused(signedTx, errorText(e));
         throw;
+    } catch (const std::exception &e) {
+        throw UnconfirmedBroadcastError(errorText(e), ownHash);
     }
     if (!hash.isString() || hash.toString().isEmpty())
-        throw RpcError::malformed(QStringLiteral("eth_sendRawTransaction answered no hash"));
+        throw UnconfirmedBroadcastError(QStringLiteral("The node answered the transaction with no hash"), ownHash);
     if (hash.toString().compare(ownHash, Qt::CaseInsensitive) != 0)
-        throw UnconfirmedBroadcastError(
-            QStringLiteral("The node answered the hash %1 for the transaction %2; the transaction may have been "
-                           "sent all the same, and %2 is followed")
-                .arg(outside_text::bounded(hash.toString(), 70), ownHash),
-            ownHash);
+        throw UnconfirmedBroadcastError(QStringLiteral("The node answered the hash %1, not the transaction's own")
+                                            .arg(outside_text::bounded(hash.toString(), 70)),
+                                        ownHash);
     co_return ownHash;
 }
 } // namespace

@@ -78,10 +78,13 @@ public:
                                                          TxRequest request);
 
     // prepare() for the key's address, sign (legacy EIP-155 for `chainId`)
-    // and "eth_sendRawTransaction"; answers the transaction's hash. Throws
-    // WrongChainError (nothing signed), RpcError, FormatError, and
-    // UnconfirmedBroadcastError when the node answers another hash than the
-    // transaction's own. The key never appears in an error.
+    // and "eth_sendRawTransaction"; answers the transaction's hash. A
+    // broadcast has three ends: the node refused it (an error object: an
+    // RpcError of kind Node), it answered the transaction's own hash, or
+    // anything else (no answer, a lost connection, an HTTP error, a malformed
+    // answer, another hash): UnconfirmedBroadcastError, since the transaction
+    // may have been taken. Before the broadcast: WrongChainError (nothing
+    // signed), RpcError, FormatError. The key never appears in an error.
     [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request);
 };
 

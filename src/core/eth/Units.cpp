@@ -2,31 +2,22 @@
 
 #include <QRegularExpression>
 
+#include <optional>
+
 #include "core/common/OutsideText.h"
+#include "core/decimal/IntegerText.h"
 #include "core/eth/EthErrors.h"
 
 namespace eth {
 
 namespace {
-// Largest power of ten a conversion may build; far beyond any amount and
-// small enough that "1e999999999" cannot exhaust memory.
-constexpr qint64 kMaxPower = 4096;
+// Largest power of ten a conversion may build: no more than the digits a
+// text may have, so "1e999999999" cannot exhaust memory.
+constexpr qint64 kMaxPower = integer_text::kMaxDigits;
 
 BigInt pow10(qint64 n)
 {
     return boost::multiprecision::pow(BigInt(10), static_cast<unsigned>(n));
-}
-
-// Unsigned decimal digits (the string constructor of cpp_int would read a
-// leading zero as octal).
-BigInt parseDigits(const QString &digits)
-{
-    qsizetype start = 0;
-    while (start < digits.size() && digits[start] == u'0')
-        ++start;
-    if (start == digits.size())
-        return 0;
-    return BigInt(digits.mid(start).toStdString());
 }
 } // namespace
 
@@ -65,11 +56,11 @@ BigInt parseUnits(const QString &text, int decimals)
             exp = -exp;
     }
 
-    // Reading a digit text costs time with the square of its length: one far
-    // longer than any amount is refused before it is read.
-    if (digits.size() > kMaxPower)
+    // A digit text far longer than any amount is refused before it is read.
+    const std::optional<BigInt> read = integer_text::read(digits);
+    if (!read)
         throw FormatError((outside_text::excerpt(text) + QStringLiteral(" is out of range")).toStdString());
-    const BigInt numerator = parseDigits(digits);
+    const BigInt &numerator = *read;
     if (numerator == 0)
         return 0;
     // value = numerator * 10^(decimals + exp - fraction digits)

@@ -4,6 +4,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace net {
 
 struct ReplyBody::State
@@ -19,8 +21,13 @@ bool readPiece(ReplyBody::State &d)
 {
     if (!d.reply)
         return false;
-    if (QByteArray piece = d.reply->read(ReplyBody::kPieceBytes); !piece.isEmpty())
-        d.pieces.append(std::move(piece));
+    // Only what has arrived: read(n) sets n bytes aside before it reads, so
+    // a fixed piece made every small answer cost a megabyte and its release.
+    const qint64 available = std::min(d.reply->bytesAvailable(), ReplyBody::kPieceBytes);
+    if (available > 0) {
+        if (QByteArray piece = d.reply->read(available); !piece.isEmpty())
+            d.pieces.append(std::move(piece));
+    }
     return d.reply->bytesAvailable() > 0;
 }
 

@@ -2,7 +2,8 @@
 // Takes an answer's body off its reply piece by piece as it arrives, at most
 // kPieceBytes in one turn of the event loop, so no one turn copies a large
 // body: reading 30 MiB at once held the window for 150-270 ms, most of it in
-// the page faults of the fresh copy.
+// the page faults of the fresh copy. A piece is what has arrived, never a
+// fixed buffer: a 100-byte answer takes 100 bytes.
 #include <QByteArrayList>
 #include <QCoroTask>
 #include <QPointer>

@@ -45,6 +45,8 @@ QCoro::Task<QString> claim(std::optional<BrevaneDao> dao, QString nftId, QString
         const BigInt tokenId = nft_token_id::parse(nftId);
         const BrevaneDao &d = daoOrThrow(dao);
         co_return co_await d.claimNftMemberReward(tokenId, key, eth::PrivateKey::fromHex(privateKey));
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("NFT :: claimNftMemberReward Error == ") + errorText(e));
         co_return errorText(e);

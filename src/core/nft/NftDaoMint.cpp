@@ -61,7 +61,8 @@ QCoro::Task<std::optional<Big>> mintFeeRead(std::optional<NftDao> dao, QString w
     co_return std::nullopt;
 }
 
-QCoro::Task<QString> mintWithCoin(std::optional<NftDao> dao, QString privateKey, BigInt chainId, BigInt shownPrice)
+QCoro::Task<QString> mintWithCoin(std::optional<NftDao> dao, QString privateKey, BigInt chainId, BigInt shownPrice,
+                                  eth::BroadcastHooks hooks)
 {
     try {
         const NftDao &d = mintDaoOrThrow(dao);
@@ -73,20 +74,28 @@ QCoro::Task<QString> mintWithCoin(std::optional<NftDao> dao, QString privateKey,
                                        .toStdString());
         eth::TxRequest base;
         base.value = price;
+        base.hooks = std::move(hooks);
         co_return co_await d.contract().write(QStringLiteral("mintNFT"), {}, eth::PrivateKey::fromHex(privateKey), chainId,
                                               base);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kMintLog + QStringLiteral("Mint Error == ") + errorText(e));
         co_return errorText(e);
     }
 }
 
-QCoro::Task<QString> mintWithNodeToken(std::optional<NftDao> dao, QString privateKey, BigInt chainId)
+QCoro::Task<QString> mintWithNodeToken(std::optional<NftDao> dao, QString privateKey, BigInt chainId,
+                                       eth::BroadcastHooks hooks)
 {
     try {
         const NftDao &d = mintDaoOrThrow(dao);
+        eth::TxRequest base;
+        base.hooks = std::move(hooks);
         co_return co_await d.contract().write(QStringLiteral("mintNftByBRVN"), {}, eth::PrivateKey::fromHex(privateKey),
-                                              chainId);
+                                              chainId, base);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kMintLog + QStringLiteral("Mint By BRVN Error == ") + errorText(e));
         co_return errorText(e);
@@ -113,6 +122,8 @@ QCoro::Task<QString> approveNodeToken(std::optional<NftDao> dao, eth::JsonRpcCli
         const eth::Address spender = mintDaoOrThrow(dao).contract().address();
         co_return co_await mintNodeToken(client, chainId)
             .approve(spender, (BigInt(1) << 256) - 1, eth::PrivateKey::fromHex(privateKey));
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kMintLog + QStringLiteral("BRVN Approval Error == ") + errorText(e));
         co_return errorText(e);
@@ -131,14 +142,15 @@ QCoro::Task<std::optional<Big>> NftDaoService::mintGasFee(QString walletAddress)
     return mintFeeRead(m_dao, std::move(walletAddress));
 }
 
-QCoro::Task<QString> NftDaoService::mintNFTByBRV(QString privateKey, BigInt chainId, BigInt shownPrice) const
+QCoro::Task<QString> NftDaoService::mintNFTByBRV(QString privateKey, BigInt chainId, BigInt shownPrice,
+                                                 eth::BroadcastHooks hooks) const
 {
-    return mintWithCoin(m_dao, std::move(privateKey), std::move(chainId), std::move(shownPrice));
+    return mintWithCoin(m_dao, std::move(privateKey), std::move(chainId), std::move(shownPrice), std::move(hooks));
 }
 
-QCoro::Task<QString> NftDaoService::mintNFTByBRVN(QString privateKey, BigInt chainId) const
+QCoro::Task<QString> NftDaoService::mintNFTByBRVN(QString privateKey, BigInt chainId, eth::BroadcastHooks hooks) const
 {
-    return mintWithNodeToken(m_dao, std::move(privateKey), std::move(chainId));
+    return mintWithNodeToken(m_dao, std::move(privateKey), std::move(chainId), std::move(hooks));
 }
 
 QCoro::Task<std::variant<BigInt, QString>> NftDaoService::checkTokenApproveAmount(QString owner) const

@@ -1,6 +1,7 @@
 #include "core/nft/NftDaoService.h"
 
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <exception>
 
@@ -35,6 +36,21 @@ QCoro::Task<BigInt> stock(std::optional<NftDao> dao)
 {
     const BigInt value = co_await daoOrThrow(dao).getNftStock();
     co_return value;
+}
+
+// The reads of `functions` for each token, in one batch.
+QCoro::Task<QList<eth::ReadAnswer>> perToken(std::optional<NftDao> dao, QStringList functions, QList<BigInt> tokenIds)
+{
+    const NftDao binding = daoOrThrow(dao);
+    auto make = [functions = std::move(functions), tokenIds = std::move(tokenIds)] {
+        QList<eth::ContractRead> reads;
+        reads.reserve(tokenIds.size() * functions.size());
+        for (const BigInt &id : tokenIds)
+            for (const QString &function : functions)
+                reads.append(eth::ContractRead{function, ethabi::Value::List{ethabi::Value(id)}});
+        return reads;
+    };
+    co_return co_await binding.contract().readEach(std::move(make));
 }
 
 // A token's level or mint time as decimal text; nothing on any failure.
@@ -95,6 +111,16 @@ QCoro::Task<BigInt> NftDaoService::getNftStock() const
     return stock(m_dao);
 }
 
+QCoro::Task<QList<eth::ReadAnswer>> NftDaoService::ownersAndUris(QList<BigInt> tokenIds) const
+{
+    return perToken(m_dao, {QStringLiteral("ownerOf"), QStringLiteral("tokenURI")}, std::move(tokenIds));
+}
+
+QCoro::Task<QList<eth::ReadAnswer>> NftDaoService::getTokenURIs(QList<BigInt> tokenIds) const
+{
+    return perToken(m_dao, {QStringLiteral("tokenURI")}, std::move(tokenIds));
+}
+
 QCoro::Task<std::optional<QString>> NftDaoService::getNftLevel(QString nftId) const
 {
     return tokenNumber(m_dao, std::move(nftId), true);
@@ -115,7 +141,7 @@ QString NftDaoService::startBlockQuantity()
     return eth::toQuantity(BigInt(kDefaultStartBlock));
 }
 
-std::shared_ptr<eth::LogSubscription> NftDaoService::getAllNFT(eth::LogSubscription::OnLog onLog,
+std::shared_ptr<eth::LogSubscription> NftDaoService::getAllNFT(eth::LogSubscription::OnLogs onLogs,
                                                                eth::LogSubscription::OnError onError) const
 {
     const QString address = contractAddress();
@@ -125,5 +151,5 @@ std::shared_ptr<eth::LogSubscription> NftDaoService::getAllNFT(eth::LogSubscript
     }
     const eth::LogFilter filter{address, eth::toHex(NftDao::abi()->event(QStringLiteral("Transfer")).topic0()),
                                 startBlockQuantity()};
-    return eth::streamLogs(m_client, filter, std::move(onLog), std::move(onError));
+    return eth::streamLogBatches(m_client, filter, std::move(onLogs), std::move(onError));
 }

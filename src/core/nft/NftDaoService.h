@@ -5,6 +5,7 @@
 // failure to the caller (an invalid contract address setting included),
 // except the level and mint-time reads, which answer nothing.
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -17,6 +18,7 @@
 #include "core/decimal/Big.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LogStream.h"
+#include "core/eth/TxSender.h"
 #include "core/nft/NftRecords.h"
 
 class NftDaoService
@@ -39,6 +41,13 @@ public:
     // The owner's lower-case address.
     [[nodiscard]] QCoro::Task<QString> checkOwner(BigInt tokenId) const;
     [[nodiscard]] QCoro::Task<BigInt> getNftStock() const;
+    // The lists' checks, many tokens in one JSON-RPC batch, each read's
+    // outputs or its own error (eth::Contract::readEach); they throw
+    // FormatError without a contract. The owner and the URI of each token:
+    // two answers per token, the owner first.
+    [[nodiscard]] QCoro::Task<QList<eth::ReadAnswer>> ownersAndUris(QList<BigInt> tokenIds) const;
+    // The URI of each token.
+    [[nodiscard]] QCoro::Task<QList<eth::ReadAnswer>> getTokenURIs(QList<BigInt> tokenIds) const;
 
     // ---- selling and sending (NftTradeWrites.cpp) ----
     // True when the token's approved address is the marketplace's, false
@@ -60,7 +69,8 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QString>> getNftLevel(QString nftId) const;
     [[nodiscard]] QCoro::Task<std::optional<QString>> nftMintTime(QString nftId) const;
 
-    // ---- minting (NftDaoMint.cpp): nothing throws; failures are logged ----
+    // ---- minting (NftDaoMint.cpp): failures are logged and answered, never
+    // thrown, but for a broadcast whose answer was lost ----
     // The contract's mint price in units, exact; nothing when unreadable.
     [[nodiscard]] QCoro::Task<std::optional<BigInt>> mintPriceUnits() const;
     // The fee of mintNFT() paying the current price from `walletAddress`, in
@@ -68,10 +78,15 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<Big>> mintGasFee(QString walletAddress) const;
     // Sends mintNFT() paying `shownPrice` units, the price the user saw, for
     // `chainId`; refuses, sending nothing, when the contract's price is no
-    // longer that one. The hash, or the error's text.
-    [[nodiscard]] QCoro::Task<QString> mintNFTByBRV(QString privateKey, BigInt chainId, BigInt shownPrice) const;
+    // longer that one. The hash, or the error's text; a broadcast whose
+    // answer was lost throws eth::UnconfirmedBroadcastError. `hooks` see the
+    // signed transaction before it leaves.
+    [[nodiscard]] QCoro::Task<QString> mintNFTByBRV(QString privateKey, BigInt chainId, BigInt shownPrice,
+                                                    eth::BroadcastHooks hooks = {}) const;
     // Sends mintNftByBRVN(): the contract draws BRVN through its allowance.
-    [[nodiscard]] QCoro::Task<QString> mintNFTByBRVN(QString privateKey, BigInt chainId) const;
+    // As mintNFTByBRV.
+    [[nodiscard]] QCoro::Task<QString> mintNFTByBRVN(QString privateKey, BigInt chainId,
+                                                     eth::BroadcastHooks hooks = {}) const;
     // The BRVN allowance (units) `owner` gave the NFT contract, or the
     // error's text.
     [[nodiscard]] QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner) const;
@@ -80,10 +95,10 @@ public:
     [[nodiscard]] QCoro::Task<QString> approveTokenAmount(QString privateKey, BigInt chainId) const;
 
     // The contract's Transfer logs from the start block, then live, handed
-    // over as they come (cheaply: a long history stalls nothing); the caller
-    // reads each with Transfer::fromLog, which refuses a log that is not an
-    // ERC-721 Transfer.
-    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getAllNFT(eth::LogSubscription::OnLog onLog,
+    // over a batch at a time as they come (eth::streamLogBatches: a long
+    // history stalls nothing); the caller reads each with Transfer::fromLog,
+    // which refuses a log that is not an ERC-721 Transfer.
+    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getAllNFT(eth::LogSubscription::OnLogs onLogs,
                                                                   eth::LogSubscription::OnError onError) const;
 
     // The start block of the history, as the "fromBlock" quantity.

@@ -1,5 +1,6 @@
 #include "core/nft/NftMarketPlaceService.h"
 
+#include "core/abi/AbiError.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/settings/InstallSettings.h"
@@ -16,9 +17,20 @@ NftMarketplace marketOrThrow(const std::optional<NftMarketplace> &market)
 QCoro::Task<Listings> listing(std::optional<NftMarketplace> market, BigInt listingId)
 {
     const ethabi::Value::List values = co_await marketOrThrow(market).listings(listingId);
-    // id, tokenId, contractAddress (not kept), seller, price, isActive
-    co_return Listings{values.at(0).toInteger(), values.at(1).toInteger(), values.at(3).toString().toLower(),
-                       values.at(4).toInteger(), values.at(5).toBool()};
+    co_return NftMarketPlaceService::listingOf(values);
+}
+
+QCoro::Task<QList<eth::ReadAnswer>> listingsOf(std::optional<NftMarketplace> market, QList<BigInt> listingIds)
+{
+    const NftMarketplace binding = marketOrThrow(market);
+    auto make = [listingIds = std::move(listingIds)] {
+        QList<eth::ContractRead> reads;
+        reads.reserve(listingIds.size());
+        for (const BigInt &id : listingIds)
+            reads.append(eth::ContractRead{QStringLiteral("listings"), ethabi::Value::List{ethabi::Value(id)}});
+        return reads;
+    };
+    co_return co_await binding.contract().readEach(std::move(make));
 }
 
 } // namespace
@@ -47,7 +59,21 @@ QCoro::Task<Listings> NftMarketPlaceService::getListingData(BigInt listingId) co
     return listing(m_market, std::move(listingId));
 }
 
-std::shared_ptr<eth::LogSubscription> NftMarketPlaceService::getUserNFT(eth::LogSubscription::OnLog onLog,
+QCoro::Task<QList<eth::ReadAnswer>> NftMarketPlaceService::getListings(QList<BigInt> listingIds) const
+{
+    return listingsOf(m_market, std::move(listingIds));
+}
+
+Listings NftMarketPlaceService::listingOf(const ethabi::Value::List &values)
+{
+    if (values.size() < 6)
+        throw ethabi::AbiError(QStringLiteral("listings: %1 outputs, expected 6").arg(values.size()));
+    // id, tokenId, contractAddress (not kept), seller, price, isActive
+    return Listings{values.at(0).toInteger(), values.at(1).toInteger(), values.at(3).toString().toLower(),
+                    values.at(4).toInteger(), values.at(5).toBool()};
+}
+
+std::shared_ptr<eth::LogSubscription> NftMarketPlaceService::getUserNFT(eth::LogSubscription::OnLogs onLogs,
                                                                         eth::LogSubscription::OnError onError) const
 {
     const QString address = contractAddress();
@@ -57,5 +83,5 @@ std::shared_ptr<eth::LogSubscription> NftMarketPlaceService::getUserNFT(eth::Log
     }
     const eth::LogFilter filter{address, eth::toHex(NftMarketplace::abi()->event(QStringLiteral("NewListing")).topic0()),
                                 QStringLiteral("earliest")};
-    return eth::streamLogs(m_client, filter, std::move(onLog), std::move(onError));
+    return eth::streamLogBatches(m_client, filter, std::move(onLogs), std::move(onError));
 }

@@ -3,6 +3,7 @@
 // screen, over the installation's "nftMarketplaceAddress". Holds the caller's
 // client and the chain id its writes sign for. Reads throw their failure.
 #include <QCoroTask>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -29,6 +30,12 @@ public:
     const NftMarketplace &binding() const; // throws FormatError without an address
 
     [[nodiscard]] QCoro::Task<Listings> getListingData(BigInt listingId) const;
+    // The lists' checks: getListingData of many listings as one JSON-RPC
+    // batch, each listing's outputs (listingOf reads them) or its own read's
+    // error (eth::Contract::readEach); throws FormatError without a contract.
+    [[nodiscard]] QCoro::Task<QList<eth::ReadAnswer>> getListings(QList<BigInt> listingIds) const;
+    // The outputs of listings(listingId); throws AbiError when they are not.
+    static Listings listingOf(const ethabi::Value::List &values);
 
     // ---- buying, cancelling and listing (NftTradeWrites.cpp) ----
     // The fee estimates answer gas x gas price in whole coins and throw
@@ -53,9 +60,10 @@ public:
     [[nodiscard]] QCoro::Task<QString> sellNFT(QString tokenId, QString price, QString privateKey, BigInt chainId) const;
 
     // Every NewListing log from the earliest block, then live, handed over
-    // as it comes (cheaply: a long history stalls nothing); the caller reads
-    // each with NewListing::fromLog, which refuses a log that is none.
-    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getUserNFT(eth::LogSubscription::OnLog onLog,
+    // a batch at a time as they come (eth::streamLogBatches: a long history
+    // stalls nothing); the caller reads each with NewListing::fromLog, which
+    // refuses a log that is none.
+    [[nodiscard]] std::shared_ptr<eth::LogSubscription> getUserNFT(eth::LogSubscription::OnLogs onLogs,
                                                                    eth::LogSubscription::OnError onError) const;
 
 private:

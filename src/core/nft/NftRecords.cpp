@@ -1,30 +1,60 @@
 #include "core/nft/NftRecords.h"
 
+#include <QJsonArray>
+
 #include <exception>
 
 #include "core/abi/AbiEntries.h"
 #include "core/contracts/NftDao.h"
 #include "core/contracts/NftMarketplace.h"
+#include "core/eth/Hex.h"
 #include "core/eth/Units.h"
 
 namespace {
-// The event's inputs, when the log is one of it with all three inputs indexed.
-std::optional<ethabi::Value::List> decoded(const ethabi::Event &event, const QJsonObject &json)
+// The inputs of `event`, all three indexed, from the log's four topics: the
+// first its signature. The data is not read (an oversized one refuses the
+// log unread).
+std::optional<ethabi::Value::List> decoded(const ethabi::Event &event, const QByteArray &topic0, const QJsonObject &json)
 {
+    const QJsonValue data = json.value(QLatin1String("data"));
+    if (!data.isString() || data.toString().size() > kMaxEventDataChars)
+        return std::nullopt;
+    const QJsonArray topics = json.value(QLatin1String("topics")).toArray();
+    if (topics.size() != 4)
+        return std::nullopt;
     try {
-        const ethabi::Log log = ethabi::Log::fromJson(json);
-        if (log.topics.size() != 4 || log.topics.at(0) != event.topic0())
+        ethabi::Log log;
+        for (const QJsonValue &topic : topics) {
+            const QString text = topic.toString();
+            if (text.size() != 66) // "0x" and 32 bytes
+                return std::nullopt;
+            log.topics.append(eth::fromHex(text));
+        }
+        if (log.topics.at(0) != topic0)
             return std::nullopt;
         return event.decodeLog(log);
     } catch (const std::exception &) {
         return std::nullopt;
     }
 }
+
+const ethabi::Event &transferEvent()
+{
+    static const ethabi::Event event = NftDao::abi()->event(QStringLiteral("Transfer"));
+    return event;
+}
+
+const ethabi::Event &newListingEvent()
+{
+    static const ethabi::Event event = NftMarketplace::abi()->event(QStringLiteral("NewListing"));
+    return event;
+}
 } // namespace
 
 std::optional<Transfer> Transfer::fromLog(const QJsonObject &log)
 {
-    const auto values = decoded(NftDao::abi()->event(QStringLiteral("Transfer")), log);
+    static const QByteArray topic0 = transferEvent().topic0();
+    const auto values = decoded(transferEvent(), topic0, log);
     if (!values)
         return std::nullopt;
     return Transfer{values->at(0).toString().toLower(), values->at(1).toString().toLower(), values->at(2).toInteger()};
@@ -32,7 +62,8 @@ std::optional<Transfer> Transfer::fromLog(const QJsonObject &log)
 
 std::optional<NewListing> NewListing::fromLog(const QJsonObject &log)
 {
-    const auto values = decoded(NftMarketplace::abi()->event(QStringLiteral("NewListing")), log);
+    static const QByteArray topic0 = newListingEvent().topic0();
+    const auto values = decoded(newListingEvent(), topic0, log);
     if (!values)
         return std::nullopt;
     return NewListing{values->at(0).toInteger(), values->at(1).toInteger(), values->at(2).toString().toLower()};

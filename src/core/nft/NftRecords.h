@@ -1,13 +1,18 @@
 #pragma once
 // The records of the NFT lists and flows: the two events of the NFT and
 // marketplace contracts, and a marketplace listing. Addresses are lower-case
-// "0x" hex; ids are 256-bit unsigned integers.
+// "0x" hex; ids are 256-bit unsigned integers. Both events keep all their
+// inputs in the log's topics: their logs are read from the topics alone, the
+// data is never decoded, and a log whose data is longer than
+// kMaxEventDataChars is none of them.
 #include <QJsonObject>
 #include <QString>
 
 #include <optional>
 
 #include "core/common/BigInt.h"
+
+inline constexpr qsizetype kMaxEventDataChars = 4096;
 
 struct Transfer
 {

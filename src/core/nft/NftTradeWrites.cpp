@@ -59,6 +59,8 @@ QCoro::Task<QString> approveMarket(eth::Contract nft, QString key, QString token
     try {
         const ethabi::Value::List args{marketplaceAddress().toHex(), nft_token_id::parse(tokenId)};
         co_return co_await nft.write(QStringLiteral("approve"), args, eth::PrivateKey::fromHex(key), chainId);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kLog + QStringLiteral("Approval Error == ") + errorText(e));
         co_return errorText(e);
@@ -80,6 +82,8 @@ QCoro::Task<QString> transfer(eth::Contract nft, QString key, QString receiver, 
         const ethabi::Value::List args{signer.address().toHex(), eth::Address::parse(receiver).toHex(),
                                        nft_token_id::parse(tokenId)};
         co_return co_await nft.write(QStringLiteral("transferFrom"), args, signer, chainId);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kLog + QStringLiteral("Transfer Error == ") + errorText(e));
         co_return errorText(e);
@@ -122,6 +126,8 @@ QCoro::Task<QString> buy(NftMarketPlaceService market, QString listingId, QStrin
         const ethabi::Value::List args{id};
         co_return co_await market.binding().contract().write(QStringLiteral("buyNFT"), args, eth::PrivateKey::fromHex(key),
                                                              chainId, base);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kLog + QStringLiteral("Buy Error == ") + errorText(e));
         co_return errorText(e);
@@ -140,6 +146,8 @@ QCoro::Task<QString> plainWrite(NftMarketPlaceService market, QString function, 
 {
     try {
         co_return co_await market.binding().contract().write(function, args, eth::PrivateKey::fromHex(key), chainId);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(kLog + function + QStringLiteral(" Error == ") + errorText(e));
         co_return errorText(e);

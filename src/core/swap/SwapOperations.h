@@ -16,10 +16,25 @@
 
 #include "core/common/BigInt.h"
 
+// The most gas a write that pays the coin may take, and the gas price it is
+// sent at: the coin kept for its fee stays enough when the price rises.
+struct CoinSwapGas
+{
+    BigInt gasLimit = 0;
+    BigInt gasPrice = 0;
+    BigInt fee() const { return gasLimit * gasPrice; }
+};
+
 class SwapOperations
 {
 public:
     virtual ~SwapOperations() = default;
+
+    // What a swap answers when the node refused it because the pool no
+    // longer meets its bound (the router's INSUFFICIENT_OUTPUT_AMOUNT or
+    // EXCESSIVE_INPUT_AMOUNT): nothing was sent.
+    static inline const QString kPriceMoved = QStringLiteral(
+        "The price moved beyond the allowed slippage; nothing was sent.");
 
     // Units of `toContract` that `amountIn` of `fromContract` buys; none on
     // any failure (logged "Error Get Rate == ").
@@ -31,9 +46,11 @@ public:
 
     // The six swaps, path [fromContract, toContract], to the key's own
     // address, deadline the service clock's now + 300 s.
-    // Exact coin in, at least `minimumReceived` tokens out (the coin paid is sent).
+    // Exact coin in, at least `minimumReceived` tokens out (the coin paid is
+    // sent); with `gas`, at its gas price.
     [[nodiscard]] virtual QCoro::Task<QString> swapECoinToToken(QString key, QString fromContract, QString amountPaid,
-                                                                QString minimumReceived, QString toContract) const = 0;
+                                                                QString minimumReceived, QString toContract,
+                                                                std::optional<CoinSwapGas> gas) const = 0;
     // At most `maximumPaid` coin (all of it sent, the rest refunded) for exact tokens.
     [[nodiscard]] virtual QCoro::Task<QString> swapCoinToEToken(QString key, QString fromContract, QString maximumPaid,
                                                                 QString received, QString toContract) const = 0;
@@ -52,14 +69,17 @@ public:
     [[nodiscard]] virtual QCoro::Task<std::variant<BigInt, QString>>
     checkTokenApproveAmount(QString owner, QString tokenContract) const = 0;
 
-    // The most network fee, in coin units, that paying `value` of the coin
-    // from `owner` may take: the swap of the coin (its router contract
-    // `fromContract`) for `toContract`, or its wrap when the two are the
-    // same contract. The gas estimate with the margin the write adds, times
-    // the gas price; none when the node could not tell (logged).
-    [[nodiscard]] virtual QCoro::Task<std::optional<BigInt>> coinSwapFee(QString owner, QString fromContract,
-                                                                         QString toContract, BigInt value) const = 0;
+    // The gas that paying `value` of the coin from `owner` may take: the
+    // swap of the coin (its router contract `fromContract`) for
+    // `toContract`, or its wrap when the two are the same contract. The gas
+    // estimate with the margin the write adds, at the node's gas price;
+    // its fee() is the most the write costs when sent with it. None when
+    // the node could not tell (logged).
+    [[nodiscard]] virtual QCoro::Task<std::optional<CoinSwapGas>> coinSwapFee(QString owner, QString fromContract,
+                                                                              QString toContract, BigInt value) const = 0;
 
-    [[nodiscard]] virtual QCoro::Task<QString> wrap(QString amount, QString key, QString wrappedContract) const = 0;
+    // With `gas`, the wrap is sent at its gas price.
+    [[nodiscard]] virtual QCoro::Task<QString> wrap(QString amount, QString key, QString wrappedContract,
+                                                    std::optional<CoinSwapGas> gas) const = 0;
     [[nodiscard]] virtual QCoro::Task<QString> unwrap(QString amount, QString key, QString wrappedContract) const = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/common/Log.h"
 #include "core/contracts/Erc20.h"
 #include "core/eth/EthErrors.h"
+#include "core/eth/RpcError.h"
 #include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 
@@ -63,6 +64,8 @@ QCoro::Task<QString> approve(eth::JsonRpcClient client, BigInt chainId, std::opt
         const eth::Address &spender = routerOrThrow(router);
         const Erc20 erc20(eth::Address::parse(token), client, chainId);
         co_return co_await erc20.approve(spender, (BigInt(1) << 256) - 1, eth::PrivateKey::fromHex(key));
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error in getting approval for Token Amount == ") + errorText(e));
         co_return errorText(e);
@@ -82,8 +85,17 @@ QCoro::Task<std::variant<BigInt, QString>> allowance(eth::JsonRpcClient client, 
     }
 }
 
+// A write that pays the coin goes out at the gas price its fee was computed
+// with. Its gas limit is still the node's estimate, which refuses a swap
+// the pool no longer serves before anything is signed.
+void payWith(eth::TxRequest &tx, const std::optional<CoinSwapGas> &gas)
+{
+    if (gas)
+        tx.gasPrice = gas->gasPrice;
+}
+
 QCoro::Task<QString> wrapOrUnwrap(eth::JsonRpcClient client, BigInt chainId, bool wrapping, QString amount, QString key,
-                                  QString wrapped)
+                                  QString wrapped, std::optional<CoinSwapGas> gas)
 {
     try {
         const BigInt units = eth::parseEther(amount);
@@ -92,9 +104,12 @@ QCoro::Task<QString> wrapOrUnwrap(eth::JsonRpcClient client, BigInt chainId, boo
         if (wrapping) {
             eth::TxRequest tx;
             tx.value = units;
+            payWith(tx, gas);
             co_return co_await erc20.deposit(signer, tx);
         }
         co_return co_await erc20.withdraw(units, signer);
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
     } catch (const std::exception &e) {
         co_return errorText(e);
     }
@@ -135,9 +150,20 @@ QCoro::Task<std::optional<BigInt>> SwapService::quoteInUnits(QString amountOut, 
 namespace {
 enum class SwapKind { ExactCoinIn, CoinForExactOut, ExactTokenInForCoin, TokenForExactCoin, ExactTokenIn, TokenForExactOut };
 
+// The node refused the swap (its estimate or its broadcast) because the
+// pool no longer meets the bound: nothing left the wallet.
+bool refusedForItsBound(const eth::RpcError &e)
+{
+    if (e.kind() != eth::RpcError::Kind::Node)
+        return false;
+    const QString &message = e.nodeMessage();
+    return message.contains(QLatin1String("INSUFFICIENT_OUTPUT_AMOUNT"))
+           || message.contains(QLatin1String("EXCESSIVE_INPUT_AMOUNT"));
+}
+
 // `first` and `second` as the service's callers give them (see SwapOperations).
 QCoro::Task<QString> sendSwap(std::optional<Swap> router, qint64 now, SwapKind kind, QString key, QString fromContract,
-                              QString first, QString second, QString toContract)
+                              QString first, QString second, QString toContract, std::optional<CoinSwapGas> gas = {})
 {
     try {
         const BigInt firstUnits = eth::parseEther(first);
@@ -149,6 +175,7 @@ QCoro::Task<QString> sendSwap(std::optional<Swap> router, qint64 now, SwapKind k
         const Swap &r = routerOrThrow(router);
         eth::TxRequest paying;
         paying.value = firstUnits;
+        payWith(paying, gas);
         switch (kind) {
         case SwapKind::ExactCoinIn:
             co_return co_await r.swapExactETHForTokens(secondUnits, path, to, deadline, signer, paying);
@@ -164,6 +191,13 @@ QCoro::Task<QString> sendSwap(std::optional<Swap> router, qint64 now, SwapKind k
             co_return co_await r.swapTokensForExactTokens(secondUnits, firstUnits, path, to, deadline, signer);
         }
         co_return QString();
+    } catch (const eth::UnconfirmedBroadcastError &) {
+        throw; // it may have been sent: the caller follows its own hash
+    } catch (const eth::RpcError &e) {
+        Log::write(QStringLiteral("Error Swap == ") + errorText(e));
+        if (refusedForItsBound(e))
+            co_return SwapOperations::kPriceMoved;
+        co_return errorText(e);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Swap == ") + errorText(e));
         co_return errorText(e);
@@ -172,10 +206,11 @@ QCoro::Task<QString> sendSwap(std::optional<Swap> router, qint64 now, SwapKind k
 } // namespace
 
 QCoro::Task<QString> SwapService::swapECoinToToken(QString key, QString fromContract, QString amountPaid,
-                                                   QString minimumReceived, QString toContract) const
+                                                   QString minimumReceived, QString toContract,
+                                                   std::optional<CoinSwapGas> gas) const
 {
     return sendSwap(m_router, m_clock(), SwapKind::ExactCoinIn, std::move(key), std::move(fromContract),
-                    std::move(amountPaid), std::move(minimumReceived), std::move(toContract));
+                    std::move(amountPaid), std::move(minimumReceived), std::move(toContract), std::move(gas));
 }
 
 QCoro::Task<QString> SwapService::swapCoinToEToken(QString key, QString fromContract, QString maximumPaid, QString received,
@@ -223,12 +258,14 @@ QCoro::Task<std::variant<BigInt, QString>> SwapService::checkTokenApproveAmount(
     return allowance(m_client, m_chainId, m_routerAddress, std::move(owner), std::move(tokenContract));
 }
 
-QCoro::Task<QString> SwapService::wrap(QString amount, QString key, QString wrappedContract) const
+QCoro::Task<QString> SwapService::wrap(QString amount, QString key, QString wrappedContract,
+                                       std::optional<CoinSwapGas> gas) const
 {
-    return wrapOrUnwrap(m_client, m_chainId, true, std::move(amount), std::move(key), std::move(wrappedContract));
+    return wrapOrUnwrap(m_client, m_chainId, true, std::move(amount), std::move(key), std::move(wrappedContract),
+                        std::move(gas));
 }
 
 QCoro::Task<QString> SwapService::unwrap(QString amount, QString key, QString wrappedContract) const
 {
-    return wrapOrUnwrap(m_client, m_chainId, false, std::move(amount), std::move(key), std::move(wrappedContract));
+    return wrapOrUnwrap(m_client, m_chainId, false, std::move(amount), std::move(key), std::move(wrappedContract), {});
 }

@@ -39,7 +39,7 @@ public:
                                                     QString toContract) const override;
 
     QCoro::Task<QString> swapECoinToToken(QString key, QString fromContract, QString amountPaid, QString minimumReceived,
-                                          QString toContract) const override;
+                                          QString toContract, std::optional<CoinSwapGas> gas) const override;
     QCoro::Task<QString> swapCoinToEToken(QString key, QString fromContract, QString maximumPaid, QString received,
                                           QString toContract) const override;
     QCoro::Task<QString> swapETokenToCoin(QString key, QString fromContract, QString amountPaid, QString minimumReceived,
@@ -54,9 +54,10 @@ public:
     QCoro::Task<QString> approveTokenAmount(QString key, QString tokenContract) const override;
     QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString tokenContract) const override;
     // SwapServiceFee.cpp
-    QCoro::Task<std::optional<BigInt>> coinSwapFee(QString owner, QString fromContract, QString toContract,
-                                                   BigInt value) const override;
-    QCoro::Task<QString> wrap(QString amount, QString key, QString wrappedContract) const override;
+    QCoro::Task<std::optional<CoinSwapGas>> coinSwapFee(QString owner, QString fromContract, QString toContract,
+                                                        BigInt value) const override;
+    QCoro::Task<QString> wrap(QString amount, QString key, QString wrappedContract,
+                              std::optional<CoinSwapGas> gas) const override;
     QCoro::Task<QString> unwrap(QString amount, QString key, QString wrappedContract) const override;
 
     // None when the installation's router address is not a valid address.

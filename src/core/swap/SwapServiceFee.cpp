@@ -10,8 +10,8 @@
 
 namespace {
 
-QCoro::Task<std::optional<BigInt>> feeOf(eth::JsonRpcClient client, BigInt chainId, std::optional<Swap> router,
-                                         QString owner, QString fromContract, QString toContract, BigInt value)
+QCoro::Task<std::optional<CoinSwapGas>> feeOf(eth::JsonRpcClient client, BigInt chainId, std::optional<Swap> router,
+                                              QString owner, QString fromContract, QString toContract, BigInt value)
 {
     try {
         const eth::Address from = eth::Address::parse(owner);
@@ -34,7 +34,7 @@ QCoro::Task<std::optional<BigInt>> feeOf(eth::JsonRpcClient client, BigInt chain
         }
         // The swap's write adds a quarter to the estimate for its gas limit,
         // and the node holds back the whole limit: so much is kept.
-        co_return BigInt((estimate.gas + estimate.gas / 4) * estimate.gasPrice);
+        co_return CoinSwapGas{BigInt(estimate.gas + estimate.gas / 4), estimate.gasPrice};
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Swap Fee == ") + errorText(e));
         co_return std::nullopt;
@@ -43,8 +43,8 @@ QCoro::Task<std::optional<BigInt>> feeOf(eth::JsonRpcClient client, BigInt chain
 
 } // namespace
 
-QCoro::Task<std::optional<BigInt>> SwapService::coinSwapFee(QString owner, QString fromContract, QString toContract,
-                                                            BigInt value) const
+QCoro::Task<std::optional<CoinSwapGas>> SwapService::coinSwapFee(QString owner, QString fromContract, QString toContract,
+                                                                 BigInt value) const
 {
     return feeOf(m_client, m_chainId, m_router, std::move(owner), std::move(fromContract), std::move(toContract),
                  std::move(value));

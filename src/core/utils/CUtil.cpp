@@ -2,11 +2,15 @@
 
 #include <QJsonValue>
 #include <QStringList>
+#include <QStringView>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
+
+#include "core/decimal/IntegerText.h"
 
 namespace {
 
@@ -52,48 +56,19 @@ Kind kindOf(const QVariant &value)
     }
 }
 
-bool isAsciiDigit(QChar ch)
-{
-    return ch.unicode() >= u'0' && ch.unicode() <= u'9';
-}
-
-bool isHexDigit(QChar ch)
-{
-    const char16_t u = ch.unicode();
-    return isAsciiDigit(ch) || (u >= u'a' && u <= u'f') || (u >= u'A' && u <= u'F');
-}
-
-// Optional sign, then decimal digits or "0x" and hex digits (text already trimmed).
+// Optional sign, then decimal digits or "0x" and hex digits (text already
+// trimmed), read by the one bounded integer reader.
 bool readInteger(const QString &text, BigInt &out)
 {
-    qsizetype i = 0;
-    const bool negative = text.startsWith(u'-');
-    if (negative || text.startsWith(u'+'))
-        ++i;
-    const QString body = text.mid(i);
-    std::string digits;
-    if (body.size() > 2 && body[0] == u'0' && (body[1] == u'x' || body[1] == u'X')) {
-        for (qsizetype k = 2; k < body.size(); ++k) {
-            if (!isHexDigit(body[k]))
-                return false;
-        }
-        digits = "0x" + body.mid(2).toStdString();
-    } else {
-        if (body.isEmpty())
-            return false;
-        for (QChar ch : body) {
-            if (!isAsciiDigit(ch))
-                return false;
-        }
-        // Leading zeros would read as octal.
-        qsizetype first = 0;
-        while (first < body.size() && body[first] == u'0')
-            ++first;
-        digits = first == body.size() ? std::string("0") : body.mid(first).toStdString();
-    }
-    out = BigInt(digits);
-    if (negative)
-        out = -out;
+    QStringView body(text);
+    const bool negative = body.startsWith(u'-');
+    if (negative || body.startsWith(u'+'))
+        body = body.mid(1);
+    const bool hex = body.size() > 2 && body[0] == u'0' && (body[1] == u'x' || body[1] == u'X');
+    const std::optional<BigInt> value = integer_text::read(hex ? body.mid(2) : body, hex);
+    if (!value)
+        return false;
+    out = negative ? BigInt(-*value) : *value;
     return true;
 }
 
@@ -111,7 +86,8 @@ bool readNumber(const QString &text, double &out)
         out = sign * std::numeric_limits<double>::infinity();
         return true;
     }
-    if (body.startsWith(u'-'))
+    // A number text is bounded as an integer's digits are.
+    if (body.startsWith(u'-') || body.size() > integer_text::kMaxDigits)
         return false;
     try {
         out = Big(body).toNumber() * sign;

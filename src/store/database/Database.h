@@ -161,6 +161,13 @@ public:
         QString rpcUrl;
     };
     [[nodiscard]] QCoro::Task<QList<PendingSend>> pendingOwnSends();
+    // The coin rows a cancel or speed-up marked (user action 1 or 2) and an
+    // earlier run left marked: with a confirmed replacement (a row of the
+    // same asset, sender and nonce) a pending one becomes Cancelled, as the
+    // flow would have set it; unless a replacement is still pending, the
+    // mark goes, so that the row offers its buttons again. Answers the rows
+    // changed.
+    [[nodiscard]] QCoro::Task<int> settleInterruptedReplacements();
 
     // ---- imported transaction lists ----
     // Per item of a list: inserted as a new row, written over the rows it

@@ -176,6 +176,34 @@ QCoro::Task<QList<Database::PendingSend>> Database::pendingOwnSends()
     });
 }
 
+QCoro::Task<int> Database::settleInterruptedReplacements()
+{
+    return operation([this] {
+        ensureOpen();
+        // Another row of the same asset, sender and nonce in `status`.
+        const auto replacementIn = [](int status) {
+            return QStringLiteral("EXISTS (SELECT 1 FROM \"coinTrx\" r WHERE r.\"assetId\" = \"coinTrx\".\"assetId\""
+                                  " AND r.\"fromAddress\" = \"coinTrx\".\"fromAddress\""
+                                  " AND r.\"nonce\" = \"coinTrx\".\"nonce\" AND r.\"hash\" <> \"coinTrx\".\"hash\""
+                                  " AND r.\"status\" = %1)")
+                .arg(status);
+        };
+        const QString marked = QStringLiteral("\"userAction\" IN (1, 2)");
+        return inTransaction([&] {
+            CoinTrxCompanion replaced;
+            replaced.status = std::optional<qint64>(2);
+            replaced.userAction = std::optional<qint64>(0);
+            int count = updateRows(coinTrx(), replaced.toColumns(),
+                                   marked + QStringLiteral(" AND \"status\" = 0 AND ") + replacementIn(1), {});
+            CoinTrxCompanion unmarked;
+            unmarked.userAction = std::optional<qint64>(0);
+            count += updateRows(coinTrx(), unmarked.toColumns(), marked + QStringLiteral(" AND NOT ") + replacementIn(0),
+                                {});
+            return count;
+        });
+    });
+}
+
 QCoro::Task<void> Database::updateCoinTrxUserAction(QString hash, qint64 userAction)
 {
     return operation([this, hash, userAction] {

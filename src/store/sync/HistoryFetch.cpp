@@ -165,8 +165,15 @@ QCoro::Task<Fetched<TokenTrxCompanion>> fetchOwnTokens(QPointer<ApiService> api,
     ReadList<TokenTrxCompanion> list;
     if (!elements)
         co_return handBack(std::move(list));
-    // One item at a time: each waits for its transaction's detail.
-    for (const QJsonValue element : *elements) { // a copy: it lives across the co_await below
+    // One item at a time: each waits for its transaction's detail, a request
+    // of its own, so only the head of a longer list is read.
+    const qsizetype count = std::min<qsizetype>(elements->size(), kMaxOwnTokenItems);
+    if (elements->size() > count)
+        Log::write(QStringLiteral("Trx Import Error == the token list has %1 items, the first %2 are read")
+                       .arg(elements->size())
+                       .arg(count));
+    for (qsizetype i = 0; i < count; ++i) {
+        const QJsonValue element = elements->at(i); // a copy: it lives across the co_await below
         try {
             // A tx_hash that is no transaction hash never reaches the detail
             // URL (AppConst refuses it), and its item is skipped.

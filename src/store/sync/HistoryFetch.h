@@ -34,7 +34,10 @@ struct Fetched
 
 // The own network's explorer: coin transactions, and token transfers (each
 // with the fee and nonce of its transaction's detail, fetched one by one in
-// list order; a failed detail gives "0" for both).
+// list order; a failed detail gives "0" for both). Of a token list longer
+// than kMaxOwnTokenItems only its head is read (the explorer lists the newest
+// first); the rest is left out, logged, and its stored rows stay as they are.
+inline constexpr qsizetype kMaxOwnTokenItems = 200;
 [[nodiscard]] QCoro::Task<Fetched<CoinTrxCompanion>> fetchOwnCoins(QPointer<ApiService> api, QString assetId,
                                                                    QString address);
 [[nodiscard]] QCoro::Task<Fetched<TokenTrxCompanion>> fetchOwnTokens(QPointer<ApiService> api, QString assetId,

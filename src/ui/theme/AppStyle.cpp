@@ -1,12 +1,44 @@
 #include "ui/theme/AppStyle.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QStyleFactory>
+#include <QWidget>
 
 #include "ui/theme/ThemeData.h"
 
 namespace brevane_theme {
+
+namespace {
+
+// The style draws focus frames only once the keyboard has moved the focus
+// (Tab), and Qt keeps that mark on the window for good: after one Tab, every
+// button that kept the focus after a click, or got it back when a dialog
+// closed, showed its frame over its label. A mouse press takes the mark away
+// again, so the frames show while the user works with the keyboard only.
+class PointerHidesFocusFrames : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress || !watched->isWidgetType())
+            return false;
+        QWidget *window = static_cast<QWidget *>(watched)->window();
+        if (window->testAttribute(Qt::WA_KeyboardFocusChange)) {
+            window->setAttribute(Qt::WA_KeyboardFocusChange, false);
+            if (QWidget *focus = QApplication::focusWidget())
+                focus->update();
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 void applyTheme()
 {
@@ -44,6 +76,12 @@ void applyTheme()
                        "QScrollBar::handle:vertical { background: #38383a; border-radius: 3px; min-height: 24px; }"
                        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
                        "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+
+    static QPointer<PointerHidesFocusFrames> focusFrames; // gone with its application
+    if (!focusFrames) {
+        focusFrames = new PointerHidesFocusFrames(qApp);
+        qApp->installEventFilter(focusFrames);
+    }
 }
 
 } // namespace brevane_theme

@@ -14,11 +14,13 @@
 
 namespace ui {
 
-NetworkPicture::NetworkPicture(const QString &url, QWidget *parent)
+NetworkPicture::NetworkPicture(const QString &url, QSizeF shown, QWidget *parent)
     : QWidget(parent), m_shimmer(new ShownClock(this, 1500, true))
 {
     setAttribute(Qt::WA_TranslucentBackground);
-    ImageLoader::instance().load(url, this, [this](const QImage &image, const QString &error) {
+    // Decoded at the pixels it is drawn at, never more.
+    const QSize pixels = (shown * devicePixelRatioF()).toSize();
+    ImageLoader::instance().load(url, pixels, this, [this](const QImage &image, const QString &error) {
         m_shimmer->hold(0);
         m_image = image;
         m_error = error;
@@ -45,7 +47,7 @@ void NetworkPicture::paintShimmer(QPainter &p, const QPainterPath &shape)
 
 CoinIcon::CoinIcon(const QString &url, const QString &fallbackText, int height, int width, std::optional<ImageFit> fit,
                    QWidget *parent)
-    : NetworkPicture(url, parent), m_fallback(fallbackText), m_fit(fit.value_or(ImageFit::ScaleDown))
+    : NetworkPicture(url, QSizeF(width, height), parent), m_fallback(fallbackText), m_fit(fit.value_or(ImageFit::ScaleDown))
 {
     setFixedSize(width, height);
 }
@@ -98,7 +100,8 @@ void CoinIcon::paintEvent(QPaintEvent *)
 }
 
 NftImage::NftImage(const QString &url, int height, std::optional<qreal> width, QWidget *parent)
-    : NetworkPicture(url, parent), m_height(height), m_width(width)
+    : NetworkPicture(url, QSizeF(width && !std::isinf(*width) ? *width : kMaxShownWidth, height), parent), m_height(height),
+      m_width(width)
 {
     const bool fullWidth = width && std::isinf(*width);
     setSizePolicy(fullWidth ? QSizePolicy::Expanding : QSizePolicy::Fixed, QSizePolicy::Fixed);

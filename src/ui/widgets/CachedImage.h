@@ -3,6 +3,7 @@
 // and NFT pictures (a box). A shimmer shows while the picture loads.
 #include <QImage>
 #include <QRectF>
+#include <QSizeF>
 #include <QString>
 #include <QWidget>
 
@@ -24,12 +25,15 @@ public:
     enum class State { Loading, Loaded, Failed };
     State state() const { return m_state; }
     QString error() const { return m_error; }
+    // The picture as kept: at most the size it is shown at.
+    const QImage &image() const { return m_image; }
 
 signals:
     void settled();
 
 protected:
-    NetworkPicture(const QString &url, QWidget *parent);
+    // `shown`: the most the picture is drawn at (logical pixels).
+    NetworkPicture(const QString &url, QSizeF shown, QWidget *parent);
     void paintShimmer(QPainter &p, const QPainterPath &shape);
     virtual void onLoaded() {}
 
@@ -72,6 +76,9 @@ class NftImage : public NetworkPicture
 public:
     NftImage(const QString &url, int height, std::optional<qreal> width, QWidget *parent = nullptr);
     QSize sizeHint() const override;
+    // The widest a picture without a given width is drawn: wider than the
+    // window it is in.
+    static constexpr qreal kMaxShownWidth = 2048;
     // Where a `picture` is drawn in a `box`: scaled to fit and centred, its
     // proportions kept (a square picture in a wide box stays square).
     static QRectF pictureRect(const QSizeF &picture, const QSizeF &box);

@@ -1,8 +1,10 @@
 #include "ui/widgets/ImageLoader.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSaveFile>
@@ -24,24 +26,50 @@ QString &folderOverride()
 }
 
 // Reading and decoding run on a worker thread: a picture may be megabytes.
-QImage readCached(const QString &file)
+QByteArray readCached(const QString &file)
 {
     QFile cached(file);
-    return cached.open(QIODevice::ReadOnly) ? QImage::fromData(cached.readAll()) : QImage();
+    return cached.open(QIODevice::ReadOnly) && cached.size() <= ImageLoader::kMaxBytes ? cached.readAll() : QByteArray();
 }
 
-QImage decodeAndKeep(const QByteArray &body, const QString &folder, const QString &file)
+// The picture in `body` at no more than `shown`, its proportions kept. The
+// reader scales while decoding where the format can; what comes larger
+// still is scaled here, so only the shown size is kept.
+QImage decodeAt(const QByteArray &body, const QSize &shown)
 {
-    QImage image = QImage::fromData(body);
-    if (image.isNull())
-        return image;
-    QDir().mkpath(folder);
-    QSaveFile saved(file);
-    if (saved.open(QIODevice::WriteOnly)) {
-        saved.write(body);
-        saved.commit();
-    }
+    QBuffer buffer;
+    buffer.setData(body);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize full = reader.size();
+    if (full.isValid() && (full.width() > shown.width() || full.height() > shown.height()))
+        reader.setScaledSize(full.scaled(shown, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    QImage image = reader.read();
+    if (image.width() > shown.width() || image.height() > shown.height())
+        image = image.scaled(shown, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     return image;
+}
+
+// One picture per size; all null when the body is no picture. A fetched
+// body that is one is kept on disk.
+QList<QImage> decodeAndKeep(const QByteArray &body, const QList<QSize> &sizes, bool keep, const QString &folder,
+                            const QString &file)
+{
+    QList<QImage> images;
+    for (const QSize &shown : sizes) {
+        images.append(decodeAt(body, shown));
+        if (images.last().isNull())
+            return {};
+    }
+    if (keep && !images.isEmpty()) {
+        QDir().mkpath(folder);
+        QSaveFile saved(file);
+        if (saved.open(QIODevice::WriteOnly)) {
+            saved.write(body);
+            (void)saved.commit(); // a picture not kept is fetched again next time
+        }
+    }
+    return images;
 }
 } // namespace
 
@@ -70,10 +98,10 @@ QString ImageLoader::cacheFileFor(const QString &url) const
     return QDir(cacheFolder()).filePath(QString::fromLatin1(name));
 }
 
-void ImageLoader::load(const QString &url, QObject *receiver, Done done)
+void ImageLoader::load(const QString &url, QSize shown, QObject *receiver, Done done)
 {
     const bool first = !m_pending.contains(url);
-    m_pending[url].append(Waiter{receiver, std::move(done)});
+    m_pending[url].append(Waiter{receiver, shown.expandedTo(QSize(1, 1)), std::move(done)});
     if (!first)
         return; // already on its way
 
@@ -91,12 +119,37 @@ void ImageLoader::load(const QString &url, QObject *receiver, Done done)
 QCoro::Task<void> ImageLoader::fromCacheOrNetwork(QString url)
 {
     auto read = [file = cacheFileFor(url)] { return readCached(file); };
-    const QImage cached = co_await async::offThread(std::move(read));
-    if (!cached.isNull()) {
-        finish(url, cached, {});
+    const QByteArray cached = co_await async::offThread(std::move(read));
+    if (!cached.isEmpty() && co_await decodeForWaiters(url, cached, false))
         co_return;
-    }
     fetch(url);
+}
+
+QCoro::Task<bool> ImageLoader::decodeForWaiters(QString url, QByteArray body, bool keepOnDisk)
+{
+    QList<QSize> sizes;
+    for (const Waiter &w : m_pending.value(url))
+        if (!sizes.contains(w.shown))
+            sizes.append(w.shown);
+    auto work = [body, sizes, keepOnDisk, folder = cacheFolder(), file = cacheFileFor(url)] {
+        return decodeAndKeep(body, sizes, keepOnDisk, folder, file);
+    };
+    const QList<QImage> images = co_await async::offThread(std::move(work));
+    if (images.isEmpty())
+        co_return false;
+    QList<Waiter> later;
+    for (const Waiter &w : m_pending.take(url)) {
+        const qsizetype at = sizes.indexOf(w.shown);
+        if (at < 0)
+            later.append(w);
+        else if (w.receiver && w.done)
+            w.done(images.at(at), QString());
+    }
+    if (!later.isEmpty()) {
+        m_pending.insert(url, later);
+        async::startDetached(fromCacheOrNetwork(url), QStringLiteral("Image"));
+    }
+    co_return true;
 }
 
 void ImageLoader::fetch(const QString &url)
@@ -127,19 +180,18 @@ void ImageLoader::onReply(const QString &url, QNetworkReply *reply)
         finish(url, {}, QStringLiteral("HTTP request failed, statusCode: %1").arg(status));
         return;
     }
-    const QByteArray body = reply->read(kMaxBytes + 1);
-    if (body.size() > kMaxBytes) { // arrived whole before the progress check could stop it
+    if (reply->bytesAvailable() > kMaxBytes) { // arrived whole before the progress check could stop it
         finish(url, {}, QStringLiteral("Image too large"));
         return;
     }
+    const QByteArray body = reply->readAll();
     async::startDetached(decodeFetched(url, body), QStringLiteral("Image"));
 }
 
 QCoro::Task<void> ImageLoader::decodeFetched(QString url, QByteArray body)
 {
-    auto work = [body, folder = cacheFolder(), file = cacheFileFor(url)] { return decodeAndKeep(body, folder, file); };
-    const QImage image = co_await async::offThread(std::move(work));
-    finish(url, image, image.isNull() ? QStringLiteral("Invalid image data") : QString());
+    if (!co_await decodeForWaiters(url, body, true))
+        finish(url, {}, QStringLiteral("Invalid image data"));
 }
 
 void ImageLoader::finish(const QString &url, const QImage &image, const QString &error)

@@ -1,12 +1,15 @@
 #pragma once
 // Fetches network pictures once and keeps them in a disk cache (a file per
 // address under the data folder), so later requests are served from disk.
-// Only http and https addresses are fetched; bodies are size-capped.
+// Only http and https addresses are fetched; bodies are size-capped, and a
+// picture is decoded, off the UI thread, to no more than the size it is
+// shown at: a small file can hold a picture of thousands of pixels a side.
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 
 #include <functional>
 
@@ -24,9 +27,10 @@ public:
     static ImageLoader &instance();
 
     // Calls `done` later (never inside this call) with the picture, or with a
-    // null image and the loader's error text. Nothing is called once
-    // `receiver` is gone.
-    void load(const QString &url, QObject *receiver, Done done);
+    // null image and the loader's error text. A picture larger than `shown`
+    // (device pixels) comes scaled down to fit it, its proportions kept; a
+    // smaller one as it is. Nothing is called once `receiver` is gone.
+    void load(const QString &url, QSize shown, QObject *receiver, Done done);
 
     QString cacheFolder() const;
     static void setCacheFolderForTests(const QString &folder); // empty restores the default
@@ -40,12 +44,17 @@ private:
     struct Waiter
     {
         QPointer<QObject> receiver;
+        QSize shown;
         Done done;
     };
     QCoro::Task<void> fromCacheOrNetwork(QString url);
     void fetch(const QString &url);
     void onReply(const QString &url, QNetworkReply *reply);
     QCoro::Task<void> decodeFetched(QString url, QByteArray body);
+    // Decodes `body` once for each size the waiters show it at and hands
+    // each its picture; false (nobody told) when it is no picture. A waiter
+    // that came meanwhile with another size is served by another round.
+    [[nodiscard]] QCoro::Task<bool> decodeForWaiters(QString url, QByteArray body, bool keepOnDisk);
     void finish(const QString &url, const QImage &image, const QString &error);
 
     QNetworkAccessManager *m_network;

@@ -3,20 +3,30 @@
 // into the shown one by key, in the new list's order: rows whose key left are
 // removed, new keys inserted, rows whose value changed updated, rows moved
 // where they moved; unchanged rows are not touched. So a view repaints or
-// rebuilds only what changed, and a list of tens of thousands of rows
-// delivered again unchanged costs one pass over it, not one per row and row.
+// rebuilds only what changed.
 //
-// Row needs operator==; Key must be usable in a QHash. The row itself is
-// offered under kRowRole (as a QVariant of a Row pointer, read with rowAt()
-// by views of the same model) and its key under kKeyRole.
+// A merge is worked out apart from the model (`Shown::merge`, on any thread,
+// in one pass over both lists and their keys) and then applied (`apply`),
+// which only tells the views: a whole list that arrived costs the UI thread
+// a handful of signals, whatever its length and however its order changed
+// (mergeRows works it out on the work pool). A few rows that moved are
+// moves; many are one new layout; a list that changed in too many pieces is
+// one reset.
+//
+// Row needs operator==; Key must be usable in a QHash. Views of the model
+// read a row with rowAt(); its key is offered under kKeyRole.
 #include <QAbstractListModel>
+#include <QCoroTask>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 
 #include <algorithm>
 #include <functional>
 #include <optional>
 #include <utility>
+
+#include "core/common/Async.h"
 
 namespace ui {
 
@@ -26,6 +36,26 @@ class KeyedListModelBase : public QAbstractListModel
 public:
     static constexpr int kKeyRole = Qt::UserRole + 1;
     using QAbstractListModel::QAbstractListModel;
+
+    // Rows [first, first + count).
+    struct Run
+    {
+        int first = 0;
+        int count = 0;
+        bool operator==(const Run &) const = default;
+    };
+    // Beyond this many rows moved, a merge is one new layout.
+    static constexpr int kMaxMoves = 32;
+    // Beyond this many runs removed, inserted or changed, a merge is one reset.
+    static constexpr int kMaxRuns = 1024;
+
+protected:
+    // Rows of keys `wanted` holds in the order of `shown`'s; their moves to
+    // the order of the keys (each from, and the row it goes before, as the
+    // model's moves count), or nothing when more than kMaxMoves move.
+    static std::optional<QList<std::pair<int, int>>> movesOf(const QList<int> &kept);
+    // Each kept row's place among the kept rows in the new order.
+    static QList<int> placesOf(const QList<int> &kept, int size);
 };
 
 template <typename Row, typename Key>
@@ -34,15 +64,51 @@ class KeyedListModel : public KeyedListModelBase
 public:
     using KeyOf = std::function<Key(const Row &)>;
 
+    // What a merge does to the shown rows; see Shown::merge.
+    struct Merge
+    {
+        quint64 base = 0; // the model's revision it was worked out from
+        bool reset = false;
+        QList<Row> rows;       // the new list
+        QHash<Key, int> index; // its rows by key (unless reset for repeated keys)
+        bool indexed = false;
+        QList<Run> removed;               // bottom first
+        QList<std::pair<int, int>> moves; // (from, before), one after another
+        QList<int> places;                // or: each kept row's new place
+        QList<Run> inserted;              // at their places in the new list, top first
+        QList<Run> changed;               // likewise
+        bool changesNothing() const
+        {
+            return !reset && removed.isEmpty() && moves.isEmpty() && places.isEmpty() && inserted.isEmpty()
+                   && changed.isEmpty();
+        }
+    };
+
+    // A copy of what a merge is worked out from (it shares the rows' data).
+    struct Shown
+    {
+        QList<Row> rows;
+        quint64 revision = 0;
+        KeyOf keyOf;
+
+        // The merge that makes these rows `wanted`: one pass over both lists.
+        // The first list, an empty one and a list whose keys repeat are a
+        // reset, and so is one that changed in more than kMaxRuns runs.
+        Merge merge(QList<Row> wanted) const;
+    };
+
     explicit KeyedListModel(KeyOf keyOf, QObject *parent = nullptr) : KeyedListModelBase(parent), m_keyOf(std::move(keyOf))
     {
     }
 
-    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : int(m_rows.size()); }
+    int rowCount(const QModelIndex &parent = {}) const override
+    {
+        return parent.isValid() ? 0 : m_applying ? m_applyingCount : int(m_rows.size());
+    }
 
     QVariant data(const QModelIndex &index, int role) const override
     {
-        if (!index.isValid() || index.row() >= m_rows.size() || role != kKeyRole)
+        if (m_applying || !index.isValid() || index.row() >= m_rows.size() || role != kKeyRole)
             return {};
         return QVariant::fromValue(m_keyOf(m_rows[index.row()]));
     }
@@ -70,84 +136,42 @@ public:
         return it == m_index.cend() ? std::nullopt : std::optional<int>(*it);
     }
 
-    // Makes the shown list equal to `rows` with row-level changes; the first
-    // list of an empty model (and a list whose keys repeat) is one reset.
+    Shown shown() const { return {m_rows, m_revision, m_keyOf}; }
+
+    // Tells the views what `merge` changes; false, with nothing changed,
+    // when the rows changed since it was worked out.
+    bool apply(Merge merge);
+    // Applies `merge`, or merges its list here when the rows changed since.
+    void take(Merge merge)
+    {
+        const quint64 base = merge.base;
+        if (base == m_revision)
+            (void)apply(std::move(merge));
+        else
+            setRows(std::move(merge.rows));
+    }
+
+    // Makes the shown list equal to `rows`, here and now.
     void setRows(QList<Row> rows)
     {
-        if (m_rows.isEmpty() || rows.isEmpty()) {
-            if (!m_rows.isEmpty() || !rows.isEmpty())
-                resetTo(std::move(rows));
-            return;
-        }
-        QHash<Key, int> wanted;
-        wanted.reserve(rows.size());
-        for (int i = 0; i < rows.size(); ++i)
-            wanted.insert(m_keyOf(rows[i]), i);
-        if (wanted.size() != rows.size()) {
-            // Keys not unique: no merge by key is possible.
-            resetTo(std::move(rows));
-            return;
-        }
-        removeLeaving(wanted);
-
-        // Every shown key is wanted now: walk both lists in the new order.
-        QHash<Key, int> shown;
-        shown.reserve(m_rows.size());
-        for (int i = 0; i < m_rows.size(); ++i)
-            shown.insert(m_keyOf(m_rows[i]), i);
-        int changedFrom = -1;
-        const auto flushChanged = [this, &changedFrom](int end) {
-            if (changedFrom >= 0)
-                emit dataChanged(index(changedFrom), index(end - 1));
-            changedFrom = -1;
-        };
-        for (int i = 0; i < rows.size(); ++i) {
-            const Key key = m_keyOf(rows[i]);
-            if (i < m_rows.size() && m_keyOf(m_rows[i]) == key) {
-                if (m_rows[i] == rows[i]) {
-                    flushChanged(i);
-                } else {
-                    m_rows[i] = rows[i];
-                    if (changedFrom < 0)
-                        changedFrom = i;
-                }
-                continue;
-            }
-            flushChanged(i);
-            if (!shown.contains(key)) {
-                // A run of new keys goes in at once.
-                int end = i + 1;
-                while (end < rows.size() && !shown.contains(m_keyOf(rows[end])))
-                    ++end;
-                insertNewRows(i, rows.mid(i, end - i));
-                i = end - 1;
-                continue;
-            }
-            // A known key further down: moved up to here (rare: a row whose
-            // place in the order changed).
-            int from = i + 1;
-            while (m_keyOf(m_rows[from]) != key)
-                ++from;
-            beginMoveRows({}, from, from, {}, i);
-            m_rows.move(from, i);
-            endMoveRows();
-            if (!(m_rows[i] == rows[i])) {
-                m_rows[i] = rows[i];
-                emit dataChanged(index(i), index(i));
-            }
-        }
-        flushChanged(int(m_rows.size()));
-        m_indexStale = true;
+        ++m_asked;
+        (void)apply(shown().merge(std::move(rows)));
     }
+
+    // The same with the merge worked out on the work pool; true once
+    // applied, false when a later list was given meanwhile (or the model
+    // went). A row changed meanwhile has the merge worked out again.
+    [[nodiscard]] QCoro::Task<bool> mergeRows(QList<Row> rows);
 
     // Shows `rows` instead, as one reset: for a list worked out anew, where
     // comparing row by row would cost more than the few widgets in sight.
     // Answers the rows shown before, for the caller to free where it suits.
     [[nodiscard]] QList<Row> resetRows(QList<Row> rows)
     {
+        ++m_asked;
         beginResetModel();
         QList<Row> before = std::exchange(m_rows, std::move(rows));
-        m_indexStale = true;
+        changed();
         endResetModel();
         return before;
     }
@@ -160,7 +184,7 @@ public:
         beginInsertRows({}, at, at + int(rows.size()) - 1);
         m_rows.insert(at, rows.size(), Row());
         std::copy(rows.begin(), rows.end(), m_rows.begin() + at);
-        m_indexStale = true;
+        changed();
         endInsertRows();
     }
 
@@ -171,7 +195,7 @@ public:
             return;
         beginRemoveRows({}, first, first + count - 1);
         m_rows.remove(first, count);
-        m_indexStale = true;
+        changed();
         endRemoveRows();
     }
 
@@ -183,6 +207,7 @@ public:
             return false;
         if (!(m_rows[*at] == row)) {
             m_rows[*at] = row;
+            ++m_revision;
             emit dataChanged(index(*at), index(*at));
         }
         return true;
@@ -198,45 +223,192 @@ public:
             if (m_keyOf(m_rows[at]) != m_keyOf(row))
                 m_indexStale = true;
             m_rows[at] = row;
+            ++m_revision;
             emit dataChanged(index(at), index(at));
         }
         return true;
     }
 
 private:
-    void resetTo(QList<Row> rows)
+    // The rows changed in another way than by a merge's own index.
+    void changed()
     {
-        beginResetModel();
-        m_rows = std::move(rows);
+        ++m_revision;
         m_indexStale = true;
-        endResetModel();
-    }
-
-    // Removes the shown rows whose key is not wanted, a run at a time from
-    // the bottom.
-    void removeLeaving(const QHash<Key, int> &wanted)
-    {
-        int i = int(m_rows.size()) - 1;
-        while (i >= 0) {
-            if (wanted.contains(m_keyOf(m_rows[i]))) {
-                --i;
-                continue;
-            }
-            int first = i;
-            while (first > 0 && !wanted.contains(m_keyOf(m_rows[first - 1])))
-                --first;
-            beginRemoveRows({}, first, i);
-            m_rows.remove(first, i - first + 1);
-            endRemoveRows();
-            m_indexStale = true;
-            i = first - 1;
-        }
     }
 
     KeyOf m_keyOf;
     QList<Row> m_rows;
     mutable QHash<Key, int> m_index;
     mutable bool m_indexStale = true;
+    quint64 m_revision = 0;
+    quint64 m_asked = 0; // lists given (setRows, mergeRows, resetRows)
+    bool m_applying = false;
+    int m_applyingCount = 0; // the rows the views have been told of, while applying
 };
+
+template <typename Row, typename Key>
+typename KeyedListModel<Row, Key>::Merge KeyedListModel<Row, Key>::Shown::merge(QList<Row> wanted) const
+{
+    Merge out;
+    out.base = revision;
+    out.rows = std::move(wanted);
+    const int before = int(rows.size());
+    const int after = int(out.rows.size());
+    out.index.reserve(after);
+    for (int i = 0; i < after; ++i)
+        out.index.insert(keyOf(out.rows[i]), i);
+    out.indexed = out.index.size() == after;
+    if (before == 0 || after == 0 || !out.indexed) {
+        out.reset = before != 0 || after != 0;
+        return out;
+    }
+    // Each shown row's place in the new list (-1: gone), and the shown row
+    // at each new place (-1: new).
+    QList<int> placeOf(before, -1);
+    QList<int> shownAt(after, -1);
+    for (int i = 0; i < before; ++i) {
+        const auto it = out.index.constFind(keyOf(rows[i]));
+        if (it == out.index.cend())
+            continue;
+        if (shownAt[*it] >= 0) {
+            // The shown keys repeat (a list shown by a reset): no merge by key.
+            out.reset = true;
+            return out;
+        }
+        placeOf[i] = *it;
+        shownAt[*it] = i;
+    }
+    const auto tooMany = [&out] { return out.removed.size() + out.inserted.size() + out.changed.size() > kMaxRuns; };
+    for (int i = before - 1; i >= 0; --i) {
+        if (placeOf[i] >= 0)
+            continue;
+        int first = i;
+        while (first > 0 && placeOf[first - 1] < 0)
+            --first;
+        out.removed.append({first, i - first + 1});
+        i = first;
+    }
+    QList<int> kept;
+    kept.reserve(before);
+    for (const int place : std::as_const(placeOf))
+        if (place >= 0)
+            kept.append(place);
+    if (!std::is_sorted(kept.cbegin(), kept.cend())) {
+        if (std::optional<QList<std::pair<int, int>>> moves = movesOf(kept))
+            out.moves = std::move(*moves);
+        else
+            out.places = placesOf(kept, after);
+    }
+    for (int i = 0; i < after; ++i) {
+        if (shownAt[i] >= 0)
+            continue;
+        int end = i + 1;
+        while (end < after && shownAt[end] < 0)
+            ++end;
+        out.inserted.append({i, end - i});
+        i = end - 1;
+    }
+    for (int i = 0; i < after && !tooMany(); ++i) {
+        if (shownAt[i] < 0 || rows[shownAt[i]] == out.rows[i])
+            continue;
+        int end = i + 1;
+        while (end < after && shownAt[end] >= 0 && !(rows[shownAt[end]] == out.rows[end]))
+            ++end;
+        out.changed.append({i, end - i});
+        i = end - 1;
+    }
+    if (tooMany()) {
+        out.removed.clear();
+        out.moves.clear();
+        out.places.clear();
+        out.inserted.clear();
+        out.changed.clear();
+        out.reset = true;
+    }
+    return out;
+}
+
+template <typename Row, typename Key>
+bool KeyedListModel<Row, Key>::apply(Merge merge)
+{
+    if (merge.base != m_revision)
+        return false;
+    if (merge.changesNothing()) {
+        async::releaseOffThread(std::move(merge));
+        return true;
+    }
+    const auto takeRows = [this, &merge] {
+        QList<Row> before = std::exchange(m_rows, std::move(merge.rows));
+        ++m_revision;
+        QHash<Key, int> index = std::exchange(m_index, std::move(merge.index));
+        m_indexStale = !merge.indexed;
+        async::releaseOffThread(std::make_pair(std::move(before), std::move(index)));
+    };
+    if (merge.reset) {
+        beginResetModel();
+        takeRows();
+        endResetModel();
+        async::releaseOffThread(std::move(merge));
+        return true;
+    }
+    // The views hear of each step in turn; the rows are the new ones once
+    // every step is told.
+    m_applying = true;
+    m_applyingCount = int(m_rows.size());
+    for (const Run &run : std::as_const(merge.removed)) {
+        beginRemoveRows({}, run.first, run.first + run.count - 1);
+        m_applyingCount -= run.count;
+        endRemoveRows();
+    }
+    for (const auto &[from, before] : std::as_const(merge.moves)) {
+        if (beginMoveRows({}, from, from, {}, before))
+            endMoveRows();
+    }
+    if (!merge.places.isEmpty()) {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        const QModelIndexList was = persistentIndexList();
+        QModelIndexList is;
+        is.reserve(was.size());
+        for (const QModelIndex &at : was)
+            is.append(index(merge.places.value(at.row(), at.row())));
+        changePersistentIndexList(was, is);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+    for (const Run &run : std::as_const(merge.inserted)) {
+        beginInsertRows({}, run.first, run.first + run.count - 1);
+        m_applyingCount += run.count;
+        endInsertRows();
+    }
+    m_applying = false;
+    takeRows();
+    for (const Run &run : std::as_const(merge.changed))
+        emit dataChanged(index(run.first), index(run.first + run.count - 1));
+    async::releaseOffThread(std::move(merge));
+    return true;
+}
+
+template <typename Row, typename Key>
+QCoro::Task<bool> KeyedListModel<Row, Key>::mergeRows(QList<Row> rows)
+{
+    QPointer<KeyedListModel> self(this);
+    const quint64 asked = ++m_asked;
+    // Worked out again when a row changed meanwhile; after a few tries here.
+    for (int tries = 0; tries < 3; ++tries) {
+        auto work = [shown = shown(), rows] { return shown.merge(rows); };
+        Merge merge = co_await async::offThread(std::move(work));
+        if (!self || m_asked != asked) {
+            async::releaseOffThread(std::move(merge));
+            co_return false;
+        }
+        if (merge.base == m_revision) {
+            (void)apply(std::move(merge));
+            co_return true;
+        }
+        async::releaseOffThread(std::move(merge));
+    }
+    (void)apply(shown().merge(std::move(rows)));
+    co_return true;
+}
 
 } // namespace ui

@@ -1,16 +1,20 @@
 #include "ui/widgets/VisibleItemsView.h"
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 namespace ui {
 
 namespace {
 // Pixels per step of the wheel and the arrow keys.
 constexpr int kScrollStep = 24;
+// How long one turn of the event loop makes new widgets for.
+constexpr qint64 kMakeMsPerTurn = 6;
 } // namespace
 
 VisibleItemsView::VisibleItemsView(QWidget *parent) : QAbstractScrollArea(parent)
@@ -81,17 +85,29 @@ int VisibleItemsView::itemCount() const
 
 void VisibleItemsView::markChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight)
 {
+    const auto within = [&](const Shown &s) {
+        return s.index.isValid() && s.index.row() >= topLeft.row() && s.index.row() <= bottomRight.row();
+    };
     for (const Shown &s : std::as_const(m_shown))
-        if (s.index.isValid() && s.index.row() >= topLeft.row() && s.index.row() <= bottomRight.row())
+        if (within(s))
             m_stale.append(s.index);
+    for (qsizetype i = m_spares.size() - 1; i >= 0; --i)
+        if (within(m_spares[i]))
+            drop(m_spares.takeAt(i).widget);
 }
 
 void VisibleItemsView::dropAll()
 {
-    for (const Shown &s : std::as_const(m_shown))
+    for (const Shown &s : std::as_const(m_shown) + std::exchange(m_spares, {}))
         drop(s.widget);
     m_shown.clear();
     m_stale.clear();
+}
+
+void VisibleItemsView::keepSpare(int index, QWidget *widget)
+{
+    widget->hide();
+    m_spares.append({m_model->index(index, 0), widget});
 }
 
 void VisibleItemsView::scheduleSync()
@@ -138,6 +154,7 @@ QWidget *VisibleItemsView::scrollToItem(int index, int top, int bottom, int cont
         bar->setValue(top);
     else if (bottom > bar->value() + height)
         bar->setValue(bottom - height);
+    const QScopedValueRollback whole(m_whole, true); // the caller wants the widget now
     sync();
     for (const Shown &s : std::as_const(m_shown))
         if (s.index.isValid() && s.index.row() == index)
@@ -159,18 +176,36 @@ void VisibleItemsView::showItems(int first, int last, const std::function<QRect(
         kept.append(s);
     }
     m_stale.clear();
-    for (int index = first; index <= last; ++index) {
-        if (has[index - first])
-            continue;
-        QWidget *widget = m_make(index);
-        widget->setParent(viewport());
-        kept.append({m_model->index(index, 0), widget});
-    }
-    m_shown = kept;
-    for (const Shown &s : std::as_const(m_shown)) {
+    for (const Shown &s : std::as_const(kept)) {
         s.widget->setGeometry(rectOf(s.index.row()));
         s.widget->show();
     }
+    // New widgets, top first, a few milliseconds' worth per turn of the
+    // event loop: a screenful of rich rows made at once holds the window for
+    // tens of milliseconds. The rest are made on the next turn.
+    QElapsedTimer clock;
+    clock.start();
+    for (int index = first; index <= last; ++index) {
+        if (has[index - first])
+            continue;
+        if (!m_whole && clock.elapsed() >= kMakeMsPerTurn) {
+            scheduleSync();
+            break;
+        }
+        QWidget *widget = nullptr;
+        for (qsizetype i = 0; i < m_spares.size() && !widget; ++i)
+            if (m_spares[i].index.isValid() && m_spares[i].index.row() == index)
+                widget = m_spares.takeAt(i).widget;
+        if (!widget)
+            widget = m_make(index);
+        widget->setParent(viewport());
+        widget->setGeometry(rectOf(index));
+        widget->show();
+        kept.append({m_model->index(index, 0), widget});
+    }
+    m_shown = kept;
+    for (const Shown &spare : std::exchange(m_spares, {}))
+        drop(spare.widget);
 }
 
 void VisibleItemsView::drop(QWidget *widget)

@@ -5,7 +5,8 @@
 // scroll bar. A view says where its items stand (`layoutItems`, which picks
 // the items in sight and hands them to `showItems`); an item's widget is made
 // when it comes into sight and dropped when it leaves, and a changed item
-// (dataChanged) gets a new widget only while it is in sight.
+// (dataChanged) gets a new widget only while it is in sight. New widgets are
+// made a few milliseconds' worth per turn of the event loop, top first.
 #include <QAbstractScrollArea>
 #include <QPersistentModelIndex>
 #include <QPointer>
@@ -47,6 +48,9 @@ protected:
     bool canMakeItems() const { return bool(m_make); }
     // A widget of item `index`, made outside the items in sight (unparented).
     QWidget *makeItem(int index) const { return m_make(index); }
+    // Keeps `widget` (made by makeItem and parented to the viewport) to
+    // serve as item `index`'s widget in the next pass; dropped after it.
+    void keepSpare(int index, QWidget *widget);
     int itemCount() const;
     // The widgets in sight of rows topLeft..bottomRight are made again.
     void markChanged(const QModelIndex &topLeft, const QModelIndex &bottomRight);
@@ -78,9 +82,11 @@ private:
     QList<QMetaObject::Connection> m_connections;
     MakeItem m_make;
     QList<Shown> m_shown;
+    QList<Shown> m_spares;
     QList<QPersistentModelIndex> m_stale;
     QTimer m_syncTimer;
     bool m_syncing = false;
+    bool m_whole = false; // every widget in sight made in this pass
 };
 
 } // namespace ui

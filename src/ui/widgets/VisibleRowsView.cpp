@@ -75,12 +75,13 @@ int VisibleRowsView::heightOfKind(int kind, int row)
     const auto known = m_heights.constFind(kind);
     if (known != m_heights.cend())
         return *known;
-    // Measured on a widget of that kind, polished among the view's rows.
+    // Measured on a widget of that kind, polished among the view's rows;
+    // it serves as the row's widget if the row is in sight.
     QWidget *sample = makeItem(row);
     sample->setParent(viewport());
     sample->ensurePolished();
     const int height = sample->sizeHint().height();
-    delete sample;
+    keepSpare(row, sample);
     m_heights.insert(kind, height);
     return height;
 }

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "app/modules/convert/ConvertController.h"
+#include "app/modules/convert/bridge/BridgeController.h"
 #include "app/modules/convert/bridge/BridgeView.h"
+#include "app/modules/convert/stake/StakeController.h"
 #include "app/modules/convert/stake/StakeView.h"
 #include "app/modules/convert/swap/SwapView.h"
 #include "app/routing/ControllerRegistry.h"
@@ -72,15 +74,35 @@ ConvertView::ConvertView() : m_controller(findController<ConvertController>())
     divider->setStyleSheet(QStringLiteral("background: %1;").arg(t.colorScheme.outline.name()));
     column->addWidget(divider);
 
+    // "Swap" shows first; the other panes are built when their tab is first
+    // shown, so the opening builds one pane, not three. Their controllers are
+    // built now and their loads start with the screen as before; until its
+    // pane is there a tab's toasts and dialogs open over this screen.
     m_panes = new QStackedWidget(this);
     m_panes->addWidget(new SwapView());
-    m_panes->addWidget(new BridgeView());
-    m_panes->addWidget(new StakeView());
+    findController<BridgeController>()->setBridgeContext(this);
+    findController<StakeController>()->setStakeContext(this);
+    m_panes->addWidget(new QWidget(m_panes));
+    m_panes->addWidget(new QWidget(m_panes));
+    m_built = {true, false, false};
     column->addWidget(m_panes, 1);
-    connect(m_tabs, &QTabBar::currentChanged, m_panes, &QStackedWidget::setCurrentIndex);
+    connect(m_tabs, &QTabBar::currentChanged, this, &ConvertView::showTab);
 
     connect(m_controller, &ConvertController::updated, this, &ConvertView::redraw);
     redraw();
+}
+
+void ConvertView::showTab(int index)
+{
+    if (index >= 0 && index < int(m_built.size()) && !m_built[index]) {
+        m_built[index] = true;
+        QWidget *pane = index == 1 ? static_cast<QWidget *>(new BridgeView()) : new StakeView();
+        QWidget *placeholder = m_panes->widget(index);
+        m_panes->insertWidget(index, pane);
+        m_panes->removeWidget(placeholder);
+        delete placeholder;
+    }
+    m_panes->setCurrentIndex(index);
 }
 
 void ConvertView::redraw()

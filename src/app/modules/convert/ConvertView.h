@@ -1,7 +1,10 @@
 #pragma once
 // The convert screen: the header with the wallet chip, the tabs "Swap",
-// "Bridge" and "Stake", and the current tab's pane.
+// "Bridge" and "Stake", and the current tab's pane (each built when its tab
+// is first shown).
 #include <QWidget>
+
+#include <array>
 
 class ConvertController;
 class QLabel;
@@ -18,9 +21,11 @@ public:
 
 private:
     void redraw();
+    void showTab(int index);
 
     ConvertController *m_controller;
     QLabel *m_chipText = nullptr;
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_panes = nullptr;
+    std::array<bool, 3> m_built{};
 };

@@ -15,9 +15,11 @@
 #include "ui/widgets/NewWallet.h"
 
 namespace {
+// Two wallet cards and "Add Account" stand whole between the header and the
+// shortcut bar in the 600 px window; more wallets scroll.
 int cardHeight()
 {
-    return ui::Sizes::hPx(15.2);
+    return ui::Sizes::hPx(14);
 }
 
 ui::IconButton *shortcut(const SvgGenImage &icon, const QString &name, std::function<void()> action, QWidget *parent)
@@ -25,7 +27,7 @@ ui::IconButton *shortcut(const SvgGenImage &icon, const QString &name, std::func
     const int side = ui::Sizes::hPx(2.6);
     auto *button = new ui::IconButton(icon.resource(), side, brevane_theme::theme().colorScheme.onBackground, parent);
     button->setObjectName(name);
-    button->setFixedSize(side + ui::Sizes::hPx(2), side + ui::Sizes::hPx(2));
+    button->setFixedSize(side + ui::Sizes::hPx(1.6), side + ui::Sizes::hPx(1.6));
     QObject::connect(button, &QAbstractButton::clicked, parent, std::move(action));
     return button;
 }
@@ -61,7 +63,8 @@ WalletView::WalletView(HomeController *controller, QWidget *parent) : QWidget(pa
 {
     setObjectName(QStringLiteral("walletPane"));
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 0, 0, ui::Sizes::hPx(1.5));
+    // The bar ends where the other panes end.
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ui::Sizes::hPx(1));
 
     m_headerSlot = new QVBoxLayout();
@@ -70,7 +73,7 @@ WalletView::WalletView(HomeController *controller, QWidget *parent) : QWidget(pa
 
     QScrollArea *scroll = home_parts::listScroll(QStringLiteral("walletList"), m_list, this);
     QWidget *content = scroll->widget();
-    m_list->setSpacing(ui::Sizes::hPx(1.2));
+    m_list->setSpacing(ui::Sizes::hPx(1));
     m_addAccount = new ui::NewWallet(
         [this] { m_controller->addWalletDialog(); }, QMargins(),
         QMargins(ui::Sizes::wPx(3), ui::Sizes::hPx(1.4), ui::Sizes::wPx(3), ui::Sizes::hPx(1.4)), content);
@@ -82,7 +85,7 @@ WalletView::WalletView(HomeController *controller, QWidget *parent) : QWidget(pa
     auto *bar = new ui::FilledBox(brevane_theme::theme().colorScheme.surface, 10, this);
     bar->setObjectName(QStringLiteral("shortcutBar"));
     auto *row = new QHBoxLayout(bar);
-    row->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(0.6), ui::Sizes::wPx(2), ui::Sizes::hPx(0.6));
+    row->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(0.4), ui::Sizes::wPx(2), ui::Sizes::hPx(0.4));
     row->addWidget(shortcut(
         AssetsImagesGen::node, QStringLiteral("nodeShortcut"), [this] { m_controller->openNode(); }, bar));
     row->addStretch(1);

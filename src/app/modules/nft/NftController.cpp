@@ -33,12 +33,9 @@ Big balanceOf(const WatchEvent<std::optional<Balance>> &event)
 
 NftController::NftController() : m_timings(g_defaultTimings)
 {
-    m_turnTimer.setSingleShot(true);
-    m_turnTimer.setInterval(0);
-    connect(&m_turnTimer, &QTimer::timeout, this, &NftController::turn);
     m_skippedTimer.setSingleShot(true);
     m_skippedTimer.setInterval(1000);
-    connect(&m_skippedTimer, &QTimer::timeout, this, &NftController::writeSkipped);
+    connect(&m_skippedTimer, &QTimer::timeout, this, &NftController::skippedQuiet);
     m_quoteRetry.setSingleShot(true);
     connect(&m_quoteRetry, &QTimer::timeout, this,
             [this] { async::startDetached(retryMintQuote(), kNftLogTag + QStringLiteral("Mint Quote")); });
@@ -75,7 +72,6 @@ void NftController::onClose()
         m_refreshTimer->stop();
     if (m_priceReloadTimer)
         m_priceReloadTimer->stop();
-    m_turnTimer.stop();
     m_quoteRetry.stop();
     if (m_skippedTimer.isActive()) {
         m_skippedTimer.stop();
@@ -86,9 +82,9 @@ void NftController::onClose()
     m_pendingListener.reset();
     for (ListState *list : {&m_owned, &m_sell, &m_store}) {
         ++list->generation;
-        list->inbox.clear();
-        list->flow.clear();
-        list->settled.clear();
+        list->work.clear();
+        list->batchesRunning = 0;
+        list->replayIdle = true;
         if (list->subscription)
             async::startDetached(list->subscription->cancel(), kNftLogTag + QStringLiteral("Cancel"));
         list->subscription.reset();

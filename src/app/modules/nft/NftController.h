@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <chrono>
-#include <deque>
 #include <memory>
 #include <optional>
 
@@ -76,14 +75,22 @@ public:
     const std::optional<Big> &mintPrice() const { return m_mintPrice; }
     // None until the first load.
     std::optional<qint64> nftStock() const { return m_nftStock; }
-    // "Mint Now" may open its dialog.
-    bool canMint() const { return m_nftStock && *m_nftStock >= 1; }
+    // "Mint Now" may open its dialog: there is stock, and no mint of this
+    // screen whose broadcast answer was lost still waits for its receipt.
+    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_followedMint.isEmpty(); }
 
     // ---- the three lists ----
     const nft_lists::TileMap &list(Tab tab) const;
     // True while the wallet's For Sell list holds an active listing of `id`:
     // Owned then offers no second Sell.
     bool isListed(const QString &id) const { return m_sell.tiles.contains(id); }
+    // The For Sell list has been loaded in full once: until then any owned
+    // token may be listed.
+    bool isForSellKnown() const { return m_forSellKnown; }
+    // Owned offers Sell only for a token that is surely not listed.
+    bool mayBeListed(const QString &id) const { return !m_forSellKnown || isListed(id); }
+    static inline const QString kListingsLoading = QStringLiteral(
+        "Your NFTs for sale are still loading; try again in a moment");
     // A list's load is still replaying or checking its events.
     bool isLoading(Tab tab) const;
     int currentTab() const { return m_nftTab0; }
@@ -159,9 +166,13 @@ public:
     // ---- pending mints ----
     // 1 success, 2 failed; 0 when the shared poller gave up or the screen closed.
     [[nodiscard]] QCoro::Task<int> checkMintTrx(QString hash);
-    [[nodiscard]] QCoro::Task<void> addPendingTrx(QString hash);
-    [[nodiscard]] QCoro::Task<void> removeSolvedTrx(QString hash);
+    // The stored list's changes (no screen needed).
+    [[nodiscard]] static QCoro::Task<void> addPendingTrx(QString hash);
+    [[nodiscard]] static QCoro::Task<void> removeSolvedTrx(QString hash);
     [[nodiscard]] QCoro::Task<void> startHandlePendingTrx();
+    // A mint the node refused never left: its entry goes, and the tracker
+    // stops waiting for it.
+    void dropRefusedMint(const QString &hash);
     const QString &pendingMintHash() const { return m_pendingMintHash; }
     const QList<MintPendingTrx> &pendingMints() const { return m_pendingMints; }
     bool isTrackingMints() const { return m_trackerBusy; }
@@ -172,8 +183,8 @@ public:
     ui::OverlayEntry *mintDialog() const;
     // Reads the exact price, the BRVN quote and the fee, then opens the dialog.
     [[nodiscard]] QCoro::Task<void> onMintBS();
-    // The BRVN worth the price shown (router quote), whole tokens; none when
-    // the quote fails.
+    // The BRVN worth the price shown (router quote), whole tokens rounded up
+    // to 4 places (nft_mint_rules::shownQuote); none when the quote fails.
     [[nodiscard]] QCoro::Task<std::optional<Big>> getSwapRate();
     [[nodiscard]] QCoro::Task<void> onChangeMintBy(bool byBRV);
     // Approves the NFT contract for BRVN unless its allowance is above
@@ -185,9 +196,11 @@ public:
     [[nodiscard]] QCoro::Task<void> mintNow();
     // Signs and sends the mint paying `shownAmount` units: the BRV price, or
     // at most that much BRVN (a quote above it now stops the mint, nothing
-    // sent); a hash goes to the pending mints, whose tracker tells its
-    // outcome. Price and stock are read again after every attempt, and once
-    // its receipt is in.
+    // sent); its own hash goes to the pending mints before it leaves, and
+    // their tracker tells its outcome. A mint whose answer was lost is
+    // followed the same way, and no other mint is offered until its receipt.
+    // Price and stock are read again after every attempt, and once its
+    // receipt is in.
     [[nodiscard]] QCoro::Task<void> onMint(bool byBRV, BigInt shownAmount);
 
 protected:
@@ -195,20 +208,13 @@ protected:
     void onReady() override;
     void onClose() override;
 
-    // The event checks each list keeps running at most (owner, listing and
-    // URI reads), and the logs each turn of the event loop reads at most,
-    // within a few milliseconds.
-    static constexpr int kChecksInFlight = 6;
-    static constexpr int kLogsPerTurn = 256;
-    static constexpr int kTurnBudgetMs = 4;
+    // The check batches each list has out at most (each step of a batch one
+    // JSON-RPC batch; their sizes are nft_lists::Replay's).
+    static constexpr int kBatchesInFlight = 3;
+    // The changed tiles applied in one turn of the event loop at most.
+    static constexpr qsizetype kChangesPerTurn = 100;
 
 private:
-    // A check's outcome, waiting for the next turn to be applied.
-    struct Settled
-    {
-        nft_lists::EventFlow::Check check;
-        nft_lists::Outcome outcome;
-    };
     // Events skipped since the last log line: one counted line says them.
     struct Skipped
     {
@@ -216,20 +222,24 @@ private:
         int failedReads = 0; // checks whose read failed
         QString firstError;
     };
-    // One list's maps and its load: the subscription, the logs waiting to be
-    // read, the checks and their outcomes. A load starts a new generation;
-    // reads of an older one are dropped.
+    // One list's tiles and its load: the subscription, the replay (worked on
+    // off the UI thread, one step at a time, in order), the work waiting for
+    // the next step, and the check batches out. A load starts a new generation; work of an
+    // older one is dropped.
     struct ListState
     {
         nft_lists::ListKind kind = nft_lists::ListKind::Owned;
         nft_lists::TileMap tiles;
         std::shared_ptr<eth::LogSubscription> subscription;
         quint64 generation = 0;
-        std::deque<QJsonObject> inbox;
-        nft_lists::EventFlow flow;
-        QList<Settled> settled;
+        std::shared_ptr<nft_lists::Replay> replay;
+        QList<nft_lists::Replay::Work> work;
+        bool stepping = false;  // a step runs
+        bool replayIdle = true; // after the last step: no check queued or out
+        int batchesRunning = 0; // check batches whose reads are out
         Skipped skipped;
         bool reloadWanted = false; // asked for while its checks ran
+        bool historyRead = false;  // this load's history was handed over in full
     };
     ListState &state(nft_lists::ListKind kind);
     const ListState &state(nft_lists::ListKind kind) const;
@@ -237,18 +247,23 @@ private:
     void requestReload(nft_lists::ListKind kind);
     bool checksPending(const ListState &list) const;
     QCoro::Task<void> reload(nft_lists::ListKind kind);
-    void onLog(nft_lists::ListKind kind, quint64 generation, const QJsonObject &log);
-    void scheduleTurn();
-    // One turn: reads a batch of each list's logs, starts checks, applies the
-    // settled outcomes and redraws once.
-    void turn();
-    bool readLogs(ListState &list);
-    void startChecks(ListState &list);
-    bool applySettled(ListState &list);
-    QCoro::Task<void> runCheck(nft_lists::ListKind kind, quint64 generation, nft_lists::EventFlow::Check check);
-    QCoro::Task<nft_lists::Outcome> checkOwned(nft_lists::EventFlow::Check check);
-    QCoro::Task<nft_lists::Outcome> checkListing(nft_lists::ListKind kind, nft_lists::EventFlow::Check check);
-    void countSkipped(ListState &list, int notEvents, const QString &readError = {});
+    void onLogs(nft_lists::ListKind kind, quint64 generation, const QList<QJsonObject> &logs);
+    void onHistoryEnd(nft_lists::ListKind kind, quint64 generation, bool complete);
+    // The for-sale list is known once its history was read in full and checked.
+    void noteForSellKnown();
+    // Queues work for the list's next step; the steps run one after the other.
+    void addWork(ListState &list, nft_lists::Replay::Work work);
+    // Runs the list's steps on the work pool, each on all the work waiting;
+    // after each, applies its changes to the tiles (a redraw when any), sends
+    // the check batches it gave and starts a reload asked for meanwhile.
+    QCoro::Task<void> runSteps(nft_lists::ListKind kind);
+    // A check batch's reads (each step one JSON-RPC batch, its answers worked
+    // out on the work pool), then its settling step.
+    QCoro::Task<void> runChecks(nft_lists::ListKind kind, quint64 generation, QList<nft_lists::EventFlow::Check> checks);
+    void countSkipped(ListState &list, int notEvents, int failedReads = 0, const QString &firstError = {});
+    // The skipped events' flood has been quiet for a second: its line is
+    // written, unless a load that counted some still checks its events.
+    void skippedQuiet();
     void writeSkipped();
     void loadDetail();
     void detailChanged();
@@ -274,7 +289,7 @@ private:
     ListState m_owned{.kind = nft_lists::ListKind::Owned};
     ListState m_sell{.kind = nft_lists::ListKind::ForSell};
     ListState m_store{.kind = nft_lists::ListKind::Store};
-    QTimer m_turnTimer;
+    bool m_forSellKnown = false;
     QTimer m_skippedTimer;
     QElapsedTimer m_skippedSince;
     WatchHandle<std::optional<Balance>> m_coinBalanceSubscription;
@@ -284,6 +299,8 @@ private:
     QString m_pendingMintHash;
     QList<MintPendingTrx> m_pendingMints;
     bool m_trackerBusy = false;
+    QPointer<QObject> m_trackerWait; // owns the tracker's receipt wait
+    QString m_followedMint;          // a mint whose answer was lost, until its receipt
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;

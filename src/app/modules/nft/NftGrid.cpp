@@ -198,13 +198,17 @@ void NftGrid::showWhole(const nft_lists::TileMap &list)
     // A copy shares the list's data until either changes; the tiles of a
     // long list are worked out on the work pool and merged by key, so the
     // tiles that stayed keep their widgets.
-    auto work = [copy = list, listingTab = m_listingTab] { return wholeOf(copy, listingTab); };
+    auto work = [copy = list, listingTab = m_listingTab, shown = m_model->shown()] {
+        Whole whole = wholeOf(copy, listingTab);
+        whole.merge = shown.merge(std::exchange(whole.tiles, {}));
+        return whole;
+    };
     QPointer<NftGrid> self = this;
     auto show = [](QPointer<NftGrid> self, decltype(work) work, quint64 revision) -> QCoro::Task<void> {
         Whole whole = co_await async::offThread(std::move(work));
         if (!self)
             co_return;
-        self->m_model->setRows(std::move(whole.tiles));
+        self->m_model->take(std::move(whole.merge));
         async::releaseOffThread(std::exchange(self->m_placeOf, std::move(whole.placeOf)));
         self->m_places = std::move(whole.places);
         self->m_revision = revision;

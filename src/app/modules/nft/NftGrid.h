@@ -74,10 +74,12 @@ private:
     // does not match the list (shown whole instead).
     bool applyChanges(const nft_lists::TileMap &list, const QSet<QString> &changed);
     void showWhole(const nft_lists::TileMap &list);
-    // The model's tiles worked out whole, with their places.
+    // The model's tiles worked out whole, with their places, and merged
+    // into the tiles shown.
     struct Whole
     {
         QList<nft_rows::Tile> tiles;
+        TileModel::Merge merge;
         QList<qint64> places;
         QHash<QString, qint64> placeOf;
     };

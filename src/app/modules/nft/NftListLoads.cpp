@@ -1,12 +1,17 @@
 // The three NFT lists: each load cancels the list's subscription, requests
-// its event stream anew and checks every event against the chain. The maps
-// are kept while the history replays. However many logs come at once, they
-// are only stored as they arrive; each turn of the event loop reads a batch
-// of them, keeps at most kChecksInFlight checks running per list, applies
-// the outcomes that settled and redraws once. Per token the latest event
-// decides (nft_lists::EventFlow); reads of an earlier load are dropped.
-#include <QElapsedTimer>
+// its event stream anew and checks every event against the chain. The tiles
+// are kept while the history replays. The replay itself runs on the work
+// pool (nft_lists::Replay), one step at a time in order: a batch of the
+// stream's logs read as events and taken into the flow, or a check batch
+// settled. A step hands back only the tiles that change (none when a
+// refresh finds all as it was) and the check batches to send; each step of
+// a batch is one JSON-RPC batch, its answers worked out on the work pool.
+// Per token the latest event decides (nft_lists::EventFlow); work of an
+// earlier load is dropped.
 
+#include <QCoroTimer>
+
+#include <algorithm>
 #include <exception>
 
 #include "app/modules/nft/NftController.h"
@@ -94,7 +99,7 @@ void NftController::handleGetStoreNFT()
 
 bool NftController::checksPending(const ListState &list) const
 {
-    return !list.inbox.empty() || !list.flow.idle() || !list.settled.isEmpty();
+    return !list.work.empty() || list.stepping || list.batchesRunning > 0 || !list.replayIdle;
 }
 
 void NftController::requestReload(ListKind kind)
@@ -117,9 +122,12 @@ QCoro::Task<void> NftController::reload(ListKind kind)
     ListState &list = state(kind);
     const quint64 generation = ++list.generation;
     list.reloadWanted = false;
-    list.inbox.clear();
-    list.flow.clear();
-    list.settled.clear();
+    list.historyRead = false;
+    list.work.clear();
+    list.replayIdle = true;
+    list.batchesRunning = 0;
+    if (!list.replay)
+        list.replay = std::make_shared<nft_lists::Replay>(kind, m_wallet.walletAddress.toLower());
     if (const std::shared_ptr<eth::LogSubscription> previous = std::exchange(list.subscription, {})) {
         co_await previous->cancel();
         if (!alive || generation != list.generation)
@@ -128,183 +136,161 @@ QCoro::Task<void> NftController::reload(ListKind kind)
     auto onError = [what = listName(kind)](const QString &error) {
         Log::write(kNftLogTag + what + QStringLiteral(" Error == ") + outside_text::bounded(error));
     };
-    auto onLog = [this, kind, generation](const QJsonObject &log) { this->onLog(kind, generation, log); };
+    auto onLogs = [this, kind, generation](const QList<QJsonObject> &logs) { this->onLogs(kind, generation, logs); };
     if (kind == ListKind::Owned)
-        list.subscription = m_nftDaoService->getAllNFT(std::move(onLog), std::move(onError));
+        list.subscription = m_nftDaoService->getAllNFT(std::move(onLogs), std::move(onError));
     else
-        list.subscription = m_nftMarketPlaceService->getUserNFT(std::move(onLog), std::move(onError));
+        list.subscription = m_nftMarketPlaceService->getUserNFT(std::move(onLogs), std::move(onError));
+    list.subscription->whenHistoryEnds(
+        [this, kind, generation](bool complete) { onHistoryEnd(kind, generation, complete); });
 }
 
-void NftController::onLog(ListKind kind, quint64 generation, const QJsonObject &log)
+void NftController::onHistoryEnd(ListKind kind, quint64 generation, bool complete)
 {
     ListState &list = state(kind);
     if (isClosed() || generation != list.generation)
         return;
-    // Only kept here: a history of 100,000 logs arrives in one go.
-    list.inbox.push_back(log);
-    scheduleTurn();
+    // Every log of the history has been handed over: the list is whole once
+    // they have been worked out and checked.
+    list.historyRead = complete;
+    if (!list.stepping)
+        noteForSellKnown();
 }
 
-void NftController::scheduleTurn()
+void NftController::noteForSellKnown()
 {
-    if (isClosed())
+    const ListState &list = m_sell;
+    const bool settled = list.work.empty() && list.batchesRunning == 0 && list.replayIdle;
+    if (m_forSellKnown || !list.historyRead || !settled)
         return;
-    if (!m_turnTimer.isActive())
-        m_turnTimer.start();
+    m_forSellKnown = true;
+    update();
 }
 
-void NftController::turn()
+void NftController::onLogs(ListKind kind, quint64 generation, const QList<QJsonObject> &logs)
 {
-    if (isClosed())
+    ListState &list = state(kind);
+    if (isClosed() || generation != list.generation || logs.isEmpty())
         return;
-    bool changed = false;
-    bool more = false;
-    for (ListState *list : {&m_owned, &m_sell, &m_store}) {
-        changed = readLogs(*list) || changed;
-        changed = applySettled(*list) || changed;
-        startChecks(*list);
-        more = more || !list->inbox.empty();
-        if (list->reloadWanted && !checksPending(*list))
-            async::startDetached(reload(list->kind), kNftLogTag + listName(list->kind));
-    }
-    if (more)
-        scheduleTurn();
-    if (changed)
-        update();
+    // Only kept here: a history of 100,000 logs arrives within a few turns.
+    addWork(list, logs);
 }
 
-bool NftController::readLogs(ListState &list)
+void NftController::addWork(ListState &list, nft_lists::Replay::Work work)
 {
-    const QString wallet = m_wallet.walletAddress.toLower();
-    bool changed = false;
-    int notEvents = 0;
-    QElapsedTimer spent;
-    spent.start();
-    for (int n = 0; n < kLogsPerTurn && !list.inbox.empty(); ++n) {
-        // A slow machine reads fewer per turn: the window stays responsive.
-        if (n % 16 == 15 && spent.elapsed() >= kTurnBudgetMs)
-            break;
-        const QJsonObject log = std::move(list.inbox.front());
-        list.inbox.pop_front();
-        if (list.kind == ListKind::Owned) {
-            const std::optional<Transfer> event = Transfer::fromLog(log);
-            if (!event) {
-                ++notEvents;
-                continue;
-            }
-            const QString id = nft_lists::idText(event->tokenId);
-            if (nft_lists::ownedNeedsOwner(*event, wallet)) {
-                list.flow.queue(EventFlow::Check{0, id, event->tokenId, 0});
-                continue;
-            }
-            const qint64 place = list.flow.decided(id);
-            changed = list.tiles.apply(Outcome::remove(event->tokenId), place) || changed;
-            list.flow.applied(id, place);
-            continue;
-        }
-        const std::optional<NewListing> event = NewListing::fromLog(log);
-        if (!event) {
-            ++notEvents;
-            continue;
-        }
-        const QString id = nft_lists::idText(event->tokenId);
-        if (nft_lists::listingNeedsRead(list.kind, *event, wallet)) {
-            list.flow.queue(EventFlow::Check{0, id, event->tokenId, event->listingId});
-            continue;
-        }
-        const qint64 place = list.flow.decided(id);
-        changed = list.tiles.apply(Outcome::remove(event->tokenId), place) || changed;
-        list.flow.applied(id, place);
-    }
-    if (notEvents > 0)
-        countSkipped(list, notEvents);
-    return changed;
-}
-
-void NftController::startChecks(ListState &list)
-{
-    while (list.flow.running() < kChecksInFlight) {
-        std::optional<EventFlow::Check> check = list.flow.start();
-        if (!check)
-            return;
-        async::startDetached(runCheck(list.kind, list.generation, std::move(*check)), kNftLogTag + listName(list.kind));
+    list.work.push_back(std::move(work));
+    if (!list.stepping) {
+        list.stepping = true;
+        async::startDetached(runSteps(list.kind), kNftLogTag + listName(list.kind));
     }
 }
 
-bool NftController::applySettled(ListState &list)
-{
-    bool changed = false;
-    const QList<Settled> settled = std::exchange(list.settled, {});
-    for (const Settled &s : settled) {
-        if (!list.flow.finished(s.check))
-            continue; // a later event of its token decides
-        changed = list.tiles.apply(s.outcome, s.check.place) || changed;
-        list.flow.applied(s.check.id, s.check.place);
-    }
-    return changed;
-}
-
-QCoro::Task<void> NftController::runCheck(ListKind kind, quint64 generation, EventFlow::Check check)
+QCoro::Task<void> NftController::runSteps(ListKind kind)
 {
     auto alive = guard();
-    Outcome outcome;
-    QString error;
+    while (true) {
+        ListState &list = state(kind);
+        if (list.work.empty()) {
+            list.stepping = false;
+            co_return;
+        }
+        // Read, worked out and let go of on the work pool: a log may hold
+        // megabytes, a batch hundreds of answers.
+        auto step = [replay = list.replay, work = std::exchange(list.work, {}), generation = list.generation,
+                     free = kBatchesInFlight - list.batchesRunning] { return replay->step(generation, work, free); };
+        const nft_lists::Replay::Step done = co_await async::offThread(std::move(step));
+        if (!alive || isClosed())
+            co_return;
+        ListState &now = state(kind);
+        if (done.notEvents > 0)
+            countSkipped(now, done.notEvents);
+        if (done.generation == now.generation) {
+            now.replayIdle = done.idle;
+            for (const QList<nft_lists::EventFlow::Check> &checks : done.batches) {
+                ++now.batchesRunning;
+                async::startDetached(runChecks(kind, now.generation, checks), kNftLogTag + listName(kind));
+            }
+        }
+        // The tiles follow the replay's copy of them, whatever the load; the
+        // grid places a few hundred changed tiles one by one, so a step's
+        // changes come a share per turn, each share redrawn once.
+        for (qsizetype first = 0; first < done.changes.size(); first += kChangesPerTurn) {
+            if (first > 0) {
+                co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+                if (!alive || isClosed())
+                    co_return;
+            }
+            bool changed = false;
+            const qsizetype end = std::min(first + kChangesPerTurn, done.changes.size());
+            for (qsizetype i = first; i < end; ++i)
+                changed = state(kind).tiles.apply(done.changes.at(i).outcome, done.changes.at(i).place) || changed;
+            if (changed)
+                update();
+        }
+        ListState &after = state(kind);
+        const bool loaded = after.work.empty() && after.batchesRunning == 0 && after.replayIdle;
+        if (kind == ListKind::ForSell)
+            noteForSellKnown();
+        if (after.reloadWanted && loaded)
+            async::startDetached(reload(kind), kNftLogTag + listName(kind));
+    }
+}
+
+QCoro::Task<void> NftController::runChecks(ListKind kind, quint64 generation, QList<EventFlow::Check> checks)
+{
+    auto alive = guard();
+    const QString wallet = m_wallet.walletAddress.toLower();
+    const QString webHost = InstallSettings::instance().makerWebHost();
+    const NftDaoService nft = *m_nftDaoService;
+    const NftMarketPlaceService market = *m_nftMarketPlaceService;
+    nft_lists::CheckBatch batch(std::move(checks));
     try {
-        if (kind == ListKind::Owned)
-            outcome = co_await checkOwned(check);
-        else
-            outcome = co_await checkListing(kind, check);
+        if (kind == ListKind::Owned) {
+            QList<eth::ReadAnswer> answers = co_await nft.ownersAndUris(batch.tokenIds());
+            auto decide = [batch = std::move(batch), answers = std::move(answers), wallet, webHost]() mutable {
+                batch.afterOwners(answers, wallet, webHost);
+                return std::move(batch);
+            };
+            batch = co_await async::offThread(std::move(decide));
+        } else {
+            QList<eth::ReadAnswer> listings = co_await market.getListings(batch.listingIds());
+            auto decide = [batch = std::move(batch), listings = std::move(listings), kind, wallet]() mutable {
+                batch.afterListings(kind, listings, wallet);
+                return std::move(batch);
+            };
+            batch = co_await async::offThread(std::move(decide));
+        }
+        if (!alive || generation != state(kind).generation)
+            co_return; // a later load replays the history again
+        if (!batch.uriTokens.isEmpty()) {
+            QList<eth::ReadAnswer> uris = co_await nft.getTokenURIs(batch.uriTokens);
+            auto add = [batch = std::move(batch), uris = std::move(uris), webHost]() mutable {
+                batch.afterUris(uris, webHost);
+                return std::move(batch);
+            };
+            batch = co_await async::offThread(std::move(add));
+        }
     } catch (const std::exception &e) {
-        error = errorText(e);
+        batch.failRest(errorText(e));
     }
     if (!alive)
         co_return;
     ListState &list = state(kind);
     if (generation != list.generation)
-        co_return; // a later load replays the history again
-    if (!error.isEmpty())
-        countSkipped(list, 0, error); // nothing changes for a failed read
-    list.settled.append(Settled{std::move(check), std::move(outcome)});
-    scheduleTurn();
+        co_return;
+    --list.batchesRunning;
+    if (batch.failedReads > 0)
+        countSkipped(list, 0, batch.failedReads, batch.firstError); // nothing changes for a failed read
+    addWork(list, std::move(batch));
 }
 
-QCoro::Task<Outcome> NftController::checkOwned(EventFlow::Check check)
-{
-    auto alive = guard();
-    const QString wallet = m_wallet.walletAddress.toLower();
-    const NftDaoService service = *m_nftDaoService;
-    const QString owner = co_await service.checkOwner(check.tokenId);
-    if (!alive || !nft_lists::ownedKeeps(owner, wallet))
-        co_return Outcome::remove(check.tokenId);
-    const QString uri = co_await service.getTokenURI(check.tokenId);
-    if (!alive)
-        co_return Outcome::skip();
-    co_return Outcome::add(check.tokenId, uri, getNftImage(uri));
-}
-
-QCoro::Task<Outcome> NftController::checkListing(ListKind kind, EventFlow::Check check)
-{
-    auto alive = guard();
-    const QString wallet = m_wallet.walletAddress.toLower();
-    const NftMarketPlaceService market = *m_nftMarketPlaceService;
-    const NftDaoService nft = *m_nftDaoService;
-    const Listings listing = co_await market.getListingData(check.listingId);
-    if (!alive)
-        co_return Outcome::skip();
-    if (!nft_lists::listingKeeps(kind, listing, wallet))
-        co_return Outcome::remove(listing.tokenId);
-    const QString uri = co_await nft.getTokenURI(listing.tokenId);
-    if (!alive)
-        co_return Outcome::skip();
-    co_return Outcome::add(listing.tokenId, uri, getNftImage(uri), listing);
-}
-
-void NftController::countSkipped(ListState &list, int notEvents, const QString &readError)
+void NftController::countSkipped(ListState &list, int notEvents, int failedReads, const QString &firstError)
 {
     list.skipped.notEvents += notEvents;
-    if (!readError.isEmpty()) {
-        if (list.skipped.failedReads++ == 0)
-            list.skipped.firstError = outside_text::bounded(readError);
+    if (failedReads > 0) {
+        if (list.skipped.failedReads == 0)
+            list.skipped.firstError = outside_text::bounded(firstError);
+        list.skipped.failedReads += failedReads;
     }
     // One counted line for a flood, written once it has stopped for a
     // second (or after ten seconds of it), not a line per event.
@@ -312,6 +298,20 @@ void NftController::countSkipped(ListState &list, int notEvents, const QString &
         m_skippedSince.start();
     if (m_skippedSince.elapsed() < 10000)
         m_skippedTimer.start();
+}
+
+void NftController::skippedQuiet()
+{
+    // Batched checks settle many at a time, seconds apart on a slow node:
+    // the line waits for its load (ten seconds at most, as for a flood).
+    for (ListState *list : {&m_owned, &m_sell, &m_store}) {
+        const bool counted = list->skipped.notEvents > 0 || list->skipped.failedReads > 0;
+        if (counted && checksPending(*list) && m_skippedSince.elapsed() < 10000) {
+            m_skippedTimer.start();
+            return;
+        }
+    }
+    writeSkipped();
 }
 
 void NftController::writeSkipped()

@@ -3,6 +3,10 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <exception>
+
+#include "core/common/ErrorText.h"
+#include "core/nft/NftMarketPlaceService.h"
 
 namespace nft_lists {
 
@@ -41,6 +45,31 @@ bool listingKeeps(ListKind list, const Listings &listing, const QString &wallet)
 {
     const bool own = listing.seller.toLower() == wallet.toLower();
     return listing.isActive && (list == ListKind::ForSell ? own : !own);
+}
+
+Events readEvents(ListKind list, const QList<QJsonObject> &logs, const QString &wallet)
+{
+    Events out;
+    out.events.reserve(logs.size());
+    for (const QJsonObject &log : logs) {
+        if (list == ListKind::Owned) {
+            const std::optional<Transfer> event = Transfer::fromLog(log);
+            if (!event) {
+                ++out.notEvents;
+                continue;
+            }
+            out.events.append(Event{idText(event->tokenId), event->tokenId, 0, ownedNeedsOwner(*event, wallet)});
+            continue;
+        }
+        const std::optional<NewListing> event = NewListing::fromLog(log);
+        if (!event) {
+            ++out.notEvents;
+            continue;
+        }
+        out.events.append(
+            Event{idText(event->tokenId), event->tokenId, event->listingId, listingNeedsRead(list, *event, wallet)});
+    }
+    return out;
 }
 
 QString nftImage(const QString &tokenUri, const QString &webHost)
@@ -217,6 +246,206 @@ void EventFlow::clear()
     m_runningById.clear();
     m_applied.clear();
     m_running = 0;
+}
+
+Replay::Replay(ListKind list, QString wallet) : m_list(list), m_wallet(std::move(wallet)) {}
+
+bool Replay::begin(quint64 generation, Step &step)
+{
+    step.generation = generation;
+    if (generation < m_generation)
+        return false;
+    if (generation > m_generation) {
+        m_generation = generation;
+        m_flow.clear();
+        m_nextBatch = kFirstBatch;
+    }
+    return true;
+}
+
+void Replay::apply(Step &step, const Outcome &outcome, qint64 place)
+{
+    switch (outcome.kind) {
+    case Outcome::Kind::Skip:
+        return;
+    case Outcome::Kind::Remove:
+        if (m_shown.remove(outcome.id))
+            step.changes.append({outcome, place});
+        return;
+    case Outcome::Kind::Add: {
+        const auto found = m_shown.find(outcome.id);
+        if (found != m_shown.end() && found->uri == outcome.uri && found->image == outcome.image
+            && found->listing == outcome.listing)
+            return; // shown as it is
+        m_shown.insert(outcome.id, Shown{outcome.uri, outcome.image, outcome.listing});
+        step.changes.append({outcome, place});
+        return;
+    }
+    }
+}
+
+void Replay::startBatches(Step &step, int freeBatches)
+{
+    for (int n = 0; n < freeBatches; ++n) {
+        QList<EventFlow::Check> checks;
+        while (checks.size() < m_nextBatch) {
+            std::optional<EventFlow::Check> check = m_flow.start();
+            if (!check)
+                break;
+            checks.append(std::move(*check));
+        }
+        if (checks.isEmpty())
+            break;
+        m_nextBatch = std::min(m_nextBatch * 2, kMaxBatch);
+        step.batches.append(std::move(checks));
+    }
+    step.idle = m_flow.idle();
+}
+
+Replay::Step Replay::step(quint64 generation, const QList<Work> &work, int freeBatches)
+{
+    Step step;
+    if (!begin(generation, step))
+        return step;
+    for (const Work &item : work) {
+        if (const auto *logs = std::get_if<QList<QJsonObject>>(&item))
+            takeLogs(step, *logs);
+        else
+            settle(step, std::get<CheckBatch>(item));
+    }
+    startBatches(step, freeBatches);
+    return step;
+}
+
+void Replay::takeLogs(Step &step, const QList<QJsonObject> &logs)
+{
+    Events events = readEvents(m_list, logs, m_wallet);
+    step.notEvents += events.notEvents;
+    for (Event &event : events.events) {
+        if (event.needsRead) {
+            m_flow.queue(EventFlow::Check{0, std::move(event.id), std::move(event.tokenId), std::move(event.listingId)});
+            continue;
+        }
+        const qint64 place = m_flow.decided(event.id);
+        apply(step, Outcome{Outcome::Kind::Remove, event.id, {}, {}, std::nullopt}, place);
+        m_flow.applied(event.id, place);
+    }
+}
+
+void Replay::settle(Step &step, const CheckBatch &batch)
+{
+    for (int at = 0; at < batch.checks.size(); ++at) {
+        const EventFlow::Check &check = batch.checks.at(at);
+        if (!m_flow.finished(check))
+            continue; // a later event of its token decides
+        apply(step, batch.outcomes.at(at), check.place);
+        m_flow.applied(check.id, check.place);
+    }
+}
+
+CheckBatch::CheckBatch(QList<EventFlow::Check> batch)
+    : checks(std::move(batch)), outcomes(checks.size()), listings(checks.size())
+{
+}
+
+namespace {
+QList<BigInt> idsOf(const QList<EventFlow::Check> &checks, BigInt EventFlow::Check::*id)
+{
+    QList<BigInt> ids;
+    ids.reserve(checks.size());
+    for (const EventFlow::Check &check : checks)
+        ids.append(check.*id);
+    return ids;
+}
+} // namespace
+
+QList<BigInt> CheckBatch::tokenIds() const
+{
+    return idsOf(checks, &EventFlow::Check::tokenId);
+}
+
+QList<BigInt> CheckBatch::listingIds() const
+{
+    return idsOf(checks, &EventFlow::Check::listingId);
+}
+
+void CheckBatch::failed(int at, const QString &error)
+{
+    outcomes[at] = Outcome::skip();
+    if (failedReads++ == 0)
+        firstError = error;
+}
+
+void CheckBatch::afterOwners(const QList<eth::ReadAnswer> &ownersAndUris, const QString &wallet, const QString &webHost)
+{
+    m_firstDone = true;
+    for (int at = 0; at < checks.size(); ++at) {
+        const eth::ReadAnswer &owner = ownersAndUris.at(2 * at);
+        const eth::ReadAnswer &uri = ownersAndUris.at(2 * at + 1);
+        try {
+            if (!owner.values)
+                throw std::runtime_error(owner.error.toStdString());
+            if (!ownedKeeps(owner.values->at(0).toString(), wallet)) {
+                outcomes[at] = Outcome::remove(checks.at(at).tokenId);
+                continue;
+            }
+            if (!uri.values)
+                throw std::runtime_error(uri.error.toStdString());
+            const QString text = uri.values->at(0).toString();
+            outcomes[at] = Outcome::add(checks.at(at).tokenId, text, nftImage(text, webHost));
+        } catch (const std::exception &error) {
+            failed(at, errorText(error));
+        }
+    }
+}
+
+void CheckBatch::afterListings(ListKind list, const QList<eth::ReadAnswer> &answers, const QString &wallet)
+{
+    m_firstDone = true;
+    for (int at = 0; at < checks.size(); ++at) {
+        const eth::ReadAnswer &answer = answers.at(at);
+        try {
+            if (!answer.values)
+                throw std::runtime_error(answer.error.toStdString());
+            const Listings listing = NftMarketPlaceService::listingOf(*answer.values);
+            if (!listingKeeps(list, listing, wallet)) {
+                outcomes[at] = Outcome::remove(listing.tokenId);
+                continue;
+            }
+            listings[at] = listing;
+            uriOf.append(at);
+            uriTokens.append(listing.tokenId);
+        } catch (const std::exception &error) {
+            failed(at, errorText(error));
+        }
+    }
+}
+
+void CheckBatch::afterUris(const QList<eth::ReadAnswer> &uris, const QString &webHost)
+{
+    for (int n = 0; n < uriOf.size(); ++n) {
+        const int at = uriOf.at(n);
+        const eth::ReadAnswer &uri = uris.at(n);
+        try {
+            if (!uri.values)
+                throw std::runtime_error(uri.error.toStdString());
+            const QString text = uri.values->at(0).toString();
+            outcomes[at] = Outcome::add(uriTokens.at(n), text, nftImage(text, webHost), listings.at(at));
+        } catch (const std::exception &error) {
+            failed(at, errorText(error));
+        }
+    }
+}
+
+void CheckBatch::failRest(const QString &error)
+{
+    if (!m_firstDone) {
+        for (int at = 0; at < checks.size(); ++at)
+            failed(at, error);
+        return;
+    }
+    for (const int at : std::as_const(uriOf))
+        failed(at, error);
 }
 
 } // namespace nft_lists

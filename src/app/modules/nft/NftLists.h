@@ -2,17 +2,21 @@
 // The rules of the NFT screen's three lists, without widgets: what an event
 // asks to be read next, what its reads decide, the map of tiles the decisions
 // build, the image of a token URI, and the flow of one load's events from
-// delivery to the map (reads queued and bounded, outcomes applied per token
-// in delivery order). NftController runs the reads; tests drive these as
-// tables.
+// delivery to the map (reads queued and batched, outcomes applied per token
+// in delivery order). The logs are read as events, and the batches' answers
+// worked out, on the work pool (readEvents, the CheckBatch steps);
+// NftController runs the reads; tests drive these as tables.
 #include <QHash>
+#include <QJsonObject>
 #include <QList>
 #include <QSet>
 #include <QString>
 
 #include <deque>
 #include <optional>
+#include <variant>
 
+#include "core/eth/Contract.h"
 #include "core/nft/NftRecords.h"
 
 namespace nft_lists {
@@ -52,6 +56,24 @@ bool listingNeedsRead(ListKind list, const NewListing &event, const QString &wal
 // After the listing read: true when the listing belongs in the list (then its
 // URI is read); otherwise the listing's token goes.
 bool listingKeeps(ListKind list, const Listings &listing, const QString &wallet);
+
+// ---- a list's logs, read off the UI thread ----
+// One event of a list's stream: its token (and listing), and whether it
+// needs reads; otherwise its token goes from the list.
+struct Event
+{
+    QString id; // token id, decimal
+    BigInt tokenId = 0;
+    BigInt listingId = 0; // For Sell and Store
+    bool needsRead = false;
+};
+struct Events
+{
+    QList<Event> events; // in the logs' order
+    int notEvents = 0;   // logs that are not the list's event (an oversized one too)
+};
+// Owned reads Transfers, For Sell and Store NewListings. Never throws.
+Events readEvents(ListKind list, const QList<QJsonObject> &logs, const QString &wallet);
 
 // The image of a token URI: a last path segment without ".json" is the
 // picture itself (http and https only, else none); "firefly.json",
@@ -153,6 +175,103 @@ private:
     QHash<QString, int> m_runningById;
     QHash<QString, qint64> m_applied; // while a check of the token runs
     int m_running = 0;
+};
+
+// The checks of one batch on their way through their reads, each step one
+// JSON-RPC batch: Owned reads the owner and URI of each token at once; For
+// Sell and Store read the listings, then the URI of each listing's token
+// that stays. Each step works out the answers of its batch (run on the work
+// pool); a failed read decides nothing for its check (Skip) and is counted.
+struct CheckBatch
+{
+    QList<EventFlow::Check> checks;
+    QList<Outcome> outcomes;                 // beside checks
+    QList<std::optional<Listings>> listings; // beside checks, once read
+    QList<int> uriOf;                        // the checks whose URI is read next
+    QList<BigInt> uriTokens;                 // their tokens, beside uriOf
+    int failedReads = 0;
+    QString firstError;
+
+    explicit CheckBatch(QList<EventFlow::Check> batch = {});
+    // The first reads' arguments: the tokens (Owned) or the listings.
+    QList<BigInt> tokenIds() const;
+    QList<BigInt> listingIds() const;
+    // After the owner and URI reads (two answers per check, the owner
+    // first): a token that is not the wallet's goes; the wallet's is added
+    // with its URI and image.
+    void afterOwners(const QList<eth::ReadAnswer> &ownersAndUris, const QString &wallet, const QString &webHost);
+    // After the listing reads: one that does not belong in `list` has its
+    // token go (the listing's token); the others have their URI read.
+    void afterListings(ListKind list, const QList<eth::ReadAnswer> &listings, const QString &wallet);
+    // After the URI reads: each token is added with its URI, image and
+    // listing.
+    void afterUris(const QList<eth::ReadAnswer> &uris, const QString &webHost);
+    // The reads still to come failed as a whole (the exchange, or the
+    // setting of the contract address): their checks decide nothing.
+    void failRest(const QString &error);
+
+private:
+    void failed(int at, const QString &error);
+    bool m_firstDone = false;
+};
+
+// One list's replay, worked on off the UI thread one step at a time: the
+// flow of its load's events and a copy of what the list's tiles show, so a
+// step hands the UI thread only the changes of tiles, and the check batches
+// to send. A load is a new generation: its first step starts the flow
+// afresh (checks of the last load are dropped); a step of an older one
+// changes nothing. Batches grow from kFirstBatch checks, doubling, to
+// kMaxBatch.
+class Replay
+{
+public:
+    static constexpr int kFirstBatch = 16;
+    static constexpr int kMaxBatch = 500;
+
+    struct Change
+    {
+        Outcome outcome;
+        qint64 place = 0;
+    };
+    struct Step
+    {
+        quint64 generation = 0;
+        QList<Change> changes; // to apply to the list's tiles, in order
+        QList<QList<EventFlow::Check>> batches;
+        int notEvents = 0; // logs that are not the list's event
+        bool idle = true;  // no check queued or out
+    };
+    // What a step works on: a batch of the stream's logs, or a check batch
+    // whose reads are done.
+    using Work = std::variant<QList<QJsonObject>, CheckBatch>;
+
+    Replay(ListKind list, QString wallet);
+
+    // The work waiting, in order, as one step: logs read (readEvents) and
+    // taken into the flow, check batches settled (the outcomes that still
+    // decide); then at most `freeBatches` check batches to send.
+    Step step(quint64 generation, const QList<Work> &work, int freeBatches);
+
+private:
+    struct Shown
+    {
+        QString uri;
+        QString image;
+        std::optional<Listings> listing;
+    };
+    // False for a step of an older load.
+    bool begin(quint64 generation, Step &step);
+    void takeLogs(Step &step, const QList<QJsonObject> &logs);
+    void settle(Step &step, const CheckBatch &batch);
+    void apply(Step &step, const Outcome &outcome, qint64 place);
+    void startBatches(Step &step, int freeBatches);
+
+    ListKind m_list;
+    QString m_wallet;
+    quint64 m_generation = 0;
+    EventFlow m_flow;
+    int m_nextBatch = kFirstBatch;
+    QHash<QString, Shown> m_shown;
 };
 
 } // namespace nft_lists

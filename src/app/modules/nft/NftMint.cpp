@@ -2,8 +2,8 @@
 // quote (a failed one leaves the price unknown and is asked again while the
 // dialog is open), the payment switch, the node token's approval awaited to
 // its receipt, and the mint itself on the signed-write steps. The mint waits
-// for no receipt: its hash goes to the pending mints (NftPendingTrx.cpp),
-// which tell its outcome.
+// for no receipt: its own hash goes to the pending mints (NftPendingTrx.cpp)
+// before it is sent, and they tell its outcome.
 #include <variant>
 
 #include "app/flows/SignedWriteFlow.h"
@@ -31,16 +31,11 @@ void closeOverlay(QPointer<ui::OverlayEntry> layer)
         layer->close();
 }
 
-QString wholeTokens(const BigInt &units)
-{
-    return nft_mint_rules::coins(units).toString();
-}
-
 // Runs after the PIN, right before signing: the contract draws the router's
 // quote of its price as the mint is mined, so that quote is read again and a
 // mint that would now draw more BRVN than was confirmed sends nothing.
 QCoro::Task<QString> mintWithNodeToken(NftDaoService service, SwapService swap, BigInt confirmed, QString key,
-                                       BigInt chainId)
+                                       BigInt chainId, eth::BroadcastHooks hooks)
 {
     const std::optional<BigInt> price = co_await service.mintPriceUnits();
     std::optional<BigInt> now;
@@ -53,8 +48,8 @@ QCoro::Task<QString> mintWithNodeToken(NftDaoService service, SwapService swap, 
         co_return QStringLiteral("The BRVN price could not be read again; nothing was sent.");
     if (*now > confirmed)
         co_return QStringLiteral("The mint price is now %1 BRVN, not the %2 BRVN shown; nothing was sent.")
-            .arg(wholeTokens(*now), wholeTokens(confirmed));
-    co_return co_await service.mintNFTByBRVN(std::move(key), std::move(chainId));
+            .arg(nft_mint_rules::quoteText(*now), nft_mint_rules::quoteText(confirmed));
+    co_return co_await service.mintNFTByBRVN(std::move(key), std::move(chainId), std::move(hooks));
 }
 
 } // namespace
@@ -67,7 +62,7 @@ ui::OverlayEntry *NftController::mintDialog() const
 QCoro::Task<void> NftController::onMintBS()
 {
     auto alive = guard();
-    if (!m_nftDaoService || mintDialog() || !m_context)
+    if (!m_nftDaoService || mintDialog() || !m_context || !m_followedMint.isEmpty())
         co_return;
     const NftDaoService service = *m_nftDaoService;
     m_mint.reset();
@@ -130,7 +125,7 @@ QCoro::Task<std::optional<Big>> NftController::getSwapRate()
     // A quote of 0 is no price either.
     if (!alive || !units || *units <= 0)
         co_return std::nullopt;
-    co_return nft_mint_rules::coins(*units);
+    co_return nft_mint_rules::shownQuote(*units);
 }
 
 void NftController::applyMintQuote(std::optional<Big> quote)
@@ -230,7 +225,7 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
         co_return;
     loading = loadingUtils.showLoadingDialog();
     flows::Write write = [service](QString key, BigInt chainId) { return service.approveTokenAmount(key, chainId); };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), m_context);
     if (!alive)
         co_return;
     Log::write(kNftLogTag + QStringLiteral("Mint Approval Hash = ") + answer.result);
@@ -239,8 +234,6 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
         BrevaneToast::showError(m_context, answer.result);
         co_return;
     }
-    if (!answer.unconfirmed.isEmpty())
-        BrevaneToast::showError(m_context, answer.unconfirmed);
     // The mint draws what the approval allows: it waits for the receipt.
     const int status = co_await checkMintTrx(answer.result);
     if (!alive)
@@ -292,31 +285,40 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     const std::optional<SwapService> swap = m_swapService;
     QPointer<QWidget> context = m_context;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    flows::Write write = [service, swap, byBRV, shownAmount](QString key, BigInt chainId) {
-        return byBRV ? service.mintNFTByBRV(key, chainId, shownAmount)
-                     : mintWithNodeToken(service, *swap, shownAmount, key, chainId);
+    // The pending mints get the transaction's own hash before it leaves, so
+    // a mint whose answer is lost, or that outlives the screen or the run,
+    // is still followed; a refused one never left and is dropped again.
+    eth::BroadcastHooks hooks;
+    hooks.beforeSend = [](eth::SignedTransaction tx) { return NftController::addPendingTrx(tx.hash); };
+    hooks.refused = [self = QPointer<NftController>(this)](const eth::SignedTransaction &tx, const QString &) {
+        if (self)
+            self->dropRefusedMint(tx.hash);
+        else
+            async::startDetached(NftController::removeSolvedTrx(tx.hash), kNftLogTag + QStringLiteral("Pending"));
     };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
+    flows::Write write = [service, swap, byBRV, shownAmount, hooks](QString key, BigInt chainId) {
+        return byBRV ? service.mintNFTByBRV(key, chainId, shownAmount, hooks)
+                     : mintWithNodeToken(service, *swap, shownAmount, key, chainId, hooks);
+    };
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), context);
     const bool sent = isTransactionHash(answer.result);
     // Sent is not minted: "Mint Success" waits for the receipt (the tracker).
-    if (!answer.unconfirmed.isEmpty())
-        BrevaneToast::showError(context, answer.unconfirmed);
-    else if (sent)
+    if (sent && answer.unconfirmed.isEmpty())
         BrevaneToast::show(context, kMintSent);
-    else
+    else if (!sent)
         BrevaneToast::showError(context, answer.result);
     if (!alive) {
-        // Sent while the screen went away: the next screen's tracker takes it.
-        if (sent && storageIsOpen())
-            storage().write(nft_pending::kKey, nft_pending::appended(storage().read(nft_pending::kKey), answer.result));
         closeOverlay(loading);
         co_return;
     }
     Log::write(kNftLogTag + QStringLiteral("Mint Hash = ") + answer.result);
-    if (sent)
-        co_await addPendingTrx(answer.result);
+    // Its answer lost, it may or may not be on its way: no other mint is
+    // offered until its receipt tells (unless the tracker has settled it).
+    if (sent && !answer.unconfirmed.isEmpty() && storageIsOpen()
+        && nft_pending::contains(storage().read(nft_pending::kKey), answer.result)) {
+        m_followedMint = answer.result;
+        update();
+    }
     closeOverlay(loading);
-    if (!alive)
-        co_return;
     updateNftData();
 }

@@ -39,6 +39,17 @@ Big coins(const BigInt &units)
     return Big(eth::formatUnits(units, kPlaces));
 }
 
+Big shownQuote(const BigInt &units)
+{
+    const BigInt step = boost::multiprecision::pow(BigInt(10), unsigned(kPlaces - 4));
+    return coins((units + step - 1) / step * step);
+}
+
+QString quoteText(const BigInt &units)
+{
+    return shownQuote(units).toStringAsFixed(4);
+}
+
 Rows rows(const NftMintState &state, const Big &coinBalance, const Big &nodeTokenBalance)
 {
     Rows r;

@@ -40,6 +40,13 @@ bool needsApproval(const BigInt &allowance, const std::optional<Big> &quote);
 // and listing prices.
 Big coins(const BigInt &units);
 
+// The BRVN quote as the dialog shows it and the mint confirms it: rounded up
+// to 4 places once, so that the card, the headline and the rows read one
+// figure, and what is confirmed never falls short of the quote.
+Big shownQuote(const BigInt &units);
+// A quote in a message, as the dialog shows it ("17.9690").
+QString quoteText(const BigInt &units);
+
 // The rows of the dialog. Amounts are decimal texts with 18 places, drawn by
 // the amount rule; the BRVN card's price has 4 places.
 struct Rows

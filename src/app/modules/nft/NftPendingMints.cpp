@@ -67,6 +67,12 @@ QJsonArray movedToEnd(const QJsonValue &stored, const QString &hash)
     return toJson(list + moved);
 }
 
+bool contains(const QJsonValue &stored, const QString &hash)
+{
+    const QList<MintPendingTrx> list = entries(stored);
+    return std::any_of(list.begin(), list.end(), [&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
+}
+
 int waitsOf(const QJsonValue &stored, const QString &hash)
 {
     int waits = 0;

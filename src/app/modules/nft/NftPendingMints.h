@@ -41,6 +41,8 @@ QJsonArray withoutHash(const QJsonValue &stored, const QString &hash);
 // The stored value with the entries of `hash` moved to its end, each counting
 // one more wait (a wait that gave up: the entries behind it are checked first).
 QJsonArray movedToEnd(const QJsonValue &stored, const QString &hash);
+// True when the stored value has an entry of `hash`.
+bool contains(const QJsonValue &stored, const QString &hash);
 // The waits counted for `hash` in the stored value (0 when it is not there).
 int waitsOf(const QJsonValue &stored, const QString &hash);
 

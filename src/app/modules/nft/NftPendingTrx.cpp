@@ -5,9 +5,11 @@
 // stock read again. An entry whose wait gives up moves to the end of the
 // list, so the entries behind it are checked, and counts the give-up in its
 // stored entry; after kMaxGiveUps give-ups it is dropped with a log line.
-// The next entry follows after two pauses.
+// The next entry follows after two pauses. A mint's entry is stored before
+// its broadcast; one the node refused is dropped again, ending the wait on it.
 #include <QCoroTimer>
 
+#include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
 #include "core/common/Async.h"
@@ -34,6 +36,13 @@ QCoro::Task<void> NftController::removeSolvedTrx(QString hash)
     co_return;
 }
 
+void NftController::dropRefusedMint(const QString &hash)
+{
+    async::startDetached(removeSolvedTrx(hash), kNftLogTag + QStringLiteral("Pending"));
+    if (m_pendingMintHash == hash)
+        delete m_trackerWait.data();
+}
+
 void NftController::onPendingChanged(const QJsonValue &value)
 {
     if (value.isArray())
@@ -52,10 +61,23 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
         const QString hash = m_pendingMints.first().trxHash;
         m_pendingMintHash = hash;
         update();
-        const int status = co_await checkMintTrx(hash);
+        auto *wait = new QObject(this);
+        m_trackerWait = wait;
+        const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(m_chain.primaryRPCUrl, hash, wait);
         if (!alive)
             co_return;
-        if (status == 0) {
+        delete m_trackerWait.data();
+        if (outcome == eth::ReceiptOutcome::Stopped) {
+            m_pendingMintHash.clear();
+            update();
+            // Refused by the node: it never left, and its entry is gone.
+            // Otherwise the poller went: the next write starts a new pass.
+            if (storageIsOpen() && nft_pending::contains(storage().read(nft_pending::kKey), hash))
+                break;
+            m_pendingMints.removeIf([&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
+            continue;
+        }
+        if (outcome == eth::ReceiptOutcome::StillPending) {
             // The count lives in the stored entry: the screen (and this
             // controller) may go and come back between two waits.
             const QJsonValue stored = storageIsOpen() ? storage().read(nft_pending::kKey)
@@ -69,6 +91,8 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
             else
                 Log::write(kNftLogTag + QStringLiteral("Pending Mint Error == no receipt yet, checked again later: ")
                            + hash);
+            if (dropped && hash == m_followedMint)
+                m_followedMint.clear();
             const QJsonArray next = dropped ? nft_pending::withoutHash(stored, hash) : nft_pending::movedToEnd(stored, hash);
             // The stored list's listener refreshes the copy; without a store
             // the copy moves the same way.
@@ -77,10 +101,12 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
             else
                 m_pendingMints = nft_pending::entries(next);
         } else {
-            if (status == 1)
+            if (outcome == eth::ReceiptOutcome::Success)
                 BrevaneToast::show(m_context, QStringLiteral("Mint Success"));
             else
                 BrevaneToast::showError(m_context, QStringLiteral("Mint Failed"));
+            if (hash == m_followedMint)
+                m_followedMint.clear();
             // The stock changed with the mint: read it (and the price) now.
             async::startDetached(nftGlobalData(), kNftLogTag + QStringLiteral("Price"));
             update();

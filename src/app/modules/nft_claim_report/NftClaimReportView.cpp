@@ -2,7 +2,6 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -21,7 +20,7 @@
 #include "ui/widgets/NoData.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
-#include "ui/widgets/VerticalScroll.h"
+#include "ui/widgets/VisibleRowsView.h"
 
 using brevane_theme::TextRole;
 
@@ -39,26 +38,25 @@ QWidget *centred(QWidget *child, QWidget *parent)
     return page;
 }
 
-// A scrolling column whose rows the view replaces on every redraw.
-QScrollArea *rowColumn(QWidget *&content, QVBoxLayout *&layout, QWidget *parent)
+// A list of rows of one height, each followed by a small gap.
+ui::VisibleRowsView *rowList(const QString &name, QAbstractItemModel *model, ui::VisibleRowsView::MakeRow make,
+                             QWidget *parent)
 {
-    QScrollArea *scroll = ui::verticalScroll(parent);
-    content = new QWidget();
-    layout = new QVBoxLayout(content);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(ui::Sizes::hPx(0.5));
-    layout->addStretch(1);
-    scroll->setWidget(content);
-    return scroll;
-}
-
-void clearRows(QVBoxLayout *layout)
-{
-    while (layout->count() > 1) { // the last item is the stretch
-        QLayoutItem *item = layout->takeAt(0);
-        delete item->widget();
-        delete item;
-    }
+    auto *list = new ui::VisibleRowsView(parent);
+    list->setObjectName(name);
+    list->setModel(model);
+    list->setRows(
+        [make = std::move(make)](int row) {
+            auto *box = new QWidget;
+            auto *gap = new QVBoxLayout(box);
+            gap->setContentsMargins(0, 0, 0, ui::Sizes::hPx(0.5));
+            QWidget *content = make(row);
+            content->setParent(box);
+            gap->addWidget(content);
+            return box;
+        },
+        [](int) { return 0; });
+    return list;
 }
 
 QCoro::Task<void> claim(QPointer<NftClaimReportController> controller, QString key, QString year, QString month)
@@ -89,13 +87,15 @@ NftClaimReportView::NftClaimReportView() : m_controller(findController<NftClaimR
     auto *columns = new QHBoxLayout(lists);
     columns->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
     columns->setSpacing(ui::Sizes::wPx(2));
-    QScrollArea *years = rowColumn(m_years, m_yearsLayout, lists);
-    years->setObjectName(QStringLiteral("yearList"));
-    years->setFixedWidth(qRound(0.5 * ui::Sizes::recorded().width()));
-    columns->addWidget(years);
-    QScrollArea *months = rowColumn(m_months, m_monthsLayout, lists);
-    months->setObjectName(QStringLiteral("monthList"));
-    columns->addWidget(months, 1);
+    m_years = new YearModel([](const YearCard &card) { return card.year; }, this);
+    m_yearList = rowList(
+        QStringLiteral("yearList"), m_years, [this](int row) { return yearCardAt(row); }, lists);
+    m_yearList->setFixedWidth(qRound(0.5 * ui::Sizes::recorded().width()));
+    columns->addWidget(m_yearList);
+    m_months = new MonthModel([](const claim_report_rows::MonthRow &row) { return row.key; }, this);
+    m_monthList = rowList(
+        QStringLiteral("monthList"), m_months, [this](int row) { return monthRowAt(row); }, lists);
+    columns->addWidget(m_monthList, 1);
     m_pages->addWidget(lists);
     layout->addWidget(m_pages, 1);
 
@@ -111,6 +111,22 @@ QString NftClaimReportView::state() const
     static const QString names[] = {QStringLiteral("loading"), QStringLiteral("empty"), QStringLiteral("error"),
                                     QStringLiteral("lists")};
     return names[m_pages->currentIndex()];
+}
+
+QWidget *NftClaimReportView::yearCard(const QString &year) const
+{
+    for (QWidget *row : m_yearList->rowWidgets())
+        if (auto *card = row->findChild<QWidget *>(QStringLiteral("yearCard_") + year))
+            return card;
+    return nullptr;
+}
+
+NftClaimReportItemView *NftClaimReportView::monthRow(const QString &key) const
+{
+    for (auto *row : m_monthList->rowWidgets())
+        if (auto *item = row->findChild<NftClaimReportItemView *>(QStringLiteral("claimRow_") + key))
+            return item;
+    return nullptr;
 }
 
 void NftClaimReportView::redraw()
@@ -129,44 +145,42 @@ void NftClaimReportView::redraw()
         m_pages->setCurrentIndex(Empty);
         return;
     }
-    fillYears();
-    fillMonths();
+    // Merged by key: a redraw remakes only the rows that changed (the two
+    // year cards of another selection, a claimed month).
+    QList<YearCard> years;
+    years.reserve(c->totalList().size());
+    for (const claim_report_rows::YearRows &y : c->totalList())
+        years.append({y.year, y.year == c->selectedYear()});
+    m_years->setRows(std::move(years));
+    m_months->setRows(c->selectedYearList());
     m_pages->setCurrentIndex(Lists);
 }
 
-void NftClaimReportView::fillYears()
+QWidget *NftClaimReportView::yearCardAt(int row)
 {
     const auto &t = brevane_theme::theme();
-    clearRows(m_yearsLayout);
-    int at = 0;
-    for (const claim_report_rows::YearRows &y : m_controller->totalList()) {
-        const bool selected = y.year == m_controller->selectedYear();
-        auto *tap = new ui::TapArea();
-        tap->setObjectName(QStringLiteral("yearCard_") + y.year);
-        tap->setCursor(Qt::PointingHandCursor);
-        auto *line = new QHBoxLayout(tap);
-        line->setContentsMargins(0, 0, 0, 0);
-        line->addWidget(ui::textLabel(y.year, t.text(TextRole::titleSmall), tap), 1);
-        // The selected year's arrow stands out; the others' fade into the card.
-        const QColor arrow = selected ? t.colorScheme.onBackground : t.colorScheme.background;
-        line->addWidget(AssetsImagesGen::arrowNext.svg({.colorFilter = arrow, .height = 16, .width = 16}, tap));
-        tap->setOnTap([controller = m_controller, year = y.year] {
-            if (controller)
-                controller->selectYear(year);
-        });
-        m_yearsLayout->insertWidget(at++, new ui::MainCard(tap, {}, m_years));
-    }
+    const YearCard &card = m_years->rowAt(row);
+    auto *tap = new ui::TapArea();
+    tap->setObjectName(QStringLiteral("yearCard_") + card.year);
+    tap->setCursor(Qt::PointingHandCursor);
+    auto *line = new QHBoxLayout(tap);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->addWidget(ui::textLabel(card.year, t.text(TextRole::titleSmall), tap), 1);
+    // The selected year's arrow stands out; the others' fade into the card.
+    const QColor arrow = card.selected ? t.colorScheme.onBackground : t.colorScheme.background;
+    line->addWidget(AssetsImagesGen::arrowNext.svg({.colorFilter = arrow, .height = 16, .width = 16}, tap));
+    tap->setOnTap([controller = m_controller, year = card.year] {
+        if (controller)
+            controller->selectYear(year);
+    });
+    return new ui::MainCard(tap, {});
 }
 
-void NftClaimReportView::fillMonths()
+QWidget *NftClaimReportView::monthRowAt(int row)
 {
-    clearRows(m_monthsLayout);
-    int at = 0;
-    const QString year = m_controller->selectedYear();
-    for (const claim_report_rows::MonthRow &row : m_controller->selectedYearList()) {
-        auto onClaim = [controller = m_controller, key = row.key, year, month = row.month] {
-            async::startDetached(claim(controller, key, year, month), QStringLiteral("NFT Reward Claim"));
-        };
-        m_monthsLayout->insertWidget(at++, new NftClaimReportItemView(row, std::move(onClaim), m_months));
-    }
+    const claim_report_rows::MonthRow &month = m_months->rowAt(row);
+    auto onClaim = [controller = m_controller, key = month.key, year = month.year, name = month.month] {
+        async::startDetached(claim(controller, key, year, name), QStringLiteral("NFT Reward Claim"));
+    };
+    return new NftClaimReportItemView(month, std::move(onClaim));
 }

@@ -57,6 +57,20 @@ QCoro::Task<void> NodeController::getInitData()
     m_isLoading = true;
     update();
     try {
+        // The stored token first: a plain one an earlier version kept is
+        // sealed now, whatever the network does (and the listener then finds
+        // the token it already has, so nothing loads twice).
+        const QString token = co_await sign_in_tokens::userToken();
+        if (!alive)
+            co_return;
+        m_userToken = token;
+        update();
+        const QString sealError = co_await sign_in_tokens::sealPlain();
+        if (!alive)
+            co_return;
+        if (!sealError.isEmpty())
+            Log::write(kNodeLogTag + QStringLiteral("the sign-in token is not sealed: ") + sealError);
+
         // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
         QList<Chain> chains;
         if (dbController())
@@ -74,17 +88,6 @@ QCoro::Task<void> NodeController::getInitData()
         m_nodeService = std::make_unique<NodeService>(client);
         m_swapService = std::make_unique<SwapService>(client, chainId);
 
-        const QString token = co_await sign_in_tokens::userToken();
-        if (!alive)
-            co_return;
-        m_userToken = token;
-        update();
-        // A token an earlier version kept plain is stored protected from now on.
-        const QString sealError = co_await sign_in_tokens::sealPlain();
-        if (!alive)
-            co_return;
-        if (!sealError.isEmpty())
-            Log::write(kNodeLogTag + QStringLiteral("the sign-in token is not sealed: ") + sealError);
         if (!m_userToken.isEmpty()) {
             co_await getNodeWallets();
             if (!alive)
@@ -123,6 +126,7 @@ void NodeController::onRefreshWallet()
 QCoro::Task<void> NodeController::refreshTick()
 {
     auto alive = guard();
+    m_rewards->recheckReferClaims();
     if (!m_userToken.isEmpty()) {
         co_await getNodeWallets();
         if (!alive)

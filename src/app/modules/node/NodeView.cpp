@@ -73,9 +73,13 @@ NodeView::NodeView() : m_controller(findController<NodeController>())
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    QWidget *leading = makeLeading();
+    // As wide as its three icons, signed out too: the back arrow stands where
+    // every screen has it and the title follows the icons.
+    leading->setFixedWidth(leading->sizeHint().width());
     layout->addWidget(new ui::Header(this, {.action = makeActions(),
-                                            .leadingWidget = makeLeading(),
-                                            .leadingWidth = qRound(ui::Sizes::recorded().width() * 0.3),
+                                            .leadingWidget = leading,
+                                            .leadingWidth = leading->width(),
                                             .title = QStringLiteral("BRVNode")}));
 
     auto *bodyHost = new QWidget(this);
@@ -112,9 +116,12 @@ QWidget *NodeView::makeLeading()
 {
     auto *leading = new QWidget();
     auto *row = new QHBoxLayout(leading);
-    row->setContentsMargins(ui::Sizes::wPx(2), 0, 0, 0);
-    row->setSpacing(ui::Sizes::wPx(2));
     auto *back = headerIcon(AssetsImagesGen::arrowLeftTilt, QStringLiteral("backButton"), leading);
+    // The back arrow centred where the header's own one is; the title as far
+    // after the last icon as it stands after that arrow.
+    const int inset = (ui::Header::kDefaultLeadingWidth - back->sizeHint().width()) / 2;
+    row->setContentsMargins(inset, 0, inset, 0);
+    row->setSpacing(0);
     connect(back, &QAbstractButton::clicked, this, [] { screen_parts::goBack(); });
     row->addWidget(back);
     m_help = headerIcon(AssetsImagesGen::helpCircle, QStringLiteral("helpButton"), leading);

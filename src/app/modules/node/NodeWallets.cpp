@@ -61,7 +61,7 @@ QCoro::Task<void> NodeController::getNodeWallets()
     auto alive = guard();
     const quint64 epoch = m_signInEpoch;
     const quint64 seq = ++m_listAsked;
-    const Result result = co_await m_api.send(node_api::Request::GetWallets);
+    Result result = co_await m_api.send(node_api::Request::GetWallets);
     // Dropped after a sign-out, and when a later request's list was applied.
     if (!alive || epoch != m_signInEpoch || seq < m_listApplied)
         co_return;
@@ -70,7 +70,7 @@ QCoro::Task<void> NodeController::getNodeWallets()
         BrevaneToast::showError(m_context, result.message);
         co_return;
     }
-    const QJsonValue data = result.data;
+    QJsonValue data = std::exchange(result.data, QJsonValue());
     const qint64 now = nowMillis();
     ++m_mergesRunning;
     std::optional<nw::Merged> merged;
@@ -93,6 +93,7 @@ QCoro::Task<void> NodeController::getNodeWallets()
             break;
         }
     }
+    async::releaseOffThread(std::move(data)); // an answer of thousands of wallets
     if (--m_mergesRunning == 0)
         m_writesDuringMerge.clear();
     if (epoch != m_signInEpoch || seq < m_listApplied)
@@ -114,7 +115,8 @@ QCoro::Task<void> NodeController::getNodeWallets()
 
 void NodeController::takeMerged(nw::Merged merged)
 {
-    m_wallets = std::move(merged.list);
+    // The list before is freed on a worker: thousands of entries take a while.
+    async::releaseOffThread(std::exchange(m_wallets, std::move(merged.list)));
     ++m_listRevision;
     m_activeCount = merged.counts.active;
     m_inactiveCount = merged.counts.inactive;

@@ -107,6 +107,22 @@ QCoro::Task<void> BridgeController::runTransfer(std::shared_ptr<TransferPlan> pl
 {
     auto alive = guard();
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    // The form checks the amount against the stored balance (a double's
+    // text) until the node's units arrive: before any fee or approval is
+    // paid, the amount is checked against the units the node holds now.
+    const std::optional<BigInt> held = co_await exactBalance();
+    if (!alive)
+        co_return;
+    QString shortOfTokens;
+    if (!held)
+        shortOfTokens = kNoBalance;
+    else if (*held < eth::parseEther(plan->amount))
+        shortOfTokens = QStringLiteral("You don't have sufficient ") + plan->token.ticker;
+    if (!shortOfTokens.isEmpty()) {
+        closeLayer(loading);
+        BrevaneToast::showError(m_bridgeContext, shortOfTokens);
+        co_return;
+    }
     const QString endpoint = plan->destinationConfig.endpoint;
     const QString relay = plan->destinationConfig.relay;
     std::optional<BigInt> walletBalance, relayBalance;
@@ -339,12 +355,13 @@ QCoro::Task<std::optional<QString>> BridgeController::writeToReceipt(Wallet wall
 {
     auto alive = guard();
     const QString rpcUrl = chain.primaryRPCUrl;
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(std::move(wallet), std::move(chain), std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(std::move(wallet), std::move(chain), std::move(write),
+                                                                   m_bridgeContext);
     if (!alive)
         co_return std::nullopt;
-    if (!isTransactionHash(answer.result) || !answer.unconfirmed.isEmpty()) {
+    if (!isTransactionHash(answer.result)) {
         closeLayer(loading);
-        BrevaneToast::showError(m_bridgeContext, answer.unconfirmed.isEmpty() ? answer.result : answer.unconfirmed);
+        BrevaneToast::showError(m_bridgeContext, answer.result);
         co_return std::nullopt;
     }
     const QString &hash = answer.result;

@@ -111,8 +111,8 @@ QWidget *BridgeView::formCard()
     column->addWidget(m_home);
 
     column->addWidget(label(QStringLiteral("Destination network"), body));
-    m_destination = new BridgeDropdown(QStringLiteral("destinationPicker"), QStringLiteral("Select destination network"),
-                                       body);
+    m_destination = new ui::Dropdown(QStringLiteral("destinationPicker"), QStringLiteral("Select destination network"),
+                                     t.colorScheme.surface, body);
     connect(m_destination, &QComboBox::activated, this, [this](int index) {
         const QList<Chain> &chains = m_controller->destinationChains();
         if (index >= 0 && index < chains.size())
@@ -126,7 +126,7 @@ QWidget *BridgeView::formCard()
     tokenGrid->setVerticalSpacing(ui::Sizes::hPx(0.8));
     tokenGrid->addWidget(label(QStringLiteral("Token"), body), 0, 0);
     tokenGrid->addWidget(label(QStringLiteral("Balance"), body), 0, 1);
-    m_token = new BridgeDropdown(QStringLiteral("tokenPicker"), QStringLiteral("Select token"), body);
+    m_token = new ui::Dropdown(QStringLiteral("tokenPicker"), QStringLiteral("Select token"), t.colorScheme.surface, body);
     connect(m_token, &QComboBox::activated, this, [this](int index) {
         const QList<AssetsModel> &tokens = m_controller->tokens();
         if (index >= 0 && index < tokens.size())
@@ -256,7 +256,7 @@ void BridgeView::redraw()
     c->setBridgeContext(this);
     m_home->setText(BridgeController::nameOf(c->homeChain()));
 
-    QList<BridgeDropdown::Item> destinations;
+    QList<ui::Dropdown::Item> destinations;
     int chosen = -1;
     for (int i = 0; i < c->destinationChains().size(); ++i) {
         const Chain &chain = c->destinationChains().at(i);
@@ -266,7 +266,7 @@ void BridgeView::redraw()
     }
     m_destination->setChoices(destinations, chosen);
 
-    QList<BridgeDropdown::Item> tokens;
+    QList<ui::Dropdown::Item> tokens;
     int selected = -1;
     for (int i = 0; i < c->tokens().size(); ++i) {
         const AssetsModel &token = c->tokens().at(i);

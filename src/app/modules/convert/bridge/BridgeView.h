@@ -7,8 +7,8 @@
 #include <QList>
 #include <QWidget>
 
-#include "app/modules/convert/bridge/BridgeDropdown.h"
 #include "app/modules/convert/bridge/BridgeRows.h"
+#include "ui/widgets/Dropdown.h"
 #include "ui/widgets/KeyedListModel.h"
 
 class BridgeController;
@@ -54,8 +54,8 @@ private:
 
     BridgeController *m_controller;
     QLabel *m_home = nullptr;
-    BridgeDropdown *m_destination = nullptr;
-    BridgeDropdown *m_token = nullptr;
+    ui::Dropdown *m_destination = nullptr;
+    ui::Dropdown *m_token = nullptr;
     QHBoxLayout *m_balanceSlot = nullptr;
     QWidget *m_balance = nullptr;
     QString m_balanceKey;

@@ -15,6 +15,7 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/OutlinedButton.h"
 #include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VisibleRowsView.h"
@@ -124,7 +125,7 @@ QWidget *RewardHistoryView::entryCard(int index)
     row->addStretch(1);
     row->addWidget(coins(entry.amount, m_ticker, card));
     row->addStretch(1);
-    auto *view = new QPushButton(QStringLiteral("View"), card);
+    QPushButton *view = ui::outlinedButton(QStringLiteral("View"), t.colorScheme.primary, card);
     view->setObjectName(QStringLiteral("viewButton"));
     view->setEnabled(entry.hash.has_value());
     if (entry.hash)

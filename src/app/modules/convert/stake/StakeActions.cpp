@@ -111,15 +111,11 @@ QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Cha
         co_return std::nullopt;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     const flows::WriteAnswer answer = co_await flows::signAndWrite(std::move(wallet), std::move(chain),
-                                                                   std::move(step.write));
+                                                                   std::move(step.write), m_stakeContext);
     if (!alive)
         co_return std::nullopt;
     if (!step.hashLog.isEmpty())
         Log::write(kProgramLog + step.hashLog + answer.result);
-    // The node answered another hash than the transaction's own: sent under
-    // its own hash, which is polled, and the error toast says so.
-    if (!answer.unconfirmed.isEmpty())
-        reportFailure(answer.unconfirmed);
     if (step.afterSend) {
         co_await step.afterSend();
         if (!alive)

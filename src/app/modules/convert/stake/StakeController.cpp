@@ -214,6 +214,9 @@ QCoro::Task<void> StakeController::getDetails()
     std::shared_ptr<Erc20Service> token = m_tokenService;
     if (!staking || !programme || !token || !m_network)
         co_return;
+    // A later pass takes over: this one stops at its next read, so that
+    // older figures never replace newer ones.
+    const quint64 load = ++m_detailsLoad;
     // Read before the first wait: the controller can be gone when a read ends.
     const QString rpcUrl = m_network->primaryRPCUrl;
     const QString poolWallet = InstallSettings::instance().value(kRewardPoolSetting);
@@ -239,7 +242,7 @@ QCoro::Task<void> StakeController::getDetails()
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Stake Count Error == ") + errorText(e));
     }
-    if (!alive)
+    if (!alive || load != m_detailsLoad)
         co_return;
     try {
         // A pool address that is no address fails here: it counts as 0 too.
@@ -248,7 +251,7 @@ QCoro::Task<void> StakeController::getDetails()
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Reward Pool Balance Error == ") + errorText(e));
     }
-    if (!alive)
+    if (!alive || load != m_detailsLoad)
         co_return;
     try {
         supply = co_await token->getTotalSupply();
@@ -260,7 +263,7 @@ QCoro::Task<void> StakeController::getDetails()
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("STAKE_PROGRAM :: Locked Amount Error == ") + errorText(e));
     }
-    if (!alive)
+    if (!alive || load != m_detailsLoad)
         co_return;
     m_nativeLockedAmount = staked.toStringAsFixed(18);
     m_nativeLockedPercent = stake_rules::lockedPercent(staked, Big(stake_rules::kNativeSupply));

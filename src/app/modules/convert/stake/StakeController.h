@@ -9,7 +9,8 @@
 // A load or check answers for the wallet and form state it was asked for:
 // an answer that arrives after a wallet change (or, for the check, after a
 // later edit of the amount or plan) is dropped. Of overlapping loads of the
-// own stakes the newest wins; an older one stops at its next read.
+// own stakes, and of the product figures, the newest wins; an older one
+// stops at its next read.
 //
 // `updated` redraws the product cards and the form; the own-stake lists
 // follow `stakesChanged` alone, so typing in the form never touches them.
@@ -234,5 +235,6 @@ private:
     quint64 m_walletGeneration = 0;
     quint64 m_formGeneration = 0;
     quint64 m_stakesLoad = 0;
+    quint64 m_detailsLoad = 0; // the newest product figures pass
     quint64 m_stakesRevision = 0;
 };

@@ -1,6 +1,5 @@
 #include "app/modules/convert/stake/StakeFormView.h"
 
-#include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +19,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/Dropdown.h"
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TapArea.h"
@@ -185,7 +185,9 @@ QWidget *StakeFormView::programmeForm()
     page->setObjectName(QStringLiteral("programmeForm"));
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(ui::Sizes::hPx(1));
+    // Close enough that the tallest calculator (a plan with a bonus) fits
+    // above "Stake Now" in the 600 px window without a scroll.
+    column->setSpacing(ui::Sizes::hPx(0.6));
     column->addWidget(balanceLine(m_tokenBalance));
 
     auto *fieldRow = new QHBoxLayout();
@@ -209,9 +211,7 @@ QWidget *StakeFormView::programmeForm()
     column->addLayout(fieldRow);
 
     column->addWidget(ui::textLabel(QStringLiteral("Time Period"), t.text(TextRole::labelLarge), page));
-    m_plans = new QComboBox(page);
-    m_plans->setObjectName(QStringLiteral("planPicker"));
-    m_plans->setPlaceholderText(QStringLiteral("Select duration"));
+    m_plans = new ui::Dropdown(QStringLiteral("planPicker"), QStringLiteral("Select duration"), t.colorScheme.surface, page);
     connect(m_plans, &QComboBox::activated, m_controller, [c = m_controller](int index) { c->onPlanChange(index); });
     column->addWidget(m_plans);
 
@@ -223,8 +223,8 @@ QWidget *StakeFormView::programmeForm()
     box->setStyleSheet(
         QStringLiteral("#calculatorBox { background: %1; border-radius: 12px; }").arg(t.colorScheme.surface.name()));
     m_calculator = new QVBoxLayout(box);
-    m_calculator->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(1), ui::Sizes::wPx(2.5), ui::Sizes::hPx(1));
-    m_calculator->setSpacing(ui::Sizes::hPx(0.6));
+    m_calculator->setContentsMargins(ui::Sizes::wPx(2.5), ui::Sizes::hPx(0.8), ui::Sizes::wPx(2.5), ui::Sizes::hPx(0.8));
+    m_calculator->setSpacing(ui::Sizes::hPx(0.3));
     column->addWidget(box);
 
     column->addStretch(1);
@@ -252,17 +252,12 @@ void StakeFormView::onAmountEdited(const QString &text)
 
 void StakeFormView::drawPlans()
 {
-    const QList<PlanModel> &plans = m_controller->plans();
-    if (m_planCount != plans.size()) {
-        m_plans->clear();
-        for (const PlanModel &p : plans)
-            m_plans->addItem(QString::number(stake_rules::daysOf(p.duration)) + QStringLiteral(" Days   ·   ")
-                             + stake_rules::rateText(p.interestRate) + QStringLiteral(" % p.m"));
-        m_planCount = int(plans.size());
-    }
-    const int selected = m_controller->selectedPlanIndex().value_or(-1);
-    if (m_plans->currentIndex() != selected)
-        m_plans->setCurrentIndex(selected);
+    QList<ui::Dropdown::Item> items;
+    for (const PlanModel &p : m_controller->plans())
+        items.append({QString::number(stake_rules::daysOf(p.duration)) + QStringLiteral(" Days   ·   ")
+                          + stake_rules::rateText(p.interestRate) + QStringLiteral(" % p.m"),
+                      std::nullopt});
+    m_plans->setChoices(items, m_controller->selectedPlanIndex().value_or(-1));
 }
 
 void StakeFormView::drawCalculator()
@@ -319,7 +314,8 @@ void StakeFormView::drawCalculator()
     }
     m_calculator->addWidget(
         calculatorLine(QStringLiteral("Total Reward"), tenPlaces(calc.totalReward), box, QStringLiteral("totalRewardRow")));
-    m_calculator->addWidget(calculatorLine(QStringLiteral("Total Return"), tenPlaces(calc.totalReturn), box));
+    m_calculator->addWidget(
+        calculatorLine(QStringLiteral("Total Return"), tenPlaces(calc.totalReturn), box, QStringLiteral("totalReturnRow")));
     QLabel *note = ui::textLabel(QStringLiteral("(Principle + interest")
                                      + (withBonus ? QStringLiteral(" + Bonus Reward") : QString()) + QStringLiteral(")"),
                                  t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface), box);

@@ -8,13 +8,15 @@
 
 #include <optional>
 
-class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QStackedWidget;
 class QVBoxLayout;
 class StakeController;
+namespace ui {
+class Dropdown;
+}
 
 class StakeFormView : public QWidget
 {
@@ -41,8 +43,7 @@ private:
     QPushButton *m_nativeStake = nullptr;
     QVBoxLayout *m_tokenBalance = nullptr;
     QLineEdit *m_amount = nullptr;
-    QComboBox *m_plans = nullptr;
-    int m_planCount = -1;
+    ui::Dropdown *m_plans = nullptr;
     QLabel *m_apr = nullptr;
     QVBoxLayout *m_calculator = nullptr;
     QPushButton *m_stake = nullptr;

@@ -47,9 +47,12 @@ QWidget *amountWithTicker(const QString &amount, const QString &ticker, QWidget 
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     const auto style = t.text(role);
+    // Both at the bottom, as the amount's own labels are: in a row taller
+    // than the text the ticker keeps the amount's baseline.
     row->addWidget(
-        ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box));
-    row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, box));
+        ui::CUtil::fixedAmountView(amount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, box), 0,
+        Qt::AlignBottom);
+    row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, box), 0, Qt::AlignBottom);
     return box;
 }
 

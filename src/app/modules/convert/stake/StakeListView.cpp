@@ -15,7 +15,9 @@
 #include "ui/dialogs/Flickr.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/FilledButton.h"
 #include "ui/widgets/NoData.h"
+#include "ui/widgets/OutlinedButton.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VisibleRowsView.h"
@@ -136,25 +138,17 @@ QCoro::Task<void> StakeListView::rebuild(RowContext context)
     const int openIndex = m_controller->openStakeIndex();
     struct Rows
     {
-        QList<stake_rows::NativeRow> native;
-        QList<stake_rows::ProgrammeRow> programme;
-        bool nativeSame = false; // equal to the rows shown when asked
-        bool programmeSame = false;
-        QList<stake_rows::NativeRow> shownNative;
-        QList<stake_rows::ProgrammeRow> shownProgramme;
+        NativeModel::Merge native;
+        ProgrammeModel::Merge programme;
     };
-    // Worked out, and compared with what is shown, on a worker: a list of
-    // thousands delivered again unchanged costs the UI thread nothing.
+    // Worked out, and merged into what is shown, on a worker: the UI thread
+    // only tells the lists what changed.
     auto work = [native = m_controller->nativeStakes(), programme = m_controller->programStakes(), withRewards, openIndex,
-                 context, now = QDateTime::currentMSecsSinceEpoch(), shownNative = m_native->rows(),
-                 shownProgramme = m_programme->rows()] {
+                 context, now = QDateTime::currentMSecsSinceEpoch(), shownNative = m_native->shown(),
+                 shownProgramme = m_programme->shown()] {
         Rows rows;
-        rows.native = stake_rows::nativeRows(native, context.coinTicker, withRewards);
-        rows.programme = stake_rows::programmeRows(programme, openIndex, context.tokenTicker, now);
-        rows.nativeSame = rows.native == shownNative;
-        rows.programmeSame = rows.programme == shownProgramme;
-        rows.shownNative = shownNative;
-        rows.shownProgramme = shownProgramme;
+        rows.native = shownNative.merge(stake_rows::nativeRows(native, context.coinTicker, withRewards));
+        rows.programme = shownProgramme.merge(stake_rows::programmeRows(programme, openIndex, context.tokenTicker, now));
         return rows;
     };
     Rows rows = co_await async::offThread(std::move(work));
@@ -163,13 +157,9 @@ QCoro::Task<void> StakeListView::rebuild(RowContext context)
     m_rebuilding = false;
     m_built = context;
     m_openIndex = openIndex;
-    // Merged by key: unchanged rows keep their widgets. The lists are freed
-    // on a worker.
-    if (!rows.nativeSame)
-        m_native->setRows(rows.native);
-    if (!rows.programmeSame)
-        m_programme->setRows(rows.programme);
-    async::releaseOffThread(std::move(rows));
+    // Unchanged rows keep their widgets; what is left is freed on a worker.
+    m_native->take(std::move(rows.native));
+    m_programme->take(std::move(rows.programme));
     showPage();
     // What changed while the rows were worked out.
     refresh();
@@ -224,13 +214,14 @@ QWidget *StakeListView::nativeCard(int index)
     column->addWidget(stake_lines::fadingDivider(card));
     auto *buttons = new QHBoxLayout();
     buttons->addStretch(1);
-    auto *history = new QPushButton(QStringLiteral("Reward History"), card);
+    const auto &t = brevane_theme::theme();
+    QPushButton *history = ui::outlinedButton(QStringLiteral("Reward History"), t.colorScheme.primary, card);
     history->setObjectName(QStringLiteral("rewardHistoryButton"));
     history->setEnabled(row.hasRewards);
     const qint64 id = row.id;
     connect(history, &QPushButton::clicked, c, [c, id] { c->rewardHistory(c->stakeRewards().value(id), id); });
     buttons->addWidget(history);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel Stake"), card);
+    QPushButton *cancel = ui::outlinedButton(QStringLiteral("Cancel Stake"), t.colorScheme.error, card);
     cancel->setObjectName(QStringLiteral("cancelStakeButton"));
     connect(cancel, &QPushButton::clicked, c,
             [c, id] { async::startDetached(c->withdrawStake(id), QStringLiteral("Cancel Stake")); });
@@ -275,12 +266,16 @@ QWidget *StakeListView::programmePanel(int index)
         auto *done = new QPushButton(QStringLiteral("Completed"), panel);
         done->setObjectName(QStringLiteral("completedButton"));
         done->setEnabled(false);
-        done->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border-radius: 8px; padding: 8px; }")
+        // As tall as the claim button it replaces.
+        done->setFont(t.text(TextRole::labelLarge).font());
+        done->setMinimumHeight(ui::Sizes::hPx(4));
+        done->setStyleSheet(QStringLiteral("QPushButton { background: %1; color: %2; border: none; border-radius: 6px;"
+                                           " padding: 6px 12px; }")
                                 .arg(t.colorScheme.background.name(), t.colorScheme.primary.name()));
         column->addWidget(done);
         return outer;
     }
-    auto *claim = new QPushButton(row.claimText, panel);
+    QPushButton *claim = ui::filledButton(row.claimText, t.colorScheme.primary, panel);
     claim->setObjectName(QStringLiteral("claimButton"));
     claim->setEnabled(row.action != stake_rules::ClaimAction::None);
     const stake_rules::ClaimAction action = row.action;

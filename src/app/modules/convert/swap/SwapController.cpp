@@ -307,6 +307,7 @@ void SwapController::setNormal(bool isZero)
     m_isBusy = false;
     m_payTimer->cancel();
     m_receiveTimer->cancel();
+    m_maxOfCoin.reset();
     newGeneration();
     update();
 }
@@ -314,7 +315,7 @@ void SwapController::setNormal(bool isZero)
 void SwapController::clearBound()
 {
     m_limitUnits = 0;
-    m_limitText = QStringLiteral("0");
+    m_limitText = swap_rules::kNoBound;
 }
 
 void SwapController::startEdit(int editMode)
@@ -345,7 +346,7 @@ void SwapController::onPayTextChange(const QString &text)
             m_buttonText = swap_rules::insufficientBalance(tickerOf(m_payAsset));
             m_canSwap = false;
         } else if (m_isWrap) {
-            setReceiveText(swap_rules::fourPlaces(text));
+            setReceiveText(swap_rules::estimateText(swap_rules::units(text).value_or(BigInt(0))));
             m_rate = 1;
             m_buttonText = m_wrapDirection == 1 ? swap_rules::kUnwrap : swap_rules::kWrap;
             m_canSwap = true;
@@ -432,7 +433,7 @@ QCoro::Task<void> SwapController::payQuote(quint64 generation)
     const BigInt quote = q.value_or(BigInt(0));
     const double paid = CUtil::parseDouble(text);
     m_rate = paid > 0 ? wholeCoins(quote) / paid : 0;
-    setReceiveText(swap_rules::fourPlaces(quote));
+    setReceiveText(swap_rules::estimateText(quote));
     applyBound(q, true, true);
 }
 
@@ -455,7 +456,7 @@ QCoro::Task<void> SwapController::receiveQuote(quint64 generation)
     const BigInt quote = q.value_or(BigInt(0));
     // No quote: no rate line (the division would be infinite).
     m_rate = quote > 0 ? CUtil::parseDouble(text) / wholeCoins(quote) : 0;
-    setPayText(swap_rules::fourPlaces(quote));
+    setPayText(swap_rules::estimateText(quote));
     // The balance must cover the maximum pay: the coin is sent as that much,
     // and the router may take up to that much of a token.
     applyBound(q, false, swap_rules::covers(payBalance(), swap_rules::maximumPayUnits(quote)));
@@ -507,26 +508,43 @@ QCoro::Task<void> SwapController::maxOfCoin()
         BrevaneToast::showError(m_swapContext, kNoService);
         co_return;
     }
-    const quint64 generation = m_generation;
-    const QString balance = payBalance();
-    const BigInt held = swap_rules::units(balance).value_or(BigInt(0));
+    const quint64 ask = ++m_maxAsk;
+    const qint64 walletId = wallet->id;
+    const QString payId = m_payAsset->id;
+    const QString receiveId = m_receiveAsset->id;
+    const BigInt held = swap_rules::units(payBalance()).value_or(BigInt(0));
     // Half of one unit or less is a swap of nothing, which the router refuses
     // to estimate: MAX of nothing fills nothing, without asking.
-    std::optional<BigInt> fee = BigInt(0);
+    std::optional<CoinSwapGas> gas = CoinSwapGas{};
     if (held > 1) {
         const BigInt probe = held / 2;
-        fee = co_await service->coinSwapFee(wallet->walletAddress, m_payAsset->contract, m_receiveAsset->contract, probe);
-        if (!alive || generation != m_generation)
-            co_return; // the form changed meanwhile
+        gas = co_await service->coinSwapFee(wallet->walletAddress, m_payAsset->contract, m_receiveAsset->contract, probe);
+        if (!alive || ask != m_maxAsk)
+            co_return; // a later MAX answers
+        // An edit meanwhile does not stop MAX (it was tapped after it); what
+        // its fee was read for must still hold.
+        const std::optional<Wallet> now = currentWallet();
+        if (!now || now->id != walletId || !m_payAsset || m_payAsset->id != payId || !m_receiveAsset
+            || m_receiveAsset->id != receiveId) {
+            BrevaneToast::showError(m_swapContext, kMaxAssetsChanged);
+            co_return;
+        }
+        if (m_isBusy) {
+            BrevaneToast::showError(m_swapContext, kMaxSwapRunning);
+            co_return;
+        }
     }
-    if (!fee) {
+    if (!gas) {
         BrevaneToast::showError(m_swapContext, kNoFeeEstimate);
         co_return;
     }
-    QString m = swap_rules::maxCoinPay(balance, *fee);
+    // The balance of this moment: a refresh may have come meanwhile.
+    QString m = swap_rules::maxCoinPay(payBalance(), gas->fee());
     setPayText(m);
     update();
     onPayTextChange(m);
+    if (held > 1)
+        m_maxOfCoin = MaxOfCoin{m, *gas};
 }
 
 void SwapController::onChangeBetween()
@@ -592,6 +610,10 @@ QCoro::Task<void> SwapController::onSwap()
     std::optional<Chain> chain;
     if (!m_chainList.isEmpty())
         chain = m_chainList.first();
+    // The amount MAX filled in goes out at the gas price its fee was read at.
+    std::optional<CoinSwapGas> gas;
+    if (m_maxOfCoin && m_maxOfCoin->payText == payText && editMode == 1)
+        gas = m_maxOfCoin->gas;
 
     bool authorised = co_await flows::confirmWithPin({}, m_swapContext);
     if (!alive || !authorised)
@@ -616,10 +638,10 @@ QCoro::Task<void> SwapController::onSwap()
         QString contract = receive->contract;
         // The write is a named local, moved in: GCC 12 destroys a temporary
         // lambda of a co_await expression twice.
-        flows::Write write = [service, payText, contract, direction](QString key, BigInt) {
-            return direction == 1 ? service->unwrap(payText, key, contract) : service->wrap(payText, key, contract);
+        flows::Write write = [service, payText, contract, direction, gas](QString key, BigInt) {
+            return direction == 1 ? service->unwrap(payText, key, contract) : service->wrap(payText, key, contract, gas);
         };
-        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write));
+        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write), m_swapContext);
         result = answer.result;
     } else {
         const Operation op = swap_rules::operationFor(pay->isToken, receive->isToken, editMode);
@@ -654,10 +676,10 @@ QCoro::Task<void> SwapController::onSwap()
         }
         QString from = pay->contract;
         QString to = receive->contract;
-        flows::Write write = [service, op, from, to, first, second](QString key, BigInt) {
+        flows::Write write = [service, op, from, to, first, second, gas](QString key, BigInt) {
             switch (op) {
             case Operation::ECoinToToken:
-                return service->swapECoinToToken(key, from, first, second, to);
+                return service->swapECoinToToken(key, from, first, second, to, gas);
             case Operation::CoinToEToken:
                 return service->swapCoinToEToken(key, from, first, second, to);
             case Operation::ETokenToCoin:
@@ -672,7 +694,7 @@ QCoro::Task<void> SwapController::onSwap()
             }
             return service->swapTokenToEToken(key, from, first, second, to);
         };
-        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write));
+        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write), m_swapContext);
         result = answer.result;
     }
     if (!alive)
@@ -696,7 +718,7 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
         co_return std::nullopt;
     QString contract = pay.contract;
     flows::Write write = [service, contract](QString key, BigInt) { return service->approveTokenAmount(key, contract); };
-    flows::WriteAnswer answer = co_await flows::signAndWrite(wallet, chain, std::move(write));
+    flows::WriteAnswer answer = co_await flows::signAndWrite(wallet, chain, std::move(write), m_swapContext);
     QString hash = answer.result;
     if (!alive)
         co_return QString();
@@ -721,6 +743,10 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
 QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading)
 {
     auto alive = guard();
+    if (result == SwapOperations::kPriceMoved) {
+        requoteAfterPriceMoved(loading);
+        co_return;
+    }
     if (!isTransactionHash(result)) {
         finish(loading, result);
         co_return;
@@ -748,6 +774,29 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
         co_return;
     }
     setNormal();
+}
+
+void SwapController::requoteAfterPriceMoved(QPointer<ui::OverlayEntry> loading)
+{
+    if (loading)
+        loading->close();
+    BrevaneToast::showError(m_swapContext, kPriceMoved);
+    m_isBusy = false;
+    const int editMode = m_editMode;
+    if (editMode == 0) { // reset meanwhile (a wallet change): nothing to quote
+        setNormal();
+        return;
+    }
+    // The texts stay (the estimate until the new quote replaces it); "Swap"
+    // waits for the new quote and bound, as after an edit.
+    startEdit(editMode);
+    m_isQuoting = true;
+    update();
+    const quint64 generation = m_generation;
+    if (editMode == 1)
+        async::startDetached(payQuote(generation), QStringLiteral("Swap Quote"));
+    else
+        async::startDetached(receiveQuote(generation), QStringLiteral("Swap Quote"));
 }
 
 void SwapController::finish(QPointer<ui::OverlayEntry> loading, const QString &errorText)

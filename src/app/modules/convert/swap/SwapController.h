@@ -52,6 +52,13 @@ public:
     static inline const QString kNoFeeEstimate = QStringLiteral("The network fee could not be estimated.");
     static inline const QString kTradeChanged = QStringLiteral(
         "The trade changed while the PIN was asked. Check it and swap again.");
+    static inline const QString kPriceMoved = QStringLiteral(
+        "The price moved beyond the allowed slippage of 0.5%, so nothing was sent. The new quote is shown: check it "
+        "and swap again.");
+    static inline const QString kMaxAssetsChanged = QStringLiteral(
+        "MAX was not applied: the wallet or the assets changed while its network fee was read.");
+    static inline const QString kMaxSwapRunning = QStringLiteral(
+        "MAX was not applied: a swap was sent while its network fee was read.");
 
     // Makes the tab's service for the swap's chain; none when it cannot
     // (logged). The default reads the chain id from the chain row's node.
@@ -75,8 +82,8 @@ public:
     int wrapDirection() const { return m_wrapDirection; }
     bool isWrap() const { return m_isWrap; }
     // The bound: minimum receive (edit mode 1) or maximum pay (edit mode 2),
-    // sent in exact units and shown rounded toward the user ("0" before a
-    // quote).
+    // sent in exact units and shown rounded toward the user ("0.0000" before
+    // a quote).
     const BigInt &limitUnits() const { return m_limitUnits; }
     QString limitText() const { return m_limitText; }
     int editMode() const { return m_editMode; }
@@ -125,6 +132,9 @@ private:
     // An edit of a side (edit mode 1 or 2) begins.
     void startEdit(int editMode);
     QCoro::Task<void> maxOfCoin();
+    // The pool moved beyond the bound and nothing was sent: the form stays
+    // and its quote is asked again at once.
+    void requoteAfterPriceMoved(QPointer<ui::OverlayEntry> loading);
     // Waits for the approval the pay token needs, if any; the error text, or
     // none when the swap may go on.
     QCoro::Task<std::optional<QString>> approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need);
@@ -158,10 +168,19 @@ private:
     int m_wrapDirection = 0;
     bool m_isWrap = false;
     BigInt m_limitUnits = 0;
-    QString m_limitText = QStringLiteral("0");
+    QString m_limitText = swap_rules::kNoBound;
     int m_editMode = 0;
     bool m_isQuoting = false;
     bool m_isBusy = false;
     QPointer<ui::OverlayEntry> m_assetPicker;
     quint64 m_generation = 0;
+    // The coin's MAX: the latest one asked lands, and the swap of the amount
+    // it filled in goes out at the gas price its fee was computed with.
+    struct MaxOfCoin
+    {
+        QString payText;
+        CoinSwapGas gas;
+    };
+    quint64 m_maxAsk = 0;
+    std::optional<MaxOfCoin> m_maxOfCoin;
 };

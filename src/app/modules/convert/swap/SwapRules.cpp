@@ -31,7 +31,7 @@ QString roundedUp(const BigInt &units, int places)
     return eth::formatUnits(scaled, places);
 }
 
-// 4 places, or as many as the first digit of a bound below 0.0001 needs.
+// 4 places, or as many as the first digit of an amount below 0.0001 needs.
 int placesOf(const BigInt &units)
 {
     int places = 4;
@@ -84,6 +84,11 @@ QString minimumText(const BigInt &units)
 QString maximumText(const BigInt &units)
 {
     return roundedUp(units, placesOf(units));
+}
+
+QString estimateText(const BigInt &units)
+{
+    return minimumText(units);
 }
 
 QString exactText(const BigInt &units)

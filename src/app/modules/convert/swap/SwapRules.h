@@ -43,8 +43,13 @@ BigInt maximumPayUnits(const BigInt &quoteUnits);
 // 0.0001, so that a bound above 0 never reads 0.
 QString minimumText(const BigInt &units);
 QString maximumText(const BigInt &units);
+// A quote as the other side's estimate: rounded down as the minimum is, so
+// that it never reads more than the quote, and never 0 for a quote above 0.
+QString estimateText(const BigInt &units);
 // A bound as the service is given it: the exact decimal of its units.
 QString exactText(const BigInt &units);
+// The bound before its quote has landed.
+inline const QString kNoBound = QStringLiteral("0.0000");
 // A quote of at most 1e-9 (or none) means the pool cannot serve the trade.
 bool hasLiquidity(const std::optional<BigInt> &quoteUnits);
 

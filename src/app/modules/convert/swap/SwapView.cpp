@@ -24,6 +24,7 @@
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/MainCard.h"
+#include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -217,6 +218,7 @@ QWidget *SwapView::sideCard(Side &side, int index)
 
 QWidget *SwapView::detailsCard()
 {
+    const auto &t = brevane_theme::theme();
     auto *body = new QWidget;
     auto *column = new QVBoxLayout(body);
     column->setContentsMargins(0, 0, 0, ui::Sizes::hPx(0.8));
@@ -231,8 +233,16 @@ QWidget *SwapView::detailsCard()
     QLabel *slippage = valueLabel(QStringLiteral("slippageValue"), body);
     slippage->setText(QString::number(swap_rules::kSlippage) + QStringLiteral("%"));
     column->addWidget(detailView(QStringLiteral("Slippage"), slippage, body));
-    m_limit = valueLabel(QStringLiteral("limitValue"), body);
-    m_limitRow = detailView(QString(), m_limit, body);
+    // The bound, or while its quote is on the way the placeholder "0.0000".
+    auto *limitBox = new QWidget(body);
+    auto *limitLayout = new QHBoxLayout(limitBox);
+    limitLayout->setContentsMargins(0, 0, 0, 0);
+    m_limit = valueLabel(QStringLiteral("limitValue"), limitBox);
+    limitLayout->addWidget(m_limit);
+    m_limitPending = new ui::ShimmerText(swap_rules::kNoBound, t.text(TextRole::bodySmall), limitBox);
+    m_limitPending->setObjectName(QStringLiteral("limitPending"));
+    limitLayout->addWidget(m_limitPending);
+    m_limitRow = detailView(QString(), limitBox, body);
     m_limitLabel = m_limitRow->findChild<QLabel *>();
     m_limitLabel->setObjectName(QStringLiteral("limitLabel"));
     column->addWidget(m_limitRow);
@@ -307,5 +317,7 @@ void SwapView::redraw()
     m_rateRow->setVisible(!c->isWrap() && c->rate() > 0);
     m_limitLabel->setText(c->editMode() == 2 ? QStringLiteral("Maximum Pay") : QStringLiteral("Minimum Receive"));
     m_limit->setText(c->limitText());
+    m_limit->setVisible(!c->isQuoting());
+    m_limitPending->setVisible(c->isQuoting());
     m_limitRow->setVisible(!c->isWrap() && c->editMode() != 0);
 }

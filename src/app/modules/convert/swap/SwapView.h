@@ -53,4 +53,5 @@ private:
     QWidget *m_limitRow = nullptr;
     QLabel *m_limitLabel = nullptr;
     QLabel *m_limit = nullptr;
+    QWidget *m_limitPending = nullptr;
 };

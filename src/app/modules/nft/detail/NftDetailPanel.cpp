@@ -150,9 +150,9 @@ void NftDetailPanel::setTargetWidth(int width)
 void NftDetailPanel::refresh()
 {
     setTargetWidth(ofWidth(m_controller->detailWidthFraction() * 100));
-    // The controller counts what the panel shows; whether the wallet lists
+    // The controller counts what the panel shows; whether the wallet may list
     // the token (Sell or not) comes with the lists.
-    const bool listed = m_controller->isListed(m_controller->nftId());
+    const bool listed = m_controller->mayBeListed(m_controller->nftId());
     if (m_drawn && m_shownRevision == m_controller->detailRevision() && m_shownListed == listed)
         return;
     m_drawn = true;
@@ -196,6 +196,15 @@ void NftDetailPanel::rebuild()
     column->addLayout(picture);
     column->addSpacing(ofHeight(1));
     column->addWidget(actionRow());
+    if (const std::optional<QString> note = nft_detail::listedNote(m_controller->nftTab(),
+                                                                   m_controller->isListed(m_controller->nftId()))) {
+        column->addSpacing(ofHeight(1));
+        QLabel *line = ui::textLabel(*note, t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface), m_content);
+        line->setObjectName(QStringLiteral("nftListedNote"));
+        line->setAlignment(Qt::AlignHCenter);
+        line->setWordWrap(true);
+        column->addWidget(line);
+    }
     column->addSpacing(ofHeight(1));
 
     m_tabs = new QTabBar(m_content);
@@ -230,7 +239,7 @@ QWidget *NftDetailPanel::actionRow()
     layout->setSpacing(ofWidth(4));
     layout->addStretch(1);
     NftController *c = m_controller;
-    for (const Action action : nft_detail::actions(c->nftTab(), c->listingId(), c->isListed(c->nftId()))) {
+    for (const Action action : nft_detail::actions(c->nftTab(), c->listingId(), c->mayBeListed(c->nftId()))) {
         const SvgGenImage *icon = nullptr;
         QString label;
         QColor color;

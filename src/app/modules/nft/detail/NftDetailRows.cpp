@@ -46,10 +46,13 @@ bool isFetchable(const QString &tokenUri)
 QList<Action> actions(int tab, const QString &listingId, bool listed)
 {
     const bool hasListing = !listingId.isEmpty() && listingId != QLatin1String("0");
+    // An owned token the wallet lists is not sent either: its listing would
+    // stay live on the marketplace for a token the wallet no longer holds.
+    if (tab == 1 && listed)
+        return {Action::Rewards};
     switch (tab) {
     case 1:
-        return listed ? QList<Action>{Action::Send, Action::Rewards}
-                      : QList<Action>{Action::Sell, Action::Send, Action::Rewards};
+        return {Action::Sell, Action::Send, Action::Rewards};
     case 2:
         return hasListing ? QList<Action>{Action::CancelSell} : QList<Action>{};
     case 3:
@@ -57,6 +60,13 @@ QList<Action> actions(int tab, const QString &listingId, bool listed)
     default:
         return {};
     }
+}
+
+std::optional<QString> listedNote(int tab, bool listed)
+{
+    if (tab == 1 && listed)
+        return kListedNote;
+    return std::nullopt;
 }
 
 QString valueText(const QJsonValue &value)

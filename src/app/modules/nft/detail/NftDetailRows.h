@@ -35,9 +35,10 @@ bool isFetchable(const QString &tokenUri);
 
 enum class Action { Sell, Send, Rewards, CancelSell, Buy };
 // The panel's buttons for the selection's tab (1 Owned, 2 For Sell,
-// 3 Store) and listing id ("0": none). An owned token the wallet already
-// lists (`listed`) offers no Sell: a second listing would leave the first
-// active on chain but out of sight.
+// 3 Store) and listing id ("0": none). An owned token the wallet lists, or
+// may list while its listings are still loading (`listed`), offers neither
+// Sell (a second listing would leave the first active on chain but out of
+// sight) nor Send (its listing would outlive it).
 QList<Action> actions(int tab, const QString &listingId, bool listed = false);
 
 // A metadata value as text: a text as it is, anything else in its JSON
@@ -84,5 +85,10 @@ struct TrxRow
     bool operator==(const TrxRow &) const = default;
 };
 TrxRow trxRow(int index, const TrxItem &item, const QString &blockExplorerUrl);
+
+// The line under the actions of an owned token the wallet lists, which
+// offers no Send; none otherwise.
+inline const QString kListedNote = QStringLiteral("Listed for sale: cancel the sale first to send this NFT.");
+std::optional<QString> listedNote(int tab, bool listed);
 
 } // namespace nft_detail

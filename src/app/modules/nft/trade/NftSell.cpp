@@ -33,6 +33,10 @@ QCoro::Task<void> NftController::checkSellApproval()
         co_return;
     // One listing per token: a second would leave the first active on chain
     // while the wallet shows only the new one.
+    if (!isForSellKnown()) {
+        BrevaneToast::showError(m_context, kListingsLoading);
+        co_return;
+    }
     if (isListed(m_nftId)) {
         BrevaneToast::showError(m_context, QStringLiteral("This NFT is already listed for sale"));
         co_return;
@@ -87,7 +91,7 @@ QCoro::Task<void> NftController::getApprovalForSell()
     const QString tokenId = m_nftId;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     flows::Write write = [dao, tokenId](QString key, BigInt chainId) { return dao.approvedNFT(key, tokenId, chainId); };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), m_context);
     if (!alive) {
         closeLayer(loading);
         co_return;

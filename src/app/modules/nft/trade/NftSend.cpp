@@ -1,16 +1,28 @@
 // Sending an NFT of the owned tab to another address. The receiver is
 // checked while it is typed; its one normalised form (trimmed, "0x", lower
-// case) is compared with the own address, estimated and sent.
+// case) is compared with the own address, estimated and sent. A token the
+// wallet lists for sale is not sent.
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/trade/NftConfirmDialog.h"
 #include "app/modules/nft/trade/NftReceiverDialog.h"
 #include "app/modules/nft/trade/NftTradeRules.h"
 #include "app/modules/nft/trade/NftTxPipeline.h"
 
+#include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
 
 void NftController::onAskReceiverAddress()
 {
+    // A listed token is not sent: its listing would outlive it. Until the
+    // wallet's listings are known, any token may be one.
+    if (!isForSellKnown()) {
+        BrevaneToast::showError(m_context, kListingsLoading);
+        return;
+    }
+    if (isListed(m_nftId)) {
+        BrevaneToast::showError(m_context, nft_detail::kListedNote);
+        return;
+    }
     nft_trade::openReceiverDialog(this);
 }
 
@@ -48,6 +60,14 @@ QCoro::Task<void> NftController::onSendDialog(QString receiverText)
     const QString receiver = nft_trade_rules::normalisedReceiver(receiverText);
     if (!m_nftDaoService || receiver.isEmpty() || receiver == m_wallet.walletAddress.toLower())
         co_return;
+    if (!isForSellKnown()) {
+        BrevaneToast::showError(m_context, kListingsLoading);
+        co_return;
+    }
+    if (isListed(m_nftId)) {
+        BrevaneToast::showError(m_context, nft_detail::kListedNote);
+        co_return;
+    }
     const NftDaoService dao = *m_nftDaoService;
     const QString tokenId = m_nftId;
     const QString from = m_wallet.walletAddress;

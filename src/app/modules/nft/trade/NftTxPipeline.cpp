@@ -73,7 +73,8 @@ QCoro::Task<NftTxOutcome> run(NftController *owner, NftTx tx)
         co_return out;
 
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(controller->wallet(), controller->chain(), tx.write);
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(controller->wallet(), controller->chain(), tx.write,
+                                                                   controller->context());
     if (!controller) {
         closeLayer(loading);
         co_return out;
@@ -88,8 +89,6 @@ QCoro::Task<NftTxOutcome> run(NftController *owner, NftTx tx)
         BrevaneToast::showError(context, answer.result);
         co_return out;
     }
-    if (!answer.unconfirmed.isEmpty())
-        BrevaneToast::showError(context, answer.unconfirmed);
     const int status = co_await controller->checkMintTrx(answer.result);
     closeLayer(loading);
     if (!controller)

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/common/OutsideText.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
 #include "store/api/JsonText.h"
@@ -33,8 +34,8 @@ InfoRows infoRows(const QJsonObject &data)
     try {
         rows.expiry = Utils::parseTimestamp(Utils::timestampToDateTime(seconds), QStringLiteral("dd/MM/yyyy hh:mm a"));
     } catch (const std::exception &) {
-        // Beyond what a date holds: the answer as it came.
-        rows.expiry = expiryText;
+        // Beyond what a date holds: the answer as it came, cut to a quote.
+        rows.expiry = outside_text::excerpt(expiryText);
     }
     rows.running = json_text::of(data.value(QLatin1String("nodeRunningStatus"))) == QLatin1String("1");
     return rows;

@@ -4,7 +4,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
-#include <algorithm>
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/keys/KeyParts.h"
@@ -115,11 +114,11 @@ void KeyDialog::redraw()
         return;
     NodeKeys *keys = m_controller->keys();
     const NodeKeys::State &s = keys->state(m_flow);
-    const QVariantMap wallet = keys->nodeWallet().value_or(QVariantMap());
-    m_balance->setText(QStringLiteral("BRV: ") + node_keys::fixed4(wallet.value(QStringLiteral("balBRV"))));
-    const auto plan = std::find_if(s.prices.cbegin(), s.prices.cend(),
-                                   [&s](const node_keys::Plan &p) { return p.name == s.keyType; });
-    const QVariantMap fields = plan != s.prices.cend() ? plan->fields : QVariantMap();
+    // The figures the amounts are sized on: the node wallet's balance as the
+    // chain last gave it, and the chosen plan's price of the newest update.
+    m_balance->setText(QStringLiteral("BRV: ") + node_keys::fixed4(keys->nodeBalance(m_flow)));
+    const node_keys::Plan *plan = node_keys::planNamed(s.prices, s.keyType);
+    const QVariantMap fields = plan ? plan->fields : QVariantMap();
     if (m_flow == Flow::Buy)
         m_third->setText(QStringLiteral("Stock: ") + s.planStock);
     else
@@ -129,8 +128,7 @@ void KeyDialog::redraw()
         m_third->setVisible(!s.keyType.isEmpty());
         m_planIcon->setVisible(!s.keyType.isEmpty());
     }
-    const QVariant brv = fields.value(QStringLiteral("brv"));
-    m_price->setText(QStringLiteral("Price: ") + (brv.isValid() ? node_keys::fixed4(brv) : QStringLiteral("-"))
+    m_price->setText(QStringLiteral("Price: ") + (s.planPrice ? node_keys::text4(*s.planPrice) : QStringLiteral("-"))
                      + QStringLiteral(" BRV ($") + node_keys::usdText(fields.value(node_keys::usdKey(m_flow)))
                      + QStringLiteral(")"));
 }

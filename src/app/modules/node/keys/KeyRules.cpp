@@ -3,9 +3,11 @@
 #include <QJsonValue>
 #include <QLocale>
 
+#include <algorithm>
 #include <exception>
 
 #include "core/decimal/Big.h"
+#include "core/decimal/OutsideNumber.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
 #include "store/node/NodeApi.h"
@@ -27,6 +29,19 @@ QList<Plan> plansOf(const QJsonObject &data)
             plans.append(Plan{name, value.toObject().toVariantMap()});
     }
     return plans;
+}
+
+const Plan *planNamed(const QList<Plan> &plans, const QString &name)
+{
+    const auto at = std::find_if(plans.cbegin(), plans.cend(), [&name](const Plan &p) { return p.name == name; });
+    return at == plans.cend() ? nullptr : &*at;
+}
+
+std::optional<BigInt> priceOf(const Plan *plan)
+{
+    if (!plan || !plan->fields.contains(QStringLiteral("brv")))
+        return std::nullopt;
+    return unitsOf(plan->fields.value(QStringLiteral("brv")).toString());
 }
 
 QString answerKey(const QString &plan)
@@ -57,7 +72,7 @@ QString fixed4(const QVariant &decimalText)
 {
     try {
         if (decimalText.isValid() && !decimalText.isNull())
-            return Big(decimalText.toString()).toStringAsFixed(4);
+            return outside_number::toBig(decimalText.toString()).toStringAsFixed(4);
     } catch (const std::exception &) {
     }
     return QStringLiteral("0");
@@ -89,6 +104,7 @@ BigInt margin()
 std::optional<BigInt> unitsOf(const QString &decimalText)
 {
     try {
+        outside_number::check(decimalText);
         return eth::parseEther(decimalText.trimmed());
     } catch (const std::exception &) {
         return std::nullopt;

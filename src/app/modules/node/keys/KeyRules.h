@@ -31,6 +31,10 @@ struct Plan
 // The answer's plans, Lite before Trial; a plan missing from the answer (or
 // not an object) has none.
 [[nodiscard]] QList<Plan> plansOf(const QJsonObject &data);
+// The plan of that name; null when there is none.
+[[nodiscard]] const Plan *planNamed(const QList<Plan> &plans, const QString &name);
+// A plan's "brv" in units; none for no plan and for a plan whose quote failed.
+[[nodiscard]] std::optional<BigInt> priceOf(const Plan *plan);
 // The answer's key of a plan ("lite" for "Lite").
 [[nodiscard]] QString answerKey(const QString &plan);
 // The plan of a key type read from the node contract: 1 Lite, 2 Trial, else "".
@@ -39,8 +43,8 @@ struct Plan
 [[nodiscard]] QString brvnKey(Flow flow);
 [[nodiscard]] QString usdKey(Flow flow);
 
-// A plan field as drawn: "brv" with 4 decimals ("0" when missing or not a
-// number), "usd" as received ("0" when missing; the number 25 as "25", a
+// A plan field as drawn: "brv" with 4 decimals ("0" when missing, not a
+// number or out of the outside-number bounds), "usd" as received ("0" when missing; the number 25 as "25", a
 // number as the shortest text that reads back as it: 19.99 as "19.99").
 [[nodiscard]] QString fixed4(const QVariant &decimalText);
 [[nodiscard]] QString usdText(const QVariant &usd);
@@ -64,7 +68,8 @@ inline const QString kBalanceUnknown = QStringLiteral("The node wallet's balance
 // Nothing when the price (no quote) or the node wallet's balance (not a
 // decimal text) is not known: the step is blocked rather than sized on a guess.
 [[nodiscard]] std::optional<Amounts> amountRule(const std::optional<BigInt> &price, const QString &nodeBalance);
-// The node wallet's balance ("balBRV", decimal text) in units; nothing when it is no number.
+// The node wallet's balance ("balBRV", decimal text) in units; nothing when it
+// is no number or out of the outside-number bounds.
 [[nodiscard]] std::optional<BigInt> unitsOf(const QString &decimalText);
 // The top-up that brings a node wallet holding `held` to `required`, never below 0.
 [[nodiscard]] BigInt topUp(const BigInt &required, const BigInt &held);
@@ -72,6 +77,8 @@ inline const QString kBalanceUnknown = QStringLiteral("The node wallet's balance
 [[nodiscard]] bool sameConfirmed(const std::optional<Amounts> &now, const Amounts &confirmed);
 inline const QString kPriceMoved = QStringLiteral(
     "The key's price changed while the PIN was asked; nothing was sent. Check the new amount and send again");
+inline const QString kPriceUnread = QStringLiteral(
+    "The key's price could not be read while the PIN was asked; nothing was sent. Send again once the price is shown");
 inline const QString kNodeBalanceMoved = QStringLiteral(
     "The node wallet's balance changed since you confirmed; nothing was sent. Check the amount and send again");
 inline const QString kNodeBalanceUnread = QStringLiteral("The node wallet's balance could not be read; nothing was sent");

@@ -1,7 +1,6 @@
 // The plan dialog and the two stepper dialogs around the step pages, and
 // what closing a stepper dialog resets.
 #include <QTimer>
-#include <algorithm>
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
@@ -34,7 +33,7 @@ void NodeKeys::choosePlan(int index)
     const node_keys::Plan &plan = s.prices.at(index);
     s.keyType = plan.name;
     s.planStock = plan.fields.value(QStringLiteral("stock"), QStringLiteral("0")).toString();
-    s.planPrice = node_keys::unitsOf(plan.fields.value(QStringLiteral("brv")).toString());
+    s.planPrice = node_keys::priceOf(&plan);
     update();
     onTransferInit(Flow::Buy);
 }
@@ -43,11 +42,8 @@ QCoro::Task<void> NodeKeys::selectPlan()
 {
     auto alive = m_node->guard();
     State &s = m_state[int(Flow::Buy)];
-    const auto plan = std::find_if(s.prices.cbegin(), s.prices.cend(),
-                                   [&s](const node_keys::Plan &p) { return p.name == s.keyType; });
-    if (plan == s.prices.cend() || node_keys::stockOf(s.planStock) < 1 || !plan->fields.contains(QStringLiteral("brv")))
+    if (node_keys::stockOf(s.planStock) < 1 || !node_keys::priceOf(node_keys::planNamed(s.prices, s.keyType)))
         co_return;
-    const QString brv = plan->fields.value(QStringLiteral("brv")).toString();
     if (m_planDialog)
         m_planDialog->close();
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
@@ -64,7 +60,8 @@ QCoro::Task<void> NodeKeys::selectPlan()
         co_return;
     if (first)
         s.payWallet = first;
-    s.planPrice = node_keys::unitsOf(brv);
+    // The chosen plan's price as the newest update left it.
+    s.planPrice = node_keys::priceOf(node_keys::planNamed(s.prices, s.keyType));
     onTransferInit(Flow::Buy);
     openKeyDialog(Flow::Buy);
     update();
@@ -83,6 +80,7 @@ void NodeKeys::openKeyDialog(Flow flow)
     s.pendingNote.clear();
     if (flow == Flow::Renew)
         onTransferInit(flow);
+    (void)followPendingTopUp(flow); // none: the step starts idle
     m_keyDialog[f] = m_node->openDialog(new KeyDialog(m_node, flow));
     QPointer<NodeController> node(m_node);
     if (m_keyDialog[f])

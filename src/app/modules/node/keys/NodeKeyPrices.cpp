@@ -2,8 +2,6 @@
 // transfer flags, read again every 10 s while a flow is open.
 #include <QTimer>
 
-#include <algorithm>
-
 #include <exception>
 
 #include "app/modules/node/NodeController.h"
@@ -22,19 +20,16 @@ namespace {
 const QString kBrvField = QStringLiteral("brv");
 const QString kStockField = QStringLiteral("stock");
 
-QString listedNodeBalance(const std::optional<QVariantMap> &wallet)
+} // namespace
+
+QString NodeKeys::nodeBalance(Flow flow) const
 {
+    const State &s = m_state[int(flow)];
+    if (s.nodeBalanceRead)
+        return node_keys::text18(*s.nodeBalanceRead);
+    const std::optional<QVariantMap> wallet = nodeWallet();
     return wallet ? node_wallets::textOf(*wallet, QStringLiteral("balBRV")) : QString();
 }
-
-// The node wallet's balance the amounts are sized on: the chain's, once a
-// Send has read it, else the listed one.
-QString nodeBalance(const NodeKeys::State &s, const std::optional<QVariantMap> &wallet)
-{
-    return s.nodeBalanceRead ? node_keys::text18(*s.nodeBalanceRead) : listedNodeBalance(wallet);
-}
-
-} // namespace
 
 QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
 {
@@ -56,54 +51,48 @@ QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
     State &s = m_state[f];
     try {
         if (result.status) {
+            // Every plan is priced again on each update, a chosen one too: the
+            // cards, the price shown and the amounts are one answer's, and a
+            // quote that failed once is filled by the next update that gets one.
             const QList<node_keys::Plan> plans = node_keys::plansOf(result.data.toObject());
-            if (s.keyType.isEmpty()) {
-                QList<node_keys::Plan> priced;
-                for (node_keys::Plan plan : plans) {
-                    QString stock;
-                    if (flow == Flow::Buy) {
-                        if (!nodeService)
-                            throw std::runtime_error("the node contract is not connected");
-                        qint64 n = 0;
-                        // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
-                        if (plan.name == node_keys::kLite)
-                            n = co_await nodeService->getStock();
-                        else
-                            n = co_await nodeService->getTrialStock();
-                        if (!alive || !current())
-                            co_return;
-                        stock = QString::number(n);
-                    }
-                    std::optional<BigInt> quote;
-                    if (swap)
-                        quote = co_await swap->quoteInUnits(plan.fields.value(node_keys::brvnKey(flow)).toString(), wrapped,
-                                                            nodeToken);
+            QList<node_keys::Plan> priced;
+            for (node_keys::Plan plan : plans) {
+                QString stock;
+                if (flow == Flow::Buy) {
+                    if (!nodeService)
+                        throw std::runtime_error("the node contract is not connected");
+                    qint64 n = 0;
+                    // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
+                    if (plan.name == node_keys::kLite)
+                        n = co_await nodeService->getStock();
+                    else
+                        n = co_await nodeService->getTrialStock();
                     if (!alive || !current())
                         co_return;
-                    // A failed quote leaves the plan without a price: it cannot be bought at 0.
-                    if (quote)
-                        plan.fields.insert(kBrvField, node_keys::text18(*quote));
-                    if (flow == Flow::Buy)
-                        plan.fields.insert(kStockField, stock);
-                    priced.append(plan);
+                    stock = QString::number(n);
                 }
-                m_priceApplied[f] = asked;
-                s.prices = priced;
-            } else {
-                const QString keyType = s.keyType;
-                const auto plan = std::find_if(plans.cbegin(), plans.cend(),
-                                               [&keyType](const node_keys::Plan &p) { return p.name == keyType; });
                 std::optional<BigInt> quote;
-                if (plan != plans.cend() && swap)
-                    quote = co_await swap->quoteInUnits(plan->fields.value(node_keys::brvnKey(flow)).toString(), wrapped,
+                if (swap)
+                    quote = co_await swap->quoteInUnits(plan.fields.value(node_keys::brvnKey(flow)).toString(), wrapped,
                                                         nodeToken);
                 if (!alive || !current())
                     co_return;
-                // Another plan chosen meanwhile has its own price: this one's is not it.
-                if (s.keyType != keyType)
-                    co_return;
-                m_priceApplied[f] = asked;
-                s.planPrice = quote;
+                // A failed quote leaves the plan without a price: it cannot be bought at 0.
+                if (quote)
+                    plan.fields.insert(kBrvField, node_keys::text18(*quote));
+                if (flow == Flow::Buy)
+                    plan.fields.insert(kStockField, stock);
+                priced.append(plan);
+            }
+            m_priceApplied[f] = asked;
+            s.prices = priced;
+            // The plan chosen when the answer is applied takes its price (and
+            // stock) from it, whichever plan was chosen when it was asked.
+            if (!s.keyType.isEmpty()) {
+                const node_keys::Plan *chosen = node_keys::planNamed(s.prices, s.keyType);
+                s.planPrice = node_keys::priceOf(chosen);
+                if (flow == Flow::Buy && chosen)
+                    s.planStock = chosen->fields.value(kStockField, QStringLiteral("0")).toString();
             }
             applyAmounts(flow);
         }
@@ -118,7 +107,7 @@ QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
 void NodeKeys::applyAmounts(Flow flow)
 {
     State &s = m_state[int(flow)];
-    s.amounts = node_keys::amountRule(s.planPrice, nodeBalance(s, nodeWallet()));
+    s.amounts = node_keys::amountRule(s.planPrice, nodeBalance(flow));
     // A renewal whose key has no plan on the node contract has no price to pay.
     if (flow == Flow::Renew && s.keyType.isEmpty())
         s.blocked = node_keys::kNoPlan;
@@ -132,6 +121,16 @@ QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
     const int f = int(flow);
     const quint64 generation = m_generation[f];
     State &s = m_state[f];
+    // The node wallet's balance follows the chain (a top-up that has landed
+    // shows at once); the listed one stands until the first read.
+    const std::optional<QString> node = node_wallets::addressOf(nodeWallet().value_or(QVariantMap()));
+    if (node) {
+        const std::optional<BigInt> held = co_await nodeBalanceOnChain(*node);
+        if (!alive || !isCurrent(flow, generation))
+            co_return;
+        if (held && node_wallets::addressOf(nodeWallet().value_or(QVariantMap())) == node)
+            s.nodeBalanceRead = held;
+    }
     if (!s.payWallet && m_node->dbController()) {
         std::optional<Wallet> first = co_await m_node->dbController()->getFirstWallet();
         if (!alive || !isCurrent(flow, generation))
@@ -186,7 +185,7 @@ void NodeKeys::onTransferInit(Flow flow)
     if (flow == Flow::Renew)
         async::startDetached(m_node->getCaptcha(), kNodeLogTag + QStringLiteral("captcha"));
     applyAmounts(flow);
-    const std::optional<BigInt> held = node_keys::unitsOf(nodeBalance(s, nodeWallet()));
+    const std::optional<BigInt> held = node_keys::unitsOf(nodeBalance(flow));
     s.nodeWalletFunded = s.amounts && held && *held >= s.amounts->required;
     s.payWalletSufficient = s.amounts && s.amounts->transfer <= s.payWalletBalance;
     update();

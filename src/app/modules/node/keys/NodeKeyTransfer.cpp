@@ -9,6 +9,7 @@
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/keys/NodeKeys.h"
+#include "app/modules/node/keys/PendingTopUps.h"
 #include "app/modules/node/keys/WalletChooser.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
@@ -37,6 +38,9 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
         BrevaneToast::showError(context(), node_keys::kNoNodeAddress);
         co_return;
     }
+    // A top-up on its way to this node wallet is waited for, never paid again.
+    if (followPendingTopUp(flow))
+        co_return;
     // What the step shows as Send is tapped is what the PIN confirms: the
     // 10 s re-pricing may replace the amounts meanwhile, these stay.
     const node_keys::Amounts confirmed = *s.amounts;
@@ -61,7 +65,9 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
     // sends nothing: the step shows the new amounts for another Send.
     if (!node_keys::sameConfirmed(s.amounts, confirmed) || !s.payWallet
         || s.payWallet->walletAddress != payer.walletAddress) {
-        stopTransfer(flow, node_keys::kPriceMoved);
+        stopTransfer(flow, !s.planPrice ? node_keys::kPriceUnread
+                           : !s.amounts ? node_keys::kNodeBalanceUnread
+                                        : node_keys::kPriceMoved);
         co_return;
     }
     s.payWalletSufficient = false;
@@ -135,10 +141,14 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     flows::Write write = [from, to, text, rpcUrl](QString key, BigInt chainId) {
         return WalletUtil::transferCoin(from, to, key, text, rpcUrl, chainId);
     };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(payer, chain, std::move(write));
+    const flows::WriteAnswer answer = co_await flows::signAndWrite(payer, chain, std::move(write), context());
+    const QString hash = answer.result;
+    // Remembered at once, a screen closed meanwhile included: it may be mined.
+    const node_keys::PendingTopUp topUp{hash, rpcUrl};
+    if (isTransactionHash(hash))
+        node_keys::PendingTopUps::ofRun().add(to, topUp);
     if (!alive)
         co_return;
-    const QString hash = answer.result;
     if (!isTransactionHash(hash)) {
         if (isCurrent(flow, generation)) {
             s.transferStatus = 0;
@@ -149,27 +159,57 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
             co_await updateBalance(flow);
         co_return;
     }
-    if (!answer.unconfirmed.isEmpty())
-        BrevaneToast::showError(context(), answer.unconfirmed);
-    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, hash, this);
+    co_await awaitTopUp(flow, generation, to, topUp);
+}
+
+bool NodeKeys::followPendingTopUp(Flow flow)
+{
+    const std::optional<QString> to = node_wallets::addressOf(nodeWallet().value_or(QVariantMap()));
+    const std::optional<node_keys::PendingTopUp> pending = to ? node_keys::PendingTopUps::ofRun().of(*to) : std::nullopt;
+    if (!pending)
+        return false;
+    State &s = m_state[int(flow)];
+    if (s.transferStatus != 0)
+        return true; // followed already
+    s.transferStatus = 1;
+    s.nodeWalletFunded = false;
+    s.payWalletSufficient = false;
+    s.pendingNote = flows::stillPendingText(pending->hash);
+    update();
+    async::startDetached(awaitTopUp(flow, m_generation[int(flow)], *to, *pending),
+                         kNodeLogTag + QStringLiteral("pending top-up"));
+    return true;
+}
+
+QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to, node_keys::PendingTopUp topUp)
+{
+    auto alive = m_node->guard();
+    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(topUp.rpcUrl, topUp.hash, this);
+    // Mined either way: the node wallet waits for it no more, whichever
+    // opening (or none) is there to tell.
+    if (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed)
+        node_keys::PendingTopUps::ofRun().settle(to, topUp.hash);
     // A dialog closed meanwhile is not moved, nor is one opened since.
     if (!alive || !isCurrent(flow, generation))
         co_return;
+    State &s = m_state[int(flow)];
     switch (outcome) {
     case eth::ReceiptOutcome::Success:
         BrevaneToast::show(context(), QStringLiteral("BRV Send Successful"));
+        s.pendingNote.clear();
         moveOnLater(flow, generation);
         break;
     case eth::ReceiptOutcome::Failed:
         s.transferStatus = 0;
+        s.pendingNote.clear();
         update();
         BrevaneToast::showError(context(), QStringLiteral("BRV Send Unsuccessful"));
         break;
     case eth::ReceiptOutcome::StillPending:
     case eth::ReceiptOutcome::Stopped:
-        // Neither success nor failure: the step stays on the transfer (which
-        // cannot be sent twice) until the dialog is opened again.
-        s.pendingNote = flows::stillPendingText(hash);
+        // Neither success nor failure: the step stays on the transfer, which
+        // is not sent twice; a later opening waits for it again.
+        s.pendingNote = flows::stillPendingText(topUp.hash);
         update();
         BrevaneToast::show(context(), s.pendingNote);
         break;
@@ -212,10 +252,15 @@ QCoro::Task<void> NodeKeys::selectWallet(Flow flow)
     auto alive = m_node->guard();
     const int f = int(flow);
     const quint64 generation = m_generation[f];
-    if (m_state[f].transferStatus != 0 || m_chooser[f] || !m_node->dbController())
+    // Not while a Send runs: the wallet it confirmed is the one that pays.
+    const auto busy = [this, f] {
+        const State &s = m_state[f];
+        return s.transferStatus != 0 || s.sending || s.pinAsked || m_chooser[f];
+    };
+    if (busy() || !m_node->dbController())
         co_return;
     const QList<Wallet> rows = co_await m_node->dbController()->getAllWallets();
-    if (!alive || !isCurrent(flow, generation) || m_chooser[f] || m_state[f].transferStatus != 0)
+    if (!alive || !isCurrent(flow, generation) || busy())
         co_return;
     State &s = m_state[f];
     s.walletRows = rows;
@@ -245,6 +290,8 @@ QCoro::Task<void> NodeKeys::confirmWallet(Flow flow)
     const int row = int(s.walletSelection.indexOf(true));
     if (row < 0 || row >= s.walletRows.size())
         co_return; // nothing marked: the chooser stays
+    if (s.transferStatus != 0 || s.sending || s.pinAsked)
+        co_return; // a Send runs with the wallet it confirmed
     s.payWallet = s.walletRows.at(row);
     s.payWalletBalance = BigInt(0);
     update();

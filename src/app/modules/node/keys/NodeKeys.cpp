@@ -2,7 +2,6 @@
 #include "app/modules/node/keys/NodeKeys.h"
 
 #include <QTimer>
-#include <algorithm>
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
@@ -128,12 +127,7 @@ QCoro::Task<void> NodeKeys::afterRenewActivation()
             co_return;
         s.payWallet = first;
     }
-    const auto plan = std::find_if(s.prices.cbegin(), s.prices.cend(),
-                                   [&s](const node_keys::Plan &p) { return p.name == s.keyType; });
-    if (plan != s.prices.cend())
-        s.planPrice = node_keys::unitsOf(plan->fields.value(QStringLiteral("brv")).toString());
-    else
-        s.planPrice.reset();
+    s.planPrice = node_keys::priceOf(node_keys::planNamed(s.prices, s.keyType));
     applyAmounts(Flow::Renew);
     openKeyDialog(Flow::Renew);
     startPlanRefreshing(Flow::Renew);

@@ -22,6 +22,7 @@
 #include <optional>
 
 #include "app/modules/node/keys/KeyRules.h"
+#include "app/modules/node/keys/PendingTopUps.h"
 #include "store/node/NodeApi.h"
 #include "store/rows/Wallet.h"
 
@@ -61,8 +62,9 @@ public:
         // A tapped Send runs (its PIN, the node wallet's balance read) until
         // its transfer is sent or it ends without one: no second Send meanwhile.
         bool sending = false;
-        // The node wallet's balance as last read from the chain by a Send:
-        // the amounts are sized on it rather than on the listed one.
+        // The node wallet's balance as last read from the chain (by each
+        // balance update and by a Send): the amounts are sized on it rather
+        // than on the listed one.
         std::optional<BigInt> nodeBalanceRead;
     };
 
@@ -73,6 +75,9 @@ public:
     QString appliedReferCode() const { return m_appliedReferCode; }
     // The node wallet being served, while one is.
     std::optional<QVariantMap> nodeWallet() const;
+    // The node wallet's BRV (decimal text) the flow's amounts are sized on:
+    // the chain's as last read, else the listed one.
+    QString nodeBalance(Flow flow) const;
 
     // ---- entries ----
     // The buy entry: the referral check, the referral question or the
@@ -131,6 +136,10 @@ private:
     [[nodiscard]] QCoro::Task<void> afterActivation();
     [[nodiscard]] QCoro::Task<void> afterRenewActivation();
     [[nodiscard]] QCoro::Task<void> transferCoin(Flow flow, quint64 generation, Wallet payer, QString to, BigInt amount);
+    // The step waits for a top-up of an earlier Send still on its way to the
+    // node wallet served; false when there is none.
+    bool followPendingTopUp(Flow flow);
+    [[nodiscard]] QCoro::Task<void> awaitTopUp(Flow flow, quint64 generation, QString to, node_keys::PendingTopUp topUp);
     // The node wallet's BRV read from the chain now; nothing when it cannot be read.
     [[nodiscard]] QCoro::Task<std::optional<BigInt>> nodeBalanceOnChain(QString address);
     // Ends a Send that sends nothing: the message, and the step as the amounts now are.

@@ -171,9 +171,8 @@ void PlanDialog::redraw()
     m_referCode->setText(QStringLiteral("(") + code + QStringLiteral(")"));
     const bool inStock = node_keys::stockOf(s.planStock) >= 1;
     m_stockWarning->setVisible(!inStock);
-    const auto chosen = std::find_if(s.prices.cbegin(), s.prices.cend(),
-                                     [&s](const node_keys::Plan &p) { return p.name == s.keyType; });
-    const bool priced = chosen != s.prices.cend() && chosen->fields.contains(QStringLiteral("brv"));
-    m_blocked->setText(priced || chosen == s.prices.cend() ? QString() : node_keys::kQuoteFailed);
+    const node_keys::Plan *chosen = node_keys::planNamed(s.prices, s.keyType);
+    const bool priced = node_keys::priceOf(chosen).has_value();
+    m_blocked->setText(priced || !chosen ? QString() : node_keys::kQuoteFailed);
     m_select->setEnabled(inStock && priced);
 }

@@ -68,7 +68,8 @@ TransferStep::TransferStep(NodeController *controller, Flow flow, QWidget *paren
     m_selector->setMinimumHeight(ui::Sizes::hPx(4.5));
     m_selector->setStyleSheet(
         QStringLiteral("QPushButton { background: %1; color: %2; border: 1px solid %3;"
-                       " border-radius: 6px; padding: 0 10px; text-align: left; }")
+                       " border-radius: 6px; padding: 0 10px; text-align: left; }"
+                       "QPushButton:disabled { color: #9a9a9a; }")
             .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name()));
     connect(m_selector, &QPushButton::clicked, this, [node, flow] {
         if (node)
@@ -130,7 +131,8 @@ void TransferStep::redraw()
     const NodeKeys::State &s = m_controller->keys()->state(m_flow);
     m_selector->setVisible(s.payWallet.has_value());
     m_selector->setText(s.payWallet ? Utils::shortForm(s.payWallet->walletAddress) : QString());
-    m_selector->setEnabled(s.transferStatus == 0);
+    // From the tap on Send until its transfer ends, the wallet that pays is the one confirmed.
+    m_selector->setEnabled(s.transferStatus == 0 && !s.sending && !s.pinAsked);
     const BigInt transfer = s.amounts ? s.amounts->transfer : BigInt(0);
     m_amount->setText(QStringLiteral("BRV: ") + (s.amounts ? node_keys::text4(transfer) : QStringLiteral("-")));
     m_status->setCurrentIndex(qBound(0, s.transferStatus, 2));

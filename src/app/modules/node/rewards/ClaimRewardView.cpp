@@ -23,6 +23,8 @@
 #include "ui/widgets/NoData.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
+#include "ui/widgets/VerticalScroll.h"
+#include "ui/widgets/VisibleRowsView.h"
 
 using brevane_theme::TextRole;
 using Shown = node_rewards::ClaimPaging::Shown;
@@ -30,6 +32,7 @@ using Shown = node_rewards::ClaimPaging::Shown;
 namespace {
 
 const QString kNoClaimHistory = QStringLiteral("No Claim History");
+enum ReferPage { kReferLoading, kReferEmpty, kReferList };
 
 QWidget *rowCard(QWidget *parent)
 {
@@ -360,14 +363,21 @@ ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent) : 
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
     referLayout->addWidget(new ui::MainCard(notice, {.color = ui::kWarningColor, .margin = QMargins()}, m_referPage));
-    auto *referScroll = new QScrollArea(m_referPage);
-    referScroll->setWidgetResizable(true);
-    referScroll->setFrameShape(QFrame::NoFrame);
-    auto *referContent = new QWidget();
-    m_referList = new QVBoxLayout(referContent);
-    m_referList->setSpacing(ui::Sizes::hPx(1));
-    referScroll->setWidget(referContent);
-    referLayout->addWidget(referScroll, 1);
+    m_referPages = new QStackedWidget(m_referPage);
+    m_referPages->insertWidget(kReferLoading, centred(loadingBox(nullptr), m_referPages));
+    QScrollArea *empty = ui::verticalScroll(m_referPages);
+    auto *noRefer = new ui::NoData(QStringLiteral("No Refer"), false);
+    noRefer->setObjectName(QStringLiteral("noRefer"));
+    empty->setWidget(noRefer);
+    empty->setWidgetResizable(true);
+    m_referPages->insertWidget(kReferEmpty, empty);
+    m_referModel = new ReferModel([](const node_rewards::ReferRow &row) { return row.nodeId; }, this);
+    m_referList = new ui::VisibleRowsView(m_referPages);
+    m_referList->setObjectName(QStringLiteral("referList"));
+    m_referList->setModel(m_referModel);
+    m_referList->setRows([this](int row) { return referItemAt(row); }, [](int) { return 0; });
+    m_referPages->insertWidget(kReferList, m_referList);
+    referLayout->addWidget(m_referPages, 1);
     m_pages->addWidget(m_referPage);
     layout->addWidget(m_pages, 1);
 
@@ -377,45 +387,55 @@ ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent) : 
     redrawRefer();
 }
 
+QList<QWidget *> ClaimRewardView::referItems() const
+{
+    QList<QWidget *> items;
+    for (QWidget *row : m_referList->rowWidgets())
+        if (auto *item = row->findChild<QWidget *>(QStringLiteral("referItem")))
+            items.append(item);
+    return items;
+}
+
+QWidget *ClaimRewardView::referItemAt(int index)
+{
+    const node_rewards::ReferRow &row = m_referModel->rowAt(index);
+    QPointer<NodeController> node(m_controller);
+    auto onClaim = [node, id = row.nodeId] {
+        if (node)
+            async::startDetached(node->rewards()->onClaimRefer(id), kNodeLogTag + QStringLiteral("refer claim"));
+    };
+    // The card, spaced from the next one.
+    auto *box = new QWidget;
+    auto *spacing = new QVBoxLayout(box);
+    spacing->setContentsMargins(0, 0, 0, ui::Sizes::hPx(1));
+    spacing->addWidget(referItem(row, std::move(onClaim), box));
+    return box;
+}
+
 void ClaimRewardView::redrawRefer()
 {
     if (!m_controller)
         return;
-    NodeRewards *rewards = m_controller->rewards();
-    const QDateTime now = rewards->now();
-    QList<node_rewards::ReferRow> rows;
-    QString drawn = rewards->referNodesLoading() ? QStringLiteral("loading") : QString();
-    for (int i = 0; !rewards->referNodesLoading() && i < rewards->referNodes().size(); ++i) {
-        rows.append(node_rewards::referRow(rewards->referNodes().at(i), i, now));
-        const auto &r = rows.last();
-        drawn += r.nodeId + r.date + r.name + r.price + QString::number(r.claimed) + QString::number(r.claimEnabled) + u'|';
+    // Only a report whose rows changed is merged again; the screen's other
+    // redraws (each node wallet's values in a balance run) leave it alone.
+    const NodeRewards *rewards = m_controller->rewards();
+    if (rewards->referRevision() != m_drawnRefer) {
+        m_drawnRefer = rewards->referRevision();
+        async::startDetached(showReferRows(rewards->referRows()), kNodeLogTag + QStringLiteral("refer rows"));
     }
-    if (drawn == m_drawnRefer && !m_drawnRefer.isNull())
-        return;
-    m_drawnRefer = drawn.isNull() ? QStringLiteral("") : drawn;
-    while (QLayoutItem *item = m_referList->takeAt(0)) {
-        delete item->widget();
-        delete item;
-    }
-    QWidget *content = m_referList->parentWidget();
-    if (rewards->referNodesLoading()) {
-        m_referList->addWidget(centred(loadingBox(nullptr), content));
-    } else if (rows.isEmpty()) {
-        auto *empty = new ui::NoData(QStringLiteral("No Refer"), false, content);
-        empty->setObjectName(QStringLiteral("noRefer"));
-        m_referList->addWidget(empty, 1);
-    } else {
-        QPointer<NodeController> node(m_controller);
-        for (const node_rewards::ReferRow &row : rows) {
-            const QString id = row.nodeId;
-            m_referList->addWidget(referItem(
-                row,
-                [node, id] {
-                    if (node)
-                        async::startDetached(node->rewards()->onClaimRefer(id), kNodeLogTag + QStringLiteral("refer claim"));
-                },
-                content));
-        }
-        m_referList->addStretch(1);
-    }
+    showReferPage();
+}
+
+void ClaimRewardView::showReferPage()
+{
+    const NodeRewards *rewards = m_controller->rewards();
+    m_referPages->setCurrentIndex(rewards->referNodesLoading()     ? kReferLoading
+                                  : rewards->referRows().isEmpty() ? kReferEmpty
+                                                                   : kReferList);
+}
+
+QCoro::Task<void> ClaimRewardView::showReferRows(QList<node_rewards::ReferRow> rows)
+{
+    // The merge is worked out on the work pool; a later report's merge wins.
+    (void)co_await m_referModel->mergeRows(std::move(rows));
 }

@@ -1,15 +1,24 @@
 #pragma once
 // The node screen's right pane for the selected node wallet: the tabs
 // "Claim History" (the paged list of its reward payments) and "Refer Report"
-// (the notice and the nodes bought through the user's code, each with Claim).
+// (the notice and the nodes bought through the user's code, each with Claim;
+// a keyed list that makes widgets for the rows in sight only, merged again
+// only when the report's rows changed).
+#include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
+
+#include "app/modules/node/rewards/RewardRules.h"
+#include "ui/widgets/KeyedListModel.h"
 
 class NodeController;
 class QScrollArea;
 class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
+namespace ui {
+class VisibleRowsView;
+}
 
 // The paged claim history. Asks for the first page when it shows with no
 // rows, and for the next one when scrolled to its end.
@@ -53,19 +62,29 @@ class ClaimRewardView : public QWidget
 public:
     explicit ClaimRewardView(NodeController *controller, QWidget *parent = nullptr);
 
+    using ReferModel = ui::KeyedListModel<node_rewards::ReferRow, QString>;
+
     QTabBar *tabs() const { return m_tabs; }
     PaginationListView *history() const { return m_history; }
-    // The refer report's rows ("referItem"), its loading and empty states.
+    // The refer report's page: its rows, its loading and empty states.
     QWidget *referPage() const { return m_referPage; }
+    const ReferModel &referRows() const { return *m_referModel; }
+    // The rows in sight ("referItem"), top first.
+    QList<QWidget *> referItems() const;
 
 private:
     void redrawRefer();
+    void showReferPage();
+    [[nodiscard]] QCoro::Task<void> showReferRows(QList<node_rewards::ReferRow> rows);
+    QWidget *referItemAt(int row);
 
     QPointer<NodeController> m_controller;
     QTabBar *m_tabs;
     QStackedWidget *m_pages;
     PaginationListView *m_history;
     QWidget *m_referPage;
-    QVBoxLayout *m_referList;
-    QString m_drawnRefer;
+    QStackedWidget *m_referPages;
+    ReferModel *m_referModel;
+    ui::VisibleRowsView *m_referList;
+    quint64 m_drawnRefer = ~0ULL;
 };

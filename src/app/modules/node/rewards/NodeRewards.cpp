@@ -5,6 +5,8 @@
 #include <QJsonObject>
 
 #include <exception>
+#include <tuple>
+#include <utility>
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
@@ -94,7 +96,10 @@ void NodeRewards::clearReferState()
     m_inviteLink.clear();
     m_showActivateReferCode = true;
     m_referCodeLoading = false;
-    m_referNodes = {};
+    async::releaseOffThread(std::exchange(m_referNodes, {}));
+    async::releaseOffThread(std::exchange(m_referRows, {}));
+    ++m_referRevision;
+    m_nextReferOpening.reset();
     m_referNodesLoading = false;
     update();
 }
@@ -312,13 +317,29 @@ QCoro::Task<void> NodeRewards::getAllReferList(bool silent)
 {
     auto alive = m_node->guard();
     const quint64 epoch = m_node->signInEpoch();
+    const quint64 asked = ++m_referAsked;
     if (!silent) {
         m_referNodesLoading = true;
         update();
     }
-    const Result result = co_await m_api.send(node_api::Request::ReferNodes);
+    Result result = co_await m_api.send(node_api::Request::ReferNodes);
     if (!alive || !isCurrentSignIn(epoch))
         co_return;
+    std::optional<node_rewards::ReferReport> report;
+    bool sameRows = false;
+    const quint64 revision = m_referRevision;
+    if (result.status) {
+        // A report of thousands of nodes is read, sorted, made into rows and
+        // compared with the rows shown on a worker (and its answer freed there).
+        auto work = [data = std::exchange(result.data, {}), now = m_now(), shown = m_referRows] {
+            std::optional<node_rewards::ReferReport> out = node_rewards::referReport(data, now);
+            const bool same = out && out->rows == shown;
+            return std::make_pair(std::move(out), same);
+        };
+        std::tie(report, sameRows) = co_await async::offThread(std::move(work));
+        if (!alive || !isCurrentSignIn(epoch))
+            co_return;
+    }
     if (!silent) {
         m_referNodesLoading = false;
         update();
@@ -327,10 +348,56 @@ QCoro::Task<void> NodeRewards::getAllReferList(bool silent)
         BrevaneToast::showError(context(), result.message);
         co_return;
     }
-    if (const auto nodes = node_wallets::objectsOf(result.data)) {
-        m_referNodes = *nodes;
-        node_rewards::sortReferNodes(m_referNodes);
+    // An answer older than the last one taken is dropped.
+    if (report && asked > m_referApplied) {
+        m_referApplied = asked;
+        takeReferReport(std::move(*report), sameRows, revision);
+    } else {
+        async::releaseOffThread(std::move(report));
     }
+    update();
+}
+
+void NodeRewards::takeReferReport(node_rewards::ReferReport report, bool sameRows, quint64 revision)
+{
+    async::releaseOffThread(std::exchange(m_referNodes, std::move(report.nodes)));
+    m_nextReferOpening = report.nextOpening;
+    if (sameRows && revision == m_referRevision) {
+        async::releaseOffThread(std::move(report.rows));
+        return;
+    }
+    async::releaseOffThread(std::exchange(m_referRows, std::move(report.rows)));
+    ++m_referRevision;
+}
+
+void NodeRewards::recheckReferClaims()
+{
+    if (m_referRecheck || !m_nextReferOpening || m_now() < *m_nextReferOpening)
+        return;
+    async::startDetached(reopenReferRows(), kNodeLogTag + QStringLiteral("refer claims"));
+}
+
+QCoro::Task<void> NodeRewards::reopenReferRows()
+{
+    auto alive = m_node->guard();
+    m_referRecheck = true;
+    const quint64 applied = m_referApplied;
+    const quint64 revision = m_referRevision;
+    auto work = [nodes = m_referNodes, now = m_now(), shown = m_referRows] {
+        node_rewards::ReferReport report = node_rewards::referReportAt(nodes, now);
+        const bool same = report.rows == shown;
+        return std::make_pair(std::move(report), same);
+    };
+    auto [report, sameRows] = co_await async::offThread(std::move(work));
+    if (!alive)
+        co_return;
+    m_referRecheck = false;
+    // Another report came meanwhile: it has its own rows.
+    if (applied != m_referApplied || revision != m_referRevision) {
+        async::releaseOffThread(std::move(report));
+        co_return;
+    }
+    takeReferReport(std::move(report), sameRows, revision);
     update();
 }
 

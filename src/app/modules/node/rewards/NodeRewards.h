@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/modules/node/rewards/ReferReport.h"
 #include "app/modules/node/rewards/RewardRules.h"
 #include "store/node/NodeApi.h"
 
@@ -103,9 +104,17 @@ public:
 
     // ---- refer report ----
     const QList<QVariantMap> &referNodes() const { return m_referNodes; }
+    // The report's rows as drawn, one per node in the same order; worked out
+    // off the UI thread when a report arrives.
+    const QList<node_rewards::ReferRow> &referRows() const { return m_referRows; }
+    // Changes when the rows do.
+    quint64 referRevision() const { return m_referRevision; }
     bool referNodesLoading() const { return m_referNodesLoading; }
     [[nodiscard]] QCoro::Task<void> getAllReferList(bool silent);
     [[nodiscard]] QCoro::Task<void> onClaimRefer(QString nodeId);
+    // Works the rows out again once a closed Claim button's 10 days have
+    // passed (the 30 s refresh asks).
+    void recheckReferClaims();
 
     // ---- reward claim and claim history ----
     const node_rewards::ClaimForm &claimForm() const { return m_claim; }
@@ -150,6 +159,10 @@ public:
 
 private:
     void update();
+    // Takes a report worked out from the shown one's `revision` (its rows
+    // equal the shown ones when `sameRows`).
+    void takeReferReport(node_rewards::ReferReport report, bool sameRows, quint64 revision);
+    [[nodiscard]] QCoro::Task<void> reopenReferRows();
     bool isCurrentSignIn(quint64 epoch) const;
     QWidget *context() const;
     QString selectedWalletId() const;
@@ -177,6 +190,13 @@ private:
     QPointer<ui::OverlayEntry> m_referralDialog;
 
     QList<QVariantMap> m_referNodes;
+    QList<node_rewards::ReferRow> m_referRows;
+    quint64 m_referRevision = 0;
+    std::optional<QDateTime> m_nextReferOpening;
+    // Reports apply in the order asked.
+    quint64 m_referAsked = 0;
+    quint64 m_referApplied = 0;
+    bool m_referRecheck = false;
     bool m_referNodesLoading = false;
 
     node_rewards::ClaimForm m_claim;

@@ -10,6 +10,7 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/OutlinedButton.h"
 
 namespace node_rewards {
 
@@ -54,14 +55,9 @@ QWidget *buttonRow(QPushButton *left, QPushButton *right, QWidget *parent)
 
 QPushButton *outlinedButton(const QString &text, const QString &name, QWidget *parent)
 {
-    const auto &t = brevane_theme::theme();
-    auto *button = new QPushButton(text, parent);
+    QPushButton *button = ui::outlinedButton(text, brevane_theme::theme().colorScheme.primary, parent);
     button->setObjectName(name);
-    button->setFont(t.text(brevane_theme::TextRole::labelLarge).font());
     button->setMinimumHeight(ui::Sizes::hPx(4.5));
-    button->setStyleSheet(QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1;"
-                                         " border-radius: 6px; }")
-                              .arg(t.colorScheme.primary.name()));
     return button;
 }
 

@@ -100,6 +100,7 @@ struct ReferRow
     QString nodeId;
     bool claimed = false;
     bool claimEnabled = false;
+    bool operator==(const ReferRow &) const = default;
 };
 ReferRow referRow(const QVariantMap &node, int index, const QDateTime &now);
 

@@ -1,6 +1,5 @@
 #include "app/modules/node/rewards/WithdrawDialog.h"
 
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -13,6 +12,7 @@
 #include "app/modules/node/signin/SignInParts.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/Dropdown.h"
 
 using node_signin::showText;
 
@@ -26,16 +26,13 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
     if (auto *label = findChild<QLabel *>(QStringLiteral("dialogTitle")))
         label->setAlignment(Qt::AlignCenter);
 
-    m_coin = new QComboBox(this);
-    m_coin->setObjectName(QStringLiteral("withdrawCoin"));
-    m_coin->setPlaceholderText(QStringLiteral("Select Withdraw Asset"));
-    m_coin->addItems({node_rewards::kBrv, node_rewards::kBrvn});
+    // Filled like the dialog's text fields below it.
+    auto *coin = new ui::Dropdown(QStringLiteral("withdrawCoin"), QStringLiteral("Select Withdraw Asset"),
+                                  t.colorScheme.background, this);
+    coin->setChoices({{node_rewards::kBrv, std::nullopt}, {node_rewards::kBrvn, std::nullopt}}, 0);
+    m_coin = coin;
     m_coin->setMinimumHeight(ui::Sizes::hPx(4.5));
     m_coin->setFont(t.text(brevane_theme::TextRole::bodyLarge).font());
-    m_coin->setStyleSheet(
-        QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3;"
-                       " border-radius: 6px; padding: 0 10px; }")
-            .arg(t.colorScheme.background.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name()));
     connect(m_coin, &QComboBox::activated, this, [this, rewards](int) {
         if (NodeRewards *r = rewards())
             r->onWithdrawCoinChange(m_coin->currentText());

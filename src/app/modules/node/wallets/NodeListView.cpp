@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/modules/node/NodeController.h"
+#include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/wallets/NodeListItem.h"
+#include "core/common/Async.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
@@ -150,21 +152,39 @@ void NodeListView::refresh()
     }
     m_totalStack->setCurrentIndex(total ? 1 : 0);
 
-    // The rows are merged by id only when another list came; a wallet whose
-    // values came in is drawn again on its own (showWallet).
+    // The rows are merged by id only when another list came, the merge worked
+    // out off the UI thread; a wallet whose values came in is drawn again on
+    // its own (showWallet).
     if (m_drawnRevision != m_controller->listRevision()) {
         m_drawnRevision = m_controller->listRevision();
         const QList<node_rows::ListRow> &rows = m_controller->nodeWalletRows();
         m_listStack->setCurrentIndex(rows.isEmpty() ? 1 : 0);
-        m_model->setRows(rows);
+        async::startDetached(takeRows(rows), kNodeLogTag + QStringLiteral("wallet rows"));
     }
+}
+
+QCoro::Task<void> NodeListView::takeRows(QList<node_rows::ListRow> rows)
+{
+    QPointer<NodeListView> self(this);
+    ++m_merging;
+    (void)co_await m_model->mergeRows(std::move(rows)); // a later list's merge follows when not applied
+    if (!self)
+        co_return;
+    // The wallets whose values came in meanwhile, once no other list is on its way.
+    if (--m_merging == 0)
+        for (const int index : std::exchange(m_writtenMeanwhile, {}))
+            showWallet(index);
 }
 
 void NodeListView::showWallet(int index)
 {
     const QList<node_rows::ListRow> &rows = m_controller->nodeWalletRows();
-    if (m_drawnRevision == m_controller->listRevision() && index >= 0 && index < rows.size())
-        m_model->updateRow(rows.at(index));
+    if (m_drawnRevision != m_controller->listRevision() || index < 0 || index >= rows.size())
+        return;
+    if (m_merging > 0)
+        m_writtenMeanwhile.append(index);
+    else
+        (void)m_model->updateRow(rows.at(index));
 }
 
 NodeListItem *NodeListView::makeItem(int row)

@@ -1,10 +1,11 @@
 #pragma once
 // The left pane of the node screen: the Active and Inactive counters, the
 // total unclaimed BRVN, and the node wallets in a list that can be pulled to
-// refresh (its rows are a keyed model by wallet id, merged when another list
-// came and updated one by one as a wallet's values come in; a row's widget
-// is made again only when it changed and is in sight). An empty list shows
+// refresh (its rows are a keyed model by wallet id, merged off the UI thread
+// when another list came and updated one by one as a wallet's values come
+// in; a row's widget is made again only when it changed and is in sight). An empty list shows
 // "Node Not Found".
+#include <QCoroTask>
 #include <QList>
 #include <QWidget>
 
@@ -43,6 +44,7 @@ public:
     void refresh();
 
 private:
+    [[nodiscard]] QCoro::Task<void> takeRows(QList<node_rows::ListRow> rows);
     void showWallet(int index);
     NodeListItem *makeItem(int row);
 
@@ -56,6 +58,8 @@ private:
     ui::VisibleRowsView *m_list;
     ui::BrevaneRefreshIndicator *m_refresher;
     quint64 m_drawnRevision = ~0ULL;
+    int m_merging = 0;             // lists on their way into the model
+    QList<int> m_writtenMeanwhile; // wallets whose values came in then
 };
 
 } // namespace node_panes

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/decimal/Big.h"
+#include "core/decimal/OutsideNumber.h"
 #include "core/eth/Address.h"
 #include "core/utils/CUtil.h"
 #include "store/api/JsonText.h"
@@ -169,7 +170,7 @@ QString fixed4(const QVariantMap &entry, const QString &key)
 {
     try {
         if (has(entry, key))
-            return Big(textOf(entry, key)).toStringAsFixed(4);
+            return outside_number::toBig(textOf(entry, key)).toStringAsFixed(4);
     } catch (const std::exception &) {
         // An unreadable amount shows as none.
     }
@@ -179,7 +180,7 @@ QString fixed4(const QVariantMap &entry, const QString &key)
 bool canClaim(const QVariantMap &entry)
 {
     try {
-        return has(entry, kBalance) && Big(textOf(entry, kBalance)).gte(Big(10));
+        return has(entry, kBalance) && outside_number::toBig(textOf(entry, kBalance)).gte(Big(10));
     } catch (const std::exception &) {
         return false;
     }

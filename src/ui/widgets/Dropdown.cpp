@@ -1,4 +1,4 @@
-#include "app/modules/convert/bridge/BridgeDropdown.h"
+#include "ui/widgets/Dropdown.h"
 
 #include <QPainter>
 #include <QSignalBlocker>
@@ -7,12 +7,14 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/CachedImage.h"
 
+namespace ui {
+
 namespace {
 constexpr int kArrowPx = 12;
 constexpr int kIconPx = 20;
 } // namespace
 
-BridgeDropdown::BridgeDropdown(const QString &name, const QString &hint, QWidget *parent) : QComboBox(parent)
+Dropdown::Dropdown(const QString &name, const QString &hint, const QColor &fill, QWidget *parent) : QComboBox(parent)
 {
     const auto &t = brevane_theme::theme();
     setObjectName(name);
@@ -24,11 +26,11 @@ BridgeDropdown::BridgeDropdown(const QString &name, const QString &hint, QWidget
                                  " padding: 6px 8px; combobox-popup: 0; }"
                                  "QComboBox::drop-down { border: none; width: %4px; }"
                                  "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
-                      .arg(t.colorScheme.surface.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name())
+                      .arg(fill.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name())
                       .arg(kArrowPx + 16));
 }
 
-void BridgeDropdown::setChoices(const QList<Item> &items, int current)
+void Dropdown::setChoices(const QList<Item> &items, int current)
 {
     const QSignalBlocker quiet(this);
     if (items != m_items)
@@ -37,7 +39,7 @@ void BridgeDropdown::setChoices(const QList<Item> &items, int current)
         setCurrentIndex(current);
 }
 
-void BridgeDropdown::setItems(const QList<Item> &items)
+void Dropdown::setItems(const QList<Item> &items)
 {
     qDeleteAll(m_icons);
     m_icons.clear();
@@ -50,7 +52,7 @@ void BridgeDropdown::setItems(const QList<Item> &items)
             continue;
         // The coin icon is a network picture: the item shows it as it is
         // now, and again once it has loaded (or fallen back to the ticker).
-        ui::CoinIcon *icon = CachedImage::coinIcon(*item.iconUrl, item.text, kIconPx, kIconPx, std::nullopt, this);
+        CoinIcon *icon = CachedImage::coinIcon(*item.iconUrl, item.text, kIconPx, kIconPx, std::nullopt, this);
         icon->hide();
         m_icons.append(icon);
         const auto paint = [this, icon, i] {
@@ -58,25 +60,25 @@ void BridgeDropdown::setItems(const QList<Item> &items)
                 setItemIcon(i, QIcon(icon->grab()));
         };
         paint();
-        connect(icon, &ui::NetworkPicture::settled, this, paint);
+        connect(icon, &NetworkPicture::settled, this, paint);
     }
 }
 
-void BridgeDropdown::showPopup()
+void Dropdown::showPopup()
 {
     m_open = true;
     update();
     QComboBox::showPopup();
 }
 
-void BridgeDropdown::hidePopup()
+void Dropdown::hidePopup()
 {
     QComboBox::hidePopup();
     m_open = false;
     update();
 }
 
-void BridgeDropdown::paintEvent(QPaintEvent *event)
+void Dropdown::paintEvent(QPaintEvent *event)
 {
     QComboBox::paintEvent(event);
     const auto &picture = m_open ? AssetsImagesGen::arrowUp : AssetsImagesGen::arrowDown;
@@ -85,3 +87,5 @@ void BridgeDropdown::paintEvent(QPaintEvent *event)
     QPainter p(this);
     p.drawPixmap(QPointF(width() - kArrowPx - 12, (height() - kArrowPx) / 2.0), arrow);
 }
+
+} // namespace ui

@@ -1,11 +1,12 @@
 #pragma once
-// A dropdown of the bridge form: a framed box showing the chosen item (or
-// the hint), the down-arrow picture while closed and the up-arrow picture
-// while its list is open. Items may carry a coin icon (a network picture,
-// the ticker as its fallback). The items are set again only when they
-// changed, so a redraw of the pane with the same items (the history refresh
-// every 15 s) leaves an open list alone; when its items do change, an open
-// list is rebuilt.
+// The dropdown of forms and dialogs: a framed box filled in `fill` showing
+// the chosen item (or the hint), the down-arrow picture while closed and the
+// up-arrow picture while its list is open. Items may carry a coin icon (a
+// network picture, the ticker as its fallback). The items are set again only
+// when they changed, so a redraw of the screen with the same items (a timed
+// refresh) leaves an open list alone; when its items do change, an open list
+// is rebuilt.
+#include <QColor>
 #include <QComboBox>
 #include <QList>
 #include <QString>
@@ -13,10 +14,10 @@
 #include <optional>
 
 namespace ui {
-class CoinIcon;
-}
 
-class BridgeDropdown : public QComboBox
+class CoinIcon;
+
+class Dropdown : public QComboBox
 {
     Q_OBJECT
 public:
@@ -27,7 +28,7 @@ public:
         bool operator==(const Item &) const = default;
     };
 
-    BridgeDropdown(const QString &name, const QString &hint, QWidget *parent = nullptr);
+    Dropdown(const QString &name, const QString &hint, const QColor &fill, QWidget *parent = nullptr);
 
     // Shows `items` (kept as they are when they did not change) with the
     // item at `current` chosen (-1: none, the hint shows).
@@ -44,6 +45,8 @@ private:
     void setItems(const QList<Item> &items);
 
     QList<Item> m_items;
-    QList<ui::CoinIcon *> m_icons;
+    QList<CoinIcon *> m_icons;
     bool m_open = false;
 };
+
+} // namespace ui

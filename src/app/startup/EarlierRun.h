@@ -1,0 +1,14 @@
+#pragma once
+// What the last run left unfinished, taken up at start: the marks that a
+// cancel or speed-up it was stopped in left on its rows
+// (DBController::settleInterruptedReplacements), then its own sends still
+// pending, followed to their receipts (flows::followPendingSends).
+#include <QCoroTask>
+
+namespace earlier_run {
+
+// On the registered DBController; nothing without one. Completes once the
+// marks are settled and the follows have started.
+[[nodiscard]] QCoro::Task<void> resume();
+
+} // namespace earlier_run

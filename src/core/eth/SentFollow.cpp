@@ -1,0 +1,59 @@
+#include "core/eth/SentFollow.h"
+
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QUrl>
+
+#include <algorithm>
+
+#include "core/common/ErrorText.h"
+#include "core/common/Log.h"
+#include "core/eth/ChainQueries.h"
+#include "core/eth/JsonRpcClient.h"
+
+namespace eth {
+
+SentFollowTimings &sentFollowTimings()
+{
+    static SentFollowTimings timings;
+    return timings;
+}
+
+QCoro::Task<SentEnd> followSent(QString rpcUrl, QString hash, QString from, BigInt nonce, QPointer<QObject> owner)
+{
+    const bool owned = !owner.isNull();
+    const JsonRpcClient node{QUrl(rpcUrl)};
+    std::chrono::milliseconds pause = sentFollowTimings().firstPause;
+    int takenReads = 0;
+    std::chrono::steady_clock::time_point firstTaken;
+    for (;;) {
+        if (owned && !owner)
+            co_return SentEnd::Stopped;
+        try {
+            // The count first: a transaction mined between the two reads is
+            // then found by its receipt, never taken for a replaced one.
+            const QJsonArray params{from, QStringLiteral("latest")};
+            const BigInt mined = co_await node.callQuantity(QStringLiteral("eth_getTransactionCount"), params);
+            const ReceiptStatus status = co_await receiptStatus(node, hash);
+            if (status == ReceiptStatus::Success)
+                co_return SentEnd::Success;
+            if (status == ReceiptStatus::Failed)
+                co_return SentEnd::Failed;
+            if (mined > nonce) {
+                if (takenReads++ == 0)
+                    firstTaken = std::chrono::steady_clock::now();
+                const SentFollowTimings &t = sentFollowTimings();
+                if (takenReads >= t.settleReads && std::chrono::steady_clock::now() - firstTaken >= t.settleSpan)
+                    co_return SentEnd::NonceTaken;
+            } else {
+                takenReads = 0;
+            }
+        } catch (const std::exception &e) {
+            Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
+        }
+        co_await QCoro::sleepFor(pause);
+        pause = std::min(pause * 2, sentFollowTimings().longestPause);
+    }
+}
+
+} // namespace eth
