@@ -184,10 +184,9 @@ TEST_F(NftOutsideData, AnOversizedLogIsSkippedUnreadAndCounted)
     });
     const testing_support::LogCapture log;
     openOn(node);
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            return ids(NftController::Owned) == QStringList{"4", "9"} && !nft()->isLoading(NftController::Owned);
-        }));
+    ASSERT_TRUE(spinUntil([&] {
+        return ids(NftController::Owned) == QStringList{"4", "9"} && !nft()->isLoading(NftController::Owned);
+    }));
     ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("events skipped")); }));
     const QStringList lines = log.lines().filter(QStringLiteral("events skipped"));
     ASSERT_EQ(lines.size(), 1) << log.joined().toStdString();

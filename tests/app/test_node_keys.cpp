@@ -1064,8 +1064,7 @@ TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(
-        spinUntil([this, &c] { return c.waitGivesUp ? !buy().pendingNote.isEmpty() : buy().transferStatus == 1; }));
+    ASSERT_TRUE(spinUntil([this, &c] { return c.waitGivesUp ? !buy().pendingNote.isEmpty() : buy().transferStatus == 1; }));
     const quint64 sending = keys()->generation(Flow::Buy);
     click(dialog->findChild<QAbstractButton *>("closeButton"));
     ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
@@ -1129,12 +1128,10 @@ TEST_P(NodeKeysLostAnswerTest, ATopUpWhoseAnswerIsLostIsFollowedAndPaidOnce)
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
     ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }));
-    ASSERT_TRUE(spinUntil(
-        [&] {
-            const ui::ToastWidget *toast = BrevaneToast::current();
-            return toast && toast->message().contains("is followed as " + node.sent().first().left(8));
-        }))
-        << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+    ASSERT_TRUE(spinUntil([&] {
+        const ui::ToastWidget *toast = BrevaneToast::current();
+        return toast && toast->message().contains("is followed as " + node.sent().first().left(8));
+    })) << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
     // Followed, not failed: the transfer stays on its way and Send pays nothing more.
     EXPECT_EQ(buy().transferStatus, 1);
     click(dialog->transferStep()->sendButton());

@@ -335,12 +335,10 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             typePin(kPin);
             ASSERT_TRUE(spinUntil([&] { return node.sent().size() == sentBefore + 1; }));
             const QString own = node.sent().last();
-            ASSERT_TRUE(spinUntil(
-                [&] {
-                    const ui::ToastWidget *toast = BrevaneToast::current();
-                    return toast && toast->message().contains(QStringLiteral("is followed as ") + own.left(8));
-                }))
-                << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+            ASSERT_TRUE(spinUntil([&] {
+                const ui::ToastWidget *toast = BrevaneToast::current();
+                return toast && toast->message().contains(QStringLiteral("is followed as ") + own.left(8));
+            })) << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
             // Followed, not failed: the form stays busy and a tap sends nothing.
             EXPECT_TRUE(swap()->isBusy());
             EXPECT_FALSE(swap()->canSwap());
