@@ -10,8 +10,9 @@
 // installation is never touched, and chains/, where the chains are kept from
 // run to run. When they cannot be kept (the first run, a changed set-up,
 // damaged files), new ones are made and the profile's wallet data starts
-// over with them: its rows would name transactions the new chains never saw. With a COMMAND, runs it with those three set
-// once everything is up, and ends when it ends, with its exit code.
+// over with them: its rows would name transactions the new chains never saw.
+// With a COMMAND, runs it with those three set once everything is up, and
+// ends when it ends, with its exit code.
 //
 // Everything it started stops when it ends: on SIGINT, SIGTERM or SIGHUP, when
 // the command ends, and when its parent dies (a script that started it).
