@@ -271,7 +271,8 @@ TEST_F(NftClaimReportScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorClaim
         net.chain().minerStart();
         ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == QLatin1String("NFT Reward Claim"); }))
             << toasts.joined().toStdString();
-        EXPECT_EQ(row(view, key)->claimButton()->text(), "Claimed");
+        // The rows are merged again off the UI thread, so the row turns a little after the dialog.
+        EXPECT_TRUE(spinUntil([&] { return row(view, key)->claimButton()->text() == QLatin1String("Claimed"); }));
         EXPECT_EQ(node.sent().size(), sentBefore + 1);
         EXPECT_TRUE(rewards.claimed(key, BigInt(nftId.toStdString())));
         ++claims;
