@@ -3,8 +3,9 @@
 // subscriptions on one socket, and a socket that closes and opens again.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QJsonArray>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -184,27 +185,32 @@ TEST(LogStream, ALongHistoryComesInBatchesOnePerTurnOfTheEventLoop)
 
     QList<int> order;
     QList<qsizetype> sizes;
-    int turnsPassed = 0; // turns of the event loop seen by the batches
-    bool turnAfterLastBatch = true;
     QStringList errors;
     auto stream = eth::streamLogBatches(
         eth::JsonRpcClient(QUrl(node.url())), filter,
         [&](const QList<QJsonObject> &logs) {
-            turnsPassed += turnAfterLastBatch ? 1 : 0;
-            turnAfterLastBatch = false;
-            QTimer::singleShot(0, [&] { turnAfterLastBatch = true; });
             sizes.append(logs.size());
             for (const QJsonObject &log : logs)
                 order.append(log.value(QStringLiteral("logIndex")).toInt());
         },
         [&](const QString &error) { errors.append(error); });
-    ASSERT_TRUE(waitUntil([&] { return !errors.isEmpty(); })) << "the stream ends: this client has no socket";
+    // The loop is turned here one pass at a time: no pass may hand over more
+    // than one batch, or the window would wait for all of them.
+    qsizetype mostInOnePass = 0;
+    QElapsedTimer clock;
+    clock.start();
+    while (errors.isEmpty() && clock.elapsed() < testing_support::kHangGuardMs) {
+        const qsizetype before = sizes.size();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        mostInOnePass = std::max(mostInOnePass, sizes.size() - before);
+    }
+    ASSERT_FALSE(errors.isEmpty()) << "the stream ends: this client has no socket";
     ASSERT_EQ(order.size(), kLogs);
     for (int i = 0; i < kLogs; ++i)
         ASSERT_EQ(order[i], i);
     EXPECT_EQ(sizes.size(), kLogs / eth::kHistoryBatch);
     EXPECT_TRUE(std::all_of(sizes.begin(), sizes.end(), [](qsizetype n) { return n == eth::kHistoryBatch; }));
-    EXPECT_EQ(turnsPassed, sizes.size()) << "each batch in a turn of its own";
+    EXPECT_EQ(mostInOnePass, 1) << "each batch in a turn of its own";
     EXPECT_EQ(errors, QStringList{QStringLiteral("eth_subscribe: this client has no socket")});
 
     int seen = 0;
