@@ -99,15 +99,21 @@ BigInt holding(const Ganache &chain, const QString &token, const QString &owner)
 {
     return token.isEmpty() ? chain.balance(owner) : tokenUnits(chain, token, owner);
 }
-} // namespace
-
-TEST(SwapWrites, ApprovalSetsTheLargestAllowanceAndAFailedReadIsText)
+// The trader on the shared chain, with the router set for the service.
+class SwapWrites : public ::testing::Test
 {
+protected:
     const Ganache &chain = Ganache::shared();
     const WriteMarket &m = writeMarket();
-    SettingFor router("routerContract", m.uni.router);
-    const SwapService swap = service(chain);
+    SettingFor router{"routerContract", m.uni.router};
     const QString trader = chain.address(kTrader);
+    const QString key = chain.privateKey(kTrader);
+};
+} // namespace
+
+TEST_F(SwapWrites, ApprovalSetsTheLargestAllowanceAndAFailedReadIsText)
+{
+    const SwapService swap = service(chain);
 
     const auto before = runTask(swap.checkTokenApproveAmount(trader, m.b));
     ASSERT_TRUE(std::holds_alternative<BigInt>(before));
@@ -125,15 +131,10 @@ TEST(SwapWrites, ApprovalSetsTheLargestAllowanceAndAFailedReadIsText)
     EXPECT_EQ(log.lines().filter("Error in check approval EQL Amount == ").size(), 1);
 }
 
-TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
+TEST_F(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
 {
-    const Ganache &chain = Ganache::shared();
-    const WriteMarket &m = writeMarket();
-    SettingFor router("routerContract", m.uni.router);
     const qint64 now = serviceNow(chain);
     const SwapService swap = service(chain, now);
-    const QString trader = chain.address(kTrader);
-    const QString key = chain.privateKey(kTrader);
     const QString weth = m.uni.weth;
     for (const QString &token : {m.a, m.b})
         ASSERT_TRUE(succeeded(chain, runTask(swap.approveTokenAmount(key, token))));
@@ -201,15 +202,10 @@ TEST(SwapWrites, EachSwapMovesTheQuotedAmountsAndPassesItsBound)
     }
 }
 
-TEST(SwapWrites, ABoundTheMarketCannotMeetIsRefusedBeforeAnythingIsSent)
+TEST_F(SwapWrites, ABoundTheMarketCannotMeetIsRefusedBeforeAnythingIsSent)
 {
-    const Ganache &chain = Ganache::shared();
-    const WriteMarket &m = writeMarket();
-    SettingFor router("routerContract", m.uni.router);
     const SwapService swap = service(chain);
-    const QString key = chain.privateKey(kTrader);
     ASSERT_TRUE(succeeded(chain, runTask(swap.approveTokenAmount(key, m.a))));
-    const QString trader = chain.address(kTrader);
     const QJsonValue sentBefore = chain.rpc("eth_getTransactionCount", {trader, "latest"});
     LogCapture log;
     // At least 1000 out for 1 in, and 1 out for at most a billionth in: the
@@ -224,14 +220,9 @@ TEST(SwapWrites, ABoundTheMarketCannotMeetIsRefusedBeforeAnythingIsSent)
     EXPECT_FALSE(runTask(swap.swapETokenToToken(key, m.a, "1e", "0", m.b)).startsWith("0x"));
 }
 
-TEST(SwapWrites, ACoinPaymentGivenItsFeesGasGoesAtThatGasPrice)
+TEST_F(SwapWrites, ACoinPaymentGivenItsFeesGasGoesAtThatGasPrice)
 {
-    const Ganache &chain = Ganache::shared();
-    const WriteMarket &m = writeMarket();
-    SettingFor router("routerContract", m.uni.router);
     const SwapService swap = service(chain);
-    const QString trader = chain.address(kTrader);
-    const QString key = chain.privateKey(kTrader);
     struct Case
     {
         const char *name;
@@ -253,14 +244,9 @@ TEST(SwapWrites, ACoinPaymentGivenItsFeesGasGoesAtThatGasPrice)
     }
 }
 
-TEST(SwapWrites, WrapAndUnwrapMoveOneToOne)
+TEST_F(SwapWrites, WrapAndUnwrapMoveOneToOne)
 {
-    const Ganache &chain = Ganache::shared();
-    const WriteMarket &m = writeMarket();
-    SettingFor router("routerContract", m.uni.router);
     const SwapService swap = service(chain);
-    const QString trader = chain.address(kTrader);
-    const QString key = chain.privateKey(kTrader);
     const BigInt amount = eth::parseEther("1.234567890123456789");
 
     BigInt coin = chain.balance(trader), wrapped = tokenUnits(chain, m.uni.weth, trader);
