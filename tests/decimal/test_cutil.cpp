@@ -189,7 +189,7 @@ TEST(CUtilParse, ParseBigInt)
 
     for (const QVariant &bad : {QVariant("1.5"), QVariant("abc"), QVariant("1e3"), QVariant("NaN"), QVariant(""),
                                 QVariant(std::nan("")), QVariant(std::numeric_limits<double>::infinity())})
-        EXPECT_THROW(CUtil::parseBigInt(bad), std::invalid_argument) << bad.toString().toStdString();
+        EXPECT_THROW((void)CUtil::parseBigInt(bad), std::invalid_argument) << bad.toString().toStdString();
 }
 
 // A text from outside may hold any number of digits; reading one costs time
@@ -213,7 +213,7 @@ TEST(CUtilParse, TextsPastTheDigitBoundAreNoNumber)
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(CUtil::parseDouble(text), 0.0);
         EXPECT_EQ(CUtil::parseInt(text), 0);
-        EXPECT_THROW(CUtil::parseBigInt(text), std::invalid_argument);
+        EXPECT_THROW((void)CUtil::parseBigInt(text), std::invalid_argument);
     }
     // At the bound a text is still read.
     EXPECT_EQ(CUtil::parseBigInt(nines), BigInt(nines.toStdString()));

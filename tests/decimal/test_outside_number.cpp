@@ -29,5 +29,5 @@ TEST(OutsideNumber, LimitsOfLengthExponentAndSign)
             EXPECT_THROW(outside_number::check(text), outside_number::OutOfRange);
     }
     EXPECT_EQ(outside_number::toBig(QStringLiteral("1.5e2")).toString(), QStringLiteral("150"));
-    EXPECT_THROW(outside_number::toBig(QStringLiteral("0x1a")), BigError);
+    EXPECT_THROW((void)outside_number::toBig(QStringLiteral("0x1a")), BigError);
 }

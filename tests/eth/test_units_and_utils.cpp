@@ -54,8 +54,8 @@ TEST(ParseEther, FormatErrors)
         }
     }
     for (const QString text : {"", ".", "-", "+", ".e5"})
-        EXPECT_THROW(Utils::parseEther(text), eth::FormatError) << text.toStdString();
-    EXPECT_THROW(Utils::parseEther("1e99999"), eth::FormatError);
+        EXPECT_THROW((void)Utils::parseEther(text), eth::FormatError) << text.toStdString();
+    EXPECT_THROW((void)Utils::parseEther("1e99999"), eth::FormatError);
 }
 
 TEST(Units, ExactTextAndDouble)
@@ -113,10 +113,10 @@ TEST(Dates, TimestampToDateTimeRange)
     EXPECT_EQ(Utils::timestampToDateTime(0).toMSecsSinceEpoch(), 0);
     EXPECT_EQ(Utils::timestampToDateTime(1700000000).toMSecsSinceEpoch(), 1700000000000);
     EXPECT_EQ(Utils::timestampToDateTime(0).timeSpec(), Qt::LocalTime);
-    EXPECT_NO_THROW(Utils::timestampToDateTime(8640000000000));
-    EXPECT_NO_THROW(Utils::timestampToDateTime(-8640000000000));
-    EXPECT_THROW(Utils::timestampToDateTime(8640000000001), std::range_error);
-    EXPECT_THROW(Utils::timestampToDateTime(-8640000000001), std::range_error);
+    EXPECT_NO_THROW((void)Utils::timestampToDateTime(8640000000000));
+    EXPECT_NO_THROW((void)Utils::timestampToDateTime(-8640000000000));
+    EXPECT_THROW((void)Utils::timestampToDateTime(8640000000001), std::range_error);
+    EXPECT_THROW((void)Utils::timestampToDateTime(-8640000000001), std::range_error);
 }
 
 TEST(ParseInt, IntegersRealsAndFallback)
@@ -191,7 +191,7 @@ TEST(Validation, HexToBytes)
     EXPECT_EQ(hexToBytes(""), QByteArray());
     EXPECT_EQ(hexToBytes("0x"), QByteArray());
     for (const QString bad : {"zz", "0xg1", "0x 1", "0x+1"})
-        EXPECT_THROW(hexToBytes(bad), eth::FormatError) << bad.toStdString();
+        EXPECT_THROW((void)hexToBytes(bad), eth::FormatError) << bad.toStdString();
 }
 
 // A number text from outside may be megabytes long; its error quotes a short

@@ -130,7 +130,7 @@ TEST(HistoryItems, CoinsFromWei)
     }
     for (const char *bad : {"", "1.5", "-1", "0x10", "12a", "null"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(coinsFromWei(QString::fromLatin1(bad)), ImportError);
+        EXPECT_THROW((void)coinsFromWei(QString::fromLatin1(bad)), ImportError);
     }
 }
 
@@ -205,7 +205,7 @@ TEST(HistoryItems, IsoTimesAreInstantsWhateverTheLocalZone)
     // Without a zone the time is local.
     EXPECT_EQ(inZone("Asia/Kolkata", [] { return isoTimeMs(QStringLiteral("2024-01-01T05:30:00")); }),
               QStringLiteral("1704067200000"));
-    EXPECT_THROW(isoTimeMs(QStringLiteral("yesterday")), ImportError);
+    EXPECT_THROW((void)isoTimeMs(QStringLiteral("yesterday")), ImportError);
 }
 
 TEST(HistoryItems, OwnTokenItemTakesFeeAndNonceFromTheDetail)
@@ -239,9 +239,9 @@ TEST(HistoryItems, TransactionDetail)
               (TrxDetail{QStringLiteral("0.0"), QStringLiteral("3")}));
     for (const char *bad : {R"({"nonce": 1})", R"({"fee": {"value": "1.5"}})", R"("text")"}) {
         SCOPED_TRACE(bad);
-        EXPECT_THROW(trxDetail(json(bad)), ImportError);
+        EXPECT_THROW((void)trxDetail(json(bad)), ImportError);
     }
-    EXPECT_THROW(trxDetail(std::nullopt), ImportError);
+    EXPECT_THROW((void)trxDetail(std::nullopt), ImportError);
 }
 
 TEST(HistoryItems, PolygonItems)
@@ -274,36 +274,37 @@ TEST(HistoryItems, PolygonItems)
     EXPECT_EQ(t.fee, QStringLiteral("0.000630000000000000"));
     EXPECT_EQ(t.status, Status::Confirm);
 
-    EXPECT_THROW(polygonCoinItem(with(coin, "timeStamp", QStringLiteral("soon"))), ImportError);
-    EXPECT_THROW(polygonCoinItem(with(coin, "value", QStringLiteral("1e18"))), ImportError);
+    EXPECT_THROW((void)polygonCoinItem(with(coin, "timeStamp", QStringLiteral("soon"))), ImportError);
+    EXPECT_THROW((void)polygonCoinItem(with(coin, "value", QStringLiteral("1e18"))), ImportError);
     // Gas texts beyond the limits for outside numbers are refused, not read loosely.
     for (const QString &gas : {QStringLiteral("1") + QString(100, u'0'), QString(100000, u'9'), QStringLiteral("-21000"),
                                QStringLiteral("2.1e400")})
-        EXPECT_THROW(polygonCoinItem(with(coin, "gas", gas)), outside_number::OutOfRange) << gas.left(20).toStdString();
+        EXPECT_THROW((void)polygonCoinItem(with(coin, "gas", gas)), outside_number::OutOfRange)
+            << gas.left(20).toStdString();
 }
 
 TEST(HistoryItems, UnreadableOwnItemsAndLists)
 {
-    EXPECT_THROW(ownCoinItem(with(kOwnCoin, "to", QJsonValue(QJsonValue::Null))), ImportError);
+    EXPECT_THROW((void)ownCoinItem(with(kOwnCoin, "to", QJsonValue(QJsonValue::Null))), ImportError);
     // A contract creation is read with the created contract as its recipient.
     const QJsonObject created{{"hash", "0x00000000000000000000000000000000000000Aa"}};
     const QJsonObject creation = with(with(kOwnCoin, "to", QJsonValue(QJsonValue::Null)), "created_contract", created);
     EXPECT_EQ(ownCoinItem(creation).to, QStringLiteral("0x00000000000000000000000000000000000000aa"));
-    EXPECT_THROW(ownCoinItem(with(kOwnCoin, "fee", QJsonValue(QJsonValue::Undefined))), ImportError);
-    EXPECT_THROW(ownCoinItem(with(kOwnCoin, "value", QStringLiteral("ten"))), ImportError);
-    EXPECT_THROW(ownCoinItem(with(kOwnCoin, "timestamp", QStringLiteral("2024-13-45"))), ImportError);
-    EXPECT_THROW(ownCoinItem(json("[]")), ImportError);
+    EXPECT_THROW((void)ownCoinItem(with(kOwnCoin, "fee", QJsonValue(QJsonValue::Undefined))), ImportError);
+    EXPECT_THROW((void)ownCoinItem(with(kOwnCoin, "value", QStringLiteral("ten"))), ImportError);
+    EXPECT_THROW((void)ownCoinItem(with(kOwnCoin, "timestamp", QStringLiteral("2024-13-45"))), ImportError);
+    EXPECT_THROW((void)ownCoinItem(json("[]")), ImportError);
 
     EXPECT_EQ(ownList(json(R"({"items": [1, 2]})")).size(), 2);
     EXPECT_TRUE(ownList(json(R"({"items": null})")).isEmpty());
     EXPECT_TRUE(ownList(json(R"({})")).isEmpty());
-    EXPECT_THROW(ownList(json(R"({"items": "x"})")), ImportError);
-    EXPECT_THROW(ownList(std::nullopt), ImportError);
+    EXPECT_THROW((void)ownList(json(R"({"items": "x"})")), ImportError);
+    EXPECT_THROW((void)ownList(std::nullopt), ImportError);
 
     EXPECT_EQ(polygonList(json(R"({"result": [1]})")).size(), 1);
     for (const char *notList : {R"({"result": "Max rate limit reached"})", R"({"result": null})", R"({})"})
         EXPECT_TRUE(polygonList(json(notList)).isEmpty()) << notList;
-    EXPECT_THROW(polygonList(std::nullopt), ImportError);
+    EXPECT_THROW((void)polygonList(std::nullopt), ImportError);
 }
 
 TEST(HistoryItems, RefusesItemsThatCannotBeMatchedOrListed)

@@ -105,11 +105,11 @@ TEST(TokenListItem, ChecksEachMember)
             .decimals,
         6);
     EXPECT_THROW(
-        TokenListItem::read(json(
+        (void)TokenListItem::read(json(
             R"({"name": "N", "symbol": "S", "decimals": true, "address": "0x0000000000000000000000000000000000000001", "chainId": 1})")),
         std::invalid_argument);
     EXPECT_THROW(
-        TokenListItem::read(json(
+        (void)TokenListItem::read(json(
             R"({"name": "N", "symbol": "S", "address": "0x0000000000000000000000000000000000000001", "chainId": 1.5})")),
         std::invalid_argument);
     // A digit text too long to read cheaply is refused before it is read.
@@ -118,5 +118,5 @@ TEST(TokenListItem, ChecksEachMember)
                                    {"decimals", QString(100000, u'9')},
                                    {"address", "0x0000000000000000000000000000000000000001"},
                                    {"chainId", 1}};
-    EXPECT_THROW(TokenListItem::read(longDecimals), outside_number::OutOfRange);
+    EXPECT_THROW((void)TokenListItem::read(longDecimals), outside_number::OutOfRange);
 }
