@@ -1,6 +1,7 @@
 // Sign-in to the node service through the real dialogs on the local network
 // profile, and the sign-in flow's failures, late answers and timers.
 #include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -278,11 +279,17 @@ TEST_F(NodeSignInTest, RefreshKeepsTheKeyForAMinute)
 TEST_F(NodeSignInTest, ClosingVerifyReopensSendOtpOnlyWhileTheScreenIsOpen)
 {
     openNode();
-    controller()->setReopenDelay(std::chrono::milliseconds(400)); // longer than a click with its frames
+    constexpr int kDelayMs = 400;
+    controller()->setReopenDelay(std::chrono::milliseconds(kDelayMs));
     controller()->onVerify(kMail);
     ASSERT_NE(dialogOnTop<node_signin::VerifyOtpDialog>(), nullptr);
+    QElapsedTimer clock;
+    clock.start();
     click(inTopLayer<QAbstractButton>(QStringLiteral("closeButton")));
-    EXPECT_EQ(window->overlay()->top(), nullptr);
+    // Nothing is on top until the delay has run; on a loaded machine the
+    // click's frames alone can outlast it (a timer may fire 5% early).
+    if (clock.elapsed() < kDelayMs * 9 / 10)
+        EXPECT_EQ(window->overlay()->top(), nullptr);
     node_signin::SendOtpDialog *send = nullptr;
     ASSERT_TRUE(spinUntil([&] { return (send = dialogOnTop<node_signin::SendOtpDialog>()) != nullptr; }));
     EXPECT_EQ(send->emailField()->text(), kMail);
@@ -294,7 +301,7 @@ TEST_F(NodeSignInTest, ClosingVerifyReopensSendOtpOnlyWhileTheScreenIsOpen)
     click(inTopLayer<QAbstractButton>(QStringLiteral("closeButton")));
     nav().clearAndPush(QStringLiteral("/setting"));
     flush();
-    testing_support::spinFor(200);
+    testing_support::spinFor(kDelayMs + 100); // the timer has run
     EXPECT_EQ(window->overlay()->top(), nullptr);
 }
 
