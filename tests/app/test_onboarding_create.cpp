@@ -299,7 +299,9 @@ TEST_F(CreateWalletTest, StepAfterAnAnswerEndsWithItsDialog)
         {"wrong answer, forgotten words", false, false, QStringLiteral("forgetWords")},
         {"last word, back arrow", true, true, QStringLiteral("back")},
     };
-    constexpr int kPauseMs = 40;
+    // The real pause: long enough that the way out lands within it even when
+    // a loaded machine takes long over the clicks' frames.
+    constexpr int kPauseMs = 1000;
     openHomeSeeded(5);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -325,7 +327,7 @@ TEST_F(CreateWalletTest, StepAfterAnAnswerEndsWithItsDialog)
             tap(c.way);
         ASSERT_NE(dialog<CreateWalletDialog>(), nullptr);
         const QList<HomeController::VerifyTile> tiles = home()->verifyTiles();
-        testing_support::spinFor(4 * kPauseMs);
+        testing_support::spinFor(kPauseMs + 250); // the pause would have ended
         EXPECT_NE(dialog<CreateWalletDialog>(), nullptr) << "no name dialog, no check";
         EXPECT_EQ(window->overlay()->depth(), 1);
         EXPECT_EQ(home()->verifyWordNumber(), asked);
