@@ -276,6 +276,18 @@ TEST_F(NodeSignInTest, RefreshKeepsTheKeyForAMinute)
     EXPECT_EQ(keys().at(before - 1), first);
 }
 
+// Leaving the screen with a sign-in dialog open closes the dialog without
+// calling back into the controller that is being destroyed.
+TEST_F(NodeSignInTest, LeavingTheScreenClosesItsOpenDialog)
+{
+    openNode();
+    controller()->onVerify(kMail);
+    ASSERT_NE(dialogOnTop<node_signin::VerifyOtpDialog>(), nullptr);
+    nav().clearAndPush(QStringLiteral("/setting"));
+    flush();
+    EXPECT_EQ(window->overlay()->top(), nullptr);
+}
+
 TEST_F(NodeSignInTest, ClosingVerifyReopensSendOtpOnlyWhileTheScreenIsOpen)
 {
     openNode();

@@ -82,8 +82,12 @@ ui::OverlayEntry *NodeController::openDialog(QWidget *content)
         return nullptr;
     }
     ui::OverlayEntry *entry = host->push(content, ui::OverlayOptions::dialog(false, false, true));
-    // The dialogs act through this controller: they go when it goes.
-    connect(this, &QObject::destroyed, entry, [entry] { entry->close(); });
+    // The dialogs act through this controller: they go when it goes. By then
+    // only its QObject part is left, so their close must not call back into it.
+    connect(this, &QObject::destroyed, entry, [entry](QObject *gone) {
+        QObject::disconnect(entry, nullptr, gone, nullptr);
+        entry->close();
+    });
     return entry;
 }
 
