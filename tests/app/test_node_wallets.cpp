@@ -107,8 +107,13 @@ TEST_F(NodeWalletsTest, LoadsTheListWithChainBalancesRewardsAndLocations)
     // run may have selected it before the spy was listening).
     ASSERT_NE(controller()->selectedNodeWallet(), nullptr);
     EXPECT_EQ(nw::textOf(*controller()->selectedNodeWallet(), nw::kWalletId), "1");
-    ASSERT_TRUE(spinUntil([&] { return !net.node().requests("reports/payments").isEmpty(); }));
-    EXPECT_EQ(net.node().requests("reports/payments").last().query, "page=1&items_per_page=10&search=1");
+    // (Other wallets' payments may be read meanwhile, for their new claims.)
+    EXPECT_TRUE(spinUntil([&] {
+        for (const auto &r : net.node().requests("reports/payments"))
+            if (r.query == QLatin1String("page=1&items_per_page=10&search=1"))
+                return true;
+        return false;
+    }));
     const qsizetype rechecksBefore = rechecks.size();
 
     // A refresh reads the rewards again and reselects, which looks for new
