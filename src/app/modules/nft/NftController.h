@@ -160,6 +160,8 @@ public:
     const QString &receiverWarning() const { return m_receiverWarning; }
     bool isReceiverValid() const { return m_isReceiverValid; }
     void resetReceiver(); // when the receiver dialog closes
+    // Tells why the shown token may not be sent now (listed, or listings not yet known).
+    bool sendRefusedForListing();
     // Opens the claim report of the selected NFT.
     void openRewards();
 

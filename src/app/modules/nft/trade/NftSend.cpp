@@ -13,17 +13,23 @@
 
 void NftController::onAskReceiverAddress()
 {
+    if (!sendRefusedForListing())
+        nft_trade::openReceiverDialog(this);
+}
+
+bool NftController::sendRefusedForListing()
+{
     // A listed token is not sent: its listing would outlive it. Until the
     // wallet's listings are known, any token may be one.
     if (!isForSellKnown()) {
         BrevaneToast::showError(m_context, kListingsLoading);
-        return;
+        return true;
     }
     if (isListed(m_nftId)) {
         BrevaneToast::showError(m_context, nft_detail::kListedNote);
-        return;
+        return true;
     }
-    nft_trade::openReceiverDialog(this);
+    return false;
 }
 
 void NftController::onReceiverAddressChange(const QString &text)
@@ -60,14 +66,8 @@ QCoro::Task<void> NftController::onSendDialog(QString receiverText)
     const QString receiver = nft_trade_rules::normalisedReceiver(receiverText);
     if (!m_nftDaoService || receiver.isEmpty() || receiver == m_wallet.walletAddress.toLower())
         co_return;
-    if (!isForSellKnown()) {
-        BrevaneToast::showError(m_context, kListingsLoading);
+    if (sendRefusedForListing())
         co_return;
-    }
-    if (isListed(m_nftId)) {
-        BrevaneToast::showError(m_context, nft_detail::kListedNote);
-        co_return;
-    }
     const NftDaoService dao = *m_nftDaoService;
     const QString tokenId = m_nftId;
     const QString from = m_wallet.walletAddress;
