@@ -142,12 +142,92 @@ MainWindow &AppTest::openWindow()
     return openWindow(AppPages::routes());
 }
 
-void AppTest::click(QWidget *widget)
+namespace {
+
+QString describe(const QWidget *w)
 {
-    ASSERT_NE(widget, nullptr);
+    if (!w)
+        return QStringLiteral("nothing");
+    const QString name = w->objectName();
+    const ui::OverlayEntry *layer = ui::OverlayEntry::enclosing(w);
+    return QString::fromLatin1(w->metaObject()->className())
+           + (name.isEmpty() ? QString() : QStringLiteral(" \"%1\"").arg(name))
+           + (layer && layer != w ? QStringLiteral(" (on an overlay layer)") : QString());
+}
+
+} // namespace
+
+// Why a press at the centre of `widget` would not reach it ("" when it would).
+// Layouts asked for are done first, as the window does before the frame a
+// user sees.
+QString AppTest::missedBy(QWidget *widget, QPoint *at) const
+{
+    if (!widget)
+        return QStringLiteral("no widget");
+    if (!window || widget->window() != window.get())
+        return describe(widget) + QStringLiteral(" is not in the main window");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    if (!widget->isVisible())
+        return describe(widget) + QStringLiteral(" is hidden");
     const QPoint pos = widget->mapTo(window.get(), widget->rect().center());
+    QWidget *hit = window->childAt(pos);
+    if (hit != widget && !widget->isAncestorOf(hit))
+        return describe(widget) + QStringLiteral(" is covered by ") + describe(hit);
+    if (at)
+        *at = pos;
+    return {};
+}
+
+void AppTest::press(const QPoint &pos)
+{
     QTest::mouseClick(window->windowHandle(), Qt::LeftButton, Qt::NoModifier, pos);
     flush();
+}
+
+void AppTest::click(QWidget *widget)
+{
+    QPoint pos;
+    const QString missed = missedBy(widget, &pos);
+    ASSERT_TRUE(missed.isEmpty()) << "click refused: " << missed.toStdString();
+    press(pos);
+}
+
+bool AppTest::clickIfShown(QWidget *widget)
+{
+    QPoint pos;
+    if (!missedBy(widget, &pos).isEmpty())
+        return false;
+    press(pos);
+    return true;
+}
+
+void AppTest::clickCovered(QWidget *widget)
+{
+    ASSERT_NE(widget, nullptr);
+    ASSERT_TRUE(widget->isVisible()) << describe(widget).toStdString() << " is hidden";
+    const QPoint pos = widget->mapTo(window.get(), widget->rect().center());
+    QWidget *hit = window->childAt(pos);
+    ASSERT_TRUE(hit && ui::OverlayEntry::enclosing(hit))
+        << describe(widget).toStdString() << " is not covered by an overlay but by " << describe(hit).toStdString();
+    press(pos);
+}
+
+bool AppTest::clickUntil(const std::function<QWidget *()> &find, const std::function<bool()> &done)
+{
+    QPointer<QWidget> pressed;
+    return spinUntil([&] {
+        if (done())
+            return true;
+        // A widget still shown after its press is answering it; one a rebuild
+        // took (or that was never pressed) is looked up and clicked again.
+        if (pressed && pressed->isVisible())
+            return false;
+        // Held before the press: the press itself may rebuild and delete it.
+        QPointer<QWidget> w = find();
+        if (clickIfShown(w))
+            pressed = w;
+        return done();
+    });
 }
 
 void AppTest::clickInTopLayer(const QString &name)

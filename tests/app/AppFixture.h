@@ -54,6 +54,18 @@ inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = testing
 // Lets queued calls, frames and deferred deletes run.
 void flush();
 using testing_support::closedOrigin;
+// The shown widget of type T named `name` under `root` (a rebuilt row's
+// predecessor may still be there, hidden, until its deletion runs), or null.
+template <typename T>
+T *shownChild(const QObject *root, const QString &name)
+{
+    if (!root)
+        return nullptr;
+    for (T *w : root->findChildren<T *>(name))
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
 // Saves what `widget` shows now as build/renders/<name>.png.
 void saveRender(QWidget &widget, const QString &name);
 
@@ -68,7 +80,22 @@ protected:
     MainWindow &openWindow();
     Navigator &nav() { return *window->navigator(); }
 
+    // Presses and releases the left button at the centre of `widget`, as a
+    // user would on what the window shows, and lets what follows run. A
+    // widget that is hidden (a row a rebuild replaced, one not shown yet) or
+    // whose centre another widget covers fails the test at once: the press
+    // would land elsewhere and the test would go on from a silent miss.
     void click(QWidget *widget);
+    // The same click when `widget` is shown and its centre is its own; false,
+    // with nothing pressed, otherwise.
+    [[nodiscard]] bool clickIfShown(QWidget *widget);
+    // A tap on `widget` while an overlay layer covers it: the press must land
+    // on the layer (a check that a covered control starts nothing).
+    void clickCovered(QWidget *widget);
+    // Clicks what `find` answers once it is shown, then waits for `done`;
+    // when a redraw or a list rebuild took the widget before its press was
+    // answered, the new one is found and clicked. False when `done` never held.
+    [[nodiscard]] bool clickUntil(const std::function<QWidget *()> &find, const std::function<bool()> &done);
     // The widget with this object name in the top overlay layer, or null.
     template <typename T>
     T *inTopLayer(const QString &name) const
@@ -106,6 +133,10 @@ protected:
     bool loadingOnTop() const;
 
     std::unique_ptr<MainWindow> window;
+
+private:
+    QString missedBy(QWidget *widget, QPoint *at) const;
+    void press(const QPoint &pos);
 };
 
 // AppTest with a fresh data folder, the store open and a registered

@@ -368,7 +368,7 @@ TEST_F(BridgeChainTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
         // Followed, not failed: the loading dialog stands and a tap starts nothing.
         EXPECT_FALSE(toasts.messages.contains(BridgeController::kDepositFailed));
         EXPECT_TRUE(loadingOnTop());
-        click(start);
+        clickCovered(start);
         EXPECT_EQ(topDialogTitle(), "");
         EXPECT_EQ(pinSheet(), nullptr);
         EXPECT_EQ(bridge()->amountText(), "1");

@@ -265,7 +265,7 @@ TEST_F(NftClaimReportScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorClaim
         // Followed, not failed: the loading dialog stands and a tap asks nothing.
         EXPECT_FALSE(toasts.messages.contains(NftClaimReportController::kClaimFailed));
         EXPECT_TRUE(loadingOnTop());
-        click(row(view, key)->claimButton());
+        clickCovered(row(view, key)->claimButton());
         EXPECT_EQ(pinSheet(), nullptr);
 
         net.chain().minerStart();

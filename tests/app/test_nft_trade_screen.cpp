@@ -173,7 +173,7 @@ TEST_F(NftTradeScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             ASSERT_FALSE(answerLost(nft_trade_test::kPin, node, toasts).isEmpty()) << toasts.joined().toStdString();
             // Followed, not failed: the loading dialog stands and a tap opens nothing.
             EXPECT_TRUE(loadingOnTop());
-            click(panelWidget(buy ? "nftBuyButton" : "nftSellButton"));
+            clickCovered(panelWidget(buy ? "nftBuyButton" : "nftSellButton"));
             EXPECT_EQ(topWidget("nftApproveQuestion"), nullptr);
             EXPECT_EQ(inTopLayer<QPushButton>("nftConfirmAction"), nullptr);
 

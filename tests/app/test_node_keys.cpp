@@ -548,7 +548,10 @@ TEST_F(NodeKeysTest, PurchaseBodyRefusalAndOneRequestPerTap)
 
     type(step->captchaField(), captchaAnswer());
     click(step->action());
-    click(step->action()); // the second tap finds the step waiting for the PIN
+    // A second tap finds the step waiting for the PIN: on the button, or on
+    // the PIN sheet when that came up first.
+    if (!clickIfShown(step->action()))
+        clickCovered(step->action());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
     ASSERT_TRUE(spinUntil([this] { return topContent<ui::TrxCompleteView>() != nullptr; }));

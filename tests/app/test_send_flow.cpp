@@ -40,17 +40,19 @@ protected:
         ASSERT_NE(view, nullptr);
         HomeController *home = view->controller();
         ASSERT_TRUE(spinUntil([&] { return home->selectedWallet() && home->selectedWallet()->id == wallet.id; }));
-        AssetItem *item = nullptr;
-        ASSERT_TRUE(spinUntil([&] {
-            for (AssetItem *candidate : view->assetView()->items())
-                if (candidate->row().ticker == ticker && candidate->isVisible())
-                    item = candidate;
-            return item != nullptr;
-        }));
-        click(item);
-        ASSERT_EQ(home->selectedAsset()->ticker, ticker);
-        click(window->findChild<QWidget *>(QStringLiteral("sendButton")));
-        ASSERT_EQ(nav().currentRoute(), QStringLiteral("/send"));
+        // The list shows only the rows in sight and lays them out again as
+        // its rows change: the row is looked up anew until its press lands.
+        ASSERT_TRUE(clickUntil(
+            [&]() -> QWidget * {
+                for (AssetItem *candidate : view->assetView()->items())
+                    if (candidate->row().ticker == ticker && candidate->isVisible())
+                        return candidate;
+                return nullptr;
+            },
+            [&] { return home->selectedAsset() && home->selectedAsset()->ticker == ticker; }))
+            << ticker.toStdString();
+        ASSERT_TRUE(clickUntil([this] { return app_test::shownChild<QWidget>(window.get(), QStringLiteral("sendButton")); },
+                               [this] { return nav().currentRoute() == QStringLiteral("/send"); }));
         attempts = 0;
         QObject::connect(sendView()->controller(), &SendController::waitingOverlayRequested, sendView()->controller(),
                          [this] { ++attempts; });

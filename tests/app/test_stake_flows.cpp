@@ -10,6 +10,9 @@
 #include <QPushButton>
 #include <QTabBar>
 
+#include <functional>
+#include <utility>
+
 #include "StakeFixture.h"
 #include "StakeNodeProxy.h"
 #include "ToastLog.h"
@@ -85,14 +88,31 @@ protected:
     {
         net.chain().rpc("evm_setAccountBalance", {address, eth::toQuantity(units)});
     }
+    // The picked product's form is in front.
+    bool productInFront(bool native)
+    {
+        return stake()->isNativeSelected() == native
+               && app_test::shownChild<QWidget>(nav().currentPage(), native ? "nativeForm" : "programmeForm");
+    }
     // The stake tab in front, showing the native product's or the
-    // programme's form and list.
-    void showStakeTab(bool native)
+    // programme's form and list. The figures reload after a write rebuilds
+    // the product cards, which may take the card between finding and
+    // pressing it: the shown card is clicked until its product is in front.
+    // `beforeClick` runs once, right before the first card is pressed.
+    void showStakeTab(bool native, std::function<void()> beforeClick = {})
     {
         nav().currentPage()->findChild<QTabBar *>("convertTabs")->setCurrentIndex(2);
         flush();
-        click(nav().currentPage()->findChild<StakeItem *>(native ? "BRVStakeItem" : "BRVNStakeItem"));
-        flush();
+        const QString card = native ? QStringLiteral("BRVStakeItem") : QStringLiteral("BRVNStakeItem");
+        ASSERT_TRUE(clickUntil(
+            [&]() -> QWidget * {
+                QPointer<StakeItem> item = app_test::shownChild<StakeItem>(nav().currentPage(), card);
+                if (item && beforeClick)
+                    std::exchange(beforeClick, {})();
+                return item.data();
+            },
+            [&] { return productInFront(native); }))
+            << card.toStdString();
     }
     // Clicks `button` in the tab's widget named `owner` (a list row; the
     // whole screen when empty) once it is listed, shown and enabled.
@@ -442,6 +462,30 @@ TEST_F(StakeFlowTest, ARefusedEstimateAndANodeThatAnswersAnotherHash)
 // successfully" comes once its receipt is in, and a tap on its button
 // meanwhile sends nothing. The first token stake approves first, lost and
 // followed the same way.
+// The figures reload that follows a write rebuilds the product cards; when
+// it lands between finding a card and pressing it, the card found is gone
+// and the press must go to its successor, not to whatever lies beneath.
+TEST_F(StakeFlowTest, ACardRebuiltRightBeforeItsClickIsFoundAgain)
+{
+    const send_test::TestWallet w = fundedWallet("Picker", "500");
+    openConvert(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+    for (const bool native : {false, true}) {
+        SCOPED_TRACE(native ? "native" : "token");
+        stakeOnChain(w, "10", 0); // the locked figure moves, so the reload rebuilds the cards
+        bool rebuilt = false;
+        showStakeTab(native, [&] {
+            const QString card = native ? QStringLiteral("BRVStakeItem") : QStringLiteral("BRVNStakeItem");
+            QPointer<StakeItem> found = app_test::shownChild<StakeItem>(nav().currentPage(), card);
+            run(c->getDetails());
+            rebuilt = found.isNull() || !found->isVisible();
+        });
+        EXPECT_TRUE(rebuilt);
+        EXPECT_TRUE(productInFront(native));
+    }
+}
+
 TEST_F(StakeFlowTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 {
     using testing_support::LossyNode;
@@ -481,7 +525,7 @@ TEST_F(StakeFlowTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             // Followed, not failed: the loading dialog stands and a tap starts nothing.
             EXPECT_FALSE(toasts.messages.contains("Failed to stake"));
             EXPECT_TRUE(loadingOnTop());
-            click(nav().currentPage()->findChild<QPushButton *>(button));
+            clickCovered(app_test::shownChild<QPushButton>(nav().currentPage(), button));
             EXPECT_EQ(sheet(), nullptr);
             EXPECT_EQ(pinSheet(), nullptr);
 

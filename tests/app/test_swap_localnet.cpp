@@ -342,7 +342,7 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             // Followed, not failed: the form stays busy and a tap sends nothing.
             EXPECT_TRUE(swap()->isBusy());
             EXPECT_FALSE(swap()->canSwap());
-            click(pane("swapButton"));
+            clickCovered(pane("swapButton"));
             flush();
             EXPECT_EQ(pinSheet(), nullptr);
 
