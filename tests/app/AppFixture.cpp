@@ -267,7 +267,10 @@ void AppTest::closeSheet(const QString &title)
 
 QString AppTest::topDialogTitle() const
 {
-    auto *title = inTopLayer<QLabel>(QStringLiteral("title"));
+    // The layer's first label of that name: a PIN sheet's header has a
+    // title label of its own after the sheet's.
+    ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
+    auto *title = top ? top->findChild<QLabel *>(QStringLiteral("title")) : nullptr;
     return title ? title->text() : QString();
 }
 

@@ -96,12 +96,16 @@ protected:
     // when a redraw or a list rebuild took the widget before its press was
     // answered, the new one is found and clicked. False when `done` never held.
     [[nodiscard]] bool clickUntil(const std::function<QWidget *()> &find, const std::function<bool()> &done);
-    // The widget with this object name in the top overlay layer, or null.
+    // The widget with this object name in the top overlay layer, or null;
+    // the shown one where a redraw left its hidden predecessor beside it.
     template <typename T>
     T *inTopLayer(const QString &name) const
     {
         ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
-        return top ? top->findChild<T *>(name) : nullptr;
+        if (!top)
+            return nullptr;
+        T *shown = shownChild<T>(top, name);
+        return shown ? shown : top->findChild<T *>(name);
     }
     // The content of the top overlay layer when it is a T, or null.
     template <typename T>

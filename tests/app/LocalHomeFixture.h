@@ -3,9 +3,7 @@
 // at the profile's chains and services, the store's runs have an ApiService, and the
 // asset rows on screen can be found by ticker.
 #include "AppFixture.h"
-#include "app/modules/home/AssetItem.h"
-#include "app/modules/home/AssetView.h"
-#include "app/modules/home/HomeView.h"
+#include "HomeAssets.h"
 #include "store/api/ApiService.h"
 #include "support/LocalNetwork.h"
 
@@ -28,13 +26,7 @@ protected:
     }
 
     // The row of the asset once it is shown; null until then.
-    static AssetItem *assetItem(HomeView *view, const QString &ticker)
-    {
-        for (AssetItem *item : view->assetView()->items())
-            if (item->row().ticker == ticker && item->isVisible())
-                return item;
-        return nullptr;
-    }
+    static AssetItem *assetItem(HomeView *view, const QString &ticker) { return home_test::shownAsset(view, ticker); }
 
     testing_support::LocalNetwork &net;
     ApiService api{std::chrono::milliseconds(30000)};

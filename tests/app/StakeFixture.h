@@ -4,7 +4,11 @@
 // through the tab), "/convert" opened on a wallet, the stake check and the
 // refresh timer fired only when the test says so, and an ApiService
 // registered as start-up registers it.
+#include <QPointer>
 #include <QUrl>
+
+#include <functional>
+#include <utility>
 
 #include "SendFixture.h"
 #include "app/modules/convert/ConvertController.h"
@@ -84,6 +88,30 @@ protected:
                    && c->tokenBalance();
         }));
         app_test::flush();
+    }
+    // The picked product's form is in front.
+    bool productInFront(bool native)
+    {
+        return stake()->isNativeSelected() == native
+               && app_test::shownChild<QWidget>(nav().currentPage(), native ? "nativeForm" : "programmeForm");
+    }
+    // Clicks the product's card (on the stake tab) until its form is in
+    // front. The figures reload after a write or a refresh rebuilds the
+    // cards, which may take the card between finding and pressing it; then
+    // the new card is clicked. `beforeClick` runs once, right before the
+    // first card is pressed.
+    void pickProduct(bool native, std::function<void()> beforeClick = {})
+    {
+        const QString card = native ? QStringLiteral("BRVStakeItem") : QStringLiteral("BRVNStakeItem");
+        ASSERT_TRUE(clickUntil(
+            [&]() -> QWidget * {
+                QPointer<QWidget> item = app_test::shownChild<QWidget>(nav().currentPage(), card);
+                if (item && beforeClick)
+                    std::exchange(beforeClick, {})();
+                return item.data();
+            },
+            [&] { return productInFront(native); }))
+            << card.toStdString();
     }
     ApiService api;
     StakeController *stake() const { return ControllerRegistry::instance().findBuilt<StakeController>(); }

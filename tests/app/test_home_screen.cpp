@@ -125,8 +125,8 @@ TEST_F(HomeScreenTest, PicksWalletNetworkAndAssetAndListsItsTransactions)
     EXPECT_TRUE(!importToken || !importToken->isVisible());
 
     // WMATIC: its one transfer to the funded wallet, received, confirmed.
-    click(assetItem(view, QStringLiteral("WMATIC")));
-    ASSERT_EQ(home()->selectedAsset()->ticker, QStringLiteral("WMATIC"));
+    ASSERT_TRUE(clickUntil([&] { return assetItem(view, QStringLiteral("WMATIC")); },
+                           [&] { return home_test::assetSelected(view, QStringLiteral("WMATIC")); }));
     ASSERT_TRUE(spinUntil([&] { return !view->transactionView()->items().isEmpty(); }));
     const home_rows::TransactionRow &row = view->transactionView()->items().first()->row();
     EXPECT_EQ(row.type, TrXType::Receive);

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 
+#include "HomeAssets.h"
 #include "NftFixture.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
@@ -68,18 +69,10 @@ TEST_F(NftScreenTest, OpensFromHomeAndItsTabsShowTheProfilesTokens)
     ASSERT_NE(home, nullptr);
     db->setIntervals({200, 200});
     db->onReady();
-    AssetItem *coin = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        for (AssetItem *item : home->assetView()->items())
-            if (item->row().ticker == QLatin1String("BRV") && item->isVisible())
-                coin = item;
-        return coin != nullptr;
-    }));
-    click(coin);
-    QWidget *nftButton = nullptr;
-    ASSERT_TRUE(
-        spinUntil([&] { return (nftButton = window->findChild<QWidget *>(QStringLiteral("nftButton"))) != nullptr; }));
-    click(nftButton);
+    ASSERT_TRUE(clickUntil([&] { return home_test::shownAsset(home, QStringLiteral("BRV")); },
+                           [&] { return home_test::assetSelected(home, QStringLiteral("BRV")); }));
+    ASSERT_TRUE(clickUntil([this] { return app_test::shownChild<QWidget>(window.get(), QStringLiteral("nftButton")); },
+                           [this] { return qobject_cast<NftView *>(nav().currentPage()) != nullptr; }));
 
     auto *view = qobject_cast<NftView *>(nav().currentPage());
     ASSERT_NE(view, nullptr);

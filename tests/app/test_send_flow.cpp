@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QScopeGuard>
 
+#include "HomeAssets.h"
 #include "SendFixture.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
@@ -40,16 +41,8 @@ protected:
         ASSERT_NE(view, nullptr);
         HomeController *home = view->controller();
         ASSERT_TRUE(spinUntil([&] { return home->selectedWallet() && home->selectedWallet()->id == wallet.id; }));
-        // The list shows only the rows in sight and lays them out again as
-        // its rows change: the row is looked up anew until its press lands.
-        ASSERT_TRUE(clickUntil(
-            [&]() -> QWidget * {
-                for (AssetItem *candidate : view->assetView()->items())
-                    if (candidate->row().ticker == ticker && candidate->isVisible())
-                        return candidate;
-                return nullptr;
-            },
-            [&] { return home->selectedAsset() && home->selectedAsset()->ticker == ticker; }))
+        ASSERT_TRUE(clickUntil([&] { return home_test::shownAsset(view, ticker); },
+                               [&] { return home_test::assetSelected(view, ticker); }))
             << ticker.toStdString();
         ASSERT_TRUE(clickUntil([this] { return app_test::shownChild<QWidget>(window.get(), QStringLiteral("sendButton")); },
                                [this] { return nav().currentRoute() == QStringLiteral("/send"); }));

@@ -11,7 +11,6 @@
 #include <QTabBar>
 
 #include <functional>
-#include <utility>
 
 #include "StakeFixture.h"
 #include "StakeNodeProxy.h"
@@ -88,31 +87,13 @@ protected:
     {
         net.chain().rpc("evm_setAccountBalance", {address, eth::toQuantity(units)});
     }
-    // The picked product's form is in front.
-    bool productInFront(bool native)
-    {
-        return stake()->isNativeSelected() == native
-               && app_test::shownChild<QWidget>(nav().currentPage(), native ? "nativeForm" : "programmeForm");
-    }
     // The stake tab in front, showing the native product's or the
-    // programme's form and list. The figures reload after a write rebuilds
-    // the product cards, which may take the card between finding and
-    // pressing it: the shown card is clicked until its product is in front.
-    // `beforeClick` runs once, right before the first card is pressed.
+    // programme's form and list (see pickProduct).
     void showStakeTab(bool native, std::function<void()> beforeClick = {})
     {
         nav().currentPage()->findChild<QTabBar *>("convertTabs")->setCurrentIndex(2);
         flush();
-        const QString card = native ? QStringLiteral("BRVStakeItem") : QStringLiteral("BRVNStakeItem");
-        ASSERT_TRUE(clickUntil(
-            [&]() -> QWidget * {
-                QPointer<StakeItem> item = app_test::shownChild<StakeItem>(nav().currentPage(), card);
-                if (item && beforeClick)
-                    std::exchange(beforeClick, {})();
-                return item.data();
-            },
-            [&] { return productInFront(native); }))
-            << card.toStdString();
+        pickProduct(native, std::move(beforeClick));
     }
     // Clicks `button` in the tab's widget named `owner` (a list row; the
     // whole screen when empty) once it is listed, shown and enabled.

@@ -38,7 +38,10 @@ protected:
     template <typename T>
     T *find(const char *name)
     {
-        return nav().currentPage()->template findChild<T *>(QString::fromLatin1(name));
+        // The shown one: a rebuild of the cards leaves the old ones until their deletion runs.
+        QWidget *page = nav().currentPage();
+        T *shown = app_test::shownChild<T>(page, QString::fromLatin1(name));
+        return shown ? shown : page->template findChild<T *>(QString::fromLatin1(name));
     }
     // The text of every label below `w`, in order.
     static QString textsOf(QWidget *w)
@@ -71,9 +74,7 @@ TEST_F(StakeViewTest, CardsSwitchTheFormAndTheProgrammeFormCalculates)
     EXPECT_TRUE(find<QPushButton>("nativeStakeButton")->isEnabled()); // 100 BRV > 15
     app_test::saveRender(*page, "stake_native");
 
-    click(token);
-    flush();
-    EXPECT_FALSE(c->isNativeSelected());
+    pickProduct(false);
     EXPECT_TRUE(find<QWidget>("programmeForm")->isVisibleTo(page));
     EXPECT_TRUE(textsOf(find<StakeItem>("BRVNStakeItem")).contains("BRVN Stake|Payout reward every month|✓"));
     EXPECT_FALSE(textsOf(find<StakeItem>("BRVStakeItem")).contains("✓"));
@@ -192,8 +193,7 @@ TEST_F(StakeViewTest, OwnStakesOfBothProductsAndTheRewardHistory)
     EXPECT_EQ(links.opened.value(0).toString(), net.explorer().origin() + "/tx/" + paid);
     pressEsc();
 
-    click(find<StakeItem>("BRVNStakeItem"));
-    flush();
+    pickProduct(false);
     QWidget *panel = find<QWidget>("programStake0");
     ASSERT_NE(panel, nullptr);
     auto *claim = panel->findChild<QPushButton *>("claimButton");
@@ -209,8 +209,7 @@ TEST_F(StakeViewTest, AProgrammeStakePlacedThroughTheWidgets)
     const send_test::TestWallet w = fundedWallet("Clicker", "250");
     QWidget *page = openStakeTab(w.row);
     StakeController *c = stake();
-    click(find<StakeItem>("BRVNStakeItem"));
-    flush();
+    pickProduct(false);
     auto *field = find<QLineEdit>("stakeAmountField");
     field->setFocus();
     QTest::keyClicks(field, "120");
@@ -272,8 +271,7 @@ TEST_F(StakeViewTest, TypingRedrawsTheFormAloneAndHostileRewardAmountsCountAsZer
     pressEsc();
 
     // Typing in the programme form touches neither the cards nor the lists.
-    click(find<StakeItem>("BRVNStakeItem"));
-    flush();
+    pickProduct(false);
     StakeItem *tokenCard = find<StakeItem>("BRVNStakeItem");
     QSignalSpy lists(c, &StakeController::stakesChanged);
     auto *field = find<QLineEdit>("stakeAmountField");

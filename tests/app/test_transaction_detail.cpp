@@ -13,6 +13,7 @@
 
 #include <algorithm>
 
+#include "HomeAssets.h"
 #include "ReplaceFixture.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
@@ -257,14 +258,8 @@ TEST_F(TransactionDetailScreen, TokenRowOffersNoCancel)
     run(db->addTransaction(brvnRowId, true, QStringLiteral("0x") + QString(64, QLatin1Char('d')), wallet.row.walletAddress,
                            send_test::freshAddress(), QStringLiteral("3"), QStringLiteral("0.0001"), QStringLiteral("0"),
                            Status::Pending, false, QStringLiteral("1")));
-    AssetItem *token = nullptr;
-    ASSERT_TRUE(spinUntil([&] {
-        for (AssetItem *candidate : homeView()->assetView()->items())
-            if (candidate->row().ticker == QStringLiteral("BRVN"))
-                token = candidate;
-        return token != nullptr;
-    }));
-    click(token);
+    ASSERT_TRUE(clickUntil([this] { return home_test::shownAsset(homeView(), QStringLiteral("BRVN")); },
+                           [this] { return home_test::assetSelected(homeView(), QStringLiteral("BRVN")); }));
     TransactionItem *item = listed(QStringLiteral("0x") + QString(64, QLatin1Char('d')));
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->row().type, TrXType::Send);
