@@ -1,8 +1,12 @@
 #include <QByteArray>
 #include <gtest/gtest.h>
 
+#include <openssl/crypto.h>
+
+#include <cstdlib>
 #include <stdexcept>
 
+#include "core/common/Async.h"
 #include "core/crypto/Aes256Cbc.h"
 #include "core/crypto/Aes256Gcm.h"
 #include "core/crypto/Encryption.h"
@@ -243,4 +247,23 @@ TEST(Aes256GcmLayer, AsyncOperationsAgreeWithSyncOnes)
               Aes256Gcm::deriveKeySync(QStringLiteral("pw"), kSalt));
     EXPECT_EQ(Aes256Gcm::randomBytes(16).size(), 16);
     EXPECT_NE(Aes256Gcm::randomBytes(16), Aes256Gcm::randomBytes(16));
+}
+
+// A worker that used OpenSSL and ends only after the library's own exit
+// clean-up ran, as a pool thread still ending at the process's exit may: its
+// OpenSSL state must have been freed with its job, since the library no longer
+// frees it when the thread ends. Under LeakSanitizer, the child process's
+// exit code says whether anything was lost.
+TEST(WorkerLibraryState, AWorkerThatEndsAfterTheLibrarysCleanUpLeavesNothing)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            auto work = [] { return Encryption(kInstallKey).encrypt(QStringLiteral("phrase"), QStringLiteral("pin")); };
+            (void)runTask(work()); // its key derivation runs on a worker
+            OPENSSL_cleanup();
+            delete async::workPool(); // its threads end now, after the clean-up
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

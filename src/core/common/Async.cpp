@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <QThreadPool>
 
+#include <openssl/crypto.h>
+
 #include "core/common/ErrorText.h"
 
 namespace async {
@@ -31,6 +33,20 @@ QThreadPool *workPool()
         pool = new QThreadPool(QCoreApplication::instance());
     return pool;
 }
+
+namespace detail {
+
+void endJob()
+{
+    // OpenSSL frees a thread's state from a thread-exit hook, which runs only
+    // after the thread told Qt it finished. A pool thread still in that gap
+    // when the process exits loses the race with OpenSSL's own exit clean-up,
+    // which unhooks it first: the state is then never freed. Freed at the end
+    // of every job instead; the next job that needs it makes it again.
+    OPENSSL_thread_stop();
+}
+
+} // namespace detail
 
 void startDetached(QCoro::Task<void> task, QString tag)
 {

@@ -30,6 +30,10 @@ void startDetached(QCoro::Task<void> task, QString tag);
 QThreadPool *workPool();
 
 namespace detail {
+// Ends a job on a worker: frees what libraries keep per thread (OpenSSL's
+// error queue and random generator state).
+void endJob();
+
 // What a worker produced: its value or its exception. Exceptions travel as
 // exception_ptr because QtConcurrent would wrap every one that is not a
 // QException in QUnhandledException, losing its type and message.
@@ -80,8 +84,10 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
     // deleted later, on this thread) frees, often the last reference to a
     // long list.
     auto slot = std::make_shared<detail::Outcome<R>>();
-    QFuture<void> done = QtConcurrent::run(workPool(),
-                                           [fn = std::move(fn), slot]() mutable { *slot = detail::capture<R>(fn); });
+    QFuture<void> done = QtConcurrent::run(workPool(), [fn = std::move(fn), slot]() mutable {
+        *slot = detail::capture<R>(fn);
+        detail::endJob();
+    });
     co_await done;
     detail::Outcome<R> outcome = std::move(*slot);
     if (outcome.error)
