@@ -53,6 +53,11 @@ protected:
     void signIn()
     {
         openNode();
+        // The tests drive the history's loads themselves: the 30 s wallet
+        // refresh rechecks the claims, which on a loaded machine falls
+        // within a test and restarts a list under its checks.
+        controller()->setRefreshInterval(std::chrono::hours(1));
+        controller()->onRefreshWallet();
         controller()->onRegistration(QString());
         ASSERT_TRUE(captchaShown());
         controller()->onMailChange(QStringLiteral("rewards@example.com"));

@@ -89,7 +89,9 @@ protected:
 
     QWidget *named(const QString &name) const
     {
-        QWidget *w = view()->findChild<QWidget *>(name);
+        QWidget *w = app_test::shownChild<QWidget>(view(), name);
+        if (!w)
+            w = view()->findChild<QWidget *>(name);
         EXPECT_NE(w, nullptr) << name.toStdString();
         return w;
     }
