@@ -101,7 +101,7 @@ TEST_F(CustomControllerTest, TransactionCompleteBackKeyAndCloseIcon)
 {
     int backs = 0;
     controller->onTrxCompleteDialog(
-        QStringLiteral("Cancel stake successfully"), kHash,
+        QStringLiteral("Stake cancelled successfully"), kHash,
         {.canPop = false, .content = QStringLiteral("Stake cancelled."), .onBack = [&backs] { ++backs; }});
     auto *view = topView<ui::TrxCompleteView>();
     ASSERT_NE(view, nullptr);

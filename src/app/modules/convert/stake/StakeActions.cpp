@@ -474,7 +474,7 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
         co_return;
     TrxCompleteOptions options = nativeCompletion(this, chain);
     options.content = QStringLiteral("Your Stake ") + QString::number(stakeId)
-                      + QStringLiteral(" has been successfully canceled and balance has been deposit to your wallet "
+                      + QStringLiteral(" has been successfully canceled and balance has been deposited to your wallet "
                                        "address. \n\n Click on \"View on Blockchain Explorer\" button to see "
                                        "transaction on Blockchain Explorer.");
     onTrxCompleteDialog(kCancelled, *hash, options);
