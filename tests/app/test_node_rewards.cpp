@@ -156,7 +156,18 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
     type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")).left(19));
     EXPECT_EQ(dialog->error()->text(), QStringLiteral("Enter valid password"));
     type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")).right(1));
+    // More than the node wallet holds: once the captcha took the error line,
+    // the disabled "Withdraw" still says why.
+    retype(dialog->amountField(), QStringLiteral("5.5"));
+    EXPECT_EQ(dialog->error()->text(), QStringLiteral("Insufficient BRV balance"));
     type(dialog->captchaField(), QStringLiteral("WRONG"));
+    EXPECT_EQ(dialog->error()->text(), QString());
+    EXPECT_FALSE(dialog->withdraw()->isEnabled());
+    EXPECT_TRUE(dialog->reason()->isVisible());
+    EXPECT_EQ(dialog->reason()->text(), QStringLiteral("The amount is above the node wallet's BRV balance of 5 BRV"));
+    app_test::saveRender(*window, QStringLiteral("node_withdraw_reason"));
+    retype(dialog->amountField(), QStringLiteral("1.5"));
+    EXPECT_FALSE(dialog->reason()->isVisible());
     ASSERT_TRUE(dialog->withdraw()->isEnabled());
     app_test::saveRender(*window, QStringLiteral("node_withdraw_dialog"));
 
