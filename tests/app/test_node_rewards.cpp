@@ -327,6 +327,11 @@ TEST_F(NodeRewardsTest, ReferralCodeActivationCopiesAndReferClaim)
     ASSERT_TRUE(spinUntil([&] { return pane.referItems().size() == net.node().rewards().referNodes().size(); }));
     app_test::saveRender(pane, QStringLiteral("node_refer_report"));
     const QList<QWidget *> items = pane.referItems();
+    // "Price" stands in one place on every row, whatever the node's name.
+    QList<int> priceAt;
+    for (QWidget *item : items)
+        priceAt << item->findChild<QLabel *>(QStringLiteral("referPriceTitle"))->x();
+    EXPECT_EQ(priceAt, QList<int>(priceAt.size(), priceAt.first()));
     QPushButton *open = nullptr;
     for (QWidget *item : items) {
         auto *claim = item->findChild<QPushButton *>(QStringLiteral("referClaim"));
@@ -478,6 +483,11 @@ TEST_F(NodeRewardsTest, ReferralQuestionThenActivationGoesOn)
     ASSERT_TRUE(spinUntil([&] { return !activate->error()->text().isEmpty(); }));
     EXPECT_EQ(activate->error()->text(), QStringLiteral("Invalid wallet password"));
     retype(activate->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    // The field starts under the title, as wide as the button below it.
+    const auto leftOf = [activate](const QWidget *w) { return w->mapTo(activate, QPoint(0, 0)).x(); };
+    const auto *title = activate->findChild<QLabel *>(QStringLiteral("dialogTitle"));
+    EXPECT_EQ(leftOf(activate->passwordField()), leftOf(title));
+    EXPECT_EQ(leftOf(activate->activate()), leftOf(title));
     app_test::saveRender(*window, QStringLiteral("node_activate_wallet"));
     click(activate->activate());
     ASSERT_TRUE(spinUntil([&] { return wentOn == 1; }));
