@@ -41,7 +41,7 @@ TEST(PaidAmount, ShownAtLeastLiftsWhatTheDisplayWouldCut)
     };
     for (const Case &c : QList<Case>{{"1.234542", "1.2346"},
                                      {"1.2345", "1.2345"},
-                                     {"1.000021", "1.000021"},     // the display shows it whole: 1.0{4}21
+                                     {"1.000021", "1.000021"},       // the display shows it whole: 1.0{4}21
                                      {"1.0000999999", "1.00010000"}, // carried: 1.0{3}1000
                                      {"0.00012345", "0.0001235"},
                                      {"0.000042", "0.000042"},
