@@ -75,7 +75,7 @@ TEST_F(AppRenders, SharedTransactionDialogs)
     flush();
 
     home->sendConfirmationBS(
-        window.get(), QStringLiteral("1234.5"), QStringLiteral("0.000021"), address, [] {}, QStringLiteral("BRV"),
+        window.get(), QStringLiteral("1.2345"), QStringLiteral("0.000042"), address, [] {}, QStringLiteral("BRV"),
         QStringLiteral("0x00000000000000000000000000000000000000e1"), QStringLiteral("BRV"));
     flush();
     EXPECT_EQ(window->overlay()->top()->contentRect().width(), 324);

@@ -1,6 +1,7 @@
 // The bridge tab through its widgets on the local network profile: a
 // transfer from "Start Transfer" to the tokens in the handler on chain, and
 // renders of the tab with a filled form and with history rows.
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +171,7 @@ TEST_F(BridgeScreenTest, Renders)
     flush();
     EXPECT_TRUE(tokens->isOpen());
     saveRender(*tokens, QStringLiteral("bridge_token_dropdown_open"));
+    saveRender(*tokens->view()->window(), QStringLiteral("bridge_token_list_open"));
     tokens->hidePopup();
     EXPECT_FALSE(tokens->isOpen());
 

@@ -8,6 +8,7 @@
 #include "AppFixture.h"
 #include "app/modules/home/HomeController.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/decimal/Big.h"
 #include "core/settings/InstallSettings.h"
 #include "support/LogCapture.h"
 #include "ui/dialogs/ReceiveView.h"
@@ -101,7 +102,7 @@ TEST_F(CustomControllerTest, TransactionCompleteBackKeyAndCloseIcon)
 {
     int backs = 0;
     controller->onTrxCompleteDialog(
-        QStringLiteral("Cancel stake successfully"), kHash,
+        QStringLiteral("Stake cancelled successfully"), kHash,
         {.canPop = false, .content = QStringLiteral("Stake cancelled."), .onBack = [&backs] { ++backs; }});
     auto *view = topView<ui::TrxCompleteView>();
     ASSERT_NE(view, nullptr);
@@ -159,11 +160,11 @@ TEST_F(CustomControllerTest, SendConfirmation)
         QStringLiteral("BRV"), QStringLiteral("0x00000000000000000000000000000000000000e1"), QStringLiteral("USDT"));
     auto *view = topView<ui::SendConfirmationView>();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->headline()->text(), QStringLiteral("1.000000000000000000 USDT"));
+    EXPECT_EQ(view->headline()->text(), QStringLiteral("1 USDT"));
     QStringList rows;
     for (ui::AmountView *amount : view->rowAmounts())
         rows << amount->texts().join(QLatin1Char('|'));
-    EXPECT_EQ(rows, (QStringList{"1.00", "0.|0|4|21", "1.|0|4|2100"}));
+    EXPECT_EQ(rows, (QStringList{"1.00", "0.|0|4|21", "1.|0|4|21"}));
     EXPECT_GE(view->headline()->font().pixelSize(), ui::SendConfirmationView::kMinHeadlinePx);
     EXPECT_LE(view->headline()->fontMetrics().horizontalAdvance(view->headline()->text()), view->headline()->width())
         << "the headline shrinks to fit on one line";
@@ -184,6 +185,48 @@ TEST_F(CustomControllerTest, SendConfirmation)
     EXPECT_EQ(top(), nullptr);
     ASSERT_NE(BrevaneToast::current(), nullptr);
     EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("Invalid amount"));
+}
+
+// The headline is the amount as given; the total never reads below amount
+// plus fee, where the amount display would cut a small fee off.
+TEST_F(CustomControllerTest, SendConfirmationFigures)
+{
+    const struct
+    {
+        const char *amount, *fee;
+        bool sameCoin;
+        const char *headline;
+        QStringList total; // the total's lines as drawn
+    } cases[] = {
+        {"1.2345", "0.000042", true, "1.2345 BRV", {"1.2346"}},
+        {"1.2345", "0", true, "1.2345 BRV", {"1.2345"}},
+        {"0.000200000000000000", "0.0001", true, "0.0002 BRV", {"0.|0|3|3"}},
+        {"1", "0.0000999999", true, "1 BRV", {"1.|0|3|1000"}},
+        {"5.", "0.00001234", true, "5 BRV", {"5.|0|4|1234"}},
+        {"10.5", "0.00012345", false, "10.5 USDT", {"0.|0|3|1235", "10.5"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.headline);
+        controller->sendConfirmationBS(
+            window.get(), c.amount, c.fee, kAddress, [] {}, QStringLiteral("BRV"), kAddress,
+            c.sameCoin ? QStringLiteral("BRV") : QStringLiteral("USDT"), c.sameCoin);
+        auto *view = topView<ui::SendConfirmationView>();
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->headline()->text(), c.headline);
+        const QList<ui::AmountView *> amounts = view->rowAmounts();
+        QStringList total;
+        for (qsizetype i = 2; i < amounts.size(); ++i)
+            total << amounts.at(i)->texts().join(QLatin1Char('|'));
+        EXPECT_EQ(total, c.total);
+        // What the first total line reads, as a number, covers what is paid in its coin.
+        const AmountDisplay shown = amounts.at(2)->display();
+        const Big drawn(shown.compressed ? shown.integerWithPoint + QString(shown.zeroCount, QLatin1Char('0')) + shown.digits
+                                         : shown.text);
+        const Big paid = c.sameCoin ? Big(c.amount).add(Big(c.fee)) : Big(c.fee);
+        EXPECT_TRUE(drawn.gte(paid)) << drawn.toString().toStdString();
+        top()->close();
+        flush();
+    }
 }
 
 TEST_F(CustomControllerTest, ReceiveDetail)

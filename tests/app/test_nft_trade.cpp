@@ -136,7 +136,7 @@ TEST_F(NftTradeChain, CancellingASaleEndsTheListing)
     async::startDetached(nft()->onCancelDialog(), "test");
     ASSERT_NE(waitForConfirmation(), nullptr);
     EXPECT_EQ(rowText("NFT Price"), "2.5000 BRV") << "18 places through the amount rule";
-    EXPECT_EQ(inTopLayer<QLabel>(QStringLiteral("nftDialogTitle"))->text(), "Cancel Sell");
+    EXPECT_EQ(inTopLayer<QLabel>(QStringLiteral("nftDialogTitle"))->text(), "Cancel Sale");
     confirmWithPin();
     ASSERT_TRUE(toastIs("Sale successfully cancelled: You can now see your NFT in the \u201cOwned\u201d tab"));
     EXPECT_FALSE(listing(1).isActive);

@@ -229,12 +229,15 @@ TEST_F(NftTradeScreen, Renders)
     EXPECT_NE(panelWidget("nftSellButton"), nullptr);
     EXPECT_NE(panelWidget("nftSendButton"), nullptr);
     EXPECT_NE(panelWidget("nftRewardsButton"), nullptr);
+    // The actions are badges of the other screens' size.
+    const int circle = ui::IconTextButton::actionCirclePx();
+    EXPECT_EQ(qobject_cast<ui::IconTextButton *>(panelWidget("nftSellButton"))->circleRect().size(), QSize(circle, circle));
     saveRender(*window, QStringLiteral("nft_detail_owned_info"));
     clickTab(qobject_cast<QTabBar *>(panelWidget("nftDetailTabs")), 1);
     saveRender(*window, QStringLiteral("nft_detail_owned_transactions"));
 
     showDetail(view, 2, "2", 1);
-    EXPECT_NE(panelWidget("nftCancelSellButton"), nullptr);
+    EXPECT_EQ(qobject_cast<ui::IconTextButton *>(panelWidget("nftCancelSellButton"))->text(), "Cancel Sale");
     saveRender(*window, QStringLiteral("nft_detail_for_sell"));
 
     showDetail(view, 3, "3", 1);

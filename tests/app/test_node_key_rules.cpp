@@ -50,7 +50,12 @@ TEST(NodeKeyRules, AmountRuleTable)
     }
     EXPECT_EQ(text18(coins("3.5")), "3.500000000000000000");
     EXPECT_EQ(text18(coins("2")), "2.000000000000000000");
+    // An amount to pay is drawn rounded up: never below what is paid.
     EXPECT_EQ(text4(coins("3.123456")), "3.1235");
+    EXPECT_EQ(text4(coins("3.123401")), "3.1235");
+    EXPECT_EQ(text4(coins("3.1234")), "3.1234");
+    EXPECT_EQ(text4(BigInt(1)), "0.0001");
+    EXPECT_EQ(fixed4(QStringLiteral("12.00001")), "12.0001");
 }
 
 TEST(NodeKeyRules, PlansOfThePriceAnswer)

@@ -746,7 +746,9 @@ TEST_F(NodeKeysTest, APriceThatFailsOrMovesWhileThePinIsAskedSendsNothing)
     typePin(kPin);
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
-    ASSERT_TRUE(spinUntil([dialog, shown] { return dialog->balanceChip()->text() == "BRV: " + node_keys::text4(shown); }));
+    // What the node wallet holds is cut, never rounded up.
+    const QString held = "BRV: " + node_wallets::heldText(eth::formatUnits(shown, 18));
+    ASSERT_TRUE(spinUntil([dialog, held] { return dialog->balanceChip()->text() == held; }));
     flush();
     saveRender(*window, "node_key_after_top_up");
 }

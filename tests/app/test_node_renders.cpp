@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTabBar>
 
 #include "NodeFixture.h"
 #include "app/modules/node/account/PasswordDialog.h"
@@ -17,6 +18,7 @@
 #include "app/modules/node/wallets/NodeListItem.h"
 #include "app/modules/node/wallets/NodeListView.h"
 #include "app/modules/node/wallets/NodePaneParts.h"
+#include "app/modules/node/wallets/NodeWalletView.h"
 #include "core/settings/InstallSettings.h"
 #include "support/HttpFake.h"
 #include "ui/widgets/IconButton.h"
@@ -75,9 +77,31 @@ TEST_F(NodeRenders, SignedInScreenInformationAndPasswordDialogs)
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(spinUntil([&] { return controller()->totalUnclaimed().has_value(); }));
     saveRender(*window, QStringLiteral("node_signed_in"));
+    // The QR code is one size whichever wallet shows, running, expired (with
+    // "Renew Key") or without a key, and the lines under it are not squeezed.
+    node_panes::NodeWalletView *pane = view->walletPane();
+    const auto qrSize = [pane] {
+        app_test::flush();
+        return pane->qrBox()->size();
+    };
+    const QSize running = qrSize();
+    EXPECT_GE(running.height(), 150);
+    const int gapBelow = pane->statusRow()->y() - pane->qrBox()->geometry().bottom();
     controller()->selectNodeWallet(QStringLiteral("2"));
-    app_test::flush();
+    EXPECT_EQ(qrSize(), running);
+    EXPECT_EQ(pane->statusRow()->y() - pane->qrBox()->geometry().bottom(), gapBelow);
+    EXPECT_TRUE(pane->renewButton()->isVisible());
+    EXPECT_LE(pane->renewButton()->geometry().bottom(), pane->height());
     saveRender(*window, QStringLiteral("node_signed_in_expired"));
+    controller()->selectNodeWallet(QString::number(testing_support::LocalNode::kUnactivatedWallet));
+    EXPECT_EQ(qrSize(), running);
+    saveRender(*window, QStringLiteral("node_signed_in_without_key"));
+    auto *claims = view->findChild<ClaimRewardView *>();
+    ASSERT_NE(claims, nullptr);
+    claims->tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(spinUntil([&] { return !claims->referItems().isEmpty(); }));
+    saveRender(*window, QStringLiteral("node_refer_report_in_window"));
+    claims->tabs()->setCurrentIndex(0);
 
     controller()->selectNodeWallet(QStringLiteral("1"));
     run(controller()->getNodeInfo());

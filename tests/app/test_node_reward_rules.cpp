@@ -127,6 +127,51 @@ TEST(NodeWithdrawRules, EachFieldsCheckWritesItsFlagAndTheOneErrorLine)
     EXPECT_FALSE(form.valid);
 }
 
+// A disabled "Withdraw" says why, whichever field wrote the error line last:
+// the first field in the dialog's order that stops it.
+TEST(NodeWithdrawRules, ADisabledWithdrawSaysWhy)
+{
+    const QString held = QStringLiteral("0.499958000000000000");
+    struct Case
+    {
+        const char *name;
+        QString address, amount, password, captcha;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"nothing typed", "", "", "", "", "Enter the receiving address"},
+        {"a bad address", "0x12", "0.4", kPassword, "AB3", "Enter valid address"},
+        {"no amount", kAddress, "", kPassword, "AB3", "Enter the amount to withdraw"},
+        {"the 0.5 shown, 0.499958 held", kAddress, "0.5", kPassword, "AB3",
+         "The amount is above the node wallet's BRV balance of 0.499958 BRV"},
+        {"below the minimum", kAddress, "0.05", kPassword, "AB3", "Minimum withdraw 0.1"},
+        {"no password", kAddress, "0.4", "", "AB3", "Enter the node wallet's password"},
+        {"a short password", kAddress, "0.4", "short", "AB3", "Enter valid password"},
+        {"no captcha", kAddress, "0.4", kPassword, "", "Enter captcha"},
+        {"all set", kAddress, "0.4", kPassword, "AB3", ""},
+        {"the whole balance", kAddress, "0.499958", kPassword, "AB3", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WithdrawForm form;
+        form.onAddressChange(c.address);
+        form.onAmountChange(c.amount, held);
+        form.onPasswordChange(c.password);
+        form.onCaptchaChange(c.captcha);
+        EXPECT_EQ(form.blockedReason(), c.reason);
+        EXPECT_EQ(form.valid, c.reason.isEmpty());
+    }
+    // The amount's reason outlives the error line, which the captcha cleared.
+    WithdrawForm form;
+    form.onAddressChange(kAddress);
+    form.onAmountChange(QStringLiteral("0.5"), held);
+    EXPECT_EQ(form.error, QStringLiteral("Insufficient BRV balance"));
+    form.onPasswordChange(kPassword);
+    form.onCaptchaChange(QStringLiteral("AB3"));
+    EXPECT_EQ(form.error, QString());
+    EXPECT_EQ(form.blockedReason(), QStringLiteral("The amount is above the node wallet's BRV balance of 0.499958 BRV"));
+}
+
 TEST(NodeWithdrawRules, AmountFilterKeepsTheLeadingAmountOnly)
 {
     const struct

@@ -161,7 +161,18 @@ TEST_F(NodeRewardsTest, WithdrawalThroughItsDialogReachesTheStandIn)
     type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")).left(19));
     EXPECT_EQ(dialog->error()->text(), QStringLiteral("Enter valid password"));
     type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")).right(1));
+    // More than the node wallet holds: once the captcha took the error line,
+    // the disabled "Withdraw" still says why.
+    retype(dialog->amountField(), QStringLiteral("5.5"));
+    EXPECT_EQ(dialog->error()->text(), QStringLiteral("Insufficient BRV balance"));
     type(dialog->captchaField(), QStringLiteral("WRONG"));
+    EXPECT_EQ(dialog->error()->text(), QString());
+    EXPECT_FALSE(dialog->withdraw()->isEnabled());
+    EXPECT_TRUE(dialog->reason()->isVisible());
+    EXPECT_EQ(dialog->reason()->text(), QStringLiteral("The amount is above the node wallet's BRV balance of 5 BRV"));
+    app_test::saveRender(*window, QStringLiteral("node_withdraw_reason"));
+    retype(dialog->amountField(), QStringLiteral("1.5"));
+    EXPECT_FALSE(dialog->reason()->isVisible());
     ASSERT_TRUE(dialog->withdraw()->isEnabled());
     app_test::saveRender(*window, QStringLiteral("node_withdraw_dialog"));
 
@@ -321,6 +332,11 @@ TEST_F(NodeRewardsTest, ReferralCodeActivationCopiesAndReferClaim)
     ASSERT_TRUE(spinUntil([&] { return pane.referItems().size() == net.node().rewards().referNodes().size(); }));
     app_test::saveRender(pane, QStringLiteral("node_refer_report"));
     const QList<QWidget *> items = pane.referItems();
+    // "Price" stands in one place on every row, whatever the node's name.
+    QList<int> priceAt;
+    for (QWidget *item : items)
+        priceAt << item->findChild<QLabel *>(QStringLiteral("referPriceTitle"))->x();
+    EXPECT_EQ(priceAt, QList<int>(priceAt.size(), priceAt.first()));
     QPushButton *open = nullptr;
     for (QWidget *item : items) {
         auto *claim = item->findChild<QPushButton *>(QStringLiteral("referClaim"));
@@ -472,6 +488,11 @@ TEST_F(NodeRewardsTest, ReferralQuestionThenActivationGoesOn)
     ASSERT_TRUE(spinUntil([&] { return !activate->error()->text().isEmpty(); }));
     EXPECT_EQ(activate->error()->text(), QStringLiteral("Invalid wallet password"));
     retype(activate->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    // The field starts under the title, as wide as the button below it.
+    const auto leftOf = [activate](const QWidget *w) { return w->mapTo(activate, QPoint(0, 0)).x(); };
+    const auto *title = activate->findChild<QLabel *>(QStringLiteral("dialogTitle"));
+    EXPECT_EQ(leftOf(activate->passwordField()), leftOf(title));
+    EXPECT_EQ(leftOf(activate->activate()), leftOf(title));
     app_test::saveRender(*window, QStringLiteral("node_activate_wallet"));
     click(activate->activate());
     ASSERT_TRUE(spinUntil([&] { return wentOn == 1; }));

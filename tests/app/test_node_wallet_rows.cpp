@@ -230,6 +230,36 @@ TEST(NodeWalletRows, MiddlePaneClaimFromTenAndRenewOnlyWhenExpired)
     EXPECT_EQ(node_rows::totalText(0.0), QStringLiteral("0.0000"));
 }
 
+// What a node wallet holds is shown cut, never rounded up: the middle pane's
+// balances, a row's unclaimed reward and the list's total.
+TEST(NodeWalletRows, BalancesAreCutNeverRoundedUp)
+{
+    const struct
+    {
+        const char *held;
+        const char *shown;
+    } cases[] = {
+        {"1.999958000000000000", "1.9999"},
+        {"0.499958000000000000", "0.4999"},
+        {"2", "2.0000"},
+        {"0.00009", "0.0000"},
+        {"12.34567", "12.3456"},
+        {"1e-7", "0.0000"},
+        {"not a number", "0.0000"},
+        {"-1", "0.0000"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.held);
+        const QVariantMap wallet{{nw::kBalBrv, c.held}, {nw::kBalBrvn, c.held}, {nw::kBalance, c.held}, {nw::kBuyKey, true}};
+        const node_rows::WalletPane pane = node_rows::walletPane(wallet, kNow);
+        EXPECT_EQ(pane.brv, c.shown);
+        EXPECT_EQ(pane.brvn, c.shown);
+        EXPECT_EQ(node_rows::listRow(wallet, kNow).reward, QString::fromLatin1(c.shown) + QStringLiteral(" BRVN"));
+    }
+    EXPECT_EQ(node_rows::totalText(1.999958), QStringLiteral("1.9999"));
+    EXPECT_EQ(node_rows::totalText(9.99999), QStringLiteral("9.9999"));
+}
+
 TEST(NodeInfoRows, RunningOnlyForOneAndAnExpiryThatIsNoNumberIsTheEpoch)
 {
     struct Case

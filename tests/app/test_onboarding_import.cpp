@@ -293,9 +293,9 @@ TEST_F(ImportWalletTest, SeedFieldTakesLettersSuggestsListWordsAndActsOnAPick)
     openImport();
     ui::SeedPhraseInput *field = seedField(2);
 
-    // Letters only, in their order; the clear icon follows the text.
+    // Letters only, in their order (a space moves on, below); the clear icon follows the text.
     EXPECT_FALSE(field->clearButton()->isVisible());
-    typeInto(field, QStringLiteral("a1c t-"));
+    typeInto(field, QStringLiteral("a1ct-"));
     EXPECT_EQ(field->text(), QStringLiteral("act"));
     EXPECT_TRUE(field->clearButton()->isVisible());
 
@@ -324,6 +324,34 @@ TEST_F(ImportWalletTest, SeedFieldTakesLettersSuggestsListWordsAndActsOnAPick)
     EXPECT_EQ(seedField(11)->visibleSuggestions()->words(), (QStringList{QStringLiteral("zone"), QStringLiteral("zoo")}));
     pickSuggestion(seedField(11), QStringLiteral("zoo"));
     EXPECT_EQ(errorLine(), QStringLiteral("The seed phrase is wrong"));
+}
+
+// A phrase typed with its spaces into the first box spreads over the boxes:
+// a space moves on to the next one, and in the last one it does nothing.
+TEST_F(ImportWalletTest, ASpaceMovesOnToTheNextBox)
+{
+    openHome();
+    openImport();
+    const QStringList twelve = phraseWords(kAbandon);
+    // Each key to the box that has the focus then, as a keyboard sends it.
+    const auto typeKeys = [](const QString &keys) {
+        for (const QChar key : keys)
+            QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
+        flush();
+    };
+    click(seedField(0)->lineEdit());
+    typeKeys(twelve.join(QLatin1Char(' ')) + QLatin1Char(' '));
+    EXPECT_EQ(fieldTexts(), twelve);
+    EXPECT_TRUE(seedField(11)->lineEdit()->hasFocus());
+    app_test::saveRender(*window, QStringLiteral("onboarding_import_typed_with_spaces"));
+    EXPECT_EQ(marks(), QList<bool>(12, false));
+    EXPECT_TRUE(nextEnabled());
+
+    // Typed again over the words: the next box's word is chosen, so typing replaces it.
+    seedField(0)->lineEdit()->setFocus(Qt::OtherFocusReason); // scrolled out of sight by now
+    seedField(0)->lineEdit()->selectAll();
+    typeKeys(QStringLiteral("zoo zone"));
+    EXPECT_EQ(fieldTexts().mid(0, 3), (QStringList{QStringLiteral("zoo"), QStringLiteral("zone"), twelve[2]}));
 }
 
 TEST_F(ImportWalletTest, FirstWalletWaitsForBothPinEntriesAndTheBackArrowGoesToAnEmptyImport)

@@ -67,7 +67,7 @@ TEST(OutsideReaders, TextsPastTheBoundsReadAsNoNumber)
          [](const QString &t) { return node_keys::unitsOf(t) ? QStringLiteral("read") : QStringLiteral("none"); }, "none"},
         {"node wallet balance", kExponent,
          [](const QString &t) {
-             return nw::fixed4({{nw::kBalBrv, t}}, nw::kBalBrv);
+             return nw::heldText({{nw::kBalBrv, t}}, nw::kBalBrv);
          },
          "0.0000"},
         {"node wallet, claim offered", kExponent,
@@ -86,7 +86,7 @@ TEST(OutsideReaders, TextsPastTheBoundsReadAsNoNumber)
     EXPECT_EQ(nodes.first().value("nodeID").toString(), "huge");
     // Texts within the bounds still read.
     EXPECT_EQ(node_keys::fixed4(QStringLiteral("1.5e2")), "150.0000");
-    EXPECT_EQ(nw::fixed4({{nw::kBalBrv, "12.345678"}}, nw::kBalBrv), "12.3457");
+    EXPECT_EQ(nw::heldText({{nw::kBalBrv, "12.345678"}}, nw::kBalBrv), "12.3456");
 }
 
 } // namespace test_outside_readers

@@ -177,7 +177,7 @@ TEST_F(SettingTest, MenuShowsSecurityOnlyWithWalletsAndOpensTheInstallationsLink
     ASSERT_TRUE(spinUntil([this] { return controller()->wallets().size() == 1; }));
     EXPECT_TRUE(named(QStringLiteral("security"))->isVisibleTo(view()));
     EXPECT_EQ(labelText(named(QStringLiteral("srpEntry")), QStringLiteral("text")),
-              QStringLiteral("Secret Recover Phrase (SRP)"));
+              QStringLiteral("Secret Recovery Phrase (SRP)"));
     EXPECT_EQ(labelText(named(QStringLiteral("changePinEntry")), QStringLiteral("text")), QStringLiteral("Change PIN"));
 
     click(view()->menu()->findChild<ui::Header *>()->backButton());

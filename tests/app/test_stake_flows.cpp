@@ -24,6 +24,7 @@
 #include "ui/dialogs/BalanceCheckSheet.h"
 #include "ui/pin/PinSheets.h"
 #include "ui/toast/BrevaneToast.h"
+#include "ui/utils/CUtilWidgets.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -300,6 +301,14 @@ TEST_F(StakeFlowTest, TheConfirmationsShowWhetherTheCoinBalanceCoversTheStake)
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->headline()->text(), k.native ? "15.00" : "100");
         EXPECT_EQ(s->rowAmounts().size(), k.native ? 3 : 2) << "Amount, Fee and, for the coin, Total";
+        if (k.native) {
+            // The total as drawn never reads below the amount and the fee.
+            const AmountDisplay shown = s->rowAmounts().at(2)->display();
+            const QString drawn = shown.compressed
+                                      ? shown.integerWithPoint + QString(shown.zeroCount, QLatin1Char('0')) + shown.digits
+                                      : shown.text;
+            EXPECT_GE(eth::parseEther(drawn), stakeUnits + nativeFee) << drawn.toStdString();
+        }
         EXPECT_EQ(s->confirmButton()->text(), "Stake Now");
         EXPECT_EQ(s->confirmButton()->isEnabled(), k.covered);
         EXPECT_EQ(s->warning() != nullptr, k.covered == false);

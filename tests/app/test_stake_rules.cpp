@@ -47,9 +47,12 @@ TEST(StakeRules, CalculatorTable)
         {"400", {30 * kDay, 100, 100, 500}, "4", 1, "4", "404", "12.17", false, "0"},
         // At the bonus minimum: 1 % once, not per month.
         {"500", {90 * kDay, 100, 100, 500}, "5", 3, "20", "520", "16.22", true, "5"},
-        {"", {90 * kDay, 100, 100, 500}, "0", 3, "0", "0", "0.00", false, "0"},
-        {"  ", {30 * kDay, 150, 0, 0}, "0", 1, "0", "0", "0.00", std::nullopt, ""},
-        {"0", {30 * kDay, 150, 0, 0}, "0", 1, "0", "0", "0.00", std::nullopt, ""},
+        // No amount yet: the figures are 0, the APR is the chosen plan's (no bonus reached).
+        {"", {90 * kDay, 100, 100, 500}, "0", 3, "0", "0", "12.17", false, "0"},
+        {"  ", {30 * kDay, 150, 0, 0}, "0", 1, "0", "0", "18.25", std::nullopt, ""},
+        {"0", {30 * kDay, 150, 0, 0}, "0", 1, "0", "0", "18.25", std::nullopt, ""},
+        {"", {90 * kDay, 250, 0, 0}, "0", 3, "0", "0", "30.42", std::nullopt, ""},
+        {"", {20 * kDay, 250, 0, 0}, "0", 0, "0", "0", "45.63", std::nullopt, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.amount) + " / " + std::to_string(c.plan.duration / kDay) + " days");

@@ -1,6 +1,7 @@
 // The stake tab's panes on the local network profile: the product cards, the
 // two forms with their calculator, typing and picking through the widgets,
 // and renders for a person to look at (build/renders/stake_*.png).
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -43,6 +44,17 @@ protected:
         T *shown = app_test::shownChild<T>(page, QString::fromLatin1(name));
         return shown ? shown : page->template findChild<T *>(QString::fromLatin1(name));
     }
+    // The one widget of that name in sight (a redrawn form may still hold the old one).
+    QWidget *shown(const char *name)
+    {
+        flush(); // a redrawn part shows on the next turn
+        QWidget *page = nav().currentPage();
+        for (QWidget *w : page->findChildren<QWidget *>(QString::fromLatin1(name)))
+            if (w->isVisibleTo(page))
+                return w;
+        ADD_FAILURE() << "no " << name << " in sight";
+        return page;
+    }
     // The text of every label below `w`, in order.
     static QString textsOf(QWidget *w)
     {
@@ -78,7 +90,7 @@ TEST_F(StakeViewTest, CardsSwitchTheFormAndTheProgrammeFormCalculates)
     EXPECT_TRUE(find<QWidget>("programmeForm")->isVisibleTo(page));
     EXPECT_TRUE(textsOf(find<StakeItem>("BRVNStakeItem")).contains("BRVN Stake|Payout reward every month|✓"));
     EXPECT_FALSE(textsOf(find<StakeItem>("BRVStakeItem")).contains("✓"));
-    EXPECT_EQ(find<QLabel>("returnNote")->text(), "(Principle + interest)");
+    EXPECT_EQ(find<QLabel>("returnNote")->text(), "(Principal + interest)");
 
     auto *field = find<QLineEdit>("stakeAmountField");
     field->setFocus();
@@ -95,8 +107,13 @@ TEST_F(StakeViewTest, CardsSwitchTheFormAndTheProgrammeFormCalculates)
     emit plans->activated(1);
     flush();
     EXPECT_EQ(c->selectedPlanIndex(), 1);
+    // The list open, for a look at its padding.
+    plans->showPopup();
+    flush();
+    app_test::saveRender(*plans->view()->window(), "stake_duration_list_open");
+    plans->hidePopup();
     EXPECT_EQ(find<QLabel>("bonusQualified")->text(), "Yes");
-    EXPECT_EQ(find<QLabel>("returnNote")->text(), "(Principle + interest + Bonus Reward)");
+    EXPECT_EQ(find<QLabel>("returnNote")->text(), "(Principal + interest + Bonus Reward)");
     c->fireStakeCheckNow();
     ASSERT_TRUE(spinUntil([c] { return !c->isCheckingStake(); }));
     flush();
@@ -187,6 +204,8 @@ TEST_F(StakeViewTest, OwnStakesOfBothProductsAndTheRewardHistory)
     for (QPushButton *b : dialog->findChildren<QPushButton *>("viewButton"))
         viewable << b->isEnabled();
     EXPECT_EQ(viewable, (QList<bool>{true, false, false, false}));
+    // The sheet stands within the window, its bottom edge clear of the window's.
+    EXPECT_TRUE(window->rect().contains(QRect(dialog->mapTo(window.get(), QPoint(0, 0)), dialog->size())));
     app_test::saveRender(*window, "stake_reward_history");
     app_test::LinkRecorder links;
     click(dialog->findChildren<QPushButton *>("viewButton").first());
@@ -218,6 +237,11 @@ TEST_F(StakeViewTest, AProgrammeStakePlacedThroughTheWidgets)
     emit plans->activated(0);
     c->fireStakeCheckNow();
     ASSERT_TRUE(spinUntil([this] { return find<QPushButton>("stakeButton")->isEnabled(); }));
+    // What the form promises under that name: 120 and 1.5 % for one month.
+    const Big promised = c->calculation().totalReturn;
+    EXPECT_EQ(promised.toString(), "121.8");
+    EXPECT_TRUE(textsOf(shown("totalReturnRow")).startsWith(stake_rules::kTotalReturn + "|121.8"))
+        << textsOf(shown("totalReturnRow")).toStdString();
     click(find<QPushButton>("stakeButton"));
     ASSERT_TRUE(spinUntil([this] { return topDialogTitle() == "Approve for Stake"; }));
     clickInTopLayer("rightButton");
@@ -233,6 +257,15 @@ TEST_F(StakeViewTest, AProgrammeStakePlacedThroughTheWidgets)
     flush();
     EXPECT_EQ(tokenBalance(net.token("BRVN").address, w.row.walletAddress), send_test::units("130"));
     EXPECT_EQ(field->text(), "");
+    // The stake's card names that figure as the form did, and shows it.
+    QWidget *panel = find<QWidget>("programStake0");
+    EXPECT_EQ(textsOf(panel->findChild<QWidget *>("totalReturnLine")),
+              stake_rules::kTotalReturn + "|" + promised.toStringAsFixed(4) + "| BRVN");
+    EXPECT_FALSE(textsOf(panel).contains(stake_rules::kTotalReward));
+    // The cleared form still follows the plan it shows: 1.5 % a month is 18.25 % a year.
+    EXPECT_EQ(c->selectedPlanIndex(), 0);
+    EXPECT_EQ(plans->currentIndex(), 0);
+    EXPECT_TRUE(find<QLabel>("aprValue")->text().startsWith("18.25")) << find<QLabel>("aprValue")->text().toStdString();
     app_test::saveRender(*page, "stake_programme_placed");
 }
 

@@ -132,6 +132,11 @@ TEST_F(SwapControllerTest, ReceiveSideComparesTheBalanceWithTheMaximumPay)
     EXPECT_FALSE(scripted->quotes.last().out);
     EXPECT_EQ(scripted->quotes.last().amount, "25");
 
+    // The pay estimate is what will be paid at least: rounded up, never down.
+    swap()->onReceiveTextChange("25");
+    quoteAnswered(1, swapUnits("10.00001"));
+    EXPECT_EQ(swap()->payText(), "10.0001");
+
     // A quote of 0: no liquidity, and no rate line.
     swap()->onReceiveTextChange("25");
     quoteAnswered(1, BigInt(0));

@@ -48,27 +48,33 @@ TEST(SwapRules, BoundsAreExactUnitsShownTowardTheUsersSide)
     }
 }
 
-TEST(SwapRules, TheEstimateIsNeverAboveTheQuoteAndNeverZero)
+// An exact input's receive estimate never reads above the quote, an exact
+// output's pay estimate never below it, and neither reads 0 for a quote above 0.
+TEST(SwapRules, EstimatesLeanTowardTheUsersSideAndAreNeverZero)
 {
     struct Case
     {
-        const char *quote, *estimate;
+        const char *quote, *receive, *pay;
     };
-    for (const Case &c : QList<Case>{{"25", "25.0000"},
-                                     {"24.99999", "24.9999"},
-                                     {"1.23456", "1.2345"},
-                                     {"0.00019", "0.0001"},
-                                     {"0.0000508", "0.00005"}, // 0.0009 BRVN's worth of BRV
-                                     {"0.0000999", "0.00009"},
-                                     {"0.000000002", "0.000000002"},
-                                     {"0.000000000000000001", "0.000000000000000001"},
-                                     {"0", "0.0000"}}) {
+    for (const Case &c : QList<Case>{{"25", "25.0000", "25.0000"},
+                                     {"24.99999", "24.9999", "25.0000"},
+                                     {"1.23456", "1.2345", "1.2346"},
+                                     {"1.000000000000000001", "1.0000", "1.0001"},
+                                     {"0.00019", "0.0001", "0.0002"},
+                                     {"0.0000508", "0.00005", "0.00006"}, // 0.0009 BRVN's worth of BRV
+                                     {"0.0000999", "0.00009", "0.00010"},
+                                     {"0.000000002", "0.000000002", "0.000000002"},
+                                     {"0.000000000000000001", "0.000000000000000001", "0.000000000000000001"},
+                                     {"0", "0.0000", "0.0000"}}) {
         SCOPED_TRACE(c.quote);
         const BigInt quote = u(c.quote);
-        const QString shown = estimateText(quote);
-        EXPECT_EQ(shown, c.estimate);
-        EXPECT_LE(eth::parseEther(shown), quote);
-        EXPECT_EQ(eth::parseEther(shown) > 0, quote > 0);
+        const QString received = receiveEstimateText(quote);
+        const QString paid = payEstimateText(quote);
+        EXPECT_EQ(received, c.receive);
+        EXPECT_EQ(paid, c.pay);
+        EXPECT_LE(eth::parseEther(received), quote);
+        EXPECT_GE(eth::parseEther(paid), quote);
+        EXPECT_EQ(eth::parseEther(received) > 0, quote > 0);
     }
 }
 

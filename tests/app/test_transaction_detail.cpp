@@ -83,13 +83,13 @@ TEST(TransactionDetail, StatusTexts)
         QString text;
         QColor color;
     } cases[] = {
-        {0, "Pending", AppColors::appGolden}, {1, "Confirm", AppColors::green},     {2, "Cancel", AppColors::red},
+        {0, "Pending", AppColors::appGolden}, {1, "Confirmed", AppColors::green},   {2, "Cancel", AppColors::red},
         {3, "Failed", AppColors::red},        {7, "Pending", AppColors::appGolden},
     };
     for (const auto &c : cases) {
         const auto detail = transactionDetail(stored(c.code), TrXType::Send, asset(AssetType::normal), chain("BRV"), {},
                                               kExplorer);
-        EXPECT_EQ(enums::name(detail.row.status), c.text) << c.code;
+        EXPECT_EQ(detail.row.statusText(), c.text) << c.code;
         EXPECT_EQ(detail.row.statusColor(), c.color) << c.code;
     }
     EXPECT_EQ(AppColors::appGolden, QColor(0xFFBD9208));

@@ -65,3 +65,22 @@ TEST(NumberText, ComparesAmountsExactly)
     for (const auto &c : cases)
         EXPECT_EQ(sameDecimalValue(c.a, c.b), c.same) << c.a << " vs " << c.b;
 }
+
+TEST(NumberText, WithoutTrailingZeros)
+{
+    const struct
+    {
+        const char *text, *trimmed;
+    } cases[] = {
+        {"0.000200000000000000", "0.0002"},
+        {"1.2345", "1.2345"},
+        {"2.000", "2"},
+        {"5.", "5"},
+        {"1200", "1200"},
+        {" 0.50 ", "0.5"},
+        {"0.0", "0"},
+        {"", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(withoutTrailingZeros(c.text), c.trimmed) << c.text;
+}

@@ -47,7 +47,7 @@ TEST_F(Pin, WrongPinShowsMismatchAndClearsThenRightPinAnswersTrue)
     auto pending = PasswordManager::instance().checkPin(window.get());
     ASSERT_NE(sheet(), nullptr);
     EXPECT_EQ(sheet()->titleText(), QStringLiteral("Enter Your Pin"));
-    EXPECT_EQ(sheet()->descriptionText(), QStringLiteral("Entre your PIN to continue"));
+    EXPECT_EQ(sheet()->descriptionText(), QStringLiteral("Enter your PIN to continue"));
 
     type(QStringLiteral("12345"));
     EXPECT_EQ(sheet()->dots()->filled(), 5);

@@ -22,7 +22,7 @@ TEST(Translation, TextsAreExact)
     const std::pair<const char *, const char *> cases[] = {
         {"save_seed_waring", "No one can recover these words"},
         {"profile", "Setting"},
-        {"enter_pin_desc", "Entre your PIN to continue"},
+        {"enter_pin_desc", "Enter your PIN to continue"},
         {"pin_error", "PIN mismatch"},
         {"set_pin_desc", "Let's secure your wallet with a PIN Code."},
         {"Repeat_pin", "Repeat PIN"},

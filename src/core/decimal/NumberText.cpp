@@ -20,6 +20,18 @@ QString doubleText(double value)
     return text;
 }
 
+QString withoutTrailingZeros(const QString &decimal)
+{
+    QString text = decimal.trimmed();
+    if (!text.contains(QLatin1Char('.')))
+        return text;
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text;
+}
+
 bool sameDecimalValue(const QString &a, const QString &b)
 {
     if (a == b)

@@ -10,6 +10,11 @@
 // and "-Infinity".
 [[nodiscard]] QString doubleText(double value);
 
+// A decimal text without the zeros that end its fraction, nor its point when
+// nothing follows it ("0.000200000000000000" -> "0.0002", "2.000" -> "2",
+// "5." -> "5"); a text without a point comes back as it is, trimmed.
+[[nodiscard]] QString withoutTrailingZeros(const QString &decimal);
+
 // Exact comparison of two decimal texts ("1.5" and "1.500000000000000000" are
 // the same amount), used to match an own token send with the explorer's
 // record of it. Texts that are not numbers compare as texts.

@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "core/decimal/NumberText.h"
 #include "core/eth/Units.h"
 
 namespace held_amount {
@@ -26,14 +27,7 @@ QString roundedDown(const BigInt &units, int decimals, int places)
 
 QString exactText(const BigInt &units, int decimals)
 {
-    QString text = eth::formatUnits(units, decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
-    return text;
+    return withoutTrailingZeros(eth::formatUnits(units, decimals));
 }
 
 } // namespace held_amount

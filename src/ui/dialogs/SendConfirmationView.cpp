@@ -6,7 +6,9 @@
 #include <QVBoxLayout>
 
 #include "core/decimal/Big.h"
+#include "core/decimal/NumberText.h"
 #include "core/i18n/AppTranslation.h"
+#include "core/utils/PaidAmount.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -21,7 +23,6 @@ namespace ui {
 using brevane_theme::TextRole;
 
 namespace {
-constexpr int kDecimals = 18;
 
 struct Line
 {
@@ -70,8 +71,9 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
 {
     const auto &t = brevane_theme::theme();
     // Both numbers are read before anything is built: a bad one throws here.
-    const Big amount(values.amount);
-    const Big total = amount.add(Big(values.fee));
+    // The total is never drawn below what is paid: the amount display's cut
+    // would drop a small fee ("1.234542" reads 1.2346, not 1.2345).
+    const QString total = paid_amount::shownAtLeast(Big(values.amount).add(Big(values.fee)).toString());
 
     setFixedWidth(Sizes::wPx(54));
     auto *column = new QVBoxLayout(this);
@@ -83,7 +85,8 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
 
     const auto headlineStyle = t.text(TextRole::headlineMedium);
     m_headlinePx = headlineStyle.pixelSize;
-    m_headline = textLabel(amount.toStringAsFixed(kDecimals) + QLatin1Char(' ') + values.ticker, headlineStyle, this);
+    // The amount as given: "1.2345" as typed, a computed "0.000200000000000000" as 0.0002.
+    m_headline = textLabel(withoutTrailingZeros(values.amount) + QLatin1Char(' ') + values.ticker, headlineStyle, this);
     m_headline->setObjectName(QStringLiteral("headline"));
     m_headline->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     column->addWidget(m_headline);
@@ -106,11 +109,11 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
     m_rows += addRow(rows, QStringLiteral("network_fee"), {{{}, values.fee, values.feeTicker, QStringLiteral("feeRow")}},
                      card);
     if (values.sameCoin)
-        m_rows += addRow(rows, QStringLiteral("total_amount"),
-                         {{{}, total.toStringAsFixed(kDecimals), values.feeTicker, QStringLiteral("totalRow")}}, card);
+        m_rows += addRow(rows, QStringLiteral("total_amount"), {{{}, total, values.feeTicker, QStringLiteral("totalRow")}},
+                         card);
     else
         m_rows += addRow(rows, QStringLiteral("total_amount"),
-                         {{{}, values.fee, values.feeTicker, QStringLiteral("totalFeeRow")},
+                         {{{}, paid_amount::shownAtLeast(values.fee), values.feeTicker, QStringLiteral("totalFeeRow")},
                           {QStringLiteral("+"), values.amount, values.ticker, QStringLiteral("totalAmountRow")}},
                          card);
     column->addWidget(new MainCard(card, {.margin = QMargins()}, this));

@@ -1,9 +1,12 @@
 #pragma once
-// The send-confirmation dialog's body: the amount with 18 decimals as the
-// headline, the sender and recipient, a card with amount, network fee and
-// total, and the confirm button. A token amount is not added to the coin's
-// fee: its total shows the fee and "+ " the amount, each with its ticker. The back arrow runs `onBack` (closes the
-// dialog when absent); the button runs `onConfirm` and closes nothing.
+// The send-confirmation dialog's body: the amount as given (without trailing
+// zeros) as the headline, the sender and recipient, a card with amount,
+// network fee and total, and the confirm button. The total is rounded up
+// where the amount display cuts it, so it never reads below amount plus fee.
+// A token amount is not added to the coin's fee: its total shows the fee
+// (rounded up the same way) and "+ " the amount, each with its ticker. The
+// back arrow runs `onBack` (closes the dialog when absent); the button runs
+// `onConfirm` and closes nothing.
 #include <QString>
 
 #include <functional>

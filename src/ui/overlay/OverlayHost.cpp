@@ -117,7 +117,9 @@ void OverlayEntry::layoutContent()
         int h = m_content->heightForWidth(w);
         if (h < 0)
             h = hint.height();
-        h = std::min(h, area.height() - 2 * kDialogInsetY);
+        // Never below the content's own minimum (the widget would take it
+        // anyway and run past the window's bottom edge), never above the window.
+        h = std::min(std::max(h, m_content->minimumHeight()), area.height() - 2 * kDialogInsetY);
         m_content->setGeometry((area.width() - w) / 2, (area.height() - h) / 2, w, h);
     }
     update();

@@ -84,4 +84,21 @@ void applyTheme()
     }
 }
 
+QString fieldStyle()
+{
+    const ColorScheme &c = theme().colorScheme;
+    return QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 6px 8px;")
+        .arg(c.surface.name(), c.onBackground.name(), c.outline.name());
+}
+
+QString lineEditStyle()
+{
+    const ColorScheme &c = theme().colorScheme;
+    // A little less padding above and below than a label drawn as a field:
+    // the line edit's own frame adds to it.
+    return QStringLiteral("QLineEdit { %1 padding: 4px 8px; } QLineEdit:focus { border-color: %2; }"
+                          " QLineEdit:disabled { color: %3; }")
+        .arg(fieldStyle(), c.primary.name(), c.onSurface.name());
+}
+
 } // namespace brevane_theme

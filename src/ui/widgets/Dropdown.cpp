@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QSignalBlocker>
+#include <QStyledItemDelegate>
 
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/ThemeData.h"
@@ -20,14 +21,24 @@ Dropdown::Dropdown(const QString &name, const QString &hint, const QColor &fill,
     setObjectName(name);
     setPlaceholderText(hint);
     setIconSize(QSize(kIconPx, kIconPx));
+    // The styled delegate draws the list's items by the style sheet below.
+    setItemDelegate(new QStyledItemDelegate(this));
     // The style's own arrow gives way to the pictures painted below; the list
-    // opens under the box (not over it), so the box shows its up arrow meanwhile.
+    // opens under the box (not over it), so the box shows its up arrow
+    // meanwhile. The list's items have the box's padding, and the chosen or
+    // pointed one a tint.
     setStyleSheet(QStringLiteral("QComboBox { background: %1; color: %2; border: 1px solid %3; border-radius: 6px;"
                                  " padding: 6px 8px; combobox-popup: 0; }"
                                  "QComboBox::drop-down { border: none; width: %4px; }"
-                                 "QComboBox::down-arrow { image: none; width: 0; height: 0; }")
+                                 "QComboBox::down-arrow { image: none; width: 0; height: 0; }"
+                                 "QComboBox QAbstractItemView { background: %1; color: %2; border: 1px solid %3;"
+                                 " padding: 4px 0; outline: none; }"
+                                 "QComboBox QAbstractItemView::item { padding: 8px 8px; border: none; }"
+                                 "QComboBox QAbstractItemView::item:selected, QComboBox QAbstractItemView::item:hover"
+                                 " { background: %5; color: %2; }")
                       .arg(fill.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name())
-                      .arg(kArrowPx + 16));
+                      .arg(kArrowPx + 16)
+                      .arg(t.colorScheme.shadow.name()));
 }
 
 void Dropdown::setChoices(const QList<Item> &items, int current)

@@ -10,6 +10,16 @@
 
 namespace ui {
 
+int IconTextButton::actionIconPx()
+{
+    return Sizes::hPx(2.4);
+}
+
+int IconTextButton::actionCirclePx()
+{
+    return Sizes::hPx(5);
+}
+
 IconTextButton::IconTextButton(QWidget *icon, const QString &text, const QColor &color, std::optional<int> height,
                                std::optional<int> width, std::function<void()> onTap, std::optional<QMargins> padding,
                                QWidget *parent)

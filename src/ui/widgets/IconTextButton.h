@@ -25,6 +25,11 @@ public:
     QRect circleRect() const;
     QString text() const { return m_text; }
 
+    // The one size of the screens' action badges (the home screen's
+    // transaction actions, the NFT panel's): the icon, and the circle around it.
+    static int actionIconPx();
+    static int actionCirclePx();
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -1,5 +1,6 @@
 #include "ui/widgets/SeedPhraseInput.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
 
@@ -76,6 +77,18 @@ QStringList SeedPhraseInput::suggestionsFor(const QString &text, int cursor)
     if (words.size() == 1 && words.first() == text)
         return {};
     return words;
+}
+
+bool SeedPhraseInput::eventFilter(QObject *watched, QEvent *event)
+{
+    // A space never enters a word: it moves on, as between written words.
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+        if (m_config.onBlank)
+            m_config.onBlank();
+        return true;
+    }
+    return BrevaneTypeAheadField::eventFilter(watched, event);
 }
 
 void SeedPhraseInput::nextOrConfirm()

@@ -3,7 +3,8 @@
 // takes letters only, suggests the words of the BIP-39 English list that
 // begin with the text before the cursor, and counts as valid only when it
 // holds a word of that list exactly. Its Enter key and a picked suggestion
-// run onNext for a field with the next action, onConfirm otherwise.
+// run onNext for a field with the next action, onConfirm otherwise; a space
+// typed ends the word and runs onBlank (the phrase's next box takes over).
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,7 @@ public:
         TextInputAction textInputAction = TextInputAction::next;
         std::function<void()> onNext = {};
         std::function<void()> onConfirm = {};
+        std::function<void()> onBlank = {};
     };
 
     explicit SeedPhraseInput(Config config, QWidget *parent = nullptr);
@@ -44,6 +46,9 @@ public:
 
     // The field's action: onNext or onConfirm.
     void nextOrConfirm();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Config m_config;

@@ -86,6 +86,11 @@ QColor TransactionRow::color() const
     return type == TrXType::Send ? AppColors::blue : AppColors::green;
 }
 
+QString TransactionRow::statusText() const
+{
+    return status == Status::Confirm ? QStringLiteral("Confirmed") : enums::name(status);
+}
+
 QColor TransactionRow::statusColor() const
 {
     switch (status) {

@@ -70,6 +70,8 @@ struct TransactionRow
     bool showWaiting() const { return showActions && status == Status::Pending && action != ActionType::Nothing; }
     QColor color() const; // blue for a send, green for a receive
     QColor statusColor() const;
+    // The status as shown: "Confirmed" for the stored Confirm, else its name.
+    QString statusText() const;
 
     bool operator==(const TransactionRow &) const = default;
 };

@@ -113,7 +113,7 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
 
     auto *third = new QHBoxLayout();
     third->setSpacing(0);
-    auto *status = ui::textLabel(enums::name(row.status), t.text(TextRole::labelMedium).withColor(row.statusColor()), this);
+    auto *status = ui::textLabel(row.statusText(), t.text(TextRole::labelMedium).withColor(row.statusColor()), this);
     status->setObjectName(QStringLiteral("status"));
     third->addWidget(status);
     third->addStretch(1);

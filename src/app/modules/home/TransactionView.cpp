@@ -91,9 +91,10 @@ private:
 ui::IconTextButton *action(const SvgGenImage &icon, const QString &label, const QColor &color, const QString &name,
                            std::function<void()> onTap, QWidget *parent)
 {
-    const int side = ui::Sizes::hPx(2.4);
+    const int side = ui::IconTextButton::actionIconPx();
+    const int circle = ui::IconTextButton::actionCirclePx();
     auto *button = new ui::IconTextButton(icon.svg({.colorFilter = color, .height = side, .width = side}), label, color,
-                                          ui::Sizes::hPx(5), ui::Sizes::hPx(5), std::move(onTap), std::nullopt, parent);
+                                          circle, circle, std::move(onTap), std::nullopt, parent);
     button->setObjectName(name);
     return button;
 }

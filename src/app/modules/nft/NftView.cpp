@@ -84,7 +84,7 @@ NftView::NftView() : m_controller(findController<NftController>())
                                          " border: none; border-bottom: 2px solid transparent; }"
                                          "QTabBar::tab:selected { color: %2; border-bottom-color: %2; }")
                               .arg(t.colorScheme.onSurface.name(), t.colorScheme.primary.name()));
-    for (const char *name : {"Owned", "For Sell", "Store"})
+    for (const char *name : {"Owned", "For Sale", "Store"})
         m_tabs->addTab(QString::fromLatin1(name));
     columnLayout->addWidget(m_tabs);
 

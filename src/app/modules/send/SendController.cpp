@@ -24,18 +24,6 @@ int fractionDigits(const QString &amount)
     return point < 0 ? 0 : int(amount.size() - point - 1);
 }
 
-// "12.500" -> "12.5", "3.000" -> "3": an exact amount as a user would type it.
-QString withoutTrailingZeros(QString amount)
-{
-    if (!amount.contains(QLatin1Char('.')))
-        return amount;
-    while (amount.endsWith(QLatin1Char('0')))
-        amount.chop(1);
-    if (amount.endsWith(QLatin1Char('.')))
-        amount.chop(1);
-    return amount;
-}
-
 bool sameAsset(const AssetsModel &a, AssetType type, const QString &id)
 {
     return a.assetType == type && a.id == id;

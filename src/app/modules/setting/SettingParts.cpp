@@ -51,6 +51,9 @@ Entry::Entry(const SvgGenImage *icon, const QString &text, bool withArrow, std::
         row->addWidget(icon->svg({.colorFilter = t.colorScheme.onBackground, .height = side, .width = side}, this));
     auto *label = ui::textLabel(text, t.text(TextRole::bodyMedium).withColor(t.colorScheme.onBackground), this);
     label->setObjectName(QStringLiteral("text"));
+    // A long entry ("Secret Recovery Phrase (SRP)") takes two lines in the
+    // narrow menu rather than pushing its arrow out of sight.
+    label->setWordWrap(true);
     row->addWidget(label, 1);
     if (withArrow) {
         m_arrow = AssetsImagesGen::arrowNext.svg({.colorFilter = t.colorScheme.onSurface, .height = side, .width = side},

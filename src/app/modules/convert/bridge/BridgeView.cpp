@@ -20,6 +20,7 @@
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/dialogs/Flickr.h"
+#include "ui/theme/AppStyle.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -53,13 +54,6 @@ QLabel *label(const QString &text, QWidget *parent)
 {
     const auto &t = brevane_theme::theme();
     return ui::textLabel(text, t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), parent);
-}
-
-QString fieldStyle()
-{
-    const auto &t = brevane_theme::theme();
-    return QStringLiteral("background: %1; color: %2; border: 1px solid %3; border-radius: 6px; padding: 6px 8px;")
-        .arg(t.colorScheme.surface.name(), t.colorScheme.onBackground.name(), t.colorScheme.outline.name());
 }
 
 } // namespace
@@ -107,7 +101,7 @@ QWidget *BridgeView::formCard()
     column->addWidget(label(QStringLiteral("Home network"), body));
     m_home = ui::textLabel(QString(), t.text(TextRole::bodyMedium), body);
     m_home->setObjectName(QStringLiteral("homeNetwork"));
-    m_home->setStyleSheet(fieldStyle());
+    m_home->setStyleSheet(brevane_theme::fieldStyle());
     column->addWidget(m_home);
 
     column->addWidget(label(QStringLiteral("Destination network"), body));
@@ -145,7 +139,7 @@ QWidget *BridgeView::formCard()
     m_amount->setObjectName(QStringLiteral("amountField"));
     m_amount->setPlaceholderText(QStringLiteral("0.0000"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
-    m_amount->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle()));
+    m_amount->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(brevane_theme::fieldStyle()));
     connect(m_amount, &QLineEdit::textEdited, this, [this](const QString &text) {
         const QString kept = amountPrefix(text);
         if (kept != text)
@@ -167,7 +161,7 @@ QWidget *BridgeView::formCard()
     m_address = new QLineEdit(body);
     m_address->setObjectName(QStringLiteral("addressField"));
     m_address->setPlaceholderText(QStringLiteral("Destination Address"));
-    m_address->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(fieldStyle()));
+    m_address->setStyleSheet(QStringLiteral("QLineEdit { %1 }").arg(brevane_theme::fieldStyle()));
     connect(m_address, &QLineEdit::textEdited, m_controller, &BridgeController::onAddressChange);
     addressRow->addWidget(m_address, 1);
     auto *paste = new ui::TapArea(

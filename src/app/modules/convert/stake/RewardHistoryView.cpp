@@ -48,7 +48,7 @@ RewardHistoryView::RewardHistoryView(qint64 stakeId, const QJsonArray &entries, 
 {
     const auto &t = brevane_theme::theme();
     setObjectName(QStringLiteral("rewardHistory"));
-    setMinimumSize(ui::Sizes::wPx(60), ui::Sizes::hPx(50));
+    setMinimumWidth(ui::Sizes::wPx(60));
     auto *column = new QVBoxLayout(this);
     column->setSpacing(ui::Sizes::hPx(1.2));
 
@@ -103,6 +103,11 @@ QCoro::Task<void> RewardHistoryView::load(QJsonArray entries)
     m_totalSlot->addWidget(total);
     async::releaseOffThread(m_model->resetRows(std::move(history.rows)));
     m_ready = true;
+}
+
+QSize RewardHistoryView::sizeHint() const
+{
+    return {ui::Sizes::wPx(60), ui::Sizes::recorded().height()};
 }
 
 QWidget *RewardHistoryView::showRow(int row) const

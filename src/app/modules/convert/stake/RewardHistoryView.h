@@ -33,6 +33,8 @@ public:
     QWidget *showRow(int row) const;
     // True once the entries are listed and the total shown.
     bool isReady() const { return m_ready; }
+    // As tall as the window: the overlay fits it between its margins.
+    QSize sizeHint() const override;
 
 private:
     QCoro::Task<void> load(QJsonArray entries);

@@ -14,6 +14,7 @@
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/utils/CUtil.h"
+#include "core/utils/PaidAmount.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
 #include "ui/dialogs/BalanceCheckSheet.h"
@@ -224,9 +225,10 @@ QCoro::Task<bool> StakeController::confirmStake(StakeSheet sheet)
     values.coinTicker = sheet.coinTicker;
     values.rows = {{QStringLiteral("Amount"), sheet.amountText, sheet.ticker, QStringLiteral("amountRow")},
                    {QStringLiteral("Fee"), fee.toStringAsFixed(18), sheet.coinTicker, QStringLiteral("feeRow")}};
+    // The total is never drawn below what is paid (the display cuts its digits).
     if (sheet.native)
-        values.rows.append(
-            {QStringLiteral("Total"), owed.toStringAsFixed(18), sheet.coinTicker, QStringLiteral("totalRow")});
+        values.rows.append({QStringLiteral("Total"), paid_amount::shownAtLeast(owed.toString()), sheet.coinTicker,
+                            QStringLiteral("totalRow")});
     values.covered = stake_rules::covers(held, owed);
     values.warning = QStringLiteral("You don't have sufficient ") + sheet.coinTicker
                      + (sheet.native ? QStringLiteral(" for stake BRV") : QStringLiteral(" for network fee"));
@@ -474,7 +476,7 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
         co_return;
     TrxCompleteOptions options = nativeCompletion(this, chain);
     options.content = QStringLiteral("Your Stake ") + QString::number(stakeId)
-                      + QStringLiteral(" has been successfully canceled and balance has been deposit to your wallet "
+                      + QStringLiteral(" has been successfully canceled and balance has been deposited to your wallet "
                                        "address. \n\n Click on \"View on Blockchain Explorer\" button to see "
                                        "transaction on Blockchain Explorer.");
     onTrxCompleteDialog(kCancelled, *hash, options);

@@ -119,7 +119,7 @@ public:
     // ---- writes (StakeActions.cpp) ----
     static inline const QString kStakePlaced = QStringLiteral("Stake placed successfully");
     static inline const QString kClaimed = QStringLiteral("Claim successfully");
-    static inline const QString kCancelled = QStringLiteral("Cancel stake successfully");
+    static inline const QString kCancelled = QStringLiteral("Stake cancelled successfully");
     // The receipt of a write sent on the stake chain.
     QCoro::Task<eth::ReceiptOutcome> checkTrxStatus(QString hash);
     // The programme's "Stake Now": the allowance, the approval when short

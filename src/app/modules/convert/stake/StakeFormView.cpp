@@ -16,6 +16,7 @@
 #include "core/decimal/NumberText.h"
 #include "ui/dialogs/Flickr.h"
 #include "ui/theme/AppColors.h"
+#include "ui/theme/AppStyle.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -167,6 +168,7 @@ QWidget *StakeFormView::nativeForm()
     m_nativeAmount->setPlaceholderText(QStringLiteral("0.0000"));
     m_nativeAmount->setEnabled(false);
     m_nativeAmount->setFont(t.text(TextRole::titleMedium).font());
+    m_nativeAmount->setStyleSheet(brevane_theme::lineEditStyle());
     column->addWidget(m_nativeAmount);
     column->addSpacing(ui::Sizes::hPx(1.5));
     m_reward = bigFigure(column, QStringLiteral("nextWeekReward"), QStringLiteral("Next week approx stake reward"), page);
@@ -196,6 +198,7 @@ QWidget *StakeFormView::programmeForm()
     m_amount->setPlaceholderText(QStringLiteral("0.0000"));
     m_amount->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     m_amount->setFont(t.text(TextRole::titleMedium).font());
+    m_amount->setStyleSheet(brevane_theme::lineEditStyle());
     connect(m_amount, &QLineEdit::textEdited, this, &StakeFormView::onAmountEdited);
     fieldRow->addWidget(m_amount, 1);
     auto *max = new ui::TapArea([c = m_controller] { c->onMaxTap(); }, page);
@@ -313,10 +316,10 @@ void StakeFormView::drawCalculator()
                                                tenPlaces(calc.bonusReward.value_or(Big::zero())), box));
     }
     m_calculator->addWidget(
-        calculatorLine(QStringLiteral("Total Reward"), tenPlaces(calc.totalReward), box, QStringLiteral("totalRewardRow")));
+        calculatorLine(stake_rules::kTotalReward, tenPlaces(calc.totalReward), box, QStringLiteral("totalRewardRow")));
     m_calculator->addWidget(
-        calculatorLine(QStringLiteral("Total Return"), tenPlaces(calc.totalReturn), box, QStringLiteral("totalReturnRow")));
-    QLabel *note = ui::textLabel(QStringLiteral("(Principle + interest")
+        calculatorLine(stake_rules::kTotalReturn, tenPlaces(calc.totalReturn), box, QStringLiteral("totalReturnRow")));
+    QLabel *note = ui::textLabel(QStringLiteral("(Principal + interest")
                                      + (withBonus ? QStringLiteral(" + Bonus Reward") : QString()) + QStringLiteral(")"),
                                  t.text(TextRole::labelSmall).withColor(t.colorScheme.onSurface), box);
     note->setObjectName(QStringLiteral("returnNote"));

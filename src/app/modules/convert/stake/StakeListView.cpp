@@ -255,7 +255,10 @@ QWidget *StakeListView::programmePanel(int index)
     if (row.bonus)
         column->addWidget(
             labelledLine(QStringLiteral("Bonus Reward"), amountWithTicker(*row.bonus, row.ticker, panel), panel));
-    column->addWidget(labelledLine(QStringLiteral("Total Reward"), amountWithTicker(row.total, row.ticker, panel), panel));
+    QWidget *totalReturn = labelledLine(stake_rules::kTotalReturn, amountWithTicker(row.totalReturn, row.ticker, panel),
+                                        panel);
+    totalReturn->setObjectName(QStringLiteral("totalReturnLine"));
+    column->addWidget(totalReturn);
     column->addWidget(stake_lines::fadingDivider(panel));
     column->addWidget(
         labelledLine(QStringLiteral("Claimed Amount"), amountWithTicker(row.claimed, row.ticker, panel), panel));

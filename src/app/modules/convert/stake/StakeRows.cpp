@@ -60,7 +60,7 @@ ProgrammeRow programmeRow(const StakeDetailModel &stake, int position, bool open
     const Big bonus = stake_rules::getBonusReward(stake.amount, stake.bonusMinInv, stake.bonus);
     if (stake_rules::isBonusQualified(stake.amount, stake.bonusMinInv))
         row.bonus = eighteen(bonus);
-    row.total = eighteen(interest.add(amount).add(bonus));
+    row.totalReturn = eighteen(interest.add(amount).add(bonus));
     row.claimed = eighteen(Big(stake.claimedAmount));
     if (stake.claimedAmount > 0)
         row.lastClaim = dateOf(QDateTime::fromMSecsSinceEpoch(stake.claimAt));

@@ -40,7 +40,7 @@ struct ProgrammeRow
     QString term;                     // "<days> Days"
     QString reward;                   // 18 places
     std::optional<QString> bonus;     // only when the bonus is reached
-    QString total;                    // interest + amount + bonus
+    QString totalReturn;              // amount + interest + bonus
     QString claimed;                  // 18 places
     std::optional<QString> lastClaim; // only after a first claim
     bool closed = false;              // "Completed" instead of the claim button

@@ -75,13 +75,24 @@ Calculation calculate(const QString &amountText, const std::optional<PlanModel> 
         c.bonusReward = qualified ? CUtil::calculatePer(a, Big(double(p.bonusRate) / 100)) : Big::zero();
     }
     c.months = monthsOf(p.duration);
-    c.totalReward = c.monthlyReward.times(Big(c.months == 0 ? 1 : c.months));
+    const Big paidMonths(c.months == 0 ? 1 : c.months);
+    c.totalReward = c.monthlyReward.times(paidMonths);
     if (c.bonusReward)
         c.totalReward = c.totalReward.add(*c.bonusReward);
     c.totalReturn = c.totalReward.add(a);
-    if (plan && !trimmed.isEmpty() && !a.eq(Big::zero())) {
+    if (plan) {
         const qint64 days = daysOf(p.duration);
-        c.apr = c.totalReward.div(a).times(Big(365).div(Big(days == 0 ? 1 : days))).times(Big(100));
+        const auto aprOf = [days](const Big &reward, const Big &amount) {
+            return reward.div(amount).times(Big(365).div(Big(days == 0 ? 1 : days))).times(Big(100));
+        };
+        if (!trimmed.isEmpty() && !a.eq(Big::zero())) {
+            c.apr = aprOf(c.totalReward, a);
+        } else {
+            // No amount yet (a cleared form after a stake, too): the chosen
+            // plan's own rate, as any amount short of its bonus earns it.
+            const Big nominal(100);
+            c.apr = aprOf(CUtil::calculatePer(nominal, Big(double(p.interestRate) / 100)).times(paidMonths), nominal);
+        }
     }
     return c;
 }

@@ -38,8 +38,13 @@ struct Calculation
     Big totalReturn = Big::zero();
     Big apr = Big::zero();
 };
-// The calculator for the amount text and plan (none: every value 0).
+// The calculator for the amount text and plan (none: every value 0). With no
+// amount (empty or 0) the figures are 0 but the APR is the plan's own.
 Calculation calculate(const QString &amountText, const std::optional<PlanModel> &plan);
+// One name for one figure, on the form and on an own stake's card: the
+// interest with the bonus, and that with the amount staked.
+inline const QString kTotalReward = QStringLiteral("Total Reward");
+inline const QString kTotalReturn = QStringLiteral("Total Return");
 
 // Above 0 and not above the balance (none: 0).
 bool isAmountValid(const QString &amountText, const std::optional<QString> &balance);

@@ -346,7 +346,7 @@ void SwapController::onPayTextChange(const QString &text)
             m_buttonText = swap_rules::insufficientBalance(tickerOf(m_payAsset));
             m_canSwap = false;
         } else if (m_isWrap) {
-            setReceiveText(swap_rules::estimateText(swap_rules::units(text).value_or(BigInt(0))));
+            setReceiveText(swap_rules::receiveEstimateText(swap_rules::units(text).value_or(BigInt(0))));
             m_rate = 1;
             m_buttonText = m_wrapDirection == 1 ? swap_rules::kUnwrap : swap_rules::kWrap;
             m_canSwap = true;
@@ -433,7 +433,7 @@ QCoro::Task<void> SwapController::payQuote(quint64 generation)
     const BigInt quote = q.value_or(BigInt(0));
     const double paid = CUtil::parseDouble(text);
     m_rate = paid > 0 ? wholeCoins(quote) / paid : 0;
-    setReceiveText(swap_rules::estimateText(quote));
+    setReceiveText(swap_rules::receiveEstimateText(quote));
     applyBound(q, true, true);
 }
 
@@ -456,7 +456,7 @@ QCoro::Task<void> SwapController::receiveQuote(quint64 generation)
     const BigInt quote = q.value_or(BigInt(0));
     // No quote: no rate line (the division would be infinite).
     m_rate = quote > 0 ? CUtil::parseDouble(text) / wholeCoins(quote) : 0;
-    setPayText(swap_rules::estimateText(quote));
+    setPayText(swap_rules::payEstimateText(quote));
     // The balance must cover the maximum pay: the coin is sent as that much,
     // and the router may take up to that much of a token.
     applyBound(q, false, swap_rules::covers(payBalance(), swap_rules::maximumPayUnits(quote)));

@@ -5,6 +5,7 @@
 #include "core/decimal/Big.h"
 #include "core/eth/Units.h"
 #include "core/utils/HeldAmount.h"
+#include "core/utils/PaidAmount.h"
 
 namespace swap_rules {
 
@@ -19,16 +20,6 @@ std::optional<Big> number(const QString &decimal)
     } catch (const std::exception &) {
         return std::nullopt;
     }
-}
-
-// Units at `places` decimals, rounded up (down is held_amount's rule).
-QString roundedUp(const BigInt &units, int places)
-{
-    const BigInt step = boost::multiprecision::pow(BigInt(10), unsigned(18 - places));
-    BigInt scaled = units / step;
-    if (scaled * step != units)
-        ++scaled;
-    return eth::formatUnits(scaled, places);
 }
 
 // 4 places, or as many as the first digit of an amount below 0.0001 needs.
@@ -83,12 +74,17 @@ QString minimumText(const BigInt &units)
 
 QString maximumText(const BigInt &units)
 {
-    return roundedUp(units, placesOf(units));
+    return paid_amount::roundedUp(units, 18, placesOf(units));
 }
 
-QString estimateText(const BigInt &units)
+QString receiveEstimateText(const BigInt &units)
 {
     return minimumText(units);
+}
+
+QString payEstimateText(const BigInt &units)
+{
+    return maximumText(units);
 }
 
 QString exactText(const BigInt &units)

@@ -43,9 +43,12 @@ BigInt maximumPayUnits(const BigInt &quoteUnits);
 // 0.0001, so that a bound above 0 never reads 0.
 QString minimumText(const BigInt &units);
 QString maximumText(const BigInt &units);
-// A quote as the other side's estimate: rounded down as the minimum is, so
-// that it never reads more than the quote, and never 0 for a quote above 0.
-QString estimateText(const BigInt &units);
+// A quote as the other side's estimate, rounded toward the user's side as
+// the bounds are, and never 0 for a quote above 0: what an exact input
+// receives is rounded down (never read above the quote), what an exact
+// output pays is rounded up (never read below the quote).
+QString receiveEstimateText(const BigInt &units);
+QString payEstimateText(const BigInt &units);
 // A bound as the service is given it: the exact decimal of its units.
 QString exactText(const BigInt &units);
 // The bound before its quote has landed.

@@ -176,7 +176,7 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
 
     DetailCard summary(body);
     addLine(summary.row(i18n::tr(QStringLiteral("status"))),
-            {named(ui::textLabel(enums::name(row.status), valueStyle().withColor(row.statusColor()), summary.body()),
+            {named(ui::textLabel(row.statusText(), valueStyle().withColor(row.statusColor()), summary.body()),
                    QStringLiteral("statusValue"))});
     addAmount(summary, QStringLiteral("amount"), QStringLiteral("amount"), row.amount, row.ticker, row.fiatValue);
     addAmount(summary, QStringLiteral("network_fee"), QStringLiteral("fee"), detail.fee, detail.feeTicker, detail.feeFiat);

@@ -65,6 +65,16 @@ WordPhraseView::WordPhraseView(HomeController *controller, int count, QWidget *p
             if (home)
                 home->confirmAction();
         };
+        // A space moves on to the next box, as Tab does (its word chosen,
+        // so typing goes on over it); in the last box it does nothing.
+        config.onBlank = [this, i] {
+            if (i + 1 >= m_fields.size())
+                return;
+            ui::SeedPhraseInput *next = m_fields[i + 1];
+            if (auto *scroll = findChild<QScrollArea *>())
+                scroll->ensureWidgetVisible(next);
+            next->lineEdit()->setFocus(Qt::TabFocusReason);
+        };
         // Enter and a picked suggestion keep the focus in the field.
         auto self = std::make_shared<QPointer<ui::SeedPhraseInput>>();
         config.onNext = [home, self] {

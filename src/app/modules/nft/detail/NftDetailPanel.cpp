@@ -262,7 +262,7 @@ QWidget *NftDetailPanel::actionRow()
             onTap = [c] { c->openRewards(); };
             break;
         case Action::CancelSell:
-            icon = &AssetsImagesGen::cancelNft, label = QStringLiteral("Cancel Sell"), color = QColor::fromRgba(0xFFF6465D);
+            icon = &AssetsImagesGen::cancelNft, label = QStringLiteral("Cancel Sale"), color = QColor::fromRgba(0xFFF6465D);
             name = QStringLiteral("nftCancelSellButton");
             onTap = [c] { async::startDetached(c->onCancelDialog(), QStringLiteral("NFT :: Cancel")); };
             break;
@@ -272,9 +272,11 @@ QWidget *NftDetailPanel::actionRow()
             onTap = [c] { c->checkListingNFTStatus(); };
             break;
         }
-        const int side = ofHeight(2.2);
+        // The size of the other screens' action badges.
+        const int side = ui::IconTextButton::actionIconPx();
+        const int circle = ui::IconTextButton::actionCirclePx();
         auto *button = new ui::IconTextButton(icon->svg({.colorFilter = color, .height = side, .width = side}), label, color,
-                                              ofHeight(4), ofHeight(4), std::move(onTap), std::nullopt, row);
+                                              circle, circle, std::move(onTap), std::nullopt, row);
         button->setObjectName(name);
         layout->addWidget(button);
     }

@@ -22,7 +22,7 @@ QCoro::Task<void> NftController::onCancelDialog()
     tx.affordable = [](const Big &balance, const Big &fee) { return balance.gte(fee); };
     tx.openDialog = [this, price](const nft_trade::ConfirmInput &input) {
         nft_trade::ConfirmContent content;
-        content.title = QStringLiteral("Cancel Sell");
+        content.title = QStringLiteral("Cancel Sale");
         content.summary = true;
         content.rows = {{QStringLiteral("NFT Price"), price.toStringAsFixed(18)}};
         content.warning = QStringLiteral("You don't have sufficient BRV for Fee");

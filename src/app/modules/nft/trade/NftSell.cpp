@@ -62,7 +62,7 @@ QCoro::Task<void> NftController::onApprovalSellDialog()
         co_return;
     auto layer = std::make_shared<QPointer<ui::OverlayEntry>>();
     auto *view = new ui::DView(
-        true, QStringLiteral("Approve for Sell"),
+        true, QStringLiteral("Approve for Sale"),
         QStringLiteral("Are you sure you want to sell this NFT? Before selling, we need approval for this process, and "
                        "you will need some BRV for this process gas fees."),
         true, QStringLiteral("Cancel"), QStringLiteral("Ok"), [layer] { closeLayer(*layer); },

@@ -116,7 +116,7 @@ void KeyDialog::redraw()
     const NodeKeys::State &s = keys->state(m_flow);
     // The figures the amounts are sized on: the node wallet's balance as the
     // chain last gave it, and the chosen plan's price of the newest update.
-    m_balance->setText(QStringLiteral("BRV: ") + node_keys::fixed4(keys->nodeBalance(m_flow)));
+    m_balance->setText(QStringLiteral("BRV: ") + node_wallets::heldText(keys->nodeBalance(m_flow)));
     const node_keys::Plan *plan = node_keys::planNamed(s.prices, s.keyType);
     const QVariantMap fields = plan ? plan->fields : QVariantMap();
     if (m_flow == Flow::Buy)

@@ -9,6 +9,7 @@
 #include "core/decimal/Big.h"
 #include "core/decimal/OutsideNumber.h"
 #include "core/eth/Units.h"
+#include "core/utils/PaidAmount.h"
 #include "core/utils/Web3Utils.h"
 #include "store/node/NodeApi.h"
 
@@ -72,7 +73,7 @@ QString fixed4(const QVariant &decimalText)
 {
     try {
         if (decimalText.isValid() && !decimalText.isNull())
-            return outside_number::toBig(decimalText.toString()).toStringAsFixed(4);
+            return paid_amount::roundedUp(outside_number::toBig(decimalText.toString()).toString());
     } catch (const std::exception &) {
     }
     return QStringLiteral("0");
@@ -140,7 +141,7 @@ QString text18(const BigInt &units)
 
 QString text4(const BigInt &units)
 {
-    return Big(eth::formatUnits(units, 18)).toStringAsFixed(4);
+    return paid_amount::roundedUp(units, 18);
 }
 
 void PurchaseForm::onPasswordChange(const QString &text)

@@ -43,7 +43,7 @@ struct Plan
 [[nodiscard]] QString brvnKey(Flow flow);
 [[nodiscard]] QString usdKey(Flow flow);
 
-// A plan field as drawn: "brv" with 4 decimals ("0" when missing, not a
+// A plan field as drawn: "brv" with 4 decimals, rounded up as a price is ("0" when missing, not a
 // number or out of the outside-number bounds), "usd" as received ("0" when missing; the number 25 as "25", a
 // number as the shortest text that reads back as it: 19.99 as "19.99").
 [[nodiscard]] QString fixed4(const QVariant &decimalText);
@@ -83,7 +83,8 @@ inline const QString kNodeBalanceMoved = QStringLiteral(
     "The node wallet's balance changed since you confirmed; nothing was sent. Check the amount and send again");
 inline const QString kNodeBalanceUnread = QStringLiteral("The node wallet's balance could not be read; nothing was sent");
 inline const QString kNoNodeAddress = QStringLiteral("The node wallet has no valid address; nothing can be sent to it");
-// Units as text with 18 decimals, and with 4 (half up) for drawing.
+// Units as text with 18 decimals, and with 4 for drawing an amount to pay
+// (the price, the top-up, what is short): rounded up, never below it.
 [[nodiscard]] QString text18(const BigInt &units);
 [[nodiscard]] QString text4(const BigInt &units);
 

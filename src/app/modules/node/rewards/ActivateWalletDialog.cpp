@@ -30,8 +30,13 @@ ActivateWalletDialog::ActivateWalletDialog(NodeController *controller, NodeRewar
                 async::startDetached(r->onPassActivateWalletPaste(flow), kNodeLogTag + QStringLiteral("paste"));
         },
         this);
-    field->setFixedWidth(qRound(ui::Sizes::recorded().width() * 0.6));
-    layout->addWidget(field, 0, Qt::AlignHCenter);
+    // The field with its paste button is 60 % of the window wide and starts
+    // under the title: the card is that and its margins wide.
+    const int fieldWidth = qRound(ui::Sizes::recorded().width() * 0.6);
+    field->setFixedWidth(fieldWidth);
+    const QMargins margins = layout->contentsMargins();
+    setFixedWidth(fieldWidth + margins.left() + margins.right());
+    layout->addWidget(field);
     m_error = node_signin::errorLine(this);
     m_error->setAlignment(Qt::AlignCenter);
     layout->addWidget(m_error);

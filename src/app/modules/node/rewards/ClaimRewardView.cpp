@@ -13,6 +13,7 @@
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/rewards/NodeRewards.h"
+#include "app/modules/node/wallets/NodePaneParts.h"
 #include "core/common/Async.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/dialogs/Flickr.h"
@@ -95,12 +96,18 @@ QWidget *referItem(const node_rewards::ReferRow &row, std::function<void()> onCl
     date->setObjectName(QStringLiteral("referDate"));
     grid->addWidget(date, 0, 1, 1, 2);
     grid->addWidget(cell(QStringLiteral("Node Name"), TextRole::bodySmall, card), 1, 0);
-    grid->addWidget(cell(QStringLiteral("Price"), TextRole::bodySmall, card), 1, 1);
-    QLabel *name = cell(row.name, TextRole::bodyMedium, card);
-    name->setMaximumWidth(ui::Sizes::wPx(30));
-    name->setText(name->fontMetrics().elidedText(row.name, Qt::ElideRight, ui::Sizes::wPx(30)));
+    QLabel *priceTitle = cell(QStringLiteral("Price"), TextRole::bodySmall, card);
+    priceTitle->setObjectName(QStringLiteral("referPriceTitle"));
+    grid->addWidget(priceTitle, 1, 1);
+    // Every row has the same columns: the name takes what the price and the
+    // claim button leave, cut to fit, so "Price" stands in one place.
+    const auto &bodyMedium = t.text(TextRole::bodyMedium);
+    auto *name = new node_panes::ElidedLine(row.name, bodyMedium.font(), bodyMedium.color, card);
+    name->setObjectName(QStringLiteral("referName"));
     grid->addWidget(name, 2, 0);
     grid->addWidget(cell(row.price, TextRole::bodyMedium, card), 2, 1);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnMinimumWidth(1, ui::Sizes::wPx(11));
     auto *claim = new QPushButton(row.claimed ? QStringLiteral("Claimed") : QStringLiteral("Claim"), card);
     claim->setObjectName(QStringLiteral("referClaim"));
     claim->setEnabled(!row.claimed && row.claimEnabled);
@@ -110,6 +117,8 @@ QWidget *referItem(const node_rewards::ReferRow &row, std::function<void()> onCl
                     : QStringLiteral("QPushButton { background: %1; color: white; border-radius: 6px; padding: 4px 12px; }"
                                      " QPushButton:disabled { background: %2; color: %3; }")
                           .arg(t.colorScheme.primary.name(), t.colorScheme.outline.name(), t.colorScheme.onSurface.name()));
+    // As wide as its longest label, whichever it shows.
+    claim->setFixedWidth(claim->fontMetrics().horizontalAdvance(QStringLiteral("Claimed")) + 2 * 12 + 2);
     if (claim->isEnabled())
         QObject::connect(claim, &QPushButton::clicked, card, [onClaim] { onClaim(); });
     grid->addWidget(claim, 1, 2, 2, 1, Qt::AlignRight | Qt::AlignVCenter);

@@ -7,6 +7,7 @@
 #include <exception>
 
 #include "core/decimal/Big.h"
+#include "core/decimal/NumberText.h"
 #include "core/models/Enums.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
@@ -69,7 +70,10 @@ void WithdrawForm::onAmountChange(const QString &text, const std::optional<QStri
     amount = text;
     amountValid = false;
     error.clear();
-    if (!blank(text)) {
+    amountProblem.clear();
+    if (blank(text)) {
+        amountProblem = QStringLiteral("Enter the amount to withdraw");
+    } else {
         const std::optional<Big> value = bigOf(text);
         if (!value) {
             error = QStringLiteral("Enter valid amount");
@@ -82,9 +86,28 @@ void WithdrawForm::onAmountChange(const QString &text, const std::optional<QStri
             amountValid = true;
         } else {
             error = QStringLiteral("Insufficient %1 balance").arg(coin);
+            // The balance whole: the 4 places shown elsewhere are cut from it.
+            amountProblem = QStringLiteral("The amount is above the node wallet's %1 balance of %2 %1")
+                                .arg(coin, withoutTrailingZeros(*balance));
         }
+        if (amountProblem.isEmpty())
+            amountProblem = error;
     }
     check();
+}
+
+QString WithdrawForm::blockedReason() const
+{
+    if (!addressValid)
+        return blank(address.trimmed()) ? QStringLiteral("Enter the receiving address")
+                                        : QStringLiteral("Enter valid address");
+    if (!amountValid)
+        return amountProblem.isEmpty() ? QStringLiteral("Enter the amount to withdraw") : amountProblem;
+    if (!passwordValid)
+        return blank(password) ? QStringLiteral("Enter the node wallet's password") : QStringLiteral("Enter valid password");
+    if (!captchaValid)
+        return QStringLiteral("Enter captcha");
+    return {};
 }
 
 void WithdrawForm::onPasswordChange(const QString &text)

@@ -43,7 +43,8 @@ struct WithdrawForm
     bool amountValid = false;
     bool passwordValid = false;
     bool captchaValid = false;
-    bool valid = false; // "Withdraw" enabled
+    bool valid = false;    // "Withdraw" enabled
+    QString amountProblem; // what stops the amount, kept while other fields are edited
 
     void onAddressChange(const QString &text);
     // `balance`: the node wallet's balance of the chosen coin, nothing while unknown.
@@ -51,6 +52,10 @@ struct WithdrawForm
     void onPasswordChange(const QString &text);
     void onCaptchaChange(const QString &text);
     void check() { valid = addressValid && amountValid && passwordValid && captchaValid; }
+    // Why "Withdraw" is disabled: the first field, in the dialog's order,
+    // that stops it and what stops it (the amount above the balance, say,
+    // after the error line went to another field); "" while it is enabled.
+    [[nodiscard]] QString blockedReason() const;
 };
 
 // ---- referral ----

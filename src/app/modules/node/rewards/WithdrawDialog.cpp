@@ -13,6 +13,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/Dropdown.h"
+#include "ui/widgets/TextLabel.h"
 
 using node_signin::showText;
 
@@ -75,10 +76,21 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
     });
     layout->addWidget(m_captcha);
 
-    m_error = node_signin::errorLine(this);
+    // One band for the error line or, while it is empty and "Withdraw" is
+    // off, the reason why, in the quieter colour.
+    auto *band = new QWidget(this);
+    band->setFixedHeight(ui::Sizes::hPx(4.8));
+    auto *bandLayout = new QVBoxLayout(band);
+    bandLayout->setContentsMargins(0, 0, 0, 0);
+    m_error = node_signin::errorLine(band);
     m_error->setAlignment(Qt::AlignCenter);
-    m_error->setFixedHeight(ui::Sizes::hPx(4.8));
-    layout->addWidget(m_error);
+    bandLayout->addWidget(m_error);
+    m_reason = ui::textLabel(QString(), t.text(brevane_theme::TextRole::bodySmall).withColor(t.colorScheme.onSurface), band);
+    m_reason->setObjectName(QStringLiteral("withdrawReason"));
+    m_reason->setAlignment(Qt::AlignCenter);
+    m_reason->setWordWrap(true);
+    bandLayout->addWidget(m_reason);
+    layout->addWidget(band);
 
     auto *cancel = node_rewards::outlinedButton(QStringLiteral("Cancel"), QStringLiteral("cancelButton"), this);
     connect(cancel, &QPushButton::clicked, this, [this] { closeLayer(); });
@@ -107,5 +119,10 @@ void WithdrawDialog::redraw()
     showText(m_captcha, form.captcha);
     m_captchaBox->show(m_controller->captchaLoaded(), m_controller->captchaImage(), m_controller->captchaError());
     m_error->setText(form.error);
+    m_error->setVisible(!form.error.isEmpty());
+    const QString reason = form.blockedReason();
+    m_reason->setText(reason);
+    m_reason->setVisible(form.error.isEmpty() && !reason.isEmpty());
     m_withdraw->setEnabled(form.valid);
+    m_withdraw->setToolTip(reason);
 }

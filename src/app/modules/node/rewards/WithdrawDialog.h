@@ -1,7 +1,8 @@
 #pragma once
 // "Fund Withdraw": the coin, the receiving address, the amount, the node
-// wallet's password and the captcha. Draws the controller's state on every
-// update and forwards each edit.
+// wallet's password and the captcha, the error line (or why "Withdraw" is
+// off) and the buttons. Draws the controller's state on every update and
+// forwards each edit.
 #include <QPointer>
 
 #include "app/modules/node/rewards/RewardParts.h"
@@ -28,6 +29,8 @@ public:
     QLineEdit *captchaField() const { return m_captcha; }
     node_signin::CaptchaBox *captchaBox() const { return m_captchaBox; }
     QLabel *error() const { return m_error; }
+    // Why "Withdraw" is off, shown while the error line is empty.
+    QLabel *reason() const { return m_reason; }
     QPushButton *withdraw() const { return m_withdraw; }
 
 private:
@@ -41,5 +44,6 @@ private:
     node_signin::CaptchaBox *m_captchaBox;
     QLineEdit *m_captcha;
     QLabel *m_error;
+    QLabel *m_reason;
     QPushButton *m_withdraw;
 };

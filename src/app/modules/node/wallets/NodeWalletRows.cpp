@@ -1,9 +1,7 @@
 #include "app/modules/node/wallets/NodeWalletRows.h"
 
-#include <exception>
-
 #include "app/modules/node/wallets/NodeWalletRules.h"
-#include "core/decimal/Big.h"
+#include "core/decimal/NumberText.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
 
@@ -13,15 +11,6 @@ namespace nw = node_wallets;
 using web3_wallet_backend::Utils;
 
 namespace {
-
-QString fixed4(double value)
-{
-    try {
-        return Big(value).toStringAsFixed(4);
-    } catch (const std::exception &) {
-        return Big::zero().toStringAsFixed(4);
-    }
-}
 
 // A name or a place from the node service, cut to what a row can show.
 QString shown(const QString &text)
@@ -44,7 +33,7 @@ ListRow listRow(const QVariantMap &entry, qint64 nowMillis)
         row.location = shown(nw::textOf(entry, nw::kLocation));
     row.keyShort = Utils::shortForm(nw::textOf(entry, nw::kNodeKey), 8);
     if (nw::has(entry, nw::kBalance))
-        row.reward = fixed4(CUtil::parseDouble(QVariant(nw::textOf(entry, nw::kBalance)))) + QStringLiteral(" BRVN");
+        row.reward = nw::heldText(entry, nw::kBalance) + QStringLiteral(" BRVN");
     row.addressShort = Utils::shortForm(nw::textOf(entry, nw::kWalletAddress), 8);
     return row;
 }
@@ -53,8 +42,8 @@ WalletPane walletPane(const QVariantMap &entry, qint64 nowMillis)
 {
     WalletPane pane;
     pane.walletId = nw::textOf(entry, nw::kWalletId);
-    pane.brv = nw::fixed4(entry, nw::kBalBrv);
-    pane.brvn = nw::fixed4(entry, nw::kBalBrvn);
+    pane.brv = nw::heldText(entry, nw::kBalBrv);
+    pane.brvn = nw::heldText(entry, nw::kBalBrvn);
     pane.address = nw::addressOf(entry);
     pane.addressShort = Utils::shortForm(nw::textOf(entry, nw::kWalletAddress));
     pane.bought = nw::isBought(entry);
@@ -70,7 +59,7 @@ std::optional<QString> totalText(std::optional<double> total)
 {
     if (!total)
         return std::nullopt;
-    return CUtil::getFixedValue(fixed4(*total));
+    return CUtil::getFixedValue(nw::heldText(doubleText(*total)));
 }
 
 } // namespace node_rows

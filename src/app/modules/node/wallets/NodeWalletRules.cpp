@@ -13,6 +13,7 @@
 #include "core/decimal/OutsideNumber.h"
 #include "core/eth/Address.h"
 #include "core/utils/CUtil.h"
+#include "core/utils/HeldAmount.h"
 #include "store/api/JsonText.h"
 
 namespace node_wallets {
@@ -166,15 +167,20 @@ QString locationOf(const std::optional<QJsonValue> &answer, const QString &ip)
     return parts.join(QStringLiteral(", "));
 }
 
-QString fixed4(const QVariantMap &entry, const QString &key)
+QString heldText(const QString &decimal)
 {
     try {
-        if (has(entry, key))
-            return outside_number::toBig(textOf(entry, key)).toStringAsFixed(4);
+        outside_number::check(decimal);
+        return held_amount::roundedDown(decimal, 4);
     } catch (const std::exception &) {
         // An unreadable amount shows as none.
     }
-    return Big::zero().toStringAsFixed(4);
+    return held_amount::roundedDown(QStringLiteral("0"), 4);
+}
+
+QString heldText(const QVariantMap &entry, const QString &key)
+{
+    return heldText(has(entry, key) ? textOf(entry, key) : QStringLiteral("0"));
 }
 
 bool canClaim(const QVariantMap &entry)

@@ -84,9 +84,11 @@ inline constexpr qsizetype kPlaceTextMax = 40;
 // The largest IP-location answer read: a place name is a few hundred bytes.
 inline constexpr qint64 kMaxLocationBytes = 64 * 1024;
 
-// A stored amount text with 4 decimals ("0.0000" when none, unreadable or out
-// of the outside-number bounds).
-[[nodiscard]] QString fixed4(const QVariantMap &entry, const QString &key);
+// An amount held, as shown: its decimal text cut (never rounded up) to 4
+// decimals, so a balance never reads above what the wallet holds ("0.0000"
+// when none, unreadable or out of the outside-number bounds).
+[[nodiscard]] QString heldText(const QString &decimal);
+[[nodiscard]] QString heldText(const QVariantMap &entry, const QString &key);
 // "Claim" is offered from 10 BRVN of unclaimed reward.
 [[nodiscard]] bool canClaim(const QVariantMap &entry);
 

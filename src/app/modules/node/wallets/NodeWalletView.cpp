@@ -4,7 +4,10 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
@@ -28,18 +31,19 @@ using brevane_theme::TextRole;
 
 namespace {
 
-// The QR code's light rounded square: as large as the pane's room allows, up
-// to `largest`, the code (or the note in its place) centred in it.
+// The QR code's light rounded square: as large as its height (the pane sets
+// it), up to `largest`, the code (or the note in its place) centred in it.
 class QrSquare : public QWidget
 {
 public:
     QrSquare(int largest, QWidget *parent) : QWidget(parent), m_largest(largest)
     {
         setObjectName(QStringLiteral("qrBox"));
-        setMinimumSize(m_largest / 2, m_largest / 2);
-        setMaximumHeight(m_largest);
-        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        setMinimumWidth(m_largest / 2);
+        setFixedHeight(m_largest);
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     }
+    int largest() const { return m_largest; }
     QSize sizeHint() const override { return {m_largest, m_largest}; }
     void setContent(QWidget *content)
     {
@@ -106,7 +110,7 @@ NodeWalletView::NodeWalletView(NodeController *controller, QWidget *parent) : QW
 
     // The QR code on a light rounded square 28 % of the window's width.
     m_qrBox = new QrSquare(qRound(ui::Sizes::recorded().width() * 0.28), this);
-    column->addWidget(m_qrBox, 10);
+    column->addWidget(m_qrBox);
 
     m_statusRow = new ui::TapArea(
         [node] {
@@ -187,6 +191,29 @@ NodeWalletView::NodeWalletView(NodeController *controller, QWidget *parent) : QW
     column->addWidget(m_renew);
     column->addStretch(1);
     refresh();
+}
+
+void NodeWalletView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    fitQr();
+}
+
+// The QR code is one size whichever node wallet is selected: the room the
+// pane leaves it when every line a wallet may show (the node's state, the
+// claimable reward, "Renew Key") is shown, up to 28 % of the window's width.
+void NodeWalletView::fitQr()
+{
+    const auto *column = static_cast<QVBoxLayout *>(layout());
+    const QMargins margins = column->contentsMargins();
+    int others = margins.top() + margins.bottom() + ui::Sizes::hPx(1); // the gap above "Renew Key"
+    const QWidget *lines[] = {m_brv, m_statusRow, m_addressChip, m_claim, m_withdraw, m_renew};
+    for (const QWidget *line : lines)
+        others += std::max(line->sizeHint().height(), line->minimumHeight());
+    // The spacing between the seven lines, the QR code's square among them.
+    others += 6 * column->spacing();
+    auto *square = static_cast<QrSquare *>(m_qrBox);
+    m_qrBox->setFixedHeight(std::clamp(height() - others, square->largest() / 2, square->largest()));
 }
 
 void NodeWalletView::refresh()

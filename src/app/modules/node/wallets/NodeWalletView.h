@@ -43,10 +43,16 @@ public:
     QPushButton *claimButton() const { return m_claimButton; }
     QPushButton *buyButton() const { return m_buy; }
     QPushButton *renewButton() const { return m_renew; }
+    // The QR code's light square, one size for every node wallet.
+    QWidget *qrBox() const { return m_qrBox; }
     void refresh();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void showQr(const std::optional<QString> &address);
+    void fitQr();
 
     QPointer<NodeController> m_controller;
     std::optional<node_rows::WalletPane> m_pane;
