@@ -180,21 +180,22 @@ TEST_F(SendChainTest, RefusedSendStoresAFailedRowAndOffersTheSameFeeAgain)
         QJsonValue(QStringLiteral("0x0")));
 }
 
-// A send whose broadcast the node took and whose answer was then lost: the
-// row is Pending under the transaction's own hash, the user is told that it
-// is followed, and its receipt confirms it; one transaction on chain.
+// A send whose broadcast the node took and whose answer was then lost, or
+// that it answered with an error while holding it: the row is Pending under
+// the transaction's own hash, the user is told that it is followed, and its
+// receipt confirms it; one transaction on chain, and the screen is left
+// rather than offering the send again.
 TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
-    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
-    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5)); // the silent node's wait
-    for (const LossyNode::Loss loss :
-         {LossyNode::Loss::BadGateway, LossyNode::Loss::Silence, LossyNode::Loss::ForeignHash}) {
+    const testing_support::ShortRpcTimeout shortTimeout; // the silent node's wait
+    for (const LossyNode::Loss loss : testing_support::kEveryLoss) {
         SCOPED_TRACE(testing_support::lossName(loss));
         node.setLoss(loss);
+        const bool minedFirst = testing_support::minedBeforeAnswer(loss);
         const send_test::TestWallet wallet = addWallet();
         fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
         const QString to = freshAddress();
@@ -206,7 +207,8 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
         toConfirmation();
 
         const qsizetype before = node.sent().size();
-        net.chain().minerStop();
+        if (!minedFirst)
+            net.chain().minerStop();
         confirmWithPin(kPin);
         waitForOutcome();
         ASSERT_EQ(node.sent().size(), before + 1);
@@ -214,15 +216,17 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
         ASSERT_NE(BrevaneToast::current(), nullptr);
         EXPECT_TRUE(BrevaneToast::current()->message().contains("is followed as " + own.left(8)))
             << BrevaneToast::current()->message().toStdString();
+        EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")}) << "the send is not offered again";
         QList<QStringList> stored = trxRows(QStringLiteral("coinTrx"));
         ASSERT_EQ(stored.size(), 1);
         EXPECT_EQ(stored[0][0], own);
-        EXPECT_EQ(stored[0].value(6), QStringLiteral("0"));
+        if (!minedFirst)
+            EXPECT_EQ(stored[0].value(6), QStringLiteral("0"));
 
         net.chain().minerStart();
         ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
+        EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(0), own);
         EXPECT_EQ(net.coinBalance(9898, to), units("1"));
         exec(QStringLiteral("DELETE FROM coinTrx"));
     }
-    eth::JsonRpcClient::setDefaultTimeout(usual);
 }
