@@ -300,8 +300,10 @@ void AppTest::pressEsc()
 
 StoreAppTest::StoreAppTest() : StoreAppTest(std::function<void()>()) {}
 
-StoreAppTest::StoreAppTest(const std::function<void()> &beforeStore)
+StoreAppTest::StoreAppTest(const std::function<void()> &beforeStore) : m_usualFollow(eth::sentFollowTimings())
 {
+    eth::sentFollowTimings().firstPause = std::chrono::milliseconds(20);
+    eth::sentFollowTimings().longestPause = std::chrono::milliseconds(250);
     if (beforeStore)
         beforeStore();
     EXPECT_EQ(openStorage(), QString());
@@ -318,6 +320,7 @@ StoreAppTest::~StoreAppTest()
     db.reset();
     closeStorage();
     PasswordManager::instance().setStoredPinSource({});
+    eth::sentFollowTimings() = m_usualFollow;
     m_raw.reset();
 }
 

@@ -13,6 +13,7 @@
 
 #include "ToastLog.h"
 #include "app/shell/MainWindow.h"
+#include "core/eth/SentFollow.h"
 #include "store/DBController.h"
 #include "support/Ports.h"
 #include "support/QStringPrinting.h"
@@ -140,7 +141,9 @@ private:
 };
 
 // AppTest with a fresh data folder, the store open and a registered
-// DBController whose database is seeded.
+// DBController whose database is seeded. Follows of sent transactions read
+// the chain at a quick pace (their rule, several reads 30 s apart before a
+// nonce counts as taken, stays).
 class StoreAppTest : public AppTest
 {
 protected:
@@ -167,6 +170,7 @@ protected:
 
 private:
     std::optional<testing_support::RawDb> m_raw;
+    eth::SentFollowTimings m_usualFollow;
 };
 
 } // namespace app_test

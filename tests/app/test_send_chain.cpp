@@ -5,10 +5,12 @@
 #include <QJsonObject>
 
 #include "SendFixture.h"
+#include "app/flows/SentFollows.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/ReceiptPoller.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
@@ -229,4 +231,36 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
         EXPECT_EQ(net.coinBalance(9898, to), units("1"));
         exec(QStringLiteral("DELETE FROM coinTrx"));
     }
+}
+
+// A send still pending when its receipt wait gives up (the wait's bound
+// shortened here) is followed on in the same run with spaced reads: the user
+// is told it is still pending, and once it is mined its row is confirmed.
+TEST_F(SendChainTest, ASendMinedAfterItsWaitGaveUpIsConfirmedInTheSameRun)
+{
+    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
+    const Chain chain = ownChain();
+    const send_test::TestWallet wallet = addWallet();
+    fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
+    const QString to = freshAddress();
+    SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
+    controller->onAddressChange(to);
+    controller->getAmountBS();
+    ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
+    typeAmount(controller, QStringLiteral("1"));
+    toConfirmation();
+
+    app_test::ToastLog toasts;
+    net.chain().minerStop();
+    confirmWithPin(kPin);
+    waitForOutcome();
+    const QString hash = trxRows(QStringLiteral("coinTrx")).value(0).value(0);
+    ASSERT_TRUE(isTransactionHash(hash));
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(flows::stillPendingText(hash)); }))
+        << toasts.joined().toStdString();
+    EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(6), QStringLiteral("0"));
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
+    EXPECT_EQ(net.coinBalance(9898, to), units("1"));
 }

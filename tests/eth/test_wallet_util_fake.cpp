@@ -252,7 +252,7 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             EXPECT_EQ(sent.chainId, 1);
             EXPECT_EQ(sent.tx.nonce, 9); // the pending transaction's, not the passed 3
             EXPECT_EQ(sent.tx.gasPrice, BigInt(5500000001));
-            EXPECT_EQ(sent.tx.to->toHex(), kRecipient);
+            EXPECT_EQ(sent.tx.to->toHex(), cancel ? kKeyAddress : kRecipient) << "a cancel calls no one";
             EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
             EXPECT_EQ(sent.tx.value, cancel ? BigInt(0) : BigInt("1000000000000000000"));
             EXPECT_EQ(sent.tx.data, cancel ? QByteArray() : QByteArray::fromHex("a9059cbb0000"));

@@ -6,6 +6,8 @@
 #include <QJsonObject>
 #include <QUrl>
 
+#include "core/crypto/Digest.h"
+#include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 
 namespace testing_support {
@@ -48,6 +50,10 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
         answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kRefusal));
         co_return HttpFake::Reply::json(answer);
     }
+    if (method == QLatin1String("eth_sendRawTransaction") && state->loss == LossyNode::Loss::Dropped) {
+        answer.insert(QStringLiteral("result"), eth::toHex(crypto::keccak256(eth::fromHex(params.at(0).toString()))));
+        co_return HttpFake::Reply::json(answer);
+    }
     try {
         // Its own wait is the usual one, whatever the test gives the wallet.
         const eth::JsonRpcClient chain(QUrl(state->target), std::chrono::seconds(60));
@@ -57,6 +63,7 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
             switch (state->loss) {
             case LossyNode::Loss::None:
             case LossyNode::Loss::Refusal:
+            case LossyNode::Loss::Dropped:
                 break;
             case LossyNode::Loss::BadGateway:
                 co_return HttpFake::Reply::text("Bad Gateway", "text/plain", 502);
@@ -132,6 +139,8 @@ const char *lossName(LossyNode::Loss loss)
         return "HTTP 504 with an error object";
     case LossyNode::Loss::NonceTooLowOnceMined:
         return "nonce too low once mined";
+    case LossyNode::Loss::Dropped:
+        return "dropped";
     }
     return "";
 }

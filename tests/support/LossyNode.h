@@ -37,6 +37,9 @@ public:
         // "nonce too low" once the chain has mined it (mining a block when
         // the chain's miner is held)
         NonceTooLowOnceMined,
+        // the transaction's own hash, but never passed on (a node whose pool
+        // let it go): the chain mines something else at its nonce
+        Dropped,
     };
     static inline const QString kRefusal = QStringLiteral("the transaction is refused here");
     static inline const QString kForeignHash = QStringLiteral("0x") + QString(64, u'e');

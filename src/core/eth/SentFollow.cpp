@@ -21,6 +21,14 @@ SentFollowTimings &sentFollowTimings()
 
 QCoro::Task<SentEnd> followSent(QString rpcUrl, QString hash, QString from, BigInt nonce, QPointer<QObject> owner)
 {
+    const SharedNonceEnd end = co_await followSharedNonce(std::move(rpcUrl), QStringList{std::move(hash)}, std::move(from),
+                                                          std::move(nonce), std::move(owner));
+    co_return end.end;
+}
+
+QCoro::Task<SharedNonceEnd> followSharedNonce(QString rpcUrl, QStringList hashes, QString from, BigInt nonce,
+                                              QPointer<QObject> owner)
+{
     const bool owned = !owner.isNull();
     const JsonRpcClient node{QUrl(rpcUrl)};
     std::chrono::milliseconds pause = sentFollowTimings().firstPause;
@@ -28,23 +36,25 @@ QCoro::Task<SentEnd> followSent(QString rpcUrl, QString hash, QString from, BigI
     std::chrono::steady_clock::time_point firstTaken;
     for (;;) {
         if (owned && !owner)
-            co_return SentEnd::Stopped;
+            co_return SharedNonceEnd{};
         try {
-            // The count first: a transaction mined between the two reads is
-            // then found by its receipt, never taken for a replaced one.
+            // The count first: a transaction mined between the reads is then
+            // found by its receipt, never taken for a replaced one.
             const QJsonArray params{from, QStringLiteral("latest")};
             const BigInt mined = co_await node.callQuantity(QStringLiteral("eth_getTransactionCount"), params);
-            const ReceiptStatus status = co_await receiptStatus(node, hash);
-            if (status == ReceiptStatus::Success)
-                co_return SentEnd::Success;
-            if (status == ReceiptStatus::Failed)
-                co_return SentEnd::Failed;
+            for (const QString &hash : hashes) {
+                const ReceiptStatus status = co_await receiptStatus(node, hash);
+                if (status == ReceiptStatus::Success)
+                    co_return SharedNonceEnd{SentEnd::Success, hash};
+                if (status == ReceiptStatus::Failed)
+                    co_return SharedNonceEnd{SentEnd::Failed, hash};
+            }
             if (mined > nonce) {
                 if (takenReads++ == 0)
                     firstTaken = std::chrono::steady_clock::now();
                 const SentFollowTimings &t = sentFollowTimings();
                 if (takenReads >= t.settleReads && std::chrono::steady_clock::now() - firstTaken >= t.settleSpan)
-                    co_return SentEnd::NonceTaken;
+                    co_return SharedNonceEnd{SentEnd::NonceTaken, QString()};
             } else {
                 takenReads = 0;
             }
