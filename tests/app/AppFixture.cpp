@@ -312,6 +312,20 @@ StoreAppTest::StoreAppTest(const std::function<void()> &beforeStore) : m_usualFo
     run(db->getAllChain()); // opens and seeds the file
 }
 
+void StoreAppTest::restartStores()
+{
+    window.reset();
+    flush();
+    Registry::remove<DBController>();
+    db.reset();
+    m_raw.reset();
+    closeStorage();
+    EXPECT_EQ(openStorage(), QString());
+    db = std::make_unique<DBController>(constructDb());
+    Registry::put<DBController>(db.get());
+    run(db->getAllChain());
+}
+
 StoreAppTest::~StoreAppTest()
 {
     window.reset();

@@ -161,6 +161,11 @@ protected:
     }
     void run(QCoro::Task<void> task) { testing_support::runTask(std::move(task)); }
 
+    // The wallet started again on the same data folder: the window, the
+    // DBController and the key-value store closed (what they hold on disk
+    // stays), then the store and a new DBController opened again.
+    void restartStores();
+
     // Rows of a statement on the database file, each value as text ("NULL").
     QList<QStringList> rows(const QString &sql);
     void exec(const QString &sql);

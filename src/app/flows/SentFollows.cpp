@@ -190,8 +190,8 @@ QCoro::Task<void> followPendingSends()
     // account and nonce: followed together.
     QHash<QString, QList<Database::PendingSend>> byNonce;
     for (const Database::PendingSend &send : sends)
-        byNonce[QStringLiteral("%1|%2|%3|%4").arg(send.assetId, QString::number(send.isToken),
-                                                 send.fromAddress.toLower(), send.nonce)]
+        byNonce[QStringLiteral("%1|%2|%3|%4")
+                    .arg(send.assetId, QString::number(send.isToken), send.fromAddress.toLower(), send.nonce)]
             .append(send);
     for (const QList<Database::PendingSend> &group : std::as_const(byNonce)) {
         bool readable = false;
@@ -245,15 +245,18 @@ QCoro::Task<void> followOnce(RememberedSend send, async::Completion<eth::SentEnd
 QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send)
 {
     const QString key = send.hash.toLower();
-    auto at = remembered().constFind(key);
-    if (at == remembered().cend()) {
-        async::Completion<eth::SentEnd> started;
-        remembered().insert(key, started);
-        async::startDetached(followOnce(std::move(send), started), QStringLiteral("Receipt"));
-        co_return co_await started.wait();
+    for (;;) {
+        if (!remembered().contains(key)) {
+            async::Completion<eth::SentEnd> started;
+            remembered().insert(key, started);
+            async::startDetached(followOnce(send, started), QStringLiteral("Receipt"));
+        }
+        const async::Completion<eth::SentEnd> running = remembered().value(key);
+        const eth::SentEnd end = co_await running.wait();
+        // A follow of a store that has closed since: the open one follows it anew.
+        if (end != eth::SentEnd::Stopped || !Registry::find<DBController>())
+            co_return end;
     }
-    const async::Completion<eth::SentEnd> running = *at;
-    co_return co_await running.wait();
 }
 
 } // namespace flows

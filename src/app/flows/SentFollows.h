@@ -37,8 +37,7 @@ struct SignedAt
 // poller's limit with spaced reads when `signedAt` is known; otherwise only
 // while `owner` lives.
 [[nodiscard]] QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPointer<QObject> owner,
-                                              QPointer<QWidget> context,
-                                              std::function<void(eth::ReceiptOutcome)> onReceipt,
+                                              QPointer<QWidget> context, std::function<void(eth::ReceiptOutcome)> onReceipt,
                                               std::optional<SignedAt> signedAt);
 
 // At start: every own send the store still has as pending is followed to its
