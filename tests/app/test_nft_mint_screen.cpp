@@ -164,6 +164,58 @@ TEST_F(NftMintScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorMintedTwice)
               QStringLiteral("0x%1").arg(1 + rounds.size(), 0, 16));
 }
 
+// A mint whose answer was lost holds Mint from its stored entry, not from the
+// screen that sent it: leaving the screen and coming back, and starting the
+// wallet again, find Mint off until the chain settles the mint; then Mint is
+// offered again. One mint.
+TEST_F(NftMintScreen, ALostAnswerMintHoldsMintAcrossScreensAndARestartUntilSettled)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(LossyNode::Loss::BadGateway);
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const send_test::TestWallet w = member("50");
+    ASSERT_NE(openNft(w), nullptr);
+    nft_mint_test::ToastLog toasts;
+    click(screenMintButton());
+    ASSERT_TRUE(spinUntil([this] { return mintDialog() && mintDialog()->mintButton()->isEnabled(); }));
+    net.chain().minerStop();
+    click(mintDialog()->mintButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(send_test::kPin);
+    ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }));
+    const QString own = node.sent().first();
+    ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(own); })) << toasts.joined().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
+    EXPECT_EQ(nft()->heldMint(), own);
+    EXPECT_FALSE(screenMintButton()->isEnabled());
+
+    const auto heldOnOpening = [&](const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(openNft(w, false), nullptr);
+        ASSERT_TRUE(spinUntil([&] { return nft()->heldMint() == own; }));
+        flush();
+        EXPECT_FALSE(nft()->canMint());
+        EXPECT_FALSE(screenMintButton()->isEnabled());
+        run(nft()->onMintBS());
+        EXPECT_EQ(mintDialog(), nullptr) << "no other mint is offered";
+    };
+    nav().replace(QStringLiteral("/setting"));
+    flush();
+    heldOnOpening("the screen left and opened again");
+    restartStores();
+    openWindow();
+    nav().push(QStringLiteral("/home"));
+    flush();
+    heldOnOpening("the wallet started again");
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([this] { return nft()->canMint() && screenMintButton()->isEnabled(); }));
+    EXPECT_TRUE(nft()->heldMint().isEmpty());
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
+    EXPECT_EQ(node.sent().size(), 1);
+}
+
 TEST_F(NftMintScreen, Renders)
 {
     const send_test::TestWallet w = member("10", "100");
