@@ -53,6 +53,21 @@ protected:
         }
     }
     QString feeShown() const { return confirmation()->rowAmounts().value(1)->texts().join(QString()); }
+    // A fresh wallet with 2 BRV on `chain` sends 1 BRV to a fresh address, up
+    // to the confirmation; answers the recipient.
+    QString coinSendUpToConfirmation(const Chain &chain)
+    {
+        const send_test::TestWallet wallet = addWallet();
+        fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
+        const QString to = freshAddress();
+        SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
+        controller->onAddressChange(to);
+        controller->getAmountBS();
+        EXPECT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
+        typeAmount(controller, QStringLiteral("1"));
+        toConfirmation();
+        return to;
+    }
 };
 
 } // namespace
@@ -198,15 +213,7 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
         SCOPED_TRACE(testing_support::lossName(loss));
         node.setLoss(loss);
         const bool minedFirst = testing_support::minedBeforeAnswer(loss);
-        const send_test::TestWallet wallet = addWallet();
-        fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
-        const QString to = freshAddress();
-        SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
-        controller->onAddressChange(to);
-        controller->getAmountBS();
-        ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
-        typeAmount(controller, QStringLiteral("1"));
-        toConfirmation();
+        const QString to = coinSendUpToConfirmation(chain);
 
         const qsizetype before = node.sent().size();
         if (!minedFirst)
@@ -239,16 +246,7 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
 TEST_F(SendChainTest, ASendMinedAfterItsWaitGaveUpIsConfirmedInTheSameRun)
 {
     eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
-    const Chain chain = ownChain();
-    const send_test::TestWallet wallet = addWallet();
-    fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
-    const QString to = freshAddress();
-    SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
-    controller->onAddressChange(to);
-    controller->getAmountBS();
-    ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
-    typeAmount(controller, QStringLiteral("1"));
-    toConfirmation();
+    const QString to = coinSendUpToConfirmation(ownChain());
 
     app_test::ToastLog toasts;
     net.chain().minerStop();

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QUrl>
 
+#include <stdexcept>
+
 #include "core/common/Async.h"
 #include "core/common/Completion.h"
 #include "core/common/ErrorText.h"
@@ -10,6 +12,7 @@
 #include "core/common/Registry.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
 #include "ui/toast/BrevaneToast.h"
@@ -241,6 +244,17 @@ QCoro::Task<void> followOnce(RememberedSend send, async::Completion<eth::SentEnd
     done.resolve(end);
 }
 } // namespace
+
+QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJsonValue &stored)> change, QString what)
+{
+    if (!storageIsOpen())
+        throw std::runtime_error(
+            QStringLiteral("The %1 was not sent: the wallet's data is not open to remember it").arg(what).toStdString());
+    const QString error = co_await storage().writeAndFlush(key, change(storage().read(key)));
+    if (!error.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("The %1 was not sent: it could not be remembered (%2)").arg(what, error).toStdString());
+}
 
 QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send)
 {

@@ -8,6 +8,7 @@
 // on one node's single answer: its receipt decides, or its nonce taken by
 // another transaction on reads some time apart (eth::followSent).
 #include <QCoroTask>
+#include <QJsonValue>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -74,6 +75,13 @@ struct RememberedSend
     QString hash;
     SignedAt signedAt;
 };
+
+// What a module remembers before a broadcast: the key's value changed by
+// `change` (given the stored one), on disk when this completes. Throws, so
+// that nothing is sent, when the store is not open or the write fails; the
+// text says that the `what` ("payment", "mint") was not sent.
+[[nodiscard]] QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJsonValue &stored)> change,
+                                               QString what);
 
 // Follows it until the chain settles it: Success or Failed by its receipt,
 // NonceTaken when another transaction took its nonce and it has no receipt.

@@ -14,7 +14,6 @@
 #include <QCoroTimer>
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftController.h"
@@ -38,13 +37,8 @@ QCoro::Task<void> NftController::addPendingTrx(QString hash)
 
 QCoro::Task<void> NftController::addPendingTrx(MintPendingTrx entry)
 {
-    if (!storageIsOpen())
-        throw std::runtime_error("The mint was not sent: the wallet's data is not open to remember it");
-    const QString error = co_await storage().writeAndFlush(nft_pending::kKey,
-                                                           nft_pending::appended(storage().read(nft_pending::kKey), entry));
-    if (!error.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("The mint was not sent: it could not be remembered (%1)").arg(error).toStdString());
+    auto change = [entry](const QJsonValue &stored) { return QJsonValue(nft_pending::appended(stored, entry)); };
+    co_await flows::rememberOnDisk(nft_pending::kKey, change, QStringLiteral("mint"));
 }
 
 void NftController::releaseMint(const QString &hash)

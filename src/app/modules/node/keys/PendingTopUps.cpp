@@ -2,8 +2,7 @@
 
 #include <QJsonObject>
 
-#include <stdexcept>
-
+#include "app/flows/SentFollows.h"
 #include "core/eth/Address.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
@@ -79,13 +78,10 @@ std::optional<PendingTopUp> PendingTopUps::of(const QString &nodeAddress)
 
 QCoro::Task<void> PendingTopUps::remember(QString nodeAddress, PendingTopUp topUp)
 {
-    if (!storageIsOpen())
-        throw std::runtime_error("The payment was not sent: the wallet's data is not open to remember it");
-    const QJsonArray next = pending_top_ups::with(storage().read(pending_top_ups::kKey), nodeAddress, topUp);
-    const QString error = co_await storage().writeAndFlush(pending_top_ups::kKey, next);
-    if (!error.isEmpty())
-        throw std::runtime_error(
-            QStringLiteral("The payment was not sent: it could not be remembered (%1)").arg(error).toStdString());
+    auto change = [nodeAddress, topUp](const QJsonValue &stored) {
+        return QJsonValue(pending_top_ups::with(stored, nodeAddress, topUp));
+    };
+    co_await flows::rememberOnDisk(pending_top_ups::kKey, change, QStringLiteral("payment"));
 }
 
 void PendingTopUps::forget(const QString &hash)
