@@ -9,6 +9,9 @@
 
 #include "NftMintFixture.h"
 #include "app/modules/nft/NftGrid.h"
+#include "core/eth/PrivateKey.h"
+#include "core/eth/SentFollow.h"
+#include "core/eth/TxSender.h"
 #include "support/LossyNode.h"
 #include "ui/utils/CUtilWidgets.h"
 
@@ -208,12 +211,42 @@ TEST_F(NftMintScreen, ALostAnswerMintHoldsMintAcrossScreensAndARestartUntilSettl
     nav().push(QStringLiteral("/home"));
     flush();
     heldOnOpening("the wallet started again");
+    saveRender(*window, "nft_mint_held_after_restart");
 
     net.chain().minerStart();
     ASSERT_TRUE(spinUntil([this] { return nft()->canMint() && screenMintButton()->isEnabled(); }));
     EXPECT_TRUE(nft()->heldMint().isEmpty());
     EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
     EXPECT_EQ(node.sent().size(), 1);
+}
+
+// A held mint that never reached the chain is settled by the nonce rule:
+// another transaction of the wallet took its nonce and it has no receipt, so
+// its entry goes and Mint is offered again.
+TEST_F(NftMintScreen, AHeldMintWhoseNonceAnotherTransactionTookGivesMintBack)
+{
+    const eth::SentFollowTimings usual = eth::sentFollowTimings();
+    eth::sentFollowTimings().settleSpan = std::chrono::milliseconds(0);
+    const send_test::TestWallet w = member("50");
+    MintPendingTrx lost;
+    lost.trxHash = QStringLiteral("0x") + QString(64, u'e');
+    lost.from = w.row.walletAddress;
+    lost.nonce = QStringLiteral("0");
+    lost.held = true;
+    storage().write(nft_pending::kKey, nft_pending::appended(QJsonValue(), lost));
+    ASSERT_NE(openNft(w, false), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return nft()->heldMint() == lost.trxHash; }));
+    EXPECT_FALSE(nft()->canMint());
+
+    eth::TxRequest other;
+    other.to = eth::Address::parse(send_test::freshAddress());
+    other.value = units("0.01");
+    (void)run(eth::TxSender::send(eth::JsonRpcClient(QUrl(net.chain().rpcUrl())), eth::PrivateKey::fromHex(w.key),
+                                  BigInt(9898), other)); // takes nonce 0; its hash is not needed
+    ASSERT_TRUE(spinUntil([this] { return nft()->canMint(); }));
+    EXPECT_FALSE(nft_pending::contains(pending(), lost.trxHash));
+    EXPECT_TRUE(nft()->heldMint().isEmpty());
+    eth::sentFollowTimings() = usual;
 }
 
 TEST_F(NftMintScreen, Renders)

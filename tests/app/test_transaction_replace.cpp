@@ -146,8 +146,11 @@ TEST_F(ReplaceOnChain, NewerOfTwoPendingSendsIsReplaced)
         ASSERT_TRUE(spinUntil([&] { return state(replacement) == Rows{{"1", "0"}}; }));
         ASSERT_TRUE(spinUntil([&] { return state(newer.hash) == Rows{{"2", "0"}}; }));
         ASSERT_TRUE(spinUntil([&] { return listed(newer.hash)->row().status == Status::Cancel; }));
-        if (cancelled)
+        if (cancelled) {
             EXPECT_EQ(listed(replacement)->findChild<QLabel *>("direction")->text(), QStringLiteral("Cancellation"));
+            app_test::flush();
+            app_test::saveRender(*window, QStringLiteral("home_cancelled_send"));
+        }
     }
 }
 

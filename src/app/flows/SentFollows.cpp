@@ -145,6 +145,8 @@ void followShared(QString rpcUrl, QStringList hashes, SignedAt at)
         return;
     const QString key = QStringLiteral("%1|%2|%3").arg(rpcUrl, at.from.toLower(), QString::fromStdString(at.nonce.str()));
     SharedNonce &follow = sharedNonces()[key];
+    if (!follow.owner)
+        follow.hashes.clear(); // none runs (or one of a store that closed)
     for (const QString &hash : hashes)
         if (!follow.hashes.contains(hash.toLower()))
             follow.hashes << hash.toLower();
