@@ -318,6 +318,7 @@ void StoreAppTest::restartStores()
     flush();
     Registry::remove<DBController>();
     db.reset();
+    flush(); // what followed a transaction for the store ends with it
     m_raw.reset();
     closeStorage();
     EXPECT_EQ(openStorage(), QString());
@@ -332,6 +333,7 @@ StoreAppTest::~StoreAppTest()
     flush();
     Registry::remove<DBController>();
     db.reset();
+    flush(); // what followed a transaction for the store ends with it
     closeStorage();
     PasswordManager::instance().setStoredPinSource({});
     eth::sentFollowTimings() = m_usualFollow;

@@ -231,19 +231,28 @@ QString stillPendingText(const QString &hash)
 }
 
 namespace {
-QHash<QString, async::Completion<eth::SentEnd>> &remembered()
+// The follows of remembered transactions, by hash: each of the store it
+// started with, and ended with it.
+struct RememberedFollow
 {
-    static QHash<QString, async::Completion<eth::SentEnd>> follows;
+    async::Completion<eth::SentEnd> done;
+    QPointer<QObject> store;
+    quint64 id = 0;
+};
+
+QHash<QString, RememberedFollow> &remembered()
+{
+    static QHash<QString, RememberedFollow> follows;
     return follows;
 }
 
-QCoro::Task<void> followOnce(RememberedSend send, async::Completion<eth::SentEnd> done)
+QCoro::Task<void> followOnce(RememberedSend send, RememberedFollow follow)
 {
-    eth::SentEnd end = eth::SentEnd::Stopped;
-    if (QPointer<DBController> store = Registry::find<DBController>())
-        end = co_await eth::followSent(send.rpcUrl, send.hash, send.signedAt.from, send.signedAt.nonce, store.data());
-    remembered().remove(send.hash.toLower());
-    done.resolve(end);
+    const eth::SentEnd end = co_await eth::followSent(send.rpcUrl, send.hash, send.signedAt.from, send.signedAt.nonce,
+                                                      follow.store);
+    if (remembered().value(send.hash.toLower()).id == follow.id)
+        remembered().remove(send.hash.toLower());
+    follow.done.resolve(end);
 }
 } // namespace
 
@@ -260,19 +269,18 @@ QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJs
 
 QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send)
 {
+    QPointer<DBController> store = Registry::find<DBController>();
+    if (!store)
+        co_return eth::SentEnd::Stopped;
     const QString key = send.hash.toLower();
-    for (;;) {
-        if (!remembered().contains(key)) {
-            async::Completion<eth::SentEnd> started;
-            remembered().insert(key, started);
-            async::startDetached(followOnce(send, started), QStringLiteral("Receipt"));
-        }
-        const async::Completion<eth::SentEnd> running = remembered().value(key);
-        const eth::SentEnd end = co_await running.wait();
-        // A follow of a store that has closed since: the open one follows it anew.
-        if (end != eth::SentEnd::Stopped || !Registry::find<DBController>())
-            co_return end;
+    RememberedFollow follow = remembered().value(key);
+    if (follow.store != store.data() || !follow.store) {
+        static quint64 lastId = 0;
+        follow = RememberedFollow{async::Completion<eth::SentEnd>(), store.data(), ++lastId};
+        remembered().insert(key, follow);
+        async::startDetached(followOnce(std::move(send), follow), QStringLiteral("Receipt"));
     }
+    co_return co_await follow.done.wait();
 }
 
 } // namespace flows

@@ -2,10 +2,12 @@
 
 #include <QCoroTimer>
 #include <QJsonArray>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
 
+#include "core/common/Completion.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/eth/ChainQueries.h"
@@ -18,6 +20,27 @@ SentFollowTimings &sentFollowTimings()
     static SentFollowTimings timings;
     return timings;
 }
+
+namespace {
+// A pause between reads, cut short when `owner` goes: a follow ends with its
+// owner, not a pause (up to minutes) later.
+QCoro::Task<void> pauseFor(std::chrono::milliseconds pause, QPointer<QObject> owner)
+{
+    if (!owner) {
+        co_await QCoro::sleepFor(pause);
+        co_return;
+    }
+    async::Completion<bool> woken;
+    QTimer timer;
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [woken]() mutable { woken.resolve(true); });
+    const QMetaObject::Connection gone = QObject::connect(owner.data(), &QObject::destroyed,
+                                                          [woken]() mutable { woken.resolve(false); });
+    timer.start(pause);
+    co_await woken.wait();
+    QObject::disconnect(gone);
+}
+} // namespace
 
 QCoro::Task<SentEnd> followSent(QString rpcUrl, QString hash, QString from, BigInt nonce, QPointer<QObject> owner)
 {
@@ -61,7 +84,7 @@ QCoro::Task<SharedNonceEnd> followSharedNonce(QString rpcUrl, QStringList hashes
         } catch (const std::exception &e) {
             Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
         }
-        co_await QCoro::sleepFor(pause);
+        co_await pauseFor(pause, owner);
         pause = std::min(pause * 2, sentFollowTimings().longestPause);
     }
 }
