@@ -274,6 +274,13 @@ QCoro::Task<int> DBController::settleInterruptedReplacements()
     return m_database->settleInterruptedReplacements();
 }
 
+QCoro::Task<void> DBController::settleSharedNonce(QStringList hashes, QString mined, Status status)
+{
+    for (QString &hash : hashes)
+        hash = hash.toLower();
+    return m_database->settleSharedNonce(std::move(hashes), mined.toLower(), enums::code(status));
+}
+
 QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)
 {
     return m_database->updateCoinTrxUserAction(std::move(hash), enums::code(action));

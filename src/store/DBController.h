@@ -116,6 +116,9 @@ public:
     // At start: the marks a cancel or speed-up cut short left on its rows
     // (Database::settleInterruptedReplacements).
     [[nodiscard]] QCoro::Task<int> settleInterruptedReplacements();
+    // A send and its replacements, once one of them was mined (`mined` with
+    // `status`) or their nonce was taken (no `mined`): Database::settleSharedNonce.
+    QCoro::Task<void> settleSharedNonce(QStringList hashes, QString mined, Status status);
 
     // ---- asset lists (balance always "0") ----
     // The first non-debug chain's coin (named "Brevane") and its tokens.

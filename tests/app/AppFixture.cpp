@@ -303,8 +303,10 @@ void AppTest::pressEsc()
 
 StoreAppTest::StoreAppTest() : StoreAppTest(std::function<void()>()) {}
 
-StoreAppTest::StoreAppTest(const std::function<void()> &beforeStore)
+StoreAppTest::StoreAppTest(const std::function<void()> &beforeStore) : m_usualFollow(eth::sentFollowTimings())
 {
+    eth::sentFollowTimings().firstPause = std::chrono::milliseconds(20);
+    eth::sentFollowTimings().longestPause = std::chrono::milliseconds(250);
     if (beforeStore)
         beforeStore();
     EXPECT_EQ(openStorage(), QString());
@@ -313,14 +315,31 @@ StoreAppTest::StoreAppTest(const std::function<void()> &beforeStore)
     run(db->getAllChain()); // opens and seeds the file
 }
 
+void StoreAppTest::restartStores()
+{
+    window.reset();
+    flush();
+    Registry::remove<DBController>();
+    db.reset();
+    flush(); // what followed a transaction for the store ends with it
+    m_raw.reset();
+    closeStorage();
+    EXPECT_EQ(openStorage(), QString());
+    db = std::make_unique<DBController>(constructDb());
+    Registry::put<DBController>(db.get());
+    run(db->getAllChain());
+}
+
 StoreAppTest::~StoreAppTest()
 {
     window.reset();
     flush();
     Registry::remove<DBController>();
     db.reset();
+    flush(); // what followed a transaction for the store ends with it
     closeStorage();
     PasswordManager::instance().setStoredPinSource({});
+    eth::sentFollowTimings() = m_usualFollow;
     m_raw.reset();
 }
 

@@ -13,6 +13,7 @@
 
 #include "ToastLog.h"
 #include "app/shell/MainWindow.h"
+#include "core/eth/SentFollow.h"
 #include "store/DBController.h"
 #include "support/Ports.h"
 #include "support/QStringPrinting.h"
@@ -144,7 +145,9 @@ private:
 };
 
 // AppTest with a fresh data folder, the store open and a registered
-// DBController whose database is seeded.
+// DBController whose database is seeded. Follows of sent transactions read
+// the chain at a quick pace (their rule, several reads 30 s apart before a
+// nonce counts as taken, stays).
 class StoreAppTest : public AppTest
 {
 protected:
@@ -162,6 +165,11 @@ protected:
     }
     void run(QCoro::Task<void> task) { testing_support::runTask(std::move(task)); }
 
+    // The wallet started again on the same data folder: the window, the
+    // DBController and the key-value store closed (what they hold on disk
+    // stays), then the store and a new DBController opened again.
+    void restartStores();
+
     // Rows of a statement on the database file, each value as text ("NULL").
     QList<QStringList> rows(const QString &sql);
     void exec(const QString &sql);
@@ -171,6 +179,7 @@ protected:
 
 private:
     std::optional<testing_support::RawDb> m_raw;
+    eth::SentFollowTimings m_usualFollow;
 };
 
 } // namespace app_test

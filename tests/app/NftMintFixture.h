@@ -68,15 +68,19 @@ protected:
         run(db->updateBalance(brvnRowId, walletId, tokens, QStringLiteral("9898"), true));
     }
 
-    // "/nft" for the wallet on the own chain, its services and price ready.
-    NftView *openNft(const send_test::TestWallet &w)
+    // "/nft" for the wallet on the own chain, its services, price and stock
+    // ready, and Mint offered (unless `mintOffered` is false: a held mint
+    // keeps it off).
+    NftView *openNft(const send_test::TestWallet &w, bool mintOffered = true)
     {
         nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(w.row)},
                                                        {QStringLiteral("chain"), QVariant::fromValue(ownChain())}});
         flush();
         auto *view = qobject_cast<NftView *>(nav().currentPage());
         EXPECT_NE(view, nullptr);
-        EXPECT_TRUE(spinUntil([this] { return nft() && nft()->canMint() && nft()->swapService(); }));
+        EXPECT_TRUE(spinUntil([this, mintOffered] {
+            return nft() && nft()->nftStock() && nft()->swapService() && (!mintOffered || nft()->canMint());
+        }));
         return view;
     }
     NftController *nft() const { return ControllerRegistry::instance().findBuilt<NftController>(); }

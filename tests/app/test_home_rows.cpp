@@ -107,6 +107,36 @@ TEST(HomeRows, PillsOnlyOnOwnPendingCoinSendsAndDotsOnceUnderWay)
     EXPECT_EQ(received.color(), QColor::fromRgba(0xFF0ECB81));
 }
 
+// A cancel sends 0 to the wallet itself: such an own coin send reads as the
+// cancellation; anything else keeps its direction.
+TEST(HomeRows, AnOwnZeroCoinSendToItselfIsACancellation)
+{
+    struct Case
+    {
+        const char *what;
+        QString to;
+        QString value;
+        AssetType type;
+        bool cancellation;
+    };
+    const QList<Case> cases{
+        {"0 to itself", kWallet, "0", AssetType::normal, true},
+        {"0.0 to itself, other case", kWallet.toUpper().replace("0X", "0x"), "0.0", AssetType::normal, true},
+        {"an amount to itself", kWallet, "1", AssetType::normal, false},
+        {"0 to another", kOther, "0", AssetType::normal, false},
+        {"0 tokens to itself", kWallet, "0", AssetType::token, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TransactionModel t = trx(kWallet, 0, 0);
+        t.to = c.to;
+        t.value = c.value;
+        const TransactionRow row = transactionRow(t, kWallet, asset(c.type), {});
+        EXPECT_EQ(row.cancellation, c.cancellation);
+        EXPECT_EQ(row.kind(), c.cancellation ? QStringLiteral("Cancellation") : QStringLiteral("Send"));
+    }
+}
+
 TEST(HomeRows, TimeText)
 {
     const QList<std::pair<QString, qint64>> cases{

@@ -9,6 +9,9 @@
 
 #include "NftMintFixture.h"
 #include "app/modules/nft/NftGrid.h"
+#include "core/eth/PrivateKey.h"
+#include "core/eth/SentFollow.h"
+#include "core/eth/TxSender.h"
 #include "support/LossyNode.h"
 #include "ui/utils/CUtilWidgets.h"
 
@@ -80,8 +83,9 @@ TEST_F(NftMintScreen, MintNowWithThePinOnThePadAddsTheNewNftToOwned)
 }
 
 // A mint in each coin whose broadcast the node takes and whose answer is
-// then lost (a gateway's error, no answer, another hash): its own hash is in
-// the pending mints before it left, the screen says it is followed, "Mint
+// then lost (a gateway's error, no answer, another hash), and a BRV mint the
+// node answers with an error while holding it: its own hash is in the
+// pending mints before it left, the screen says it is followed, "Mint
 // Success" comes once its receipt is in, and until then the screen's mint
 // button is off and a tap on it opens nothing. The first BRVN mint approves
 // first, lost and followed the same way.
@@ -94,57 +98,155 @@ TEST_F(NftMintScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorMintedTwice)
     const send_test::TestWallet w = member("50", "1000");
     ASSERT_NE(openNft(w), nullptr);
 
+    struct Round
+    {
+        LossyNode::Loss loss;
+        bool byCoin;
+    };
+    QList<Round> rounds;
+    for (const LossyNode::Loss loss : testing_support::kLosses)
+        rounds << Round{loss, true} << Round{loss, false};
+    for (const LossyNode::Loss loss : testing_support::kHeldErrors)
+        rounds << Round{loss, true};
     int mints = 0;
-    for (const LossyNode::Loss loss : testing_support::kLosses) {
-        for (const bool byCoin : {true, false}) {
-            SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (byCoin ? " / BRV" : " / BRVN"));
-            node.setLoss(loss);
-            nft_mint_test::ToastLog toasts;
-            ASSERT_TRUE(spinUntil([this] { return screenMintButton()->isEnabled(); }));
-            click(screenMintButton());
-            ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }));
-            if (!byCoin) {
-                const bool approves = allowance(w.row.walletAddress) == 0;
-                click(mintDialog()->card(false));
-                if (approves) {
-                    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-                    typePin(send_test::kPin);
-                }
-                ASSERT_TRUE(spinUntil([this] { return mintDialog() && !mintDialog()->rows().byCoin; }));
-                if (approves) {
-                    ASSERT_FALSE(node.sent().isEmpty());
-                    EXPECT_TRUE(toasts.saysFollowed(node.sent().last())) << "the approval";
-                }
+    for (const Round &round : rounds) {
+        const LossyNode::Loss loss = round.loss;
+        const bool byCoin = round.byCoin;
+        SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (byCoin ? " / BRV" : " / BRVN"));
+        node.setLoss(loss);
+        const bool minedFirst = testing_support::minedBeforeAnswer(loss);
+        nft_mint_test::ToastLog toasts;
+        ASSERT_TRUE(spinUntil([this] { return screenMintButton()->isEnabled(); }));
+        click(screenMintButton());
+        ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }));
+        if (!byCoin) {
+            const bool approves = allowance(w.row.walletAddress) == 0;
+            click(mintDialog()->card(false));
+            if (approves) {
+                ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+                typePin(send_test::kPin);
             }
-            ASSERT_TRUE(spinUntil([this] { return mintDialog()->mintButton()->isEnabled(); }));
-            const qsizetype sentBefore = node.sent().size();
+            ASSERT_TRUE(spinUntil([this] { return mintDialog() && !mintDialog()->rows().byCoin; }));
+            if (approves) {
+                ASSERT_FALSE(node.sent().isEmpty());
+                EXPECT_TRUE(toasts.saysFollowed(node.sent().last())) << "the approval";
+            }
+        }
+        ASSERT_TRUE(spinUntil([this] { return mintDialog()->mintButton()->isEnabled(); }));
+        const qsizetype sentBefore = node.sent().size();
+        if (!minedFirst)
             net.chain().minerStop(); // the receipt waits until the test has tapped again
-            click(mintDialog()->mintButton());
-            ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-            typePin(send_test::kPin);
-            ASSERT_TRUE(spinUntil([&] { return node.sent().size() == sentBefore + 1; }));
-            const QString own = node.sent().last();
-            // Stored before it was sent: there while the silent node still holds its answer.
+        click(mintDialog()->mintButton());
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(send_test::kPin);
+        ASSERT_TRUE(spinUntil([&] { return node.sent().size() == sentBefore + 1; }));
+        const QString own = node.sent().last();
+        // Stored before it was sent: there while the silent node still holds its answer.
+        if (!minedFirst)
             EXPECT_TRUE(nft_pending::contains(pending(), own));
-            ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(own); })) << toasts.joined().toStdString();
-            // Followed, not failed: no other mint is offered until its receipt.
+        ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(own); })) << toasts.joined().toStdString();
+        // Followed, not failed: no other mint is offered until its receipt.
+        if (!minedFirst) {
             ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
             EXPECT_FALSE(screenMintButton()->isEnabled());
             click(screenMintButton());
             EXPECT_EQ(mintDialog(), nullptr);
             EXPECT_EQ(pinSheet(), nullptr);
-
-            net.chain().minerStart();
-            ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
-                << toasts.joined().toStdString();
-            EXPECT_TRUE(toasts.messages.filter(QLatin1String("Mint sent")).isEmpty()) << "never told as answered";
-            EXPECT_EQ(node.sent().size(), sentBefore + 1);
-            EXPECT_EQ(nftsOf(w.row.walletAddress), ++mints);
-            EXPECT_TRUE(spinUntil([this] { return screenMintButton()->isEnabled(); }));
         }
+
+        net.chain().minerStart();
+        ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
+            << toasts.joined().toStdString();
+        EXPECT_TRUE(toasts.messages.filter(QLatin1String("Mint sent")).isEmpty()) << "never told as answered";
+        EXPECT_EQ(node.sent().size(), sentBefore + 1);
+        EXPECT_EQ(nftsOf(w.row.walletAddress), ++mints);
+        EXPECT_TRUE(spinUntil([this] { return screenMintButton()->isEnabled(); }));
     }
-    // The approval and six mints, one transaction each.
-    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x7");
+    // The approval and the mints, one transaction each.
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
+              QStringLiteral("0x%1").arg(1 + rounds.size(), 0, 16));
+}
+
+// A mint whose answer was lost holds Mint from its stored entry, not from the
+// screen that sent it: leaving the screen and coming back, and starting the
+// wallet again, find Mint off until the chain settles the mint; then Mint is
+// offered again. One mint.
+TEST_F(NftMintScreen, ALostAnswerMintHoldsMintAcrossScreensAndARestartUntilSettled)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(LossyNode::Loss::BadGateway);
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const send_test::TestWallet w = member("50");
+    ASSERT_NE(openNft(w), nullptr);
+    nft_mint_test::ToastLog toasts;
+    click(screenMintButton());
+    ASSERT_TRUE(spinUntil([this] { return mintDialog() && mintDialog()->mintButton()->isEnabled(); }));
+    net.chain().minerStop();
+    click(mintDialog()->mintButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(send_test::kPin);
+    ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }));
+    const QString own = node.sent().first();
+    ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(own); })) << toasts.joined().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
+    EXPECT_EQ(nft()->heldMint(), own);
+    EXPECT_FALSE(screenMintButton()->isEnabled());
+
+    const auto heldOnOpening = [&](const char *when) {
+        SCOPED_TRACE(when);
+        ASSERT_NE(openNft(w, false), nullptr);
+        ASSERT_TRUE(spinUntil([&] { return nft()->heldMint() == own; }));
+        flush();
+        EXPECT_FALSE(nft()->canMint());
+        EXPECT_FALSE(screenMintButton()->isEnabled());
+        run(nft()->onMintBS());
+        EXPECT_EQ(mintDialog(), nullptr) << "no other mint is offered";
+    };
+    nav().replace(QStringLiteral("/setting"));
+    flush();
+    heldOnOpening("the screen left and opened again");
+    restartStores();
+    openWindow();
+    nav().push(QStringLiteral("/home"));
+    flush();
+    heldOnOpening("the wallet started again");
+    saveRender(*window, "nft_mint_held_after_restart");
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([this] { return nft()->canMint() && screenMintButton()->isEnabled(); }));
+    EXPECT_TRUE(nft()->heldMint().isEmpty());
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
+    EXPECT_EQ(node.sent().size(), 1);
+}
+
+// A held mint that never reached the chain is settled by the nonce rule:
+// another transaction of the wallet took its nonce and it has no receipt, so
+// its entry goes and Mint is offered again.
+TEST_F(NftMintScreen, AHeldMintWhoseNonceAnotherTransactionTookGivesMintBack)
+{
+    const eth::SentFollowTimings usual = eth::sentFollowTimings();
+    eth::sentFollowTimings().settleSpan = std::chrono::milliseconds(0);
+    const send_test::TestWallet w = member("50");
+    MintPendingTrx lost;
+    lost.trxHash = QStringLiteral("0x") + QString(64, u'e');
+    lost.from = w.row.walletAddress;
+    lost.nonce = QStringLiteral("0");
+    lost.held = true;
+    storage().write(nft_pending::kKey, nft_pending::appended(QJsonValue(), lost));
+    ASSERT_NE(openNft(w, false), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return nft()->heldMint() == lost.trxHash; }));
+    EXPECT_FALSE(nft()->canMint());
+
+    eth::TxRequest other;
+    other.to = eth::Address::parse(send_test::freshAddress());
+    other.value = units("0.01");
+    (void)run(eth::TxSender::send(eth::JsonRpcClient(QUrl(net.chain().rpcUrl())), eth::PrivateKey::fromHex(w.key),
+                                  BigInt(9898), other)); // takes nonce 0; its hash is not needed
+    ASSERT_TRUE(spinUntil([this] { return nft()->canMint(); }));
+    EXPECT_FALSE(nft_pending::contains(pending(), lost.trxHash));
+    EXPECT_TRUE(nft()->heldMint().isEmpty());
+    eth::sentFollowTimings() = usual;
 }
 
 TEST_F(NftMintScreen, Renders)

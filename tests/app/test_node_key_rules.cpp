@@ -1,13 +1,14 @@
 // What the key flows decide without widgets: the amount rule (price + 2 and
 // the top-up, and a failed quote or an unknown balance blocking the step),
-// the plans of a price answer, the purchase step's checks and the body of
-// the purchase request.
+// the plans of a price answer, the purchase step's checks, the body of the
+// purchase request, and the stored list of top-ups on their way.
 #include <gtest/gtest.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include "app/modules/node/keys/KeyRules.h"
+#include "app/modules/node/keys/PendingTopUps.h"
 #include "core/eth/Units.h"
 #include "support/QStringPrinting.h"
 
@@ -134,6 +135,35 @@ TEST(NodeKeyRules, PurchaseBodiesInTheServicesOrder)
               R"({"walletID":"7","walletPass":"p","keyType":"trial","key":"1","captchaValue":"c"})");
     EXPECT_EQ(purchaseBody(Flow::Renew, QVariant(3), "p", "Lite", "1", "c"),
               R"({"walletID":3,"walletPass":"p","key":"1","captchaValue":"c"})");
+}
+
+// The stored top-ups: the newest of a node wallet is the one waited for, by
+// any case of its address; one is forgotten by its hash; entries that do not
+// read (an older or damaged value) are neither waited for nor kept.
+TEST(NodeKeyRules, StoredTopUpsOnTheirWay)
+{
+    const QString node = QStringLiteral("0x") + QString(40, u'a');
+    const QString other = QStringLiteral("0x") + QString(40, u'b');
+    const QString payer = QStringLiteral("0x") + QString(40, u'c');
+    const PendingTopUp first{QStringLiteral("0x") + QString(64, u'1'), "http://node", payer, "4"};
+    const PendingTopUp second{QStringLiteral("0x") + QString(64, u'2'), "http://node", payer, "5"};
+    QJsonArray stored = QJsonDocument::fromJson(R"([{"nodeAddress": "0x12", "hash": "0x34"}, 7])").array();
+    stored = pending_top_ups::with(stored, node, first);
+    stored = pending_top_ups::with(stored, other, second);
+    EXPECT_EQ(stored.size(), 2) << "what does not read is not kept";
+    EXPECT_EQ(pending_top_ups::of(stored, node.toUpper().replace("0X", "0x")), first);
+    EXPECT_EQ(pending_top_ups::of(stored, other), second);
+    stored = pending_top_ups::with(stored, node, second); // one hash, one node wallet
+    EXPECT_EQ(pending_top_ups::of(stored, node), second) << "the newest";
+    EXPECT_EQ(pending_top_ups::of(stored, other), std::nullopt);
+    stored = pending_top_ups::without(stored, second.hash);
+    EXPECT_EQ(pending_top_ups::of(stored, node), first) << "the older one still waits";
+    stored = pending_top_ups::without(stored, first.hash);
+    EXPECT_EQ(pending_top_ups::of(stored, node), std::nullopt);
+    EXPECT_EQ(pending_top_ups::of(QJsonValue(), node), std::nullopt);
+    PendingTopUp noNonce = first;
+    noNonce.nonce = "x1";
+    EXPECT_EQ(pending_top_ups::of(pending_top_ups::with(QJsonArray(), node, noNonce), node), std::nullopt);
 }
 
 } // namespace test_node_key_rules

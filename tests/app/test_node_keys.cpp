@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <cctype>
+
 #include "NodeFixture.h"
 #include "StakeNodeProxy.h"
 #include "app/modules/node/NodeEntry.h"
@@ -26,10 +28,13 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
+#include "core/eth/SentFollow.h"
+#include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/swap/SwapService.h"
 #include "store/DBController.h"
+#include "support/HeldNode.h"
 #include "support/LocalNodeKeys.h"
 #include "support/LocalNodeRewards.h"
 #include "support/LossyNode.h"
@@ -130,11 +135,16 @@ protected:
         });
     }
 
+    // The key of this test's paying wallet made of `seed`.
+    QString payKey(const QByteArray &seed = "pay") const
+    {
+        const QByteArray secret = QCryptographicHash::hash(QByteArray::number(nodeId) + seed, QCryptographicHash::Sha256);
+        return QStringLiteral("0x") + QString::fromLatin1(secret.toHex());
+    }
     // A local wallet with a fresh key and `brv` coins, stored as wallet creation stores it.
     Wallet addPayWallet(const QString &brv, const QByteArray &seed = "pay")
     {
-        const QByteArray secret = QCryptographicHash::hash(QByteArray::number(nodeId) + seed, QCryptographicHash::Sha256);
-        const QString key = QStringLiteral("0x") + QString::fromLatin1(secret.toHex());
+        const QString key = payKey(seed);
         const QString address = eth::PrivateKey::fromHex(key).address().toHex();
         const Encryption encryption(InstallSettings::instance().installationSecretKey());
         const QString encrypted = run(encryption.encrypt(key, address));
@@ -412,27 +422,28 @@ TEST_F(NodeKeysTest, AServicePriceFarPastTheBoundsIsNoPrice)
     EXPECT_FALSE(buy().planPrice.has_value());
 }
 
-// A transfer whose receipt poll gives up is still pending: the step says so
-// and stays on the transfer, which cannot be sent again.
-TEST_F(NodeKeysTest, APendingTransferSaysSoAndStays)
+// A top-up on its way is remembered before it leaves and named while the
+// step waits for it: the line gives its hash and no Send is offered.
+TEST_F(NodeKeysTest, ATopUpOnItsWayIsNamedAndNotPaidAgain)
 {
     addPayWallet("40");
     openOnNodeWallet("0");
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
-    keys()->setSentDelay(std::chrono::milliseconds(10));
-    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
     net.chain().minerStop();
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this] { return !buy().pendingNote.isEmpty(); }));
-    EXPECT_TRUE(buy().pendingNote.contains("still pending")) << buy().pendingNote.toStdString();
+    ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
+    const QString hash = buy().waitingFor;
+    EXPECT_EQ(node_keys::PendingTopUps::of(nodeAddress).value_or(node_keys::PendingTopUp{}).hash, hash);
     EXPECT_EQ(buy().transferStatus, 1);
     EXPECT_FALSE(buy().onSecondStep);
-    EXPECT_EQ(dialog->transferStep()->note()->text(), buy().pendingNote);
-    EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled()); // never sent twice
-    EXPECT_EQ(toast(), buy().pendingNote);
+    EXPECT_EQ(dialog->transferStep()->note()->text(), node_keys::waitingText(hash));
+    EXPECT_TRUE(dialog->transferStep()->note()->text().contains(hash.left(8) + "..." + hash.right(8)));
+    EXPECT_FALSE(dialog->transferStep()->sendButton()->isVisible()); // never sent twice
+    flush();
+    saveRender(*window, "node_key_waiting_for_top_up");
 }
 
 // The last price asked is the one shown: an older answer that comes late is
@@ -1037,15 +1048,18 @@ TEST_F(NodeKeysTest, TheWalletConfirmedAtSendIsTheOneThatPays)
     EXPECT_LT(net.coinBalance(9898, payer.walletAddress), coins("40") - shown);
 }
 
-// A top-up still waiting for its receipt is remembered for its node wallet
-// for the wallet's run: the next opening (of the dialog, or of the node
-// screen) shows it on its way instead of offering Send, a Send asked for
-// anyway pays nothing, and once it is mined the step moves on. One payment.
+// A top-up on its way is remembered for its node wallet from before its
+// broadcast: the next opening (of the dialog, of the node screen, of the
+// wallet after a restart) names it instead of offering Send, a Send asked
+// for anyway pays nothing, and once it is mined the step moves on. One
+// payment, also when the dialog closed while the node still held the
+// broadcast's answer.
 struct ReopenCase
 {
     const char *name;
-    bool waitGivesUp; // the receipt wait ended "still pending" before the reopening
-    bool leaveScreen; // the node screen is left and opened again, not only the dialog
+    bool heldBroadcast; // closed while the node holds the broadcast, which it answers after the reopening
+    bool leaveScreen;   // the node screen is left and opened again, not only the dialog
+    bool restart;       // the wallet is started again
 };
 void PrintTo(const ReopenCase &c, std::ostream *out)
 {
@@ -1058,25 +1072,34 @@ class NodeKeysReopenTest : public NodeKeysTest, public ::testing::WithParamInter
 TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
 {
     const ReopenCase &c = GetParam();
-    addPayWallet("40");
+    testing_support::HeldNode node(net.chain().rpcUrl(), [&c](const QString &method, const QJsonArray &) {
+        return c.heldBroadcast && method == QLatin1String("eth_sendRawTransaction");
+    });
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const Wallet payer = addPayWallet("40");
     openOnNodeWallet("0");
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     const BigInt shown = buy().amounts->transfer;
-    if (c.waitGivesUp)
-        eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
     net.chain().minerStop();
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    ASSERT_TRUE(spinUntil([this, &c] { return c.waitGivesUp ? !buy().pendingNote.isEmpty() : buy().transferStatus == 1; }));
+    if (c.heldBroadcast)
+        ASSERT_TRUE(spinUntil([&] { return node.heldCalls() == 1; }));
+    else
+        ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
+    const std::optional<node_keys::PendingTopUp> remembered = node_keys::PendingTopUps::of(nodeAddress);
+    ASSERT_TRUE(remembered.has_value()) << "remembered before it left";
+    const QString hash = remembered->hash;
     const quint64 sending = keys()->generation(Flow::Buy);
     click(dialog->findChild<QAbstractButton *>("closeButton"));
     ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
-    // The wait of the next opening lasts until the transfer is mined.
-    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::minutes(10)});
-    if (c.leaveScreen) {
-        nav().clearAndPush(QStringLiteral("/setting"));
+    if (c.restart)
+        restartStores();
+    if (c.restart || c.leaveScreen) {
+        if (c.leaveScreen)
+            nav().clearAndPush(QStringLiteral("/setting"));
         flush();
         openNode();
         ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
@@ -1086,28 +1109,74 @@ TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
     dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     flush();
-    if (!c.leaveScreen)
+    if (!c.leaveScreen && !c.restart)
         EXPECT_NE(keys()->generation(Flow::Buy), sending);
     TransferStep *step = dialog->transferStep();
     EXPECT_EQ(buy().transferStatus, 1);
     EXPECT_EQ(step->statusShown(), "sending");
-    EXPECT_TRUE(step->note()->text().contains("still pending")) << step->note()->text().toStdString();
-    EXPECT_FALSE(step->sendButton()->isEnabled());
+    EXPECT_EQ(step->note()->text(), node_keys::waitingText(hash)) << step->note()->text().toStdString();
+    EXPECT_FALSE(step->sendButton()->isVisible());
     EXPECT_FALSE(step->walletSelector()->isEnabled());
-    if (c.leaveScreen)
-        saveRender(*window, "node_key_waiting_for_top_up");
     run(keys()->onTransfer(Flow::Buy));
     EXPECT_EQ(pinSheet(), nullptr);
 
+    node.release();
     net.chain().minerStart();
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), "0x1")
+        << "one payment";
+    EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value()) << "forgotten once mined";
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysReopenTest,
-                         ::testing::Values(ReopenCase{"DialogClosedWhileItsWaitRuns", false, false},
-                                           ReopenCase{"ScreenLeftAfterTheWaitGaveUp", true, true}),
+                         ::testing::Values(ReopenCase{"DialogClosedWhileTheNodeHoldsTheBroadcast", true, false, false},
+                                           ReopenCase{"ScreenLeftWhileItWaits", false, true, false},
+                                           ReopenCase{"WalletRestartedWhileItWaits", false, false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A top-up that never reaches the chain (its node answered its hash and let
+// it go) waits until another transaction of the paying wallet takes its
+// nonce: then, without a receipt of its own, it is forgotten, the user is
+// told, and Send is offered again.
+TEST_F(NodeKeysTest, ATopUpWhoseNonceAnotherTransactionTookGivesSendBack)
+{
+    const eth::SentFollowTimings usual = eth::sentFollowTimings();
+    eth::sentFollowTimings().settleSpan = std::chrono::milliseconds(0);
+    testing_support::LossyNode node(net.chain().rpcUrl());
+    node.setLoss(testing_support::LossyNode::Loss::Dropped);
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const Wallet payer = addPayWallet("40");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
+    const QString hash = buy().waitingFor;
+    EXPECT_FALSE(dialog->transferStep()->sendButton()->isVisible());
+
+    // Another transaction of the paying wallet at that nonce, mined.
+    eth::TxRequest other;
+    other.to = eth::Address::parse(LocalNode::walletAddress(nodeId + 1000));
+    other.value = coins("0.001");
+    other.nonce = BigInt(0);
+    (void)run(eth::TxSender::send(eth::JsonRpcClient(QUrl(net.chain().rpcUrl())), eth::PrivateKey::fromHex(payKey()),
+                                  BigInt(9898), other)); // its hash is not needed
+
+    ASSERT_TRUE(spinUntil([this] { return buy().transferStatus == 0; }));
+    EXPECT_TRUE(buy().waitingFor.isEmpty());
+    EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
+    EXPECT_EQ(toast(), node_keys::replacedText(hash));
+    ASSERT_TRUE(spinUntil([dialog] {
+        return dialog->transferStep()->sendButton()->isVisible() && dialog->transferStep()->sendButton()->isEnabled();
+    }));
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0)) << "nothing was paid";
+    EXPECT_TRUE(net.chain().transaction(hash).isEmpty());
+    eth::sentFollowTimings() = usual;
+}
 
 // A top-up whose broadcast the node took and whose answer was then lost (a
 // gateway's error, no answer, another hash): the step says it is followed,
@@ -1119,6 +1188,7 @@ TEST_P(NodeKeysLostAnswerTest, ATopUpWhoseAnswerIsLostIsFollowedAndPaidOnce)
 {
     testing_support::LossyNode node(net.chain().rpcUrl());
     node.setLoss(GetParam());
+    const bool minedFirst = testing_support::minedBeforeAnswer(GetParam());
     exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
     const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
     eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5)); // the silent node's wait
@@ -1128,20 +1198,21 @@ TEST_P(NodeKeysLostAnswerTest, ATopUpWhoseAnswerIsLostIsFollowedAndPaidOnce)
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     const BigInt shown = buy().amounts->transfer;
-    net.chain().minerStop();
+    if (!minedFirst)
+        net.chain().minerStop();
+    app_test::ToastLog toasts;
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
     ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }));
-    ASSERT_TRUE(spinUntil([&] {
-        const ui::ToastWidget *toast = BrevaneToast::current();
-        return toast && toast->message().contains("is followed as " + node.sent().first().left(8));
-    })) << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+    ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(node.sent().first()); })) << toasts.joined().toStdString();
     // Followed, not failed: the transfer stays on its way and Send pays nothing more.
-    EXPECT_EQ(buy().transferStatus, 1);
-    click(dialog->transferStep()->sendButton());
-    flush();
-    EXPECT_EQ(pinSheet(), nullptr);
+    if (!minedFirst) {
+        EXPECT_EQ(buy().transferStatus, 1);
+        EXPECT_FALSE(dialog->transferStep()->sendButton()->isVisible());
+        run(keys()->onTransfer(Flow::Buy));
+        EXPECT_EQ(pinSheet(), nullptr);
+    }
 
     net.chain().minerStart();
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
@@ -1150,19 +1221,13 @@ TEST_P(NodeKeysLostAnswerTest, ATopUpWhoseAnswerIsLostIsFollowedAndPaidOnce)
     eth::JsonRpcClient::setDefaultTimeout(usual);
 }
 
-INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysLostAnswerTest,
-                         ::testing::Values(testing_support::LossyNode::Loss::BadGateway,
-                                           testing_support::LossyNode::Loss::Silence,
-                                           testing_support::LossyNode::Loss::ForeignHash),
+INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysLostAnswerTest, ::testing::ValuesIn(testing_support::kEveryLoss),
                          [](const auto &info) {
-                             switch (info.param) {
-                             case testing_support::LossyNode::Loss::BadGateway:
-                                 return std::string("BadGateway");
-                             case testing_support::LossyNode::Loss::Silence:
-                                 return std::string("Silence");
-                             default:
-                                 return std::string("ForeignHash");
-                             }
+                             std::string name;
+                             for (const char c : std::string(testing_support::lossName(info.param)))
+                                 if (std::isalnum(static_cast<unsigned char>(c)))
+                                     name += c;
+                             return name;
                          });
 
 } // namespace test_node_keys

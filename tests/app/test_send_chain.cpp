@@ -5,10 +5,12 @@
 #include <QJsonObject>
 
 #include "SendFixture.h"
+#include "app/flows/SentFollows.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/ReceiptPoller.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
@@ -51,6 +53,21 @@ protected:
         }
     }
     QString feeShown() const { return confirmation()->rowAmounts().value(1)->texts().join(QString()); }
+    // A fresh wallet with 2 BRV on `chain` sends 1 BRV to a fresh address, up
+    // to the confirmation; answers the recipient.
+    QString coinSendUpToConfirmation(const Chain &chain)
+    {
+        const send_test::TestWallet wallet = addWallet();
+        fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
+        const QString to = freshAddress();
+        SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
+        controller->onAddressChange(to);
+        controller->getAmountBS();
+        EXPECT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
+        typeAmount(controller, QStringLiteral("1"));
+        toConfirmation();
+        return to;
+    }
 };
 
 } // namespace
@@ -180,33 +197,27 @@ TEST_F(SendChainTest, RefusedSendStoresAFailedRowAndOffersTheSameFeeAgain)
         QJsonValue(QStringLiteral("0x0")));
 }
 
-// A send whose broadcast the node took and whose answer was then lost: the
-// row is Pending under the transaction's own hash, the user is told that it
-// is followed, and its receipt confirms it; one transaction on chain.
+// A send whose broadcast the node took and whose answer was then lost, or
+// that it answered with an error while holding it: the row is Pending under
+// the transaction's own hash, the user is told that it is followed, and its
+// receipt confirms it; one transaction on chain, and the screen is left
+// rather than offering the send again.
 TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
-    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
-    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5)); // the silent node's wait
-    for (const LossyNode::Loss loss :
-         {LossyNode::Loss::BadGateway, LossyNode::Loss::Silence, LossyNode::Loss::ForeignHash}) {
+    const testing_support::ShortRpcTimeout shortTimeout; // the silent node's wait
+    for (const LossyNode::Loss loss : testing_support::kEveryLoss) {
         SCOPED_TRACE(testing_support::lossName(loss));
         node.setLoss(loss);
-        const send_test::TestWallet wallet = addWallet();
-        fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
-        const QString to = freshAddress();
-        SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
-        controller->onAddressChange(to);
-        controller->getAmountBS();
-        ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
-        typeAmount(controller, QStringLiteral("1"));
-        toConfirmation();
+        const bool minedFirst = testing_support::minedBeforeAnswer(loss);
+        const QString to = coinSendUpToConfirmation(chain);
 
         const qsizetype before = node.sent().size();
-        net.chain().minerStop();
+        if (!minedFirst)
+            net.chain().minerStop();
         confirmWithPin(kPin);
         waitForOutcome();
         ASSERT_EQ(node.sent().size(), before + 1);
@@ -214,15 +225,40 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
         ASSERT_NE(BrevaneToast::current(), nullptr);
         EXPECT_TRUE(BrevaneToast::current()->message().contains("is followed as " + own.left(8)))
             << BrevaneToast::current()->message().toStdString();
+        EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")}) << "the send is not offered again";
         QList<QStringList> stored = trxRows(QStringLiteral("coinTrx"));
         ASSERT_EQ(stored.size(), 1);
         EXPECT_EQ(stored[0][0], own);
-        EXPECT_EQ(stored[0].value(6), QStringLiteral("0"));
+        if (!minedFirst)
+            EXPECT_EQ(stored[0].value(6), QStringLiteral("0"));
 
         net.chain().minerStart();
         ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
+        EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(0), own);
         EXPECT_EQ(net.coinBalance(9898, to), units("1"));
         exec(QStringLiteral("DELETE FROM coinTrx"));
     }
-    eth::JsonRpcClient::setDefaultTimeout(usual);
+}
+
+// A send still pending when its receipt wait gives up (the wait's bound
+// shortened here) is followed on in the same run with spaced reads: the user
+// is told it is still pending, and once it is mined its row is confirmed.
+TEST_F(SendChainTest, ASendMinedAfterItsWaitGaveUpIsConfirmedInTheSameRun)
+{
+    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
+    const QString to = coinSendUpToConfirmation(ownChain());
+
+    app_test::ToastLog toasts;
+    net.chain().minerStop();
+    confirmWithPin(kPin);
+    waitForOutcome();
+    const QString hash = trxRows(QStringLiteral("coinTrx")).value(0).value(0);
+    ASSERT_TRUE(isTransactionHash(hash));
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(flows::stillPendingText(hash)); }))
+        << toasts.joined().toStdString();
+    EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(6), QStringLiteral("0"));
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
+    EXPECT_EQ(net.coinBalance(9898, to), units("1"));
 }

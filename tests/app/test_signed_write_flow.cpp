@@ -317,6 +317,7 @@ TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
         node.on("eth_getTransactionCount", Reply::result("0x5"));
         node.on("eth_estimateGas", Reply::result("0x5208"));
         node.on("eth_sendRawTransaction", c.sendAnswer);
+        node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // it holds none
         QStringList polled;
         eth::ReceiptPoller::shared().setStatusQuery([&polled](QString, QString hash) {
             polled << hash;
@@ -391,6 +392,7 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
         node.on("eth_getTransactionCount", Reply::result("0x5"));
         node.on("eth_estimateGas", Reply::result("0x5208"));
         node.on("eth_sendRawTransaction", c.sendAnswer);
+        node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // it holds none
         eth::ReceiptPoller::shared().setStatusQuery([](QString, QString) { return receiptStatus(1); });
         QList<QStringList> atRecorded;
         int sentAtRecorded = -1;

@@ -489,10 +489,11 @@ TEST_F(StakeFlowTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
     const QString brvn = net.token("BRVN").address;
 
     int stakes = 0;
-    for (const LossyNode::Loss loss : testing_support::kLosses) {
+    for (const LossyNode::Loss loss : testing_support::kEveryLoss) {
         for (const bool native : {false, true}) {
             SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (native ? " / native" : " / token"));
             node.setLoss(loss);
+            const bool minedFirst = testing_support::minedBeforeAnswer(loss);
             app_test::ToastLog toasts;
             showStakeTab(native);
             const char *button = native ? "nativeStakeButton" : "stakeButton";
@@ -509,15 +510,18 @@ TEST_F(StakeFlowTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             }
             ASSERT_NE(openedSheet(), nullptr);
             const qsizetype sentBefore = node.sent().size();
-            net.chain().minerStop(); // the receipt waits until the test has tapped again
+            if (!minedFirst)
+                net.chain().minerStop(); // the receipt waits until the test has tapped again
             clickInTopLayer("confirmButton");
             ASSERT_FALSE(answerLost(send_test::kPin, node, toasts).isEmpty()) << toasts.joined().toStdString();
             // Followed, not failed: the loading dialog stands and a tap starts nothing.
             EXPECT_FALSE(toasts.messages.contains("Failed to stake"));
-            EXPECT_TRUE(loadingOnTop());
-            clickCovered(app_test::shownChild<QPushButton>(nav().currentPage(), button));
-            EXPECT_EQ(sheet(), nullptr);
-            EXPECT_EQ(pinSheet(), nullptr);
+            if (!minedFirst) {
+                EXPECT_TRUE(loadingOnTop());
+                clickCovered(app_test::shownChild<QPushButton>(nav().currentPage(), button));
+                EXPECT_EQ(sheet(), nullptr);
+                EXPECT_EQ(pinSheet(), nullptr);
+            }
 
             net.chain().minerStart();
             ASSERT_TRUE(dialogOnTop(StakeController::kStakePlaced)) << toasts.joined().toStdString();
@@ -534,7 +538,9 @@ TEST_F(StakeFlowTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             ASSERT_TRUE(spinUntil([this] { return topDialogTitle().isEmpty(); }));
         }
     }
-    // The approval and six stakes, one transaction each.
-    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x7");
-    EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), send_test::units("470"));
+    // The approval and the stakes, one transaction each.
+    const int losses = int(std::size(testing_support::kEveryLoss));
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
+              QStringLiteral("0x%1").arg(1 + 2 * losses, 0, 16));
+    EXPECT_EQ(tokenBalance(brvn, w.row.walletAddress), send_test::units(QString::number(500 - 10 * losses)));
 }

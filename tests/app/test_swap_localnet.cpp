@@ -297,9 +297,10 @@ TEST_F(SwapLocalTest, AnApprovalStillPendingStopsTheSwap)
 namespace {
 
 // A swap and a wrap whose broadcast the node takes and whose answer is then
-// lost (a gateway's error, no answer, another hash): the transaction is
-// followed under its own hash, the user is told so, the success comes with
-// its receipt, and a second tap meanwhile sends nothing.
+// lost (a gateway's error, no answer, another hash) or is an error for the
+// transaction it holds: the transaction is followed under its own hash, the
+// user is told so, the success comes with its receipt, and a second tap
+// meanwhile sends nothing.
 TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 {
     using testing_support::LossyNode;
@@ -311,11 +312,11 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
     eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
     int sends = 0;
-    for (const LossyNode::Loss loss :
-         {LossyNode::Loss::BadGateway, LossyNode::Loss::Silence, LossyNode::Loss::ForeignHash}) {
+    for (const LossyNode::Loss loss : testing_support::kEveryLoss) {
         for (const bool wrap : {false, true}) {
             SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (wrap ? " / wrap" : " / swap"));
             node.setLoss(loss);
+            const bool minedFirst = testing_support::minedBeforeAnswer(loss);
             if (sends > 0)
                 openConvertFromHome();
             if (wrap) {
@@ -329,7 +330,8 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
             const int sentBefore = int(node.sent().size());
 
-            net.chain().minerStop(); // the receipt waits until the test has tapped again
+            if (!minedFirst)
+                net.chain().minerStop(); // the receipt waits until the test has tapped again
             click(pane("swapButton"));
             ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
             typePin(kPin);
@@ -340,11 +342,13 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
                 return toast && toast->message().contains(QStringLiteral("is followed as ") + own.left(8));
             })) << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
             // Followed, not failed: the form stays busy and a tap sends nothing.
-            EXPECT_TRUE(swap()->isBusy());
-            EXPECT_FALSE(swap()->canSwap());
-            clickCovered(pane("swapButton"));
-            flush();
-            EXPECT_EQ(pinSheet(), nullptr);
+            if (!minedFirst) {
+                EXPECT_TRUE(swap()->isBusy());
+                EXPECT_FALSE(swap()->canSwap());
+                clickCovered(pane("swapButton"));
+                flush();
+                EXPECT_EQ(pinSheet(), nullptr);
+            }
 
             net.chain().minerStart();
             EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }))

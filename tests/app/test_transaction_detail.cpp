@@ -228,7 +228,8 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
         return coinRows().size() == 2 && BrevaneToast::current()
                && BrevaneToast::current()->message() == QStringLiteral("Transaction speed up successful");
     }));
-    ASSERT_TRUE(spinUntil([&] { return state(pending.hash) == QList<QStringList>{{"2", "0"}}; }));
+    // Sped up, not yet replaced: pending, marked, until one of the two is mined.
+    ASSERT_TRUE(spinUntil([&] { return state(pending.hash) == QList<QStringList>{{"0", "1"}}; }));
     const QStringList added = coinRows().last();
     const QString replacement = added.value(0);
     ASSERT_TRUE(isTransactionHash(replacement));
@@ -240,15 +241,18 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
               QStringLiteral("0x") + QString::number(eth::parseEther("1.25").convert_to<qulonglong>(), 16));
     EXPECT_EQ(onChain.value("to").toString(), pending.to);
 
-    // The list: the replacement on top, pending; the sped-up send cancelled without pills.
-    ASSERT_TRUE(spinUntil([&] { return listed(replacement) && listed(pending.hash)->row().status == Status::Cancel; }));
+    // The list: the replacement on top, pending; the sped-up send waiting, without pills.
+    ASSERT_TRUE(spinUntil(
+        [&] { return listed(replacement) && listed(pending.hash)->findChild<QWidget *>(QStringLiteral("waitingDots")); }));
     EXPECT_EQ(homeView()->transactionView()->items().first()->row().trx.hash, replacement);
     EXPECT_EQ(listed(pending.hash)->findChild<QPushButton *>(QStringLiteral("speedUpPill")), nullptr);
-    EXPECT_EQ(listed(pending.hash)->findChild<QWidget *>(QStringLiteral("waitingDots")), nullptr);
 
+    // The replacement is mined: it is confirmed, the sped-up send cancelled.
     net.chain().minerStart();
     ASSERT_TRUE(spinUntil([&] { return listed(replacement)->row().status == Status::Confirm; }))
         << "the replacement's receipt confirms its row";
+    ASSERT_TRUE(spinUntil([&] { return listed(pending.hash)->row().status == Status::Cancel; }));
+    EXPECT_EQ(listed(pending.hash)->findChild<QWidget *>(QStringLiteral("waitingDots")), nullptr);
     EXPECT_TRUE(net.chain().receipt(pending.hash).isEmpty()) << "the original was replaced";
 }
 

@@ -1,13 +1,17 @@
 // Cancel and speed-up on ganache with mining held: of two pending sends the
-// newer one is replaced at its own nonce (the older one stays pending), the
-// rows are updated, and failures ("Transaction Already Mined", an unknown
-// hash, a closed PIN sheet, a broadcast with no answer) leave the original's
-// status as it was or take it from its receipt, with its user action reset.
-// The replacement goes to the node of the selected network. A wallet stopped
-// in the middle of one leaves a mark that the next start settles.
+// newer one is replaced at its own nonce (the older one stays pending), and
+// the two sharing that nonce are followed until one is mined, which decides
+// both rows (a mined replacement cancels the original, a mined original
+// fails the replacement). Failures ("Transaction Already Mined", an unknown
+// hash, a closed PIN sheet) leave the original's status as it was or take it
+// from its receipt, with its user action reset; a broadcast with no answer
+// leaves both followed. The replacement goes to the node of the selected
+// network. A wallet stopped in the middle of one leaves a mark that the next
+// start settles.
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
+#include <QLabel>
 #include <QTemporaryDir>
 
 #include <map>
@@ -23,6 +27,7 @@
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/database/Database.h"
+#include "support/LossyNode.h"
 #include "support/RawDb.h"
 #include "support/RpcFake.h"
 #include "ui/toast/BrevaneToast.h"
@@ -108,30 +113,75 @@ TEST_F(ReplaceOnChain, NewerOfTwoPendingSendsIsReplaced)
         ASSERT_EQ(all.size(), before + 1);
         const QString replacement = all.last().value(0);
         ASSERT_TRUE(isTransactionHash(replacement));
-        EXPECT_EQ(all.last().mid(1), (QStringList{from, newer.to, "2", "0.000042", QString::number(nonce + 1), "0", "0"}))
-            << "the replaced row's amount, fee and nonce";
-        EXPECT_EQ(state(newer.hash), (Rows{{"2", "0"}}));
+        // A cancel's row shows what it sends: 0 to the wallet itself.
+        EXPECT_EQ(all.last().mid(1),
+                  (cancelled ? QStringList{from, from, "0", "0.000042", QString::number(nonce + 1), "0", "0"}
+                             : QStringList{from, newer.to, "2", "0.000042", QString::number(nonce + 1), "0", "0"}))
+            << "its amount and recipient, the original's fee and nonce";
+        // Until one of the two is mined the original stays pending, marked.
+        EXPECT_EQ(state(newer.hash), (Rows{{"0", cancelled ? "2" : "1"}}));
         EXPECT_EQ(state(older.hash), (Rows{{"0", "0"}})) << "the older send is untouched";
 
         // On the node: the replacement holds the newer send's nonce.
         const QJsonObject sent = net.chain().transaction(replacement);
         EXPECT_EQ(sent.value("nonce").toString(), hexQuantity(nonce + 1));
-        EXPECT_EQ(sent.value("to").toString(), newer.to);
+        EXPECT_EQ(sent.value("to").toString(), cancelled ? from : newer.to);
         EXPECT_EQ(sent.value("value").toString(), cancelled ? QStringLiteral("0x0") : hexQuantity(eth::parseEther("2")));
         EXPECT_GE(BigInt(sent.value("gasPrice").toString().toStdString()), net.chain().gasPrice() * 4);
         EXPECT_EQ(net.chain().transaction(older.hash).value("nonce").toString(), hexQuantity(nonce));
 
-        // The list follows: the replacement pending on top, the newer send cancelled.
-        ASSERT_TRUE(spinUntil([&] { return listed(replacement) && listed(newer.hash)->row().status == Status::Cancel; }));
+        // The list follows: the replacement pending on top, the newer send waiting.
+        ASSERT_TRUE(spinUntil([&] { return listed(replacement) && listed(newer.hash)->row().showWaiting(); }));
+        EXPECT_EQ(listed(replacement)->row().cancellation, cancelled);
+        EXPECT_EQ(listed(replacement)->row().amount, cancelled ? QStringLiteral("0") : QStringLiteral("2"));
         EXPECT_EQ(listed(older.hash)->row().status, Status::Pending);
         EXPECT_TRUE(listed(older.hash)->row().showPills());
 
+        // The replacement is mined: the original is cancelled, its mark gone.
         net.chain().minerStart();
         EXPECT_EQ(net.chain().receipt(older.hash).value("status").toString(), QStringLiteral("0x1"));
         EXPECT_EQ(net.chain().receipt(replacement).value("status").toString(), QStringLiteral("0x1"));
         EXPECT_TRUE(net.chain().receipt(newer.hash).isEmpty());
         EXPECT_EQ(net.coinBalance(9898, newer.to), cancelled ? BigInt(0) : eth::parseEther("2"));
         ASSERT_TRUE(spinUntil([&] { return state(replacement) == Rows{{"1", "0"}}; }));
+        ASSERT_TRUE(spinUntil([&] { return state(newer.hash) == Rows{{"2", "0"}}; }));
+        ASSERT_TRUE(spinUntil([&] { return listed(newer.hash)->row().status == Status::Cancel; }));
+        if (cancelled) {
+            EXPECT_EQ(listed(replacement)->findChild<QLabel *>("direction")->text(), QStringLiteral("Cancellation"));
+            app_test::flush();
+            app_test::saveRender(*window, QStringLiteral("home_cancelled_send"));
+        }
+    }
+}
+
+// A replacement that never reaches the chain (its node answered its hash and
+// let it go): the original is mined after all and decides both rows, the
+// original confirmed, the replacement failed, the mark gone.
+TEST_F(ReplaceOnChain, AnOriginalMinedFirstIsConfirmedAndItsReplacementFails)
+{
+    using testing_support::LossyNode;
+    const send_test::TestWallet wallet = readyWallet();
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(LossyNode::Loss::Dropped);
+    Chain lossy = ownChain();
+    lossy.primaryRPCUrl = node.url();
+    home()->onNodeSelect(lossy);
+    for (ActionType action : {ActionType::Cancel, ActionType::SpeedUp}) {
+        SCOPED_TRACE(enums::name(action).toStdString());
+        net.chain().minerStop();
+        const replace_test::Sent pending = sendAt(wallet, QStringLiteral("1"), nextNonce(wallet));
+        replace(pending.hash, action);
+        const QString replacement = coinRows().last().value(0);
+        ASSERT_NE(replacement, pending.hash);
+        EXPECT_EQ(state(pending.hash), (Rows{{"0", action == ActionType::Cancel ? "2" : "1"}}));
+
+        net.chain().minerStart();
+        EXPECT_EQ(net.chain().receipt(pending.hash).value("status").toString(), QStringLiteral("0x1"));
+        ASSERT_TRUE(spinUntil([&] {
+            return state(pending.hash) == Rows{{"1", "0"}};
+        })) << state(pending.hash).value(0).join(',').toStdString();
+        ASSERT_TRUE(spinUntil([&] { return state(replacement) == Rows{{"3", "0"}}; }));
+        EXPECT_TRUE(net.chain().transaction(replacement).isEmpty());
     }
 }
 
@@ -206,8 +256,9 @@ TEST_F(ReplaceOnChain, UnansweredReplacementLeavesTheOriginalPending)
         const Rows all = coinRows();
         ASSERT_EQ(all.size(), before + 1) << "the replacement is stored and followed";
         EXPECT_EQ(all.last().value(6), QStringLiteral("0"));
-        EXPECT_EQ(state(pending.hash), (Rows{{"0", "0"}})) << "the original is still pending";
-        EXPECT_EQ(listed(pending.hash)->row().status, Status::Pending);
+        EXPECT_EQ(state(pending.hash), (Rows{{"0", action == ActionType::Cancel ? "2" : "1"}}))
+            << "the original is still pending, its mark kept until the chain settles one of them";
+        EXPECT_TRUE(listed(pending.hash)->row().showWaiting());
     }
     eth::JsonRpcClient::setDefaultTimeout(usual);
     net.chain().minerStart();
@@ -238,15 +289,17 @@ TEST_F(ReplaceOnChain, ARestartAfterAStoppedCancelOffersItsButtonsAgainUnlessARe
     EXPECT_TRUE(restart(signedOnly));
     EXPECT_EQ(stateIn(signedOnly, pending.hash), (Rows{{"0", "0"}}));
 
-    // Its row stored: the replacement may be on its way, the mark stays while
-    // it is followed; once it is confirmed, the next start cancels the original.
+    // Its row stored: the replacement may be on its way, so the start follows
+    // both; the replacement is mined, so the original is cancelled and its
+    // mark goes. A later start keeps that.
     testing_support::RawDb raw(fileIn(recorded));
     const QString replacement = raw.column(QStringLiteral("SELECT hash FROM coinTrx WHERE nonce = ? AND hash <> ?"),
                                            {QString::number(pending.nonce), pending.hash.toLower()})
                                     .value(0);
     ASSERT_TRUE(isTransactionHash(replacement));
-    EXPECT_TRUE(restart(recorded, [&] { return stateIn(recorded, replacement) == Rows{{"1", "0"}}; }));
-    EXPECT_EQ(stateIn(recorded, pending.hash), (Rows{{"0", "2"}}));
+    EXPECT_TRUE(restart(recorded, [&] {
+        return stateIn(recorded, replacement) == Rows{{"1", "0"}} && stateIn(recorded, pending.hash) == Rows{{"2", "0"}};
+    }));
     EXPECT_TRUE(restart(recorded));
     EXPECT_EQ(stateIn(recorded, pending.hash), (Rows{{"2", "0"}}));
 }

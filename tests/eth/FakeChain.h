@@ -17,10 +17,12 @@ inline const QString kHash = QStringLiteral("0x") + QString(64, u'a');
 inline const BigInt kChainId = 1;
 
 // chain id 1, gas price 1 gwei, pending count 5, estimate 21000; a sent
-// transaction's hash is its own (sentHash()).
+// transaction's hash is its own (sentHash()); no transaction is known by its
+// hash (a node asked after an error answer holds none).
 inline void answerLikeAChain(testing_support::RpcFake &fake)
 {
     using Reply = testing_support::RpcFake::Reply;
+    fake.on("eth_getTransactionByHash", Reply::result(QJsonValue::Null));
     fake.on("eth_chainId", Reply::result("0x1"));
     fake.on("eth_gasPrice", Reply::result("0x3b9aca00"));
     fake.on("eth_getTransactionCount", Reply::result("0x5"));

@@ -80,9 +80,12 @@ Answer run(const Writer &w, const RpcFake &fake, BigInt chainId)
     }
 }
 
+// The node describes the wallet's pending transaction, and knows no other.
 void answerForReplacement(RpcFake &fake)
 {
-    fake.on("eth_getTransactionByHash", Reply::result(pending().json));
+    fake.on("eth_getTransactionByHash", [](const QJsonArray &params) {
+        return Reply::result(params.at(0).toString() == pending().hash ? QJsonValue(pending().json) : QJsonValue());
+    });
 }
 } // namespace
 

@@ -146,11 +146,16 @@ TEST(JsonRpcClient, NodeErrorDetailsAndErrorObjectWithErrorStatus)
     EXPECT_EQ(e.code(), 3);
     EXPECT_EQ(e.nodeMessage(), "execution reverted");
     EXPECT_THROW(runTask(client.callQuantity("eth_gasPrice")), RpcError);
+    EXPECT_EQ(e.httpStatus(), 200);
 
-    // Some nodes send their error object with an error status: the node's text wins.
+    // Some nodes send their error object with an error status: the node's
+    // text wins, and the status stays with it.
     fake.on("eth_sendRawTransaction",
             Reply::httpStatus(500, R"({"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"already known"}})"));
-    EXPECT_STREQ(failureOf(client.call("eth_sendRawTransaction")).what(), "RPC error -32000: already known");
+    const RpcError withStatus = failureOf(client.call("eth_sendRawTransaction"));
+    EXPECT_STREQ(withStatus.what(), "RPC error -32000: already known");
+    EXPECT_EQ(withStatus.kind(), RpcError::Kind::Node);
+    EXPECT_EQ(withStatus.httpStatus(), 500);
 }
 
 TEST(JsonRpcClient, ACallOutlivesItsHandle)

@@ -118,7 +118,7 @@ TEST(WalletUtilChain, CancelAndSpeedUpReplaceTheRightPendingTransactions)
 
     const QJsonObject cancelled = chain.transaction(cancelHash);
     EXPECT_EQ(quantity(cancelled, "nonce"), nonce);
-    EXPECT_EQ(cancelled.value("to").toString(), first);
+    EXPECT_EQ(cancelled.value("to").toString(), chain.address(2)) << "a cancel sends 0 to the wallet itself";
     EXPECT_EQ(quantity(cancelled, "value"), 0);
     EXPECT_GE(quantity(cancelled, "gasPrice"), chain.gasPrice() * 4);
     const QJsonObject spedUp = chain.transaction(speedUpHash);

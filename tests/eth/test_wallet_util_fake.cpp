@@ -73,19 +73,55 @@ TEST(WalletUtilFake, TransferFailuresBecomeTexts)
 {
     // The node's refusal of the broadcast, and any failure before it, is the
     // error text; every other end of the broadcast may have sent it and
-    // names the transaction to follow.
-    const QList<std::tuple<Reply, QString, bool>> cases = {
-        {Reply::nodeError(-32000, "nonce too low"), "RPC error -32000: nonce too low", false},
-        {Reply::httpStatus(500), "HTTP error 500 (Internal Server Error)", true},
-        {Reply::malformed(), "Malformed JSON-RPC answer: the body is not JSON", true},
-        {Reply::silent(), "Request timed out: no answer from the node within 300 ms", true},
+    // names the transaction to follow. Refused is only an error object
+    // without a server error status, that does not say the transaction is
+    // known, for a transaction that the node, asked by its hash right after,
+    // does not hold.
+    const QByteArray gatewayError =
+        R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"upstream request timed out"}})";
+    // What "eth_getTransactionByHash" of the transaction's own hash answers.
+    enum class Lookup { Unknown, Held, Fails };
+    struct Case
+    {
+        Reply send;
+        Lookup lookup;
+        QString text;
+        bool mayBeSent;
     };
-    for (const auto &[reply, text, mayBeSent] : cases) {
-        SCOPED_TRACE(text.toStdString());
-        const ShortTimeout shortTimeout(reply);
+    const Case cases[] = {
+        {Reply::nodeError(-32000, "insufficient funds for gas * price + value"), Lookup::Unknown,
+         "RPC error -32000: insufficient funds for gas * price + value", false},
+        {Reply::nodeError(-32000, "nonce too low"), Lookup::Unknown, "RPC error -32000: nonce too low", false},
+        {Reply::nodeError(-32000, "nonce too low"), Lookup::Held,
+         "RPC error -32000: nonce too low (the node holds the transaction)", true},
+        {Reply::nodeError(-32000, "nonce too low"), Lookup::Fails,
+         "RPC error -32000: nonce too low (the node could not be asked whether it holds the transaction: RPC error "
+         "-32603: internal)",
+         true},
+        {Reply::nodeError(-32000, "already known"), Lookup::Unknown, "RPC error -32000: already known", true},
+        {Reply::nodeError(-32010, "Transaction with the same hash was already imported."), Lookup::Unknown,
+         "RPC error -32010: Transaction with the same hash was already imported.", true},
+        {Reply::nodeError(-32000, "known transaction: 1234"), Lookup::Unknown, "RPC error -32000: known transaction: 1234",
+         true},
+        {Reply::httpStatus(504, gatewayError), Lookup::Unknown,
+         "RPC error -32603: upstream request timed out (HTTP 504 from the node's gateway)", true},
+        {Reply::httpStatus(500), Lookup::Unknown, "HTTP error 500 (Internal Server Error)", true},
+        {Reply::malformed(), Lookup::Unknown, "Malformed JSON-RPC answer: the body is not JSON", true},
+        {Reply::silent(), Lookup::Unknown, "Request timed out: no answer from the node within 300 ms", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const ShortTimeout shortTimeout(c.send);
         RpcFake fake;
         answerLikeAChain(fake);
-        fake.on("eth_sendRawTransaction", reply);
+        fake.on("eth_sendRawTransaction", c.send);
+        if (c.lookup == Lookup::Fails)
+            fake.on("eth_getTransactionByHash", Reply::nodeError(-32603, "internal"));
+        if (c.lookup == Lookup::Held)
+            fake.on("eth_getTransactionByHash", [](const QJsonArray &params) {
+                return Reply::result(
+                    QJsonObject{{"hash", params.at(0)}, {"from", kKeyAddress}, {"nonce", "0x5"}, {"blockNumber", "0x9"}});
+            });
         LogCapture log;
         QString answer;
         std::optional<QString> followed;
@@ -95,14 +131,20 @@ TEST(WalletUtilFake, TransferFailuresBecomeTexts)
             answer = QString::fromUtf8(e.what());
             followed = e.sentHash();
         }
-        if (mayBeSent) {
-            EXPECT_EQ(answer, text);
+        if (c.mayBeSent) {
+            EXPECT_EQ(answer, c.text);
             EXPECT_EQ(followed, sentHash(fake));
         } else {
-            EXPECT_EQ(answer, "Transfer Error: " + text);
+            EXPECT_EQ(answer, "Transfer Error: " + c.text);
             EXPECT_FALSE(followed);
         }
-        EXPECT_TRUE(log.contains("Transfer Coin Error = " + text)) << log.joined().toStdString();
+        // The node is asked by the transaction's own hash after an error
+        // object that neither came with a 5xx nor says it is known.
+        const bool asked = c.send.kind == Reply::Kind::NodeError && (!c.mayBeSent || c.lookup != Lookup::Unknown);
+        EXPECT_EQ(fake.count("eth_getTransactionByHash"), asked ? 1 : 0);
+        if (asked)
+            EXPECT_EQ(fake.lastParams("eth_getTransactionByHash"), QJsonArray{sentHash(fake)});
+        EXPECT_TRUE(log.contains("Transfer Coin Error = " + c.text)) << log.joined().toStdString();
         EXPECT_FALSE(log.joined().contains(kKey.mid(2)));
     }
     LogCapture log;
@@ -210,7 +252,7 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             EXPECT_EQ(sent.chainId, 1);
             EXPECT_EQ(sent.tx.nonce, 9); // the pending transaction's, not the passed 3
             EXPECT_EQ(sent.tx.gasPrice, BigInt(5500000001));
-            EXPECT_EQ(sent.tx.to->toHex(), kRecipient);
+            EXPECT_EQ(sent.tx.to->toHex(), cancel ? kKeyAddress : kRecipient) << "a cancel calls no one";
             EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
             EXPECT_EQ(sent.tx.value, cancel ? BigInt(0) : BigInt("1000000000000000000"));
             EXPECT_EQ(sent.tx.data, cancel ? QByteArray() : QByteArray::fromHex("a9059cbb0000"));

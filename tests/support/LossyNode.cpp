@@ -1,10 +1,13 @@
 #include "support/LossyNode.h"
 
+#include <QCoroTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
 
+#include "core/crypto/Digest.h"
+#include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 
 namespace testing_support {
@@ -17,6 +20,25 @@ struct LossyNode::State
 };
 
 namespace {
+QJsonObject errorObject(int code, const QString &message)
+{
+    return QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("message"), message}};
+}
+
+// Waits until the chain has a receipt for `hash`, mining a block when none
+// comes at once (a test may hold the chain's miner).
+QCoro::Task<void> untilMined(eth::JsonRpcClient chain, QString hash)
+{
+    for (int round = 0;; ++round) {
+        const QJsonValue receipt = co_await chain.call(QStringLiteral("eth_getTransactionReceipt"), QJsonArray{hash});
+        if (receipt.isObject())
+            co_return;
+        if (round == 0)
+            (void)co_await chain.call(QStringLiteral("evm_mine")); // its answer tells nothing
+        co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+    }
+}
+
 QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, HttpFake::Request request)
 {
     const QJsonObject call = QJsonDocument::fromJson(request.body).object();
@@ -25,18 +47,23 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
     QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                        {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
     if (method == QLatin1String("eth_sendRawTransaction") && state->loss == LossyNode::Loss::Refusal) {
-        answer.insert(QStringLiteral("error"),
-                      QJsonObject{{QStringLiteral("code"), -32000}, {QStringLiteral("message"), LossyNode::kRefusal}});
+        answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kRefusal));
+        co_return HttpFake::Reply::json(answer);
+    }
+    if (method == QLatin1String("eth_sendRawTransaction") && state->loss == LossyNode::Loss::Dropped) {
+        answer.insert(QStringLiteral("result"), eth::toHex(crypto::keccak256(eth::fromHex(params.at(0).toString()))));
         co_return HttpFake::Reply::json(answer);
     }
     try {
         // Its own wait is the usual one, whatever the test gives the wallet.
-        QJsonValue result = co_await eth::JsonRpcClient(QUrl(state->target), std::chrono::seconds(60)).call(method, params);
+        const eth::JsonRpcClient chain(QUrl(state->target), std::chrono::seconds(60));
+        QJsonValue result = co_await chain.call(method, params);
         if (method == QLatin1String("eth_sendRawTransaction")) {
             state->sent << result.toString().toLower();
             switch (state->loss) {
             case LossyNode::Loss::None:
             case LossyNode::Loss::Refusal:
+            case LossyNode::Loss::Dropped:
                 break;
             case LossyNode::Loss::BadGateway:
                 co_return HttpFake::Reply::text("Bad Gateway", "text/plain", 502);
@@ -45,6 +72,16 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
             case LossyNode::Loss::ForeignHash:
                 result = LossyNode::kForeignHash;
                 break;
+            case LossyNode::Loss::AlreadyKnown:
+                answer.insert(QStringLiteral("error"), errorObject(-32000, QStringLiteral("already known")));
+                co_return HttpFake::Reply::json(answer);
+            case LossyNode::Loss::GatewayTimeout:
+                answer.insert(QStringLiteral("error"), errorObject(-32603, QStringLiteral("upstream request timed out")));
+                co_return HttpFake::Reply::json(answer, 504);
+            case LossyNode::Loss::NonceTooLowOnceMined:
+                co_await untilMined(chain, result.toString());
+                answer.insert(QStringLiteral("error"), errorObject(-32000, QStringLiteral("nonce too low")));
+                co_return HttpFake::Reply::json(answer);
             }
         }
         answer.insert(QStringLiteral("result"), result);
@@ -96,6 +133,14 @@ const char *lossName(LossyNode::Loss loss)
         return "another hash";
     case LossyNode::Loss::Refusal:
         return "refused";
+    case LossyNode::Loss::AlreadyKnown:
+        return "already known";
+    case LossyNode::Loss::GatewayTimeout:
+        return "HTTP 504 with an error object";
+    case LossyNode::Loss::NonceTooLowOnceMined:
+        return "nonce too low once mined";
+    case LossyNode::Loss::Dropped:
+        return "dropped";
     }
     return "";
 }

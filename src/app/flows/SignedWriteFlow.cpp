@@ -1,9 +1,6 @@
 #include "app/flows/SignedWriteFlow.h"
 
 #include <QDateTime>
-#include <QHash>
-#include <QJsonArray>
-#include <QUrl>
 
 #include <memory>
 #include <stdexcept>
@@ -13,10 +10,7 @@
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/decimal/NumberText.h"
-#include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
-#include "core/eth/JsonRpcClient.h"
-#include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
@@ -46,15 +40,6 @@ QCoro::Task<void> askPin(std::shared_ptr<ConfirmState> state, QPointer<QWidget> 
     state->asking = false;
     if (right && state->entry)
         state->entry->close(true);
-}
-
-// The poll of each sent transaction is owned by an object of its own (a
-// child of the store or of the module's controller), so that one poll can be
-// ended alone.
-QHash<QString, QPointer<QObject>> &pollOwners()
-{
-    static QHash<QString, QPointer<QObject>> owners;
-    return owners;
 }
 
 std::function<void(WriteStep)> &stepProbe()
@@ -130,104 +115,11 @@ QCoro::Task<void> settleRefused(QString hash, std::optional<QString> failure)
     }
 }
 
-// Step 6 for one sent write. A stored row is followed for as long as the
-// store lives; otherwise only while the module's controller does.
-QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPointer<QObject> owner,
-                                QPointer<QWidget> context, std::function<void(eth::ReceiptOutcome)> onReceipt)
-{
-    QPointer<DBController> store = Registry::find<DBController>();
-    QObject *lifetime = stored ? static_cast<QObject *>(store.data()) : owner.data();
-    if (!lifetime)
-        co_return;
-    const QString key = hash.toLower();
-    QPointer<QObject> pollOwner = new QObject(lifetime);
-    pollOwners().insert(key, pollOwner);
-    const eth::ReceiptOutcome outcome = co_await awaitReceipt(rpcUrl, hash, pollOwner);
-    if (pollOwners().value(key) == pollOwner)
-        pollOwners().remove(key);
-    delete pollOwner.data();
-    if (stored && store && (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed)) {
-        const Status status = outcome == eth::ReceiptOutcome::Success ? Status::Confirm : Status::Failed;
-        try {
-            co_await store->changeTrxUserStatus(hash.toLower(), status);
-        } catch (const std::exception &e) {
-            Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
-        }
-    }
-    if (outcome == eth::ReceiptOutcome::StillPending)
-        BrevaneToast::show(context, stillPendingText(hash));
-    if (owner && onReceipt)
-        onReceipt(outcome);
-}
-
 } // namespace
 
 void setStepProbe(std::function<void(WriteStep)> probe)
 {
     stepProbe() = std::move(probe);
-}
-
-namespace {
-// One pending send of an earlier run.
-QCoro::Task<void> followPendingSend(Database::PendingSend send)
-{
-    QPointer<DBController> store = Registry::find<DBController>();
-    if (!store)
-        co_return;
-    // The transaction's own nonce where the node knows it; else the one its
-    // row was stored with.
-    BigInt nonce = -1;
-    try {
-        const eth::JsonRpcClient node{QUrl(send.rpcUrl)};
-        const std::optional<eth::TransactionInfo> known = co_await eth::transactionByHash(node, send.hash);
-        if (known && known->nonce)
-            nonce = *known->nonce;
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
-    }
-    bool readable = false;
-    const qulonglong stored = send.nonce.toULongLong(&readable);
-    if (nonce < 0 && readable)
-        nonce = stored;
-    if (nonce < 0) {
-        // Without a nonce only the receipt can tell.
-        co_await followReceipt(send.rpcUrl, send.hash, true, nullptr, nullptr, {});
-        co_return;
-    }
-    const eth::SentEnd end = co_await eth::followSent(send.rpcUrl, send.hash, send.fromAddress, nonce, store.data());
-    if (!store || end == eth::SentEnd::Stopped)
-        co_return;
-    if (end == eth::SentEnd::NonceTaken)
-        Log::write(QStringLiteral("Pending Transaction == ") + send.hash
-                   + QStringLiteral(": its nonce was taken by another transaction; marked failed"));
-    const Status status = end == eth::SentEnd::Success ? Status::Confirm : Status::Failed;
-    try {
-        co_await store->changeTrxUserStatus(send.hash.toLower(), status);
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
-    }
-}
-} // namespace
-
-QCoro::Task<void> followPendingSends()
-{
-    QPointer<DBController> store = Registry::find<DBController>();
-    if (!store)
-        co_return;
-    const QList<Database::PendingSend> sends = co_await store->pendingOwnSends();
-    for (const Database::PendingSend &send : sends)
-        async::startDetached(followPendingSend(send), QStringLiteral("Receipt"));
-}
-
-void stopReceiptPoll(const QString &hash)
-{
-    if (QPointer<QObject> pollOwner = pollOwners().take(hash.toLower()))
-        delete pollOwner.data();
-}
-
-QString stillPendingText(const QString &hash)
-{
-    return QStringLiteral("The transaction %1 is still pending.").arg(web3_wallet_backend::Utils::shortForm(hash, 8));
 }
 
 QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate, FeeFailure failure,
@@ -376,8 +268,11 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
         stored = true;
         co_await storeRow(*w.record, out.result, out.fee);
     }
+    if (broadcast->recorded)
+        out.signedAt = SignedAt{broadcast->recorded->from.toHex(), broadcast->recorded->nonce};
     if (sent && w.pollReceipt)
-        async::startDetached(followReceipt(w.chain.primaryRPCUrl, out.result, stored, w.owner, w.context, w.onReceipt),
+        async::startDetached(followReceipt(w.chain.primaryRPCUrl, out.result, stored, w.owner, w.context, w.onReceipt,
+                                           stored ? out.signedAt : std::nullopt),
                              QStringLiteral("Receipt"));
     co_return out;
 }

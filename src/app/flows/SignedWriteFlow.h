@@ -17,10 +17,11 @@
 //   4. write    the module's signed write for the chain row's chain id: a
 //               transaction hash or an error text (a failed decryption
 //               gives its message instead). A broadcast has three ends: the
-//               node refused it (an error answer: the write failed), it
-//               answered the transaction's own hash (sent), or anything
-//               else (no answer, a lost connection, an HTTP error, another
-//               hash): the transaction may have been sent, so it counts as
+//               node refused it (an error answer for a transaction it does
+//               not hold, eth::TxSender: the write failed), it answered the
+//               transaction's own hash (sent), or anything else (no answer,
+//               a lost connection, an HTTP error, another hash, an error for
+//               a transaction it holds): the transaction may have been sent, so it counts as
 //               sent under its own hash, is followed like an answered one
 //               and a toast says so. A write that shows the pipeline its
 //               transaction between signing and sending (`recordedWrite`)
@@ -38,7 +39,9 @@
 //   6. receipt  for a hash, the shared receipt poller; its end sets the
 //               stored row's status (Confirm or Failed), says when the wait
 //               gave up while the transaction is still pending, and is then
-//               handed to the module.
+//               handed to the module. A stored row whose wait gave up is
+//               followed on with spaced reads until the chain settles it
+//               (SentFollows.h).
 //
 // The module's callables run only while its controller (`owner`) lives.
 // Once a write has been sent, its row and the receipt poll go on without
@@ -52,6 +55,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/flows/SentFollows.h"
 #include "core/common/BigInt.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/TxSender.h"
@@ -138,6 +142,9 @@ struct WriteOutcome
     // Sent, but the node's answer was lost or was another hash: what the
     // toast said. `result` is then the transaction's own hash.
     QString unconfirmed;
+    // The account and nonce it was signed with, for a write that showed the
+    // pipeline its transaction (`recordedWrite` with a record).
+    std::optional<SignedAt> signedAt;
 };
 
 // Runs the steps above; completes once the row is stored (the receipt poll
@@ -173,14 +180,6 @@ QString followedText(const QString &cause, const QString &hash);
 // 6. The shared poller's wait; Stopped when `owner` goes first.
 [[nodiscard]] QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
 
-// At start: every own send the store still has as pending is followed to its
-// receipt, as the run that sent it would have, with its reads spaced out
-// further the longer it takes. A row is marked Failed only when the chain
-// shows that it can no longer be mined: its nonce taken by another
-// transaction and no receipt for it, seen on reads some time apart, never
-// on one node's single answer.
-[[nodiscard]] QCoro::Task<void> followPendingSends();
-
 // Where a recorded write stands, for tests that stop the wallet there.
 enum class WriteStep {
     Signed,   // signed, its row not yet stored
@@ -188,15 +187,5 @@ enum class WriteStep {
     Answered, // the node answered the broadcast (or the write ended)
 };
 void setStepProbe(std::function<void(WriteStep)> probe);
-
-// Ends the receipt poll of a transaction that was replaced (cancelled or sped
-// up): it will never be mined, and waiting for it would only end in the
-// "still pending" toast. Its row's status is the replacing flow's to set.
-void stopReceiptPoll(const QString &hash);
-
-// The toast of a wait that gave up while the transaction `hash` is still
-// pending; it names the transaction, since it may come long after the screen
-// that sent it has gone.
-QString stillPendingText(const QString &hash);
 
 } // namespace flows

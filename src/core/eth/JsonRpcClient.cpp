@@ -193,9 +193,11 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
     const QJsonObject answer = doc.object();
 
     if (!isSuccess(received.status)) {
-        // Some nodes send their error objects with an error status.
+        // Some nodes send their error objects with an error status; the
+        // status stays with it (a gateway's 5xx says nothing of whether the
+        // node behind it took a transaction).
         if (answer.value(QLatin1String("error")).isObject())
-            throw RpcError::fromErrorObject(answer.value(QLatin1String("error")));
+            throw RpcError::fromErrorObject(answer.value(QLatin1String("error"))).withHttpStatus(received.status);
         throw httpError(received);
     }
     if (parsed.error.error != QJsonParseError::NoError)
@@ -204,7 +206,7 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
         throw RpcError::malformed(QStringLiteral("the body is not a JSON object"));
     RpcAnswer result = answerOf(answer);
     if (result.error)
-        throw *result.error;
+        throw result.error->withHttpStatus(received.status);
     co_return result.result;
 }
 

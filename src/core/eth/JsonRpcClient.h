@@ -68,8 +68,9 @@ public:
     // A caller that lets go of a large result frees it off the UI thread
     // (async::releaseOffThread): freeing 50,000 parsed events takes 50-180 ms.
     // Throws RpcError: Node for an error object, Http for an error status
-    // (unless its body is a JSON-RPC error object, which wins), Malformed (also
-    // for an oversized answer), Timeout, Network.
+    // (unless its body is a JSON-RPC error object, which is then a Node error
+    // that keeps the status: RpcError::httpStatus), Malformed (also for an
+    // oversized answer), Timeout, Network.
     [[nodiscard]] QCoro::Task<QJsonValue> call(QString method, QJsonArray params = {}) const;
 
     // call() whose result must be a quantity ("0x" and at most 64 hex digits),

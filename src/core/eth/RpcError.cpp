@@ -8,8 +8,15 @@ namespace eth {
 
 RpcError::RpcError(Kind kind, const QString &text, int code, QString nodeMessage)
     : std::runtime_error(outside_text::bounded(text).toStdString()), m_kind(kind), m_code(code),
-      m_nodeMessage(outside_text::bounded(nodeMessage))
+      m_nodeMessage(outside_text::bounded(nodeMessage)), m_httpStatus(kind == Kind::Http ? code : 0)
 {
+}
+
+RpcError RpcError::withHttpStatus(int status) const
+{
+    RpcError out = *this;
+    out.m_httpStatus = status;
+    return out;
 }
 
 RpcError RpcError::malformed(const QString &why)

@@ -32,11 +32,17 @@ public:
     int code() const { return m_code; }
     // The node's own message (Node only).
     const QString &nodeMessage() const { return m_nodeMessage; }
+    // The HTTP status the answer came with (an error object may come with an
+    // error status, which a gateway in front of the node gives); 0 when no
+    // answer came.
+    int httpStatus() const { return m_httpStatus; }
+    RpcError withHttpStatus(int status) const;
 
 private:
     Kind m_kind;
     int m_code;
     QString m_nodeMessage;
+    int m_httpStatus = 0;
 };
 
 } // namespace eth

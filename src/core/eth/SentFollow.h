@@ -1,6 +1,7 @@
 #pragma once
 // Following a transaction of the wallet's own whose end is not known (a send
-// an earlier run left pending): its receipt decides, whenever it comes. It
+// an earlier run left pending, one whose broadcast answer was lost, one whose
+// receipt wait gave up): its receipt decides, whenever it comes. It
 // is called failed without a receipt only once the chain shows that it can
 // no longer be mined: the account's mined transaction count has passed its
 // nonce (another transaction took it) while there is no receipt for it, seen
@@ -11,6 +12,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 
@@ -41,5 +43,20 @@ SentFollowTimings &sentFollowTimings();
 // read that fails tells nothing: the next one asks again.
 [[nodiscard]] QCoro::Task<SentEnd> followSent(QString rpcUrl, QString hash, QString from, BigInt nonce,
                                               QPointer<QObject> owner);
+
+// How transactions that share one nonce ended: Success or Failed by the
+// receipt of `mined` (one of them), NonceTaken when none has a receipt and
+// another transaction took the nonce, Stopped.
+struct SharedNonceEnd
+{
+    SentEnd end = SentEnd::Stopped;
+    QString mined; // the hash whose receipt decided; "" otherwise
+};
+
+// followSent for several transactions of one account at one nonce (a send
+// and the replacements asked for it): only one of them can be mined, and the
+// first receipt found decides.
+[[nodiscard]] QCoro::Task<SharedNonceEnd> followSharedNonce(QString rpcUrl, QStringList hashes, QString from, BigInt nonce,
+                                                            QPointer<QObject> owner);
 
 } // namespace eth

@@ -1,10 +1,14 @@
 #include "core/eth/TxSender.h"
 
 #include <QJsonObject>
+#include <QStringList>
+
+#include <optional>
 
 #include "core/common/ErrorText.h"
 #include "core/common/OutsideText.h"
 #include "core/crypto/Digest.h"
+#include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 
@@ -25,6 +29,50 @@ QCoro::Task<void> requireChain(JsonRpcClient client, BigInt chainId)
                                   .toStdString());
 }
 
+// Whether a node's error message says that it has the transaction already
+// (a retried or load-balanced request, or a peer that passed it on first):
+// "already known", "known transaction: ...", "Transaction with the same
+// hash was already imported", "AlreadyKnown", "TRANSACTION_ALREADY_KNOWN",
+// "tx already exists in cache", "tx already in mempool".
+bool saysKnown(const QString &message)
+{
+    QString words = message.toLower();
+    words.replace(QLatin1Char('_'), QLatin1Char(' '));
+    words.replace(QLatin1Char('-'), QLatin1Char(' '));
+    static const QStringList kKnown = {
+        QStringLiteral("already known"),          QStringLiteral("alreadyknown"),    QStringLiteral("known transaction"),
+        QStringLiteral("already imported"),       QStringLiteral("already exists"),  QStringLiteral("already in mempool"),
+        QStringLiteral("already in the mempool"), QStringLiteral("already in pool"),
+    };
+    for (const QString &known : kKnown)
+        if (words.contains(known))
+            return true;
+    return false;
+}
+
+// Why an error answer to a broadcast does not show that the node refused the
+// transaction, or nothing when it does. Refused is only an error object that
+// came without a server error status, does not say the transaction is
+// known, and whose transaction the node, asked right after, does not hold
+// (an answer such as "nonce too low" also comes for the transaction itself
+// once it was mined). A lookup that fails cannot tell, so it does not refuse.
+QCoro::Task<std::optional<QString>> notRefusedBecause(JsonRpcClient client, RpcError error, QString ownHash)
+{
+    if (error.httpStatus() >= 500)
+        co_return QStringLiteral("HTTP %1 from the node's gateway").arg(error.httpStatus());
+    if (saysKnown(error.nodeMessage()))
+        co_return QString();
+    try {
+        const std::optional<TransactionInfo> held = co_await transactionByHash(client, ownHash);
+        // (A description of another transaction is not this one.)
+        if (held && (held->hash.isEmpty() || held->hash.compare(ownHash, Qt::CaseInsensitive) == 0))
+            co_return QStringLiteral("the node holds the transaction");
+    } catch (const std::exception &e) {
+        co_return QStringLiteral("the node could not be asked whether it holds the transaction: %1").arg(errorText(e));
+    }
+    co_return std::nullopt;
+}
+
 // Signs a prepared transaction, sends it raw and answers its own hash, which
 // the node's answer must repeat.
 QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, PreparedTx prepared, BroadcastHooks hooks)
@@ -36,17 +84,26 @@ QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, Prepared
         co_await hooks.beforeSend(signedTx);
     const QJsonArray params{toHex(raw)};
     QJsonValue hash;
+    std::optional<RpcError> errorAnswer;
     try {
         hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
     } catch (const RpcError &e) {
         if (e.kind() != RpcError::Kind::Node)
             throw UnconfirmedBroadcastError(errorText(e), ownHash);
-        // An error object: the node refused the transaction.
-        if (hooks.refused)
-            hooks.refused(signedTx, errorText(e));
-        throw;
+        errorAnswer = e; // looked into below (no co_await in a handler)
     } catch (const std::exception &e) {
         throw UnconfirmedBroadcastError(errorText(e), ownHash);
+    }
+    if (errorAnswer) {
+        const std::optional<QString> held = co_await notRefusedBecause(client, *errorAnswer, ownHash);
+        if (held)
+            throw UnconfirmedBroadcastError(held->isEmpty() ? errorText(*errorAnswer)
+                                                            : QStringLiteral("%1 (%2)").arg(errorText(*errorAnswer), *held),
+                                            ownHash);
+        // The node refused the transaction.
+        if (hooks.refused)
+            hooks.refused(signedTx, errorText(*errorAnswer));
+        throw *errorAnswer;
     }
     if (!hash.isString() || hash.toString().isEmpty())
         throw UnconfirmedBroadcastError(QStringLiteral("The node answered the transaction with no hash"), ownHash);

@@ -35,9 +35,10 @@ struct BroadcastHooks
     // Awaited after signing, before "eth_sendRawTransaction"; when it throws,
     // nothing is sent and the write fails with its error.
     std::function<QCoro::Task<void>(SignedTransaction)> beforeSend;
-    // The node answered the broadcast with an error object: the transaction
-    // was not taken. (A broadcast that timed out or lost its connection may
-    // have been; this is not called for it.)
+    // The node refused the broadcast: an error object, without a server
+    // error status, that does not say the transaction is known, for a
+    // transaction the node, asked right after, does not hold. (Any other end
+    // may have sent it; this is not called for it.)
     std::function<void(const SignedTransaction &, const QString &error)> refused;
 };
 
@@ -79,12 +80,18 @@ public:
 
     // prepare() for the key's address, sign (legacy EIP-155 for `chainId`)
     // and "eth_sendRawTransaction"; answers the transaction's hash. A
-    // broadcast has three ends: the node refused it (an error object: an
-    // RpcError of kind Node), it answered the transaction's own hash, or
-    // anything else (no answer, a lost connection, an HTTP error, a malformed
-    // answer, another hash): UnconfirmedBroadcastError, since the transaction
-    // may have been taken. Before the broadcast: WrongChainError (nothing
-    // signed), RpcError, FormatError. The key never appears in an error.
+    // broadcast has three ends, decided by what the node holds rather than
+    // by the shape of its answer: refused (an RpcError of kind Node: an error
+    // object whose HTTP status is not 5xx, that does not say the transaction
+    // is known ("already known", "known transaction", "already imported" and
+    // the like), for a transaction that "eth_getTransactionByHash" of its own
+    // hash, asked right after, does not find); answered with the
+    // transaction's own hash; or anything else (no answer, a lost connection,
+    // an HTTP error, a malformed answer, another hash, an error for a
+    // transaction the node holds, a lookup that fails):
+    // UnconfirmedBroadcastError, since the transaction may have been taken.
+    // Before the broadcast: WrongChainError (nothing signed), RpcError,
+    // FormatError. The key never appears in an error.
     [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request);
 };
 

@@ -40,7 +40,8 @@ QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, eth
     request.nonce = pending.tx.nonce;
     request.hooks = std::move(hooks);
     if (cancel) {
-        request.to = pending.tx.to.value_or(pending.sender);
+        // Nothing to anyone: 0 to the wallet itself, no data.
+        request.to = pending.sender;
     } else {
         request.to = pending.tx.to;
         request.value = pending.tx.value;

@@ -159,8 +159,19 @@ public:
         QString fromAddress;
         QString nonce;
         QString rpcUrl;
+        QString assetId;
+        bool isToken = false;
+        bool marked = false; // a cancel or speed-up of it was asked (user action 1 or 2)
     };
     [[nodiscard]] QCoro::Task<QList<PendingSend>> pendingOwnSends();
+    // Coin rows of one account that share a nonce (a send and the
+    // replacements asked for it), once the chain settled it: `mined` (one of
+    // `hashes`) takes `minedStatus`; of the others, a row whose replacement
+    // was asked (user action 1 or 2) is Cancelled (2), any other Failed (3),
+    // since it can no longer be mined. Without `mined` (its nonce taken by a
+    // transaction the wallet does not know) every row is Failed. The user
+    // action of every row goes back to 0. One transaction.
+    QCoro::Task<void> settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus);
     // The coin rows a cancel or speed-up marked (user action 1 or 2) and an
     // earlier run left marked: with a confirmed replacement (a row of the
     // same asset, sender and nonce) a pending one becomes Cancelled, as the

@@ -160,16 +160,21 @@ QCoro::Task<QList<Database::PendingSend>> Database::pendingOwnSends()
         // A coin row's asset is its chain row; a token row's is the token,
         // whose chain id names the chain row.
         const QString sql = QStringLiteral(
-            "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\" FROM \"coinTrx\" t"
+            "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\", t.\"assetId\", 0,"
+            " t.\"userAction\" FROM \"coinTrx\" t"
             " JOIN \"chain\" c ON CAST(c.\"id\" AS TEXT) = t.\"assetId\""
             " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0"
             " UNION ALL "
-            "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\" FROM \"tokenTrx\" t"
+            "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\", t.\"assetId\", 1,"
+            " t.\"userAction\" FROM \"tokenTrx\" t"
             " JOIN \"token\" k ON CAST(k.\"id\" AS TEXT) = t.\"assetId\""
             " JOIN \"chain\" c ON c.\"id\" = (SELECT MIN(\"id\") FROM \"chain\" WHERE \"chainId\" = k.\"tokenChainId\")"
             " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0");
         QList<PendingSend> sends = selectSql<PendingSend>(sql, {}, [](const QSqlQuery &q) {
-            return PendingSend{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+            const qint64 action = q.value(6).toLongLong();
+            return PendingSend{q.value(0).toString(),     q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString(),     q.value(4).toString(), q.value(5).toLongLong() == 1,
+                               action == 1 || action == 2};
         });
         sends.removeIf([](const PendingSend &s) { return !isTransactionHash(s.hash); });
         return sends;
@@ -200,6 +205,44 @@ QCoro::Task<int> Database::settleInterruptedReplacements()
             count += updateRows(coinTrx(), unmarked.toColumns(), marked + QStringLiteral(" AND NOT ") + replacementIn(0),
                                 {});
             return count;
+        });
+    });
+}
+
+QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus)
+{
+    return operation([this, hashes, mined, minedStatus] {
+        ensureOpen();
+        QVariantList all;
+        QVariantList others;
+        for (const QString &hash : hashes) {
+            all << hash;
+            if (hash != mined)
+                others << hash;
+        }
+        const auto in = [](qsizetype count) {
+            return QStringLiteral("\"hash\" IN (") + QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "))
+                   + QLatin1Char(')');
+        };
+        const QString marked = QStringLiteral(" AND \"userAction\" IN (1, 2)");
+        const auto status = [](qint64 code) {
+            CoinTrxCompanion c;
+            c.status = std::optional<qint64>(code);
+            return c.toColumns();
+        };
+        inTransaction([&] {
+            if (!mined.isEmpty()) {
+                updateRows(coinTrx(), status(minedStatus), kByHash, {mined});
+                // Replaced on the user's request.
+                if (!others.isEmpty())
+                    updateRows(coinTrx(), status(2), in(others.size()) + marked, others);
+            }
+            // Never to be mined now.
+            if (!others.isEmpty())
+                updateRows(coinTrx(), status(3), in(others.size()) + QStringLiteral(" AND \"status\" = 0"), others);
+            CoinTrxCompanion unmarked;
+            unmarked.userAction = std::optional<qint64>(0);
+            updateRows(coinTrx(), unmarked.toColumns(), in(all.size()), all);
         });
     });
 }

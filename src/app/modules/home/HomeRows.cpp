@@ -81,6 +81,11 @@ QString timeText(const QString &milliseconds)
                                                       QStringLiteral("dd/MM/yyyy hh:mm a"));
 }
 
+QString TransactionRow::kind() const
+{
+    return cancellation ? QStringLiteral("Cancellation") : enums::name(type);
+}
+
 QColor TransactionRow::color() const
 {
     return type == TrXType::Send ? AppColors::blue : AppColors::green;
@@ -119,6 +124,8 @@ TransactionRow transactionRow(const TransactionModel &trx, const QString &wallet
     row.fiatValue = timesFixed18(trx.value, asset ? asset->usdValue : std::nullopt);
     row.time = timeText(trx.dateTime);
     row.showActions = sent && asset && asset->assetType == AssetType::normal;
+    row.cancellation = row.showActions && !trx.to.isEmpty() && trx.to.compare(trx.from, Qt::CaseInsensitive) == 0
+                       && bigOrZero(trx.value).eq(Big::zero());
     if (isTransactionHash(trx.hash) && !explorerBase.isEmpty())
         row.explorerUrl = explorerBase + QStringLiteral("/tx/") + trx.hash;
     return row;

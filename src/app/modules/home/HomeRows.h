@@ -62,12 +62,17 @@ struct TransactionRow
     QString fiatValue;        // 18 decimals
     QString time;             // "dd/MM/yyyy hh:mm a", local time
     bool showActions = false; // an own send in the native coin
-    QString explorerUrl;      // "" unless the hash is a transaction hash
+    // An own coin send of 0 to the wallet itself: what a cancel sends, the
+    // wallet's own or another wallet program's.
+    bool cancellation = false;
+    QString explorerUrl; // "" unless the hash is a transaction hash
 
     // "Speed UP" and "Cancel" while an own pending send has no action yet;
     // the waiting dots once one is under way.
     bool showPills() const { return showActions && status == Status::Pending && action == ActionType::Nothing; }
     bool showWaiting() const { return showActions && status == Status::Pending && action != ActionType::Nothing; }
+    // "Cancellation" for a cancellation, else the direction's name ("Send", "Receive").
+    QString kind() const;
     QColor color() const; // blue for a send, green for a receive
     QColor statusColor() const;
     // The status as shown: "Confirmed" for the stored Confirm, else its name.

@@ -26,21 +26,16 @@ QCoro::Task<void> markReplacing(QPointer<DBController> store, QString hash, Acti
     }
 }
 
-// After the replacement was sent the original row is cancelled; after a
-// failure it keeps its status unless its receipt tells it. Its user action
-// goes back to none either way.
-QCoro::Task<void> settleReplaced(QPointer<DBController> store, QString rpcUrl, QString hash, bool replaced)
+// After a replacement that was not sent the row keeps its status unless its
+// receipt tells it, and its user action goes back to none.
+QCoro::Task<void> settleNotReplaced(QPointer<DBController> store, QString rpcUrl, QString hash)
 {
     std::optional<Status> status;
-    if (replaced) {
-        status = Status::Cancel;
-    } else {
-        const int mined = co_await WalletUtil::checkTrxStatus(rpcUrl, hash);
-        if (mined == 1)
-            status = Status::Confirm;
-        else if (mined == 2)
-            status = Status::Failed;
-    }
+    const int mined = co_await WalletUtil::checkTrxStatus(rpcUrl, hash);
+    if (mined == 1)
+        status = Status::Confirm;
+    else if (mined == 2)
+        status = Status::Failed;
     if (!store)
         co_return;
     try {
@@ -134,23 +129,29 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
     w.sentToast = isCancel ? QStringLiteral("Transaction cancel successful")
                            : QStringLiteral("Transaction speed up successful");
     w.errorToast = flows::ToastKind::Plain;
-    // The replacement's row: the original's amount and fee; its nonce, the
-    // original's own, is the one it is signed with.
-    flows::TrxRecord record{m_selectedAsset->id, false, trx.from, trx.to, trx.value};
+    // The replacement's row shows what it sends: a cancel 0 to the wallet
+    // itself, a speed-up the original's amount to its recipient; the
+    // original's fee. Its nonce, the original's own, is the one it is signed
+    // with.
+    flows::TrxRecord record = isCancel
+                                  ? flows::TrxRecord{m_selectedAsset->id, false, trx.from, trx.from, QStringLiteral("0")}
+                                  : flows::TrxRecord{m_selectedAsset->id, false, trx.from, trx.to, trx.value};
     record.fee = trx.fee;
     record.storeFailure = false;
     w.record = record;
+    // Followed with the original below, not alone.
+    w.pollReceipt = false;
 
     // From here on the controller may close: the rows are settled anyway.
     const flows::WriteOutcome out = co_await flows::runSignedWrite(std::move(w));
-    // A replacement whose broadcast got no answer may never have reached the
-    // node: the original stays followed and its own receipt decides.
-    const bool sent = out.end == flows::WriteOutcome::End::Sent;
-    const bool replaced = sent && out.unconfirmed.isEmpty();
-    if (replaced)
-        flows::stopReceiptPoll(hash); // the original will not be mined now
-    if (sent || out.end == flows::WriteOutcome::End::Failed)
-        co_await settleReplaced(store, rpcUrl, hash, replaced);
+    if (out.end == flows::WriteOutcome::End::Sent && out.signedAt) {
+        // Both share one nonce: whichever is mined decides both rows, and
+        // the mark stays until then. (A replacement whose answer was lost
+        // may never have left: the original's own receipt decides then.)
+        flows::followReplaced(rpcUrl, hash, out.result, *out.signedAt);
+    } else if (out.end == flows::WriteOutcome::End::Sent || out.end == flows::WriteOutcome::End::Failed) {
+        co_await settleNotReplaced(store, rpcUrl, hash);
+    }
     if (self)
         self->m_replacing.remove(hash);
 }

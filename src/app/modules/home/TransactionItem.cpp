@@ -100,8 +100,8 @@ TransactionItem::TransactionItem(const home_rows::TransactionRow &row, Actions a
     const auto amountStyle = t.text(TextRole::bodySmall);
     auto *second = new QHBoxLayout();
     second->setSpacing(0);
-    auto *direction = ui::textLabel(enums::name(row.type) + QStringLiteral(" ") + row.ticker, t.text(TextRole::titleSmall),
-                                    this);
+    auto *direction = ui::textLabel(row.cancellation ? row.kind() : row.kind() + QStringLiteral(" ") + row.ticker,
+                                    t.text(TextRole::titleSmall), this);
     direction->setObjectName(QStringLiteral("direction"));
     second->addWidget(direction);
     second->addStretch(1);

@@ -61,9 +61,12 @@ void NftController::onReady()
     CustomController::onReady();
     async::startDetached(getNetworks(), kNftLogTag + QStringLiteral("Networks"));
     refreshData();
-    if (storageIsOpen())
+    if (storageIsOpen()) {
         m_pendingListener = storage().listen(nft_pending::kKey, this,
                                              [this](const QJsonValue &value) { onPendingChanged(value); });
+        // A mint of an earlier screen or run whose answer was lost still holds Mint.
+        followHeldMints(storage().read(nft_pending::kKey));
+    }
 }
 
 void NftController::onClose()

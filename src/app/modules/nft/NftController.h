@@ -10,6 +10,7 @@
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QTimer>
 
@@ -76,8 +77,11 @@ public:
     // None until the first load.
     std::optional<qint64> nftStock() const { return m_nftStock; }
     // "Mint Now" may open its dialog: there is stock, and no mint of this
-    // screen whose broadcast answer was lost still waits for its receipt.
-    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_followedMint.isEmpty(); }
+    // wallet whose broadcast answer was lost still waits to be settled (its
+    // stored pending entry is held, across screens and runs).
+    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_heldMint.isEmpty(); }
+    // The held mint of the wallet ("" when none).
+    const QString &heldMint() const { return m_heldMint; }
 
     // ---- the three lists ----
     const nft_lists::TileMap &list(Tab tab) const;
@@ -168,9 +172,14 @@ public:
     // ---- pending mints ----
     // 1 success, 2 failed; 0 when the shared poller gave up or the screen closed.
     [[nodiscard]] QCoro::Task<int> checkMintTrx(QString hash);
-    // The stored list's changes (no screen needed).
+    // The stored list's changes (no screen needed). An entry is added on
+    // disk before this completes; a failure throws.
     [[nodiscard]] static QCoro::Task<void> addPendingTrx(QString hash);
+    [[nodiscard]] static QCoro::Task<void> addPendingTrx(MintPendingTrx entry);
     [[nodiscard]] static QCoro::Task<void> removeSolvedTrx(QString hash);
+    // The mint `hash` holds Mint no more (answered with its own hash, or
+    // settled by the chain).
+    static void releaseMint(const QString &hash);
     [[nodiscard]] QCoro::Task<void> startHandlePendingTrx();
     // A mint the node refused never left: its entry goes, and the tracker
     // stops waiting for it.
@@ -200,7 +209,8 @@ public:
     // at most that much BRVN (a quote above it now stops the mint, nothing
     // sent); its own hash goes to the pending mints before it leaves, and
     // their tracker tells its outcome. A mint whose answer was lost is
-    // followed the same way, and no other mint is offered until its receipt.
+    // followed the same way, and its held entry offers no other mint until
+    // the chain settles it.
     // Price and stock are read again after every attempt, and once its
     // receipt is in.
     [[nodiscard]] QCoro::Task<void> onMint(bool byBRV, BigInt shownAmount);
@@ -271,6 +281,10 @@ private:
     void detailChanged();
     QCoro::Task<void> loadMetadata(quint64 selection, QString uri);
     void onPendingChanged(const QJsonValue &value);
+    // The wallet's held mint from the stored list, each held one followed
+    // until the chain settles it (its receipt, or its nonce taken).
+    void followHeldMints(const QJsonValue &stored);
+    QCoro::Task<void> followHeldMint(MintPendingTrx entry);
     void watchBalances();
     // Keeps a quote; a failed one is asked again in a while (quoteRetry).
     void applyMintQuote(std::optional<Big> quote);
@@ -302,7 +316,8 @@ private:
     QList<MintPendingTrx> m_pendingMints;
     bool m_trackerBusy = false;
     QPointer<QObject> m_trackerWait; // owns the tracker's receipt wait
-    QString m_followedMint;          // a mint whose answer was lost, until its receipt
+    QString m_heldMint;              // the wallet's mint whose answer was lost, until the chain settles it
+    QSet<QString> m_heldFollows;     // the held mints this controller follows
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;

@@ -3,7 +3,8 @@
 // dialog is open), the payment switch, the node token's approval awaited to
 // its receipt, and the mint itself on the signed-write steps. The mint waits
 // for no receipt: its own hash goes to the pending mints (NftPendingTrx.cpp)
-// before it is sent, and they tell its outcome.
+// before it is sent, held until the node answers that hash, and they tell
+// its outcome.
 #include <variant>
 
 #include "app/flows/SignedWriteFlow.h"
@@ -62,7 +63,7 @@ ui::OverlayEntry *NftController::mintDialog() const
 QCoro::Task<void> NftController::onMintBS()
 {
     auto alive = guard();
-    if (!m_nftDaoService || mintDialog() || !m_context || !m_followedMint.isEmpty())
+    if (!m_nftDaoService || mintDialog() || !m_context || !m_heldMint.isEmpty())
         co_return;
     const NftDaoService service = *m_nftDaoService;
     m_mint.reset();
@@ -285,11 +286,15 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     const std::optional<SwapService> swap = m_swapService;
     QPointer<QWidget> context = m_context;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    // The pending mints get the transaction's own hash before it leaves, so
-    // a mint whose answer is lost, or that outlives the screen or the run,
-    // is still followed; a refused one never left and is dropped again.
+    // The pending mints get the transaction's own hash before it leaves (on
+    // disk), held until its answer names it: a mint whose answer is lost, or
+    // that outlives the screen or the run, is still followed and holds Mint;
+    // a refused one never left and is dropped again.
     eth::BroadcastHooks hooks;
-    hooks.beforeSend = [](eth::SignedTransaction tx) { return NftController::addPendingTrx(tx.hash); };
+    hooks.beforeSend = [](eth::SignedTransaction tx) {
+        return NftController::addPendingTrx(
+            MintPendingTrx{tx.hash, 0, 0, tx.from.toHex(), QString::fromStdString(tx.nonce.str()), true});
+    };
     hooks.refused = [self = QPointer<NftController>(this)](const eth::SignedTransaction &tx, const QString &) {
         if (self)
             self->dropRefusedMint(tx.hash);
@@ -302,6 +307,9 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     };
     const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), context);
     const bool sent = isTransactionHash(answer.result);
+    // Answered with its own hash: on its way, it holds no other mint.
+    if (sent && answer.unconfirmed.isEmpty())
+        releaseMint(answer.result);
     // Sent is not minted: "Mint Success" waits for the receipt (the tracker).
     if (sent && answer.unconfirmed.isEmpty())
         BrevaneToast::show(context, kMintSent);
@@ -312,13 +320,8 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
         co_return;
     }
     Log::write(kNftLogTag + QStringLiteral("Mint Hash = ") + answer.result);
-    // Its answer lost, it may or may not be on its way: no other mint is
-    // offered until its receipt tells (unless the tracker has settled it).
-    if (sent && !answer.unconfirmed.isEmpty() && storageIsOpen()
-        && nft_pending::contains(storage().read(nft_pending::kKey), answer.result)) {
-        m_followedMint = answer.result;
-        update();
-    }
+    // Its answer lost, it may or may not be on its way: its stored entry
+    // stays held, and no other mint is offered until the chain settles it.
     closeOverlay(loading);
     updateNftData();
 }

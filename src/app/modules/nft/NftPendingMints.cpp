@@ -4,8 +4,14 @@
 
 QJsonObject MintPendingTrx::toJson() const
 {
-    return QJsonObject{
+    QJsonObject out{
         {QStringLiteral("trx_hash"), trxHash}, {QStringLiteral("status"), status}, {QStringLiteral("waits"), waits}};
+    if (!from.isEmpty()) {
+        out.insert(QStringLiteral("from"), from);
+        out.insert(QStringLiteral("nonce"), nonce);
+        out.insert(QStringLiteral("held"), held);
+    }
+    return out;
 }
 
 std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
@@ -17,7 +23,12 @@ std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
         return std::nullopt;
     const QJsonValue waits = object.value(QLatin1String("waits"));
     const bool counted = waits.isDouble() && waits.toDouble() == double(waits.toInt()) && waits.toInt() > 0;
-    return MintPendingTrx{hash.toString(), status.toInt(), counted ? waits.toInt() : 0};
+    return MintPendingTrx{hash.toString(),
+                          status.toInt(),
+                          counted ? waits.toInt() : 0,
+                          object.value(QLatin1String("from")).toString(),
+                          object.value(QLatin1String("nonce")).toString(),
+                          object.value(QLatin1String("held")).toBool()};
 }
 
 namespace nft_pending {
@@ -41,9 +52,34 @@ QJsonArray toJson(const QList<MintPendingTrx> &list)
 
 QJsonArray appended(const QJsonValue &stored, const QString &hash)
 {
+    MintPendingTrx entry;
+    entry.trxHash = hash;
+    return appended(stored, entry);
+}
+
+QJsonArray appended(const QJsonValue &stored, const MintPendingTrx &entry)
+{
     QList<MintPendingTrx> list = entries(stored);
-    list.append(MintPendingTrx{hash, 0});
+    list.append(entry);
     return toJson(list);
+}
+
+QJsonArray released(const QJsonValue &stored, const QString &hash)
+{
+    QList<MintPendingTrx> list = entries(stored);
+    for (MintPendingTrx &entry : list)
+        if (entry.trxHash == hash)
+            entry.held = false;
+    return toJson(list);
+}
+
+QList<MintPendingTrx> heldBy(const QJsonValue &stored, const QString &from)
+{
+    QList<MintPendingTrx> list = entries(stored);
+    list.removeIf([&from](const MintPendingTrx &entry) {
+        return !entry.held || entry.from.isEmpty() || entry.from.compare(from, Qt::CaseInsensitive) != 0;
+    });
+    return list;
 }
 
 QJsonArray withoutHash(const QJsonValue &stored, const QString &hash)

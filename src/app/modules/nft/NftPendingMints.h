@@ -1,8 +1,12 @@
 #pragma once
 // The stored list of mint transactions still to be watched, under
 // "NFT_PENDING_TRX_DETAIL": a JSON array of {"trx_hash": text, "status": 0,
-// "waits": count}, oldest first. These functions change that value; the caller reads and
-// writes the key around them in one step.
+// "waits": count}, oldest first; a mint stored before its broadcast also
+// has "from" (the minting wallet), "nonce" (what it was signed with) and
+// "held" (true until the node answered its own hash or the chain settled
+// it: a mint whose answer was lost holds the wallet's Mint). These
+// functions change that value; the caller reads and writes the key around
+// them in one step.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -18,10 +22,14 @@ struct MintPendingTrx
     // Receipt waits that gave up so far; stored, so that the limit holds
     // across screens and runs.
     int waits = 0;
+    QString from;      // the minting wallet ("" for entries of earlier versions)
+    QString nonce;     // decimal
+    bool held = false; // Mint stays off for `from` until it is settled
 
     QJsonObject toJson() const;
     // Needs "trx_hash" as text and "status" as an integer; nothing otherwise.
-    // "waits" that is absent (older entries) or no count reads as 0.
+    // "waits" that is absent (older entries) or no count reads as 0; absent
+    // "from", "nonce" and "held" as none.
     static std::optional<MintPendingTrx> fromJson(const QJsonValue &value);
     bool operator==(const MintPendingTrx &) const = default;
 };
@@ -36,6 +44,12 @@ QList<MintPendingTrx> entries(const QJsonValue &stored);
 QJsonArray toJson(const QList<MintPendingTrx> &entries);
 // The stored value with {"trx_hash": hash, "status": 0, "waits": 0} appended.
 QJsonArray appended(const QJsonValue &stored, const QString &hash);
+// The stored value with `entry` appended.
+QJsonArray appended(const QJsonValue &stored, const MintPendingTrx &entry);
+// The stored value with the entries of `hash` no longer held.
+QJsonArray released(const QJsonValue &stored, const QString &hash);
+// The held entries of the wallet `from`, oldest first.
+QList<MintPendingTrx> heldBy(const QJsonValue &stored, const QString &from);
 // The stored value without any entry of `hash`.
 QJsonArray withoutHash(const QJsonValue &stored, const QString &hash);
 // The stored value with the entries of `hash` moved to its end, each counting

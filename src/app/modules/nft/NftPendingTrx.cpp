@@ -5,9 +5,15 @@
 // stock read again. An entry whose wait gives up moves to the end of the
 // list, so the entries behind it are checked, and counts the give-up in its
 // stored entry; after kMaxGiveUps give-ups it is dropped with a log line.
-// The next entry follows after two pauses. A mint's entry is stored before
-// its broadcast; one the node refused is dropped again, ending the wait on it.
+// The next entry follows after two pauses. A mint's entry is stored (and on
+// disk) before its broadcast; one the node refused is dropped again, ending
+// the wait on it. An entry held (its answer lost) is never dropped for its
+// waits: it holds the wallet's Mint, across screens and runs, until the chain
+// settles it, which its own follow finds (its receipt, or its nonce taken,
+// which drops it).
 #include <QCoroTimer>
+
+#include <algorithm>
 
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftController.h"
@@ -24,9 +30,26 @@ constexpr int kMaxGiveUps = 3;
 
 QCoro::Task<void> NftController::addPendingTrx(QString hash)
 {
-    if (storageIsOpen())
-        storage().write(nft_pending::kKey, nft_pending::appended(storage().read(nft_pending::kKey), hash));
-    co_return;
+    MintPendingTrx entry;
+    entry.trxHash = hash;
+    co_await addPendingTrx(entry);
+}
+
+QCoro::Task<void> NftController::addPendingTrx(MintPendingTrx entry)
+{
+    auto change = [entry](const QJsonValue &stored) { return QJsonValue(nft_pending::appended(stored, entry)); };
+    co_await flows::rememberOnDisk(nft_pending::kKey, change, QStringLiteral("mint"));
+}
+
+void NftController::releaseMint(const QString &hash)
+{
+    if (!storageIsOpen())
+        return;
+    const QJsonValue stored = storage().read(nft_pending::kKey);
+    const QList<MintPendingTrx> entries = nft_pending::entries(stored);
+    if (std::any_of(entries.begin(), entries.end(),
+                    [&hash](const MintPendingTrx &entry) { return entry.trxHash == hash && entry.held; }))
+        storage().write(nft_pending::kKey, nft_pending::released(stored, hash));
 }
 
 QCoro::Task<void> NftController::removeSolvedTrx(QString hash)
@@ -47,8 +70,48 @@ void NftController::onPendingChanged(const QJsonValue &value)
 {
     if (value.isArray())
         m_pendingMints = nft_pending::entries(value);
+    followHeldMints(value);
     if (m_pendingMintHash.isEmpty() && !m_trackerBusy)
         async::startDetached(startHandlePendingTrx(), kNftLogTag + QStringLiteral("Pending"));
+}
+
+void NftController::followHeldMints(const QJsonValue &stored)
+{
+    const QList<MintPendingTrx> held = nft_pending::heldBy(stored, m_wallet.walletAddress);
+    const QString heldMint = held.isEmpty() ? QString() : held.first().trxHash;
+    if (heldMint != m_heldMint) {
+        m_heldMint = heldMint;
+        update();
+    }
+    for (const MintPendingTrx &entry : held)
+        if (!m_heldFollows.contains(entry.trxHash)) {
+            m_heldFollows.insert(entry.trxHash);
+            async::startDetached(followHeldMint(entry), kNftLogTag + QStringLiteral("Pending"));
+        }
+}
+
+QCoro::Task<void> NftController::followHeldMint(MintPendingTrx entry)
+{
+    auto alive = guard();
+    bool readable = false;
+    const qulonglong nonce = entry.nonce.toULongLong(&readable);
+    if (!readable)
+        co_return; // only its receipt can tell: the tracker's
+    const eth::SentEnd end = co_await flows::followRemembered(
+        {m_chain.primaryRPCUrl, entry.trxHash, {entry.from, BigInt(nonce)}});
+    // The stored list changes whether or not a screen is there to show it.
+    if (end == eth::SentEnd::Success || end == eth::SentEnd::Failed) {
+        releaseMint(entry.trxHash); // the tracker tells its outcome
+    } else if (end == eth::SentEnd::NonceTaken) {
+        Log::write(kNftLogTag + QStringLiteral("Pending Mint == its nonce was taken by another transaction, dropped: ")
+                   + entry.trxHash);
+        if (alive)
+            dropRefusedMint(entry.trxHash);
+        else
+            async::startDetached(removeSolvedTrx(entry.trxHash), kNftLogTag + QStringLiteral("Pending"));
+    }
+    if (alive)
+        m_heldFollows.remove(entry.trxHash);
 }
 
 QCoro::Task<void> NftController::startHandlePendingTrx()
@@ -83,7 +146,11 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
             const QJsonValue stored = storageIsOpen() ? storage().read(nft_pending::kKey)
                                                       : QJsonValue(nft_pending::toJson(m_pendingMints));
             const int giveUps = nft_pending::waitsOf(stored, hash) + 1;
-            const bool dropped = giveUps >= kMaxGiveUps;
+            const QList<MintPendingTrx> entries = nft_pending::entries(stored);
+            const bool isHeld = std::any_of(entries.begin(), entries.end(), [&hash](const MintPendingTrx &entry) {
+                return entry.trxHash == hash && entry.held;
+            });
+            const bool dropped = giveUps >= kMaxGiveUps && !isHeld;
             if (dropped)
                 Log::write(kNftLogTag
                            + QStringLiteral("Pending Mint Error == no receipt after %1 waits, dropped: ").arg(giveUps)
@@ -91,8 +158,6 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
             else
                 Log::write(kNftLogTag + QStringLiteral("Pending Mint Error == no receipt yet, checked again later: ")
                            + hash);
-            if (dropped && hash == m_followedMint)
-                m_followedMint.clear();
             const QJsonArray next = dropped ? nft_pending::withoutHash(stored, hash) : nft_pending::movedToEnd(stored, hash);
             // The stored list's listener refreshes the copy; without a store
             // the copy moves the same way.
@@ -105,8 +170,6 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
                 BrevaneToast::show(m_context, QStringLiteral("Mint Success"));
             else
                 BrevaneToast::showError(m_context, QStringLiteral("Mint Failed"));
-            if (hash == m_followedMint)
-                m_followedMint.clear();
             // The stock changed with the mint: read it (and the price) now.
             async::startDetached(nftGlobalData(), kNftLogTag + QStringLiteral("Price"));
             update();

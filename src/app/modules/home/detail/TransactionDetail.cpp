@@ -11,7 +11,8 @@ TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, c
     if (priced)
         priced->usdValue = prices.asset;
     TransactionDetail detail;
-    detail.row = home_rows::transactionRow(trx, QString(), priced, explorerBase);
+    // Opened as a send, it is the wallet's own (a cancellation included).
+    detail.row = home_rows::transactionRow(trx, type == TrXType::Send ? trx.from : QString(), priced, explorerBase);
     detail.row.type = type;
     detail.row.showActions = false;
     detail.fee = trx.fee;

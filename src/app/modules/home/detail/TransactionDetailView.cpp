@@ -171,8 +171,7 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ui::Sizes::hPx(1.5));
 
-    column->addWidget(
-        named(ui::textLabel(enums::name(row.type), t.text(TextRole::titleMedium), body), QStringLiteral("trxType")));
+    column->addWidget(named(ui::textLabel(row.kind(), t.text(TextRole::titleMedium), body), QStringLiteral("trxType")));
 
     DetailCard summary(body);
     addLine(summary.row(i18n::tr(QStringLiteral("status"))),

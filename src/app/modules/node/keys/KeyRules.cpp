@@ -173,4 +173,16 @@ QString purchaseBody(Flow flow, const QVariant &walletId, const QString &passwor
     return node_api::body(members);
 }
 
+QString waitingText(const QString &hash)
+{
+    return QStringLiteral("Waiting for the payment %1 to be mined.").arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
+QString replacedText(const QString &hash)
+{
+    return QStringLiteral("The payment %1 was not mined: another transaction of the paying wallet took its place. "
+                          "Nothing was paid; send again.")
+        .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
 } // namespace node_keys

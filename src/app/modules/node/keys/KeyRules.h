@@ -83,6 +83,11 @@ inline const QString kNodeBalanceMoved = QStringLiteral(
     "The node wallet's balance changed since you confirmed; nothing was sent. Check the amount and send again");
 inline const QString kNodeBalanceUnread = QStringLiteral("The node wallet's balance could not be read; nothing was sent");
 inline const QString kNoNodeAddress = QStringLiteral("The node wallet has no valid address; nothing can be sent to it");
+// The step's line while a top-up of the node wallet waits to be settled,
+// naming it by its hash.
+[[nodiscard]] QString waitingText(const QString &hash);
+// A top-up whose nonce another transaction took, without a receipt of its own.
+[[nodiscard]] QString replacedText(const QString &hash);
 // Units as text with 18 decimals, and with 4 for drawing an amount to pay
 // (the price, the top-up, what is short): rounded up, never below it.
 [[nodiscard]] QString text18(const BigInt &units);

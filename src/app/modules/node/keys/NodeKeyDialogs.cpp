@@ -78,6 +78,7 @@ void NodeKeys::openKeyDialog(Flow flow)
     s.transferStatus = 0;
     s.onSecondStep = false;
     s.pendingNote.clear();
+    s.waitingFor.clear();
     if (flow == Flow::Renew)
         onTransferInit(flow);
     (void)followPendingTopUp(flow); // none: the step starts idle

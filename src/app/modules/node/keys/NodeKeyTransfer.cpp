@@ -138,15 +138,19 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     const QString from = payer.walletAddress;
     const QString text = node_keys::text18(amount);
     const QString rpcUrl = chain.primaryRPCUrl;
-    flows::Write write = [from, to, text, rpcUrl](QString key, BigInt chainId) {
-        return WalletUtil::transferCoin(from, to, key, text, rpcUrl, chainId);
+    // Remembered before it leaves, a screen closed meanwhile and a restart
+    // included: it may be mined whatever its answer says.
+    eth::BroadcastHooks hooks;
+    hooks.beforeSend = [to, rpcUrl](eth::SignedTransaction tx) {
+        return node_keys::PendingTopUps::remember(
+            to, {tx.hash, rpcUrl, tx.from.toHex(), QString::fromStdString(tx.nonce.str())});
+    };
+    hooks.refused = [](const eth::SignedTransaction &tx, const QString &) { node_keys::PendingTopUps::forget(tx.hash); };
+    flows::Write write = [from, to, text, rpcUrl, hooks](QString key, BigInt chainId) {
+        return WalletUtil::transferCoin(from, to, key, text, rpcUrl, chainId, hooks);
     };
     const flows::WriteAnswer answer = co_await flows::signAndWrite(payer, chain, std::move(write), context());
     const QString hash = answer.result;
-    // Remembered at once, a screen closed meanwhile included: it may be mined.
-    const node_keys::PendingTopUp topUp{hash, rpcUrl};
-    if (isTransactionHash(hash))
-        node_keys::PendingTopUps::ofRun().add(to, topUp);
     if (!alive)
         co_return;
     if (!isTransactionHash(hash)) {
@@ -159,13 +163,22 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
             co_await updateBalance(flow);
         co_return;
     }
+    node_keys::PendingTopUp topUp{hash, rpcUrl, from, QString()};
+    if (const std::optional<node_keys::PendingTopUp> remembered = node_keys::PendingTopUps::of(to);
+        remembered && remembered->hash == hash.toLower())
+        topUp = *remembered;
+    if (isCurrent(flow, generation)) {
+        s.waitingFor = hash;
+        s.pendingNote = node_keys::waitingText(hash);
+        update();
+    }
     co_await awaitTopUp(flow, generation, to, topUp);
 }
 
 bool NodeKeys::followPendingTopUp(Flow flow)
 {
     const std::optional<QString> to = node_wallets::addressOf(nodeWallet().value_or(QVariantMap()));
-    const std::optional<node_keys::PendingTopUp> pending = to ? node_keys::PendingTopUps::ofRun().of(*to) : std::nullopt;
+    const std::optional<node_keys::PendingTopUp> pending = to ? node_keys::PendingTopUps::of(*to) : std::nullopt;
     if (!pending)
         return false;
     State &s = m_state[int(flow)];
@@ -174,44 +187,61 @@ bool NodeKeys::followPendingTopUp(Flow flow)
     s.transferStatus = 1;
     s.nodeWalletFunded = false;
     s.payWalletSufficient = false;
-    s.pendingNote = flows::stillPendingText(pending->hash);
+    s.waitingFor = pending->hash;
+    s.pendingNote = node_keys::waitingText(pending->hash);
     update();
     async::startDetached(awaitTopUp(flow, m_generation[int(flow)], *to, *pending),
                          kNodeLogTag + QStringLiteral("pending top-up"));
     return true;
 }
 
+namespace {
+// The end of a top-up: settled by the chain, or (without the nonce it was
+// signed with, which a top-up remembered before its broadcast always has)
+// by the shared poller's wait alone, whose give-up settles nothing.
+QCoro::Task<eth::SentEnd> topUpEnd(node_keys::PendingTopUp topUp, QObject *owner)
+{
+    bool readable = false;
+    const qulonglong nonce = topUp.nonce.toULongLong(&readable);
+    if (readable)
+        co_return co_await flows::followRemembered({topUp.rpcUrl, topUp.hash, {topUp.from, BigInt(nonce)}});
+    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(topUp.rpcUrl, topUp.hash, owner);
+    co_return outcome == eth::ReceiptOutcome::Success ? eth::SentEnd::Success
+    : outcome == eth::ReceiptOutcome::Failed          ? eth::SentEnd::Failed
+                                                      : eth::SentEnd::Stopped;
+}
+} // namespace
+
 QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to, node_keys::PendingTopUp topUp)
 {
     auto alive = m_node->guard();
-    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(topUp.rpcUrl, topUp.hash, this);
-    // Mined either way: the node wallet waits for it no more, whichever
+    const eth::SentEnd end = co_await topUpEnd(topUp, this);
+    // Settled either way: the node wallet waits for it no more, whichever
     // opening (or none) is there to tell.
-    if (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed)
-        node_keys::PendingTopUps::ofRun().settle(to, topUp.hash);
+    if (end != eth::SentEnd::Stopped)
+        node_keys::PendingTopUps::forget(topUp.hash);
     // A dialog closed meanwhile is not moved, nor is one opened since.
-    if (!alive || !isCurrent(flow, generation))
+    if (!alive || !isCurrent(flow, generation) || end == eth::SentEnd::Stopped)
         co_return;
     State &s = m_state[int(flow)];
-    switch (outcome) {
-    case eth::ReceiptOutcome::Success:
+    s.waitingFor.clear();
+    s.pendingNote.clear();
+    switch (end) {
+    case eth::SentEnd::Success:
         BrevaneToast::show(context(), QStringLiteral("BRV Send Successful"));
-        s.pendingNote.clear();
         moveOnLater(flow, generation);
         break;
-    case eth::ReceiptOutcome::Failed:
+    case eth::SentEnd::Failed:
         s.transferStatus = 0;
-        s.pendingNote.clear();
         update();
         BrevaneToast::showError(context(), QStringLiteral("BRV Send Unsuccessful"));
         break;
-    case eth::ReceiptOutcome::StillPending:
-    case eth::ReceiptOutcome::Stopped:
-        // Neither success nor failure: the step stays on the transfer, which
-        // is not sent twice; a later opening waits for it again.
-        s.pendingNote = flows::stillPendingText(topUp.hash);
+    case eth::SentEnd::NonceTaken:
+        s.transferStatus = 0;
         update();
-        BrevaneToast::show(context(), s.pendingNote);
+        BrevaneToast::showError(context(), node_keys::replacedText(topUp.hash));
+        break;
+    case eth::SentEnd::Stopped:
         break;
     }
     co_await updateBalance(flow);

@@ -54,6 +54,7 @@ public:
         int transferStatus = 0; // 0 idle, 1 sending, 2 sent
         bool onSecondStep = false;
         QString pendingNote; // the transfer's receipt is not known yet
+        QString waitingFor;  // the top-up the step waits for the chain to settle ("" when none)
         QList<Wallet> walletRows;
         QList<bool> walletSelection;
         node_keys::PurchaseForm purchase;

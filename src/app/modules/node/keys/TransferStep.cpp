@@ -17,6 +17,7 @@
 #include "core/utils/Web3Utils.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/dialogs/Flickr.h"
+#include "ui/theme/AppColors.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 
@@ -93,6 +94,7 @@ TransferStep::TransferStep(NodeController *controller, Flow flow, QWidget *paren
 
     m_note = node_signin::errorLine(content);
     m_note->setObjectName(QStringLiteral("transferNote"));
+    m_note->setWordWrap(true); // a waiting line names a transaction hash
     column->addWidget(m_note);
 
     m_next = node_rewards::actionButton(QStringLiteral("Next"), QStringLiteral("nextButton"), content);
@@ -138,9 +140,14 @@ void TransferStep::redraw()
     m_status->setCurrentIndex(qBound(0, s.transferStatus, 2));
     // Why the step cannot go on, or a transfer whose receipt is not known yet.
     m_note->setText(!s.pendingNote.isEmpty() ? s.pendingNote : s.blocked);
+    // A payment on its way is no error: it reads in the colour of a pending transaction.
+    m_note->setStyleSheet(
+        QStringLiteral("color: %1;")
+            .arg((s.pendingNote.isEmpty() ? brevane_theme::theme().colorScheme.error : AppColors::appGolden).name()));
     const bool known = s.amounts.has_value();
     m_next->setVisible(known && s.nodeWalletFunded);
-    m_send->setVisible(!(known && s.nodeWalletFunded));
+    // While a top-up waits, its line names it instead of a Send that does nothing.
+    m_send->setVisible(!(known && s.nodeWalletFunded) && s.waitingFor.isEmpty());
     m_send->setEnabled(known && s.payWalletSufficient && s.transferStatus == 0 && !s.sending && !s.pinAsked);
     const bool short_ = known && s.payWallet && transfer > s.payWalletBalance;
     m_shortfall->setVisible(short_);

@@ -1,0 +1,286 @@
+#include "app/flows/SentFollows.h"
+
+#include <QHash>
+#include <QUrl>
+
+#include <stdexcept>
+
+#include "core/common/Async.h"
+#include "core/common/Completion.h"
+#include "core/common/ErrorText.h"
+#include "core/common/Log.h"
+#include "core/common/Registry.h"
+#include "core/eth/ChainQueries.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/storage/Storage.h"
+#include "core/utils/Web3Utils.h"
+#include "store/DBController.h"
+#include "ui/toast/BrevaneToast.h"
+
+namespace flows {
+
+namespace {
+
+// The follow of each sent transaction is owned by an object of its own (a
+// child of the store or of the module's controller), so that one follow can
+// be ended alone.
+QHash<QString, QPointer<QObject>> &pollOwners()
+{
+    static QHash<QString, QPointer<QObject>> owners;
+    return owners;
+}
+
+QPointer<QObject> ownFollow(const QString &hash, QObject *lifetime)
+{
+    QPointer<QObject> owner = new QObject(lifetime);
+    pollOwners().insert(hash.toLower(), owner);
+    return owner;
+}
+
+void endFollow(const QString &hash, const QPointer<QObject> &owner)
+{
+    if (pollOwners().value(hash.toLower()) == owner)
+        pollOwners().remove(hash.toLower());
+    delete owner.data();
+}
+
+Status statusOf(eth::SentEnd end)
+{
+    return end == eth::SentEnd::Success ? Status::Confirm : Status::Failed;
+}
+
+QCoro::Task<void> setStatus(QString hash, Status status)
+{
+    try {
+        if (QPointer<DBController> store = Registry::find<DBController>())
+            co_await store->changeTrxUserStatus(hash.toLower(), status);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
+    }
+}
+
+// A stored row's transaction followed with spaced reads until the chain
+// settles it; nothing changes once `owner` is gone.
+QCoro::Task<void> followStored(QString rpcUrl, QString hash, SignedAt at, QPointer<QObject> owner)
+{
+    const eth::SentEnd end = co_await eth::followSent(rpcUrl, hash, at.from, at.nonce, owner);
+    if (end == eth::SentEnd::Stopped)
+        co_return;
+    if (end == eth::SentEnd::NonceTaken)
+        Log::write(QStringLiteral("Pending Transaction == ") + hash
+                   + QStringLiteral(": its nonce was taken by another transaction; marked failed"));
+    co_await setStatus(hash, statusOf(end));
+}
+
+// One pending send of an earlier run.
+QCoro::Task<void> followPendingSend(Database::PendingSend send)
+{
+    QPointer<DBController> store = Registry::find<DBController>();
+    if (!store)
+        co_return;
+    // The transaction's own nonce where the node knows it; else the one its
+    // row was stored with.
+    BigInt nonce = -1;
+    try {
+        const eth::JsonRpcClient node{QUrl(send.rpcUrl)};
+        const std::optional<eth::TransactionInfo> known = co_await eth::transactionByHash(node, send.hash);
+        if (known && known->nonce)
+            nonce = *known->nonce;
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
+    }
+    bool readable = false;
+    const qulonglong stored = send.nonce.toULongLong(&readable);
+    if (nonce < 0 && readable)
+        nonce = stored;
+    if (nonce < 0) {
+        // Without a nonce only the receipt can tell.
+        co_await followReceipt(send.rpcUrl, send.hash, true, nullptr, nullptr, {}, std::nullopt);
+        co_return;
+    }
+    if (!store)
+        co_return;
+    const QPointer<QObject> owner = ownFollow(send.hash, store);
+    co_await followStored(send.rpcUrl, send.hash, SignedAt{send.fromAddress, nonce}, owner);
+    endFollow(send.hash, owner);
+}
+
+// The follows of sends with replacements, by node, account and nonce.
+struct SharedNonce
+{
+    QStringList hashes; // lower case
+    QPointer<QObject> owner;
+};
+
+QHash<QString, SharedNonce> &sharedNonces()
+{
+    static QHash<QString, SharedNonce> follows;
+    return follows;
+}
+
+QCoro::Task<void> settleShared(QString rpcUrl, QString key, QStringList hashes, SignedAt at, QPointer<QObject> owner)
+{
+    const eth::SharedNonceEnd end = co_await eth::followSharedNonce(rpcUrl, hashes, at.from, at.nonce, owner);
+    if (sharedNonces().value(key).owner == owner)
+        sharedNonces().remove(key);
+    delete owner.data();
+    if (end.end == eth::SentEnd::Stopped)
+        co_return;
+    if (end.end == eth::SentEnd::NonceTaken)
+        Log::write(QStringLiteral("Pending Transaction == ") + hashes.join(QStringLiteral(", "))
+                   + QStringLiteral(": their nonce was taken by another transaction; marked failed"));
+    try {
+        if (QPointer<DBController> store = Registry::find<DBController>())
+            co_await store->settleSharedNonce(hashes, end.mined, statusOf(end.end));
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
+    }
+}
+
+// Follows `hashes` (and those already followed at the same nonce) as one.
+void followShared(QString rpcUrl, QStringList hashes, SignedAt at)
+{
+    QPointer<DBController> store = Registry::find<DBController>();
+    if (!store)
+        return;
+    const QString key = QStringLiteral("%1|%2|%3").arg(rpcUrl, at.from.toLower(), QString::fromStdString(at.nonce.str()));
+    SharedNonce &follow = sharedNonces()[key];
+    if (!follow.owner)
+        follow.hashes.clear(); // none runs (or one of a store that closed)
+    for (const QString &hash : hashes)
+        if (!follow.hashes.contains(hash.toLower()))
+            follow.hashes << hash.toLower();
+    delete follow.owner.data(); // a follow of fewer of them ends
+    follow.owner = new QObject(store);
+    for (const QString &hash : std::as_const(follow.hashes))
+        stopReceiptPoll(hash);
+    async::startDetached(settleShared(rpcUrl, key, follow.hashes, at, follow.owner), QStringLiteral("Receipt"));
+}
+
+} // namespace
+
+QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPointer<QObject> owner,
+                                QPointer<QWidget> context, std::function<void(eth::ReceiptOutcome)> onReceipt,
+                                std::optional<SignedAt> signedAt)
+{
+    QPointer<DBController> store = Registry::find<DBController>();
+    QObject *lifetime = stored ? static_cast<QObject *>(store.data()) : owner.data();
+    if (!lifetime)
+        co_return;
+    const QPointer<QObject> follow = ownFollow(hash, lifetime);
+    const eth::ReceiptOutcome outcome = co_await eth::ReceiptPoller::shared().wait(rpcUrl, hash, follow);
+    // A stored row whose wait gave up is followed on, more slowly.
+    const bool followOn = stored && signedAt && follow && outcome == eth::ReceiptOutcome::StillPending;
+    if (!followOn)
+        endFollow(hash, follow);
+    if (stored && (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed))
+        co_await setStatus(hash, outcome == eth::ReceiptOutcome::Success ? Status::Confirm : Status::Failed);
+    if (outcome == eth::ReceiptOutcome::StillPending)
+        BrevaneToast::show(context, stillPendingText(hash));
+    if (owner && onReceipt)
+        onReceipt(outcome);
+    if (!followOn)
+        co_return;
+    co_await followStored(rpcUrl, hash, *signedAt, follow);
+    endFollow(hash, follow);
+}
+
+QCoro::Task<void> followPendingSends()
+{
+    QPointer<DBController> store = Registry::find<DBController>();
+    if (!store)
+        co_return;
+    const QList<Database::PendingSend> sends = co_await store->pendingOwnSends();
+    // A send whose replacement was asked, with the rows of its asset,
+    // account and nonce: followed together.
+    QHash<QString, QList<Database::PendingSend>> byNonce;
+    for (const Database::PendingSend &send : sends)
+        byNonce[QStringLiteral("%1|%2|%3|%4")
+                    .arg(send.assetId, QString::number(send.isToken), send.fromAddress.toLower(), send.nonce)]
+            .append(send);
+    for (const QList<Database::PendingSend> &group : std::as_const(byNonce)) {
+        bool readable = false;
+        const qulonglong nonce = group.first().nonce.toULongLong(&readable);
+        const bool replaced = std::any_of(group.begin(), group.end(), [](const auto &s) { return s.marked; });
+        if (group.size() > 1 && replaced && readable) {
+            QStringList hashes;
+            for (const Database::PendingSend &send : group)
+                hashes << send.hash;
+            followShared(group.first().rpcUrl, hashes, SignedAt{group.first().fromAddress, BigInt(nonce)});
+            continue;
+        }
+        for (const Database::PendingSend &send : group)
+            async::startDetached(followPendingSend(send), QStringLiteral("Receipt"));
+    }
+}
+
+void followReplaced(QString rpcUrl, QString original, QString replacement, SignedAt signedAt)
+{
+    followShared(std::move(rpcUrl), QStringList{std::move(original), std::move(replacement)}, std::move(signedAt));
+}
+
+void stopReceiptPoll(const QString &hash)
+{
+    if (QPointer<QObject> owner = pollOwners().take(hash.toLower()))
+        delete owner.data();
+}
+
+QString stillPendingText(const QString &hash)
+{
+    return QStringLiteral("The transaction %1 is still pending.").arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
+namespace {
+// The follows of remembered transactions, by hash: each of the store it
+// started with, and ended with it.
+struct RememberedFollow
+{
+    async::Completion<eth::SentEnd> done;
+    QPointer<QObject> store;
+    quint64 id = 0;
+};
+
+QHash<QString, RememberedFollow> &remembered()
+{
+    static QHash<QString, RememberedFollow> follows;
+    return follows;
+}
+
+QCoro::Task<void> followOnce(RememberedSend send, RememberedFollow follow)
+{
+    const eth::SentEnd end = co_await eth::followSent(send.rpcUrl, send.hash, send.signedAt.from, send.signedAt.nonce,
+                                                      follow.store);
+    if (remembered().value(send.hash.toLower()).id == follow.id)
+        remembered().remove(send.hash.toLower());
+    follow.done.resolve(end);
+}
+} // namespace
+
+QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJsonValue &stored)> change, QString what)
+{
+    if (!storageIsOpen())
+        throw std::runtime_error(
+            QStringLiteral("The %1 was not sent: the wallet's data is not open to remember it").arg(what).toStdString());
+    const QString error = co_await storage().writeAndFlush(key, change(storage().read(key)));
+    if (!error.isEmpty())
+        throw std::runtime_error(
+            QStringLiteral("The %1 was not sent: it could not be remembered (%2)").arg(what, error).toStdString());
+}
+
+QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send)
+{
+    QPointer<DBController> store = Registry::find<DBController>();
+    if (!store)
+        co_return eth::SentEnd::Stopped;
+    const QString key = send.hash.toLower();
+    RememberedFollow follow = remembered().value(key);
+    if (follow.store != store.data() || !follow.store) {
+        static quint64 lastId = 0;
+        follow = RememberedFollow{async::Completion<eth::SentEnd>(), store.data(), ++lastId};
+        remembered().insert(key, follow);
+        async::startDetached(followOnce(std::move(send), follow), QStringLiteral("Receipt"));
+    }
+    co_return co_await follow.done.wait();
+}
+
+} // namespace flows

@@ -1,0 +1,92 @@
+#pragma once
+// Following sent transactions until the chain settles them, for every
+// module: the receipt poll of a write just sent (which, for a stored row,
+// goes on with spaced reads once the poller's wait gave up), the own sends an
+// earlier run left pending, a send and the replacements asked for it (one
+// nonce: the mined one decides), and the transactions a module remembered in
+// the key-value store before their broadcast. A stored row is never settled
+// on one node's single answer: its receipt decides, or its nonce taken by
+// another transaction on reads some time apart (eth::followSent).
+#include <QCoroTask>
+#include <QJsonValue>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+#include "core/common/BigInt.h"
+#include "core/eth/ReceiptPoller.h"
+#include "core/eth/SentFollow.h"
+
+namespace flows {
+
+// The account and nonce a transaction was signed with.
+struct SignedAt
+{
+    QString from;
+    BigInt nonce;
+};
+
+// Step 6 of the signed write for one sent transaction: the shared poller's
+// wait; its end sets the stored row's status, a wait that gave up tells the
+// user so ("still pending") and `onReceipt` hears the end. A stored row
+// (`stored`) is followed for as long as the store lives, and past the
+// poller's limit with spaced reads when `signedAt` is known; otherwise only
+// while `owner` lives.
+[[nodiscard]] QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPointer<QObject> owner,
+                                              QPointer<QWidget> context, std::function<void(eth::ReceiptOutcome)> onReceipt,
+                                              std::optional<SignedAt> signedAt);
+
+// At start: every own send the store still has as pending is followed to its
+// receipt, as the run that sent it would have, with its reads spaced out
+// further the longer it takes. A row is marked Failed only when the chain
+// shows that it can no longer be mined: its nonce taken by another
+// transaction and no receipt for it, seen on reads some time apart, never
+// on one node's single answer. A send whose cancel or speed-up was asked is
+// followed with its replacements (followReplaced).
+[[nodiscard]] QCoro::Task<void> followPendingSends();
+
+// A send (`original`, stored) and its replacement (stored, signed at its
+// nonce): both are followed until one of them is mined, and that one decides
+// (DBController::settleSharedNonce): a mined replacement leaves the original
+// Cancelled, a mined original leaves the replacement Failed; the user action
+// marks go once it is settled. Their own receipt polls end. A later
+// replacement of the same nonce joins the follow.
+void followReplaced(QString rpcUrl, QString original, QString replacement, SignedAt signedAt);
+
+// Ends the follow of a transaction that is followed some other way from now
+// on (a replacement's follow settles it).
+void stopReceiptPoll(const QString &hash);
+
+// The toast of a wait that gave up while the transaction `hash` is still
+// pending; it names the transaction, since it may come long after the screen
+// that sent it has gone.
+QString stillPendingText(const QString &hash);
+
+// A transaction a module remembered before its broadcast, so that a later
+// opening or start waits for it instead of paying again.
+struct RememberedSend
+{
+    QString rpcUrl;
+    QString hash;
+    SignedAt signedAt;
+};
+
+// What a module remembers before a broadcast: the key's value changed by
+// `change` (given the stored one), on disk when this completes. Throws, so
+// that nothing is sent, when the store is not open or the write fails; the
+// text says that the `what` ("payment", "mint") was not sent.
+[[nodiscard]] QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJsonValue &stored)> change,
+                                               QString what);
+
+// Follows it until the chain settles it: Success or Failed by its receipt,
+// NonceTaken when another transaction took its nonce and it has no receipt.
+// One follow per transaction for the run, which every caller shares; it
+// lasts as long as the store (Stopped without one, or once it closed).
+[[nodiscard]] QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send);
+
+} // namespace flows
