@@ -211,6 +211,21 @@ TEST(JsonRpcClient, ALargeAnswerIsReadWhole)
     EXPECT_STREQ(broken.what(), "Malformed JSON-RPC answer: the body is not JSON");
 }
 
+// A string member's length is read as stored, whatever the CBOR head that
+// stores it; anything but a string has none.
+TEST(JsonParse, AStringMembersLengthIsReadWithoutConvertingIt)
+{
+    for (const qsizetype length : {0, 23, 24, 255, 256, 65535, 65536, 4 * 1024 * 1024}) {
+        const QByteArray body = "{\"data\":\"" + QByteArray(length, 'a') + "\"}";
+        EXPECT_EQ(net::stringMemberBytes(net::parseJsonNow(body).document.object(), QLatin1String("data")), length);
+    }
+    const QJsonObject other = net::parseJsonNow(R"({"n":12,"e":"\u00e9\u00e9x","o":{}})").document.object();
+    EXPECT_EQ(net::stringMemberBytes(other, QLatin1String("e")), 5) << "UTF-8 bytes";
+    EXPECT_EQ(net::stringMemberBytes(other, QLatin1String("n")), -1);
+    EXPECT_EQ(net::stringMemberBytes(other, QLatin1String("o")), -1);
+    EXPECT_EQ(net::stringMemberBytes(other, QLatin1String("missing")), -1);
+}
+
 namespace {
 QList<eth::RpcCall> callsOf(const QStringList &methods)
 {
