@@ -1,5 +1,6 @@
 #include "core/eth/RpcSocket.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -153,10 +154,17 @@ void RpcSocket::drain()
     QString subscription;           // the notifications gathered, of this subscription
     QList<QJsonValue> results;
     const auto flush = [this, &subscription, &results] {
-        if (!results.isEmpty())
-            notify(subscription, std::exchange(results, {}));
+        if (results.isEmpty())
+            return;
+        const qsizetype count = results.size();
+        QElapsedTimer call;
+        call.start();
+        notify(subscription, std::exchange(results, {}));
+        m_pace.took(count, std::chrono::nanoseconds(call.nsecsElapsed()));
     };
-    for (int handled = 0; handled < kMessageBatch && !m_arrived.empty() && self; ++handled) {
+    QElapsedTimer turn;
+    turn.start();
+    while (!m_arrived.empty() && self && std::chrono::nanoseconds(turn.nsecsElapsed()) < HandOverPace::kTurnBudget) {
         Arrival arrival = std::move(m_arrived.front());
         m_arrived.pop_front();
         if (arrival.kind == Arrival::Kind::message && arrival.connection == m_connection
@@ -167,6 +175,8 @@ void RpcSocket::drain()
                 flush();
             subscription = id;
             results.append(params.value(QLatin1String("result")));
+            if (results.size() >= m_pace.next())
+                flush();
             continue;
         }
         flush();
