@@ -13,8 +13,7 @@
 //    minted 10 or 50 years ago: that many year cards, twelve months), and
 //    100 ms after; "year": another year chosen.
 // "open_build_ms" is the push alone (the screen's construction). Before it
-// the process has drawn a picture, as the splash screen has in the app (the
-// image plugins load once per process).
+// the process has drawn a picture and text, as the app has (bench::warmUp).
 #include <QHostAddress>
 #include <QHttpServer>
 #include <QHttpServerRequest>
@@ -22,7 +21,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QPixmap>
 #include <QTabBar>
 #include <benchmark/benchmark.h>
 
@@ -150,13 +148,6 @@ QWidget *openRoute(benchmark::State &state, bench::ShownMainWindow &window, cons
     return page;
 }
 
-// What the app has done by the time a user opens a screen: the splash's
-// logo drawn (Qt loads its image plugins then).
-void warmUp()
-{
-    (void)QPixmap(QStringLiteral(":/assets/imgs/brevane_logo.png"));
-}
-
 void BM_ConvertOpen(benchmark::State &state)
 {
     brevane_theme::applyTheme();
@@ -165,7 +156,7 @@ void BM_ConvertOpen(benchmark::State &state)
         ChainNode node(0);
         QuietStore store(node.origin() + QStringLiteral("/rpc"));
         state.ResumeTiming();
-        warmUp();
+        bench::warmUp();
         bench::ShownMainWindow window;
         QWidget *page = openRoute(state, window, QStringLiteral("/convert"), QVariant::fromValue(store.wallet), 500);
         auto *tabs = page->findChild<QTabBar *>(QStringLiteral("convertTabs"));
@@ -186,7 +177,7 @@ void BM_NodeOpen(benchmark::State &state)
         bench::NodePeers peers(kWallets);
         bench::NodeStore store(peers.origin());
         state.ResumeTiming();
-        warmUp();
+        bench::warmUp();
         bench::ShownMainWindow window;
         NodeView *view = nullptr;
         const bench::Stall open = stallUntil(
@@ -213,7 +204,7 @@ void BM_ClaimReportOpen(benchmark::State &state)
         ChainNode node(QDateTime::currentSecsSinceEpoch() - state.range(0) * kYear);
         QuietStore store(node.origin() + QStringLiteral("/rpc"));
         state.ResumeTiming();
-        warmUp();
+        bench::warmUp();
         bench::ShownMainWindow window;
         const QVariantMap arguments{{QStringLiteral("wallet"), QVariant::fromValue(store.wallet)},
                                     {QStringLiteral("nftId"), QStringLiteral("7")}};

@@ -19,6 +19,7 @@ NftScreen::NftScreen(const NftNodeProcess &node, NftTimings timings)
     (void)m_store.addWallet();
     NftController::setDefaultTimings(timings);
     brevane_theme::applyTheme();
+    warmUp();
     m_window.emplace();
 }
 
