@@ -4,7 +4,8 @@
 // item costs its handler. A count alone did not: 500 socket messages whose
 // handler took 20 us each held the window for 50 ms. The pace learns an
 // item's cost from the calls made so far and says how many the next call
-// may take so that it fits in half the budget; it grows at most twofold per
+// may take so that it fits in a quarter of the budget (a turn ends once the
+// budget is spent, so one call more at most); it grows at most twofold per
 // call, so a handler that gets dearer costs one long call at most.
 #include <QtGlobal>
 

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <iterator>
 #include <optional>
 
 #include "core/common/Completion.h"
@@ -59,14 +60,14 @@ struct RpcSocket::Link
     quint64 connection = 0;
 
     QMutex mutex; // guards the two below
-    QList<Arrival> arrived;
+    std::deque<Arrival> arrived;
     bool drainQueued = false;
 
     // From the socket's thread.
     void handOver(RpcSocket *self, Arrival arrival)
     {
         QMutexLocker lock(&mutex);
-        arrived.append(std::move(arrival));
+        arrived.push_back(std::move(arrival));
         if (std::exchange(drainQueued, true))
             return;
         lock.unlock();
@@ -145,8 +146,11 @@ void RpcSocket::drain()
 {
     {
         QMutexLocker lock(&m_link->mutex);
-        for (Arrival &arrival : m_link->arrived)
-            m_arrived.push_back(std::move(arrival));
+        // A backlog of tens of thousands is taken whole, not moved one by one.
+        if (m_arrived.empty())
+            std::swap(m_arrived, m_link->arrived);
+        else
+            std::move(m_link->arrived.begin(), m_link->arrived.end(), std::back_inserter(m_arrived));
         m_link->arrived.clear();
         m_link->drainQueued = false;
     }
