@@ -21,6 +21,9 @@ NftScreen::NftScreen(const NftNodeProcess &node, NftTimings timings)
     brevane_theme::applyTheme();
     warmUp();
     m_window.emplace();
+    // A screen to go back to, as the home screen is in the app.
+    window().navigator()->push(QStringLiteral("/setting"));
+    settleFor(100);
 }
 
 NftScreen::~NftScreen()
