@@ -48,8 +48,7 @@ int main(int argc, char **argv)
 
     std::thread input([&app] {
         std::string line;
-        while (std::getline(std::cin, line)) {
-        }
+        while (std::getline(std::cin, line)) {}
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);
     });
     const int code = app.exec();

@@ -59,15 +59,14 @@ QByteArray rpcAnswer(const QByteArray &body, qint64 minted)
 
 ClaimChain::ClaimChain(qint64 minted)
     : ServerThread([minted](quint16 &port) {
-              auto server = std::make_shared<QHttpServer>();
-              server->route(QStringLiteral("/rpc"), [minted](const QHttpServerRequest &request) {
-                  return QHttpServerResponse(QByteArrayLiteral("application/json"), rpcAnswer(request.body(), minted));
-              });
-              port = server->listen(QHostAddress::LocalHost, 0);
-              return server;
+          auto server = std::make_shared<QHttpServer>();
+          server->route(QStringLiteral("/rpc"), [minted](const QHttpServerRequest &request) {
+              return QHttpServerResponse(QByteArrayLiteral("application/json"), rpcAnswer(request.body(), minted));
+          });
+          port = server->listen(QHostAddress::LocalHost, 0);
+          return server;
       })
 {
 }
-
 
 } // namespace bench
