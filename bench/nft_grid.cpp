@@ -13,22 +13,30 @@
 //  - "live_stall_ms" / "live_busy_ms": one live Transfer of a new token,
 //    until its tile is in the grid;
 //  - the 20 s refresh (the three lists loaded again: the whole history
-//    replayed and every token checked again, nothing changing), twice:
-//    "refresh_ms", "refresh_stall_ms" / "refresh_busy_ms" under the
-//    heartbeat; then "refresh_cpu_ms", the UI thread's CPU time over the
-//    second one (no heartbeat ticking), with "refresh_calls" /
-//    "refresh_exchanges" its node calls;
-//  - "rss_mb": the resident memory with the grid shown.
+//    replayed and every token checked again, nothing changing), kReloads
+//    times under the heartbeat: "refresh_ms" (the longest),
+//    "refresh_stall_ms" / "refresh_busy_ms" (the worst of them) and
+//    "rss_reload_<n>_mb", the resident memory after each; then once more
+//    without the heartbeat ticking, "refresh_cpu_ms", the UI thread's CPU
+//    time over it, with "refresh_calls" / "refresh_exchanges" its node calls;
+//  - "rss_mb": the resident memory with the grid shown after the fill;
+//  - "leave_stall_ms" / "leave_busy_ms": the screen left (back to the
+//    screen before it) and 200 ms after, its lists let go.
 // Goals: no stall over 50 ms, and a refresh at 10,000 NFTs under 100 ms of
 // UI-thread CPU. Run one size per process (--benchmark_filter='NftGrid/10000/');
 // with NFT_GRID_RENDER set to a folder the window is saved there as
 // nft_grid_<tiles>.png.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <string>
+
 #include "app/modules/nft/NftGrid.h"
 #include "support/NftBench.h"
 
 namespace {
+
+constexpr int kReloads = 6;
 
 void recordCalls(benchmark::State &state, const std::string &name, const bench::ScriptedNftChain::Counts &before,
                  const bench::ScriptedNftChain::Counts &after)
@@ -93,25 +101,43 @@ void BM_NftGrid(benchmark::State &state)
             return bench::waitUntil([&] { return nft->isLoading(NftController::Owned); }, 600000)
                    && bench::waitUntil([&] { return shows(tiles + 1); }, 1800000);
         };
-        beat.start();
-        clock.restart();
-        if (!refresh()) {
-            state.SkipWithError("the refresh did not end");
+        bench::Stall reloads;
+        double longest = 0;
+        bool refreshed = true;
+        for (int reload = 1; reload <= kReloads && refreshed; ++reload) {
+            beat.start();
+            clock.restart();
+            refreshed = refresh();
+            longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
+            bench::settleFor(50);
+            reloads.worst({beat.stop(), beat.longestBusyMs()});
+            bench::settleFor(200); // what was let go on the work pool is gone
+            state.counters["rss_reload_" + std::to_string(reload) + "_mb"] = bench::residentMb();
+        }
+        if (!refreshed) {
+            state.SkipWithError("a refresh did not end");
             break;
         }
-        state.counters["refresh_ms"] = double(clock.nsecsElapsed()) / 1e6;
-        bench::settleFor(50);
-        bench::recordStall(state, "refresh", beat);
+        state.counters["refresh_ms"] = longest;
+        bench::recordStall(state, "refresh", reloads);
 
-        bench::settleFor(200);
         counts = node.counts();
         const qint64 cpu = bench::threadCpuNs();
         if (!refresh()) {
-            state.SkipWithError("the second refresh did not end");
+            state.SkipWithError("the last refresh did not end");
             break;
         }
         state.counters["refresh_cpu_ms"] = double(bench::threadCpuNs() - cpu) / 1e6;
         recordCalls(state, "refresh", counts, node.counts());
+
+        beat.start();
+        screen.window().navigator()->back();
+        bench::settleFor(200);
+        bench::recordStall(state, "leave", beat);
+        if (screen.controller()) {
+            state.SkipWithError("the screen was not left");
+            break;
+        }
     }
 }
 BENCHMARK(BM_NftGrid)->Arg(1000)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(1);

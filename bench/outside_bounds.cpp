@@ -5,10 +5,11 @@
 //    each reader of the node service's and the bridge history's numbers;
 //  - decimal texts with an exponent of ten million to a billion, through the
 //    plan price and the node wallet's amounts;
-//  - an update feed of 30 MiB (under the body cap), over HTTP from a loopback
-//    server on a thread of its own, through the update check;
+//  - an update feed of 30 MiB (under the body cap), over HTTP from a peer in
+//    a process of its own (screen_peers_standin), through the update check;
 //  - 50,000 small live messages on the node's WebSocket, through a
-//    subscription ("handovers": the calls that brought them);
+//    subscription whose handler costs nothing or 20 us a message
+//    ("handovers": the calls that brought them);
 //  - a 5600 x 5600 picture in a small file, shown at 160 x 120 ("kept_MiB":
 //    what is kept of it);
 //  - answers of 100 bytes and of 6 MB through the HTTP client
@@ -37,8 +38,10 @@
 #include "core/eth/RpcSocket.h"
 #include "core/utils/CUtil.h"
 #include "store/api/ApiService.h"
+#include "support/LargeFeed.h"
 #include "support/LoopbackServer.h"
 #include "support/SocketServer.h"
+#include "support/StandInProcess.h"
 #include "support/StoreBench.h"
 #include "ui/widgets/ImageLoader.h"
 
@@ -149,22 +152,10 @@ BENCHMARK(BM_NodeWalletAmountExponent)
 
 // ---- the update feed ----
 
-// An appcast of about 30 MiB: 60,000 entries of notes without a release,
-// then the one release.
-QByteArray largeFeed()
-{
-    QByteArray xml = R"(<?xml version="1.0" encoding="utf-8"?><rss version="2.0" xmlns:sparkle="urn:s"><channel>)"
-                     "<link>https://brevane.example/download</link>";
-    const QByteArray notes(480, 'n');
-    for (int i = 0; i < 60000; ++i)
-        xml += "<item><title>Note " + QByteArray::number(i) + "</title><description>" + notes + "</description></item>";
-    return xml + R"(<item><title>New</title><enclosure sparkle:version="9.9.9"/></item></channel></rss>)";
-}
-
 void BM_UpdateFeed30MiB(benchmark::State &state)
 {
-    const QByteArray feed = largeFeed();
-    bench::LoopbackServer server(feed, UpdateCheck::kFeedPath);
+    const QByteArray feed = bench::largeFeed();
+    bench::StandInProcess server(QStringLiteral("screen_peers_standin"), {QStringLiteral("feed")});
     UpdateCheck check(UpdateCheck::feedUrl(server.origin()), QStringLiteral("1.0.0"));
     measure(state, [&] {
         const std::optional<AppCastItem> newer = bench::finish(check.check());
@@ -177,10 +168,12 @@ BENCHMARK(BM_UpdateFeed30MiB)->Unit(benchmark::kMillisecond)->Iterations(3);
 // ---- live socket messages ----
 
 // The messages arrive while the window is busy elsewhere for half a second
-// (a layout, a long list): what is measured is the handling of the backlog.
+// (a layout, a long list): what is measured is the handling of the backlog,
+// by a handler that costs nothing or 20 us per message (the second argument).
 void BM_SocketBurst(benchmark::State &state)
 {
     const int count = int(state.range(0));
+    const qint64 handlerNs = state.range(1) * 1000;
     double worst = 0;
     double busy = 0;
     double handovers = 0;
@@ -192,6 +185,10 @@ void BM_SocketBurst(benchmark::State &state)
         const auto onResults = [&](const QList<QJsonValue> &results) {
             received += int(results.size());
             ++calls;
+            if (handlerNs == 0)
+                return;
+            const qint64 until = bench::threadCpuNs() + handlerNs * results.size();
+            while (bench::threadCpuNs() < until) {}
         };
         (void)bench::finish(socket.subscribe(QJsonArray{"logs", QJsonObject{}}, onResults, {}));
         QThread::msleep(500);
@@ -210,7 +207,7 @@ void BM_SocketBurst(benchmark::State &state)
     state.counters["busy_ms"] = busy;
     state.counters["handovers"] = handovers;
 }
-BENCHMARK(BM_SocketBurst)->Arg(50000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SocketBurst)->Args({50000, 0})->Args({50000, 20})->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // ---- pictures ----
 

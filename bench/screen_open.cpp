@@ -1,6 +1,9 @@
 // Screen openings on a real store and the shown main window (offscreen),
-// their peers answering from a loopback server on a thread of its own. Run
-// on one core (taskset -c 0) for figures comparable with a quiet machine.
+// their peers (a chain node, the token server, the node service) each in a
+// process of its own (screen_peers_standin, support/StandInProcess), reached
+// through the screens' real HTTP clients. Run on one core (taskset -c 7),
+// with BENCH_STANDIN_CPUS naming other cores for the peers; docs/architecture.md
+// says how the figures there were taken.
 // The UI thread's longest stall ("*_stall_ms") and busy stretch ("*_busy_ms",
 // see bench/home_list.cpp) while:
 //  - ConvertOpen: "open": "/convert" pushed and 500 ms after (its frames and
@@ -13,16 +16,8 @@
 //    minted 10 or 50 years ago: that many year cards, twelve months), and
 //    100 ms after; "year": another year chosen.
 // "open_build_ms" is the push alone (the screen's construction). Before it
-// the process has drawn a picture, as the splash screen has in the app (the
-// image plugins load once per process).
-#include <QHostAddress>
-#include <QHttpServer>
-#include <QHttpServerRequest>
-#include <QHttpServerResponse>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QPixmap>
+// the process has drawn a picture and text, as the app has (bench::warmUp).
+#include <QDateTime>
 #include <QTabBar>
 #include <benchmark/benchmark.h>
 
@@ -32,15 +27,10 @@
 #include "app/modules/node/wallets/NodeListView.h"
 #include "app/routing/ControllerRegistry.h"
 #include "app/routing/Navigator.h"
-#include "core/abi/AbiCodec.h"
-#include "core/abi/ContractAbi.h"
-#include "core/contracts/BrevaneDao.h"
-#include "core/contracts/NftDao.h"
-#include "core/eth/Hex.h"
-#include "support/BridgeBench.h"
-#include "support/LoopbackServer.h"
+#include "support/ClaimChain.h"
 #include "support/NodeBench.h"
 #include "support/ScreenBench.h"
+#include "support/StandInProcess.h"
 #include "ui/theme/AppStyle.h"
 
 namespace {
@@ -48,70 +38,14 @@ namespace {
 using bench::stallOf;
 using bench::stallUntil;
 
-const QString kNft = QStringLiteral("0x00000000000000000000000000000000000b0001");
-const QString kRewardDao = QStringLiteral("0x00000000000000000000000000000000000b0002");
+const QString kPeers = QStringLiteral("screen_peers_standin");
 constexpr qint64 kYear = 365 * 86400;
-
-// A node whose NFT and reward contracts answer the claim report's reads:
-// the token was minted ten years ago at level 1, every other month claimed.
-QByteArray rpcAnswer(const QByteArray &body, qint64 minted)
-{
-    const QJsonObject call = QJsonDocument::fromJson(body).object();
-    const QString method = call.value(QStringLiteral("method")).toString();
-    QJsonObject out{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")}, {QStringLiteral("id"), call.value("id")}};
-    QString result = QStringLiteral("0x0");
-    if (method == QLatin1String("eth_chainId")) {
-        result = QStringLiteral("0x26aa");
-    } else if (method == QLatin1String("eth_getLogs")) {
-        out.insert(QStringLiteral("result"), QJsonArray());
-        return QJsonDocument(out).toJson(QJsonDocument::Compact);
-    } else if (method == QLatin1String("eth_call")) {
-        const QJsonObject params = call.value(QStringLiteral("params")).toArray().at(0).toObject();
-        const QString to = params.value(QStringLiteral("to")).toString().toLower();
-        const QByteArray data = eth::fromHex(params.value(QStringLiteral("data")).toString());
-        QByteArray word(32, '\0');
-        const auto abi = to == kNft ? NftDao::abi() : to == kRewardDao ? BrevaneDao::abi() : nullptr;
-        for (const ethabi::Function &f : abi ? abi->functions() : std::vector<ethabi::Function>()) {
-            if (f.selector() != data.left(4))
-                continue;
-            ethabi::Value::List values;
-            if (f.name == QLatin1String("nftMintTime"))
-                values = {BigInt(minted)};
-            else if (f.name == QLatin1String("nftLevel"))
-                values = {BigInt(1)};
-            else if (f.name == QLatin1String("nftRewardClaims"))
-                values = {f.decodeCall(data).at(0).toString().endsWith(QLatin1Char('2'))};
-            else
-                values = {BigInt("1500000000000000000")};
-            word = ethabi::encode(ethabi::typesOf(f.outputs), values);
-        }
-        result = eth::toHex(word);
-    }
-    out.insert(QStringLiteral("result"), result);
-    return QJsonDocument(out).toJson(QJsonDocument::Compact);
-}
-
-class ChainNode : public bench::ServerThread
-{
-public:
-    explicit ChainNode(qint64 minted)
-        : ServerThread([minted](quint16 &port) {
-              auto server = std::make_shared<QHttpServer>();
-              server->route(QStringLiteral("/rpc"), [minted](const QHttpServerRequest &request) {
-                  return QHttpServerResponse(QByteArrayLiteral("application/json"), rpcAnswer(request.body(), minted));
-              });
-              port = server->listen(QHostAddress::LocalHost, 0);
-              return server;
-          })
-    {
-    }
-};
 
 // A store whose own chain is `rpc`, with the bridge configuration on a
 // token server and every other service on a closed port.
 struct QuietStore
 {
-    bench::LoopbackServer tokens{bench::bridgeConfigBody(), QStringLiteral("/bridgeConfig.json")};
+    bench::StandInProcess tokens{kPeers, {QStringLiteral("tokens")}};
     bench::StoreFixture fixture;
     Wallet wallet;
 
@@ -123,8 +57,8 @@ struct QuietStore
               settings.setValue(QStringLiteral("tokenServerOrigin"), tokens.origin());
               settings.setValue(QStringLiteral("mainnetRpcUrl"), rpc);
               settings.setValue(QStringLiteral("polygonRpcUrl"), rpc);
-              settings.setValue(QStringLiteral("nftContractAddress"), kNft);
-              settings.setValue(QStringLiteral("rewardDaoContractAddress"), kRewardDao);
+              settings.setValue(QStringLiteral("nftContractAddress"), bench::kClaimNft);
+              settings.setValue(QStringLiteral("rewardDaoContractAddress"), bench::kClaimRewardDao);
           })
     {
         wallet = fixture.addWallet();
@@ -150,22 +84,15 @@ QWidget *openRoute(benchmark::State &state, bench::ShownMainWindow &window, cons
     return page;
 }
 
-// What the app has done by the time a user opens a screen: the splash's
-// logo drawn (Qt loads its image plugins then).
-void warmUp()
-{
-    (void)QPixmap(QStringLiteral(":/assets/imgs/brevane_logo.png"));
-}
-
 void BM_ConvertOpen(benchmark::State &state)
 {
     brevane_theme::applyTheme();
     for (auto _ : state) {
         state.PauseTiming();
-        ChainNode node(0);
+        bench::StandInProcess node(kPeers, {QStringLiteral("chain"), QStringLiteral("0")});
         QuietStore store(node.origin() + QStringLiteral("/rpc"));
         state.ResumeTiming();
-        warmUp();
+        bench::warmUp();
         bench::ShownMainWindow window;
         QWidget *page = openRoute(state, window, QStringLiteral("/convert"), QVariant::fromValue(store.wallet), 500);
         auto *tabs = page->findChild<QTabBar *>(QStringLiteral("convertTabs"));
@@ -183,10 +110,10 @@ void BM_NodeOpen(benchmark::State &state)
     brevane_theme::applyTheme();
     for (auto _ : state) {
         state.PauseTiming();
-        bench::NodePeers peers(kWallets);
+        bench::StandInProcess peers(kPeers, {QStringLiteral("node"), QString::number(kWallets)});
         bench::NodeStore store(peers.origin());
         state.ResumeTiming();
-        warmUp();
+        bench::warmUp();
         bench::ShownMainWindow window;
         NodeView *view = nullptr;
         const bench::Stall open = stallUntil(
@@ -210,10 +137,11 @@ void BM_ClaimReportOpen(benchmark::State &state)
     brevane_theme::applyTheme();
     for (auto _ : state) {
         state.PauseTiming();
-        ChainNode node(QDateTime::currentSecsSinceEpoch() - state.range(0) * kYear);
+        const qint64 minted = QDateTime::currentSecsSinceEpoch() - state.range(0) * kYear;
+        bench::StandInProcess node(kPeers, {QStringLiteral("chain"), QString::number(minted)});
         QuietStore store(node.origin() + QStringLiteral("/rpc"));
         state.ResumeTiming();
-        warmUp();
+        bench::warmUp();
         bench::ShownMainWindow window;
         const QVariantMap arguments{{QStringLiteral("wallet"), QVariant::fromValue(store.wallet)},
                                     {QStringLiteral("nftId"), QStringLiteral("7")}};

@@ -8,9 +8,12 @@
 // and cache/, which a wallet started with XDG_CONFIG_HOME, XDG_DATA_HOME and
 // XDG_CACHE_HOME pointing there takes as its own, so the user's real
 // installation is never touched, and chains/, where the chains are kept from
-// run to run. When they cannot be kept (the first run, a changed set-up,
-// damaged files), new ones are made and the profile's wallet data starts
-// over with them: its rows would name transactions the new chains never saw.
+// run to run, found by their own files wherever their ports land (a port
+// another program took meanwhile moves, and the addresses the wallet's data
+// keeps follow it). When they cannot be kept (the first run, a changed
+// set-up, damaged files), new ones are made and the profile's wallet data
+// starts over with them: its rows would name transactions the new chains
+// never saw.
 // With a COMMAND, runs it with those three set once everything is up, and
 // ends when it ends, with its exit code.
 //
@@ -36,8 +39,10 @@
 #include <unistd.h>
 
 #include "core/settings/AppPaths.h"
+#include "store/database/Database.h"
 #include "support/LocalNetwork.h"
 #include "support/LocalNodeRewards.h"
+#include "support/ProfileData.h"
 
 using testing_support::LocalNetwork;
 
@@ -108,16 +113,6 @@ QJsonObject readSettings(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return QJsonDocument::fromJson(file.readAll()).object();
-}
-
-// The chain rows of a wallet's database keep the chain, explorer and logo
-// addresses they were created with; when one of those ports moved, the
-// profile's wallet data no longer matches and starts over.
-bool rowsMoved(const LocalNetwork::Ports &before, const LocalNetwork::Ports &now)
-{
-    const auto moved = [](quint16 a, quint16 b) { return a != 0 && a != b; };
-    return moved(before.chain, now.chain) || moved(before.polygon, now.polygon) || moved(before.explorer, now.explorer)
-           || moved(before.polygonExplorer, now.polygonExplorer) || moved(before.tokenServer, now.tokenServer);
 }
 
 void printProfile(const LocalNetwork &net, const Profile &profile, const QString &settingsFile, bool withCommand)
@@ -212,9 +207,17 @@ int main(int argc, char **argv)
             QDir(walletData).removeRecursively();
             say(QStringLiteral("New chains (%1): the profile's wallet data starts over with them.")
                     .arg(net->newChainsReason()));
-        } else if (rowsMoved(before, net->ports()) && QDir(walletData).exists()) {
-            QDir(walletData).removeRecursively();
-            say(QStringLiteral("A port of the profile was taken: its wallet data starts over."));
+        } else if (const QHash<quint16, quint16> moved = testing_support::movedPorts(before, net->ports());
+                   !moved.isEmpty() && QFile::exists(walletData + QLatin1Char('/') + Database::fileName())) {
+            // The chains are the same, on other ports: the addresses the
+            // wallet's database keeps follow them.
+            testing_support::moveLoopbackPorts(walletData + QLatin1Char('/') + Database::fileName(), moved);
+            QStringList pairs;
+            for (auto it = moved.cbegin(); it != moved.cend(); ++it)
+                pairs << QStringLiteral("%1 to %2").arg(it.key()).arg(it.value());
+            pairs.sort();
+            say(QStringLiteral("Ports of the profile moved (%1): its wallet data follows them.")
+                    .arg(pairs.join(QStringLiteral(", "))));
         }
         net->writeSettingsFile(settingsFile);
         net->node().setMailbox([](const QString &email, const QString &code) {

@@ -19,7 +19,11 @@ NftScreen::NftScreen(const NftNodeProcess &node, NftTimings timings)
     (void)m_store.addWallet();
     NftController::setDefaultTimings(timings);
     brevane_theme::applyTheme();
+    warmUp();
     m_window.emplace();
+    // A screen to go back to, as the home screen is in the app.
+    window().navigator()->push(QStringLiteral("/setting"));
+    settleFor(100);
 }
 
 NftScreen::~NftScreen()

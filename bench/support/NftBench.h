@@ -3,7 +3,7 @@
 // (NftNodeProcess): a fresh data folder and store with one wallet (kWallet),
 // the installation's NFT settings pointing at that chain, the main window
 // shown (offscreen), and "/nft" opened for the wallet on the own chain row
-// with its nodes the scripted ones.
+// with its nodes the scripted ones, over the settings screen.
 #include <optional>
 
 #include "app/modules/nft/NftController.h"
@@ -27,7 +27,7 @@ public:
     explicit NftScreen(const NftNodeProcess &node, NftTimings timings = kQuiet);
     ~NftScreen();
 
-    // Pushes "/nft"; its view.
+    // Pushes "/nft" over "/setting" (the screen it goes back to); its view.
     NftView *open();
     NftController *controller() const;
     MainWindow &window() const { return **m_window; }

@@ -3,11 +3,13 @@
 // nft_node_standin program beside the benchmarks), started with a script and
 // ended with this object. The screen reaches it over loopback as it reaches
 // a node; its answering costs the measured process nothing.
-#include <QProcess>
 #include <QString>
 #include <QTemporaryFile>
 
+#include <memory>
+
 #include "support/ScriptedNftChain.h"
+#include "support/StandInProcess.h"
 
 namespace bench {
 
@@ -28,13 +30,8 @@ public:
     ScriptedNftChain::Counts counts();
 
 private:
-    // The next line it writes; empty when none comes within `ms`.
-    QByteArray nextLine(int ms);
-
     QTemporaryFile m_script;
-    QProcess m_process;
-    quint16 m_httpPort = 0;
-    quint16 m_wsPort = 0;
+    std::unique_ptr<StandInProcess> m_process;
 };
 
 } // namespace bench

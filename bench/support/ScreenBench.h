@@ -3,6 +3,9 @@
 // main window shown and closed, the stall of one step and the worst stall of
 // several rounds (the event-loop and memory helpers are UiBench's).
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
@@ -14,6 +17,7 @@
 #include "app/shell/MainWindow.h"
 #include "support/StoreBench.h"
 #include "support/UiBench.h"
+#include "ui/theme/ThemeData.h"
 
 namespace bench {
 
@@ -29,6 +33,22 @@ struct Stall
         busyMs = std::max(busyMs, other.busyMs);
     }
 };
+
+// What the app has done by the time a user opens a screen: the splash's logo
+// drawn (Qt loads its image plugins then) and text drawn in each of the
+// theme's text styles, as the home screen has (fontconfig reads its set-up and
+// each font is loaded once per process: 40-60 ms on a loaded core, charged to
+// whichever screen first drew text).
+inline void warmUp()
+{
+    (void)QPixmap(QStringLiteral(":/assets/imgs/brevane_logo.png"));
+    QImage canvas(400, 40, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    for (int role = 0; role < brevane_theme::kTextRoleCount; ++role) {
+        painter.setFont(brevane_theme::theme().text(brevane_theme::TextRole(role)).font());
+        painter.drawText(canvas.rect(), QStringLiteral("Brevane 0123456789 ABC xyz ,.%()"));
+    }
+}
 
 // The longest stall while `step` runs (its waiting included) and for
 // `settleMs` after it: the frames it brings.

@@ -1,5 +1,7 @@
 #include "support/StoreBench.h"
 
+#include <cstdio>
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -69,6 +71,8 @@ Heartbeat::Heartbeat()
     m_timer.setInterval(1);
     QObject::connect(&m_timer, &QTimer::timeout, [this] {
         const qint64 now = m_clock.nsecsElapsed();
+        if (now - m_last > m_longest)
+            m_longestEnd = now;
         m_longest = std::max(m_longest, now - m_last);
         m_last = now;
         const qint64 cpu = threadCpuNs();
@@ -93,7 +97,18 @@ void Heartbeat::start()
 double Heartbeat::stop()
 {
     m_timer.stop();
-    m_longest = std::max(m_longest, m_clock.nsecsElapsed() - m_last);
+    const qint64 now = m_clock.nsecsElapsed();
+    if (now - m_last > m_longest)
+        m_longestEnd = now;
+    m_longest = std::max(m_longest, now - m_last);
+    if (qEnvironmentVariableIsSet("BENCH_STALL_WINDOWS")) {
+        // The longest gap on CLOCK_MONOTONIC, as `perf record -k CLOCK_MONOTONIC` stamps its samples.
+        timespec t{};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        const qint64 end = qint64(t.tv_sec) * 1000000000 + t.tv_nsec - (now - m_longestEnd);
+        std::fprintf(stderr, "stall %.6f %.6f %.1f\n", double(end - m_longest) / 1e9, double(end) / 1e9,
+                     double(m_longest) / 1e6);
+    }
     m_longestBusy = std::max(m_longestBusy, threadCpuNs() - m_lastCpu);
     return double(m_longest) / 1e6;
 }

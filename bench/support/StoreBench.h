@@ -67,6 +67,7 @@ private:
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestEnd = 0;
     qint64 m_lastCpu = 0;
     qint64 m_longestBusy = 0;
 };

@@ -6,6 +6,7 @@
 #include "core/contracts/NftDao.h"
 #include "core/eth/RpcSocket.h"
 #include "core/storage/Storage.h"
+#include "support/CappedGateway.h"
 #include "support/LogCapture.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -71,6 +72,26 @@ TEST_F(NftControllerTest, ListsFollowTransfersListingsCancelsAndPurchases)
     nft()->setCurrentTab(2);
     ASSERT_TRUE(listsAre({"2", "4", "5", "6", "7"}, {"2"}, {"3"}));
     EXPECT_EQ(nft()->currentTab(), 2);
+}
+
+// Behind a gateway that answers a batch of more than 40 calls with an HTML
+// "413" page, the Owned list's checks are sent again in smaller batches:
+// the screen lists every token the wallet holds.
+TEST_F(NftControllerTest, BehindAGatewayThatCapsBatchesEveryOwnedTokenIsListed)
+{
+    QStringList owned{"1", "2", "4", "5", "6", "7"};
+    const QString uri = net.nft().metadataUri(QStringLiteral("pug.json"));
+    while (owned.size() < 66)
+        owned.append(QString::fromStdString(net.nft().mintTo(wallet(), uri).str()));
+    const testing_support::CappedGateway gateway(net.chain().rpcUrl(), 40, testing_support::CappedGateway::Refusal::Html413);
+    const Wallet row = storeWallet();
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(gateway.url()));
+    NftView *view = openNft(row);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(spinUntil([&] { return ids(NftController::Owned) == owned && !nft()->isLoading(NftController::Owned); }))
+        << ids(NftController::Owned).size() << " of 66 listed";
+    EXPECT_TRUE(spinUntil([&] { return view->grid(1)->tiles().rowCount() == 66; }));
+    EXPECT_GT(gateway.refusedCount(), 0) << "a check batch went above the cap";
 }
 
 TEST_F(NftControllerTest, PriceAndStockAreReadAtOnceAndAgainLaterKeepingTheLastOnesMeanwhile)

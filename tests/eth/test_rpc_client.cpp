@@ -6,11 +6,13 @@
 
 #include "FakeChain.h"
 #include "TrickleServer.h"
+#include "core/eth/BatchSize.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/net/ExchangeLimits.h"
 #include "core/net/JsonParse.h"
+#include "support/CappedGateway.h"
 #include "support/HttpFake.h"
 #include "support/TaskRunner.h"
 
@@ -214,6 +216,21 @@ TEST(JsonRpcClient, ALargeAnswerIsReadWhole)
     EXPECT_STREQ(broken.what(), "Malformed JSON-RPC answer: the body is not JSON");
 }
 
+// A string member's length is read as stored, whatever the CBOR head that
+// stores it; anything but a string has none.
+TEST(JsonParse, AStringMembersLengthIsReadWithoutConvertingIt)
+{
+    for (const qsizetype length : {0, 23, 24, 255, 256, 65535, 65536, 4 * 1024 * 1024}) {
+        const QByteArray body = "{\"data\":\"" + QByteArray(length, 'a') + "\"}";
+        EXPECT_EQ(net::stringMemberBytes(net::parseJsonNow(body).document.object(), QLatin1String("data")), length);
+    }
+    const QJsonObject other = net::parseJsonNow(R"({"n":12,"e":"\u00e9\u00e9x","o":{}})").document.object();
+    EXPECT_EQ(net::stringMemberBytes(other, QLatin1String("e")), 5) << "UTF-8 bytes";
+    EXPECT_EQ(net::stringMemberBytes(other, QLatin1String("n")), -1);
+    EXPECT_EQ(net::stringMemberBytes(other, QLatin1String("o")), -1);
+    EXPECT_EQ(net::stringMemberBytes(other, QLatin1String("missing")), -1);
+}
+
 namespace {
 QList<eth::RpcCall> callsOf(const QStringList &methods)
 {
@@ -279,8 +296,8 @@ TEST(JsonRpcClient, ABatchMatchesAnswersByIdAndACallLeftOutFailsAlone)
               (QStringList{"Malformed JSON-RPC answer: the batch has no answer to this call", "b", "c"}));
 }
 
-// A node that refuses a batch whole gets it again in halves, and no larger
-// batch afterwards; one that takes none gets single calls.
+// A node that refuses a batch whole gets it again in halves, and the next
+// batch at the size that worked; one that takes none gets single calls.
 TEST(JsonRpcClient, ABatchTheNodeRefusesIsSentAgainInHalves)
 {
     struct Case
@@ -308,25 +325,102 @@ TEST(JsonRpcClient, ABatchTheNodeRefusesIsSentAgainInHalves)
     }
 }
 
-TEST(JsonRpcClient, ABatchWhoseExchangeFailsFailsEachCallWithItsError)
+// Behind a gateway that caps batches at 40 calls every read is answered,
+// whatever the gateway answers a larger batch with; no request above the cap
+// gets through it, and a rate limit that passed does not keep batches small.
+TEST(JsonRpcClient, EveryCallIsAnsweredBehindAGatewayThatCapsBatches)
 {
-    const QList<FailureCase> cases = {
-        {"http status", Reply::httpStatus(503), RpcError::Kind::Http, "HTTP error 503 (Service Unavailable)"},
-        {"not json", Reply::malformed(), RpcError::Kind::Malformed, "Malformed JSON-RPC answer: the body is not JSON"},
-        {"silent", Reply::silent(), RpcError::Kind::Timeout, "Request timed out: no answer from the node within 300 ms"},
+    using testing_support::CappedGateway;
+    for (const CappedGateway::Refusal refusal : testing_support::kRefusals) {
+        const char *name = testing_support::refusalName(refusal);
+        RpcFake node;
+        node.on("eth_chainId", Reply::result("0x26aa"));
+        const CappedGateway gateway(node.url(), 40, refusal);
+        const JsonRpcClient client(QUrl(gateway.url()));
+        for (int round = 0; round < 6; ++round)
+            EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf(QStringList(100, "eth_chainId"))))),
+                      QStringList(100, "0x26aa"))
+                << name << ", batch " << round;
+        const QList<int> passed = gateway.passedSizes();
+        EXPECT_GT(gateway.refusedCount(), 0) << name;
+        if (refusal == CappedGateway::Refusal::RateLimitOnce) {
+            EXPECT_EQ(gateway.refusedCount(), 1) << name;
+            EXPECT_EQ(passed.last(), 100) << name << ": a whole batch again after a run of answered ones";
+        } else {
+            EXPECT_LE(*std::max_element(passed.begin(), passed.end()), 40) << name;
+            EXPECT_LE(gateway.refusedCount(), 6) << name << ": the size that worked is kept";
+        }
+    }
+}
+
+// The size a client batches: half a refused one, twice as large after a run
+// of answered batches at it, that run doubling while the larger size is
+// refused and back once it is taken.
+TEST(JsonRpcClient, TheBatchSizeFollowsWhatTheNodeTakes)
+{
+    eth::BatchSize size;
+    const auto answered = [&](qsizetype calls, int times) {
+        for (int i = 0; i < times; ++i)
+            size.answered(calls);
+        return size.limit();
     };
-    for (const FailureCase &c : cases) {
-        const fake_chain::ShortTimeout shortTimeout(c.reply);
+    EXPECT_EQ(answered(500, 100), eth::BatchSize::kUnbounded);
+    size.refused(1);
+    EXPECT_EQ(size.limit(), eth::BatchSize::kUnbounded) << "a single call's failure is its own";
+    size.refused(200);
+    EXPECT_EQ(size.limit(), 100);
+    EXPECT_EQ(answered(50, 20), 100) << "batches of half the size or less say nothing about it";
+    EXPECT_EQ(answered(100, eth::BatchSize::kFirstRun - 1), 100);
+    EXPECT_EQ(answered(100, 1), 200) << "a larger batch tried";
+    size.refused(200);
+    EXPECT_EQ(size.limit(), 100);
+    EXPECT_EQ(answered(100, eth::BatchSize::kFirstRun * 2 - 1), 100) << "a longer run before the next try";
+    EXPECT_EQ(answered(100, 1), 200);
+    EXPECT_EQ(answered(200, 1), 200) << "taken: the run is back to its first length";
+    EXPECT_EQ(answered(200, eth::BatchSize::kFirstRun - 2), 200);
+    EXPECT_EQ(answered(200, 1), 400);
+    size.refused(400);
+    size.refused(200);
+    size.refused(100);
+    size.refused(2);
+    EXPECT_EQ(size.limit(), 1);
+    EXPECT_EQ(answered(1, eth::BatchSize::kFirstRun * 2), 2) << "single calls answered lead back to batches";
+}
+
+// An exchange that brings no answer fails each of its calls; a batch refused
+// by an HTTP error status or a body that is not JSON is sent again down to
+// single calls, so only the call that fails alone fails.
+TEST(JsonRpcClient, ABatchWhoseExchangeFailsFailsOnlyTheCallsThatFailAlone)
+{
+    struct Case
+    {
+        FailureCase failure;
+        bool othersAnswered;
+    };
+    const QList<Case> cases = {
+        {{"http status", Reply::httpStatus(503), RpcError::Kind::Http, "HTTP error 503 (Service Unavailable)"}, true},
+        {{"not json", Reply::malformed(), RpcError::Kind::Malformed, "Malformed JSON-RPC answer: the body is not JSON"},
+         true},
+        {{"silent", Reply::silent(), RpcError::Kind::Timeout, "Request timed out: no answer from the node within 300 ms"},
+         false},
+    };
+    for (const Case &c : cases) {
+        const fake_chain::ShortTimeout shortTimeout(c.failure.reply);
         RpcFake fake;
         fake.on("eth_chainId", Reply::result("0x26aa"));
-        fake.on("eth_broken", c.reply);
+        fake.on("eth_broken", c.failure.reply);
         const JsonRpcClient client(QUrl(fake.url()));
         const QList<eth::RpcAnswer> answers = runTask(client.batch(callsOf({"eth_chainId", "eth_broken", "eth_chainId"})));
-        ASSERT_EQ(answers.size(), 3) << c.name;
-        for (const eth::RpcAnswer &answer : answers) {
-            ASSERT_FALSE(answer.ok()) << c.name;
-            EXPECT_EQ(answer.error->kind(), c.kind) << c.name;
-            EXPECT_EQ(QString::fromUtf8(answer.error->what()), c.text) << c.name;
+        ASSERT_EQ(answers.size(), 3) << c.failure.name;
+        for (qsizetype i = 0; i < answers.size(); ++i) {
+            const eth::RpcAnswer &answer = answers.at(i);
+            if (i != 1 && c.othersAnswered) {
+                EXPECT_TRUE(answer.ok()) << c.failure.name;
+                continue;
+            }
+            ASSERT_FALSE(answer.ok()) << c.failure.name;
+            EXPECT_EQ(answer.error->kind(), c.failure.kind) << c.failure.name;
+            EXPECT_EQ(QString::fromUtf8(answer.error->what()), c.failure.text) << c.failure.name;
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include <QElapsedTimer>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -94,6 +95,35 @@ TEST(RpcSocket, ManySmallMessagesComeInBatches)
     EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), eth::kMessageBatch);
     EXPECT_LT(sizes.size(), kSent) << "the messages that came meanwhile come together";
     std::cout << "[ batches  ] " << kSent << " messages in " << sizes.size() << " handovers\n";
+}
+
+// A handler that costs a millisecond per notification gets them a few at a
+// time (the first call's eight at most), so no turn of the event loop waits
+// for hundreds of them, and they still all come, in order.
+TEST(RpcSocket, ADearHandlerGetsFewNotificationsPerCall)
+{
+    constexpr int kSent = 200;
+    QList<QJsonValue> sent;
+    for (int i = 0; i < kSent; ++i)
+        sent.append(i);
+    ScriptedNode node(sent);
+    eth::RpcSocket socket(node.url(), std::chrono::milliseconds(60000));
+    QList<int> order;
+    QList<qsizetype> sizes;
+    const auto onBatch = [&](const QList<QJsonValue> &results) {
+        sizes.append(results.size());
+        for (const QJsonValue &result : results) {
+            order.append(result.toInt());
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.nsecsElapsed() < 1000000) {}
+        }
+    };
+    (void)testing_support::runTask(socket.subscribe(QJsonArray{"logs", QJsonObject{}}, onBatch, {}));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return order.size() == kSent; }));
+    for (int i = 0; i < kSent; ++i)
+        ASSERT_EQ(order[i], i);
+    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 8);
 }
 
 } // namespace test_rpc_socket

@@ -1,6 +1,7 @@
 // The local network profile starts on free loopback ports, points the
 // wallet's settings at itself, comes back on the same ports, and stops every
-// part when it goes.
+// part when it goes; a chain never takes another program's server for its
+// own, and the wallet's stored addresses follow ports that moved.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +17,10 @@
 #include "core/settings/AppPaths.h"
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/WalletKeys.h"
+#include "support/Ganache.h"
+#include "support/HttpFake.h"
+#include "support/ProfileData.h"
+#include "support/RawDb.h"
 
 using testing_support::LocalNetwork;
 using testing_support::TempRoot;
@@ -110,4 +115,54 @@ TEST(LocalNetworkProfile, SettingsFileKeepsTheInstallationsOwnKeysAndTheWalletRe
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("not json"));
+}
+
+// A chain whose port another program holds does not take that program's
+// answers for its own (here a server answering as a chain of the same id
+// would): it reports the port as taken, and the profile starts its chains on
+// free ports instead.
+TEST(LocalNetworkProfile, AChainNeverTakesAnotherProgramsServerOnItsPortForItself)
+{
+    testing_support::HttpFake other;
+    other.routeUnmatched([](const testing_support::HttpFake::Request &request) {
+        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+        return testing_support::HttpFake::Reply::json(
+            QJsonObject{{"jsonrpc", "2.0"}, {"id", call.value("id")}, {"result", "0x89"}});
+    });
+    testing_support::Ganache::Options options;
+    options.chainId = 137;
+    options.port = other.port();
+    EXPECT_THROW(testing_support::Ganache chain(options), testing_support::Ganache::PortTaken);
+}
+
+// The addresses a wallet's database keeps follow the ports that moved, each
+// port whole (4613 is not the start of 46131), whatever the table or column.
+TEST(LocalNetworkProfile, StoredAddressesFollowThePortsThatMoved)
+{
+    const TempRoot root;
+    const QString file = root.path() + QStringLiteral("/wallet.db");
+    {
+        testing_support::RawDb db(file);
+        db.exec("CREATE TABLE chain (id INTEGER PRIMARY KEY, rpc TEXT, ws TEXT, explorer TEXT)");
+        db.exec("CREATE TABLE token (id INTEGER PRIMARY KEY, icon TEXT, amount TEXT)");
+        db.exec("INSERT INTO chain (rpc, ws, explorer) VALUES ('http://127.0.0.1:46131', 'ws://127.0.0.1:46131/x',"
+                " 'http://127.0.0.1:4613/tx and http://127.0.0.1:46131')");
+        db.exec("INSERT INTO chain (rpc, ws, explorer) VALUES ('http://127.0.0.1:5000', NULL, 'https://example.org:46131')");
+        db.exec("INSERT INTO token (icon, amount) VALUES ('http://127.0.0.1:4613/images/a.png', '46131')");
+    }
+    LocalNetwork::Ports before;
+    before.polygon = 46131;
+    before.tokenServer = 4613;
+    before.chain = 5000;
+    LocalNetwork::Ports now = before;
+    now.polygon = 41265;
+    now.tokenServer = 4700;
+    EXPECT_EQ(testing_support::moveLoopbackPorts(file, testing_support::movedPorts(before, now)), 4);
+    testing_support::RawDb db(file);
+    EXPECT_EQ(db.textRows("SELECT rpc, ws, explorer FROM chain ORDER BY id"),
+              (QList<QStringList>{{"http://127.0.0.1:41265", "ws://127.0.0.1:41265/x",
+                                   "http://127.0.0.1:4700/tx and http://127.0.0.1:41265"},
+                                  {"http://127.0.0.1:5000", "NULL", "https://example.org:46131"}}));
+    EXPECT_EQ(db.textRows("SELECT icon, amount FROM token"),
+              (QList<QStringList>{{"http://127.0.0.1:4700/images/a.png", "46131"}}));
 }

@@ -2,7 +2,9 @@
 // profile folder: its node service stand-in draws a captcha in the program
 // itself, which has no GUI application, and the program keeps running. Started
 // again on its profile, it keeps the chains and what was done on them, or,
-// when they cannot be kept, starts the profile's wallet data over with them.
+// when they cannot be kept, starts the profile's wallet data over with them;
+// a chain whose port was taken meanwhile is kept on another port, and the
+// wallet data follows it.
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -12,12 +14,15 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 #include <csignal>
 
 #include "support/QStringPrinting.h"
+#include "support/RawDb.h"
 #include "support/TaskRunner.h"
 
 namespace test_devnet_program {
@@ -123,7 +128,7 @@ TEST(DevnetProgram, ItsNodeServiceDrawsACaptcha)
     EXPECT_FALSE(devnet.said("QFontDatabase")) << devnet.output();
 }
 
-TEST(DevnetProgram, ARestartKeepsTheChainsWithWhatWasDoneOnThemAndNewChainsStartTheWalletDataOver)
+TEST(DevnetProgram, ARestartKeepsTheChainsWithWhatWasDoneOnThemWhereverTheirPortsLandAndNewChainsStartTheWalletDataOver)
 {
     if (!QFile::exists(QStringLiteral(WALLET_BINARY_DIR "/devnet")))
         GTEST_SKIP() << "the devnet program is built with the tests";
@@ -142,6 +147,7 @@ TEST(DevnetProgram, ARestartKeepsTheChainsWithWhatWasDoneOnThemAndNewChainsStart
 
     QString hash;
     QString router;
+    QString polygonRpc;
     {
         Devnet first(profile.path());
         ASSERT_TRUE(first.up()) << first.output();
@@ -150,19 +156,31 @@ TEST(DevnetProgram, ARestartKeepsTheChainsWithWhatWasDoneOnThemAndNewChainsStart
         ASSERT_TRUE(hash.startsWith(QStringLiteral("0x"))) << hash.toStdString();
         EXPECT_EQ(pay(first.setting("polygonRpcUrl")).size(), 66);
         router = first.setting("routerContract");
-        // What a wallet run on the profile left.
+        polygonRpc = first.setting("polygonRpcUrl");
+        // What a wallet run on the profile left: its chain rows name the nodes.
         ASSERT_TRUE(QDir().mkpath(walletData));
-        QFile rows(walletData + QStringLiteral("/Brevane_Wallet_DB"));
-        ASSERT_TRUE(rows.open(QIODevice::WriteOnly));
+        testing_support::RawDb rows(walletData + QStringLiteral("/Brevane_Wallet_DB"));
+        rows.exec("CREATE TABLE chain (chainId TEXT, primaryRPCUrl TEXT)");
+        rows.exec("INSERT INTO chain VALUES ('9898', ?), ('137', ?)",
+                  {first.setting("mainnetRpcUrl"), first.setting("polygonRpcUrl")});
         EXPECT_EQ(first.stop(), 0) << first.output();
     }
     {
+        // Another program took chain 137's port meanwhile: the chain moves
+        // to another one, found by its files, and the wallet data follows it.
+        QTcpServer taken;
+        ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, quint16(QUrl(polygonRpc).port())));
         Devnet again(profile.path());
         ASSERT_TRUE(again.up()) << again.output();
         EXPECT_TRUE(again.said("chains as the last run left them")) << again.output();
         EXPECT_FALSE(again.said("starts over")) << again.output();
+        EXPECT_TRUE(again.said("Ports of the profile moved")) << again.output();
+        EXPECT_NE(again.setting("polygonRpcUrl"), polygonRpc);
         EXPECT_EQ(balance(again.setting("mainnetRpcUrl")), "0x1000") << "the payment of the first run";
         EXPECT_EQ(balance(again.setting("polygonRpcUrl")), "0x1000");
+        testing_support::RawDb rows(walletData + QStringLiteral("/Brevane_Wallet_DB"));
+        EXPECT_EQ(rows.column("SELECT primaryRPCUrl FROM chain ORDER BY chainId"),
+                  (QStringList{again.setting("polygonRpcUrl"), again.setting("mainnetRpcUrl")}));
         EXPECT_EQ(again.setting("routerContract"), router) << "the contracts where they were";
         EXPECT_TRUE(QFile::exists(walletData + QStringLiteral("/Brevane_Wallet_DB")));
         // The stand-ins answer from the kept chain, and it goes on.

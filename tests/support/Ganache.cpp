@@ -137,11 +137,18 @@ void Ganache::awaitUp()
     QElapsedTimer clock;
     clock.start();
     while (true) {
-        if (m_process->state() == QProcess::NotRunning)
-            throw failure(QStringLiteral("ganache ended: ") + output());
+        if (m_process->state() == QProcess::NotRunning) {
+            const QString log = output();
+            if (log.contains(QLatin1String("EADDRINUSE")))
+                throw PortTaken(QStringLiteral("port %1 is taken").arg(m_port).toStdString());
+            throw failure(QStringLiteral("ganache ended: ") + log);
+        }
         try {
+            // Whatever answers must be this chain: ganache writes its keys
+            // before it listens, and a server another program started on
+            // the port answers as well (another test's chain of this id).
             rpc(QStringLiteral("eth_chainId"));
-            if (QFile::exists(keysFile))
+            if (QFile::exists(keysFile) && listensOn(m_process->processId(), m_port))
                 break;
         } catch (const std::exception &) {
         }

@@ -35,6 +35,7 @@
 #include <QStringList>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "core/common/BigInt.h"
@@ -61,8 +62,17 @@ public:
         QString databaseFolder; // where the chain is kept; "" keeps it in memory only
     };
 
-    // Starts the chain and waits until it answers; throws std::runtime_error
-    // (with ganache's output) when it does not come up within the hang guard.
+    // Another program holds the port the chain was to listen on (it may even
+    // answer there, another test's chain of the same id): the chain did not start.
+    struct PortTaken : std::runtime_error
+    {
+        using std::runtime_error::runtime_error;
+    };
+
+    // Starts the chain and waits until it answers, from its own process on its
+    // port; throws PortTaken when another program has the port, else
+    // std::runtime_error (with ganache's output) when it does not come up
+    // within the hang guard.
     explicit Ganache(Options options);
     Ganache() : Ganache(Options{}) {}
     // Starts the chains side by side (most of a start is node loading

@@ -29,6 +29,8 @@ namespace testing_support {
 namespace {
 
 const BigInt kWhole("1000000000000000000");
+// Starts of the chains before a port taken each time is given up on.
+constexpr int kPortAttempts = 4;
 
 BigInt whole(int amount)
 {
@@ -173,6 +175,8 @@ std::unique_ptr<LocalNetwork> LocalNetwork::kept(Ports ports, const QString &cha
     if (!record.isEmpty()) {
         try {
             return std::unique_ptr<LocalNetwork>(new LocalNetwork(ports, chainFolder, record));
+        } catch (const Ganache::PortTaken &) {
+            throw; // the chains' files are as they were: they stay for the next start
         } catch (const std::exception &error) {
             // The set-up changed since, or the chains' files are damaged or gone.
             reason = QString::fromUtf8(error.what());
@@ -190,13 +194,21 @@ void LocalNetwork::startChains(const Ports &ports, const QString &chainFolder)
     QList<Ganache::Options> options{chainOptions(9898, ports.chain, chainFolder),
                                     chainOptions(137, ports.polygon, chainFolder)};
     std::vector<std::unique_ptr<Ganache>> chains;
-    try {
-        chains = Ganache::startAll(options);
-    } catch (const std::exception &) {
-        if (options[0].port == 0 && options[1].port == 0)
-            throw;
-        options[0].port = options[1].port = 0; // taken meanwhile: any free ports will do
-        chains = Ganache::startAll(options);
+    // A port may be taken between its check and the chain's start, the
+    // last run's or a free one alike: any free ports will do then, the
+    // chains being found by their folders, not their ports.
+    for (int attempt = 1; chains.empty(); ++attempt) {
+        try {
+            chains = Ganache::startAll(options);
+        } catch (const Ganache::PortTaken &) {
+            if (attempt == kPortAttempts)
+                throw;
+            options[0].port = options[1].port = 0;
+        } catch (const std::exception &) {
+            if (options[0].port == 0 && options[1].port == 0)
+                throw;
+            options[0].port = options[1].port = 0;
+        }
     }
     m_chain = std::move(chains[0]);
     m_polygon = std::move(chains[1]);

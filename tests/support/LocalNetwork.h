@@ -94,7 +94,10 @@ public:
     // The profile whose chains are kept in `chainFolder`: as the last run
     // left them (its transactions included) when the set-up recorded there
     // can be replayed on them, else new chains there, set up and recorded for
-    // the next run (chainsKept() false, newChainsReason() says why).
+    // the next run (chainsKept() false, newChainsReason() says why). The
+    // chains are found by their folders, on `ports` where those are free and
+    // on other ports where not; a port taken on every try throws
+    // Ganache::PortTaken and leaves the folder as it was.
     static std::unique_ptr<LocalNetwork> kept(Ports ports, const QString &chainFolder);
     bool chainsKept() const { return m_chainsKept; }
     QString newChainsReason() const { return m_newChainsReason; }

@@ -37,7 +37,7 @@ QString topicAddress(const QJsonValue &topic)
     return QStringLiteral("0x") + topic.toString().right(40).toLower();
 }
 
-QJsonValue addressObject(const QString &address)
+QJsonValue partyObject(const QString &address)
 {
     if (address == QLatin1String("0x0000000000000000000000000000000000000000"))
         return QJsonValue::Null;
@@ -78,8 +78,8 @@ std::optional<HttpFake::Reply> nftInstanceTransfers(const ChainIndex &index, con
                 {QStringLiteral("method"), methodOf(it->tx.value(QLatin1String("input")).toString())},
                 {QStringLiteral("timestamp"), QDateTime::fromSecsSinceEpoch(it->timestamp, QTimeZone::utc())
                                                   .toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz'000Z'"))},
-                {QStringLiteral("from"), addressObject(from)},
-                {QStringLiteral("to"), addressObject(topicAddress(topics.at(2)))},
+                {QStringLiteral("from"), partyObject(from)},
+                {QStringLiteral("to"), partyObject(topicAddress(topics.at(2)))},
                 {QStringLiteral("log_index"), int(eth::fromQuantity(log.value(QLatin1String("logIndex")).toString()))},
                 {QStringLiteral("token"),
                  QJsonObject{{QStringLiteral("address"), eth::Address::parse(contract).toChecksumHex()},

@@ -9,5 +9,9 @@ namespace testing_support {
 quint16 freeLoopbackPort();
 // "http://127.0.0.1:<port>" where nothing listens.
 QString closedOrigin();
+// Whether process `pid` itself listens on loopback `port` (Linux: its open
+// sockets against the listening ones in /proc/net). Another program's server
+// that answers there is not it.
+bool listensOn(qint64 pid, quint16 port);
 
 } // namespace testing_support

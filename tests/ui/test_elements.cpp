@@ -4,7 +4,11 @@
 #include <QHttpServer>
 #include <QHttpServerResponse>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include "UiFixture.h"
 #include "support/LogCapture.h"
@@ -16,6 +20,7 @@
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/theme/ThemeUtils.h"
+#include "ui/theme/ThinScrollStyle.h"
 #include "ui/widgets/AddressView.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/FilledButton.h"
@@ -38,6 +43,46 @@ TEST(Sizes, UnitsComeFromTheWindowsSides)
         EXPECT_EQ(ui::Sizes::wPx(60), 360);
     }
     ui::Sizes::record(saved);
+}
+
+// The theme's scroll bar: a slim track with its handle only (no arrow
+// buttons), a handle as long as the page's share of the content, a click
+// beside it pages, and it is drawn in the outline colour.
+TEST(Theme, ScrollBarsAreSlimHandlesThatPage)
+{
+    brevane_theme::applyTheme();
+    QScrollArea area;
+    area.resize(200, 300);
+    auto *content = new QWidget();
+    content->setFixedSize(180, 3000);
+    area.setWidget(content);
+    area.show();
+    QScrollBar *bar = area.verticalScrollBar();
+    bar->setValue(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    EXPECT_EQ(bar->sizeHint().width(), brevane_theme::ThinScrollStyle::kExtent);
+    EXPECT_EQ(bar->width(), brevane_theme::ThinScrollStyle::kExtent);
+
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = Qt::Vertical;
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->value();
+    option.pageStep = bar->pageStep();
+    const QStyle *style = bar->style();
+    const QRect handle = style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+    EXPECT_EQ(handle.top(), 0);
+    EXPECT_GE(handle.height(), brevane_theme::ThinScrollStyle::kHandleMin);
+    EXPECT_LT(handle.height(), bar->height() / 4) << "a tenth of the content in sight";
+    EXPECT_TRUE(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarAddLine, bar).isEmpty());
+    EXPECT_TRUE(style->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, bar).isEmpty());
+
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(3, bar->height() - 5));
+    EXPECT_EQ(bar->value(), bar->pageStep()) << "a click below the handle pages down";
+    const QImage drawn = bar->grab().toImage();
+    const QPoint inHandle(3, bar->value() * (bar->height() - handle.height()) / bar->maximum() + handle.height() / 2);
+    EXPECT_EQ(drawn.pixelColor(inHandle), brevane_theme::theme().colorScheme.outline);
 }
 
 TEST(Theme, RolesColoursAndButtonStates)

@@ -8,6 +8,12 @@
 
 #include "core/common/ErrorText.h"
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
+
 namespace async {
 
 namespace {
@@ -46,6 +52,17 @@ void endJob()
     OPENSSL_thread_stop();
 }
 
+void lowerWorkerPriority()
+{
+#ifdef Q_OS_LINUX
+    thread_local bool lowered = false;
+    if (lowered)
+        return;
+    lowered = true;
+    // A thread's own nice value: Linux schedules each thread on its own.
+    (void)setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kWorkerNice);
+#endif
+}
 } // namespace detail
 
 void startDetached(QCoro::Task<void> task, QString tag)

@@ -26,13 +26,20 @@ void startDetached(QCoro::Task<void> task, QString tag);
 // engine splits large fills over that pool and the UI thread waits for them,
 // so a long task there, or one waiting for more work on the same pool (two
 // such on a two-core machine fill it), freezes the window. No task on this
-// pool waits for another task of it.
+// pool waits for another task of it. Its threads run at a lower priority
+// than the UI thread (a nice value of kWorkerNice on Linux): where both want
+// one core, the window's turns come first, and a long replay step no longer
+// kept it waiting for 100-150 ms on a loaded machine.
+inline constexpr int kWorkerNice = 5;
 QThreadPool *workPool();
 
 namespace detail {
 // Ends a job on a worker: frees what libraries keep per thread (OpenSSL's
 // error queue and random generator state).
 void endJob();
+// Called at the start of each task of the work pool: the first time on a
+// thread, lowers the thread's scheduling priority below the UI thread's.
+void lowerWorkerPriority();
 
 // What a worker produced: its value or its exception. Exceptions travel as
 // exception_ptr because QtConcurrent would wrap every one that is not a
@@ -85,6 +92,7 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
     // long list.
     auto slot = std::make_shared<detail::Outcome<R>>();
     QFuture<void> done = QtConcurrent::run(workPool(), [fn = std::move(fn), slot]() mutable {
+        detail::lowerWorkerPriority();
         *slot = detail::capture<R>(fn);
         detail::endJob();
     });
@@ -101,7 +109,10 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
 template <typename T>
 void releaseOffThread(T value)
 {
-    (void)QtConcurrent::run(workPool(), [value = std::move(value)]() mutable { T gone = std::move(value); });
+    (void)QtConcurrent::run(workPool(), [value = std::move(value)]() mutable {
+        detail::lowerWorkerPriority();
+        T gone = std::move(value);
+    });
 }
 
 } // namespace async

@@ -9,6 +9,7 @@
 
 #include "core/common/Async.h"
 #include "core/common/Completion.h"
+#include "core/eth/BatchSize.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/RpcSocket.h"
@@ -16,9 +17,7 @@
 #include "core/net/JsonParse.h"
 #include "core/net/ReplyBody.h"
 
-#include <algorithm>
 #include <deque>
-#include <limits>
 #include <vector>
 
 namespace eth {
@@ -44,8 +43,8 @@ struct JsonRpcClient::State
     // Exchanges under way, and the calls waiting for one of them to end.
     int exchanges = 0;
     std::deque<async::Completion<bool>> queued;
-    // The most calls the node took in one batch: lowered when it refuses one.
-    qsizetype batchLimit = std::numeric_limits<qsizetype>::max();
+    // The most calls one batch carries: lowered when the node refuses one.
+    BatchSize batchSize;
 };
 
 namespace {
@@ -229,26 +228,12 @@ QByteArray batchBody(qint64 firstId, const QList<RpcCall> &calls)
 }
 
 // A batch's answer as read on the work pool: the calls' answers when it is an
-// array (matched by id, whatever their order), else what the body was.
-struct BatchRead
+// array (matched by id, whatever their order); none when the body is not.
+std::optional<QList<RpcAnswer>> readBatch(qint64 firstId, qsizetype count, const QByteArrayList &pieces)
 {
-    std::optional<QList<RpcAnswer>> answers;
-    bool notJson = false;
-    bool errorObject = false; // the node refused the batch whole
-};
-
-BatchRead readBatch(qint64 firstId, qsizetype count, const QByteArrayList &pieces)
-{
-    BatchRead out;
     const net::ParsedJson parsed = net::parseJsonNow(pieces.join());
-    if (parsed.error.error != QJsonParseError::NoError) {
-        out.notJson = true;
-        return out;
-    }
-    if (!parsed.document.isArray()) {
-        out.errorObject = parsed.document.object().value(QLatin1String("error")).isObject();
-        return out;
-    }
+    if (parsed.error.error != QJsonParseError::NoError || !parsed.document.isArray())
+        return std::nullopt;
     QList<std::optional<RpcAnswer>> byCall(count);
     const QJsonArray answers = parsed.document.array();
     for (const QJsonValue &item : answers) {
@@ -258,12 +243,11 @@ BatchRead readBatch(qint64 firstId, qsizetype count, const QByteArrayList &piece
             continue; // not one of ours, or a second answer
         byCall[at] = answerOf(answer);
     }
-    out.answers.emplace();
-    out.answers->reserve(count);
+    QList<RpcAnswer> out;
+    out.reserve(count);
     for (std::optional<RpcAnswer> &answer : byCall)
-        out.answers->append(
-            answer ? std::move(*answer)
-                   : RpcAnswer{{}, RpcError::malformed(QStringLiteral("the batch has no answer to this call"))});
+        out.append(answer ? std::move(*answer)
+                          : RpcAnswer{{}, RpcError::malformed(QStringLiteral("the batch has no answer to this call"))});
     return out;
 }
 
@@ -277,7 +261,8 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
     const qsizetype count = calls.size();
     if (count == 0)
         co_return {};
-    if (count == 1 || d->batchLimit == 1) {
+    const qsizetype limit = d->batchSize.limit();
+    if (count == 1 || limit == 1) {
         // Started together, each waits for its exchange.
         std::vector<QCoro::Task<RpcAnswer>> singles;
         singles.reserve(count);
@@ -285,14 +270,17 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
             singles.push_back(singleOn(d, std::move(call)));
         QList<RpcAnswer> out;
         out.reserve(count);
-        for (QCoro::Task<RpcAnswer> &single : singles)
+        for (QCoro::Task<RpcAnswer> &single : singles) {
             out.append(co_await std::move(single));
+            if (out.constLast().ok() || out.constLast().error->kind() == RpcError::Kind::Node)
+                d->batchSize.answered(1); // the node was reached
+        }
         co_return out;
     }
-    if (count > d->batchLimit) {
+    if (count > limit) {
         std::vector<QCoro::Task<QList<RpcAnswer>>> parts;
-        for (qsizetype first = 0; first < count; first += d->batchLimit)
-            parts.push_back(batchOn(d, calls.mid(first, d->batchLimit)));
+        for (qsizetype first = 0; first < count; first += limit)
+            parts.push_back(batchOn(d, calls.mid(first, limit)));
         QList<RpcAnswer> out;
         out.reserve(count);
         for (QCoro::Task<QList<RpcAnswer>> &part : parts)
@@ -308,22 +296,21 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
     try {
         received = co_await exchange(d, body);
     } catch (const RpcError &error) {
-        co_return failedAlike(count, error);
+        co_return failedAlike(count, error); // no answer at all: a smaller batch would fare no better
     }
     auto read = [firstId, count, pieces = std::move(received.body)] { return readBatch(firstId, count, pieces); };
-    BatchRead answer = co_await async::offThread(std::move(read));
-    if (answer.answers) {
+    std::optional<QList<RpcAnswer>> answers = co_await async::offThread(std::move(read));
+    if (answers) {
+        d->batchSize.answered(count);
         async::releaseOffThread(std::move(calls)); // hundreds of small parts
-        co_return std::move(*answer.answers);
+        co_return std::move(*answers);
     }
-    if (answer.errorObject) {
-        d->batchLimit = std::min(d->batchLimit, std::max<qsizetype>(1, count / 2));
-        co_return co_await batchOn(d, std::move(calls));
-    }
-    if (!isSuccess(received.status))
-        co_return failedAlike(count, httpError(received));
-    co_return failedAlike(count, RpcError::malformed(answer.notJson ? QStringLiteral("the body is not JSON")
-                                                                    : QStringLiteral("the body is not a JSON array")));
+    // Refused whole: one error object, an HTTP error status (a gateway's
+    // cap on calls or body size, a rate limit), or a body that is not the
+    // answers. Sent again in smaller batches, down to single calls, each of
+    // which ends answered or failed alone.
+    d->batchSize.refused(count);
+    co_return co_await batchOn(d, std::move(calls));
 }
 
 QCoro::Task<BigInt> quantityOn(JsonRpcClient client, QString method, QJsonArray params)

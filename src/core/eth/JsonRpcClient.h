@@ -80,11 +80,12 @@ public:
     // The calls as one JSON-RPC batch (an array of calls in one exchange,
     // written and read on the work pool): each call's answer, in order. A
     // call the node answered with an error, or left unanswered, fails alone;
-    // an exchange that fails (time-out, network, HTTP, malformed) fails each
-    // of its calls with that error. Never throws. A node that refuses a
-    // batch whole (one error object instead of the array) gets it again in
-    // halves, and this client sends it no larger batch afterwards, down to
-    // single calls. Callers keep batches to a few hundred calls.
+    // an exchange that brings no answer (time-out, network, oversized) fails
+    // each of its calls with that error. Never throws. A batch refused whole
+    // (one error object, an HTTP error status, a body that is not an array)
+    // is sent again in halves, down to single calls, and the client keeps
+    // the size that worked, trying a larger one after a run of answered
+    // batches (BatchSize). Callers keep batches to a few hundred calls.
     [[nodiscard]] QCoro::Task<QList<RpcAnswer>> batch(QList<RpcCall> calls) const;
 
     // The WebSocket channel, shared by the copies of this client; none for a

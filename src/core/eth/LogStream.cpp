@@ -30,6 +30,7 @@ struct LogSubscription::State
     std::function<void(bool complete)> onHistoryEnd;
     bool cancelled = false;
     bool live = false;
+    qsizetype historyLength = -1;
     QString id;
     QPointer<RpcSocket> socket;
 };
@@ -69,6 +70,7 @@ QCoro::Task<void> run(std::shared_ptr<LogSubscription::State> d)
         const QJsonArray params{d->filter.toJson(true)};
         QJsonValue history = co_await d->client.call(method, params);
         QJsonArray logs = history.toArray();
+        d->historyLength = logs.size();
         QList<QJsonObject> batch;
         batch.reserve(std::min<qsizetype>(logs.size(), kHistoryBatch));
         for (qsizetype first = 0; first < logs.size(); first += kHistoryBatch) {
@@ -150,6 +152,11 @@ bool LogSubscription::isCancelled() const
 bool LogSubscription::isLive() const
 {
     return d->live;
+}
+
+qsizetype LogSubscription::historyLength() const
+{
+    return d->historyLength;
 }
 
 void LogSubscription::whenHistoryEnds(std::function<void(bool complete)> handler)

@@ -48,6 +48,10 @@ public:
 
     bool isCancelled() const;
     bool isLive() const; // subscribed and not ended
+    // The logs of the history, once it has arrived (before its first batch is
+    // handed over); -1 until then. A listener that keeps a table of them can
+    // size it once rather than grow it, a rehash at a time.
+    qsizetype historyLength() const;
     // Called once the history has been handed over in full (true), or has
     // failed (false), unless the stream was cancelled first. Set it right
     // after the stream started: the history is asked then and answered later.

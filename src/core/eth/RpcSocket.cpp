@@ -1,5 +1,6 @@
 #include "core/eth/RpcSocket.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMutex>
@@ -8,6 +9,7 @@
 #include <QTimer>
 #include <QWebSocket>
 
+#include <iterator>
 #include <optional>
 
 #include "core/common/Completion.h"
@@ -58,14 +60,14 @@ struct RpcSocket::Link
     quint64 connection = 0;
 
     QMutex mutex; // guards the two below
-    QList<Arrival> arrived;
+    std::deque<Arrival> arrived;
     bool drainQueued = false;
 
     // From the socket's thread.
     void handOver(RpcSocket *self, Arrival arrival)
     {
         QMutexLocker lock(&mutex);
-        arrived.append(std::move(arrival));
+        arrived.push_back(std::move(arrival));
         if (std::exchange(drainQueued, true))
             return;
         lock.unlock();
@@ -144,8 +146,11 @@ void RpcSocket::drain()
 {
     {
         QMutexLocker lock(&m_link->mutex);
-        for (Arrival &arrival : m_link->arrived)
-            m_arrived.push_back(std::move(arrival));
+        // A backlog of tens of thousands is taken whole, not moved one by one.
+        if (m_arrived.empty())
+            std::swap(m_arrived, m_link->arrived);
+        else
+            std::move(m_link->arrived.begin(), m_link->arrived.end(), std::back_inserter(m_arrived));
         m_link->arrived.clear();
         m_link->drainQueued = false;
     }
@@ -153,10 +158,17 @@ void RpcSocket::drain()
     QString subscription;           // the notifications gathered, of this subscription
     QList<QJsonValue> results;
     const auto flush = [this, &subscription, &results] {
-        if (!results.isEmpty())
-            notify(subscription, std::exchange(results, {}));
+        if (results.isEmpty())
+            return;
+        const qsizetype count = results.size();
+        QElapsedTimer call;
+        call.start();
+        notify(subscription, std::exchange(results, {}));
+        m_pace.took(count, std::chrono::nanoseconds(call.nsecsElapsed()));
     };
-    for (int handled = 0; handled < kMessageBatch && !m_arrived.empty() && self; ++handled) {
+    QElapsedTimer turn;
+    turn.start();
+    while (!m_arrived.empty() && self && std::chrono::nanoseconds(turn.nsecsElapsed()) < HandOverPace::kTurnBudget) {
         Arrival arrival = std::move(m_arrived.front());
         m_arrived.pop_front();
         if (arrival.kind == Arrival::Kind::message && arrival.connection == m_connection
@@ -167,6 +179,8 @@ void RpcSocket::drain()
                 flush();
             subscription = id;
             results.append(params.value(QLatin1String("result")));
+            if (results.size() >= m_pace.next())
+                flush();
             continue;
         }
         flush();

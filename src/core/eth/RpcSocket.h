@@ -9,10 +9,12 @@
 // The socket itself lives on a thread of its own, where each message is
 // assembled and parsed: a 30 MiB message held the window for 220-320 ms when
 // the UI thread did that. Messages reach the UI thread parsed, in the order
-// they came, in batches of at most kMessageBatch, one batch per turn of the
-// event loop: a call queued per message held it for a second under 50,000
-// small ones. A subscription gets the notifications that follow each other
-// in a batch in one call.
+// they came, a turn of the event loop at a time, each turn handing over
+// what fits in HandOverPace::kTurnBudget by what the handlers have cost (a
+// call queued per message held it for a second under 50,000 small ones, and
+// 500 per turn held it 50 ms when each cost its handler 20 us). A
+// subscription gets the notifications that follow each other in one call,
+// at most kMessageBatch, as many as its handler's pace allows.
 #include <QHash>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,11 +32,13 @@
 
 #include <deque>
 
+#include "core/common/HandOverPace.h"
+
 class QThread;
 
 namespace eth {
 
-// The most messages handed to the UI thread in one turn of its event loop.
+// The most notifications handed to one handler call.
 inline constexpr int kMessageBatch = 500;
 
 class RpcSocket : public QObject
@@ -109,6 +113,7 @@ private:
     QHash<QString, Subscription> m_subscriptions;
     QList<QString> m_queued;       // frames waiting for the socket to open
     std::deque<Arrival> m_arrived; // handed over, not handled yet
+    HandOverPace m_pace{kMessageBatch};
 };
 
 } // namespace eth

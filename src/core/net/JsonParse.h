@@ -7,7 +7,9 @@
 #include <QByteArrayList>
 #include <QCoroTask>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QJsonParseError>
+#include <QLatin1StringView>
 
 namespace net {
 
@@ -23,5 +25,11 @@ inline constexpr qsizetype kOffThreadBytes = 64 * 1024;
 // parseJsonNow() of a body in pieces (ReplyBody), joined and parsed off the
 // UI thread when it is large.
 [[nodiscard]] QCoro::Task<ParsedJson> parseJson(QByteArrayList pieces);
+
+// The length in UTF-8 bytes of the string member `key` (-1 when it is none),
+// measured without making a QString of it: converting a 30 MiB text only to
+// find it too long took 200-900 ms. For a text of ASCII characters, as hex
+// is, that is its length in characters.
+[[nodiscard]] qint64 stringMemberBytes(const QJsonObject &object, QLatin1StringView key);
 
 } // namespace net

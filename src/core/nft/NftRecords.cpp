@@ -9,15 +9,16 @@
 #include "core/contracts/NftMarketplace.h"
 #include "core/eth/Hex.h"
 #include "core/eth/Units.h"
+#include "core/net/JsonParse.h"
 
 namespace {
 // The inputs of `event`, all three indexed, from the log's four topics: the
-// first its signature. The data is not read (an oversized one refuses the
-// log unread).
+// first its signature. The data is not read: its length is compared as
+// stored, and an oversized one refuses the log unread.
 std::optional<ethabi::Value::List> decoded(const ethabi::Event &event, const QByteArray &topic0, const QJsonObject &json)
 {
-    const QJsonValue data = json.value(QLatin1String("data"));
-    if (!data.isString() || data.toString().size() > kMaxEventDataChars)
+    const qint64 dataBytes = net::stringMemberBytes(json, QLatin1String("data"));
+    if (dataBytes < 0 || dataBytes > kMaxEventDataChars)
         return std::nullopt;
     const QJsonArray topics = json.value(QLatin1String("topics")).toArray();
     if (topics.size() != 4)

@@ -4,10 +4,11 @@
 #include <QEvent>
 #include <QPalette>
 #include <QPointer>
-#include <QStyleFactory>
+#include <QToolTip>
 #include <QWidget>
 
 #include "ui/theme/ThemeData.h"
+#include "ui/theme/ThinScrollStyle.h"
 
 namespace brevane_theme {
 
@@ -45,8 +46,7 @@ void applyTheme()
     const ThemeData &t = theme();
     const ColorScheme &c = t.colorScheme;
 
-    if (QStyle *fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    QApplication::setStyle(new ThinScrollStyle());
 
     QPalette p;
     p.setColor(QPalette::Window, t.scaffoldBackground);
@@ -70,12 +70,8 @@ void applyTheme()
 
     QApplication::setFont(t.text(TextRole::bodyMedium).font());
 
-    qApp->setStyleSheet(
-        QStringLiteral("QToolTip { color: #ffffff; background: #1e1f1e; border: 1px solid #38383a; }"
-                       "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: #38383a; border-radius: 3px; min-height: 24px; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; width: 0; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }"));
+    // Tool tips take their own palette, not the application's.
+    QToolTip::setPalette(p);
 
     static QPointer<PointerHidesFocusFrames> focusFrames; // gone with its application
     if (!focusFrames) {

@@ -1,8 +1,9 @@
 #pragma once
-// Installs the dark theme on the application: palette, default font, a small
-// style sheet for the parts of stock widgets that the palette misses, and
-// focus frames that show only while the keyboard is in use. Also the theme's
-// text field, for forms that draw one.
+// Installs the dark theme on the application: palette, default font, the
+// style (ThinScrollStyle: Fusion with the theme's scroll bars and tool tips,
+// no application style sheet), and focus frames that show only while the
+// keyboard is in use. Also the theme's text field, for forms that draw
+// one.
 #include <QString>
 
 namespace brevane_theme {

@@ -1,6 +1,7 @@
 #include "ui/widgets/TextLabel.h"
 
 #include <QLabel>
+#include <QPalette>
 
 namespace ui {
 
@@ -15,9 +16,12 @@ QLabel *textLabel(const QString &text, const brevane_theme::TextStyle &style, QW
 void applyTextStyle(QLabel *label, const brevane_theme::TextStyle &style)
 {
     label->setFont(style.font());
-    const QColor &c = style.color;
-    label->setStyleSheet(
-        QStringLiteral("color: rgba(%1, %2, %3, %4);").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
+    // A palette, not a style sheet: a sheet per label made each label go
+    // through the style sheet machinery whenever it was shown or moved, most
+    // of what a screen's building cost.
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, style.color);
+    label->setPalette(palette);
 }
 
 void shrinkToFit(QLabel *label, int largestPx, int smallestPx, int room)

@@ -79,7 +79,7 @@ ConvertView::ConvertView() : m_controller(findController<ConvertController>())
     // built now and their loads start with the screen as before; until its
     // pane is there a tab's toasts and dialogs open over this screen.
     m_panes = new QStackedWidget(this);
-    m_panes->addWidget(new SwapView());
+    m_panes->addWidget(new SwapView(m_panes));
     findController<BridgeController>()->setBridgeContext(this);
     findController<StakeController>()->setStakeContext(this);
     m_panes->addWidget(new QWidget(m_panes));
@@ -96,7 +96,7 @@ void ConvertView::showTab(int index)
 {
     if (index >= 0 && index < int(m_built.size()) && !m_built[index]) {
         m_built[index] = true;
-        QWidget *pane = index == 1 ? static_cast<QWidget *>(new BridgeView()) : new StakeView();
+        QWidget *pane = index == 1 ? static_cast<QWidget *>(new BridgeView(m_panes)) : new StakeView(m_panes);
         QWidget *placeholder = m_panes->widget(index);
         m_panes->insertWidget(index, pane);
         m_panes->removeWidget(placeholder);

@@ -91,6 +91,11 @@ void NftController::onClose()
         if (list->subscription)
             async::startDetached(list->subscription->cancel(), kNftLogTag + QStringLiteral("Cancel"));
         list->subscription.reset();
+        // Tens of thousands of tiles and events: let go of on the work pool
+        // (freeing them here held the window 26-52 ms as the screen closed).
+        async::releaseOffThread(std::exchange(list->tiles, {}));
+        async::releaseOffThread(std::exchange(list->replay, {}));
+        async::releaseOffThread(std::exchange(list->work, {}));
     }
     if (m_client)
         m_client->closeSocket();

@@ -225,6 +225,8 @@ protected:
     static constexpr int kBatchesInFlight = 3;
     // The changed tiles applied in one turn of the event loop at most.
     static constexpr qsizetype kChangesPerTurn = 100;
+    // The most tiles a list's map is sized for before its history is replayed.
+    static constexpr qsizetype kMaxReservedTiles = 200000;
 
 private:
     // Events skipped since the last log line: one counted line says them.

@@ -126,12 +126,26 @@ NftGrid::NftGrid(const QString &name, bool listingTab, OnTap onTap, QWidget *par
     connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_stack->setCurrentIndex(isEmpty() ? 0 : 1); });
 }
 
+NftGrid::~NftGrid()
+{
+    // Tens of thousands of rows and their places: freed here they held the
+    // window as the screen closed.
+    async::releaseOffThread(m_model->resetRows({}));
+    async::releaseOffThread(std::exchange(m_placeOf, {}));
+    async::releaseOffThread(std::exchange(m_places, {}));
+}
+
 void NftGrid::follow(const nft_lists::TileMap &list)
 {
     m_list = &list;
     if (m_working || (m_known && list.revision() == m_revision))
         return;
     if (m_known) {
+        // Sized with the list while both are small (see TileMap::reserve).
+        if (m_placeOf.size() < 1024 && list.capacity() > m_placeOf.capacity()) {
+            m_placeOf.reserve(list.capacity());
+            m_places.reserve(list.capacity());
+        }
         // Each turn of a load changes a few hundred tiles at most: placed
         // one by one, in a pass over the changed ones only.
         if (const std::optional<QSet<QString>> changed = list.changedSince(m_revision)) {

@@ -49,6 +49,8 @@ public:
     using TileModel = ui::KeyedListModel<nft_rows::Tile, QString>;
 
     NftGrid(const QString &name, bool listingTab, OnTap onTap, QWidget *parent = nullptr);
+    // Its rows are let go of on the work pool.
+    ~NftGrid() override;
 
     // Shows `list` as it is now; nothing when its revision is the one shown.
     // The list must outlive the grid.

@@ -172,6 +172,10 @@ void NftController::onLogs(ListKind kind, quint64 generation, const QList<QJsonO
     ListState &list = state(kind);
     if (isClosed() || generation != list.generation || logs.isEmpty())
         return;
+    // A first load sizes its tile map for the history's tokens while it is
+    // still empty (one tile per log at most, up to the batches' worth).
+    if (list.tiles.size() < kChangesPerTurn && list.subscription)
+        list.tiles.reserve(std::min<qsizetype>(list.subscription->historyLength(), kMaxReservedTiles));
     // Only kept here: a history of 100,000 logs arrives within a few turns.
     addWork(list, logs);
 }

@@ -93,6 +93,15 @@ QString nftImage(const QString &tokenUri, const QString &webHost)
     return host + QStringLiteral("/nft/") + segment.chopped(5) + QStringLiteral(".png");
 }
 
+void TileMap::reserve(qsizetype tiles)
+{
+    if (tiles <= m_entries.capacity())
+        return;
+    m_entries.reserve(tiles);
+    m_order.reserve(tiles);
+    m_places.reserve(tiles);
+}
+
 bool TileMap::apply(const Outcome &outcome, qint64 place)
 {
     m_lastPlace = std::max(m_lastPlace, place);

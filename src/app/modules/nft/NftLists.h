@@ -92,6 +92,11 @@ class TileMap
 public:
     // True when a tile came, went or shows something else.
     bool apply(const Outcome &outcome, qint64 place);
+    // Room for `tiles` without growing: a map of tens of thousands rehashed
+    // in one turn as it grew (10-20 ms on a loaded machine). Cheap while the
+    // map is small, which is when a load asks for it.
+    void reserve(qsizetype tiles);
+    qsizetype capacity() const { return m_entries.capacity(); }
     // In arrival order: the place after the last one given.
     bool apply(const Outcome &outcome) { return apply(outcome, m_lastPlace + 1); }
 

@@ -64,7 +64,7 @@ QString BridgeView::amountPrefix(const QString &text)
     return pattern.match(text).captured(0);
 }
 
-BridgeView::BridgeView() : m_controller(routeController())
+BridgeView::BridgeView(QWidget *parent) : QWidget(parent), m_controller(routeController())
 {
     m_controller->setBridgeContext(this);
     auto *halves = new QHBoxLayout(this);

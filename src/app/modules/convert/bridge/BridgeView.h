@@ -30,7 +30,9 @@ class BridgeView : public QWidget
     Q_OBJECT
 public:
     // Finds the route's BridgeController (a pane of its own without a convert binding).
-    BridgeView();
+    // Built inside `parent` (the convert screen's pane stack) where it is shown:
+    // a pane moved into it afterwards had every widget styled again.
+    explicit BridgeView(QWidget *parent = nullptr);
     BridgeController *controller() const { return m_controller; }
 
     // Keeps the leading part of an amount text that reads as digits, at most

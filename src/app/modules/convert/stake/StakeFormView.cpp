@@ -93,9 +93,9 @@ void clearLayout(QLayout *layout)
 
 // A form page: its fields scroll when they do not fit, the button under
 // them stays in sight at the window's smallest size.
-QWidget *formPage(QWidget *fields, QWidget *action)
+QWidget *formPage(QWidget *fields, QWidget *action, QWidget *parent)
 {
-    auto *page = new QWidget;
+    auto *page = new QWidget(parent);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ui::Sizes::hPx(1));
@@ -113,10 +113,25 @@ StakeFormView::StakeFormView(StakeController *controller, QWidget *parent) : QWi
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_pages = new QStackedWidget(this);
-    m_pages->addWidget(nativeForm());
-    m_pages->addWidget(programmeForm());
+    // Each product's form is built when it is first shown: the tab opens
+    // with one.
+    m_pages->addWidget(new QWidget(m_pages));
+    m_pages->addWidget(new QWidget(m_pages));
     layout->addWidget(m_pages);
     redraw();
+}
+
+void StakeFormView::showForm(bool native)
+{
+    const int index = native ? 0 : 1;
+    if (!m_built[index]) {
+        m_built[index] = true;
+        QWidget *placeholder = m_pages->widget(index);
+        m_pages->insertWidget(index, native ? nativeForm() : programmeForm());
+        m_pages->removeWidget(placeholder);
+        delete placeholder;
+    }
+    m_pages->setCurrentIndex(index);
 }
 
 QWidget *StakeFormView::balanceLine(QVBoxLayout *&slot)
@@ -177,7 +192,7 @@ QWidget *StakeFormView::nativeForm()
     m_nativeStake->setObjectName(QStringLiteral("nativeStakeButton"));
     connect(m_nativeStake, &QPushButton::clicked, m_controller,
             [c = m_controller] { async::startDetached(c->onStakeConfirmationBS(), QStringLiteral("Native Stake")); });
-    return formPage(page, m_nativeStake);
+    return formPage(page, m_nativeStake, m_pages);
 }
 
 QWidget *StakeFormView::programmeForm()
@@ -242,7 +257,7 @@ QWidget *StakeFormView::programmeForm()
     m_checking = new ui::Flickr(ui::Sizes::hPx(3.6), action);
     m_checking->setObjectName(QStringLiteral("stakeChecking"));
     actionRow->addWidget(m_checking);
-    return formPage(page, action);
+    return formPage(page, action, m_pages);
 }
 
 void StakeFormView::onAmountEdited(const QString &text)
@@ -329,7 +344,7 @@ void StakeFormView::drawCalculator()
 void StakeFormView::redraw()
 {
     StakeController *c = m_controller;
-    m_pages->setCurrentIndex(c->isNativeSelected() ? 0 : 1);
+    showForm(c->isNativeSelected());
     if (c->isNativeSelected()) {
         drawBalance(m_nativeBalance, c->coinBalance(), coinTicker(c));
         m_nativeAmount->setText(c->nativeAmountText());

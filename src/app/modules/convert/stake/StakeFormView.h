@@ -27,6 +27,8 @@ public:
     void redraw();
 
 private:
+    // Shows the native product's form or the programme's, built the first time.
+    void showForm(bool native);
     QWidget *nativeForm();
     QWidget *programmeForm();
     QWidget *balanceLine(QVBoxLayout *&slot);
@@ -37,6 +39,7 @@ private:
 
     StakeController *m_controller;
     QStackedWidget *m_pages = nullptr;
+    bool m_built[2] = {false, false}; // the native form, the programme's
     QVBoxLayout *m_nativeBalance = nullptr;
     QLineEdit *m_nativeAmount = nullptr;
     QLabel *m_reward = nullptr;

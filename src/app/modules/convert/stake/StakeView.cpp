@@ -28,7 +28,7 @@ StakeController *routeController()
 
 } // namespace
 
-StakeView::StakeView() : m_controller(routeController())
+StakeView::StakeView(QWidget *parent) : QWidget(parent), m_controller(routeController())
 {
     m_controller->setStakeContext(this);
     auto *columns = new QHBoxLayout(this);

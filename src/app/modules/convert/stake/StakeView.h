@@ -16,7 +16,9 @@ class StakeView : public QWidget
     Q_OBJECT
 public:
     // Finds the route's StakeController (registering one when none is).
-    StakeView();
+    // Built inside `parent` (the convert screen's pane stack) where it is shown:
+    // a pane moved into it afterwards had every widget styled again.
+    explicit StakeView(QWidget *parent = nullptr);
     StakeController *controller() const { return m_controller; }
     StakeListView *stakeList() const { return m_stakes; }
 

@@ -83,7 +83,7 @@ QLabel *valueLabel(const QString &name, QWidget *parent)
 
 } // namespace
 
-SwapView::SwapView() : m_controller(routeController())
+SwapView::SwapView(QWidget *parent) : QWidget(parent), m_controller(routeController())
 {
     const auto &t = brevane_theme::theme();
     m_controller->setSwapContext(this);

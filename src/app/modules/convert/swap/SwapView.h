@@ -19,7 +19,8 @@ class SwapView : public QWidget
     Q_OBJECT
 public:
     // Finds the route's SwapController (registering one when none is).
-    SwapView();
+    // Built inside `parent`, where it is shown (see BridgeView).
+    explicit SwapView(QWidget *parent = nullptr);
     SwapController *controller() const { return m_controller; }
 
 private:
