@@ -15,8 +15,9 @@
 //  - the 20 s refresh (the three lists loaded again: the whole history
 //    replayed and every token checked again, nothing changing), kReloads
 //    times under the heartbeat: "refresh_ms" (the longest),
-//    "refresh_stall_ms" / "refresh_busy_ms" (the worst of them) and
-//    "rss_reload_<n>_mb", the resident memory after each; then once more
+//    "refresh_stall_ms" / "refresh_busy_ms" (the worst of them),
+//    "refresh_<n>_stall_ms" each one's stall and "rss_reload_<n>_mb", the
+//    resident memory after each; then once more
 //    without the heartbeat ticking, "refresh_cpu_ms", the UI thread's CPU
 //    time over it, with "refresh_calls" / "refresh_exchanges" its node calls;
 //  - "rss_mb": the resident memory with the grid shown after the fill;
@@ -110,7 +111,9 @@ void BM_NftGrid(benchmark::State &state)
             refreshed = refresh();
             longest = std::max(longest, double(clock.nsecsElapsed()) / 1e6);
             bench::settleFor(50);
-            reloads.worst({beat.stop(), beat.longestBusyMs()});
+            const bench::Stall one{beat.stop(), beat.longestBusyMs()};
+            state.counters["refresh_" + std::to_string(reload) + "_stall_ms"] = one.wallMs;
+            reloads.worst(one);
             bench::settleFor(200); // what was let go on the work pool is gone
             state.counters["rss_reload_" + std::to_string(reload) + "_mb"] = bench::residentMb();
         }
