@@ -97,6 +97,9 @@ TEST_F(NodeSignInTest, RealDialogsSignInAndStoreOnlyProtectedTokens)
     EXPECT_EQ(controller()->userToken(), net.node().token());
     ASSERT_TRUE(
         spinUntil([&] { return !controller()->nodeWallets().isEmpty() && !controller()->ownReferCode().isEmpty(); }));
+    // The referral list is asked for after the wallets' locations: waited
+    // for, then a while more, in which no second load may follow.
+    ASSERT_TRUE(spinUntil([&] { return asked("refer/referNodes") > referNodesBefore; }));
     testing_support::spinFor(300);
     EXPECT_EQ(asked("wallet/getWallets"), walletsBefore + 1);
     EXPECT_EQ(asked("refer/referNodes"), referNodesBefore + 1);
