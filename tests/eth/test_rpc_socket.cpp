@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <iostream>
 
 #include <QElapsedTimer>
@@ -70,41 +71,13 @@ TEST(RpcSocket, MessagesBehindALargeOneKeepTheirOrder)
     EXPECT_EQ(got, sent);
 }
 
-// 20,000 notifications, sent at once, come in order and in batches of at
-// most kMessageBatch (a queued call per message held the event loop for a
-// second at 50,000; bench/outside_bounds.cpp measures the stall).
-TEST(RpcSocket, ManySmallMessagesComeInBatches)
+// The numbers 0..count-1 as notifications, received through a handler that
+// spends `costPerMessage` on each: the sizes of the handler's calls, once all
+// came in order.
+QList<qsizetype> receiveNumbers(int count, std::chrono::nanoseconds costPerMessage)
 {
-    constexpr int kSent = 20000;
     QList<QJsonValue> sent;
-    for (int i = 0; i < kSent; ++i)
-        sent.append(i);
-    ScriptedNode node(sent);
-    eth::RpcSocket socket(node.url(), std::chrono::milliseconds(60000));
-    QList<int> order;
-    QList<qsizetype> sizes;
-    const auto onBatch = [&](const QList<QJsonValue> &results) {
-        sizes.append(results.size());
-        for (const QJsonValue &result : results)
-            order.append(result.toInt());
-    };
-    (void)testing_support::runTask(socket.subscribe(QJsonArray{"logs", QJsonObject{}}, onBatch, {}));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return order.size() == kSent; }));
-    for (int i = 0; i < kSent; ++i)
-        ASSERT_EQ(order[i], i);
-    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), eth::kMessageBatch);
-    EXPECT_LT(sizes.size(), kSent) << "the messages that came meanwhile come together";
-    std::cout << "[ batches  ] " << kSent << " messages in " << sizes.size() << " handovers\n";
-}
-
-// A handler that costs a millisecond per notification gets them a few at a
-// time (the first call's eight at most), so no turn of the event loop waits
-// for hundreds of them, and they still all come, in order.
-TEST(RpcSocket, ADearHandlerGetsFewNotificationsPerCall)
-{
-    constexpr int kSent = 200;
-    QList<QJsonValue> sent;
-    for (int i = 0; i < kSent; ++i)
+    for (int i = 0; i < count; ++i)
         sent.append(i);
     ScriptedNode node(sent);
     eth::RpcSocket socket(node.url(), std::chrono::milliseconds(60000));
@@ -116,13 +89,40 @@ TEST(RpcSocket, ADearHandlerGetsFewNotificationsPerCall)
             order.append(result.toInt());
             QElapsedTimer clock;
             clock.start();
-            while (clock.nsecsElapsed() < 1000000) {}
+            while (clock.nsecsElapsed() < costPerMessage.count()) {}
         }
     };
     (void)testing_support::runTask(socket.subscribe(QJsonArray{"logs", QJsonObject{}}, onBatch, {}));
-    ASSERT_TRUE(testing_support::waitUntil([&] { return order.size() == kSent; }));
-    for (int i = 0; i < kSent; ++i)
-        ASSERT_EQ(order[i], i);
+    EXPECT_TRUE(testing_support::waitUntil([&] { return order.size() == count; }));
+    for (int i = 0; i < order.size(); ++i) {
+        if (order[i] != i) {
+            ADD_FAILURE() << "notification " << order[i] << " came in place " << i;
+            break;
+        }
+    }
+    return sizes;
+}
+
+// 20,000 notifications, sent at once, come in order and in batches of at
+// most kMessageBatch (a queued call per message held the event loop for a
+// second at 50,000; bench/outside_bounds.cpp measures the stall).
+TEST(RpcSocket, ManySmallMessagesComeInBatches)
+{
+    constexpr int kSent = 20000;
+    const QList<qsizetype> sizes = receiveNumbers(kSent, std::chrono::nanoseconds(0));
+    ASSERT_FALSE(sizes.isEmpty());
+    EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), eth::kMessageBatch);
+    EXPECT_LT(sizes.size(), kSent) << "the messages that came meanwhile come together";
+    std::cout << "[ batches  ] " << kSent << " messages in " << sizes.size() << " handovers\n";
+}
+
+// A handler that costs a millisecond per notification gets them a few at a
+// time (the first call's eight at most), so no turn of the event loop waits
+// for hundreds of them, and they still all come, in order.
+TEST(RpcSocket, ADearHandlerGetsFewNotificationsPerCall)
+{
+    const QList<qsizetype> sizes = receiveNumbers(200, std::chrono::milliseconds(1));
+    ASSERT_FALSE(sizes.isEmpty());
     EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 8);
 }
 
