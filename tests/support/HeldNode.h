@@ -18,7 +18,7 @@
 #include <memory>
 
 #include "core/common/Completion.h"
-#include "core/eth/JsonRpcClient.h"
+#include "support/ChainRelay.h"
 #include "support/HttpFake.h"
 
 namespace testing_support {
@@ -67,14 +67,7 @@ private:
             auto released = state->released.wait();
             co_await released;
         }
-        QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                           {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
-        try {
-            answer.insert(QStringLiteral("result"), co_await eth::JsonRpcClient(QUrl(state->target)).call(method, params));
-        } catch (const std::exception &e) {
-            answer.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32000},
-                                                               {QStringLiteral("message"), QString::fromUtf8(e.what())}});
-        }
+        const QJsonObject answer = co_await relayCall(state->target, call);
         if (held)
             ++state->answeredHeldCalls;
         co_return HttpFake::Reply::json(answer);

@@ -9,6 +9,7 @@
 #include "core/crypto/Digest.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
+#include "support/ChainRelay.h"
 
 namespace testing_support {
 
@@ -42,54 +43,47 @@ QCoro::Task<void> untilMined(eth::JsonRpcClient chain, QString hash)
 QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, HttpFake::Request request)
 {
     const QJsonObject call = QJsonDocument::fromJson(request.body).object();
-    const QString method = call.value(QStringLiteral("method")).toString();
-    const QJsonArray params = call.value(QStringLiteral("params")).toArray();
+    const bool send = call.value(QStringLiteral("method")).toString() == QLatin1String("eth_sendRawTransaction");
     QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                        {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
-    if (method == QLatin1String("eth_sendRawTransaction") && state->loss == LossyNode::Loss::Refusal) {
+    if (send && state->loss == LossyNode::Loss::Refusal) {
         answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kRefusal));
         co_return HttpFake::Reply::json(answer);
     }
-    if (method == QLatin1String("eth_sendRawTransaction") && state->loss == LossyNode::Loss::Dropped) {
-        answer.insert(QStringLiteral("result"), eth::toHex(crypto::keccak256(eth::fromHex(params.at(0).toString()))));
+    if (send && state->loss == LossyNode::Loss::Dropped) {
+        const QString raw = call.value(QStringLiteral("params")).toArray().at(0).toString();
+        answer.insert(QStringLiteral("result"), eth::toHex(crypto::keccak256(eth::fromHex(raw))));
         co_return HttpFake::Reply::json(answer);
     }
-    try {
-        // Its own wait is the usual one, whatever the test gives the wallet.
-        const eth::JsonRpcClient chain(QUrl(state->target), std::chrono::seconds(60));
-        QJsonValue result = co_await chain.call(method, params);
-        if (method == QLatin1String("eth_sendRawTransaction")) {
-            state->sent << result.toString().toLower();
-            switch (state->loss) {
-            case LossyNode::Loss::None:
-            case LossyNode::Loss::Refusal:
-            case LossyNode::Loss::Dropped:
-                break;
-            case LossyNode::Loss::BadGateway:
-                co_return HttpFake::Reply::text("Bad Gateway", "text/plain", 502);
-            case LossyNode::Loss::Silence:
-                co_return HttpFake::Reply::silent();
-            case LossyNode::Loss::ForeignHash:
-                result = LossyNode::kForeignHash;
-                break;
-            case LossyNode::Loss::AlreadyKnown:
-                answer.insert(QStringLiteral("error"), errorObject(-32000, QStringLiteral("already known")));
-                co_return HttpFake::Reply::json(answer);
-            case LossyNode::Loss::GatewayTimeout:
-                answer.insert(QStringLiteral("error"), errorObject(-32603, QStringLiteral("upstream request timed out")));
-                co_return HttpFake::Reply::json(answer, 504);
-            case LossyNode::Loss::NonceTooLowOnceMined:
-                co_await untilMined(chain, result.toString());
-                answer.insert(QStringLiteral("error"), errorObject(-32000, QStringLiteral("nonce too low")));
-                co_return HttpFake::Reply::json(answer);
-            }
-        }
-        answer.insert(QStringLiteral("result"), result);
-    } catch (const std::exception &e) {
-        answer.insert(QStringLiteral("error"), QJsonObject{{QStringLiteral("code"), -32000},
-                                                           {QStringLiteral("message"), QString::fromUtf8(e.what())}});
+    QJsonObject relayed = co_await relayCall(state->target, call);
+    if (!send || !relayed.contains(QStringLiteral("result")))
+        co_return HttpFake::Reply::json(relayed);
+    const QString hash = relayed.value(QStringLiteral("result")).toString();
+    state->sent << hash.toLower();
+    switch (state->loss) {
+    case LossyNode::Loss::None:
+    case LossyNode::Loss::Refusal:
+    case LossyNode::Loss::Dropped:
+        break;
+    case LossyNode::Loss::BadGateway:
+        co_return HttpFake::Reply::text("Bad Gateway", "text/plain", 502);
+    case LossyNode::Loss::Silence:
+        co_return HttpFake::Reply::silent();
+    case LossyNode::Loss::ForeignHash:
+        relayed.insert(QStringLiteral("result"), LossyNode::kForeignHash);
+        break;
+    case LossyNode::Loss::AlreadyKnown:
+        answer.insert(QStringLiteral("error"), errorObject(-32000, QStringLiteral("already known")));
+        co_return HttpFake::Reply::json(answer);
+    case LossyNode::Loss::GatewayTimeout:
+        answer.insert(QStringLiteral("error"), errorObject(-32603, QStringLiteral("upstream request timed out")));
+        co_return HttpFake::Reply::json(answer, 504);
+    case LossyNode::Loss::NonceTooLowOnceMined:
+        co_await untilMined(eth::JsonRpcClient(QUrl(state->target), std::chrono::seconds(60)), hash);
+        answer.insert(QStringLiteral("error"), errorObject(-32000, QStringLiteral("nonce too low")));
+        co_return HttpFake::Reply::json(answer);
     }
-    co_return HttpFake::Reply::json(answer);
+    co_return HttpFake::Reply::json(relayed);
 }
 } // namespace
 
