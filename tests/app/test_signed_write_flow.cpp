@@ -3,9 +3,12 @@
 // failure modes and a retry's known fee, a key that does not decrypt, and how
 // the receipt's end reaches the stored row, the user and the module.
 #include <QCoroTimer>
+#include <QFileInfo>
+#include <QJsonArray>
 #include <QPushButton>
 
 #include "AppFixture.h"
+#include "app/flows/SentFollows.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "core/common/Async.h"
 #include "core/common/OutsideText.h"
@@ -15,7 +18,9 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/SentFollow.h"
 #include "core/settings/InstallSettings.h"
+#include "core/storage/Storage.h"
 #include "core/wallet/WalletUtil.h"
+#include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/RpcFake.h"
 #include "ui/dialogs/SendConfirmationView.h"
@@ -488,4 +493,40 @@ TEST_F(SignedWriteFlowTest, APendingSendAtStartEndsAsTheChainShows)
             EXPECT_GE(node.count("eth_getTransactionReceipt") - readsBefore, 3) << "never on one read";
     }
     eth::sentFollowTimings() = usual;
+}
+
+// A remembered write that cannot reach the disk is not sent, and it does not
+// stay in memory either, where the next write that reaches the disk would
+// store it as if it had been sent (a payment then waited for for ever).
+TEST_F(SignedWriteFlowTest, ARememberedWriteThatFailsToReachTheDiskIsForgotten)
+{
+    const QString key = QStringLiteral("REMEMBERED_TEST_SENDS");
+    const QJsonArray kept{QStringLiteral("0xkept")};
+    ASSERT_EQ(run(storage().writeAndFlush(key, kept)), QString());
+    const QString file = storage().filePath();
+    const auto grown = [](const QJsonValue &stored) {
+        QJsonArray list = stored.toArray();
+        list.append(QString(200000, u'f')); // well past the cap below
+        return QJsonValue(list);
+    };
+    QString error;
+    {
+        testing_support::FileSizeLimit cap(
+            rlim_t(std::max(QFileInfo(file).size(), QFileInfo(storage().backupFilePath()).size()) + 8192));
+        if (!cap.active())
+            GTEST_SKIP() << "the file-size limit cannot be set here";
+        try {
+            run(flows::rememberOnDisk(key, grown, QStringLiteral("payment")));
+        } catch (const std::exception &e) {
+            error = QString::fromUtf8(e.what());
+        }
+    }
+    EXPECT_TRUE(error.startsWith(QStringLiteral("The payment was not sent: it could not be remembered")))
+        << error.toStdString();
+    EXPECT_EQ(storage().read(key).toArray().size(), 1) << "the failed entry stays in memory";
+
+    // With room again, the next write to disk does not carry it.
+    ASSERT_EQ(run(storage().writeAndFlush(QStringLiteral("OTHER_KEY"), true)), QString());
+    restartStores();
+    EXPECT_EQ(storage().read(key).toArray(), kept) << "the failed entry reached the disk later";
 }

@@ -261,10 +261,21 @@ QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJs
     if (!storageIsOpen())
         throw std::runtime_error(
             QStringLiteral("The %1 was not sent: the wallet's data is not open to remember it").arg(what).toStdString());
-    const QString error = co_await storage().writeAndFlush(key, change(storage().read(key)));
-    if (!error.isEmpty())
+    const QJsonValue before = storage().read(key);
+    const QJsonValue after = change(before);
+    const QString error = co_await storage().writeAndFlush(key, after);
+    if (!error.isEmpty()) {
+        // Not sent, so it may not stay in memory either: the next write that
+        // reaches the disk would store it as if it had been.
+        if (storageIsOpen() && storage().read(key) == after) {
+            if (before.isUndefined())
+                storage().remove(key);
+            else
+                storage().write(key, before);
+        }
         throw std::runtime_error(
             QStringLiteral("The %1 was not sent: it could not be remembered (%2)").arg(what, error).toStdString());
+    }
 }
 
 QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send)
