@@ -7,6 +7,7 @@
 
 #include "core/common/Async.h"
 #include "core/common/Completion.h"
+#include "core/common/DecimalText.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
@@ -89,10 +90,8 @@ QCoro::Task<void> followPendingSend(Database::PendingSend send)
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
     }
-    bool readable = false;
-    const qulonglong stored = send.nonce.toULongLong(&readable);
-    if (nonce < 0 && readable)
-        nonce = stored;
+    if (const std::optional<BigInt> stored = plainCount(send.nonce); nonce < 0 && stored)
+        nonce = *stored;
     if (nonce < 0) {
         // Without a nonce only the receipt can tell.
         co_await followReceipt(send.rpcUrl, send.hash, true, nullptr, nullptr, {}, std::nullopt);
@@ -199,14 +198,13 @@ QCoro::Task<void> followPendingSends()
                     .arg(send.assetId, QString::number(send.isToken), send.fromAddress.toLower(), send.nonce)]
             .append(send);
     for (const QList<Database::PendingSend> &group : std::as_const(byNonce)) {
-        bool readable = false;
-        const qulonglong nonce = group.first().nonce.toULongLong(&readable);
+        const std::optional<BigInt> nonce = plainCount(group.first().nonce);
         const bool replaced = std::any_of(group.begin(), group.end(), [](const auto &s) { return s.marked; });
-        if (group.size() > 1 && replaced && readable) {
+        if (group.size() > 1 && replaced && nonce) {
             QStringList hashes;
             for (const Database::PendingSend &send : group)
                 hashes << send.hash;
-            followShared(group.first().rpcUrl, hashes, SignedAt{group.first().fromAddress, BigInt(nonce)});
+            followShared(group.first().rpcUrl, hashes, SignedAt{group.first().fromAddress, *nonce});
             continue;
         }
         for (const Database::PendingSend &send : group)

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "core/common/DecimalText.h"
 #include "core/common/ErrorText.h"
 #include "core/common/OutsideText.h"
 #include "core/crypto/Digest.h"
@@ -117,14 +118,12 @@ QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, Prepared
 
 BigInt chainIdFromText(const QString &text)
 {
-    bool digits = !text.isEmpty() && text.size() <= 20;
-    for (const QChar c : text)
-        digits = digits && c >= u'0' && c <= u'9';
-    if (!digits || BigInt(text.toStdString()) == 0)
+    const std::optional<BigInt> id = plainCount(text);
+    if (!id || *id == 0)
         throw FormatError(QStringLiteral("the network's chain id \"%1\" is not a chain id")
                               .arg(outside_text::excerpt(text))
                               .toStdString());
-    return BigInt(text.toStdString());
+    return *id;
 }
 
 QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, BigInt chainId, TxRequest request)

@@ -13,6 +13,7 @@
 #include "app/modules/node/keys/WalletChooser.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
+#include "core/common/DecimalText.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/utils/Web3Utils.h"
@@ -201,10 +202,8 @@ namespace {
 // by the shared poller's wait alone, whose give-up settles nothing.
 QCoro::Task<eth::SentEnd> topUpEnd(node_keys::PendingTopUp topUp, QObject *owner)
 {
-    bool readable = false;
-    const qulonglong nonce = topUp.nonce.toULongLong(&readable);
-    if (readable)
-        co_return co_await flows::followRemembered({topUp.rpcUrl, topUp.hash, {topUp.from, BigInt(nonce)}});
+    if (const std::optional<BigInt> nonce = plainCount(topUp.nonce))
+        co_return co_await flows::followRemembered({topUp.rpcUrl, topUp.hash, {topUp.from, *nonce}});
     const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(topUp.rpcUrl, topUp.hash, owner);
     co_return outcome == eth::ReceiptOutcome::Success ? eth::SentEnd::Success
     : outcome == eth::ReceiptOutcome::Failed          ? eth::SentEnd::Failed

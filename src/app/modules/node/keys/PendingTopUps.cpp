@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "app/flows/SentFollows.h"
+#include "core/common/DecimalText.h"
 #include "core/eth/Address.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
@@ -23,10 +24,7 @@ std::optional<Entry> entryOf(const QJsonValue &value)
     const QJsonObject o = value.toObject();
     const auto text = [&o](const char *key) { return o.value(QLatin1String(key)).toString(); };
     Entry entry{text("nodeAddress").toLower(), {text("hash").toLower(), text("rpcUrl"), text("from"), text("nonce")}};
-    bool digits = !entry.topUp.nonce.isEmpty() && entry.topUp.nonce.size() <= 20;
-    for (const QChar c : entry.topUp.nonce)
-        digits = digits && c >= u'0' && c <= u'9';
-    if (!digits || !isTransactionHash(entry.topUp.hash) || entry.topUp.rpcUrl.isEmpty()
+    if (!plainCount(entry.topUp.nonce) || !isTransactionHash(entry.topUp.hash) || entry.topUp.rpcUrl.isEmpty()
         || !eth::Address::isValidText(entry.nodeAddress) || !eth::Address::isValidText(entry.topUp.from))
         return std::nullopt;
     return entry;
