@@ -4,6 +4,7 @@
 // a mint whose broadcast answer is lost is followed and offered again only
 // once mined. Also the dialog's pictures for both payments and a wallet that
 // cannot pay.
+#include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
 
@@ -43,6 +44,28 @@ protected:
                 if (label->isVisible())
                     text += label->text();
         return text;
+    }
+    // The wallet sends a little coin on the chain `chainId`, taking its next
+    // nonce there; the transaction's hash.
+    QString spendANonce(const send_test::TestWallet &w, int chainId)
+    {
+        eth::TxRequest spend;
+        spend.to = eth::Address::parse(send_test::freshAddress());
+        spend.value = units("0.01");
+        return run(eth::TxSender::send(eth::JsonRpcClient(QUrl(net.chain(chainId).rpcUrl())),
+                                       eth::PrivateKey::fromHex(w.key), BigInt(chainId), spend));
+    }
+    // A held mint of `w` at nonce 0 on the own chain that never reached it.
+    MintPendingTrx heldAtNonceZero(const send_test::TestWallet &w)
+    {
+        MintPendingTrx lost;
+        lost.trxHash = QStringLiteral("0x") + QString(64, u'e');
+        lost.from = w.row.walletAddress;
+        lost.nonce = QStringLiteral("0");
+        lost.held = true;
+        lost.chainId = QStringLiteral("9898");
+        storage().write(nft_pending::kKey, nft_pending::appended(QJsonValue(), lost));
+        return lost;
     }
 };
 
@@ -228,24 +251,57 @@ TEST_F(NftMintScreen, AHeldMintWhoseNonceAnotherTransactionTookGivesMintBack)
     const eth::SentFollowTimings usual = eth::sentFollowTimings();
     eth::sentFollowTimings().settleSpan = std::chrono::milliseconds(0);
     const send_test::TestWallet w = member("50");
-    MintPendingTrx lost;
-    lost.trxHash = QStringLiteral("0x") + QString(64, u'e');
-    lost.from = w.row.walletAddress;
-    lost.nonce = QStringLiteral("0");
-    lost.held = true;
-    storage().write(nft_pending::kKey, nft_pending::appended(QJsonValue(), lost));
+    const MintPendingTrx lost = heldAtNonceZero(w);
     ASSERT_NE(openNft(w, false), nullptr);
     ASSERT_TRUE(spinUntil([&] { return nft()->heldMint() == lost.trxHash; }));
     EXPECT_FALSE(nft()->canMint());
 
-    eth::TxRequest other;
-    other.to = eth::Address::parse(send_test::freshAddress());
-    other.value = units("0.01");
-    (void)run(eth::TxSender::send(eth::JsonRpcClient(QUrl(net.chain().rpcUrl())), eth::PrivateKey::fromHex(w.key),
-                                  BigInt(9898), other)); // takes nonce 0; its hash is not needed
+    (void)spendANonce(w, 9898);
     ASSERT_TRUE(spinUntil([this] { return nft()->canMint(); }));
     EXPECT_FALSE(nft_pending::contains(pending(), lost.trxHash));
     EXPECT_TRUE(nft()->heldMint().isEmpty());
+    eth::sentFollowTimings() = usual;
+}
+
+// A held mint belongs to the chain it was signed for. The NFT screen on
+// another chain, where the wallet's nonce is past the mint's, neither settles
+// it nor counts waits for it while it tracks its own chain's mints; back on
+// its own chain, it still holds Mint.
+TEST_F(NftMintScreen, AHeldMintIsLeftAsItIsByTheScreenOfAnotherChain)
+{
+    const eth::SentFollowTimings usual = eth::sentFollowTimings();
+    eth::sentFollowTimings().settleSpan = std::chrono::milliseconds(0);
+    const send_test::TestWallet w = member("50");
+    net.transferCoin(137, w.row.walletAddress, units("1"), 4);
+    const QString spent = spendANonce(w, 137);
+    ASSERT_EQ(net.polygon().receipt(spent).value(QLatin1String("status")).toString(), QStringLiteral("0x1"));
+    const MintPendingTrx lost = heldAtNonceZero(w);
+    Chain polygon;
+    for (const Chain &chain : run(db->getAllChain()))
+        if (chain.chainId == QStringLiteral("137"))
+            polygon = chain;
+    nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(w.row)},
+                                                   {QStringLiteral("chain"), QVariant::fromValue(polygon)}});
+    flush();
+    ASSERT_TRUE(spinUntil([this] { return nft() && nft()->chain().chainId == QStringLiteral("137"); }));
+
+    // A mined entry of this chain sets the tracker going; it settles that
+    // one alone.
+    MintPendingTrx mined;
+    mined.trxHash = spent;
+    mined.chainId = QStringLiteral("137");
+    storage().write(nft_pending::kKey, nft_pending::appended(pending(), mined));
+    ASSERT_TRUE(spinUntil([&] {
+        return nft_pending::entries(pending()) == QList<MintPendingTrx>{lost} && !nft()->isTrackingMints();
+    })) << QJsonDocument(pending()).toJson().toStdString();
+    EXPECT_TRUE(nft()->heldMint().isEmpty());
+
+    nav().replace(QStringLiteral("/setting"));
+    flush();
+    ASSERT_NE(openNft(w, false), nullptr);
+    ASSERT_TRUE(spinUntil([&] { return nft()->heldMint() == lost.trxHash; }));
+    EXPECT_FALSE(nft()->canMint());
+    EXPECT_EQ(nft_pending::entries(pending()), QList<MintPendingTrx>{lost});
     eth::sentFollowTimings() = usual;
 }
 

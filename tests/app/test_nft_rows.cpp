@@ -317,6 +317,35 @@ TEST(NftRows, ThePendingMintListKeepsItsStoredShape)
     }
 }
 
+// An entry names the chain it was signed for; one of an earlier version,
+// without it, reads as before and belongs to whichever chain asks. Changes
+// by hash keep the entries of every other chain.
+TEST(NftRows, APendingMintNamesItsChainAndOlderEntriesStillRead)
+{
+    const QString from = "0x" + QString(40, '1');
+    MintPendingTrx own{"0x" + QString(64, 'a'), 0, 0, from, "7", true, "9898"};
+    const MintPendingTrx other{"0x" + QString(64, 'b'), 0, 2, from, "3", true, "137"};
+    EXPECT_EQ(own.toJson().value("chain_id"), QJsonValue("9898"));
+    EXPECT_EQ(MintPendingTrx::fromJson(own.toJson()), own);
+    const QJsonObject older{
+        {"trx_hash", "0x" + QString(64, 'c')}, {"status", 0}, {"waits", 1}, {"from", from}, {"nonce", "5"}, {"held", true}};
+    const MintPendingTrx legacy{older.value("trx_hash").toString(), 0, 1, from, "5", true};
+    EXPECT_EQ(MintPendingTrx::fromJson(older), legacy);
+    EXPECT_EQ(legacy.toJson(), older) << "written back as it was";
+
+    const QJsonArray stored = nft_pending::toJson({own, other, legacy});
+    EXPECT_EQ(nft_pending::entriesOn(stored, "9898"), (QList<MintPendingTrx>{own, legacy}));
+    EXPECT_EQ(nft_pending::heldBy(stored, from, "137"), (QList<MintPendingTrx>{other, legacy}));
+    EXPECT_EQ(nft_pending::heldBy(stored, from, "98098"), QList<MintPendingTrx>{legacy});
+    MintPendingTrx waited = own;
+    waited.waits = 1;
+    EXPECT_EQ(nft_pending::entries(nft_pending::movedToEnd(stored, own.trxHash)),
+              (QList<MintPendingTrx>{other, legacy, waited}));
+    EXPECT_EQ(nft_pending::entries(nft_pending::withoutHash(stored, own.trxHash)), (QList<MintPendingTrx>{other, legacy}));
+    own.held = false;
+    EXPECT_EQ(nft_pending::entries(nft_pending::released(stored, own.trxHash)), (QList<MintPendingTrx>{own, other, legacy}));
+}
+
 namespace {
 const QString kTransferSig = QStringLiteral("0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef");
 

@@ -229,8 +229,9 @@ QString stillPendingText(const QString &hash)
 }
 
 namespace {
-// The follows of remembered transactions, by hash: each of the store it
-// started with, and ended with it.
+// The follows of remembered transactions, by node and hash (a follow on one
+// chain never answers for another): each of the store it started with, and
+// ended with it.
 struct RememberedFollow
 {
     async::Completion<eth::SentEnd> done;
@@ -244,12 +245,18 @@ QHash<QString, RememberedFollow> &remembered()
     return follows;
 }
 
+QString rememberedKey(const RememberedSend &send)
+{
+    return send.rpcUrl + u'|' + send.hash.toLower();
+}
+
 QCoro::Task<void> followOnce(RememberedSend send, RememberedFollow follow)
 {
     const eth::SentEnd end = co_await eth::followSent(send.rpcUrl, send.hash, send.signedAt.from, send.signedAt.nonce,
                                                       follow.store);
-    if (remembered().value(send.hash.toLower()).id == follow.id)
-        remembered().remove(send.hash.toLower());
+    const QString key = rememberedKey(send);
+    if (remembered().value(key).id == follow.id)
+        remembered().remove(key);
     follow.done.resolve(end);
 }
 } // namespace
@@ -281,7 +288,7 @@ QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send)
     QPointer<DBController> store = Registry::find<DBController>();
     if (!store)
         co_return eth::SentEnd::Stopped;
-    const QString key = send.hash.toLower();
+    const QString key = rememberedKey(send);
     RememberedFollow follow = remembered().value(key);
     if (follow.store != store.data() || !follow.store) {
         static quint64 lastId = 0;

@@ -85,8 +85,9 @@ struct RememberedSend
 
 // Follows it until the chain settles it: Success or Failed by its receipt,
 // NonceTaken when another transaction took its nonce and it has no receipt.
-// One follow per transaction for the run, which every caller shares; it
-// lasts as long as the store (Stopped without one, or once it closed).
+// One follow per transaction and node for the run, which every caller
+// asking on that node shares; it lasts as long as the store (Stopped without
+// one, or once it closed).
 [[nodiscard]] QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send);
 
 } // namespace flows

@@ -77,8 +77,8 @@ public:
     // None until the first load.
     std::optional<qint64> nftStock() const { return m_nftStock; }
     // "Mint Now" may open its dialog: there is stock, and no mint of this
-    // wallet whose broadcast answer was lost still waits to be settled (its
-    // stored pending entry is held, across screens and runs).
+    // wallet on this chain whose broadcast answer was lost still waits to be
+    // settled (its stored pending entry is held, across screens and runs).
     bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_heldMint.isEmpty(); }
     // The held mint of the wallet ("" when none).
     const QString &heldMint() const { return m_heldMint; }
@@ -315,7 +315,7 @@ private:
     Big m_coinBalance = Big::zero();
     Big m_nodeTokenBalance = Big::zero();
     QString m_pendingMintHash;
-    QList<MintPendingTrx> m_pendingMints;
+    QList<MintPendingTrx> m_pendingMints; // those of this screen's chain
     bool m_trackerBusy = false;
     QPointer<QObject> m_trackerWait; // owns the tracker's receipt wait
     QString m_heldMint;              // the wallet's mint whose answer was lost, until the chain settles it

@@ -286,14 +286,15 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     const std::optional<SwapService> swap = m_swapService;
     QPointer<QWidget> context = m_context;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    // The pending mints get the transaction's own hash before it leaves (on
-    // disk), held until its answer names it: a mint whose answer is lost, or
+    // The pending mints get the transaction's own hash and chain before it
+    // leaves (on disk), held until its answer names it: a mint whose answer is lost, or
     // that outlives the screen or the run, is still followed and holds Mint;
     // a refused one never left and is dropped again.
     eth::BroadcastHooks hooks;
     hooks.beforeSend = [](eth::SignedTransaction tx) {
-        return NftController::addPendingTrx(
-            MintPendingTrx{tx.hash, 0, 0, tx.from.toHex(), QString::fromStdString(tx.nonce.str()), true});
+        return NftController::addPendingTrx(MintPendingTrx{tx.hash, 0, 0, tx.from.toHex(),
+                                                           QString::fromStdString(tx.nonce.str()), true,
+                                                           QString::fromStdString(tx.chainId.str())});
     };
     hooks.refused = [self = QPointer<NftController>(this)](const eth::SignedTransaction &tx, const QString &) {
         if (self)

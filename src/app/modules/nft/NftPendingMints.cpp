@@ -11,6 +11,8 @@ QJsonObject MintPendingTrx::toJson() const
         out.insert(QStringLiteral("nonce"), nonce);
         out.insert(QStringLiteral("held"), held);
     }
+    if (!chainId.isEmpty())
+        out.insert(QStringLiteral("chain_id"), chainId);
     return out;
 }
 
@@ -28,7 +30,13 @@ std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
                           counted ? waits.toInt() : 0,
                           object.value(QLatin1String("from")).toString(),
                           object.value(QLatin1String("nonce")).toString(),
-                          object.value(QLatin1String("held")).toBool()};
+                          object.value(QLatin1String("held")).toBool(),
+                          object.value(QLatin1String("chain_id")).toString()};
+}
+
+bool MintPendingTrx::isOn(const QString &id) const
+{
+    return chainId.isEmpty() || chainId == id;
 }
 
 namespace nft_pending {
@@ -40,6 +48,13 @@ QList<MintPendingTrx> entries(const QJsonValue &stored)
         if (const auto entry = MintPendingTrx::fromJson(item))
             out.append(*entry);
     return out;
+}
+
+QList<MintPendingTrx> entriesOn(const QJsonValue &stored, const QString &chainId)
+{
+    QList<MintPendingTrx> list = entries(stored);
+    list.removeIf([&chainId](const MintPendingTrx &entry) { return !entry.isOn(chainId); });
+    return list;
 }
 
 QJsonArray toJson(const QList<MintPendingTrx> &list)
@@ -73,9 +88,9 @@ QJsonArray released(const QJsonValue &stored, const QString &hash)
     return toJson(list);
 }
 
-QList<MintPendingTrx> heldBy(const QJsonValue &stored, const QString &from)
+QList<MintPendingTrx> heldBy(const QJsonValue &stored, const QString &from, const QString &chainId)
 {
-    QList<MintPendingTrx> list = entries(stored);
+    QList<MintPendingTrx> list = entriesOn(stored, chainId);
     list.removeIf([&from](const MintPendingTrx &entry) {
         return !entry.held || entry.from.isEmpty() || entry.from.compare(from, Qt::CaseInsensitive) != 0;
     });

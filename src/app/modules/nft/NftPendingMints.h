@@ -4,7 +4,9 @@
 // "waits": count}, oldest first; a mint stored before its broadcast also
 // has "from" (the minting wallet), "nonce" (what it was signed with) and
 // "held" (true until the node answered its own hash or the chain settled
-// it: a mint whose answer was lost holds the wallet's Mint). These
+// it: a mint whose answer was lost holds the wallet's Mint) and "chain_id"
+// (decimal text: the chain it was signed for). An entry without "chain_id"
+// (earlier versions) belongs to whichever chain the screen is on. These
 // functions change that value; the caller reads and writes the key around
 // them in one step.
 #include <QJsonArray>
@@ -25,12 +27,15 @@ struct MintPendingTrx
     QString from;      // the minting wallet ("" for entries of earlier versions)
     QString nonce;     // decimal
     bool held = false; // Mint stays off for `from` until it is settled
+    QString chainId;   // decimal ("" for entries of earlier versions)
 
     QJsonObject toJson() const;
     // Needs "trx_hash" as text and "status" as an integer; nothing otherwise.
     // "waits" that is absent (older entries) or no count reads as 0; absent
-    // "from", "nonce" and "held" as none.
+    // "from", "nonce", "held" and "chain_id" as none.
     static std::optional<MintPendingTrx> fromJson(const QJsonValue &value);
+    // True for an entry of the chain `chainId`, or of no chain named.
+    bool isOn(const QString &chainId) const;
     bool operator==(const MintPendingTrx &) const = default;
 };
 
@@ -41,6 +46,8 @@ inline const QString kKey = QStringLiteral("NFT_PENDING_TRX_DETAIL");
 // The entries of a stored value (absent or not a list: none; entries that do
 // not read are left out).
 QList<MintPendingTrx> entries(const QJsonValue &stored);
+// Those of them on the chain `chainId` (MintPendingTrx::isOn).
+QList<MintPendingTrx> entriesOn(const QJsonValue &stored, const QString &chainId);
 QJsonArray toJson(const QList<MintPendingTrx> &entries);
 // The stored value with {"trx_hash": hash, "status": 0, "waits": 0} appended.
 QJsonArray appended(const QJsonValue &stored, const QString &hash);
@@ -48,8 +55,8 @@ QJsonArray appended(const QJsonValue &stored, const QString &hash);
 QJsonArray appended(const QJsonValue &stored, const MintPendingTrx &entry);
 // The stored value with the entries of `hash` no longer held.
 QJsonArray released(const QJsonValue &stored, const QString &hash);
-// The held entries of the wallet `from`, oldest first.
-QList<MintPendingTrx> heldBy(const QJsonValue &stored, const QString &from);
+// The held entries of the wallet `from` on the chain `chainId`, oldest first.
+QList<MintPendingTrx> heldBy(const QJsonValue &stored, const QString &from, const QString &chainId);
 // The stored value without any entry of `hash`.
 QJsonArray withoutHash(const QJsonValue &stored, const QString &hash);
 // The stored value with the entries of `hash` moved to its end, each counting

@@ -10,7 +10,10 @@
 // the wait on it. An entry held (its answer lost) is never dropped for its
 // waits: it holds the wallet's Mint, across screens and runs, until the chain
 // settles it, which its own follow finds (its receipt, or its nonce taken,
-// which drops it).
+// which drops it). A screen works only on the entries of its own chain (and
+// on those of earlier versions, which name none): the others stay in the
+// stored list as they are, for a screen on their chain; the list's writes
+// change entries by hash and keep all others.
 #include <QCoroTimer>
 
 #include <algorithm>
@@ -69,7 +72,7 @@ void NftController::dropRefusedMint(const QString &hash)
 void NftController::onPendingChanged(const QJsonValue &value)
 {
     if (value.isArray())
-        m_pendingMints = nft_pending::entries(value);
+        m_pendingMints = nft_pending::entriesOn(value, m_chain.chainId);
     followHeldMints(value);
     if (m_pendingMintHash.isEmpty() && !m_trackerBusy)
         async::startDetached(startHandlePendingTrx(), kNftLogTag + QStringLiteral("Pending"));
@@ -77,7 +80,7 @@ void NftController::onPendingChanged(const QJsonValue &value)
 
 void NftController::followHeldMints(const QJsonValue &stored)
 {
-    const QList<MintPendingTrx> held = nft_pending::heldBy(stored, m_wallet.walletAddress);
+    const QList<MintPendingTrx> held = nft_pending::heldBy(stored, m_wallet.walletAddress, m_chain.chainId);
     const QString heldMint = held.isEmpty() ? QString() : held.first().trxHash;
     if (heldMint != m_heldMint) {
         m_heldMint = heldMint;
