@@ -124,6 +124,13 @@ bool contains(const QJsonValue &stored, const QString &hash)
     return std::any_of(list.begin(), list.end(), [&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
 }
 
+bool isHeld(const QJsonValue &stored, const QString &hash)
+{
+    const QList<MintPendingTrx> list = entries(stored);
+    return std::any_of(list.begin(), list.end(),
+                       [&hash](const MintPendingTrx &entry) { return entry.trxHash == hash && entry.held; });
+}
+
 int waitsOf(const QJsonValue &stored, const QString &hash)
 {
     int waits = 0;

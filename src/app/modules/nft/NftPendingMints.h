@@ -64,6 +64,8 @@ QJsonArray withoutHash(const QJsonValue &stored, const QString &hash);
 QJsonArray movedToEnd(const QJsonValue &stored, const QString &hash);
 // True when the stored value has an entry of `hash`.
 bool contains(const QJsonValue &stored, const QString &hash);
+// True when the stored value has a held entry of `hash`.
+bool isHeld(const QJsonValue &stored, const QString &hash);
 // The waits counted for `hash` in the stored value (0 when it is not there).
 int waitsOf(const QJsonValue &stored, const QString &hash);
 

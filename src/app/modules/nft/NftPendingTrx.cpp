@@ -16,12 +16,11 @@
 // change entries by hash and keep all others.
 #include <QCoroTimer>
 
-#include <algorithm>
-
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
 #include "core/common/Async.h"
+#include "core/common/DecimalText.h"
 #include "core/common/Log.h"
 #include "core/storage/Storage.h"
 #include "ui/toast/BrevaneToast.h"
@@ -49,9 +48,7 @@ void NftController::releaseMint(const QString &hash)
     if (!storageIsOpen())
         return;
     const QJsonValue stored = storage().read(nft_pending::kKey);
-    const QList<MintPendingTrx> entries = nft_pending::entries(stored);
-    if (std::any_of(entries.begin(), entries.end(),
-                    [&hash](const MintPendingTrx &entry) { return entry.trxHash == hash && entry.held; }))
+    if (nft_pending::isHeld(stored, hash))
         storage().write(nft_pending::kKey, nft_pending::released(stored, hash));
 }
 
@@ -96,12 +93,10 @@ void NftController::followHeldMints(const QJsonValue &stored)
 QCoro::Task<void> NftController::followHeldMint(MintPendingTrx entry)
 {
     auto alive = guard();
-    bool readable = false;
-    const qulonglong nonce = entry.nonce.toULongLong(&readable);
-    if (!readable)
+    const std::optional<BigInt> nonce = plainCount(entry.nonce);
+    if (!nonce)
         co_return; // only its receipt can tell: the tracker's
-    const eth::SentEnd end = co_await flows::followRemembered(
-        {m_chain.primaryRPCUrl, entry.trxHash, {entry.from, BigInt(nonce)}});
+    const eth::SentEnd end = co_await flows::followRemembered({m_chain.primaryRPCUrl, entry.trxHash, {entry.from, *nonce}});
     // The stored list changes whether or not a screen is there to show it.
     if (end == eth::SentEnd::Success || end == eth::SentEnd::Failed) {
         releaseMint(entry.trxHash); // the tracker tells its outcome
@@ -149,11 +144,7 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
             const QJsonValue stored = storageIsOpen() ? storage().read(nft_pending::kKey)
                                                       : QJsonValue(nft_pending::toJson(m_pendingMints));
             const int giveUps = nft_pending::waitsOf(stored, hash) + 1;
-            const QList<MintPendingTrx> entries = nft_pending::entries(stored);
-            const bool isHeld = std::any_of(entries.begin(), entries.end(), [&hash](const MintPendingTrx &entry) {
-                return entry.trxHash == hash && entry.held;
-            });
-            const bool dropped = giveUps >= kMaxGiveUps && !isHeld;
+            const bool dropped = giveUps >= kMaxGiveUps && !nft_pending::isHeld(stored, hash);
             if (dropped)
                 Log::write(kNftLogTag
                            + QStringLiteral("Pending Mint Error == no receipt after %1 waits, dropped: ").arg(giveUps)
