@@ -37,6 +37,7 @@
 #include "support/HeldNode.h"
 #include "support/LocalNodeKeys.h"
 #include "support/LocalNodeRewards.h"
+#include "support/LogCapture.h"
 #include "support/LossyNode.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/dialogs/TrxCompleteView.h"
@@ -1134,6 +1135,28 @@ INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysReopenTest,
                                            ReopenCase{"ScreenLeftWhileItWaits", false, true, false},
                                            ReopenCase{"WalletRestartedWhileItWaits", false, false, true}),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A price update whose stock read fails only after the node screen closed
+// leaves the closed screen alone: nothing of it is touched (under the
+// sanitizers a touch stops the run).
+TEST_F(NodeKeysTest, AStockReadThatFailsAfterTheScreenClosedTouchesNothing)
+{
+    bool holding = false;
+    auto node = std::make_unique<testing_support::HeldNode>(
+        net.chain().rpcUrl(),
+        [&holding](const QString &method, const QJsonArray &) { return holding && method == QLatin1String("eth_call"); });
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node->url()));
+    openOnNodeWallet("0");
+    holding = true;
+    async::startDetached(keys()->getNodePrice(Flow::Buy), "test");
+    ASSERT_TRUE(spinUntil([&node] { return node->heldCalls() > 0; }));
+    window.reset();
+    flush();
+    testing_support::LogCapture log;
+    node.reset(); // its server goes with the read it holds: the read fails
+    ASSERT_TRUE(spinUntil([&log] { return log.contains(QStringLiteral("Error in Get Node plan")); }));
+    flush();
+}
 
 // A top-up that never reaches the chain (its node answered its hash and let
 // it go) waits until another transaction of the paying wallet takes its

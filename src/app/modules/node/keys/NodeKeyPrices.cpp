@@ -99,6 +99,9 @@ QCoro::Task<void> NodeKeys::getNodePrice(Flow flow)
     } catch (const std::exception &error) {
         Log::write(QStringLiteral("All Plan = Error in Get Node plan === ") + errorText(error));
     }
+    // A read that failed may have ended after the screen went.
+    if (!alive)
+        co_return;
     update();
     if (s.transferStatus == 0 && !s.onSecondStep)
         onTransferInit(flow);
