@@ -287,9 +287,9 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     QPointer<QWidget> context = m_context;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     // The pending mints get the transaction's own hash and chain before it
-    // leaves (on disk), held until its answer names it: a mint whose answer is lost, or
-    // that outlives the screen or the run, is still followed and holds Mint;
-    // a refused one never left and is dropped again.
+    // leaves (on disk), held until its answer names it: a mint whose answer
+    // is lost, or that outlives the screen or the run, is still followed and
+    // holds Mint; a refused one never left and is dropped again.
     eth::BroadcastHooks hooks;
     hooks.beforeSend = [](eth::SignedTransaction tx) {
         return NftController::addPendingTrx(MintPendingTrx{tx.hash, 0, 0, tx.from.toHex(),
