@@ -220,13 +220,14 @@ DBController::getBalanceByChain(Chain chain, Watch<QList<GetWalletBalanceByChinI
 
 QCoro::Task<void> DBController::addTransaction(QString assetId, bool isToken, QString hash, QString fromAddress,
                                                QString toAddress, QString value, QString fee, QString nonce, Status status,
-                                               bool isNotified, std::optional<QString> createdAT)
+                                               bool isNotified, std::optional<QString> createdAT, QString signedBytes)
 {
     const TrxFields trx{hash, fromAddress, toAddress, value, fee, nonce};
     if (isToken)
-        return m_database->insertTokenTrx(
-            trx_companions::of<TokenTrxCompanion>(assetId, trx, status, isNotified, createdAT));
-    return m_database->insertCoinTrx(trx_companions::of<CoinTrxCompanion>(assetId, trx, status, isNotified, createdAT));
+        return m_database->insertTokenTrx(trx_companions::of<TokenTrxCompanion>(assetId, trx, status, isNotified, createdAT),
+                                          std::move(signedBytes));
+    return m_database->insertCoinTrx(trx_companions::of<CoinTrxCompanion>(assetId, trx, status, isNotified, createdAT),
+                                     std::move(signedBytes));
 }
 
 QCoro::Task<Database::ImportCounts> DBController::importCompanions(QList<CoinTrxCompanion> rows)
@@ -274,11 +275,12 @@ QCoro::Task<int> DBController::settleInterruptedReplacements()
     return m_database->settleInterruptedReplacements();
 }
 
-QCoro::Task<void> DBController::settleSharedNonce(QStringList hashes, QString mined, Status status)
+QCoro::Task<void> DBController::settleSharedNonce(QStringList hashes, QString mined, Status status,
+                                                  std::optional<QString> minedFee)
 {
     for (QString &hash : hashes)
         hash = hash.toLower();
-    return m_database->settleSharedNonce(std::move(hashes), mined.toLower(), enums::code(status));
+    return m_database->settleSharedNonce(std::move(hashes), mined.toLower(), enums::code(status), std::move(minedFee));
 }
 
 QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)

@@ -88,10 +88,11 @@ public:
     // ---- transactions ----
     // hash, fromAddress and toAddress lower-cased; status and isNotified coded;
     // userAction 0. Matched against stored rows by Database::insertCoinTrx /
-    // insertTokenTrx.
+    // insertTokenTrx. `signedBytes`: an own send's signed transaction (hex),
+    // stored with it so that a later run can send it again.
     QCoro::Task<void> addTransaction(QString assetId, bool isToken, QString hash, QString fromAddress, QString toAddress,
                                      QString value, QString fee, QString nonce, Status status, bool isNotified,
-                                     std::optional<QString> createdAT);
+                                     std::optional<QString> createdAT, QString signedBytes = {});
     // Stores a fetched history list, its rows made as addTransaction makes
     // them (trx_companions::ofImported: isNotified 1, createdAT the item's
     // time), in one transaction; items whose rows already hold their values
@@ -117,8 +118,10 @@ public:
     // (Database::settleInterruptedReplacements).
     [[nodiscard]] QCoro::Task<int> settleInterruptedReplacements();
     // A send and its replacements, once one of them was mined (`mined` with
-    // `status`) or their nonce was taken (no `mined`): Database::settleSharedNonce.
-    QCoro::Task<void> settleSharedNonce(QStringList hashes, QString mined, Status status);
+    // `status`, and `minedFee`, what the chain charged, as whole coins) or
+    // their nonce was taken (no `mined`): Database::settleSharedNonce.
+    QCoro::Task<void> settleSharedNonce(QStringList hashes, QString mined, Status status,
+                                        std::optional<QString> minedFee = std::nullopt);
 
     // ---- asset lists (balance always "0") ----
     // The first non-debug chain's coin (named "Brevane") and its tokens.

@@ -16,6 +16,7 @@
 #include "app/modules/splash/SplashController.h"
 #include "app/routes/AppPages.h"
 #include "core/common/Registry.h"
+#include "core/eth/SentBytes.h"
 #include "core/settings/AppPaths.h"
 #include "core/storage/Storage.h"
 #include "support/LossyNode.h"
@@ -324,6 +325,7 @@ void StoreAppTest::restartStores()
     flush(); // what followed a transaction for the store ends with it
     m_raw.reset();
     closeStorage();
+    eth::SentBytes::clear(); // what the run kept in memory goes with it
     EXPECT_EQ(openStorage(), QString());
     db = std::make_unique<DBController>(constructDb());
     Registry::put<DBController>(db.get());

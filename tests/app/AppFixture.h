@@ -167,7 +167,8 @@ protected:
 
     // The wallet started again on the same data folder: the window, the
     // DBController and the key-value store closed (what they hold on disk
-    // stays), then the store and a new DBController opened again.
+    // stays; the signed bytes the run kept in memory go), then the store and
+    // a new DBController opened again.
     void restartStores();
 
     // Rows of a statement on the database file, each value as text ("NULL").

@@ -8,11 +8,14 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "JunkEntries.h"
 #include "NftMintFixture.h"
 #include "app/modules/nft/NftGrid.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/Resend.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
+#include "support/LogCapture.h"
 #include "support/LossyNode.h"
 #include "ui/utils/CUtilWidgets.h"
 
@@ -340,6 +343,84 @@ TEST_F(NftMintScreen, Renders)
     click(screenMintButton());
     ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }));
     EXPECT_TRUE(mintDialog()->rows().byCoin);
+}
+
+// A BRV mint that no node knows is sent again, the same bytes, until the
+// chain settles it: (g) a node that timed out and did not see it yet, (h) a
+// connection refused before it was passed on, (i) a node that dropped it and
+// then refuses it. One mint, or none when the re-send was refused: then its
+// entry goes and Mint is offered again.
+TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const std::chrono::milliseconds usualGap = eth::resendGap();
+    eth::resendGap() = std::chrono::milliseconds(300);
+    const send_test::TestWallet w = member("50");
+    ASSERT_NE(openNft(w), nullptr);
+    const auto sentFromWallet = [&] {
+        return eth::fromQuantity(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString());
+    };
+    BigInt mints = 0;
+    for (const LossyNode::Loss loss : testing_support::kResentLosses) {
+        SCOPED_TRACE(testing_support::lossName(loss));
+        node.setLoss(loss);
+        const BigInt sentBefore = sentFromWallet();
+        const bool refused = testing_support::refusedOnResend(loss);
+        nft_mint_test::ToastLog toasts;
+        ASSERT_TRUE(spinUntil([this] { return screenMintButton()->isEnabled(); }));
+        click(screenMintButton());
+        ASSERT_TRUE(spinUntil([this] { return mintDialog() && mintDialog()->mintButton()->isEnabled(); }));
+        click(mintDialog()->mintButton());
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(send_test::kPin);
+        if (refused) {
+            ASSERT_TRUE(spinUntil([&] { return !toasts.messages.filter(LossyNode::kRefusal).isEmpty(); }))
+                << toasts.joined().toStdString();
+        } else {
+            ++mints;
+            ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == mints; }));
+            ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
+                << toasts.joined().toStdString();
+        }
+        ASSERT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }));
+        ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
+        EXPECT_TRUE(spinUntil([this] { return nft()->canMint() && screenMintButton()->isEnabled(); }))
+            << "the same mint is offered again";
+        EXPECT_EQ(sentFromWallet() - sentBefore, refused ? BigInt(0) : BigInt(1)) << "paid once, or not at all";
+        EXPECT_EQ(nftsOf(w.row.walletAddress), mints);
+    }
+    eth::resendGap() = usualGap;
+}
+
+// Stored mints that do not read (a damaged or forged store) are dropped with
+// a log line: none holds Mint, and none reaches a request.
+TEST_F(NftMintScreen, AStoredMintThatDoesNotReadIsDroppedAndHoldsNothing)
+{
+    testing_support::LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const send_test::TestWallet w = member("50");
+    const QString hash = QStringLiteral("0x") + QString(64, u'7');
+    const QJsonObject good{{"trx_hash", hash}, {"status", 0},  {"waits", 0},        {"from", w.row.walletAddress},
+                           {"nonce", "0"},     {"held", true}, {"chain_id", "9898"}};
+    QList<junk_entries::Junk> cases = junk_entries::common(good, "trx_hash");
+    cases.append({"chain id -1", junk_entries::withField(good, "chain_id", QStringLiteral("-1")), hash});
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storage().write(nft_pending::kKey, c.stored);
+        testing_support::LogCapture log;
+        run(NftController::followStoredMints()); // as at a start
+        ASSERT_NE(openNft(w), nullptr) << "Mint offered";
+        flush();
+        EXPECT_TRUE(nft()->heldMint().isEmpty());
+        EXPECT_TRUE(screenMintButton()->isEnabled());
+        EXPECT_EQ(storage().read(nft_pending::kKey), QJsonValue(QJsonArray())) << "dropped";
+        EXPECT_TRUE(log.contains("Pending Mint == dropped")) << log.joined().left(400).toStdString();
+        EXPECT_EQ(node.callsMentioning(c.mention), 0) << "no request made with it";
+        nav().replace(QStringLiteral("/setting"));
+        flush();
+    }
 }
 
 } // namespace test_nft_mint_screen

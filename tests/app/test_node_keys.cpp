@@ -11,27 +11,32 @@
 
 #include <cctype>
 
+#include "JunkEntries.h"
 #include "NodeFixture.h"
 #include "StakeNodeProxy.h"
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/keys/KeyDialog.h"
 #include "app/modules/node/keys/NodeKeys.h"
+#include "app/modules/node/keys/PendingTopUps.h"
 #include "app/modules/node/keys/PlanDialog.h"
 #include "app/modules/node/keys/PurchaseStep.h"
 #include "app/modules/node/keys/TransferStep.h"
 #include "app/modules/node/keys/WalletChooser.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
+#include "app/startup/EarlierRun.h"
 #include "core/common/Async.h"
 #include "core/crypto/Encryption.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
+#include "core/eth/Resend.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
+#include "core/storage/Storage.h"
 #include "core/swap/SwapService.h"
 #include "store/DBController.h"
 #include "support/HeldNode.h"
@@ -202,6 +207,15 @@ protected:
         EXPECT_TRUE(spinUntil([this] { return buy().amounts.has_value() && buy().payWalletBalance > BigInt(0); }));
         flush();
         return topContent<KeyDialog>();
+    }
+    // The buy dialog of this test's node wallet (holding nothing), its chain
+    // reached through `nodeUrl`, the re-pricing held off.
+    KeyDialog *buyDialogThrough(const QString &nodeUrl)
+    {
+        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(nodeUrl));
+        openOnNodeWallet("0");
+        keys()->setRefreshInterval(std::chrono::hours(1));
+        return openBuyDialog();
     }
     // "Renew Key" on this test's expired node wallet (20 BRV), its key of
     // plan `keyType` on the node contract, paid by a wallet with 40 BRV.
@@ -1252,5 +1266,142 @@ INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysLostAnswerTest, ::testing::ValuesIn(t
                                      name += c;
                              return name;
                          });
+
+// A top-up that no node knows is sent again, the same bytes, until the chain
+// settles it: (g) a node that timed out and did not see it yet, (h) a
+// connection refused before it was passed on, (i) a node that dropped it and
+// then refuses it. One payment, or none when the re-send was refused: then
+// its entry is forgotten and Send is offered again.
+class NodeKeysResentTest : public NodeKeysTest, public ::testing::WithParamInterface<testing_support::LossyNode::Loss>
+{};
+
+TEST_P(NodeKeysResentTest, ATopUpNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(GetParam());
+    const std::chrono::milliseconds usualGap = eth::resendGap();
+    eth::resendGap() = std::chrono::milliseconds(300);
+    const Wallet payer = addPayWallet("40");
+    KeyDialog *dialog = buyDialogThrough(node.url());
+    ASSERT_NE(dialog, nullptr);
+    const BigInt shown = buy().amounts->transfer;
+    const bool refused = testing_support::refusedOnResend(GetParam());
+    if (GetParam() == LossyNode::Loss::ConnectionRefusedOnce)
+        net.chain().minerStop(); // seen waiting while it is sent again
+    app_test::ToastLog toasts;
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    if (GetParam() == LossyNode::Loss::ConnectionRefusedOnce) {
+        ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; })) << "sent again";
+        flush();
+        EXPECT_EQ(buy().transferStatus, 1);
+        EXPECT_EQ(dialog->transferStep()->note()->text(), node_keys::waitingText(node.sent().first()));
+        EXPECT_FALSE(dialog->transferStep()->sendButton()->isVisible());
+        saveRender(*window, "node_key_payment_sent_again");
+        net.chain().minerStart();
+    }
+    if (refused) {
+        ASSERT_TRUE(spinUntil([this] { return buy().transferStatus == 0; }));
+        ASSERT_TRUE(spinUntil([&] { return !toasts.messages.filter(LossyNode::kRefusal).isEmpty(); }))
+            << toasts.joined().toStdString();
+        ASSERT_TRUE(spinUntil([dialog] {
+            return dialog->transferStep()->sendButton()->isVisible() && dialog->transferStep()->sendButton()->isEnabled();
+        })) << "the same top-up is offered again";
+    } else {
+        ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
+    }
+    EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), refused ? BigInt(0) : shown);
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(),
+              refused ? QStringLiteral("0x0") : QStringLiteral("0x1"))
+        << "paid once, or not at all";
+    eth::resendGap() = usualGap;
+}
+
+INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysResentTest, ::testing::ValuesIn(testing_support::kResentLosses),
+                         [](const auto &info) { return std::string(1, char('g' + info.index)); });
+
+// A top-up remembered (with its signed bytes) before its broadcast, and the
+// wallet stopped before it left: the next start sends it, it is mined once,
+// and its node wallet waits for it no more.
+TEST_F(NodeKeysTest, ATopUpRememberedButNeverSentIsSentAtTheNextStart)
+{
+    bool holding = true;
+    testing_support::HeldNode node(net.chain().rpcUrl(), [&holding](const QString &method, const QJsonArray &) {
+        return holding && method == QLatin1String("eth_sendRawTransaction");
+    });
+    const Wallet payer = addPayWallet("40");
+    KeyDialog *dialog = buyDialogThrough(node.url());
+    ASSERT_NE(dialog, nullptr);
+    const BigInt shown = buy().amounts->transfer;
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([&] { return node.heldCalls() == 1; }));
+    ASSERT_TRUE(node_keys::PendingTopUps::of(nodeAddress).has_value()) << "remembered before it left";
+    // The wallet stops here: the broadcast never leaves.
+    node.drop();
+    holding = false;
+    restartStores();
+    const auto sentFromPayer = [&] {
+        return net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString();
+    };
+    EXPECT_EQ(sentFromPayer(), QStringLiteral("0x0"));
+
+    run(earlier_run::resume());
+    ASSERT_TRUE(spinUntil([this] { return !node_keys::PendingTopUps::of(nodeAddress).has_value(); }));
+    EXPECT_EQ(sentFromPayer(), QStringLiteral("0x1")) << "sent at the start, mined once";
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+
+    // The next opening waits for nothing: the funded node wallet goes on.
+    openNode();
+    ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
+    controller()->selectNodeWallet(QString::number(nodeId));
+    dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(buy().waitingFor.isEmpty());
+    EXPECT_NE(buy().transferStatus, 1);
+    EXPECT_TRUE(buy().nodeWalletFunded);
+}
+
+// Stored top-ups that do not read (a damaged or forged store) are dropped
+// with a log line: none holds Send, and none reaches a request.
+TEST_F(NodeKeysTest, AStoredTopUpThatDoesNotReadIsDroppedAndHoldsNothing)
+{
+    testing_support::LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const Wallet payer = addPayWallet("40");
+    const QString hash = QStringLiteral("0x") + QString(64, u'7');
+    const QJsonObject good{
+        {"nodeAddress", nodeAddress}, {"hash", hash}, {"rpcUrl", node.url()}, {"from", payer.walletAddress}, {"nonce", "0"}};
+    QList<junk_entries::Junk> cases = junk_entries::common(good, "hash");
+    cases.append(
+        {"an rpcUrl that is no URL", junk_entries::withField(good, "rpcUrl", QStringLiteral("::not a url::")), hash});
+    cases.append({"a 10 MB rpcUrl",
+                  junk_entries::withField(good, "rpcUrl", QStringLiteral("http://") + QString(10 * 1024 * 1024, u'a')),
+                  hash});
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storage().write(node_keys::pending_top_ups::kKey, c.stored);
+        testing_support::LogCapture log;
+        node_keys::PendingTopUps::followAll(); // as at a start
+        KeyDialog *dialog = openBuyDialog();
+        ASSERT_NE(dialog, nullptr);
+        flush();
+        EXPECT_EQ(buy().transferStatus, 0);
+        EXPECT_TRUE(buy().waitingFor.isEmpty());
+        EXPECT_TRUE(dialog->transferStep()->sendButton()->isVisible());
+        EXPECT_TRUE(dialog->transferStep()->sendButton()->isEnabled());
+        EXPECT_EQ(storage().read(node_keys::pending_top_ups::kKey), QJsonValue(QJsonArray())) << "dropped";
+        EXPECT_TRUE(log.contains("Pending Top-Up == dropped")) << log.joined().left(400).toStdString();
+        EXPECT_EQ(node.callsMentioning(c.mention), 0) << "no request made with it";
+        click(dialog->findChild<QAbstractButton *>("closeButton"));
+        ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
+    }
+}
 
 } // namespace test_node_keys

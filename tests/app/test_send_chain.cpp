@@ -5,12 +5,15 @@
 #include <QJsonObject>
 
 #include "SendFixture.h"
+#include "ToastLog.h"
 #include "app/flows/SentFollows.h"
+#include "app/routing/ControllerRegistry.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
+#include "core/eth/Resend.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
@@ -238,6 +241,48 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
         EXPECT_EQ(net.coinBalance(9898, to), units("1"));
         exec(QStringLiteral("DELETE FROM coinTrx"));
     }
+}
+
+// A followed send that no node knows is sent again, the same bytes, until
+// the chain settles it: (g) a node that timed out and did not see it yet,
+// (h) a connection refused before it was passed on, (i) a node that dropped
+// it and then refuses it. One transaction on chain, or none when the re-send
+// was refused: then its row is the failed one with the node's message.
+TEST_F(SendChainTest, AFollowedSendIsSentAgainUntilTheChainSettlesIt)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    Chain chain = ownChain();
+    chain.primaryRPCUrl = node.url();
+    const std::chrono::milliseconds usualGap = eth::resendGap();
+    eth::resendGap() = std::chrono::milliseconds(300);
+    for (const LossyNode::Loss loss : testing_support::kResentLosses) {
+        SCOPED_TRACE(testing_support::lossName(loss));
+        node.setLoss(loss);
+        const QString to = coinSendUpToConfirmation(chain);
+        const QString from = ControllerRegistry::instance().findBuilt<SendController>()->wallet().walletAddress;
+        app_test::ToastLog toasts;
+        confirmWithPin(kPin);
+        waitForOutcome();
+        EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
+        const bool refused = testing_support::refusedOnResend(loss);
+        if (refused) {
+            ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "3"; }));
+            EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(0),
+                      QStringLiteral("rpc error -32000: ") + LossyNode::kRefusal)
+                << "the failed row holds the node's message";
+            EXPECT_TRUE(spinUntil([&] { return !toasts.messages.filter(LossyNode::kRefusal).isEmpty(); }))
+                << toasts.joined().toStdString();
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
+        }
+        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {from, "latest"}).toString(),
+                  refused ? QStringLiteral("0x0") : QStringLiteral("0x1"))
+            << "paid once, or not at all";
+        EXPECT_EQ(net.coinBalance(9898, to), refused ? BigInt(0) : units("1"));
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+    }
+    eth::resendGap() = usualGap;
 }
 
 // A send still pending when its receipt wait gives up (the wait's bound

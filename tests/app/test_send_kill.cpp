@@ -1,8 +1,9 @@
 // A coin send on the profile's chain, in a second process of this program
 // that is killed (SIGKILL) at each step of the write: after signing, after
 // its row was stored and before the broadcast, and after the broadcast's
-// answer. What it leaves is exactly one row per transaction that reached the
-// chain, and a restart follows each pending row to its end.
+// answer. What it leaves is exactly one row per transaction that may have
+// reached the chain, and a restart follows each pending row to its end,
+// sending one that never left (its signed bytes are in its row): paid once.
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -179,7 +180,7 @@ protected:
     }
     // The next run on the child's folder: its store opened and its pending
     // sends followed, until `done`.
-    bool restartUntil(const std::function<bool()> &done, const std::function<void()> &meanwhile = {})
+    bool restartUntil(const std::function<bool()> &done)
     {
         app_paths::setRootForTests(m_childRoot->path());
         auto restarted = std::make_unique<DBController>(constructDb());
@@ -188,8 +189,6 @@ protected:
         eth::sentFollowTimings() = {std::chrono::milliseconds(50), std::chrono::milliseconds(200), 2,
                                     std::chrono::milliseconds(0)};
         run(flows::followPendingSends());
-        if (meanwhile)
-            meanwhile();
         const bool reached = spinUntil(done);
         eth::sentFollowTimings() = usual;
         Registry::put<DBController>(db.get());
@@ -211,8 +210,9 @@ TEST_F(SendKillTest, KilledAtEachStepLeavesOneRowPerSentTransactionThatARestartF
     };
     const QList<Case> cases{
         {QStringLiteral("signed"), false, QString()},
-        // Never left: followed until another transaction takes its nonce.
-        {QStringLiteral("recorded"), false, QStringLiteral("3")},
+        // Never left: its row holds its signed bytes, which the next start
+        // sends; mined once, confirmed.
+        {QStringLiteral("recorded"), false, QStringLiteral("1")},
         {QStringLiteral("answered"), true, QStringLiteral("1")}, // mined: confirmed
     };
     for (const Case &c : cases) {
@@ -234,21 +234,12 @@ TEST_F(SendKillTest, KilledAtEachStepLeavesOneRowPerSentTransactionThatARestartF
         EXPECT_EQ(left[0][2], QStringLiteral("0")) << "pending when the process died";
         EXPECT_EQ(net.chain().rpc(QStringLiteral("eth_getTransactionByHash"), {hash}).isObject(), c.broadcast);
 
-        // The next run finds the row and follows it to its end. One that
-        // never left stays pending (the node's word that it does not know
-        // it is no proof) until the wallet's next send takes its nonce.
-        auto takeItsNonce = [&] {
-            if (c.broadcast)
-                return;
-            flush();
-            EXPECT_EQ(childRows(from).value(0).value(2), QStringLiteral("0"));
-            const QString next = testing_support::runTask(WalletUtil::transferCoin(
-                from, send_test::freshAddress(), wallet.key, QStringLiteral("0.1"), net.chain().rpcUrl(), 9898));
-            EXPECT_TRUE(isTransactionHash(next)) << next.toStdString();
-        };
-        EXPECT_TRUE(restartUntil([&] { return childRows(from).value(0).value(2) == c.statusAfterRestart; }, takeItsNonce))
+        // The next run finds the row and follows it to its end; one that
+        // never left is sent at the start, the same bytes.
+        EXPECT_TRUE(restartUntil([&] { return childRows(from).value(0).value(2) == c.statusAfterRestart; }))
             << childRows(from).value(0).join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(childRows(from).size(), 1);
+        EXPECT_EQ(sentCount(from), 1) << "mined once";
     }
 }
 

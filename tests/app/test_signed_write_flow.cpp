@@ -16,6 +16,9 @@
 #include "core/crypto/Encryption.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/LegacyTransaction.h"
+#include "core/eth/PrivateKey.h"
+#include "core/eth/Resend.h"
 #include "core/eth/SentFollow.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
@@ -243,7 +246,7 @@ TEST_F(SignedWriteFlowTest, ReceiptEnds)
         w.onReceipt = [&told](ReceiptOutcome outcome) { told = outcome; };
         w.confirmation = {}; // the PIN alone
         if (!c.owned)
-            w.onResult = [&module](const QString &) { module.reset(); };
+            w.onResult = [&module](const flows::WriteAnswer &) { module.reset(); };
         const WriteOutcome outcome = runConfirmed(w);
         EXPECT_EQ(outcome.end, WriteOutcome::End::Sent);
         if (c.replaced)
@@ -311,7 +314,8 @@ TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
         {"another chain", "0x89", Reply::rawHash(), "The node serves chain 137, not chain 9898", false, false},
         {"another hash", "0x26aa", Reply::result(kWriteHash), "may have been sent", true, true},
         {"a gateway's error", "0x26aa", Reply::httpStatus(502, "Bad Gateway"), "may have been sent", true, true},
-        {"a megabyte of error", "0x26aa", Reply::nodeError(-32000, huge), "characters in all)", false, true},
+        // An error the list of rejections does not name: followed, its text cut.
+        {"a megabyte of error", "0x26aa", Reply::nodeError(-32000, huge), "characters in all)", true, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,9 +387,10 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
     };
     const Case cases[] = {
         {"answered", Reply::rawHash(), true, WriteOutcome::End::Sent, "1", "Transaction Successful"},
-        {"refused", Reply::nodeError(-32000, "nonce too low"), true, WriteOutcome::End::Failed, "3", "nonce too low"},
-        {"refused, no failure row", Reply::nodeError(-32000, "nonce too low"), false, WriteOutcome::End::Failed, "",
-         "nonce too low"},
+        {"refused", Reply::nodeError(-32000, "insufficient funds for gas * price + value"), true, WriteOutcome::End::Failed,
+         "3", "insufficient funds"},
+        {"refused, no failure row", Reply::nodeError(-32000, "insufficient funds for gas * price + value"), false,
+         WriteOutcome::End::Failed, "", "insufficient funds"},
         {"no answer", Reply::silent(), true, WriteOutcome::End::Sent, "1", "may have been sent all the same"},
     };
     for (const Case &c : cases) {
@@ -491,8 +496,76 @@ TEST_F(SignedWriteFlowTest, APendingSendAtStartEndsAsTheChainShows)
             << stored().value(0).join(',').toStdString();
         if (c.status == QLatin1String("3"))
             EXPECT_GE(node.count("eth_getTransactionReceipt") - readsBefore, 3) << "never on one read";
+        EXPECT_EQ(node.count("eth_sendRawTransaction"), 0) << "a row of an earlier version has no bytes to send";
     }
     eth::sentFollowTimings() = usual;
+}
+
+// A send and its replacement stored with their signed bytes, which no node
+// knows at start: only the newest of them is sent again. The node refuses
+// it: its row turns into the failed one with the node's message, the
+// original's mark goes and it is followed on alone, sent again itself, and
+// its receipt confirms it.
+TEST_F(SignedWriteFlowTest, OfASharedNonceOnlyTheNewestIsSentAgainAndARefusalSettlesIt)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    const eth::SentFollowTimings usual = eth::sentFollowTimings();
+    eth::sentFollowTimings() = {std::chrono::milliseconds(5), std::chrono::milliseconds(20), 3,
+                                std::chrono::milliseconds(0)};
+    const std::chrono::milliseconds usualGap = eth::resendGap();
+    eth::resendGap() = std::chrono::milliseconds(200);
+    const auto signedAt = [](const BigInt &gasPrice) {
+        eth::LegacyTransaction tx;
+        tx.nonce = 3;
+        tx.gasPrice = gasPrice;
+        tx.gasLimit = 21000;
+        tx.to = eth::Address::parse(kWriteAddress);
+        tx.value = 1;
+        return tx.sign(eth::PrivateKey::fromHex(kKey), BigInt(9898));
+    };
+    const QByteArray original = signedAt(BigInt(1000000000));
+    const QByteArray replacement = signedAt(BigInt(4000000000));
+    const QString originalHash = eth::toHex(crypto::keccak256(original));
+    const QString replacementHash = eth::toHex(crypto::keccak256(replacement));
+    RpcFake node;
+    node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // no node knows them
+    node.on("eth_getTransactionCount", Reply::result("0x3"));         // their nonce still open
+    node.on("eth_getTransactionReceipt", Reply::result(QJsonValue()));
+    node.on("eth_sendRawTransaction", Reply::nodeError(-32000, "insufficient funds for gas * price + value"));
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
+    for (const auto &[hash, raw, created] : {std::tuple{originalHash, original, QStringLiteral("1")},
+                                             std::tuple{replacementHash, replacement, QStringLiteral("2")}})
+        run(db->addTransaction(QStringLiteral("1"), false, hash, kWriteAddress, kWriteAddress, QStringLiteral("0"),
+                               QStringLiteral("0.000021"), QStringLiteral("3"), Status::Pending, false, created,
+                               eth::toHex(raw)));
+    run(db->changeTrxUserAction(originalHash, ActionType::SpeedUp));
+
+    run(flows::followPendingSends());
+    const QString refusal = QStringLiteral("rpc error -32000: insufficient funds for gas * price + value");
+    ASSERT_TRUE(
+        spinUntil([&] { return !rows(QStringLiteral("SELECT 1 FROM coinTrx WHERE hash = '%1'").arg(refusal)).isEmpty(); }));
+    EXPECT_EQ(node.requests().size() > 0 ? node.lastParams("eth_sendRawTransaction") : QJsonArray(),
+              QJsonArray{eth::toHex(replacement)})
+        << "the newest, never the original while it was the newest";
+    EXPECT_EQ(node.count("eth_sendRawTransaction"), 1);
+    ASSERT_TRUE(spinUntil([&] {
+        return rows(QStringLiteral("SELECT status, userAction FROM coinTrx WHERE hash = '%1'").arg(originalHash))
+               == QList<QStringList>{{"0", "0"}};
+    })) << "its mark gone, still pending";
+
+    // Followed on alone: the original is sent again, taken, and mined.
+    node.on("eth_sendRawTransaction", Reply::rawHash());
+    ASSERT_TRUE(spinUntil([&] { return node.count("eth_sendRawTransaction") == 2; }));
+    EXPECT_EQ(node.lastParams("eth_sendRawTransaction"), QJsonArray{eth::toHex(original)});
+    node.on("eth_getTransactionReceipt",
+            Reply::result(QJsonObject{{"status", "0x1"}, {"gasUsed", "0x5208"}, {"effectiveGasPrice", "0x3b9aca00"}}));
+    ASSERT_TRUE(spinUntil([&] {
+        return rows(QStringLiteral("SELECT status, fee FROM coinTrx WHERE hash = '%1'").arg(originalHash))
+               == QList<QStringList>{{"1", "0.000021"}};
+    })) << "confirmed, with the fee the chain charged";
+    eth::sentFollowTimings() = usual;
+    eth::resendGap() = usualGap;
 }
 
 // A remembered write that cannot reach the disk is not sent, and it does not

@@ -22,6 +22,7 @@
 #include "core/contracts/Swap.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/ReceiptPoller.h"
+#include "core/eth/Resend.h"
 #include "core/eth/Units.h"
 #include "support/LossyNode.h"
 #include "ui/toast/BrevaneToast.h"
@@ -365,6 +366,59 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
         }
     }
     eth::JsonRpcClient::setDefaultTimeout(usual);
+}
+
+// A swap that no node knows is sent again, the same bytes, until the chain
+// settles it: (g) a node that timed out and did not see it yet, (h) a
+// connection refused before it was passed on, (i) a node that dropped it and
+// then refuses it. One swap, or none when the re-send was refused: then the
+// user is told and Swap is offered again.
+TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const std::chrono::milliseconds usualGap = eth::resendGap();
+    eth::resendGap() = std::chrono::milliseconds(300);
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    int sends = 0;
+    bool first = true;
+    for (const LossyNode::Loss loss : testing_support::kResentLosses) {
+        SCOPED_TRACE(testing_support::lossName(loss));
+        node.setLoss(loss);
+        const bool refused = testing_support::refusedOnResend(loss);
+        if (!first)
+            openConvertFromHome();
+        first = false;
+        typeAmount("payField", "1.5");
+        ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+        click(pane("swapButton"));
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(kPin);
+        if (refused) {
+            ASSERT_TRUE(spinUntil([] {
+                const ui::ToastWidget *toast = BrevaneToast::current();
+                return toast && toast->message().contains(LossyNode::kRefusal);
+            })) << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+            ASSERT_TRUE(spinUntil([this] { return !swap()->isBusy(); }));
+            typeAmount("payField", "1.5");
+            EXPECT_TRUE(spinUntil([this] { return swap()->canSwap(); })) << "the same swap is offered again";
+        } else {
+            ++sends;
+            EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }))
+                << topDialogTitle().toStdString();
+        }
+        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
+                  QStringLiteral("0x%1").arg(sends, 0, 16))
+            << "paid once, or not at all";
+        for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
+            top->close();
+            flush();
+        }
+        EXPECT_TRUE(nav().back());
+        ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
+    }
+    eth::resendGap() = usualGap;
 }
 
 } // namespace

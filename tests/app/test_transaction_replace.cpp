@@ -8,6 +8,7 @@
 // leaves both followed. The replacement goes to the node of the selected
 // network. A wallet stopped in the middle of one leaves a mark that the next
 // start settles.
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
@@ -21,12 +22,19 @@
 #include "app/flows/SignedWriteFlow.h"
 #include "app/startup/EarlierRun.h"
 #include "core/common/Registry.h"
+#include "core/crypto/Digest.h"
+#include "core/eth/Address.h"
+#include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/PrivateKey.h"
+#include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/settings/AppPaths.h"
+#include "core/utils/HeldAmount.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/database/Database.h"
+#include "support/Deploy.h"
 #include "support/LossyNode.h"
 #include "support/RawDb.h"
 #include "support/RpcFake.h"
@@ -183,6 +191,117 @@ TEST_F(ReplaceOnChain, AnOriginalMinedFirstIsConfirmedAndItsReplacementFails)
         ASSERT_TRUE(spinUntil([&] { return state(replacement) == Rows{{"3", "0"}}; }));
         EXPECT_TRUE(net.chain().transaction(replacement).isEmpty());
     }
+}
+
+// What the chain charged a mined transaction, as the settled row holds it.
+QString chargedFee(const testing_support::Ganache &chain, const QString &hash)
+{
+    const QJsonObject receipt = chain.receipt(hash);
+    return held_amount::exactText(eth::fromQuantity(receipt.value("gasUsed").toString())
+                                      * eth::fromQuantity(receipt.value("effectiveGasPrice").toString()),
+                                  18);
+}
+
+// Three transactions at one nonce: a send, its speed-up, then a cancel of
+// the speed-up. Whichever the chain mines (a replacement the node keeps to
+// itself never reaches it) decides every row: the mined one takes its
+// receipt's status and the fee the chain charged it, the others are
+// cancelled (their replacement was asked) or failed, with no fee.
+TEST_F(ReplaceOnChain, ThreeAtOneNonceAreSettledByTheOneMinedWithItsFee)
+{
+    using testing_support::LossyNode;
+    const send_test::TestWallet wallet = readyWallet();
+    LossyNode node(net.chain().rpcUrl());
+    Chain lossy = ownChain();
+    lossy.primaryRPCUrl = node.url();
+    home()->onNodeSelect(lossy);
+    enum Member { Original, SpeedUp, Cancel };
+    for (const Member mined : {Original, SpeedUp, Cancel}) {
+        SCOPED_TRACE(mined == Original  ? "the original mined"
+                     : mined == SpeedUp ? "the speed-up mined"
+                                        : "the cancel mined");
+        net.chain().minerStop();
+        const replace_test::Sent original = sendAt(wallet, QStringLiteral("1"), nextNonce(wallet));
+        node.setLoss(mined == Original ? LossyNode::Loss::Kept : LossyNode::Loss::None);
+        replace(original.hash, ActionType::SpeedUp);
+        const QString speedUp = coinRows().last().value(0);
+        ASSERT_TRUE(isTransactionHash(speedUp));
+        node.setLoss(mined == Cancel ? LossyNode::Loss::None : LossyNode::Loss::Kept);
+        ASSERT_TRUE(spinUntil([&] { return listed(speedUp) && listed(speedUp)->row().showPills(); }));
+        replace(speedUp, ActionType::Cancel);
+        const QString cancel = coinRows().last().value(0);
+        ASSERT_TRUE(isTransactionHash(cancel));
+        ASSERT_NE(cancel, speedUp);
+        EXPECT_EQ(coinRows().last().value(5), QString::number(original.nonce)) << "one nonce";
+
+        net.chain().minerStart();
+        const QString minedHash = mined == Original ? original.hash : mined == SpeedUp ? speedUp : cancel;
+        ASSERT_EQ(net.chain().receipt(minedHash).value("status").toString(), QStringLiteral("0x1"));
+        // (status, userAction, fee) of each row.
+        const auto settled = [this](const QString &hash) {
+            return rows(QStringLiteral("SELECT status, userAction, fee FROM coinTrx WHERE hash = '%1'").arg(hash.toLower()));
+        };
+        const QString fee = chargedFee(net.chain(), minedHash);
+        ASSERT_TRUE(spinUntil([&] {
+            return settled(minedHash) == Rows{{"1", "0", fee}};
+        })) << settled(minedHash).value(0).join(',').toStdString();
+        // The original was sped up and the speed-up cancelled: each of them,
+        // not mined, reads Cancelled; the cancel, not mined, Failed.
+        for (const QString &other : {original.hash, speedUp, cancel}) {
+            if (other == minedHash)
+                continue;
+            const QString status = other == cancel ? QStringLiteral("3") : QStringLiteral("2");
+            EXPECT_TRUE(spinUntil([&] {
+                return settled(other) == Rows{{status, "0", ""}};
+            })) << other.toStdString()
+                << " " << settled(other).value(0).join(',').toStdString();
+        }
+    }
+}
+
+// A mined member whose receipt says it failed (the original called a
+// contract that reverts; its cancel never reached the chain): its row is
+// Failed with the fee the chain charged, the cancel's Failed with none.
+TEST_F(ReplaceOnChain, AMinedMemberThatFailedIsFailedWithItsFee)
+{
+    using testing_support::LossyNode;
+    const send_test::TestWallet wallet = readyWallet();
+    const QString reverter = testing_support::deployTestContract(net.chain(), QStringLiteral("Reverter"), {}, 4);
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(LossyNode::Loss::Kept);
+    Chain lossy = ownChain();
+    lossy.primaryRPCUrl = node.url();
+    home()->onNodeSelect(lossy);
+
+    net.chain().minerStop();
+    const qint64 nonce = nextNonce(wallet);
+    eth::TxRequest call;
+    call.to = eth::Address::parse(reverter);
+    call.data = crypto::keccak256(QByteArrayLiteral("failPlain()")).left(4);
+    call.gasLimit = BigInt(80000); // its estimate would refuse a call that reverts
+    call.nonce = BigInt(nonce);
+    const QString original = run(
+        eth::TxSender::send(eth::JsonRpcClient(QUrl(rpc())), eth::PrivateKey::fromHex(wallet.key), BigInt(9898), call));
+    run(db->addTransaction(QString::number(ownChain().id), false, original, wallet.row.walletAddress, reverter,
+                           QStringLiteral("0"), QStringLiteral("0.000042"), QString::number(nonce), Status::Pending, false,
+                           QString::number(QDateTime::currentMSecsSinceEpoch())));
+    replace(original, ActionType::Cancel);
+    const QString cancel = coinRows().last().value(0);
+    ASSERT_TRUE(isTransactionHash(cancel));
+
+    net.chain().minerStart();
+    ASSERT_EQ(net.chain().receipt(original).value("status").toString(), QStringLiteral("0x0"));
+    const auto settled = [this](const QString &hash) {
+        return rows(QStringLiteral("SELECT status, userAction, fee FROM coinTrx WHERE hash = '%1'").arg(hash.toLower()));
+    };
+    const QString fee = chargedFee(net.chain(), original);
+    EXPECT_NE(fee, QStringLiteral("0"));
+    ASSERT_TRUE(spinUntil([&] {
+        return settled(original) == Rows{{"3", "0", fee}};
+    })) << settled(original).value(0).join(',').toStdString();
+    EXPECT_TRUE(spinUntil([&] {
+        return settled(cancel) == Rows{{"3", "0", ""}};
+    })) << settled(cancel).value(0).join(',').toStdString();
 }
 
 TEST_F(ReplaceOnChain, FailedReplacementKeepsTheStatusOrTakesTheReceipt)

@@ -93,12 +93,16 @@ TEST(TokenFake, BalanceReadsDecimalsUnlessGiven)
 
 TEST(TokenFake, FailuresBecomeTheDocumentedResults)
 {
-    const QList<std::pair<Reply, QString>> failures = {
-        {Reply::nodeError(-32000, "execution reverted"), "RPC error -32000: execution reverted"},
-        {Reply::httpStatus(502), "HTTP error 502 (Bad Gateway)"},
-        {Reply::silent(), "Request timed out: no answer from the node within 300 ms"},
+    // (reply, text, whether a broadcast answered so is refused)
+    const QList<std::tuple<Reply, QString, bool>> failures = {
+        {Reply::nodeError(-32000, "insufficient funds for gas * price + value"),
+         "RPC error -32000: insufficient funds for gas * price + value", true},
+        {Reply::nodeError(-32000, "execution reverted"), "RPC error -32000: execution reverted", false},
+        {Reply::httpStatus(502), "HTTP error 502 (Bad Gateway)", false},
+        {Reply::silent(), "Request timed out: no answer from the node within 300 ms", false},
     };
-    for (const auto &[reply, text] : failures) {
+    for (const auto &failure : failures) {
+        const auto &[reply, text, refused] = failure;
         SCOPED_TRACE(text.toStdString());
         const ShortTimeout shortTimeout(reply);
         RpcFake fake;
@@ -112,9 +116,8 @@ TEST(TokenFake, FailuresBecomeTheDocumentedResults)
         EXPECT_EQ(runTask(Token::getTokenEstGasFee(kToken, kKeyAddress, kRecipient, "1", fake.url(), 18)), 0.0);
         fake.on("eth_estimateGas", Reply::result("0x5208"));
         fake.on("eth_sendRawTransaction", reply);
-        // Only the node's refusal is a failure; a broadcast whose answer was
-        // lost may have been sent and names its own hash.
-        const bool refused = reply.kind == Reply::Kind::NodeError;
+        // Only the node's refusal (a rejection it names) is a failure; any
+        // other broadcast answer may have been sent and names its own hash.
         try {
             EXPECT_EQ(runTask(Token::transferToken(kToken, kRecipient, "1", kKey, fake.url(), kChainId, 18)),
                       "Transfer Error: " + text);

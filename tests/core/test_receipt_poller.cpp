@@ -1,7 +1,7 @@
 // The shared receipt poller with a scripted node and a hand-moved clock: how
 // a wait ends, that a failed query only means "not yet", that the limit
-// ends in "still pending", that an owner's end stops its wait, and that all
-// waits share one round.
+// ends in "still pending", that an owner's end stops its wait, that all
+// waits share one round, and that what no node knows is sent again.
 #include <QObject>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -9,7 +9,16 @@
 #include <memory>
 #include <stdexcept>
 
+#include <QElapsedTimer>
+#include <QJsonArray>
+
+#include "core/eth/Address.h"
+#include "core/eth/LegacyTransaction.h"
+#include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
+#include "core/eth/Resend.h"
+#include "core/eth/SentBytes.h"
+#include "support/RpcFake.h"
 #include "support/TaskRunner.h"
 
 using eth::ReceiptOutcome;
@@ -137,4 +146,46 @@ TEST(ReceiptPoller, WaitsShareOneRoundAndThePollersEndStopsThem)
     poller.reset();
     ASSERT_TRUE(testing_support::waitUntil([&] { return second.has_value(); }));
     EXPECT_EQ(*second, ReceiptOutcome::Stopped);
+}
+
+// A wait whose transaction no node knows sends its signed bytes again, at
+// most once per turn, while its nonce is open; a re-send the node refuses
+// (a rejection it names) ends the wait with the node's text.
+TEST(ReceiptPoller, SendsAgainWhatNoNodeKnowsOncePerTurnAndEndsOnARefusal)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    const std::chrono::milliseconds usualGap = eth::resendGap();
+    eth::resendGap() = std::chrono::milliseconds(100);
+    eth::LegacyTransaction unsignedTx;
+    unsignedTx.gasPrice = 1;
+    unsignedTx.gasLimit = 21000;
+    unsignedTx.to = eth::Address::parse(QStringLiteral("0x3535353535353535353535353535353535353535"));
+    const QByteArray raw = unsignedTx.sign(eth::PrivateKey::fromHex(QStringLiteral("0x") + QString(64, u'4')), 1);
+    const std::optional<eth::SignedTransaction> tx = eth::signedTransactionOf(raw);
+    ASSERT_TRUE(tx.has_value());
+    eth::SentBytes::remember(*tx, true); // sent just now: its next turn is a gap away
+
+    RpcFake node;
+    node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // no node knows it
+    node.on("eth_getTransactionCount", Reply::result("0x0"));         // its nonce open
+    QElapsedTimer clock;
+    clock.start();
+    QList<qint64> sentAt;
+    node.on("eth_sendRawTransaction", [&sentAt, &clock](const QJsonArray &) {
+        sentAt << clock.elapsed();
+        return sentAt.size() < 2 ? Reply::rawHash() : Reply::nodeError(-32000, "insufficient funds for gas * price + value");
+    });
+    ReceiptPoller poller;
+    poller.setTimings({std::chrono::milliseconds(5), std::chrono::minutes(10)});
+    poller.setStatusQuery([](QString, QString) { return answer(0); });
+    const eth::ReceiptEnd end = runTask(poller.wait(node.url(), tx->hash));
+    EXPECT_EQ(end.outcome, ReceiptOutcome::Refused);
+    EXPECT_EQ(end.refusal, QStringLiteral("RPC error -32000: insufficient funds for gas * price + value"));
+    ASSERT_EQ(sentAt.size(), 2);
+    EXPECT_GE(sentAt[0], 100) << "not before its turn";
+    EXPECT_GE(sentAt[1] - sentAt[0], 100) << "once per turn";
+    EXPECT_EQ(node.lastParams("eth_sendRawTransaction"), QJsonArray{tx->rawText()}) << "the same bytes";
+    EXPECT_FALSE(eth::SentBytes::newest(tx->hash)) << "refused: sent no more";
+    eth::resendGap() = usualGap;
 }

@@ -39,6 +39,17 @@ QString replaceOn(const RpcFake &fake, bool cancel, const QString &hash, const Q
                           : WalletUtil::speedUpCoinTrX(fake.url(), kChainId, hash, key, 3));
 }
 
+// A transfer of 0.5 on the fake: its answer, or the text and the hash to
+// follow of a broadcast that may have been sent.
+std::pair<QString, std::optional<QString>> transferOn(const RpcFake &fake)
+{
+    try {
+        return {runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "0.5", fake.url(), kChainId)), std::nullopt};
+    } catch (const eth::UnconfirmedBroadcastError &e) {
+        return {QString::fromUtf8(e.what()), e.sentHash()};
+    }
+}
+
 QString prefixed(bool cancel, const QString &error)
 {
     return (cancel ? QStringLiteral("Cancel Error: ") : QStringLiteral("Speed Up Error: ")) + error;
@@ -69,45 +80,154 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
     EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
 }
 
+// An error answer to a broadcast is a refusal only when its message names a
+// rejection (one list: eth::namesRejection), it came without a server error
+// status, and the node, asked by the transaction's own hash right after,
+// does not know it. Everything else may have been sent: it is followed under
+// its own hash.
+TEST(WalletUtilFake, ABroadcastIsRefusedOnlyOnANamedRejectionOfAnUnknownTransaction)
+{
+    // What "eth_getTransactionByHash" of the transaction's own hash answers.
+    enum class Lookup { Unknown, Known, Fails };
+    struct Answer
+    {
+        Reply send;
+        bool named; // names a rejection: refused when the lookup finds nothing
+    };
+    const QByteArray timedOut = R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"upstream request timed out"}})";
+    const QByteArray shortOfFunds =
+        R"({"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"insufficient funds for gas * price + value"}})";
+    const Answer answers[] = {
+        // Each rejection the list names, in the forms nodes write.
+        {Reply::nodeError(-32000, "insufficient funds for gas * price + value"), true},
+        {Reply::nodeError(-32000, "sender doesn't have enough funds to send tx. The upfront cost is: 21 and the "
+                                  "sender's account (0x9d8a62f656a8d1615c1294fd71e9cfb3e4855a4f) only has: 0"),
+         true},
+        {Reply::nodeError(-32000, "intrinsic gas too low"), true},
+        {Reply::nodeError(-32000, "exceeds block gas limit"), true},
+        {Reply::nodeError(-32000, "transaction underpriced"), true},
+        {Reply::nodeError(-32000, "replacement transaction underpriced"), true},
+        {Reply::nodeError(-32000, "TRANSACTION_UNDERPRICED"), true},
+        {Reply::nodeError(-32000, "max fee per gas less than block base fee: maxFeePerGas: 1, baseFee: 7"), true},
+        {Reply::nodeError(-32000, "invalid sender"), true},
+        {Reply::nodeError(-32000, "Invalid Signature"), true},
+        {Reply::nodeError(-32000, "only replay-protected (EIP-155) transactions allowed over RPC"), true},
+        {Reply::nodeError(-32000, "transaction type not supported"), true},
+        {Reply::nodeError(-32000, "oversized data"), true},
+        {Reply::nodeError(-32000, "tx fee (1.50 ether) exceeds the configured cap (1.00 ether)"), true},
+        {Reply::nodeError(-32000, "invalid chain id for signer"), true},
+        {Reply::nodeError(-32000, "chainId mismatch"), true},
+        {Reply::nodeError(-32005, "request limit reached"), true},
+        {Reply::nodeError(-32000, "rate limit exceeded"), true},
+        {Reply::nodeError(-32090, "Too Many Requests"), true},
+        // A nonce below the account's: the chain settles it (here its nonce
+        // is still open, so it is followed).
+        {Reply::nodeError(-32000, "nonce too low"), false},
+        {Reply::nodeError(-32000, "the tx doesn't have the correct nonce. account has nonce of: 5 tx has nonce of: 5"),
+         false},
+        // Time-outs and internal errors: the transaction may have been passed on.
+        {Reply::nodeError(-32603, "upstream request timed out"), false},
+        {Reply::nodeError(-32603, "Internal error"), false},
+        {Reply::nodeError(-32000, "context deadline exceeded"), false},
+        {Reply::nodeError(-32000, "already known"), false},
+        {Reply::nodeError(-32010, "Transaction with the same hash was already imported."), false},
+        // A server error status, even with a named rejection in its body.
+        {Reply::httpStatus(504, timedOut), false},
+        {Reply::httpStatus(503, shortOfFunds), false},
+        {Reply::httpStatus(500), false},
+        {Reply::malformed(), false},
+    };
+    for (const Answer &a : answers) {
+        for (const Lookup lookup : {Lookup::Unknown, Lookup::Known, Lookup::Fails}) {
+            SCOPED_TRACE(testing::Message() << a.send.code << " " << a.send.message.toStdString()
+                                            << a.send.body.toStdString() << " lookup " << int(lookup));
+            RpcFake fake;
+            answerLikeAChain(fake);
+            fake.on("eth_sendRawTransaction", a.send);
+            if (lookup == Lookup::Fails)
+                fake.on("eth_getTransactionByHash", Reply::nodeError(-32603, "internal"));
+            if (lookup == Lookup::Known)
+                fake.on("eth_getTransactionByHash", [](const QJsonArray &params) {
+                    return Reply::result(QJsonObject{
+                        {"hash", params.at(0)}, {"from", kKeyAddress}, {"nonce", "0x5"}, {"blockNumber", QJsonValue()}});
+                });
+            LogCapture log;
+            const auto [answer, followed] = transferOn(fake);
+            const bool refused = a.named && lookup == Lookup::Unknown;
+            if (refused) {
+                EXPECT_FALSE(followed) << answer.toStdString();
+                EXPECT_TRUE(answer.startsWith("Transfer Error: RPC error ")) << answer.toStdString();
+            } else {
+                EXPECT_EQ(followed, sentHash(fake)) << answer.toStdString();
+            }
+            // The node is asked by the own hash only after a named rejection
+            // without a server error status.
+            const bool asked = a.named && a.send.kind == Reply::Kind::NodeError;
+            EXPECT_EQ(fake.count("eth_getTransactionByHash"), asked ? 1 : 0);
+            EXPECT_FALSE(log.joined().contains(kKey.mid(2)));
+        }
+    }
+}
+
+// "nonce too low" is settled by the chain at once: a receipt of the
+// transaction's own means it was mined (followed: its receipt tells); no
+// receipt while the account's mined count has passed its nonce means another
+// transaction took it: it fails with the node's message.
+TEST(WalletUtilFake, NonceTooLowIsSettledByTheChainAtTheFirstLook)
+{
+    struct Case
+    {
+        const char *name;
+        QString minedCount;
+        QJsonValue receipt;
+        bool fails;
+    };
+    const Case cases[] = {
+        {"its nonce still open", "0x5", QJsonValue::Null, false},
+        {"mined", "0x6", QJsonObject{{"status", "0x1"}}, false},
+        {"its nonce taken by another", "0x6", QJsonValue::Null, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        RpcFake fake;
+        answerLikeAChain(fake);
+        fake.on("eth_sendRawTransaction", Reply::nodeError(-32000, "nonce too low"));
+        fake.on("eth_getTransactionCount", [&c](const QJsonArray &params) {
+            return Reply::result(params.at(1) == QJsonValue("latest") ? c.minedCount : "0x5");
+        });
+        fake.on("eth_getTransactionReceipt", Reply::result(c.receipt));
+        LogCapture log;
+        const auto [answer, followed] = transferOn(fake);
+        if (c.fails) {
+            EXPECT_EQ(answer, "Transfer Error: RPC error -32000: nonce too low");
+            EXPECT_FALSE(followed);
+        } else {
+            EXPECT_EQ(followed, sentHash(fake));
+        }
+    }
+}
+
 TEST(WalletUtilFake, TransferFailuresBecomeTexts)
 {
-    // The node's refusal of the broadcast, and any failure before it, is the
-    // error text; every other end of the broadcast may have sent it and
-    // names the transaction to follow. Refused is only an error object
-    // without a server error status, that does not say the transaction is
-    // known, for a transaction that the node, asked by its hash right after,
-    // does not hold.
-    const QByteArray gatewayError =
-        R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"upstream request timed out"}})";
-    // What "eth_getTransactionByHash" of the transaction's own hash answers.
-    enum class Lookup { Unknown, Held, Fails };
+    // The texts of a refusal, of the answers that are followed, and of a
+    // failure before the broadcast.
     struct Case
     {
         Reply send;
-        Lookup lookup;
         QString text;
         bool mayBeSent;
     };
+    const QByteArray gatewayError =
+        R"({"jsonrpc":"2.0","id":1,"error":{"code":-32603,"message":"upstream request timed out"}})";
     const Case cases[] = {
-        {Reply::nodeError(-32000, "insufficient funds for gas * price + value"), Lookup::Unknown,
+        {Reply::nodeError(-32000, "insufficient funds for gas * price + value"),
          "RPC error -32000: insufficient funds for gas * price + value", false},
-        {Reply::nodeError(-32000, "nonce too low"), Lookup::Unknown, "RPC error -32000: nonce too low", false},
-        {Reply::nodeError(-32000, "nonce too low"), Lookup::Held,
-         "RPC error -32000: nonce too low (the node holds the transaction)", true},
-        {Reply::nodeError(-32000, "nonce too low"), Lookup::Fails,
-         "RPC error -32000: nonce too low (the node could not be asked whether it holds the transaction: RPC error "
-         "-32603: internal)",
-         true},
-        {Reply::nodeError(-32000, "already known"), Lookup::Unknown, "RPC error -32000: already known", true},
-        {Reply::nodeError(-32010, "Transaction with the same hash was already imported."), Lookup::Unknown,
-         "RPC error -32010: Transaction with the same hash was already imported.", true},
-        {Reply::nodeError(-32000, "known transaction: 1234"), Lookup::Unknown, "RPC error -32000: known transaction: 1234",
-         true},
-        {Reply::httpStatus(504, gatewayError), Lookup::Unknown,
+        {Reply::nodeError(-32603, "upstream request timed out"), "RPC error -32603: upstream request timed out", true},
+        {Reply::httpStatus(504, gatewayError),
          "RPC error -32603: upstream request timed out (HTTP 504 from the node's gateway)", true},
-        {Reply::httpStatus(500), Lookup::Unknown, "HTTP error 500 (Internal Server Error)", true},
-        {Reply::malformed(), Lookup::Unknown, "Malformed JSON-RPC answer: the body is not JSON", true},
-        {Reply::silent(), Lookup::Unknown, "Request timed out: no answer from the node within 300 ms", true},
+        {Reply::httpStatus(500), "HTTP error 500 (Internal Server Error)", true},
+        {Reply::malformed(), "Malformed JSON-RPC answer: the body is not JSON", true},
+        {Reply::silent(), "Request timed out: no answer from the node within 300 ms", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -115,22 +235,8 @@ TEST(WalletUtilFake, TransferFailuresBecomeTexts)
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_sendRawTransaction", c.send);
-        if (c.lookup == Lookup::Fails)
-            fake.on("eth_getTransactionByHash", Reply::nodeError(-32603, "internal"));
-        if (c.lookup == Lookup::Held)
-            fake.on("eth_getTransactionByHash", [](const QJsonArray &params) {
-                return Reply::result(
-                    QJsonObject{{"hash", params.at(0)}, {"from", kKeyAddress}, {"nonce", "0x5"}, {"blockNumber", "0x9"}});
-            });
         LogCapture log;
-        QString answer;
-        std::optional<QString> followed;
-        try {
-            answer = runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "0.5", fake.url(), kChainId));
-        } catch (const eth::UnconfirmedBroadcastError &e) {
-            answer = QString::fromUtf8(e.what());
-            followed = e.sentHash();
-        }
+        const auto [answer, followed] = transferOn(fake);
         if (c.mayBeSent) {
             EXPECT_EQ(answer, c.text);
             EXPECT_EQ(followed, sentHash(fake));
@@ -138,14 +244,7 @@ TEST(WalletUtilFake, TransferFailuresBecomeTexts)
             EXPECT_EQ(answer, "Transfer Error: " + c.text);
             EXPECT_FALSE(followed);
         }
-        // The node is asked by the transaction's own hash after an error
-        // object that neither came with a 5xx nor says it is known.
-        const bool asked = c.send.kind == Reply::Kind::NodeError && (!c.mayBeSent || c.lookup != Lookup::Unknown);
-        EXPECT_EQ(fake.count("eth_getTransactionByHash"), asked ? 1 : 0);
-        if (asked)
-            EXPECT_EQ(fake.lastParams("eth_getTransactionByHash"), QJsonArray{sentHash(fake)});
         EXPECT_TRUE(log.contains("Transfer Coin Error = " + c.text)) << log.joined().toStdString();
-        EXPECT_FALSE(log.joined().contains(kKey.mid(2)));
     }
     LogCapture log;
     EXPECT_EQ(runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", closedPortUrl(), kChainId)),

@@ -129,6 +129,43 @@ TEST_F(MigrationTest, AFileMadeBeforeTheLookupIndexesGetsThemOnOpenAndKeepsItsRo
     }
 }
 
+// A file written before own sends kept their signed bytes opens as it is:
+// its rows stay, it gains the column, and its pending send reads with no
+// bytes (followed as before, not sent again); a send stored now keeps them.
+TEST_F(MigrationTest, AFileWithoutTheSignedBytesColumnGainsItAndKeepsItsRows)
+{
+    run(db->insertCoinTrx(trxRow<CoinTrxCompanion>(hashOf('a'), "1")));
+    run(db->insertTokenTrx(trxRow<TokenTrxCompanion>(hashOf('b'), "2")));
+    db.reset();
+    {
+        RawDb raw(dbPath());
+        for (const char *table : {"coinTrx", "tokenTrx"})
+            raw.exec(QStringLiteral("ALTER TABLE \"%1\" DROP COLUMN \"rawTx\"").arg(table));
+        ASSERT_EQ(raw.scalar("SELECT count(*) FROM pragma_table_info('coinTrx') WHERE name = 'rawTx'").toInt(), 0);
+    }
+    reopen();
+    testing_support::LogCapture log;
+    QList<Database::PendingSend> pending = run(db->pendingOwnSends());
+    EXPECT_FALSE(log.contains("Error"));
+    ASSERT_EQ(pending.size(), 1); // the token row's token is not stored
+    EXPECT_EQ(pending[0].hash, hashOf('a'));
+    EXPECT_EQ(pending[0].signedBytes, QString());
+
+    run(db->insertCoinTrx(trxRow<CoinTrxCompanion>(hashOf('c'), "3", "1700000000001"), "0xf86c"));
+    pending = run(db->pendingOwnSends());
+    ASSERT_EQ(pending.size(), 2);
+    EXPECT_EQ(pending[1].hash, hashOf('c')) << "oldest first";
+    EXPECT_EQ(pending[1].signedBytes, "0xf86c");
+    RawDb raw(dbPath());
+    for (const char *table : {"coinTrx", "tokenTrx"})
+        EXPECT_EQ(raw.scalar(QStringLiteral("SELECT count(*) FROM pragma_table_info('%1') WHERE name = 'rawTx'").arg(table))
+                      .toInt(),
+                  1)
+            << table;
+    EXPECT_EQ(raw.column("SELECT hash FROM tokenTrx"), QStringList({hashOf('b')}));
+    EXPECT_EQ(raw.scalar("PRAGMA user_version").toInt(), 2);
+}
+
 TEST_F(MigrationTest, VersionAboveTwoIsLeftAsItIsButSetToTwo)
 {
     {

@@ -72,8 +72,10 @@ TEST_F(StoreTest, NewFileHasTheSchemaInOrder)
         {"balance",
          {kPk, "assetId TEXT NOT NULL", "walletId TEXT NOT NULL", "walletBalance TEXT NOT NULL",
           "balanceLastUpdate TEXT NOT NULL", "chainId TEXT DEFAULT NULL", "assetType INTEGER DEFAULT 0"}},
-        {"coinTrx", trxColumns()},
-        {"tokenTrx", trxColumns()},
+        // The signed bytes of an own send: a column the fixed schema does not
+        // list, added on every opening.
+        {"coinTrx", trxColumns() << "rawTx TEXT DEFAULT NULL"},
+        {"tokenTrx", trxColumns() << "rawTx TEXT DEFAULT NULL"},
         {"transactions",
          {kPk, "assetId TEXT NOT NULL", "isToken INTEGER DEFAULT 0", "trxHash TEXT NOT NULL", "fromAddress TEXT NOT NULL",
           "toAddress TEXT NOT NULL", "amount TEXT NOT NULL", "fee TEXT NOT NULL", "nonce TEXT NOT NULL",

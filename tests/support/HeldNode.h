@@ -8,6 +8,9 @@
 //   });
 //   chainRow.primaryRPCUrl = node.url();
 //   ... spinUntil(node.heldCalls() > 0) ... node.release();
+//
+// drop() lets what it holds go nowhere: the calls are never passed on nor
+// answered, as when the wallet stopped before they left.
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -45,6 +48,7 @@ public:
     int heldCalls() const { return m_state->heldCalls; }
     int answeredHeldCalls() const { return m_state->answeredHeldCalls; }
     void release() { m_state->released.resolve(true); }
+    void drop() { m_state->released.resolve(false); }
 
 private:
     struct State
@@ -65,7 +69,8 @@ private:
         if (held) {
             ++state->heldCalls;
             auto released = state->released.wait();
-            co_await released;
+            if (!co_await released)
+                co_return HttpFake::Reply::silent();
         }
         const QJsonObject answer = co_await relayCall(state->target, call);
         if (held)

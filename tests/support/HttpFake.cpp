@@ -123,6 +123,13 @@ HttpFake::Reply HttpFake::Reply::silent()
     return r;
 }
 
+HttpFake::Reply HttpFake::Reply::hungUp()
+{
+    Reply r;
+    r.hangUp = true;
+    return r;
+}
+
 HttpFake::HttpFake(QObject *parent, quint16 port) : QObject(parent), m_server(new QTcpServer(this))
 {
     if (!m_server->listen(QHostAddress::LocalHost, port))
@@ -263,6 +270,12 @@ void HttpFake::deliver(QTcpSocket *socket, const Reply &reply)
 {
     if (reply.neverAnswer)
         return;
+    if (reply.hangUp) {
+        socket->abort();
+        m_buffers.remove(socket);
+        socket->deleteLater();
+        return;
+    }
     if (reply.delayMs > 0) {
         QPointer<QTcpSocket> alive(socket);
         QTimer::singleShot(reply.delayMs, this, [this, alive, reply] {

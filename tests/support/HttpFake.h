@@ -56,6 +56,7 @@ public:
         QList<QPair<QByteArray, QByteArray>> headers; // extra header lines
         int delayMs = 0;                              // wait before answering
         bool neverAnswer = false;                     // keep the connection open, say nothing
+        bool hangUp = false;                          // close the connection without a word
 
         static Reply json(const QJsonValue &value, int status = 200);
         // The maker's services' answer: {"status", "message"} and, when the
@@ -64,6 +65,8 @@ public:
         static Reply text(const QByteArray &body, const QByteArray &contentType = "text/plain", int status = 200);
         static Reply redirect(const QString &location, int status = 302);
         static Reply silent();
+        // Drops the connection at once, as a node that refuses it.
+        static Reply hungUp();
 
         Reply after(int ms) const
         {

@@ -1,14 +1,17 @@
 #include "support/LossyNode.h"
 
 #include <QCoroTimer>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QUrl>
 
 #include "core/crypto/Digest.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/LegacyTransaction.h"
 #include "support/ChainRelay.h"
 
 namespace testing_support {
@@ -18,6 +21,10 @@ struct LossyNode::State
     QString target;
     Loss loss = Loss::None;
     QStringList sent;
+    QSet<QString> dropped;            // hashes answered and not passed on (lower case)
+    QSet<QString> unseen;             // hashes whose next lookup finds nothing
+    QHash<QString, QJsonObject> kept; // Kept: the transactions this node holds, by hash
+    bool refusedOnce = false;         // ConnectionRefusedOnce: served from the next other call
 };
 
 namespace {
@@ -40,19 +47,80 @@ QCoro::Task<void> untilMined(eth::JsonRpcClient chain, QString hash)
     }
 }
 
+QString ownHashOf(const QJsonObject &call)
+{
+    const QString raw = call.value(QStringLiteral("params")).toArray().at(0).toString();
+    return eth::toHex(crypto::keccak256(eth::fromHex(raw)));
+}
+
+// A pending transaction as a node describes the raw one it holds.
+QJsonObject pendingDescription(const QJsonObject &call)
+{
+    const QByteArray raw = eth::fromHex(call.value(QStringLiteral("params")).toArray().at(0).toString());
+    const eth::DecodedLegacyTransaction tx = eth::decodeLegacyTransaction(raw);
+    return QJsonObject{{QStringLiteral("hash"), eth::toHex(crypto::keccak256(raw))},
+                       {QStringLiteral("from"), tx.sender.toHex()},
+                       {QStringLiteral("to"), tx.tx.to ? QJsonValue(tx.tx.to->toHex()) : QJsonValue()},
+                       {QStringLiteral("nonce"), eth::toQuantity(tx.tx.nonce)},
+                       {QStringLiteral("gasPrice"), eth::toQuantity(tx.tx.gasPrice)},
+                       {QStringLiteral("gas"), eth::toQuantity(tx.tx.gasLimit)},
+                       {QStringLiteral("value"), eth::toQuantity(tx.tx.value)},
+                       {QStringLiteral("input"), eth::toHex(tx.tx.data)},
+                       {QStringLiteral("v"), eth::toQuantity(tx.v)},
+                       {QStringLiteral("r"), eth::toQuantity(eth::fromBigEndian(tx.signature.r))},
+                       {QStringLiteral("s"), eth::toQuantity(eth::fromBigEndian(tx.signature.s))},
+                       {QStringLiteral("blockNumber"), QJsonValue()},
+                       {QStringLiteral("blockHash"), QJsonValue()}};
+}
+
 QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, HttpFake::Request request)
 {
     const QJsonObject call = QJsonDocument::fromJson(request.body).object();
-    const bool send = call.value(QStringLiteral("method")).toString() == QLatin1String("eth_sendRawTransaction");
+    const QString method = call.value(QStringLiteral("method")).toString();
+    const bool send = method == QLatin1String("eth_sendRawTransaction");
     QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                        {QStringLiteral("id"), call.value(QStringLiteral("id"))}};
+    if (state->loss == LossyNode::Loss::ConnectionRefusedOnce) {
+        if (send) {
+            state->refusedOnce = true;
+            co_return HttpFake::Reply::hungUp();
+        }
+        if (!send && state->refusedOnce)
+            state->loss = LossyNode::Loss::None; // the wallet has moved on: served from now
+    }
+    if (method == QLatin1String("eth_getTransactionByHash")) {
+        const QString asked = call.value(QStringLiteral("params")).toArray().at(0).toString().toLower();
+        if (const auto kept = state->kept.constFind(asked); kept != state->kept.cend()) {
+            answer.insert(QStringLiteral("result"), *kept);
+            co_return HttpFake::Reply::json(answer);
+        }
+        if (state->unseen.remove(asked)) {
+            answer.insert(QStringLiteral("result"), QJsonValue::Null);
+            co_return HttpFake::Reply::json(answer);
+        }
+    }
+    if (send && state->loss == LossyNode::Loss::Kept) {
+        const QJsonObject pending = pendingDescription(call);
+        state->kept.insert(pending.value(QStringLiteral("hash")).toString(), pending);
+        answer.insert(QStringLiteral("result"), pending.value(QStringLiteral("hash")));
+        co_return HttpFake::Reply::json(answer);
+    }
+    if (send && state->loss == LossyNode::Loss::DroppedThenRefused) {
+        const QString hash = ownHashOf(call);
+        if (state->dropped.contains(hash)) {
+            answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kRefusal));
+        } else {
+            state->dropped.insert(hash);
+            answer.insert(QStringLiteral("result"), hash);
+        }
+        co_return HttpFake::Reply::json(answer);
+    }
     if (send && state->loss == LossyNode::Loss::Refusal) {
         answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kRefusal));
         co_return HttpFake::Reply::json(answer);
     }
     if (send && state->loss == LossyNode::Loss::Dropped) {
-        const QString raw = call.value(QStringLiteral("params")).toArray().at(0).toString();
-        answer.insert(QStringLiteral("result"), eth::toHex(crypto::keccak256(eth::fromHex(raw))));
+        answer.insert(QStringLiteral("result"), ownHashOf(call));
         co_return HttpFake::Reply::json(answer);
     }
     QJsonObject relayed = co_await relayCall(state->target, call);
@@ -64,7 +132,14 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
     case LossyNode::Loss::None:
     case LossyNode::Loss::Refusal:
     case LossyNode::Loss::Dropped:
+    case LossyNode::Loss::ConnectionRefusedOnce:
+    case LossyNode::Loss::DroppedThenRefused:
+    case LossyNode::Loss::Kept:
         break;
+    case LossyNode::Loss::TimedOutUnseen:
+        state->unseen.insert(hash.toLower());
+        answer.insert(QStringLiteral("error"), errorObject(-32603, QStringLiteral("upstream request timed out")));
+        co_return HttpFake::Reply::json(answer);
     case LossyNode::Loss::BadGateway:
         co_return HttpFake::Reply::text("Bad Gateway", "text/plain", 502);
     case LossyNode::Loss::Silence:
@@ -104,6 +179,14 @@ QStringList LossyNode::sent() const
     return m_state->sent;
 }
 
+int LossyNode::callsMentioning(const QString &text) const
+{
+    int calls = 0;
+    for (const HttpFake::Request &request : m_http.requests())
+        calls += QString::fromUtf8(request.body).contains(text, Qt::CaseInsensitive) ? 1 : 0;
+    return calls;
+}
+
 ShortRpcTimeout::ShortRpcTimeout(std::chrono::milliseconds timeout) : m_usual(eth::JsonRpcClient::defaultTimeout())
 {
     eth::JsonRpcClient::setDefaultTimeout(timeout);
@@ -135,6 +218,14 @@ const char *lossName(LossyNode::Loss loss)
         return "nonce too low once mined";
     case LossyNode::Loss::Dropped:
         return "dropped";
+    case LossyNode::Loss::TimedOutUnseen:
+        return "(g) timed out, not yet seen";
+    case LossyNode::Loss::ConnectionRefusedOnce:
+        return "(h) connection refused once";
+    case LossyNode::Loss::DroppedThenRefused:
+        return "(i) dropped, then refused";
+    case LossyNode::Loss::Kept:
+        return "kept in its own pool";
     }
     return "";
 }

@@ -6,7 +6,10 @@
 // an error for the transaction it holds ("already known"; a gateway's 504
 // with an error object; "nonce too low" once the chain mined it). For the
 // writes whose broadcast answer never reaches the wallet as sent. It can
-// also refuse a transaction outright, as a node does, without passing it on.
+// also refuse a transaction outright, as a node does, without passing it on,
+// and play the nodes a followed transaction is sent again to: one that timed
+// out and does not see the transaction yet, one whose connection failed, one
+// that dropped the transaction and then refuses it.
 //
 //   testing_support::LossyNode node(chain.rpcUrl());
 //   node.setLoss(LossyNode::Loss::BadGateway);
@@ -40,8 +43,24 @@ public:
         // the transaction's own hash, but never passed on (a node whose pool
         // let it go): the chain mines something else at its nonce
         Dropped,
+        // (g) passed on, then HTTP 200 with the error object -32603
+        // "upstream request timed out"; the lookup of its hash that follows
+        // finds nothing (another backend, which has not seen it yet)
+        TimedOutUnseen,
+        // (h) the connection dropped without a word and nothing passed on,
+        // until the wallet asks anything else; then every call is served
+        ConnectionRefusedOnce,
+        // (i) the transaction's own hash, never passed on; the same bytes
+        // sent again are refused: -32000 "insufficient funds for gas * price
+        // + value"
+        DroppedThenRefused,
+        // the transaction's own hash, kept in this node's own pool and never
+        // passed on: its lookups answer it as pending, the chain never mines it
+        Kept,
     };
-    static inline const QString kRefusal = QStringLiteral("the transaction is refused here");
+    // The rejection the node names when it refuses (Refusal, and a re-send in
+    // DroppedThenRefused).
+    static inline const QString kRefusal = QStringLiteral("insufficient funds for gas * price + value");
     static inline const QString kForeignHash = QStringLiteral("0x") + QString(64, u'e');
 
     explicit LossyNode(QString target);
@@ -53,6 +72,8 @@ public:
     // The hashes of the transactions the chain took through this node, in
     // order (lower case).
     QStringList sent() const;
+    // The calls made through this node whose body holds `text`.
+    int callsMentioning(const QString &text) const;
 
     struct State; // shared with the answers still being forwarded
 
@@ -73,6 +94,14 @@ inline constexpr LossyNode::Loss kHeldErrors[] = {LossyNode::Loss::AlreadyKnown,
 inline constexpr LossyNode::Loss kEveryLoss[] = {LossyNode::Loss::BadGateway,     LossyNode::Loss::Silence,
                                                  LossyNode::Loss::ForeignHash,    LossyNode::Loss::AlreadyKnown,
                                                  LossyNode::Loss::GatewayTimeout, LossyNode::Loss::NonceTooLowOnceMined};
+// The nodes a followed transaction is sent again to: (g), (h), (i).
+inline constexpr LossyNode::Loss kResentLosses[] = {LossyNode::Loss::TimedOutUnseen, LossyNode::Loss::ConnectionRefusedOnce,
+                                                    LossyNode::Loss::DroppedThenRefused};
+// The loss whose transaction never reaches the chain: the write ends refused.
+inline bool refusedOnResend(LossyNode::Loss loss)
+{
+    return loss == LossyNode::Loss::DroppedThenRefused;
+}
 // The transaction is mined before the node answers: a table that holds the
 // chain's miner to see it pending sees it mined instead.
 inline bool minedBeforeAnswer(LossyNode::Loss loss)

@@ -13,7 +13,9 @@
 #include "core/common/Registry.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/SentBytes.h"
 #include "core/storage/Storage.h"
+#include "core/utils/HeldAmount.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
 #include "ui/toast/BrevaneToast.h"
@@ -60,17 +62,35 @@ QCoro::Task<void> setStatus(QString hash, Status status)
     }
 }
 
+// A stored own send the node refused when it was sent again: it turns into
+// the failed row with the node's message, as a refused send is stored.
+QCoro::Task<void> settleRefused(QString hash, QString refusal)
+{
+    eth::SentBytes::forget(hash);
+    try {
+        if (QPointer<DBController> store = Registry::find<DBController>())
+            co_await store->settleRefusedTransaction(hash, refusal);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
+    }
+}
+
 // A stored row's transaction followed with spaced reads until the chain
 // settles it; nothing changes once `owner` is gone.
 QCoro::Task<void> followStored(QString rpcUrl, QString hash, SignedAt at, QPointer<QObject> owner)
 {
-    const eth::SentEnd end = co_await eth::followSent(rpcUrl, hash, at.from, at.nonce, owner);
-    if (end == eth::SentEnd::Stopped)
+    const eth::FollowEnd end = co_await eth::followSent(rpcUrl, hash, at.from, at.nonce, owner);
+    if (end.end == eth::SentEnd::Stopped)
         co_return;
-    if (end == eth::SentEnd::NonceTaken)
+    if (end.end == eth::SentEnd::Refused) {
+        co_await settleRefused(hash, end.refusal);
+        co_return;
+    }
+    eth::SentBytes::forget(hash);
+    if (end.end == eth::SentEnd::NonceTaken)
         Log::write(QStringLiteral("Pending Transaction == ") + hash
                    + QStringLiteral(": its nonce was taken by another transaction; marked failed"));
-    co_await setStatus(hash, statusOf(end));
+    co_await setStatus(hash, statusOf(end.end));
 }
 
 // One pending send of an earlier run.
@@ -117,20 +137,60 @@ QHash<QString, SharedNonce> &sharedNonces()
     return follows;
 }
 
+void followShared(QString rpcUrl, QStringList hashes, SignedAt at);
+
+// What the chain charged the mined one, as whole coins; nothing when it
+// cannot be read.
+QCoro::Task<std::optional<QString>> chargedFeeText(QString rpcUrl, QString hash)
+{
+    try {
+        if (const std::optional<BigInt> wei = co_await eth::chargedFee(eth::JsonRpcClient(QUrl(rpcUrl)), hash))
+            co_return held_amount::exactText(*wei, 18);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Transaction Fee Error == ") + errorText(e));
+    }
+    co_return std::nullopt;
+}
+
+// The user action marks of `hashes` go: their buttons come back.
+QCoro::Task<void> clearMarks(QStringList hashes)
+{
+    try {
+        if (QPointer<DBController> store = Registry::find<DBController>())
+            for (const QString &hash : hashes)
+                co_await store->changeTrxUserAction(hash.toLower(), ActionType::Nothing);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
+    }
+}
+
 QCoro::Task<void> settleShared(QString rpcUrl, QString key, QStringList hashes, SignedAt at, QPointer<QObject> owner)
 {
-    const eth::SharedNonceEnd end = co_await eth::followSharedNonce(rpcUrl, hashes, at.from, at.nonce, owner);
+    const eth::FollowEnd end = co_await eth::followSharedNonce(rpcUrl, hashes, at.from, at.nonce, owner);
     if (sharedNonces().value(key).owner == owner)
         sharedNonces().remove(key);
     delete owner.data();
     if (end.end == eth::SentEnd::Stopped)
         co_return;
+    if (end.end == eth::SentEnd::Refused) {
+        // It never reached the chain: the others are followed on.
+        co_await settleRefused(end.refused, end.refusal);
+        QStringList rest = hashes;
+        rest.removeIf([&end](const QString &hash) { return hash.compare(end.refused, Qt::CaseInsensitive) == 0; });
+        co_await clearMarks(rest);
+        if (!rest.isEmpty())
+            followShared(rpcUrl, rest, at);
+        co_return;
+    }
+    for (const QString &hash : hashes)
+        eth::SentBytes::forget(hash);
     if (end.end == eth::SentEnd::NonceTaken)
         Log::write(QStringLiteral("Pending Transaction == ") + hashes.join(QStringLiteral(", "))
                    + QStringLiteral(": their nonce was taken by another transaction; marked failed"));
+    const std::optional<QString> fee = end.mined.isEmpty() ? std::nullopt : co_await chargedFeeText(rpcUrl, end.mined);
     try {
         if (QPointer<DBController> store = Registry::find<DBController>())
-            co_await store->settleSharedNonce(hashes, end.mined, statusOf(end.end));
+            co_await store->settleSharedNonce(hashes, end.mined, statusOf(end.end), fee);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
     }
@@ -167,15 +227,22 @@ QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPoin
     if (!lifetime)
         co_return;
     const QPointer<QObject> follow = ownFollow(hash, lifetime);
-    const eth::ReceiptOutcome outcome = co_await eth::ReceiptPoller::shared().wait(rpcUrl, hash, follow);
+    const eth::ReceiptEnd end = co_await eth::ReceiptPoller::shared().wait(rpcUrl, hash, follow);
+    const eth::ReceiptOutcome outcome = end.outcome;
     // A stored row whose wait gave up is followed on, more slowly.
     const bool followOn = stored && signedAt && follow && outcome == eth::ReceiptOutcome::StillPending;
     if (!followOn)
         endFollow(hash, follow);
+    if (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed)
+        eth::SentBytes::forget(hash);
     if (stored && (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed))
         co_await setStatus(hash, outcome == eth::ReceiptOutcome::Success ? Status::Confirm : Status::Failed);
+    if (stored && outcome == eth::ReceiptOutcome::Refused)
+        co_await settleRefused(hash, end.refusal);
     if (outcome == eth::ReceiptOutcome::StillPending)
         BrevaneToast::show(context, stillPendingText(hash));
+    if (outcome == eth::ReceiptOutcome::Refused)
+        BrevaneToast::showError(context, refusedText(hash, end.refusal));
     if (owner && onReceipt)
         onReceipt(outcome);
     if (!followOn)
@@ -190,6 +257,10 @@ QCoro::Task<void> followPendingSends()
     if (!store)
         co_return;
     const QList<Database::PendingSend> sends = co_await store->pendingOwnSends();
+    // Their signed bytes, oldest first: the newest of a nonce is the one sent again.
+    for (const Database::PendingSend &send : sends)
+        if (const std::optional<BigInt> nonce = plainCount(send.nonce); nonce && !send.signedBytes.isEmpty())
+            (void)rememberSignedBytes(send.signedBytes, send.hash, SignedAt{send.fromAddress, *nonce});
     // A send whose replacement was asked, with the rows of its asset,
     // account and nonce: followed together.
     QHash<QString, QList<Database::PendingSend>> byNonce;
@@ -228,13 +299,19 @@ QString stillPendingText(const QString &hash)
     return QStringLiteral("The transaction %1 is still pending.").arg(web3_wallet_backend::Utils::shortForm(hash, 8));
 }
 
+QString refusedText(const QString &hash, const QString &refusal)
+{
+    return QStringLiteral("The transaction %1 was sent again and the node refused it: %2")
+        .arg(web3_wallet_backend::Utils::shortForm(hash, 8), refusal);
+}
+
 namespace {
 // The follows of remembered transactions, by node and hash (a follow on one
 // chain never answers for another): each of the store it started with, and
 // ended with it.
 struct RememberedFollow
 {
-    async::Completion<eth::SentEnd> done;
+    async::Completion<eth::FollowEnd> done;
     QPointer<QObject> store;
     quint64 id = 0;
 };
@@ -252,8 +329,12 @@ QString rememberedKey(const RememberedSend &send)
 
 QCoro::Task<void> followOnce(RememberedSend send, RememberedFollow follow)
 {
-    const eth::SentEnd end = co_await eth::followSent(send.rpcUrl, send.hash, send.signedAt.from, send.signedAt.nonce,
-                                                      follow.store);
+    if (!send.signedBytes.isEmpty())
+        (void)rememberSignedBytes(send.signedBytes, send.hash, send.signedAt);
+    const eth::FollowEnd end = co_await eth::followSent(send.rpcUrl, send.hash, send.signedAt.from, send.signedAt.nonce,
+                                                        follow.store);
+    if (end.end != eth::SentEnd::Stopped)
+        eth::SentBytes::forget(send.hash);
     const QString key = rememberedKey(send);
     if (remembered().value(key).id == follow.id)
         remembered().remove(key);
@@ -283,20 +364,81 @@ QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJs
     }
 }
 
-QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send)
+QCoro::Task<eth::FollowEnd> followRemembered(RememberedSend send)
 {
     QPointer<DBController> store = Registry::find<DBController>();
     if (!store)
-        co_return eth::SentEnd::Stopped;
+        co_return eth::FollowEnd{};
     const QString key = rememberedKey(send);
     RememberedFollow follow = remembered().value(key);
     if (follow.store != store.data() || !follow.store) {
         static quint64 lastId = 0;
-        follow = RememberedFollow{async::Completion<eth::SentEnd>(), store.data(), ++lastId};
+        follow = RememberedFollow{async::Completion<eth::FollowEnd>(), store.data(), ++lastId};
         remembered().insert(key, follow);
         async::startDetached(followOnce(std::move(send), follow), QStringLiteral("Receipt"));
+    } else {
+        eth::nudgeFollow(send.hash); // an opening that waits for it
     }
     co_return co_await follow.done.wait();
+}
+
+QJsonArray keepReadable(const QString &key, const std::function<bool(const QJsonValue &)> &readable, int maxEntries,
+                        const QString &logTag)
+{
+    if (!storageIsOpen())
+        return {};
+    const QJsonValue stored = storage().read(key);
+    if (stored.isUndefined())
+        return {};
+    QJsonArray kept;
+    bool dropped = !stored.isArray();
+    if (dropped)
+        Log::write(logTag + QStringLiteral("dropped a stored value that is no list"));
+    const QJsonArray items = stored.toArray();
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const bool fits = kept.size() < maxEntries;
+        if (fits && readable(items.at(i))) {
+            kept.append(items.at(i));
+            continue;
+        }
+        dropped = true;
+        Log::write(logTag
+                   + QStringLiteral("dropped entry %1 of %2: %3")
+                         .arg(i + 1)
+                         .arg(items.size())
+                         .arg(fits ? QStringLiteral("it does not read") : QStringLiteral("too many entries")));
+    }
+    if (dropped)
+        storage().write(key, kept);
+    return kept;
+}
+
+bool isNodeUrl(const QString &text)
+{
+    if (text.size() > 2048)
+        return false;
+    const QUrl url(text, QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+}
+
+bool rememberSignedBytes(const QString &text, const QString &hash, const SignedAt &at)
+{
+    const std::optional<eth::SignedTransaction> tx = readSignedBytes(text, hash, at);
+    if (tx)
+        eth::SentBytes::remember(*tx, false);
+    else
+        Log::write(QStringLiteral("Pending Transaction == ") + hash
+                   + QStringLiteral(": its stored bytes are not that transaction; followed without them"));
+    return tx.has_value();
+}
+
+std::optional<eth::SignedTransaction> readSignedBytes(const QString &text, const QString &hash, const SignedAt &at)
+{
+    std::optional<eth::SignedTransaction> tx = eth::signedTransactionFromText(text, hash);
+    if (!tx || tx->nonce != at.nonce || tx->from.toHex().compare(at.from, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return tx;
 }
 
 } // namespace flows

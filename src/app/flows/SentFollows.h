@@ -6,8 +6,12 @@
 // nonce: the mined one decides), and the transactions a module remembered in
 // the key-value store before their broadcast. A stored row is never settled
 // on one node's single answer: its receipt decides, or its nonce taken by
-// another transaction on reads some time apart (eth::followSent).
+// another transaction on reads some time apart (eth::followSent). Each of
+// them is sent again, the same signed bytes, while no node knows it and its
+// nonce is open (eth::resendIfLost); a re-send the node refuses settles it as
+// refused (a stored row turns into the failed one with the node's message).
 #include <QCoroTask>
+#include <QJsonArray>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +25,7 @@
 #include "core/common/BigInt.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/SentFollow.h"
+#include "core/eth/SignedTransaction.h"
 
 namespace flows {
 
@@ -32,8 +37,9 @@ struct SignedAt
 };
 
 // Step 6 of the signed write for one sent transaction: the shared poller's
-// wait; its end sets the stored row's status, a wait that gave up tells the
-// user so ("still pending") and `onReceipt` hears the end. A stored row
+// wait; its end sets the stored row's status (a refused re-send settles it as
+// refused, DBController::settleRefusedTransaction), a wait that gave up or a
+// refused re-send tells the user so and `onReceipt` hears the end. A stored row
 // (`stored`) is followed for as long as the store lives, and past the
 // poller's limit with spaced reads when `signedAt` is known; otherwise only
 // while `owner` lives.
@@ -43,7 +49,8 @@ struct SignedAt
 
 // At start: every own send the store still has as pending is followed to its
 // receipt, as the run that sent it would have, with its reads spaced out
-// further the longer it takes. A row is marked Failed only when the chain
+// further the longer it takes; one stored with its signed bytes is sent
+// again while no node knows it (the newest of a send and its replacements). A row is marked Failed only when the chain
 // shows that it can no longer be mined: its nonce taken by another
 // transaction and no receipt for it, seen on reads some time apart, never
 // on one node's single answer. A send whose cancel or speed-up was asked is
@@ -52,10 +59,12 @@ struct SignedAt
 
 // A send (`original`, stored) and its replacement (stored, signed at its
 // nonce): both are followed until one of them is mined, and that one decides
-// (DBController::settleSharedNonce): a mined replacement leaves the original
-// Cancelled, a mined original leaves the replacement Failed; the user action
-// marks go once it is settled. Their own receipt polls end. A later
-// replacement of the same nonce joins the follow.
+// (DBController::settleSharedNonce, with the fee the chain charged it): a
+// mined replacement leaves the original Cancelled, a mined original leaves
+// the replacement Failed; the user action marks go once it is settled. Their
+// own receipt polls end. A later replacement of the same nonce joins the
+// follow. One refused when it was sent again is settled as refused and
+// leaves the follow (the others' marks go: their buttons come back).
 void followReplaced(QString rpcUrl, QString original, QString replacement, SignedAt signedAt);
 
 // Ends the follow of a transaction that is followed some other way from now
@@ -67,6 +76,10 @@ void stopReceiptPoll(const QString &hash);
 // that sent it has gone.
 QString stillPendingText(const QString &hash);
 
+// The toast of a transaction `hash` that the node refused when it was sent
+// again (`refusal`: the node's error text); it never reached the chain.
+QString refusedText(const QString &hash, const QString &refusal);
+
 // A transaction a module remembered before its broadcast, so that a later
 // opening or start waits for it instead of paying again.
 struct RememberedSend
@@ -74,6 +87,9 @@ struct RememberedSend
     QString rpcUrl;
     QString hash;
     SignedAt signedAt;
+    // Its signed bytes as remembered ("" for entries of earlier versions):
+    // sent again while no node knows it.
+    QString signedBytes;
 };
 
 // What a module remembers before a broadcast: the key's value changed by
@@ -84,10 +100,34 @@ struct RememberedSend
                                                QString what);
 
 // Follows it until the chain settles it: Success or Failed by its receipt,
-// NonceTaken when another transaction took its nonce and it has no receipt.
-// One follow per transaction and node for the run, which every caller
-// asking on that node shares; it lasts as long as the store (Stopped without
-// one, or once it closed).
-[[nodiscard]] QCoro::Task<eth::SentEnd> followRemembered(RememberedSend send);
+// NonceTaken when another transaction took its nonce and it has no receipt,
+// Refused when a re-send was refused. One follow per transaction and node for
+// the run, which every caller asking on that node shares (a caller that joins
+// a running follow has it read and, when no node knows it, send it again at
+// once); it lasts as long as the store (Stopped without one, or once it
+// closed).
+[[nodiscard]] QCoro::Task<eth::FollowEnd> followRemembered(RememberedSend send);
+
+// A list of entries a module remembered in the key-value store under `key`,
+// read as strictly as outside data: at most `maxEntries` entries that
+// `readable` accepts. Every other entry (and a value that is no list) is
+// dropped from the store with a log line that begins with `logTag`; answers
+// what is kept.
+[[nodiscard]] QJsonArray keepReadable(const QString &key, const std::function<bool(const QJsonValue &)> &readable,
+                                      int maxEntries, const QString &logTag);
+
+// True for a node address a remembered transaction may be asked about: an
+// http(s) URL with a host, at most 2,048 characters.
+[[nodiscard]] bool isNodeUrl(const QString &text);
+
+// The bytes remembered with a transaction, read back strictly: the signed
+// transaction `hash` of `at.from` at `at.nonce`
+// (eth::signedTransactionFromText); nothing when `text` is not that.
+[[nodiscard]] std::optional<eth::SignedTransaction> readSignedBytes(const QString &text, const QString &hash,
+                                                                    const SignedAt &at);
+// readSignedBytes, remembered for the run (eth::SentBytes) so that the poller
+// and the follows can send them again; false, with a log line, when `text`
+// is not that transaction.
+bool rememberSignedBytes(const QString &text, const QString &hash, const SignedAt &at);
 
 } // namespace flows

@@ -56,7 +56,7 @@ void reach(WriteStep step)
 
 // The row of a write: Pending under a hash, Failed under an error text.
 // Throws what the store throws.
-QCoro::Task<void> addRow(TrxRecord record, QString result, double fee)
+QCoro::Task<void> addRow(TrxRecord record, QString result, double fee, QString signedBytes = {})
 {
     DBController *store = Registry::find<DBController>();
     if (!store)
@@ -65,7 +65,7 @@ QCoro::Task<void> addRow(TrxRecord record, QString result, double fee)
     co_await store->addTransaction(record.assetId, record.isToken, result, record.fromAddress, record.toAddress,
                                    record.value, record.fee.value_or(doubleText(fee)),
                                    record.nonce.value_or(QStringLiteral("0")), status, false,
-                                   QString::number(QDateTime::currentMSecsSinceEpoch()));
+                                   QString::number(QDateTime::currentMSecsSinceEpoch()), std::move(signedBytes));
 }
 
 QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
@@ -85,8 +85,9 @@ struct Broadcast
 };
 
 // Between signing and sending: the row, Pending under the transaction's own
-// hash with the nonce it was signed with. A row that cannot be stored stops
-// the transaction before it leaves.
+// hash with the nonce it was signed with and its signed bytes (sent again by
+// a later run while no node knows it). A row that cannot be stored stops the
+// transaction before it leaves.
 QCoro::Task<void> recordBeforeSending(std::shared_ptr<Broadcast> broadcast, TrxRecord record, double fee,
                                       eth::SignedTransaction tx)
 {
@@ -94,7 +95,7 @@ QCoro::Task<void> recordBeforeSending(std::shared_ptr<Broadcast> broadcast, TrxR
     if (!record.nonce)
         record.nonce = QString::fromStdString(tx.nonce.str());
     try {
-        co_await addRow(std::move(record), tx.hash, fee);
+        co_await addRow(std::move(record), tx.hash, fee, tx.rawText());
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
         throw std::runtime_error(QStringLiteral("The transaction was not sent: its record could not be stored (%1)")
@@ -194,7 +195,7 @@ QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write, Q
     }
 }
 
-QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner)
+QCoro::Task<eth::ReceiptEnd> awaitReceipt(QString rpcUrl, QString hash, QObject *owner)
 {
     return eth::ReceiptPoller::shared().wait(std::move(rpcUrl), std::move(hash), owner);
 }
@@ -257,7 +258,7 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
     else if (out.unconfirmed.isEmpty() && !w.sentToast.isEmpty())
         BrevaneToast::show(w.context, w.sentToast);
     if (w.owner && w.onResult)
-        w.onResult(out.result);
+        w.onResult(answer);
     bool stored = false;
     if (broadcast->recorded && broadcast->refused) {
         stored = w.record->storeFailure;

@@ -17,27 +17,31 @@
 //   4. write    the module's signed write for the chain row's chain id: a
 //               transaction hash or an error text (a failed decryption
 //               gives its message instead). A broadcast has three ends: the
-//               node refused it (an error answer for a transaction it does
-//               not hold, eth::TxSender: the write failed), it answered the
-//               transaction's own hash (sent), or anything else (no answer,
-//               a lost connection, an HTTP error, another hash, an error for
-//               a transaction it holds): the transaction may have been sent, so it counts as
-//               sent under its own hash, is followed like an answered one
-//               and a toast says so. A write that shows the pipeline its
-//               transaction between signing and sending (`recordedWrite`)
-//               has its row stored then, Pending under the transaction's
-//               own hash with the nonce it was signed with, before it
-//               leaves: a wallet stopped at any moment keeps a row for every
-//               transaction that may have been sent, which the next run
-//               follows (followPendingSends). A broadcast the node refused
-//               turns that row into the failed one (or removes it, for a
-//               module that stores no failure);
+//               node refused it (an error answer that names a rejection,
+//               for a transaction it does not hold, eth::TxSender: the
+//               write failed), it answered the transaction's own hash
+//               (sent), or anything else (no answer, a lost connection, an
+//               HTTP error, another hash, a time-out or any error the list
+//               of rejections does not name): the transaction may have been
+//               sent, so it counts as sent under its own hash, is followed
+//               like an answered one and a toast says so. A write that
+//               shows the pipeline its transaction between signing and
+//               sending (`recordedWrite`) has its row stored then, Pending
+//               under the transaction's own hash with the nonce it was
+//               signed with and its signed bytes, before it leaves: a wallet
+//               stopped at any moment keeps a row for every transaction that
+//               may have been sent, which the next run follows and sends
+//               again while no node knows it (followPendingSends). A
+//               broadcast the node refused turns that row into the failed
+//               one (or removes it, for a module that stores no failure);
 //   5. outcome  the toast, the module's reaction, then the transaction row
 //               (status Pending for a hash, Failed with the error text,
 //               unless the module stores no row for a failure), unless it
 //               was stored before the broadcast;
-//   6. receipt  for a hash, the shared receipt poller; its end sets the
-//               stored row's status (Confirm or Failed), says when the wait
+//   6. receipt  for a hash, the shared receipt poller, which sends the
+//               transaction again while no node knows it; its end sets the
+//               stored row's status (Confirm or Failed; a re-send the node
+//               refused turns it into the failed row), says when the wait
 //               gave up while the transaction is still pending, and is then
 //               handed to the module. A stored row whose wait gave up is
 //               followed on with spaced reads until the chain settles it
@@ -74,6 +78,13 @@ enum class FeeFailure { ShowZero, Refuse };
 
 // The toast that carries a write's error text.
 enum class ToastKind { Plain, Error };
+
+// What a write answered: a hash or an error text.
+struct WriteAnswer
+{
+    QString result;      // the hash or the error text
+    QString unconfirmed; // see WriteOutcome::unconfirmed
+};
 
 // The transaction row a write stores (through DBController::addTransaction).
 struct TrxRecord
@@ -126,7 +137,9 @@ struct SignedWrite
 
     QString sentToast; // plain toast for a hash ("" for none)
     ToastKind errorToast = ToastKind::Plain;
-    std::function<void(const QString &result)> onResult; // before the row is stored
+    // Before the row is stored: the hash (followed when `unconfirmed` is
+    // given: a success is told by its receipt) or the error text.
+    std::function<void(const WriteAnswer &answer)> onResult;
     std::optional<TrxRecord> record;
 
     bool pollReceipt = true;
@@ -168,17 +181,13 @@ struct WriteOutcome
 // broadcast that may have been sent answers the transaction's own hash, with
 // `unconfirmed` saying why, and the toast on `context` tells the user that
 // it is followed: the caller follows it exactly as an answered one.
-struct WriteAnswer
-{
-    QString result;      // the hash or the error text
-    QString unconfirmed; // see WriteOutcome::unconfirmed
-};
 [[nodiscard]] QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write, QPointer<QWidget> context);
 // The toast of a write whose broadcast answer was lost (`cause`): it may have
 // been sent and is followed as `hash`.
 QString followedText(const QString &cause, const QString &hash);
-// 6. The shared poller's wait; Stopped when `owner` goes first.
-[[nodiscard]] QCoro::Task<eth::ReceiptOutcome> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
+// 6. The shared poller's wait; Stopped when `owner` goes first; Refused (with
+// the node's text) when the transaction, sent again, was refused.
+[[nodiscard]] QCoro::Task<eth::ReceiptEnd> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
 
 // Where a recorded write stands, for tests that stop the wallet there.
 enum class WriteStep {

@@ -3,6 +3,8 @@
 #include <QPointer>
 
 #include "app/flows/SignedWriteFlow.h"
+#include "app/modules/nft/NftController.h"
+#include "app/modules/node/keys/PendingTopUps.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
@@ -23,6 +25,9 @@ QCoro::Task<void> resume()
         Log::write(QStringLiteral("Interrupted Replacements Error == ") + errorText(e));
     }
     co_await flows::followPendingSends();
+    // What modules remembered before a broadcast: the node top-ups and mints.
+    node_keys::PendingTopUps::followAll();
+    co_await NftController::followStoredMints();
 }
 
 } // namespace earlier_run

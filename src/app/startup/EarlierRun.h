@@ -2,7 +2,11 @@
 // What the last run left unfinished, taken up at start: the marks that a
 // cancel or speed-up it was stopped in left on its rows
 // (DBController::settleInterruptedReplacements), then its own sends still
-// pending, followed to their receipts (flows::followPendingSends).
+// pending, followed to their receipts (flows::followPendingSends), then the
+// node top-ups and mints it remembered before their broadcast
+// (node_keys::PendingTopUps::followAll, NftController::followStoredMints).
+// Each of them stored with its signed bytes is sent again while no node
+// knows it.
 #include <QCoroTask>
 
 namespace earlier_run {

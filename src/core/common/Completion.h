@@ -24,6 +24,8 @@ class Completion
 
 public:
     bool isResolved() const { return m_state->value.has_value(); }
+    // True for copies of one completion.
+    bool sameAs(const Completion &other) const { return m_state == other.m_state; }
 
     // The first value wins; later calls do nothing.
     void resolve(T value)

@@ -40,6 +40,29 @@ QCoro::Task<ReceiptStatus> receiptStatus(JsonRpcClient client, QString hash)
     co_return receiptStatusOf(receipt);
 }
 
+QCoro::Task<std::optional<BigInt>> chargedFee(JsonRpcClient client, QString hash)
+{
+    const QJsonArray params{hash};
+    const QJsonValue receipt = co_await client.call(QStringLiteral("eth_getTransactionReceipt"), params);
+    if (!receipt.isObject())
+        co_return std::nullopt;
+    try {
+        const std::optional<BigInt> used = optionalQuantity(receipt.toObject(), "gasUsed");
+        std::optional<BigInt> price = optionalQuantity(receipt.toObject(), "effectiveGasPrice");
+        if (!used)
+            co_return std::nullopt;
+        if (!price) {
+            const std::optional<TransactionInfo> tx = co_await transactionByHash(client, hash);
+            price = tx ? tx->gasPrice : std::nullopt;
+        }
+        if (!price)
+            co_return std::nullopt;
+        co_return *used **price;
+    } catch (const FormatError &e) {
+        throw RpcError::malformed(QStringLiteral("unreadable receipt (%1)").arg(errorText(e)));
+    }
+}
+
 TransactionInfo TransactionInfo::fromJson(const QJsonObject &o)
 {
     TransactionInfo t;

@@ -25,6 +25,12 @@ ReceiptStatus receiptStatusOf(const QJsonValue &receipt);
 // "eth_getTransactionReceipt" [hash]. Throws RpcError.
 [[nodiscard]] QCoro::Task<ReceiptStatus> receiptStatus(JsonRpcClient client, QString hash);
 
+// What a mined transaction cost, in wei: its receipt's gasUsed times the gas
+// price it paid (the receipt's effectiveGasPrice, else the transaction's
+// gasPrice from "eth_getTransactionByHash"). Nothing without a receipt or
+// when neither says. Throws RpcError.
+[[nodiscard]] QCoro::Task<std::optional<BigInt>> chargedFee(JsonRpcClient client, QString hash);
+
 // A transaction as "eth_getTransactionByHash" describes it.
 struct TransactionInfo
 {

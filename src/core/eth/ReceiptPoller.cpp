@@ -9,6 +9,7 @@
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/eth/ChainQueries.h"
+#include "core/eth/Resend.h"
 
 namespace eth {
 
@@ -20,7 +21,7 @@ struct ReceiptPoller::Entry
     QPointer<QObject> owner;
     QMetaObject::Connection ownerGone;
     std::chrono::milliseconds started{0};
-    async::Completion<ReceiptOutcome> done;
+    async::Completion<ReceiptEnd> done;
 };
 
 namespace {
@@ -42,7 +43,7 @@ ReceiptPoller::~ReceiptPoller()
 {
     for (const std::shared_ptr<Entry> &entry : std::exchange(m_entries, {})) {
         QObject::disconnect(entry->ownerGone);
-        entry->done.resolve(ReceiptOutcome::Stopped);
+        entry->done.resolve(ReceiptEnd{});
     }
 }
 
@@ -69,7 +70,7 @@ int ReceiptPoller::openCount() const
     return int(m_entries.size());
 }
 
-QCoro::Task<ReceiptOutcome> ReceiptPoller::wait(QString rpcUrl, QString hash, QObject *owner)
+QCoro::Task<ReceiptEnd> ReceiptPoller::wait(QString rpcUrl, QString hash, QObject *owner)
 {
     auto entry = std::make_shared<Entry>();
     entry->rpcUrl = std::move(rpcUrl);
@@ -92,13 +93,13 @@ QCoro::Task<ReceiptOutcome> ReceiptPoller::wait(QString rpcUrl, QString hash, QO
     co_return co_await finished;
 }
 
-void ReceiptPoller::finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome)
+void ReceiptPoller::finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome, QString refusal)
 {
     if (entry->done.isResolved())
         return;
     QObject::disconnect(entry->ownerGone);
     m_entries.removeOne(entry);
-    entry->done.resolve(outcome);
+    entry->done.resolve(ReceiptEnd{outcome, std::move(refusal)});
 }
 
 void ReceiptPoller::scheduleRound(std::chrono::milliseconds delay)
@@ -134,10 +135,18 @@ QCoro::Task<void> ReceiptPoller::round()
         }
         if (!self)
             co_return;
-        if (status == int(ReceiptStatus::Success))
+        if (status == int(ReceiptStatus::Success)) {
             finish(entry, ReceiptOutcome::Success);
-        else if (status == int(ReceiptStatus::Failed))
+        } else if (status == int(ReceiptStatus::Failed)) {
             finish(entry, ReceiptOutcome::Failed);
+        } else if (!entry->done.isResolved()) {
+            // Not mined: sent again when no node knows it (in its turn).
+            const ResendAnswer resent = co_await resendIfLost(JsonRpcClient(QUrl(entry->rpcUrl)), entry->hash, false);
+            if (!self)
+                co_return;
+            if (resent.end == ResendAnswer::End::Refused)
+                finish(entry, ReceiptOutcome::Refused, resent.refusal);
+        }
     }
     m_roundRunning = false;
     if (!m_entries.isEmpty())

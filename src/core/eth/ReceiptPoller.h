@@ -5,7 +5,9 @@
 // query that fails counts as "not mined yet". A wait ends with the receipt's
 // success or failure, or with StillPending once the limit (10 minutes) has
 // passed, never guessing success or failure; it ends as Stopped, and is asked
-// about no more, when its owner is destroyed or the poller goes.
+// about no more, when its owner is destroyed or the poller goes. A wait whose
+// transaction no node knows sends it again about once a minute
+// (eth::resendIfLost); one refused on such a re-send ends as Refused.
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -18,7 +20,22 @@
 
 namespace eth {
 
-enum class ReceiptOutcome { Success, Failed, StillPending, Stopped };
+enum class ReceiptOutcome {
+    Success,
+    Failed,
+    StillPending,
+    Stopped,
+    Refused, // sent again and refused by the node: it never reached the chain
+};
+
+// How a wait ended; reads as its outcome.
+struct ReceiptEnd
+{
+    ReceiptOutcome outcome = ReceiptOutcome::Stopped;
+    QString refusal; // Refused: the node's error text
+
+    operator ReceiptOutcome() const { return outcome; }
+};
 
 class ReceiptPoller : public QObject
 {
@@ -49,16 +66,17 @@ public:
     void setClock(Clock clock);
 
     // Completes when the receipt of `hash` on the node at `rpcUrl` says how
-    // it ended, when the limit has passed, or (Stopped) when `owner` is
-    // destroyed first. Without an owner the wait lasts as long as the poller.
-    [[nodiscard]] QCoro::Task<ReceiptOutcome> wait(QString rpcUrl, QString hash, QObject *owner = nullptr);
+    // it ended, when the limit has passed, when a re-send was refused, or
+    // (Stopped) when `owner` is destroyed first. Without an owner the wait
+    // lasts as long as the poller.
+    [[nodiscard]] QCoro::Task<ReceiptEnd> wait(QString rpcUrl, QString hash, QObject *owner = nullptr);
 
     // Waits still open.
     int openCount() const;
 
 private:
     struct Entry;
-    void finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome);
+    void finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome, QString refusal = {});
     void scheduleRound(std::chrono::milliseconds delay);
     QCoro::Task<void> round();
 

@@ -1,6 +1,7 @@
 #include "core/eth/TxSender.h"
 
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QStringList>
 
 #include <optional>
@@ -9,9 +10,11 @@
 #include "core/common/ErrorText.h"
 #include "core/common/OutsideText.h"
 #include "core/crypto/Digest.h"
+#include "core/eth/BroadcastRejections.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
+#include "core/eth/SentBytes.h"
 
 namespace eth {
 
@@ -51,22 +54,43 @@ bool saysKnown(const QString &message)
     return false;
 }
 
+// A "nonce too low" is settled by the chain at once: why it may still be
+// (or have been) this transaction, or nothing when it cannot be: no receipt
+// of its own while the account's mined count has passed its nonce.
+QCoro::Task<std::optional<QString>> nonceNotTaken(JsonRpcClient client, SignedTransaction tx)
+{
+    try {
+        const QJsonArray params{tx.from.toHex(), QStringLiteral("latest")};
+        const BigInt mined = co_await client.callQuantity(QStringLiteral("eth_getTransactionCount"), params);
+        if (co_await receiptStatus(client, tx.hash) != ReceiptStatus::Pending)
+            co_return QStringLiteral("it was mined");
+        if (mined <= tx.nonce)
+            co_return QString();
+    } catch (const std::exception &e) {
+        co_return QStringLiteral("the chain could not be asked whether its nonce was taken: %1").arg(errorText(e));
+    }
+    co_return std::nullopt;
+}
+
 // Why an error answer to a broadcast does not show that the node refused the
-// transaction, or nothing when it does. Refused is only an error object that
-// came without a server error status, does not say the transaction is
-// known, and whose transaction the node, asked right after, does not hold
-// (an answer such as "nonce too low" also comes for the transaction itself
-// once it was mined). A lookup that fails cannot tell, so it does not refuse.
-QCoro::Task<std::optional<QString>> notRefusedBecause(JsonRpcClient client, RpcError error, QString ownHash)
+// transaction ("" when the answer says so itself), or nothing when it does.
+// Refused is only an error object that names a rejection, came without a
+// server error status, and whose transaction the node, asked right after,
+// does not hold. A lookup that fails cannot tell, so it does not refuse.
+QCoro::Task<std::optional<QString>> notRefusedBecause(JsonRpcClient client, RpcError error, SignedTransaction tx)
 {
     if (error.httpStatus() >= 500)
         co_return QStringLiteral("HTTP %1 from the node's gateway").arg(error.httpStatus());
     if (saysKnown(error.nodeMessage()))
         co_return QString();
+    if (saysNonceTooLow(error.nodeMessage()))
+        co_return co_await nonceNotTaken(client, tx);
+    if (!namesRejection(error.code(), error.nodeMessage()))
+        co_return QString();
     try {
-        const std::optional<TransactionInfo> held = co_await transactionByHash(client, ownHash);
+        const std::optional<TransactionInfo> held = co_await transactionByHash(client, tx.hash);
         // (A description of another transaction is not this one.)
-        if (held && (held->hash.isEmpty() || held->hash.compare(ownHash, Qt::CaseInsensitive) == 0))
+        if (held && (held->hash.isEmpty() || held->hash.compare(tx.hash, Qt::CaseInsensitive) == 0))
             co_return QStringLiteral("the node holds the transaction");
     } catch (const std::exception &e) {
         co_return QStringLiteral("the node could not be asked whether it holds the transaction: %1").arg(errorText(e));
@@ -74,45 +98,13 @@ QCoro::Task<std::optional<QString>> notRefusedBecause(JsonRpcClient client, RpcE
     co_return std::nullopt;
 }
 
-// Signs a prepared transaction, sends it raw and answers its own hash, which
-// the node's answer must repeat.
-QCoro::Task<QString> sendPrepared(JsonRpcClient client, PrivateKey key, PreparedTx prepared, BroadcastHooks hooks)
+// Signs a prepared transaction and remembers its bytes for the run.
+SignedTransaction signPrepared(const PrivateKey &key, const PreparedTx &prepared)
 {
     const QByteArray raw = prepared.tx.sign(key, prepared.chainId);
-    const QString ownHash = toHex(crypto::keccak256(raw));
-    const SignedTransaction signedTx{ownHash, prepared.tx.nonce, prepared.from, prepared.chainId};
-    if (hooks.beforeSend)
-        co_await hooks.beforeSend(signedTx);
-    const QJsonArray params{toHex(raw)};
-    QJsonValue hash;
-    std::optional<RpcError> errorAnswer;
-    try {
-        hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
-    } catch (const RpcError &e) {
-        if (e.kind() != RpcError::Kind::Node)
-            throw UnconfirmedBroadcastError(errorText(e), ownHash);
-        errorAnswer = e; // looked into below (no co_await in a handler)
-    } catch (const std::exception &e) {
-        throw UnconfirmedBroadcastError(errorText(e), ownHash);
-    }
-    if (errorAnswer) {
-        const std::optional<QString> held = co_await notRefusedBecause(client, *errorAnswer, ownHash);
-        if (held)
-            throw UnconfirmedBroadcastError(held->isEmpty() ? errorText(*errorAnswer)
-                                                            : QStringLiteral("%1 (%2)").arg(errorText(*errorAnswer), *held),
-                                            ownHash);
-        // The node refused the transaction.
-        if (hooks.refused)
-            hooks.refused(signedTx, errorText(*errorAnswer));
-        throw *errorAnswer;
-    }
-    if (!hash.isString() || hash.toString().isEmpty())
-        throw UnconfirmedBroadcastError(QStringLiteral("The node answered the transaction with no hash"), ownHash);
-    if (hash.toString().compare(ownHash, Qt::CaseInsensitive) != 0)
-        throw UnconfirmedBroadcastError(QStringLiteral("The node answered the hash %1, not the transaction's own")
-                                            .arg(outside_text::bounded(hash.toString(), 70)),
-                                        ownHash);
-    co_return ownHash;
+    const SignedTransaction signedTx{toHex(crypto::keccak256(raw)), prepared.tx.nonce, prepared.from, prepared.chainId, raw};
+    SentBytes::remember(signedTx, true);
+    return signedTx;
 }
 } // namespace
 
@@ -165,7 +157,63 @@ QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt
 {
     BroadcastHooks hooks = std::exchange(request.hooks, {});
     PreparedTx prepared = co_await prepare(client, key.address(), std::move(chainId), std::move(request));
-    co_return co_await sendPrepared(client, key, std::move(prepared), std::move(hooks));
+    const SignedTransaction signedTx = signPrepared(key, prepared);
+    // Being sent from here: what remembers it may start following it now,
+    // and must not send it meanwhile.
+    SentBytes::startSending(signedTx);
+    const auto sent = qScopeGuard([signedTx] { SentBytes::doneSending(signedTx); });
+    if (hooks.beforeSend) {
+        try {
+            co_await hooks.beforeSend(signedTx);
+        } catch (...) {
+            SentBytes::forget(signedTx.hash); // never sent
+            throw;
+        }
+    }
+    try {
+        co_return co_await broadcast(client, signedTx);
+    } catch (const RpcError &e) {
+        // The node refused it (any other RpcError is an UnconfirmedBroadcastError).
+        if (hooks.refused)
+            hooks.refused(signedTx, errorText(e));
+        throw;
+    }
+}
+
+QCoro::Task<QString> TxSender::broadcast(JsonRpcClient client, SignedTransaction tx)
+{
+    SentBytes::startSending(tx);
+    const auto sent = qScopeGuard([tx] { SentBytes::doneSending(tx); });
+    const QJsonArray params{tx.rawText()};
+    QJsonValue hash;
+    std::optional<RpcError> errorAnswer;
+    try {
+        hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
+    } catch (const RpcError &e) {
+        if (e.kind() != RpcError::Kind::Node)
+            throw UnconfirmedBroadcastError(errorText(e), tx.hash);
+        errorAnswer = e; // looked into below (no co_await in a handler)
+    } catch (const std::exception &e) {
+        throw UnconfirmedBroadcastError(errorText(e), tx.hash);
+    }
+    if (errorAnswer) {
+        const std::optional<QString> followed = co_await notRefusedBecause(client, *errorAnswer, tx);
+        if (followed)
+            throw UnconfirmedBroadcastError(followed->isEmpty()
+                                                ? errorText(*errorAnswer)
+                                                : QStringLiteral("%1 (%2)").arg(errorText(*errorAnswer), *followed),
+                                            tx.hash);
+        // Refused: it never left, and is sent no more.
+        SentBytes::forget(tx.hash);
+        throw *errorAnswer;
+    }
+    if (!hash.isString() || hash.toString().isEmpty())
+        throw UnconfirmedBroadcastError(QStringLiteral("The node answered the transaction with no hash"), tx.hash);
+    if (hash.toString().compare(tx.hash, Qt::CaseInsensitive) != 0)
+        throw UnconfirmedBroadcastError(QStringLiteral("The node answered the hash %1, not the transaction's own")
+                                            .arg(outside_text::bounded(hash.toString(), 70)),
+                                        tx.hash);
+    co_return tx.hash;
 }
 
 } // namespace eth

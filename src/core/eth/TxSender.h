@@ -15,17 +15,9 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/SignedTransaction.h"
 
 namespace eth {
-
-// A transaction signed and about to be sent.
-struct SignedTransaction
-{
-    QString hash; // its own: the Keccak-256 of the raw transaction
-    BigInt nonce;
-    Address from;
-    BigInt chainId;
-};
 
 // What the one who asked for a write learns of its transaction between
 // signing and sending, so that it can keep a record that outlives the wallet
@@ -33,12 +25,13 @@ struct SignedTransaction
 struct BroadcastHooks
 {
     // Awaited after signing, before "eth_sendRawTransaction"; when it throws,
-    // nothing is sent and the write fails with its error.
+    // nothing is sent and the write fails with its error. What remembers the
+    // transaction keeps its signed bytes (`raw`) with it, so that they can be
+    // sent again.
     std::function<QCoro::Task<void>(SignedTransaction)> beforeSend;
-    // The node refused the broadcast: an error object, without a server
-    // error status, that does not say the transaction is known, for a
-    // transaction the node, asked right after, does not hold. (Any other end
-    // may have sent it; this is not called for it.)
+    // The node refused the broadcast (TxSender::broadcast), or the chain
+    // settled a "nonce too low" at once: no receipt, and the nonce taken.
+    // (Any other end may have sent it; this is not called for it.)
     std::function<void(const SignedTransaction &, const QString &error)> refused;
 };
 
@@ -78,21 +71,31 @@ public:
     [[nodiscard]] static QCoro::Task<PreparedTx> prepare(JsonRpcClient client, Address from, BigInt chainId,
                                                          TxRequest request);
 
-    // prepare() for the key's address, sign (legacy EIP-155 for `chainId`)
-    // and "eth_sendRawTransaction"; answers the transaction's hash. A
-    // broadcast has three ends, decided by what the node holds rather than
-    // by the shape of its answer: refused (an RpcError of kind Node: an error
-    // object whose HTTP status is not 5xx, that does not say the transaction
-    // is known ("already known", "known transaction", "already imported" and
-    // the like), for a transaction that "eth_getTransactionByHash" of its own
-    // hash, asked right after, does not find); answered with the
-    // transaction's own hash; or anything else (no answer, a lost connection,
-    // an HTTP error, a malformed answer, another hash, an error for a
-    // transaction the node holds, a lookup that fails):
-    // UnconfirmedBroadcastError, since the transaction may have been taken.
-    // Before the broadcast: WrongChainError (nothing signed), RpcError,
-    // FormatError. The key never appears in an error.
+    // prepare() for the key's address, sign (legacy EIP-155 for `chainId`),
+    // remember the signed bytes for the run (eth::SentBytes), run the hooks'
+    // beforeSend and broadcast(); answers the transaction's hash. Before the
+    // broadcast: WrongChainError (nothing signed), RpcError, FormatError.
+    // The key never appears in an error.
     [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request);
+
+    // "eth_sendRawTransaction" of a signed transaction (its first sending or
+    // a later one). A broadcast has three ends, decided by what the chain
+    // holds rather than by the shape of the answer:
+    //  - refused: an error object whose message names a rejection
+    //    (eth::namesRejection), that came without a server error status
+    //    (5xx), for a transaction that "eth_getTransactionByHash" of its own
+    //    hash, asked right after, does not find. Throws that RpcError, and
+    //    the bytes are forgotten (SentBytes::forget);
+    //  - answered with the transaction's own hash: answers it;
+    //  - anything else (no answer, a lost connection, an HTTP error, a
+    //    malformed answer, another hash, a message the list does not name, a
+    //    time-out or internal error, "already known", a lookup that fails):
+    //    UnconfirmedBroadcastError, since the transaction may have been
+    //    taken. "nonce too low" (eth::saysNonceTooLow) is settled by the
+    //    chain at once: without a receipt of its own, while the account's
+    //    mined count has passed its nonce (another transaction took it), it
+    //    fails as a refusal with the node's message; otherwise it is followed.
+    [[nodiscard]] static QCoro::Task<QString> broadcast(JsonRpcClient client, SignedTransaction tx);
 };
 
 } // namespace eth

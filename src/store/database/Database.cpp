@@ -286,6 +286,7 @@ void Database::prepareSchema()
             migration().onUpgrade(builder, from, kSchemaVersion);
         migration().beforeOpen(from, kSchemaVersion);
         ensureLookupIndexes();
+        ensureSignedBytesColumn();
         if (from != kSchemaVersion)
             exec(QStringLiteral("PRAGMA user_version = 2;"));
     });
@@ -301,6 +302,25 @@ void Database::ensureLookupIndexes()
         found->finish();
         if (tableExists)
             exec(index.statement);
+    }
+}
+
+void Database::ensureSignedBytesColumn()
+{
+    // A file of a later version may lack a table; it is left as it is.
+    for (const TableDescriptor *table :
+         {static_cast<const TableDescriptor *>(&coinTrx()), static_cast<const TableDescriptor *>(&tokenTrx())}) {
+        const auto columns = exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table->tableName()});
+        bool tableExists = false;
+        bool present = false;
+        while (columns->next()) {
+            tableExists = true;
+            present = present || columns->value(0).toString() == kSignedBytesColumn;
+        }
+        columns->finish();
+        if (tableExists && !present)
+            exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN \"%2\" TEXT DEFAULT NULL")
+                     .arg(table->quotedName(), kSignedBytesColumn));
     }
 }
 

@@ -75,6 +75,13 @@ public:
     // watched lists of one asset, newest first, which would otherwise sort
     // the whole list at every delivery.
     const QList<IndexDescriptor> &lookupIndexes() const;
+    // A column the fixed schema does not list, added on every opening of a
+    // new or existing file where it is missing (a file of an earlier version
+    // opens as it is and gains it): coinTrx and tokenTrx hold in "rawTx" the
+    // signed bytes of an own send (hex text; NULL for every other row), so
+    // that a later run can send them again while no node knows the
+    // transaction. The row types do not read it; pendingOwnSends does.
+    static inline const QString kSignedBytesColumn = QStringLiteral("rawTx");
 
     // Tables, indexes and seed rows in creation order; the tables alone.
     QList<SchemaEntity> allSchemaEntities() const;
@@ -133,8 +140,10 @@ public:
     getBalanceByChainId(QString chainId, Watch<QList<GetWalletBalanceByChinIdResult>>::Listener listener);
 
     // ---- coinTrx / tokenTrx ----
-    QCoro::Task<void> insertCoinTrx(CoinTrxCompanion row);
-    QCoro::Task<void> insertTokenTrx(TokenTrxCompanion row);
+    // `signedBytes` (an own send's, before its broadcast): stored with the
+    // row in the same transaction (kSignedBytesColumn).
+    QCoro::Task<void> insertCoinTrx(CoinTrxCompanion row, QString signedBytes = {});
+    QCoro::Task<void> insertTokenTrx(TokenTrxCompanion row, QString signedBytes = {});
     WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
     WatchHandle<QList<TokenTrx>> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
     // The same lists read off the UI thread (OffThreadWatch.h), for a screen
@@ -162,16 +171,21 @@ public:
         QString assetId;
         bool isToken = false;
         bool marked = false; // a cancel or speed-up of it was asked (user action 1 or 2)
+        QString signedBytes; // as stored with it ("" for rows of earlier versions)
     };
+    // Oldest first (by createdAT).
     [[nodiscard]] QCoro::Task<QList<PendingSend>> pendingOwnSends();
     // Coin rows of one account that share a nonce (a send and the
     // replacements asked for it), once the chain settled it: `mined` (one of
     // `hashes`) takes `minedStatus`; of the others, a row whose replacement
     // was asked (user action 1 or 2) is Cancelled (2), any other Failed (3),
     // since it can no longer be mined. Without `mined` (its nonce taken by a
-    // transaction the wallet does not know) every row is Failed. The user
-    // action of every row goes back to 0. One transaction.
-    QCoro::Task<void> settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus);
+    // transaction the wallet does not know) every row is Failed. The mined
+    // row's fee becomes `minedFee` (what the chain charged) when given; the
+    // others' fee is "" (none was charged). The user action of every row goes
+    // back to 0. One transaction.
+    QCoro::Task<void> settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus,
+                                        std::optional<QString> minedFee = std::nullopt);
     // The coin rows a cancel or speed-up marked (user action 1 or 2) and an
     // earlier run left marked: with a confirmed replacement (a row of the
     // same asset, sender and nonce) a pending one becomes Cancelled, as the
@@ -261,6 +275,7 @@ private:
     void prepareSchema();
     void addChainNow();
     void ensureLookupIndexes();
+    void ensureSignedBytesColumn();
     int userVersion();
 
     QSqlDatabase connection() const;

@@ -27,11 +27,16 @@ QVariant code(qint64 value)
 {
     return QVariant::fromValue<qlonglong>(value);
 }
+
+QString storeSignedBytesSql(const TableDescriptor &table)
+{
+    return QStringLiteral("UPDATE %1 SET \"%2\" = ? WHERE ").arg(table.quotedName(), Database::kSignedBytesColumn) + kByHash;
+}
 } // namespace
 
-QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row)
+QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row, QString signedBytes)
 {
-    return operation([this, row] {
+    return operation([this, row, signedBytes] {
         if (!row.hash.present())
             throw StoreError(QStringLiteral("A coin transaction needs its hash"));
         ensureOpen();
@@ -49,13 +54,15 @@ QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row)
                 insertRow(coinTrx(), row.toColumns());
             else
                 updateRows(coinTrx(), row.toColumns(), kByHash, {hash});
+            if (!signedBytes.isEmpty())
+                exec(storeSignedBytesSql(coinTrx()), {signedBytes, hash});
         });
     });
 }
 
-QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row)
+QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row, QString signedBytes)
 {
-    return operation([this, row] {
+    return operation([this, row, signedBytes] {
         if (!row.hash.present() || !row.value.present())
             throw StoreError(QStringLiteral("A token transaction needs its hash and value"));
         ensureOpen();
@@ -78,13 +85,15 @@ QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row)
                     ids << code(id);
             if (ids.isEmpty()) {
                 insertRow(tokenTrx(), row.toColumns());
-                return;
+            } else {
+                QStringList marks;
+                for (qsizetype i = 0; i < ids.size(); ++i)
+                    marks << QStringLiteral("?");
+                updateRows(tokenTrx(), row.toColumns(),
+                           QStringLiteral("\"id\" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), ids);
             }
-            QStringList marks;
-            for (qsizetype i = 0; i < ids.size(); ++i)
-                marks << QStringLiteral("?");
-            updateRows(tokenTrx(), row.toColumns(),
-                       QStringLiteral("\"id\" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), ids);
+            if (!signedBytes.isEmpty())
+                exec(storeSignedBytesSql(tokenTrx()), {signedBytes, hash});
         });
     });
 }
@@ -161,20 +170,21 @@ QCoro::Task<QList<Database::PendingSend>> Database::pendingOwnSends()
         // whose chain id names the chain row.
         const QString sql = QStringLiteral(
             "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\", t.\"assetId\", 0,"
-            " t.\"userAction\" FROM \"coinTrx\" t"
+            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\" FROM \"coinTrx\" t"
             " JOIN \"chain\" c ON CAST(c.\"id\" AS TEXT) = t.\"assetId\""
             " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0"
             " UNION ALL "
             "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\", t.\"assetId\", 1,"
-            " t.\"userAction\" FROM \"tokenTrx\" t"
+            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\" FROM \"tokenTrx\" t"
             " JOIN \"token\" k ON CAST(k.\"id\" AS TEXT) = t.\"assetId\""
             " JOIN \"chain\" c ON c.\"id\" = (SELECT MIN(\"id\") FROM \"chain\" WHERE \"chainId\" = k.\"tokenChainId\")"
-            " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0");
+            " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0"
+            " ORDER BY 9");
         QList<PendingSend> sends = selectSql<PendingSend>(sql, {}, [](const QSqlQuery &q) {
             const qint64 action = q.value(6).toLongLong();
-            return PendingSend{q.value(0).toString(),     q.value(1).toString(), q.value(2).toString(),
-                               q.value(3).toString(),     q.value(4).toString(), q.value(5).toLongLong() == 1,
-                               action == 1 || action == 2};
+            return PendingSend{q.value(0).toString(),      q.value(1).toString(), q.value(2).toString(),
+                               q.value(3).toString(),      q.value(4).toString(), q.value(5).toLongLong() == 1,
+                               action == 1 || action == 2, q.value(7).toString()};
         });
         sends.removeIf([](const PendingSend &s) { return !isTransactionHash(s.hash); });
         return sends;
@@ -209,9 +219,10 @@ QCoro::Task<int> Database::settleInterruptedReplacements()
     });
 }
 
-QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus)
+QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus,
+                                              std::optional<QString> minedFee)
 {
-    return operation([this, hashes, mined, minedStatus] {
+    return operation([this, hashes, mined, minedStatus, minedFee] {
         ensureOpen();
         QVariantList all;
         QVariantList others;
@@ -230,7 +241,17 @@ QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined,
             c.status = std::optional<qint64>(code);
             return c.toColumns();
         };
+        const auto fee = [](const QString &text) {
+            CoinTrxCompanion c;
+            c.fee = text;
+            return c.toColumns();
+        };
         inTransaction([&] {
+            // What the chain charged: the mined one's fee, none for the others.
+            if (!mined.isEmpty() && minedFee)
+                updateRows(coinTrx(), fee(*minedFee), kByHash, {mined});
+            if (!others.isEmpty())
+                updateRows(coinTrx(), fee(QString()), in(others.size()), others);
             if (!mined.isEmpty()) {
                 updateRows(coinTrx(), status(minedStatus), kByHash, {mined});
                 // Replaced on the user's request.

@@ -64,8 +64,9 @@ void NftController::onReady()
     if (storageIsOpen()) {
         m_pendingListener = storage().listen(nft_pending::kKey, this,
                                              [this](const QJsonValue &value) { onPendingChanged(value); });
-        // A mint of an earlier screen or run whose answer was lost still holds Mint.
-        followHeldMints(storage().read(nft_pending::kKey));
+        // A mint of an earlier screen or run whose answer was lost still holds
+        // Mint; an entry that does not read is dropped and holds nothing.
+        followHeldMints(dropUnreadableMints());
     }
 }
 
@@ -267,18 +268,7 @@ void NftController::onCloseDetailNFT()
     detailChanged();
 }
 
-QCoro::Task<int> NftController::checkMintTrx(QString hash)
+QCoro::Task<eth::ReceiptEnd> NftController::checkMintTrx(QString hash)
 {
-    auto alive = guard();
-    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(m_chain.primaryRPCUrl, hash, this);
-    if (!alive)
-        co_return 0;
-    switch (outcome) {
-    case eth::ReceiptOutcome::Success:
-        co_return 1;
-    case eth::ReceiptOutcome::Failed:
-        co_return 2;
-    default:
-        co_return 0;
-    }
+    return flows::awaitReceipt(m_chain.primaryRPCUrl, std::move(hash), this);
 }

@@ -26,6 +26,8 @@
 #include "core/decimal/Big.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LogStream.h"
+#include "core/eth/ReceiptPoller.h"
+#include "core/eth/SentFollow.h"
 #include "core/nft/NftDaoService.h"
 #include "core/nft/NftMarketPlaceService.h"
 #include "core/storage/KeyValueStore.h"
@@ -170,8 +172,8 @@ public:
     void openRewards();
 
     // ---- pending mints ----
-    // 1 success, 2 failed; 0 when the shared poller gave up or the screen closed.
-    [[nodiscard]] QCoro::Task<int> checkMintTrx(QString hash);
+    // The shared poller's wait for `hash` (Stopped when the screen closed).
+    [[nodiscard]] QCoro::Task<eth::ReceiptEnd> checkMintTrx(QString hash);
     // The stored list's changes (no screen needed). An entry is added on
     // disk before this completes; a failure throws.
     [[nodiscard]] static QCoro::Task<void> addPendingTrx(QString hash);
@@ -184,6 +186,18 @@ public:
     // A mint the node refused never left: its entry goes, and the tracker
     // stops waiting for it.
     void dropRefusedMint(const QString &hash);
+    // Follows the stored mint `entry` (with its account and nonce) on the
+    // node at `rpcUrl` until the chain settles it, sent again while no node
+    // knows it, and changes the stored list then: released once mined (the
+    // tracker tells its outcome), dropped with a log line when its nonce was
+    // taken or a re-send was refused. No screen needed.
+    [[nodiscard]] static QCoro::Task<eth::FollowEnd> followMint(MintPendingTrx entry, QString rpcUrl);
+    // At start: the stored list read strictly (entries that do not read are
+    // dropped with a log line), and every mint of it that names its account,
+    // nonce and chain followed so on its chain row's node.
+    [[nodiscard]] static QCoro::Task<void> followStoredMints();
+    // The stored list, its entries that do not read dropped with a log line.
+    static QJsonArray dropUnreadableMints();
     const QString &pendingMintHash() const { return m_pendingMintHash; }
     const QList<MintPendingTrx> &pendingMints() const { return m_pendingMints; }
     bool isTrackingMints() const { return m_trackerBusy; }

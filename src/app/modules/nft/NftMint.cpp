@@ -236,15 +236,17 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
         co_return;
     }
     // The mint draws what the approval allows: it waits for the receipt.
-    const int status = co_await checkMintTrx(answer.result);
+    const eth::ReceiptEnd end = co_await checkMintTrx(answer.result);
     if (!alive)
         co_return;
     closeOverlay(loading);
-    if (status == 1) {
+    if (end.outcome == eth::ReceiptOutcome::Success) {
         if (generation == m_mint.generation)
             co_await onChangeMintBy(false);
-    } else if (status == 2) {
+    } else if (end.outcome == eth::ReceiptOutcome::Failed) {
         BrevaneToast::showError(m_context, QStringLiteral("Approval Transaction Failed"));
+    } else if (end.outcome == eth::ReceiptOutcome::Refused) {
+        BrevaneToast::showError(m_context, flows::refusedText(answer.result, end.refusal));
     } else {
         BrevaneToast::show(m_context, flows::stillPendingText(answer.result));
     }
@@ -286,15 +288,16 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     const std::optional<SwapService> swap = m_swapService;
     QPointer<QWidget> context = m_context;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    // The pending mints get the transaction's own hash and chain before it
-    // leaves (on disk), held until its answer names it: a mint whose answer
-    // is lost, or that outlives the screen or the run, is still followed and
-    // holds Mint; a refused one never left and is dropped again.
+    // The pending mints get the transaction's own hash, chain and signed
+    // bytes before it leaves (on disk), held until its answer names it: a
+    // mint whose answer is lost, or that outlives the screen or the run, is
+    // still followed (and sent again while no node knows it) and holds Mint;
+    // a refused one never left and is dropped again.
     eth::BroadcastHooks hooks;
     hooks.beforeSend = [](eth::SignedTransaction tx) {
         return NftController::addPendingTrx(MintPendingTrx{tx.hash, 0, 0, tx.from.toHex(),
                                                            QString::fromStdString(tx.nonce.str()), true,
-                                                           QString::fromStdString(tx.chainId.str())});
+                                                           QString::fromStdString(tx.chainId.str()), tx.rawText()});
     };
     hooks.refused = [self = QPointer<NftController>(this)](const eth::SignedTransaction &tx, const QString &) {
         if (self)

@@ -2,6 +2,11 @@
 
 #include <algorithm>
 
+#include "app/flows/SentFollows.h"
+#include "core/common/DecimalText.h"
+#include "core/eth/Address.h"
+#include "core/utils/Web3Utils.h"
+
 QJsonObject MintPendingTrx::toJson() const
 {
     QJsonObject out{
@@ -13,6 +18,8 @@ QJsonObject MintPendingTrx::toJson() const
     }
     if (!chainId.isEmpty())
         out.insert(QStringLiteral("chain_id"), chainId);
+    if (!signedBytes.isEmpty())
+        out.insert(QStringLiteral("raw"), signedBytes);
     return out;
 }
 
@@ -21,17 +28,35 @@ std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
     const QJsonObject object = value.toObject();
     const QJsonValue hash = object.value(QLatin1String("trx_hash"));
     const QJsonValue status = object.value(QLatin1String("status"));
-    if (!hash.isString() || !status.isDouble() || status.toDouble() != double(status.toInt()))
+    if (!isTransactionHash(hash.toString()) || !status.isDouble() || status.toDouble() != double(status.toInt()))
         return std::nullopt;
     const QJsonValue waits = object.value(QLatin1String("waits"));
     const bool counted = waits.isDouble() && waits.toDouble() == double(waits.toInt()) && waits.toInt() > 0;
-    return MintPendingTrx{hash.toString(),
-                          status.toInt(),
-                          counted ? waits.toInt() : 0,
-                          object.value(QLatin1String("from")).toString(),
-                          object.value(QLatin1String("nonce")).toString(),
-                          object.value(QLatin1String("held")).toBool(),
-                          object.value(QLatin1String("chain_id")).toString()};
+    MintPendingTrx entry{hash.toString(),
+                         status.toInt(),
+                         counted ? waits.toInt() : 0,
+                         object.value(QLatin1String("from")).toString(),
+                         object.value(QLatin1String("nonce")).toString(),
+                         object.value(QLatin1String("held")).toBool(),
+                         object.value(QLatin1String("chain_id")).toString(),
+                         object.value(QLatin1String("raw")).toString()};
+    // (Every check looks at a field's length first: what a damaged entry
+    // holds costs nothing to refuse.)
+    std::optional<BigInt> nonce;
+    if (!entry.from.isEmpty()) {
+        nonce = plainCount(entry.nonce);
+        if (!nonce || entry.from.size() > 42 || !eth::Address::isValidText(entry.from))
+            return std::nullopt;
+    }
+    if (!entry.chainId.isEmpty()) {
+        const std::optional<BigInt> id = plainCount(entry.chainId);
+        if (!id || *id == 0)
+            return std::nullopt;
+    }
+    if (!entry.signedBytes.isEmpty()
+        && (!nonce || !flows::readSignedBytes(entry.signedBytes, entry.trxHash, {entry.from, *nonce})))
+        return std::nullopt;
+    return entry;
 }
 
 bool MintPendingTrx::isOn(const QString &id) const
@@ -40,6 +65,11 @@ bool MintPendingTrx::isOn(const QString &id) const
 }
 
 namespace nft_pending {
+
+bool readable(const QJsonValue &entry)
+{
+    return MintPendingTrx::fromJson(entry).has_value();
+}
 
 QList<MintPendingTrx> entries(const QJsonValue &stored)
 {

@@ -5,10 +5,14 @@
 // has "from" (the minting wallet), "nonce" (what it was signed with) and
 // "held" (true until the node answered its own hash or the chain settled
 // it: a mint whose answer was lost holds the wallet's Mint) and "chain_id"
-// (decimal text: the chain it was signed for). An entry without "chain_id"
-// (earlier versions) belongs to whichever chain the screen is on. These
-// functions change that value; the caller reads and writes the key around
-// them in one step.
+// (decimal text: the chain it was signed for) and "raw" (its signed bytes, so
+// that it can be sent again while no node knows it). An entry without
+// "chain_id" (earlier versions) belongs to whichever chain the screen is on.
+// The value is read as strictly as outside data (MintPendingTrx::fromJson):
+// an entry that does not read is left out, and dropped from the store with a
+// log line (NftController::followStoredMints, the screen's opening); it never
+// holds Mint. These functions change that value; the caller reads and writes
+// the key around them in one step.
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -24,15 +28,19 @@ struct MintPendingTrx
     // Receipt waits that gave up so far; stored, so that the limit holds
     // across screens and runs.
     int waits = 0;
-    QString from;      // the minting wallet ("" for entries of earlier versions)
-    QString nonce;     // decimal
-    bool held = false; // Mint stays off for `from` until it is settled
-    QString chainId;   // decimal ("" for entries of earlier versions)
+    QString from;        // the minting wallet ("" for entries of earlier versions)
+    QString nonce;       // decimal
+    bool held = false;   // Mint stays off for `from` until it is settled
+    QString chainId;     // decimal ("" for entries of earlier versions)
+    QString signedBytes; // the signed transaction (hex); "" for entries of earlier versions
 
     QJsonObject toJson() const;
-    // Needs "trx_hash" as text and "status" as an integer; nothing otherwise.
-    // "waits" that is absent (older entries) or no count reads as 0; absent
-    // "from", "nonce", "held" and "chain_id" as none.
+    // Needs "trx_hash" as a transaction hash (32 bytes of hex) and "status"
+    // as an integer; "from" (when present) an address with "nonce" a plain
+    // count; "chain_id" (when present) a positive plain count; "raw" (when
+    // present) the signed transaction of that hash, account and nonce.
+    // Nothing otherwise. "waits" that is absent (older entries) or no count
+    // reads as 0; absent "from", "nonce", "held", "chain_id" and "raw" as none.
     static std::optional<MintPendingTrx> fromJson(const QJsonValue &value);
     // True for an entry of the chain `chainId`, or of no chain named.
     bool isOn(const QString &chainId) const;
@@ -42,6 +50,11 @@ struct MintPendingTrx
 namespace nft_pending {
 
 inline const QString kKey = QStringLiteral("NFT_PENDING_TRX_DETAIL");
+// The most entries kept (sizes are capped as for outside data).
+inline constexpr int kMaxEntries = 64;
+
+// True for an entry that reads (MintPendingTrx::fromJson).
+bool readable(const QJsonValue &entry);
 
 // The entries of a stored value (absent or not a list: none; entries that do
 // not read are left out).

@@ -13,7 +13,11 @@
 // which drops it). A screen works only on the entries of its own chain (and
 // on those of earlier versions, which name none): the others stay in the
 // stored list as they are, for a screen on their chain; the list's writes
-// change entries by hash and keep all others.
+// change entries by hash and keep all others. Every entry stored with its
+// signed bytes is sent again while no node knows it (by its follow, and by
+// the tracker's wait): from the start of a run (followStoredMints), and at
+// each opening; a re-send the node refuses drops it, and Mint is offered
+// again.
 #include <QCoroTimer>
 
 #include "app/flows/SignedWriteFlow.h"
@@ -21,14 +25,23 @@
 #include "app/modules/nft/NftLogTag.h"
 #include "core/common/Async.h"
 #include "core/common/DecimalText.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/Registry.h"
 #include "core/storage/Storage.h"
+#include "store/DBController.h"
 #include "ui/toast/BrevaneToast.h"
 
 namespace {
 // Waits (each the poller's whole limit) before an entry is given up for good.
 constexpr int kMaxGiveUps = 3;
 } // namespace
+
+QJsonArray NftController::dropUnreadableMints()
+{
+    return flows::keepReadable(nft_pending::kKey, &nft_pending::readable, nft_pending::kMaxEntries,
+                               kNftLogTag + QStringLiteral("Pending Mint == "));
+}
 
 QCoro::Task<void> NftController::addPendingTrx(QString hash)
 {
@@ -75,6 +88,58 @@ void NftController::onPendingChanged(const QJsonValue &value)
         async::startDetached(startHandlePendingTrx(), kNftLogTag + QStringLiteral("Pending"));
 }
 
+QCoro::Task<eth::FollowEnd> NftController::followMint(MintPendingTrx entry, QString rpcUrl)
+{
+    const std::optional<BigInt> nonce = plainCount(entry.nonce);
+    if (!nonce)
+        co_return eth::FollowEnd{}; // only its receipt can tell: the tracker's
+    const eth::FollowEnd end = co_await flows::followRemembered(
+        {rpcUrl, entry.trxHash, {entry.from, *nonce}, entry.signedBytes});
+    // The stored list changes whether or not a screen is there to show it.
+    if (end.end == eth::SentEnd::Success || end.end == eth::SentEnd::Failed) {
+        releaseMint(entry.trxHash); // the tracker tells its outcome
+    } else if (end.end == eth::SentEnd::NonceTaken || end.end == eth::SentEnd::Refused) {
+        Log::write(kNftLogTag + QStringLiteral("Pending Mint == ")
+                   + (end.end == eth::SentEnd::Refused
+                          ? QStringLiteral("refused when sent again (%1), dropped: ").arg(end.refusal)
+                          : QStringLiteral("its nonce was taken by another transaction, dropped: "))
+                   + entry.trxHash);
+        co_await removeSolvedTrx(entry.trxHash);
+    }
+    co_return end;
+}
+
+namespace {
+QCoro::Task<void> followMintToItsEnd(MintPendingTrx entry, QString rpcUrl)
+{
+    (void)co_await NftController::followMint(std::move(entry), std::move(rpcUrl)); // the stored list tells
+}
+} // namespace
+
+QCoro::Task<void> NftController::followStoredMints()
+{
+    const QJsonArray stored = dropUnreadableMints();
+    QPointer<DBController> store = Registry::find<DBController>();
+    if (stored.isEmpty() || !store)
+        co_return;
+    QList<Chain> chains;
+    try {
+        chains = co_await store->getAllChain();
+    } catch (const std::exception &e) {
+        Log::write(kNftLogTag + QStringLiteral("Pending Mint Error == ") + errorText(e));
+        co_return;
+    }
+    for (const MintPendingTrx &entry : nft_pending::entries(stored)) {
+        if (entry.from.isEmpty() || entry.chainId.isEmpty())
+            continue; // of an earlier version: its screen follows it
+        for (const Chain &chain : chains)
+            if (chain.chainId == entry.chainId) {
+                async::startDetached(followMintToItsEnd(entry, chain.primaryRPCUrl), kNftLogTag + QStringLiteral("Pending"));
+                break;
+            }
+    }
+}
+
 void NftController::followHeldMints(const QJsonValue &stored)
 {
     const QList<MintPendingTrx> held = nft_pending::heldBy(stored, m_wallet.walletAddress, m_chain.chainId);
@@ -93,23 +158,17 @@ void NftController::followHeldMints(const QJsonValue &stored)
 QCoro::Task<void> NftController::followHeldMint(MintPendingTrx entry)
 {
     auto alive = guard();
-    const std::optional<BigInt> nonce = plainCount(entry.nonce);
-    if (!nonce)
-        co_return; // only its receipt can tell: the tracker's
-    const eth::SentEnd end = co_await flows::followRemembered({m_chain.primaryRPCUrl, entry.trxHash, {entry.from, *nonce}});
-    // The stored list changes whether or not a screen is there to show it.
-    if (end == eth::SentEnd::Success || end == eth::SentEnd::Failed) {
-        releaseMint(entry.trxHash); // the tracker tells its outcome
-    } else if (end == eth::SentEnd::NonceTaken) {
-        Log::write(kNftLogTag + QStringLiteral("Pending Mint == its nonce was taken by another transaction, dropped: ")
-                   + entry.trxHash);
-        if (alive)
-            dropRefusedMint(entry.trxHash);
-        else
-            async::startDetached(removeSolvedTrx(entry.trxHash), kNftLogTag + QStringLiteral("Pending"));
+    const eth::FollowEnd end = co_await followMint(entry, m_chain.primaryRPCUrl);
+    if (!alive)
+        co_return;
+    m_heldFollows.remove(entry.trxHash);
+    if (end.end == eth::SentEnd::NonceTaken || end.end == eth::SentEnd::Refused) {
+        // Its entry is gone: the tracker waits for it no more, Mint comes back.
+        if (m_pendingMintHash == entry.trxHash)
+            delete m_trackerWait.data();
+        if (end.end == eth::SentEnd::Refused)
+            BrevaneToast::showError(m_context, flows::refusedText(entry.trxHash, end.refusal));
     }
-    if (alive)
-        m_heldFollows.remove(entry.trxHash);
 }
 
 QCoro::Task<void> NftController::startHandlePendingTrx()
@@ -119,15 +178,34 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
         co_return;
     m_trackerBusy = true;
     while (!m_pendingMints.isEmpty()) {
-        const QString hash = m_pendingMints.first().trxHash;
+        const MintPendingTrx entry = m_pendingMints.first();
+        const QString hash = entry.trxHash;
         m_pendingMintHash = hash;
         update();
+        // Its bytes, for the wait to send again while no node knows it.
+        if (const std::optional<BigInt> nonce = plainCount(entry.nonce); nonce && !entry.signedBytes.isEmpty())
+            (void)flows::rememberSignedBytes(entry.signedBytes, hash, {entry.from, *nonce});
         auto *wait = new QObject(this);
         m_trackerWait = wait;
-        const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(m_chain.primaryRPCUrl, hash, wait);
+        const eth::ReceiptEnd end = co_await flows::awaitReceipt(m_chain.primaryRPCUrl, hash, wait);
+        const eth::ReceiptOutcome outcome = end.outcome;
         if (!alive)
             co_return;
         delete m_trackerWait.data();
+        if (outcome == eth::ReceiptOutcome::Refused) {
+            // Sent again and refused: it never reached the chain. Its entry
+            // goes and Mint is offered again.
+            Log::write(kNftLogTag
+                       + QStringLiteral("Pending Mint == refused when sent again (%1), dropped: ").arg(end.refusal) + hash);
+            BrevaneToast::showError(m_context, flows::refusedText(hash, end.refusal));
+            co_await removeSolvedTrx(hash);
+            if (!alive)
+                co_return;
+            m_pendingMints.removeIf([&hash](const MintPendingTrx &e) { return e.trxHash == hash; });
+            m_pendingMintHash.clear();
+            update();
+            continue;
+        }
         if (outcome == eth::ReceiptOutcome::Stopped) {
             m_pendingMintHash.clear();
             update();

@@ -197,9 +197,9 @@ QCoro::Task<void> NftClaimReportController::onClaimNFTReward(QString key, QStrin
     w.sentToast = QString();
     w.errorToast = flows::ToastKind::Error;
     // A write that answered no hash ends here (its text is in the error toast).
-    w.onResult = [this](const QString &result) {
-        if (isTransactionHash(result)) {
-            m_claimHash = result;
+    w.onResult = [this](const flows::WriteAnswer &answer) {
+        if (isTransactionHash(answer.result)) {
+            m_claimHash = answer.result;
         } else {
             closeLoading();
             m_claiming = false;
@@ -228,6 +228,7 @@ void NftClaimReportController::claimEnded(const QString &year, const QString &mo
     case eth::ReceiptOutcome::Failed:
         BrevaneToast::showError(m_context, kClaimFailed);
         break;
+    case eth::ReceiptOutcome::Refused:      // the flow has said so
     case eth::ReceiptOutcome::StillPending: // the flow has said so
     case eth::ReceiptOutcome::Stopped:
         break;

@@ -423,8 +423,8 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
     }
     write.sentToast = kSentToast;
     write.errorToast = flows::ToastKind::Plain;
-    write.onResult = [this](const QString &result) {
-        m_trxStatus = isTransactionHash(result) ? TrXStatus::Confirm : TrXStatus::Cancel;
+    write.onResult = [this](const flows::WriteAnswer &answer) {
+        m_trxStatus = isTransactionHash(answer.result) ? TrXStatus::Confirm : TrXStatus::Cancel;
         update();
     };
     write.record = flows::TrxRecord{asset.id, !isCoin, m_wallet.walletAddress, to, amount};

@@ -365,15 +365,18 @@ QCoro::Task<std::optional<QString>> BridgeController::writeToReceipt(Wallet wall
         co_return std::nullopt;
     }
     const QString &hash = answer.result;
-    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, hash, this);
+    const eth::ReceiptEnd end = co_await flows::awaitReceipt(rpcUrl, hash, this);
     if (!alive)
         co_return std::nullopt;
     closeLayer(loading);
-    switch (outcome) {
+    switch (end.outcome) {
     case eth::ReceiptOutcome::Success:
         co_return hash;
     case eth::ReceiptOutcome::Failed:
         BrevaneToast::showError(m_bridgeContext, failedText);
+        break;
+    case eth::ReceiptOutcome::Refused:
+        BrevaneToast::showError(m_bridgeContext, flows::refusedText(hash, end.refusal));
         break;
     case eth::ReceiptOutcome::StillPending:
         BrevaneToast::show(m_bridgeContext, flows::stillPendingText(hash));

@@ -123,9 +123,9 @@ QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Cha
             co_return std::nullopt;
     }
     const bool sent = isTransactionHash(answer.result);
-    eth::ReceiptOutcome outcome = eth::ReceiptOutcome::Failed;
+    eth::ReceiptEnd end{eth::ReceiptOutcome::Failed, {}};
     if (sent) {
-        outcome = co_await checkTrxStatus(answer.result);
+        end = co_await checkTrxStatus(answer.result);
         if (!alive)
             co_return std::nullopt;
     }
@@ -139,10 +139,13 @@ QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Cha
         reportFailure(answer.result);
         co_return std::nullopt;
     }
+    const eth::ReceiptOutcome outcome = end.outcome;
     if (outcome == eth::ReceiptOutcome::Success)
         co_return answer.result;
     if (outcome == eth::ReceiptOutcome::Failed)
         reportFailure(step.failedText);
+    else if (outcome == eth::ReceiptOutcome::Refused)
+        reportFailure(flows::refusedText(answer.result, end.refusal));
     else if (outcome == eth::ReceiptOutcome::StillPending)
         BrevaneToast::show(m_stakeContext, flows::stillPendingText(answer.result));
     co_return std::nullopt;
@@ -245,7 +248,7 @@ QCoro::Task<bool> StakeController::confirmStake(StakeSheet sheet)
     co_return co_await flows::confirmWithPin(std::move(open), context);
 }
 
-QCoro::Task<eth::ReceiptOutcome> StakeController::checkTrxStatus(QString hash)
+QCoro::Task<eth::ReceiptEnd> StakeController::checkTrxStatus(QString hash)
 {
     const QString rpcUrl = m_network ? m_network->primaryRPCUrl : QString();
     return flows::awaitReceipt(rpcUrl, std::move(hash), this);

@@ -121,7 +121,7 @@ public:
     static inline const QString kClaimed = QStringLiteral("Claim successfully");
     static inline const QString kCancelled = QStringLiteral("Stake cancelled successfully");
     // The receipt of a write sent on the stake chain.
-    QCoro::Task<eth::ReceiptOutcome> checkTrxStatus(QString hash);
+    QCoro::Task<eth::ReceiptEnd> checkTrxStatus(QString hash);
     // The programme's "Stake Now": the allowance, the approval when short
     // (awaited to its receipt), then the deposit dialog and the stake.
     QCoro::Task<void> checkApproval();

@@ -725,14 +725,16 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
     if (!isTransactionHash(hash))
         co_return hash;
     // The swap spends what the approval allows: it waits for its receipt.
-    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(chain.primaryRPCUrl, hash, this);
+    const eth::ReceiptEnd end = co_await flows::awaitReceipt(chain.primaryRPCUrl, hash, this);
     if (!alive)
         co_return QString();
-    switch (outcome) {
+    switch (end.outcome) {
     case eth::ReceiptOutcome::Success:
         co_return std::nullopt;
     case eth::ReceiptOutcome::Failed:
         co_return kApprovalUnsuccessful;
+    case eth::ReceiptOutcome::Refused:
+        co_return flows::refusedText(hash, end.refusal);
     case eth::ReceiptOutcome::StillPending:
     case eth::ReceiptOutcome::Stopped:
         break;
@@ -751,12 +753,12 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
         finish(loading, result);
         co_return;
     }
-    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(rpcUrl, result, this);
+    const eth::ReceiptEnd end = co_await flows::awaitReceipt(rpcUrl, result, this);
     if (!alive)
         co_return;
     if (loading)
         loading->close();
-    switch (outcome) {
+    switch (end.outcome) {
     case eth::ReceiptOutcome::Success: {
         TrxCompleteOptions options;
         if (!m_chainList.isEmpty())
@@ -766,6 +768,9 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
     }
     case eth::ReceiptOutcome::Failed:
         BrevaneToast::showError(m_swapContext, kSwapUnsuccessful);
+        break;
+    case eth::ReceiptOutcome::Refused:
+        BrevaneToast::showError(m_swapContext, flows::refusedText(result, end.refusal));
         break;
     case eth::ReceiptOutcome::StillPending:
         BrevaneToast::show(m_swapContext, flows::stillPendingText(result));

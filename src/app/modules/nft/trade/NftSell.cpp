@@ -103,14 +103,16 @@ QCoro::Task<void> NftController::getApprovalForSell()
         co_return;
     }
     // The listing needs the approval mined: its receipt is awaited.
-    const int status = co_await checkMintTrx(answer.result);
+    const eth::ReceiptEnd end = co_await checkMintTrx(answer.result);
     closeLayer(loading);
     if (!alive)
         co_return;
-    if (status == 1)
+    if (end.outcome == eth::ReceiptOutcome::Success)
         onGetNFTPrice();
-    else if (status == 2)
+    else if (end.outcome == eth::ReceiptOutcome::Failed)
         BrevaneToast::showError(m_context, QStringLiteral("Approval Failed"));
+    else if (end.outcome == eth::ReceiptOutcome::Refused)
+        BrevaneToast::showError(m_context, flows::refusedText(answer.result, end.refusal));
     else
         BrevaneToast::show(m_context, flows::stillPendingText(answer.result));
 }

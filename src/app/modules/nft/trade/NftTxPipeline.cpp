@@ -89,17 +89,21 @@ QCoro::Task<NftTxOutcome> run(NftController *owner, NftTx tx)
         BrevaneToast::showError(context, answer.result);
         co_return out;
     }
-    const int status = co_await controller->checkMintTrx(answer.result);
+    const eth::ReceiptEnd end = co_await controller->checkMintTrx(answer.result);
     closeLayer(loading);
     if (!controller)
         co_return out;
-    if (status == 1) {
+    if (end.outcome == eth::ReceiptOutcome::Success) {
         out.end = NftTxOutcome::End::Confirmed;
         controller->hideDetailNFT();
         BrevaneToast::show(context, tx.successText);
-    } else if (status == 2) {
+    } else if (end.outcome == eth::ReceiptOutcome::Failed) {
         out.end = NftTxOutcome::End::Failed;
         BrevaneToast::showError(context, tx.failureText);
+    } else if (end.outcome == eth::ReceiptOutcome::Refused) {
+        // Sent again and refused: it never reached the chain.
+        out.end = NftTxOutcome::End::Refused;
+        BrevaneToast::showError(context, flows::refusedText(answer.result, end.refusal));
     } else {
         // The shared poller gave up: neither success nor failure.
         out.end = NftTxOutcome::End::Pending;

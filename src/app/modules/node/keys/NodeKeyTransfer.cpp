@@ -139,12 +139,13 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     const QString from = payer.walletAddress;
     const QString text = node_keys::text18(amount);
     const QString rpcUrl = chain.primaryRPCUrl;
-    // Remembered before it leaves, a screen closed meanwhile and a restart
-    // included: it may be mined whatever its answer says.
+    // Remembered before it leaves, with its signed bytes, a screen closed
+    // meanwhile and a restart included: it may be mined whatever its answer
+    // says, and is sent again while no node knows it.
     eth::BroadcastHooks hooks;
     hooks.beforeSend = [to, rpcUrl](eth::SignedTransaction tx) {
         return node_keys::PendingTopUps::remember(
-            to, {tx.hash, rpcUrl, tx.from.toHex(), QString::fromStdString(tx.nonce.str())});
+            to, {tx.hash, rpcUrl, tx.from.toHex(), QString::fromStdString(tx.nonce.str()), tx.rawText()});
     };
     hooks.refused = [](const eth::SignedTransaction &tx, const QString &) { node_keys::PendingTopUps::forget(tx.hash); };
     flows::Write write = [from, to, text, rpcUrl, hooks](QString key, BigInt chainId) {
@@ -164,7 +165,7 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
             co_await updateBalance(flow);
         co_return;
     }
-    node_keys::PendingTopUp topUp{hash, rpcUrl, from, QString()};
+    node_keys::PendingTopUp topUp{hash, rpcUrl, from, QString(), QString()};
     if (const std::optional<node_keys::PendingTopUp> remembered = node_keys::PendingTopUps::of(to);
         remembered && remembered->hash == hash.toLower())
         topUp = *remembered;
@@ -200,21 +201,31 @@ namespace {
 // The end of a top-up: settled by the chain, or (without the nonce it was
 // signed with, which a top-up remembered before its broadcast always has)
 // by the shared poller's wait alone, whose give-up settles nothing.
-QCoro::Task<eth::SentEnd> topUpEnd(node_keys::PendingTopUp topUp, QObject *owner)
+QCoro::Task<eth::FollowEnd> topUpEnd(node_keys::PendingTopUp topUp, QObject *owner)
 {
     if (const std::optional<BigInt> nonce = plainCount(topUp.nonce))
-        co_return co_await flows::followRemembered({topUp.rpcUrl, topUp.hash, {topUp.from, *nonce}});
-    const eth::ReceiptOutcome outcome = co_await flows::awaitReceipt(topUp.rpcUrl, topUp.hash, owner);
-    co_return outcome == eth::ReceiptOutcome::Success ? eth::SentEnd::Success
-    : outcome == eth::ReceiptOutcome::Failed          ? eth::SentEnd::Failed
-                                                      : eth::SentEnd::Stopped;
+        co_return co_await flows::followRemembered({topUp.rpcUrl, topUp.hash, {topUp.from, *nonce}, topUp.signedBytes});
+    const eth::ReceiptEnd end = co_await flows::awaitReceipt(topUp.rpcUrl, topUp.hash, owner);
+    switch (end.outcome) {
+    case eth::ReceiptOutcome::Success:
+        co_return eth::FollowEnd{eth::SentEnd::Success, topUp.hash, {}, {}};
+    case eth::ReceiptOutcome::Failed:
+        co_return eth::FollowEnd{eth::SentEnd::Failed, topUp.hash, {}, {}};
+    case eth::ReceiptOutcome::Refused:
+        co_return eth::FollowEnd{eth::SentEnd::Refused, {}, topUp.hash, end.refusal};
+    case eth::ReceiptOutcome::StillPending:
+    case eth::ReceiptOutcome::Stopped:
+        break;
+    }
+    co_return eth::FollowEnd{};
 }
 } // namespace
 
 QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to, node_keys::PendingTopUp topUp)
 {
     auto alive = m_node->guard();
-    const eth::SentEnd end = co_await topUpEnd(topUp, this);
+    const eth::FollowEnd followed = co_await topUpEnd(topUp, this);
+    const eth::SentEnd end = followed.end;
     // Settled either way: the node wallet waits for it no more, whichever
     // opening (or none) is there to tell.
     if (end != eth::SentEnd::Stopped)
@@ -239,6 +250,11 @@ QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to
         s.transferStatus = 0;
         update();
         BrevaneToast::showError(context(), node_keys::replacedText(topUp.hash));
+        break;
+    case eth::SentEnd::Refused:
+        s.transferStatus = 0; // Send is offered again
+        update();
+        BrevaneToast::showError(context(), flows::refusedText(topUp.hash, followed.refusal));
         break;
     case eth::SentEnd::Stopped:
         break;

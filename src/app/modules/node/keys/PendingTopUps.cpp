@@ -3,7 +3,10 @@
 #include <QJsonObject>
 
 #include "app/flows/SentFollows.h"
+#include "app/modules/node/NodeLogTag.h"
+#include "core/common/Async.h"
 #include "core/common/DecimalText.h"
+#include "core/common/Log.h"
 #include "core/eth/Address.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
@@ -19,26 +22,54 @@ struct Entry
     PendingTopUp topUp;
 };
 
+// The longest text a field of an entry may hold before it is looked at.
+constexpr qsizetype kMaxFieldLength = 2048;
+
 std::optional<Entry> entryOf(const QJsonValue &value)
 {
     const QJsonObject o = value.toObject();
     const auto text = [&o](const char *key) { return o.value(QLatin1String(key)).toString(); };
-    Entry entry{text("nodeAddress").toLower(), {text("hash").toLower(), text("rpcUrl"), text("from"), text("nonce")}};
-    if (!plainCount(entry.topUp.nonce) || !isTransactionHash(entry.topUp.hash) || entry.topUp.rpcUrl.isEmpty()
+    Entry entry{text("nodeAddress").toLower(),
+                {text("hash").toLower(), text("rpcUrl"), text("from"), text("nonce"), text("raw")}};
+    for (const QString *field : {&entry.nodeAddress, &entry.topUp.hash, &entry.topUp.from, &entry.topUp.nonce})
+        if (field->size() > kMaxFieldLength)
+            return std::nullopt;
+    const std::optional<BigInt> nonce = plainCount(entry.topUp.nonce);
+    if (!nonce || !isTransactionHash(entry.topUp.hash) || !flows::isNodeUrl(entry.topUp.rpcUrl)
         || !eth::Address::isValidText(entry.nodeAddress) || !eth::Address::isValidText(entry.topUp.from))
+        return std::nullopt;
+    if (!entry.topUp.signedBytes.isEmpty()
+        && !flows::readSignedBytes(entry.topUp.signedBytes, entry.topUp.hash, {entry.topUp.from, *nonce}))
         return std::nullopt;
     return entry;
 }
 
 QJsonObject toJson(const QString &nodeAddress, const PendingTopUp &topUp)
 {
-    return QJsonObject{{QStringLiteral("nodeAddress"), nodeAddress.toLower()},
-                       {QStringLiteral("hash"), topUp.hash.toLower()},
-                       {QStringLiteral("rpcUrl"), topUp.rpcUrl},
-                       {QStringLiteral("from"), topUp.from},
-                       {QStringLiteral("nonce"), topUp.nonce}};
+    QJsonObject out{{QStringLiteral("nodeAddress"), nodeAddress.toLower()},
+                    {QStringLiteral("hash"), topUp.hash.toLower()},
+                    {QStringLiteral("rpcUrl"), topUp.rpcUrl},
+                    {QStringLiteral("from"), topUp.from},
+                    {QStringLiteral("nonce"), topUp.nonce}};
+    if (!topUp.signedBytes.isEmpty())
+        out.insert(QStringLiteral("raw"), topUp.signedBytes);
+    return out;
 }
 } // namespace
+
+bool readable(const QJsonValue &entry)
+{
+    return entryOf(entry).has_value();
+}
+
+QList<PendingTopUp> all(const QJsonValue &stored)
+{
+    QList<PendingTopUp> out;
+    for (const QJsonValue &item : stored.toArray())
+        if (const std::optional<Entry> entry = entryOf(item))
+            out.append(entry->topUp);
+    return out;
+}
 
 std::optional<PendingTopUp> of(const QJsonValue &stored, const QString &nodeAddress)
 {
@@ -67,11 +98,29 @@ QJsonArray without(const QJsonValue &stored, const QString &hash)
 
 } // namespace pending_top_ups
 
+namespace {
+// The stored list, its entries that do not read dropped with a log line.
+QJsonArray readableList()
+{
+    return flows::keepReadable(pending_top_ups::kKey, &pending_top_ups::readable, pending_top_ups::kMaxEntries,
+                               kNodeLogTag + QStringLiteral("Pending Top-Up == "));
+}
+
+QCoro::Task<void> followAndForget(PendingTopUp topUp, BigInt nonce)
+{
+    const eth::FollowEnd end = co_await flows::followRemembered(
+        {topUp.rpcUrl, topUp.hash, {topUp.from, nonce}, topUp.signedBytes});
+    if (end.end == eth::SentEnd::Stopped)
+        co_return;
+    if (end.end == eth::SentEnd::Refused)
+        Log::write(kNodeLogTag + QStringLiteral("Pending Top-Up == refused when sent again: ") + end.refusal);
+    PendingTopUps::forget(topUp.hash);
+}
+} // namespace
+
 std::optional<PendingTopUp> PendingTopUps::of(const QString &nodeAddress)
 {
-    if (!storageIsOpen())
-        return std::nullopt;
-    return pending_top_ups::of(storage().read(pending_top_ups::kKey), nodeAddress);
+    return pending_top_ups::of(readableList(), nodeAddress);
 }
 
 QCoro::Task<void> PendingTopUps::remember(QString nodeAddress, PendingTopUp topUp)
@@ -90,6 +139,14 @@ void PendingTopUps::forget(const QString &hash)
     const QJsonArray next = pending_top_ups::without(stored, hash);
     if (next.size() != stored.toArray().size())
         storage().write(pending_top_ups::kKey, next);
+}
+
+void PendingTopUps::followAll()
+{
+    for (const PendingTopUp &topUp : pending_top_ups::all(readableList())) {
+        if (const std::optional<BigInt> nonce = plainCount(topUp.nonce))
+            async::startDetached(followAndForget(topUp, *nonce), kNodeLogTag + QStringLiteral("pending top-up"));
+    }
 }
 
 } // namespace node_keys

@@ -1,15 +1,21 @@
 #pragma once
 // The top-ups sent to node wallets that the chain has not settled yet. Each
-// is remembered in the key-value store ("NODE_PENDING_TOP_UPS") before its
-// broadcast, so that a key dialog opened again, the node screen left and
-// opened again, or the wallet started again waits for it instead of reading
-// a balance without it and paying again. One is forgotten once its receipt
-// or its nonce settled it (flows::followRemembered), or when the node
-// refused it. The stored value is a JSON array of {"nodeAddress", "hash",
-// "rpcUrl", "from", "nonce"}, oldest first.
+// is remembered in the key-value store ("NODE_PENDING_TOP_UPS") with its
+// signed bytes before its broadcast, so that a key dialog opened again, the
+// node screen left and opened again, or the wallet started again waits for
+// it instead of reading a balance without it and paying again. Every one is
+// followed from the start of a run (and by each key dialog that waits for
+// it); while no node knows it, its bytes are sent again. One is forgotten
+// once its receipt or its nonce settled it (flows::followRemembered), or
+// when the node refused it (at its broadcast or when it was sent again). The
+// stored value is a JSON array of {"nodeAddress", "hash", "rpcUrl", "from",
+// "nonce", "raw"}, oldest first ("raw" is missing from entries of earlier
+// versions). It is read as strictly as outside data (readable()): an entry
+// that does not read is dropped with a log line and never holds Send.
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -19,9 +25,10 @@ namespace node_keys {
 struct PendingTopUp
 {
     QString hash;
-    QString rpcUrl; // the node it was sent to, which is asked for its receipt
-    QString from;   // the paying wallet
-    QString nonce;  // the nonce it was signed with, decimal
+    QString rpcUrl;      // the node it was sent to, which is asked for its receipt
+    QString from;        // the paying wallet
+    QString nonce;       // the nonce it was signed with, decimal
+    QString signedBytes; // the signed transaction (hex); "" for entries of earlier versions
 
     bool operator==(const PendingTopUp &) const = default;
 };
@@ -29,9 +36,18 @@ struct PendingTopUp
 namespace pending_top_ups {
 
 inline const QString kKey = QStringLiteral("NODE_PENDING_TOP_UPS");
+// The most entries kept (sizes are capped as for outside data).
+inline constexpr int kMaxEntries = 64;
 
+// True for an entry that reads: "nodeAddress" and "from" addresses, "hash" a
+// transaction hash (32 bytes of hex), "nonce" a plain count, "rpcUrl" an
+// http(s) address with a host of at most 2,048 characters, and "raw", when
+// present, the signed transaction of that hash, account and nonce.
+[[nodiscard]] bool readable(const QJsonValue &entry);
+// Every top-up of a stored value that reads, oldest first.
+[[nodiscard]] QList<PendingTopUp> all(const QJsonValue &stored);
 // The newest top-up of the node wallet in a stored value; entries that do
-// not read (no transaction hash, address or nonce) are skipped.
+// not read are skipped.
 [[nodiscard]] std::optional<PendingTopUp> of(const QJsonValue &stored, const QString &nodeAddress);
 // The stored value with the top-up added for the node wallet.
 [[nodiscard]] QJsonArray with(const QJsonValue &stored, const QString &nodeAddress, const PendingTopUp &topUp);
@@ -44,12 +60,16 @@ inline const QString kKey = QStringLiteral("NODE_PENDING_TOP_UPS");
 class PendingTopUps
 {
 public:
+    // (Entries that do not read are dropped from the store first.)
     [[nodiscard]] static std::optional<PendingTopUp> of(const QString &nodeAddress);
     // Remembers the top-up; it is on disk when this completes. Throws, so
     // that nothing is sent, when it cannot be stored.
     [[nodiscard]] static QCoro::Task<void> remember(QString nodeAddress, PendingTopUp topUp);
     // Settled or refused: no node wallet waits for it any more.
     static void forget(const QString &hash);
+    // At start: every remembered top-up is followed until the chain settles
+    // it (sent again while no node knows it), and forgotten then.
+    static void followAll();
 };
 
 } // namespace node_keys
