@@ -7,6 +7,7 @@
 #include "SendFixture.h"
 #include "ToastLog.h"
 #include "app/flows/SentFollows.h"
+#include "app/modules/send/TransactionLoading.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
@@ -19,6 +20,7 @@
 #include "core/utils/Web3Utils.h"
 #include "support/Deploy.h"
 #include "support/LossyNode.h"
+#include "ui/assets/PaintedAnimation.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
 
@@ -202,43 +204,76 @@ TEST_F(SendChainTest, RefusedSendStoresAFailedRowAndOffersTheSameFeeAgain)
 
 // A send whose broadcast the node took and whose answer was then lost, or
 // that it answered with an error while holding it: the row is Pending under
-// the transaction's own hash, the user is told that it is followed, and its
-// receipt confirms it; one transaction on chain, and the screen is left
-// rather than offering the send again.
-TEST_F(SendChainTest, ASendWhoseAnswerIsLostIsStoredAndFollowed)
+// the transaction's own hash, the user is told that it is followed, and the
+// waiting overlay stays with that notice, never the success check, until its
+// receipt confirms it; then the success check and the home screen. One
+// transaction on chain, and the send is not offered again.
+TEST_F(SendChainTest, ASendWhoseAnswerIsLostShowsSuccessOnlyOnceMined)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
     const testing_support::ShortRpcTimeout shortTimeout; // the silent node's wait
+    bool rendered = false;
     for (const LossyNode::Loss loss : testing_support::kEveryLoss) {
         SCOPED_TRACE(testing_support::lossName(loss));
         node.setLoss(loss);
         const bool minedFirst = testing_support::minedBeforeAnswer(loss);
         const QString to = coinSendUpToConfirmation(chain);
+        QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
 
         const qsizetype before = node.sent().size();
         if (!minedFirst)
             net.chain().minerStop();
+        app_test::ToastLog toasts;
         confirmWithPin(kPin);
-        waitForOutcome();
-        ASSERT_EQ(node.sent().size(), before + 1);
+        ASSERT_TRUE(spinUntil([&] { return node.sent().size() == before + 1; }));
         const QString own = node.sent().last();
-        ASSERT_NE(BrevaneToast::current(), nullptr);
-        EXPECT_TRUE(BrevaneToast::current()->message().contains("is followed as " + own.left(8)))
-            << BrevaneToast::current()->message().toStdString();
-        EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")}) << "the send is not offered again";
+        ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(own); })) << toasts.joined().toStdString();
+        EXPECT_FALSE(toasts.messages.contains(SendController::kSentToast));
         QList<QStringList> stored = trxRows(QStringLiteral("coinTrx"));
         ASSERT_EQ(stored.size(), 1);
         EXPECT_EQ(stored[0][0], own);
-        if (!minedFirst)
+        if (!minedFirst) {
+            // Followed: the overlay waits with the notice, no success yet.
+            ASSERT_TRUE(spinUntil([&] { return !controller->followedNote().isEmpty(); }));
+            flush();
+            EXPECT_EQ(controller->trxStatus(), TrXStatus::Waiting);
+            EXPECT_EQ(nav().currentRoute(), QStringLiteral("/send"));
+            auto *loading = topContent<TransactionLoading>();
+            ASSERT_NE(loading, nullptr);
+            EXPECT_EQ(loading->note()->text(), SendController::followedNoteFor(own));
+            EXPECT_TRUE(loading->note()->isVisible());
+            EXPECT_EQ(loading->shown()->objectName(), QStringLiteral("waitingAnimation"));
             EXPECT_EQ(stored[0].value(6), QStringLiteral("0"));
+            if (!rendered)
+                app_test::saveRender(*window, QStringLiteral("send_followed_waiting"));
+        }
 
+        // Mined: the success check, then the home screen.
+        if (!rendered)
+            ui::PaintedAnimation::setCycleOverride(1500); // long enough to be drawn
         net.chain().minerStart();
+        if (!rendered && !minedFirst) {
+            ASSERT_TRUE(spinUntil([&] { return controller && controller->trxStatus() == TrXStatus::Confirm; }));
+            flush();
+            auto *loading = topContent<TransactionLoading>();
+            ASSERT_NE(loading, nullptr);
+            EXPECT_EQ(loading->shown()->objectName(), QStringLiteral("successAnimation"));
+            EXPECT_FALSE(loading->note()->isVisible());
+            QPointer<ui::PaintedAnimation> check = loading->shown();
+            ASSERT_TRUE(spinUntil([&] { return !check || check->progress() > 0.7; }));
+            app_test::saveRender(*window, QStringLiteral("send_followed_mined"));
+            rendered = true;
+        }
+        waitForOutcome();
+        ui::PaintedAnimation::setCycleOverride(5);
+        EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")}) << "the send is not offered again";
         ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
         EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(0), own);
         EXPECT_EQ(net.coinBalance(9898, to), units("1"));
+        EXPECT_EQ(node.sent().size(), before + 1);
         exec(QStringLiteral("DELETE FROM coinTrx"));
     }
 }

@@ -424,9 +424,14 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
     write.sentToast = kSentToast;
     write.errorToast = flows::ToastKind::Plain;
     write.onResult = [this](const flows::WriteAnswer &answer) {
-        m_trxStatus = isTransactionHash(answer.result) ? TrXStatus::Confirm : TrXStatus::Cancel;
+        const bool sent = isTransactionHash(answer.result);
+        // A followed send shows no success before its receipt: the overlay
+        // keeps waiting and says it is followed.
+        m_followedNote = sent && !answer.unconfirmed.isEmpty() ? followedNoteFor(answer.result) : QString();
+        m_trxStatus = !sent ? TrXStatus::Cancel : m_followedNote.isEmpty() ? TrXStatus::Confirm : TrXStatus::Waiting;
         update();
     };
+    write.onReceipt = [this](eth::ReceiptOutcome outcome) { onFollowedReceipt(outcome); };
     write.record = flows::TrxRecord{asset.id, !isCoin, m_wallet.walletAddress, to, amount};
 
     const flows::WriteOutcome outcome = co_await flows::runSignedWrite(std::move(write));
@@ -454,6 +459,41 @@ void SendController::onEnd(TrXStatus status)
                                  QStringLiteral("Send Retry"));
         }
     }
+}
+
+QString SendController::followedNoteFor(const QString &hash)
+{
+    return QStringLiteral("The transaction %1 may have been sent and is followed: its outcome is shown once it is mined.")
+        .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
+void SendController::onFollowedReceipt(eth::ReceiptOutcome outcome)
+{
+    if (m_followedNote.isEmpty() || m_trxStatus != TrXStatus::Waiting)
+        return;
+    switch (outcome) {
+    case eth::ReceiptOutcome::Success:
+        m_trxStatus = TrXStatus::Confirm;
+        break;
+    case eth::ReceiptOutcome::Failed:
+    case eth::ReceiptOutcome::Refused:
+        m_trxStatus = TrXStatus::Cancel; // the confirmation again
+        break;
+    case eth::ReceiptOutcome::StillPending:
+        // The wait gave up (its toast says so): its row is followed on, and
+        // the user goes back to the home screen as after a send.
+        m_followedNote.clear();
+        m_canPop = true;
+        update();
+        emit waitingOverlayCloseRequested();
+        if (Navigator *navigator = Navigator::instance())
+            navigator->back();
+        return;
+    case eth::ReceiptOutcome::Stopped:
+        return;
+    }
+    m_followedNote.clear();
+    update();
 }
 
 void SendController::onOverlayGone()

@@ -15,6 +15,7 @@
 
 #include "app/base/CustomController.h"
 #include "core/common/BigInt.h"
+#include "core/eth/ReceiptPoller.h"
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
 #include "store/rows/Chain.h"
@@ -55,6 +56,10 @@ public:
     QString tv() const { return m_tv; }
     bool sbe() const { return m_sbe; }
     TrXStatus trxStatus() const { return m_trxStatus; }
+    // While a send whose answer was lost waits for its receipt (trxStatus
+    // Waiting): the overlay's notice that it is followed; "" otherwise.
+    QString followedNote() const { return m_followedNote; }
+    static QString followedNoteFor(const QString &hash);
     bool canPop() const { return m_canPop; }
     double gasFee() const { return m_gasFee; }
     // The selected asset's balance as the amount dialog shows it: exact from
@@ -92,6 +97,9 @@ public:
     void onEnd(TrXStatus status);
     // The waiting overlay has gone.
     void onOverlayGone();
+    // The receipt of a followed send: success, or the failure and the
+    // confirmation again; a wait that gave up goes back to the home screen.
+    void onFollowedReceipt(eth::ReceiptOutcome outcome);
 
 signals:
     void amountDialogRequested();
@@ -139,6 +147,7 @@ private:
     QList<AssetsModel> m_assets;
     bool m_sbe = false;
     TrXStatus m_trxStatus = TrXStatus::Waiting;
+    QString m_followedNote;
     bool m_canPop = false;
     QString m_addressWarning;
     QString m_addressError;

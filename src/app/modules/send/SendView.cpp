@@ -169,8 +169,10 @@ void SendView::openWaitingOverlay()
             controller->onEnd(status);
     });
     connect(m_controller, &SendController::updated, loading, [loading, controller] {
-        if (controller)
-            loading->setStatus(controller->trxStatus());
+        if (!controller)
+            return;
+        loading->setStatus(controller->trxStatus());
+        loading->setNote(controller->followedNote());
     });
     ui::OverlayOptions options = ui::OverlayOptions::dialog(false, false, true);
     options.barrierColor = Qt::transparent;

@@ -1,10 +1,13 @@
 #include "app/modules/send/TransactionLoading.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/theme/Sizes.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 namespace {
 // Squares of 10 % (waiting) and 20 % (outcome) of the window's height.
@@ -23,7 +26,30 @@ TransactionLoading::TransactionLoading(TrXStatus status, std::function<void(TrXS
     column->setContentsMargins(0, 0, 0, 0);
     const int largest = side(0.2);
     setFixedSize(largest, largest);
+    m_note = ui::textLabel(QString(), brevane_theme::theme().text(TextRole::bodyMedium), this);
+    m_note->setObjectName(QStringLiteral("followedNote"));
+    m_note->setWordWrap(true);
+    m_note->setAlignment(Qt::AlignCenter);
+    m_note->hide();
+    column->addWidget(m_note);
     setStatus(status);
+}
+
+void TransactionLoading::setNote(const QString &note)
+{
+    if (note == m_note->text() && m_note->isVisibleTo(this) == !note.isEmpty())
+        return;
+    m_note->setText(note);
+    m_note->setVisible(!note.isEmpty());
+    const int largest = side(0.2);
+    if (note.isEmpty()) {
+        setFixedSize(largest, largest);
+        return;
+    }
+    // A third of the window's width, the animation above the notice.
+    const int width = qMax(largest, qRound(ui::Sizes::recorded().width() / 3.0));
+    m_note->setFixedWidth(width);
+    setFixedSize(width, largest + m_note->heightForWidth(width));
 }
 
 ui::PaintedAnimation *TransactionLoading::make(TrXStatus status)
@@ -51,7 +77,7 @@ ui::PaintedAnimation *TransactionLoading::make(TrXStatus status)
         break;
     }
     if (anim)
-        static_cast<QVBoxLayout *>(layout())->addWidget(anim, 0, Qt::AlignCenter);
+        static_cast<QVBoxLayout *>(layout())->insertWidget(0, anim, 1, Qt::AlignCenter);
     return anim;
 }
 

@@ -2,7 +2,8 @@
 // The waiting overlay's content while a send runs: the repeating "on
 // transaction" animation while Waiting, then the success (Confirm) or failure
 // (Cancel) animation played once, whose end calls `onEnd` once with that
-// state; nothing once Done.
+// state; nothing once Done. While a followed send waits for its receipt, a
+// notice under the waiting animation says so (setNote).
 #include <QWidget>
 
 #include <functional>
@@ -12,6 +13,7 @@
 namespace ui {
 class PaintedAnimation;
 }
+class QLabel;
 
 class TransactionLoading : public QWidget
 {
@@ -21,6 +23,9 @@ public:
 
     void setStatus(TrXStatus status);
     TrXStatus status() const { return m_status; }
+    // The notice under the animation; "" for none.
+    void setNote(const QString &note);
+    QLabel *note() const { return m_note; }
     // The animation shown now (null when Done).
     ui::PaintedAnimation *shown() const;
 
@@ -32,4 +37,5 @@ private:
     ui::PaintedAnimation *m_waiting = nullptr;
     ui::PaintedAnimation *m_success = nullptr;
     ui::PaintedAnimation *m_failure = nullptr;
+    QLabel *m_note = nullptr;
 };
