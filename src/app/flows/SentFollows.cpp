@@ -187,7 +187,10 @@ QCoro::Task<void> settleShared(QString rpcUrl, QString key, QStringList hashes, 
     if (end.end == eth::SentEnd::NonceTaken)
         Log::write(QStringLiteral("Pending Transaction == ") + hashes.join(QStringLiteral(", "))
                    + QStringLiteral(": their nonce was taken by another transaction; marked failed"));
-    const std::optional<QString> fee = end.mined.isEmpty() ? std::nullopt : co_await chargedFeeText(rpcUrl, end.mined);
+    // (Awaited apart: GCC 12 mishandles a co_await inside a conditional expression.)
+    std::optional<QString> fee;
+    if (!end.mined.isEmpty())
+        fee = co_await chargedFeeText(rpcUrl, end.mined);
     try {
         if (QPointer<DBController> store = Registry::find<DBController>())
             co_await store->settleSharedNonce(hashes, end.mined, statusOf(end.end), fee);
