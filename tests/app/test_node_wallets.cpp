@@ -179,10 +179,15 @@ TEST_F(NodeWalletsTest, MergesIdsAsTextKeepsTheSelectionAndAFailedListChangesNot
     EXPECT_EQ(asked, QStringList{"/127.0.0.3/json"});
     EXPECT_FALSE(view->walletPane()->renewButton()->isVisible());
 
-    // The stand-in no longer knows the stored token: the list stays.
+    // The service fails the list (HTTP 500): the list stays.
     const QList<QVariantMap> kept = controller()->nodeWallets();
-    net.node().signIn();
+    HttpFake down;
+    down.routeUnmatched([](const HttpFake::Request &) {
+        return HttpFake::Reply::envelope(false, QStringLiteral("busy"), QJsonValue::Null, 500);
+    });
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), down.origin());
     run(controller()->getNodeWallets());
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), net.makerApi().origin());
     EXPECT_EQ(toast(), QStringLiteral("Server Error"));
     EXPECT_EQ(controller()->nodeWallets(), kept);
     EXPECT_EQ(controller()->activeCount(), 2);
@@ -295,11 +300,16 @@ TEST_F(NodeWalletsTest, CreationShowsThePasswordOnceAndOnlyTickAndCopyClose)
     d.hide();
 
     // A refused creation: the error, no password.
-    net.node().signIn();
+    HttpFake refusing;
+    refusing.routeUnmatched(
+        [](const HttpFake::Request &) { return HttpFake::Reply::envelope(false, QStringLiteral("Wallet limit reached")); });
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), refusing.origin());
     run(controller()->createNewWallet());
-    EXPECT_EQ(toast(), QStringLiteral("Server Error"));
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), net.makerApi().origin());
+    EXPECT_EQ(toast(), QStringLiteral("Wallet limit reached"));
     EXPECT_EQ(topContent<node_account::PasswordDialog>(), nullptr);
-    EXPECT_EQ(net.node().requests("wallet/createWallet").size(), created + 1);
+    EXPECT_EQ(refusing.requests().size(), 2) << "the creation, then the list";
+    EXPECT_EQ(net.node().requests("wallet/createWallet").size(), created);
 }
 
 TEST_F(NodeWalletsTest, SignOutRemovesTheFiveKeysOnlyAndCancelChangesNothing)

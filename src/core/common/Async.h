@@ -56,6 +56,18 @@ struct Outcome<void>
     std::exception_ptr error;
 };
 
+// Hands `job` to the work pool. Every job goes through here, so each one
+// runs below the UI thread's priority and ends with endJob.
+template <typename Fn>
+QFuture<void> submit(Fn job)
+{
+    return QtConcurrent::run(workPool(), [job = std::move(job)]() mutable {
+        lowerWorkerPriority();
+        job();
+        endJob();
+    });
+}
+
 template <typename R, typename Fn>
 Outcome<R> capture(Fn &fn) noexcept
 {
@@ -91,11 +103,7 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
     // deleted later, on this thread) frees, often the last reference to a
     // long list.
     auto slot = std::make_shared<detail::Outcome<R>>();
-    QFuture<void> done = QtConcurrent::run(workPool(), [fn = std::move(fn), slot]() mutable {
-        detail::lowerWorkerPriority();
-        *slot = detail::capture<R>(fn);
-        detail::endJob();
-    });
+    QFuture<void> done = detail::submit([fn = std::move(fn), slot]() mutable { *slot = detail::capture<R>(fn); });
     co_await done;
     detail::Outcome<R> outcome = std::move(*slot);
     if (outcome.error)
@@ -109,10 +117,7 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
 template <typename T>
 void releaseOffThread(T value)
 {
-    (void)QtConcurrent::run(workPool(), [value = std::move(value)]() mutable {
-        detail::lowerWorkerPriority();
-        T gone = std::move(value);
-    });
+    (void)detail::submit([value = std::move(value)]() mutable { T gone = std::move(value); });
 }
 
 } // namespace async

@@ -171,7 +171,9 @@ QCoro::Task<Result> ApiService::newGetRequest(QString url, Headers headers, Answ
     Log::req(url, QString());
     const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), std::move(headers));
     const std::optional<QJsonValue> decoded = co_await decodeAndLog(answer, url, answerLog);
-    co_return readEnvelope(answer.status, decoded, kGetTag);
+    Result result = readEnvelope(answer.status, decoded, kGetTag);
+    result.httpStatus = answer.status;
+    co_return result;
 }
 
 QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers headers, AnswerLog answerLog)
@@ -183,5 +185,7 @@ QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers h
     Log::req(url, body);
     const Answer answer = co_await send(QByteArrayLiteral("POST"), url, body.toUtf8(), std::move(headers));
     const std::optional<QJsonValue> decoded = co_await decodeAndLog(answer, url, answerLog);
-    co_return readEnvelope(answer.status, decoded, kPostTag);
+    Result result = readEnvelope(answer.status, decoded, kPostTag);
+    result.httpStatus = answer.status;
+    co_return result;
 }
