@@ -155,6 +155,7 @@ QCoro::Task<void> NodeController::signOutAndClose(QPointer<ui::OverlayEntry> dia
 QCoro::Task<void> NodeController::signOut()
 {
     auto alive = guard();
+    sign_in_tokens::forget();
     if (storageIsOpen()) {
         for (const QString &key : kSignedInKeys) {
             storage().remove(key);
