@@ -17,8 +17,32 @@
 namespace async {
 
 namespace {
+QHash<QString, int> &running()
+{
+    static QHash<QString, int> tasks;
+    return tasks;
+}
+
+// Counts a detached task from its start to its end.
+class Running
+{
+public:
+    explicit Running(QString tag) : m_tag(std::move(tag)) { ++running()[m_tag]; }
+    ~Running()
+    {
+        if (--running()[m_tag] == 0)
+            running().remove(m_tag);
+    }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    QString m_tag;
+};
+
 QCoro::Task<void> guarded(QCoro::Task<void> task, QString tag)
 {
+    const Running counted(tag);
     try {
         co_await std::move(task);
     } catch (const std::exception &e) {
@@ -68,6 +92,11 @@ void lowerWorkerPriority()
 void startDetached(QCoro::Task<void> task, QString tag)
 {
     guarded(std::move(task), std::move(tag));
+}
+
+QHash<QString, int> runningDetached()
+{
+    return running();
 }
 
 } // namespace async

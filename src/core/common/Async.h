@@ -2,6 +2,7 @@
 // Helpers for coroutine code on the UI thread.
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -21,6 +22,10 @@ namespace async {
 // and written to the debug log under `tag`, so background work never ends the
 // application. (QCoro tasks start eagerly; dropping the handle detaches them.)
 void startDetached(QCoro::Task<void> task, QString tag);
+
+// The detached tasks still running, counted by tag (the end of the run,
+// run_end::finish, waits for them). Started and counted on the UI thread.
+QHash<QString, int> runningDetached();
 
 // The wallet's own worker threads. Qt's global pool is left to Qt: its raster
 // engine splits large fills over that pool and the UI thread waits for them,
