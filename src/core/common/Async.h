@@ -42,8 +42,9 @@ namespace detail {
 // Ends a job on a worker: frees what libraries keep per thread (OpenSSL's
 // error queue and random generator state).
 void endJob();
-// Called at the start of each task of the work pool: the first time on a
-// thread, lowers the thread's scheduling priority below the UI thread's.
+// Called at the start of each task of the work pool: lowers the thread's
+// scheduling priority below the UI thread's (kWorkerNice) unless it is
+// that low already.
 void lowerWorkerPriority();
 
 // What a worker produced: its value or its exception. Exceptions travel as
