@@ -62,7 +62,8 @@ const QString kPendingHash = QStringLiteral("0x") + QString(64, QLatin1Char('a')
 class Driver : public QObject
 {
 public:
-    Driver(Wallet wallet, Chain chain) : m_wallet(std::move(wallet)), m_chain(std::move(chain)), m_input(0, QSocketNotifier::Read)
+    Driver(Wallet wallet, Chain chain)
+        : m_wallet(std::move(wallet)), m_chain(std::move(chain)), m_input(0, QSocketNotifier::Read)
     {
         connect(&m_tick, &QTimer::timeout, this, [this] { step(); });
         m_tick.start(20);
@@ -88,7 +89,8 @@ private:
         if (m_step == 0) {
             nav->push(QStringLiteral("/node"));
             m_step = 1;
-        } else if (m_step == 1 && built.findBuilt<NodeController>() && built.findBuilt<NodeController>()->balancesLoading()) {
+        } else if (m_step == 1 && built.findBuilt<NodeController>()
+                   && built.findBuilt<NodeController>()->balancesLoading()) {
             nav->push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(m_wallet)},
                                                           {QStringLiteral("chain"), QVariant::fromValue(m_chain)}});
             m_step = 2;
@@ -269,8 +271,9 @@ TEST_F(AppQuitTest, EndsInOrderWhileNodeNftAndFollowReadsAreInFlight)
         // lists' histories, the followed send's transaction.
         const auto held = [&](const char *method) { return calls.value(method) > callsBefore.value(method); };
         ASSERT_TRUE(testing_support::waitUntil([&] {
-            return ended() || (output.contains("busy") && heldRewards() > rewardsBefore && held("eth_getLogs")
-                               && held("eth_getTransactionByHash"));
+            return ended()
+                   || (output.contains("busy") && heldRewards() > rewardsBefore && held("eth_getLogs")
+                       && held("eth_getTransactionByHash"));
         })) << errors.right(4000).toStdString();
         ASSERT_FALSE(ended()) << output.toStdString() << errors.right(4000).toStdString();
 

@@ -22,8 +22,8 @@ int runApplication(StartupOptions options)
         AppStartup startup(std::move(options));
         // Inside the event loop, so that ending the run always reaches it.
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [&startup] { async::startDetached(start(&startup), QStringLiteral("Start-up")); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [&startup] { async::startDetached(start(&startup), QStringLiteral("Start-up")); },
+            Qt::QueuedConnection);
         code = QApplication::exec();
         startup.stop();
         run_end::finish();
