@@ -36,7 +36,8 @@ void BM_NodeBalances(benchmark::State &state)
     brevane_theme::applyTheme();
     for (auto _ : state) {
         state.PauseTiming();
-        bench::StandInProcess peers(QStringLiteral("screen_peers_standin"), {QStringLiteral("node"), QString::number(wallets)});
+        bench::StandInProcess peers(QStringLiteral("screen_peers_standin"),
+                                    {QStringLiteral("node"), QString::number(wallets)});
         bench::NodeStore store(peers.origin());
         bench::warmUp();
         bench::ShownMainWindow window;
