@@ -12,6 +12,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSocketNotifier>
@@ -33,6 +35,8 @@
 #include "app/startup/AppRun.h"
 #include "core/common/Async.h"
 #include "core/common/Registry.h"
+#include "core/net/NetworkManager.h"
+#include "core/settings/InstallSettings.h"
 #include "core/storage/SignInTokens.h"
 #include "core/storage/Storage.h"
 #include "store/DBController.h"
@@ -175,6 +179,13 @@ TEST(AppQuitChild, DISABLED_RunsTheAppUntilTheWindowCloses)
     // objects it used went (the system may take a moment to remove one).
     EXPECT_TRUE(testing_support::waitUntil([] { return eventLoopThreads().isEmpty(); }, 10000))
         << eventLoopThreads().join(", ").toStdString();
+    // A request made after the end fails at once, without reaching out: no
+    // thread starts again.
+    net::NetworkManager late;
+    QNetworkReply *refused = late.get(QNetworkRequest(QUrl(InstallSettings::instance().makerApiOrigin())));
+    EXPECT_TRUE(refused->isFinished());
+    EXPECT_EQ(refused->error(), QNetworkReply::OperationCanceledError);
+    EXPECT_TRUE(eventLoopThreads().isEmpty());
 }
 
 // ---- the test ----
