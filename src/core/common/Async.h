@@ -2,6 +2,7 @@
 // Helpers for coroutine code on the UI thread.
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -22,6 +23,10 @@ namespace async {
 // application. (QCoro tasks start eagerly; dropping the handle detaches them.)
 void startDetached(QCoro::Task<void> task, QString tag);
 
+// The detached tasks still running, counted by tag (the end of the run,
+// run_end::finish, waits for them). Started and counted on the UI thread.
+QHash<QString, int> runningDetached();
+
 // The wallet's own worker threads. Qt's global pool is left to Qt: its raster
 // engine splits large fills over that pool and the UI thread waits for them,
 // so a long task there, or one waiting for more work on the same pool (two
@@ -37,8 +42,9 @@ namespace detail {
 // Ends a job on a worker: frees what libraries keep per thread (OpenSSL's
 // error queue and random generator state).
 void endJob();
-// Called at the start of each task of the work pool: the first time on a
-// thread, lowers the thread's scheduling priority below the UI thread's.
+// Called at the start of each task of the work pool: lowers the thread's
+// scheduling priority below the UI thread's (kWorkerNice) unless it is
+// that low already.
 void lowerWorkerPriority();
 
 // What a worker produced: its value or its exception. Exceptions travel as

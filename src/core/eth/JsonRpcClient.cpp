@@ -15,6 +15,7 @@
 #include "core/eth/RpcSocket.h"
 #include "core/net/ExchangeLimits.h"
 #include "core/net/JsonParse.h"
+#include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
 
 #include <deque>
@@ -36,7 +37,7 @@ struct JsonRpcClient::State
 {
     QUrl url;
     std::chrono::milliseconds timeout;
-    std::unique_ptr<QNetworkAccessManager, LaterDeleter> nam{new QNetworkAccessManager};
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> nam{new net::NetworkManager};
     qint64 nextId = 1;
     QUrl socketUrl;
     std::unique_ptr<RpcSocket, LaterDeleter> socket;

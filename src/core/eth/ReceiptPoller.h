@@ -5,7 +5,8 @@
 // query that fails counts as "not mined yet". A wait ends with the receipt's
 // success or failure, or with StillPending once the limit (10 minutes) has
 // passed, never guessing success or failure; it ends as Stopped, and is asked
-// about no more, when its owner is destroyed or the poller goes.
+// about no more, when its owner is destroyed, the poller goes or the run
+// ends (run_end: then a new wait is Stopped at once).
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -37,6 +38,8 @@ public:
     explicit ReceiptPoller(QObject *parent = nullptr);
     // Ends every open wait as Stopped.
     ~ReceiptPoller() override;
+    // The same, keeping the poller.
+    void stopAll();
 
     // The poller of the run (made on first use, owned by the application).
     static ReceiptPoller &shared();

@@ -1,6 +1,5 @@
 #include "core/eth/SentFollow.h"
 
-#include <QCoroTimer>
 #include <QJsonArray>
 #include <QTimer>
 #include <QUrl>
@@ -10,6 +9,7 @@
 #include "core/common/Completion.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/RunEnd.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
 
@@ -22,20 +22,23 @@ SentFollowTimings &sentFollowTimings()
 }
 
 namespace {
-// A pause between reads, cut short when `owner` goes: a follow ends with its
-// owner, not a pause (up to minutes) later.
+// A pause between reads, cut short when `owner` goes or the run ends: a
+// follow ends with its owner, not a pause (up to minutes) later.
 QCoro::Task<void> pauseFor(std::chrono::milliseconds pause, QPointer<QObject> owner)
 {
     if (!owner) {
-        co_await QCoro::sleepFor(pause);
+        (void)co_await run_end::pause(pause);
         co_return;
     }
+    if (run_end::isEnding())
+        co_return;
     async::Completion<bool> woken;
     QTimer timer;
     timer.setSingleShot(true);
     QObject::connect(&timer, &QTimer::timeout, [woken]() mutable { woken.resolve(true); });
     const QMetaObject::Connection gone = QObject::connect(owner.data(), &QObject::destroyed,
                                                           [woken]() mutable { woken.resolve(false); });
+    run_end::at(run_end::Stage::Ending, &timer, [woken]() mutable { woken.resolve(false); });
     timer.start(pause);
     co_await woken.wait();
     QObject::disconnect(gone);
@@ -58,7 +61,7 @@ QCoro::Task<SharedNonceEnd> followSharedNonce(QString rpcUrl, QStringList hashes
     int takenReads = 0;
     std::chrono::steady_clock::time_point firstTaken;
     for (;;) {
-        if (owned && !owner)
+        if ((owned && !owner) || run_end::isEnding())
             co_return SharedNonceEnd{};
         try {
             // The count first: a transaction mined between the reads is then

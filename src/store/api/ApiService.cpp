@@ -17,6 +17,7 @@
 #include "core/common/LogRedaction.h"
 #include "core/common/OutsideText.h"
 #include "core/net/ExchangeLimits.h"
+#include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
 #include "store/api/HttpBody.h"
 
@@ -37,7 +38,7 @@ bool isSendable(const QUrl &url)
 ApiService::ApiService(QObject *parent) : ApiService(kDefaultTimeout, parent) {}
 
 ApiService::ApiService(std::chrono::milliseconds timeout, QObject *parent)
-    : QObject(parent), m_timeout(timeout), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_timeout(timeout), m_network(new net::NetworkManager(this))
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }

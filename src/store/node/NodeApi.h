@@ -5,8 +5,9 @@
 // (ApiService's envelope: "Server Error" for a non-200 answer, a body that
 // is not {status: bool, message: text}, a transport error or the time-out).
 //
-// The client keeps nothing between requests: a signed request reads the
-// stored token when it starts (sign_in_tokens::userToken). No retry, no
+// The client keeps nothing between requests: a signed request takes the
+// sign-in token kept for the run when it starts (sign_in_tokens::userToken,
+// which derives the key only for a token not yet revealed). No retry, no
 // token refresh. A signed request answered 401 or 403 tells its owner that
 // the service no longer takes the token it carried.
 #include <QCoroTask>

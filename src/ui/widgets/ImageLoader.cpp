@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include "core/common/Async.h"
+#include "core/net/NetworkManager.h"
 #include "core/settings/AppPaths.h"
 
 namespace ui {
@@ -79,7 +80,7 @@ ImageLoader &ImageLoader::instance()
     return *loader;
 }
 
-ImageLoader::ImageLoader() : m_network(new QNetworkAccessManager(this)) {}
+ImageLoader::ImageLoader() : m_network(new net::NetworkManager(this)) {}
 
 void ImageLoader::setCacheFolderForTests(const QString &folder)
 {

@@ -14,7 +14,6 @@
 // on those of earlier versions, which name none): the others stay in the
 // stored list as they are, for a screen on their chain; the list's writes
 // change entries by hash and keep all others.
-#include <QCoroTimer>
 
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftController.h"
@@ -22,6 +21,7 @@
 #include "core/common/Async.h"
 #include "core/common/DecimalText.h"
 #include "core/common/Log.h"
+#include "core/common/RunEnd.h"
 #include "core/storage/Storage.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -172,12 +172,12 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
                 co_return;
             m_pendingMints.removeIf([&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
         }
-        co_await QCoro::sleepFor(m_timings.pendingPause);
+        (void)co_await run_end::pause(m_timings.pendingPause);
         if (!alive)
             co_return;
         m_pendingMintHash.clear();
         update();
-        co_await QCoro::sleepFor(m_timings.pendingPause);
+        (void)co_await run_end::pause(m_timings.pendingPause);
         if (!alive)
             co_return;
     }

@@ -155,6 +155,7 @@ QCoro::Task<void> NodeController::signOutAndClose(QPointer<ui::OverlayEntry> dia
 QCoro::Task<void> NodeController::signOut()
 {
     auto alive = guard();
+    sign_in_tokens::forget();
     // Whatever the signed-in loads still bring from now on is dropped; the
     // screen is signed out before the keys are gone from the disk.
     ++m_signInEpoch;
@@ -177,6 +178,8 @@ QCoro::Task<void> NodeController::signOut()
         if (!error.isEmpty())
             Log::write(kNodeLogTag + QStringLiteral("sign out: ") + error);
     }
+    // A request that read the token meanwhile kept it again.
+    sign_in_tokens::forget();
 }
 
 void NodeController::onSignInRefused(const QString &token)

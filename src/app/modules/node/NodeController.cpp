@@ -141,15 +141,17 @@ QCoro::Task<void> NodeController::refreshTick()
     update();
 }
 
-void NodeController::onUserToken(const QJsonValue &stored)
+void NodeController::onUserToken(const QJsonValue &)
 {
-    async::startDetached(applyUserToken(stored, ++m_tokenGeneration), kNodeLogTag + QStringLiteral("token"));
+    async::startDetached(applyUserToken(++m_tokenGeneration), kNodeLogTag + QStringLiteral("token"));
 }
 
-QCoro::Task<void> NodeController::applyUserToken(QJsonValue stored, quint64 generation)
+QCoro::Task<void> NodeController::applyUserToken(quint64 generation)
 {
     auto alive = guard();
-    const QString token = co_await sign_in_tokens::reveal(stored);
+    // The token as now stored, kept for the run once revealed (a sign-in
+    // keeps it as it stores it): no key is derived again.
+    const QString token = co_await sign_in_tokens::userToken();
     // A later write of the key has been seen meanwhile: its run decides.
     if (!alive || generation != m_tokenGeneration)
         co_return;

@@ -192,7 +192,7 @@ private:
     friend class NodeKeys;
     void onUserToken(const QJsonValue &stored);
     void startSignedInLoads();
-    [[nodiscard]] QCoro::Task<void> applyUserToken(QJsonValue stored, quint64 generation);
+    [[nodiscard]] QCoro::Task<void> applyUserToken(quint64 generation);
     [[nodiscard]] QCoro::Task<void> refreshTick();
 
     // The balance run over all entries for the sign-in `epoch`; it stops
