@@ -34,7 +34,8 @@ const HttpFake::Reply kTooMany = HttpFake::Reply::text(R"({"message":"Too Many R
 
 QJsonObject errorObject(int code, const char *message)
 {
-    return QJsonObject{{"jsonrpc", "2.0"}, {"id", QJsonValue::Null}, {"error", QJsonObject{{"code", code}, {"message", message}}}};
+    return QJsonObject{
+        {"jsonrpc", "2.0"}, {"id", QJsonValue::Null}, {"error", QJsonObject{{"code", code}, {"message", message}}}};
 }
 } // namespace
 
@@ -59,27 +60,61 @@ TEST(JsonRpcRefusals, BehindEachGatewayTheCallsEndWithinTheirExchanges)
         {"a cap of 40 answered as 413", 40, R::Html413, {}, 6, {}, false},
         {"a cap of 40 answered as an array of one error", 40, R::OneErrorArray, {}, 6, {}, false},
         {"answers past 3,000 bytes each too large", 0, {}, [](CappedGateway &g) { g.capAnswerBytes(3000); }, 7, {}, false},
-        {"429 with Retry-After: 1 three times, then serving", 0, {},
-         [](CappedGateway &g) { g.answerFirst(3, kTooMany.withHeader("Retry-After", "1")); }, 4, {}, true},
-        {"429 lasting", 0, {}, [](CappedGateway &g) { g.answerFirst(CappedGateway::kAlways, kTooMany); },
-         JsonRpcClient::kRateLimitTries, "HTTP error 429 (Too Many Requests)", false},
-        {"503 with Retry-After: 2 once", 0, {},
-         [](CappedGateway &g) { g.answerFirst(1, HttpFake::Reply::text("busy", "text/plain", 503).withHeader("Retry-After", "2")); },
-         2, {}, true},
-        {"-32005 as the batch's error object once", 0, {},
-         [](CappedGateway &g) { g.answerFirst(1, HttpFake::Reply::json(errorObject(-32005, "limit exceeded"))); }, 2, {}, true},
-        {"401", 0, {}, [](CappedGateway &g) { g.answerFirst(CappedGateway::kAlways, HttpFake::Reply::text("no", "text/plain", 401)); },
-         1, "HTTP error 401 (Unauthorized)", false},
-        {"503 without Retry-After", 0, {},
+        {"429 with Retry-After: 1 three times, then serving",
+         0,
+         {},
+         [](CappedGateway &g) { g.answerFirst(3, kTooMany.withHeader("Retry-After", "1")); },
+         4,
+         {},
+         true},
+        {"429 lasting",
+         0,
+         {},
+         [](CappedGateway &g) { g.answerFirst(CappedGateway::kAlways, kTooMany); },
+         JsonRpcClient::kRateLimitTries,
+         "HTTP error 429 (Too Many Requests)",
+         false},
+        {"503 with Retry-After: 2 once",
+         0,
+         {},
+         [](CappedGateway &g) {
+             g.answerFirst(1, HttpFake::Reply::text("busy", "text/plain", 503).withHeader("Retry-After", "2"));
+         },
+         2,
+         {},
+         true},
+        {"-32005 as the batch's error object once",
+         0,
+         {},
+         [](CappedGateway &g) { g.answerFirst(1, HttpFake::Reply::json(errorObject(-32005, "limit exceeded"))); },
+         2,
+         {},
+         true},
+        {"401",
+         0,
+         {},
+         [](CappedGateway &g) { g.answerFirst(CappedGateway::kAlways, HttpFake::Reply::text("no", "text/plain", 401)); },
+         1,
+         "HTTP error 401 (Unauthorized)",
+         false},
+        {"503 without Retry-After",
+         0,
+         {},
          [](CappedGateway &g) { g.answerFirst(CappedGateway::kAlways, HttpFake::Reply::text("down", "text/plain", 503)); },
-         1, "HTTP error 503 (Service Unavailable)", false},
+         1,
+         "HTTP error 503 (Service Unavailable)",
+         false},
     };
     for (const int status : {403, 404, 500, 502, 504})
-        rows.append({"another HTTP error", 0, {},
+        rows.append({"another HTTP error",
+                     0,
+                     {},
                      [status](CappedGateway &g) {
                          g.answerFirst(CappedGateway::kAlways, HttpFake::Reply::text("failure", "text/plain", status));
                      },
-                     1, QStringLiteral("HTTP error %1 (").arg(status), false});
+                     1,
+                     QStringLiteral("HTTP error %1 (").arg(status),
+                     false});
 
     const QString result = QStringLiteral("0x") + QString(100, u'a'); // about 140 bytes an answer
     for (const Row &row : rows) {
@@ -109,12 +144,14 @@ TEST(JsonRpcRefusals, BehindEachGatewayTheCallsEndWithinTheirExchanges)
         if (row.sentWhole)
             EXPECT_EQ(passed, QList<int>{100}) << "the same batch again, whole";
         else if (row.cap > 0)
-            EXPECT_LE(*std::max_element(passed.begin(), passed.end()), row.cap);
+            EXPECT_TRUE(!passed.isEmpty() && *std::max_element(passed.begin(), passed.end()) <= row.cap)
+                << "none above the cap passed";
     }
 }
 
-// A rate limit holds back every call of the client to that node for its
-// wait: a batch and a call sent meanwhile reach the node only after it.
+// A rate limit holds back every call to that node for its wait: a batch and
+// a call sent meanwhile, by the same client and by another one of the node,
+// reach the node only after it.
 TEST(JsonRpcRefusals, ARateLimitHoldsTheNodesOtherCallsBackForItsWait)
 {
     const fake_chain::ShortRateLimitWaits shortWaits(std::chrono::milliseconds(100));
@@ -131,7 +168,7 @@ TEST(JsonRpcRefusals, ARateLimitHoldsTheNodesOtherCallsBackForItsWait)
     }
 
     auto batch = client.batch(callsOf(QStringList(5, "eth_chainId")));
-    auto call = client.callQuantity("eth_chainId");
+    auto call = JsonRpcClient(QUrl(gateway.url())).callQuantity("eth_chainId");
     EXPECT_EQ(outcomesOf(runTask(std::move(batch))), QStringList(5, "0x1"));
     EXPECT_EQ(runTask(std::move(call)), 1);
     EXPECT_EQ(gateway.requestCount(), 3);
@@ -185,16 +222,30 @@ TEST(JsonRpcRefusals, EveryAnswerBelongsToItsCall)
         return answer;
     };
     const QList<Row> batchRows = {
-        {"in another order", [](const QList<QJsonObject> &a) { return QJsonArray{a[3], a[1], a[2], a[0]}; },
+        {"in another order",
+         [](const QList<QJsonObject> &a) {
+             return QJsonArray{a[3], a[1], a[2], a[0]};
+         },
          {"a", "b", "c", "d"}},
         {"an id answered twice",
-         [&](const QList<QJsonObject> &a) { return QJsonArray{a[0], withId(a[2], a[1]["id"]), a[1], a[3]}; },
+         [&](const QList<QJsonObject> &a) {
+             return QJsonArray{a[0], withId(a[2], a[1]["id"]), a[1], a[3]};
+         },
          {"a", twice, none, "d"}},
-        {"another call's id", [&](const QList<QJsonObject> &a) { return QJsonArray{a[0], a[1], a[2], withId(a[3], 99999)}; },
+        {"another call's id",
+         [&](const QList<QJsonObject> &a) {
+             return QJsonArray{a[0], a[1], a[2], withId(a[3], 99999)};
+         },
          {"a", "b", "c", none}},
-        {"a missing id", [](const QList<QJsonObject> &a) { return QJsonArray{a[0], a[2], a[3]}; }, {"a", none, "c", "d"}},
+        {"a missing id",
+         [](const QList<QJsonObject> &a) {
+             return QJsonArray{a[0], a[2], a[3]};
+         },
+         {"a", none, "c", "d"}},
         {"an answer without an id",
-         [&](const QList<QJsonObject> &a) { return QJsonArray{a[0], withId(a[1], QJsonValue::Undefined), a[2], a[3]}; },
+         [&](const QList<QJsonObject> &a) {
+             return QJsonArray{a[0], withId(a[1], QJsonValue::Undefined), a[2], a[3]};
+         },
          {"a", none, "c", "d"}},
     };
     struct SingleRow
@@ -322,8 +373,8 @@ TEST(RateGate, TheWaitIsTheOneAskedForOrDoublesToItsLongest)
     EXPECT_EQ(eth::retryAfterSeconds("soon"), std::nullopt);
     EXPECT_EQ(eth::retryAfterSeconds(""), std::nullopt);
     const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(90);
-    const std::optional<qint64> untilDate =
-        eth::retryAfterSeconds(QLocale::c().toString(later, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1());
+    const std::optional<qint64> untilDate = eth::retryAfterSeconds(
+        QLocale::c().toString(later, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1());
     ASSERT_TRUE(untilDate.has_value()) << "an HTTP date";
     EXPECT_GE(*untilDate, 80);
     EXPECT_LE(*untilDate, 90);

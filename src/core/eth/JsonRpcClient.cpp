@@ -48,8 +48,9 @@ struct JsonRpcClient::State
     std::deque<async::Completion<bool>> queued;
     // The most calls one batch carries: lowered when the node refuses one.
     BatchSize batchSize;
-    // Shut while the node's rate limit holds the client's exchanges back.
-    RateGate gate;
+    // Shut while the node's rate limit holds its exchanges back (shared by
+    // every client of the node).
+    std::shared_ptr<RateGate> gate;
 };
 
 namespace {
@@ -128,12 +129,12 @@ struct Received
     RpcReplyHead head;
 };
 
-// One exchange with the node, sent once the client's rate gate is open.
+// One exchange with the node, sent once the node's rate gate is open.
 // Throws RpcError for a time-out, a lost connection and an oversized answer.
 QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArray body)
 {
     std::unique_ptr<ExchangeSlot> slot = co_await ExchangeSlot::take(d);
-    co_await d->gate.pass();
+    co_await d->gate->pass();
     QNetworkRequest request(d->url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
 
@@ -188,7 +189,7 @@ QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString 
 {
     RpcReading reading = co_await askCall(d, std::move(method), std::move(params));
     if (reading.kind == RpcReading::Kind::RateLimited)
-        d->gate.close(RateGate::waitSeconds(reading.retryAfter, 1)); // the node's other calls wait
+        d->gate->close(RateGate::waitSeconds(reading.retryAfter, 1)); // the node's other calls wait
     if (reading.kind != RpcReading::Kind::Answered)
         throw *reading.error;
     RpcAnswer &answer = reading.answers.first();
@@ -240,7 +241,7 @@ struct PartOutcome
 };
 
 // One part of a batch: a single call when it has one, else a batch. A rate
-// limit holds the client's exchanges back (its gate) for its wait, then the
+// limit holds the node's exchanges back (its gate) for its wait, then the
 // same part is sent again, kRateLimitTries times at most; a refusal of size
 // lowers the client's batch size and leaves the part's calls (or those
 // whose answers were too large) to ask again; any other failure fails them.
@@ -273,7 +274,7 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
             }
             break;
         case RpcReading::Kind::RateLimited:
-            d->gate.close(RateGate::waitSeconds(reading.retryAfter, strike));
+            d->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
             if (strike < JsonRpcClient::kRateLimitTries)
                 continue;
             break;
@@ -383,6 +384,7 @@ JsonRpcClient::JsonRpcClient(QUrl url, std::chrono::milliseconds timeout) : d(st
 {
     d->url = std::move(url);
     d->timeout = timeout;
+    d->gate = RateGate::of(d->url);
 }
 
 JsonRpcClient JsonRpcClient::withSocket(QUrl url, QUrl socketUrl)

@@ -74,9 +74,9 @@ public:
     // (unless its body is a JSON-RPC error object, which is then a Node error
     // that keeps the status: RpcError::httpStatus), Malformed (also for an
     // oversized answer, and an answer whose id is not the call's), Timeout,
-    // Network. The call is sent once the node's rate limit lets the client's
-    // calls through (RateGate); an answer that is a rate limit holds them
-    // back for its wait and fails the call.
+    // Network. The call is sent once the node's rate limit lets its calls
+    // through (RateGate, shared by every client of the node); an answer that
+    // is a rate limit holds them back for its wait and fails the call.
     [[nodiscard]] QCoro::Task<QJsonValue> call(QString method, QJsonArray params = {}) const;
 
     // call() whose result must be a quantity ("0x" and at most 64 hex digits),
@@ -93,7 +93,7 @@ public:
     // saying the batch is too large, calls whose answers were too large)
     // sends the calls again in smaller batches, and the client keeps the size
     // that worked, trying a larger one by one exchange after a run of
-    // answered batches (BatchSize). A rate limit holds the client's calls
+    // answered batches (BatchSize). A rate limit holds the node's calls
     // back for its wait, then the same batch is sent again, whole, up to
     // kRateLimitTries times in all; after that its calls fail with the rate
     // limit's error. Callers keep batches to a few hundred calls.

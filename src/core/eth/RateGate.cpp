@@ -2,6 +2,9 @@
 
 #include <QCoroTimer>
 #include <QDateTime>
+#include <QHash>
+#include <QMutex>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -21,19 +24,40 @@ qint64 RateGate::waitSeconds(std::optional<qint64> retryAfter, int strike)
     return std::min(wait, kLongestWaitSeconds);
 }
 
+namespace {
+qint64 now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+} // namespace
+
+std::shared_ptr<RateGate> RateGate::of(const QUrl &url)
+{
+    static QMutex mutex;
+    static QHash<QString, std::weak_ptr<RateGate>> gates;
+    const QMutexLocker locked(&mutex);
+    const QString key = url.toString();
+    if (std::shared_ptr<RateGate> gate = gates.value(key).lock())
+        return gate;
+    // Gates no client holds any more go as new ones come.
+    gates.removeIf([](const auto &entry) { return entry.value().expired(); });
+    auto gate = std::make_shared<RateGate>();
+    gates.insert(key, gate);
+    return gate;
+}
+
 void RateGate::close(qint64 seconds)
 {
-    const std::chrono::steady_clock::time_point openAt =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_second.count() * seconds);
-    m_openAt = std::max(m_openAt, openAt);
+    const qint64 openAt = now() + std::chrono::nanoseconds(g_second * seconds).count();
+    qint64 was = m_openAt.load();
+    while (was < openAt && !m_openAt.compare_exchange_weak(was, openAt)) {}
 }
 
 QCoro::Task<void> RateGate::pass() const
 {
     // Closed again meanwhile (another exchange's rate limit): wait on.
-    for (auto left = m_openAt - std::chrono::steady_clock::now(); left > left.zero();
-         left = m_openAt - std::chrono::steady_clock::now())
-        co_await QCoro::sleepFor(std::chrono::ceil<std::chrono::milliseconds>(left));
+    for (qint64 left = m_openAt.load() - now(); left > 0; left = m_openAt.load() - now())
+        co_await QCoro::sleepFor(std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(left)));
 }
 
 std::chrono::milliseconds RateGate::second()

@@ -1,8 +1,9 @@
 #pragma once
-// Holds a client's exchanges with its node back while the node's rate limit
-// lasts: every exchange passes the gate before it is sent, and a rate limit
-// closes it for the wait it asks for, so no call of the client (a batch, a
-// part of one, a single call) is sent meanwhile.
+// Holds the exchanges with a node back while its rate limit lasts: every
+// exchange of every client of that node (its address) passes the node's one
+// gate before it is sent, and a rate limit closes it for the wait it asks
+// for, so no call to the node (a batch, a part of one, a single call) is sent
+// meanwhile.
 //
 // The wait is the answer's Retry-After when it gives one (at most 60 s), else
 // 1 s for the first rate limit in a row, doubling with each next one up to
@@ -10,7 +11,11 @@
 #include <QByteArray>
 #include <QCoroTask>
 
+class QUrl;
+
+#include <atomic>
 #include <chrono>
+#include <memory>
 #include <optional>
 
 namespace eth {
@@ -26,6 +31,10 @@ public:
     // the first), given the seconds the answer's Retry-After asked for.
     [[nodiscard]] static qint64 waitSeconds(std::optional<qint64> retryAfter, int strike);
 
+    // The gate of the node at `url`, shared by all its clients while any
+    // holds it.
+    static std::shared_ptr<RateGate> of(const QUrl &url);
+
     // Closed for `seconds` from now, unless it is closed for longer already.
     void close(qint64 seconds);
     // Resumes once the gate is open (at once when it is). The gate must
@@ -38,7 +47,9 @@ public:
     static void setSecond(std::chrono::milliseconds second);
 
 private:
-    std::chrono::steady_clock::time_point m_openAt{};
+    // When it opens, in nanoseconds of the steady clock: clients on other
+    // threads may share it.
+    std::atomic<qint64> m_openAt{0};
 };
 
 // The seconds a Retry-After header's value asks for: a count of seconds, or

@@ -90,9 +90,8 @@ bool saysBatchTooLarge(const Refusal &refusal)
         return true;
     if (!words.contains(QLatin1String("batch")))
         return false;
-    return refusal.code == -32600 || words.contains(QLatin1String("too large"))
-           || words.contains(QLatin1String("too many")) || words.contains(QLatin1String("exceed"))
-           || words.contains(QLatin1String("limit"));
+    return refusal.code == -32600 || words.contains(QLatin1String("too large")) || words.contains(QLatin1String("too many"))
+           || words.contains(QLatin1String("exceed")) || words.contains(QLatin1String("limit"));
 }
 
 // What a refusal's calls fail with when they are not asked again.
@@ -194,8 +193,7 @@ RpcReading readBatchReply(qint64 firstId, qsizetype count, const RpcReplyHead &h
         if (limitWords)
             return refused(RpcReading::Kind::RateLimited, refusalError(refusal, head, json), head.retryAfter);
         // A body that is not the answers: an error object, a gateway's page.
-        return refused(RpcReading::Kind::TooLarge,
-                       refusalError(refusal, head, json));
+        return refused(RpcReading::Kind::TooLarge, refusalError(refusal, head, json));
     }
     // An array of one error for a batch of more calls: the node's refusal of
     // the batch, carrying one call's id.
@@ -208,7 +206,8 @@ RpcReading readBatchReply(qint64 firstId, qsizetype count, const RpcReplyHead &h
 bool isResponseTooLarge(const RpcError &error)
 {
     return error.kind() == RpcError::Kind::Node
-           && (error.code() == -32003 || error.nodeMessage().contains(QLatin1String("response too large"), Qt::CaseInsensitive));
+           && (error.code() == -32003
+               || error.nodeMessage().contains(QLatin1String("response too large"), Qt::CaseInsensitive));
 }
 
 } // namespace eth
