@@ -63,6 +63,8 @@ HttpFake::Reply refusalReply(CappedGateway::Refusal refusal, const QJsonDocument
         return HttpFake::Reply::text(R"({"error":"batch too large","maxCalls":40})", "application/json", 400);
     case CappedGateway::Refusal::OneErrorArray:
         return HttpFake::Reply::json(QJsonArray{errorAnswer(calls.array().at(0)["id"], -32600, "batch too large")});
+    case CappedGateway::Refusal::Unauthorized:
+        return HttpFake::Reply::text("unauthorized", "text/plain", 401);
     case CappedGateway::Refusal::RateLimitOnce:
         break;
     }
@@ -176,6 +178,8 @@ const char *refusalName(CappedGateway::Refusal refusal)
         return "400 with JSON that is no error object";
     case CappedGateway::Refusal::OneErrorArray:
         return "200 with an array of one error";
+    case CappedGateway::Refusal::Unauthorized:
+        return "401";
     case CappedGateway::Refusal::RateLimitOnce:
         break;
     }

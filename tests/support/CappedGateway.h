@@ -28,6 +28,7 @@ public:
         Json400,       // HTTP 400 with a JSON body that is no JSON-RPC error object
         OneErrorArray, // HTTP 200 with an array of one error (-32600 "batch too large") carrying the first call's id
         RateLimitOnce, // HTTP 429 for the first batch above the cap; after that it passes everything on
+        Unauthorized,  // HTTP 401, as a gateway whose key allows no such batch
     };
     static constexpr int kAlways = -1;
 

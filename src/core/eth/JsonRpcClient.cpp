@@ -213,11 +213,7 @@ QCoro::Task<RpcReading> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<
     const qsizetype count = calls.size();
     const qint64 firstId = d->nextId;
     d->nextId += count;
-    auto write = [firstId, calls = std::move(calls)]() mutable {
-        QByteArray body = batchBody(firstId, calls);
-        calls = {}; // hundreds of small parts, let go of here
-        return body;
-    };
+    auto write = [firstId, calls = std::move(calls)] { return batchBody(firstId, calls); };
     const QByteArray body = co_await async::offThread(std::move(write));
     Received received;
     try {
