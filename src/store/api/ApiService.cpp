@@ -71,10 +71,11 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
     QPointer<QNetworkReply> reply = verb == "POST" ? m_network->post(request, body) : m_network->get(request);
-    const net::ExchangeLimits limits(reply.data(), m_timeout, std::min(maxBodyBytes, kMaxBodyBytes));
-    // Taken off the reply a piece per turn as it arrives: one read of a
-    // history list of megabytes held the window for tens of milliseconds.
-    net::ReplyBody received(reply.data());
+    const net::ExchangeLimits limits(reply.data(), m_timeout);
+    // Taken off the reply a piece per turn as it arrives, up to its cap: one
+    // read of a history list of megabytes held the window for tens of
+    // milliseconds.
+    net::ReplyBody received(reply.data(), std::min(maxBodyBytes, kMaxBodyBytes));
 
     co_await reply.data();
     // Only locals from here on: the service may be gone.
@@ -82,9 +83,8 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
     Answer answer;
     if (!reply)
         co_return answer;
-    // Cancelled (time-out, oversized while arriving) or too big once complete:
-    // handled as a failed request.
-    if (reply->error() != QNetworkReply::OperationCanceledError && !limits.tooLarge()) {
+    // Cancelled (time-out, over its cap): handled as a failed request.
+    if (reply->error() != QNetworkReply::OperationCanceledError) {
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         answer.body = co_await received.take();
@@ -92,6 +92,8 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
     if (!reply) // gone while its body was read (the service closing): failed
         co_return Answer{};
     reply->deleteLater();
+    if (received.tooLarge()) // over its cap once read: failed
+        co_return Answer{};
     co_return answer;
 }
 
