@@ -189,7 +189,9 @@ TEST_F(NodeRenders, TheReferReportWithLongTextsFitsTheWindow)
     app_test::flush();
     auto *notice = claims->findChild<ui::MainCard *>();
     ASSERT_NE(notice, nullptr);
-    const int noticeRight = notice->mapTo(window.get(), notice->rect().topRight()).x();
+    // Read anew at each look: on a loaded machine the notice may not have its
+    // final width yet when the rows arrive.
+    const auto noticeRightEdge = [&] { return notice->mapTo(window.get(), notice->rect().topRight()).x(); };
     // The last rows too: the longest position numbers.
     for (const bool end : {false, true}) {
         if (end) {
@@ -208,9 +210,10 @@ TEST_F(NodeRenders, TheReferReportWithLongTextsFitsTheWindow)
         };
         EXPECT_TRUE(spinUntil([&] {
             const QList<int> edges = rightEdges();
-            return !edges.isEmpty() && edges == QList<int>(edges.size(), noticeRight);
-        }));
-        EXPECT_LT(noticeRight, window->width() - 1);
+            return !edges.isEmpty() && edges == QList<int>(edges.size(), noticeRightEdge());
+        })) << "the notice ends at "
+            << noticeRightEdge() << ", the first row at " << (rightEdges().isEmpty() ? -1 : rightEdges().first());
+        EXPECT_LT(noticeRightEdge(), window->width() - 1);
         saveRender(*window, end ? QStringLiteral("node_refer_report_long_texts_end")
                                 : QStringLiteral("node_refer_report_long_texts"));
         for (QWidget *item : claims->referItems()) {
