@@ -141,7 +141,7 @@ BENCHMARK(BM_PlanPriceExponent)->Arg(10000000)->Arg(100000000)->Arg(999999999)->
 void BM_NodeWalletAmountExponent(benchmark::State &state)
 {
     const QVariantMap entry{{nw::kBalBrv, QStringLiteral("1e%1").arg(state.range(0))}};
-    measure(state, [&] { return nw::fixed4(entry, nw::kBalBrv) == "0.0000"; });
+    measure(state, [&] { return nw::heldText(entry, nw::kBalBrv) == "0.0000"; });
 }
 BENCHMARK(BM_NodeWalletAmountExponent)
     ->Arg(10000000)

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "core/common/RunEnd.h"
 #include "support/ScriptedNftChain.h"
 
 int main(int argc, char **argv)
@@ -50,5 +51,6 @@ int main(int argc, char **argv)
     });
     const int code = app.exec();
     commands.join();
+    run_end::finish(); // then the chain's thread is joined as it goes, before the application object
     return code;
 }

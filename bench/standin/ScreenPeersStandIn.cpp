@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "app/update/UpdateCheck.h"
+#include "core/common/RunEnd.h"
 #include "support/BridgeBench.h"
 #include "support/ClaimChain.h"
 #include "support/LargeFeed.h"
@@ -53,6 +54,7 @@ int main(int argc, char **argv)
     });
     const int code = app.exec();
     input.join();
-    server.reset();
+    run_end::finish();
+    server.reset(); // its thread joined before the application object goes
     return code;
 }

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 
 #include "core/storage/SignInTokens.h"
+#include "core/storage/Storage.h"
 #include "support/StoreBench.h"
 
 namespace bench {
@@ -100,7 +101,10 @@ NodeStore::NodeStore(const QString &origin)
           settings.setValue(QStringLiteral("mainnetRpcUrl"), origin + QStringLiteral("/rpc"));
       })
 {
-    (void)finish(sign_in_tokens::store(QStringLiteral("bench-token"), QStringLiteral("bench-refresh")));
+    // Signed in by an earlier run: both tokens stored sealed, the bearer
+    // token not yet read in this process (its first request reveals it).
+    storage().write(sign_in_tokens::kUserToken, finish(sign_in_tokens::protect(QStringLiteral("bench-token"))));
+    storage().write(sign_in_tokens::kRefreshToken, finish(sign_in_tokens::protect(QStringLiteral("bench-refresh"))));
     (void)finish(db().getAllChain());
 }
 

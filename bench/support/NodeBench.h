@@ -38,7 +38,7 @@ public:
 };
 
 // A fresh data folder, store and key-value store, signed in to the node
-// service at `origin`.
+// service at `origin` by an earlier run (the tokens stored sealed).
 struct NodeStore : StoreFixture
 {
     explicit NodeStore(const QString &origin);

@@ -154,6 +154,43 @@ TEST_F(NodeApiTest, AnswersBecomeResults)
     }
 }
 
+// A signed request answered 401 or 403 tells the owner the token it carried
+// and answers that the sign-in has ended; nothing else does.
+TEST_F(NodeApiTest, ASignInTheServiceRefusesIsToldWithItsToken)
+{
+    QStringList heard;
+    NodeApi told{&api, [&heard](const QString &token) { heard << token; }};
+    struct Case
+    {
+        const char *name;
+        int status;
+        Request request;
+        bool signedIn;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"401 to a signed request", 401, Request::GetWallets, true, true},
+        {"403 to a signed request", 403, Request::BuyNewKey, true, true},
+        {"500 to a signed request", 500, Request::GetWallets, true, false},
+        {"401 to a sign-in request", 401, Request::SendOtp, true, false},
+        {"401 while signed out", 401, Request::GetRefer, false, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        if (c.signedIn)
+            storage().write(sign_in_tokens::kUserToken, QStringLiteral("stored-token"));
+        else
+            storage().remove(sign_in_tokens::kUserToken);
+        answerAll(HttpFake::Reply::envelope(false, QStringLiteral("Unauthorized"), QJsonValue::Null, c.status));
+        const Result result = runTask(told.send(c.request));
+        EXPECT_FALSE(result.status);
+        EXPECT_EQ(result.httpStatus, c.status);
+        EXPECT_EQ(result.message, c.ended ? node_api::kSignInEnded : QStringLiteral("Server Error"));
+        EXPECT_EQ(heard, c.ended ? QStringList{QStringLiteral("stored-token")} : QStringList());
+    }
+}
+
 TEST_F(NodeApiTest, BodyKeepsItsMembersInOrder)
 {
     EXPECT_EQ(node_api::body({{"email", "a@b"}, {"key", "17"}, {"captchaValue", " x\"y "}}),

@@ -74,24 +74,31 @@ TEST_F(NftControllerTest, ListsFollowTransfersListingsCancelsAndPurchases)
     EXPECT_EQ(nft()->currentTab(), 2);
 }
 
-// Behind a gateway that answers a batch of more than 40 calls with an HTML
-// "413" page, the Owned list's checks are sent again in smaller batches:
-// the screen lists every token the wallet holds.
+// Behind a gateway that refuses a batch of more than 40 calls (with an HTML
+// "413" page, or as a node does, with an array of one error), the Owned
+// list's checks are sent again in smaller batches: the screen lists every
+// token the wallet holds.
 TEST_F(NftControllerTest, BehindAGatewayThatCapsBatchesEveryOwnedTokenIsListed)
 {
     QStringList owned{"1", "2", "4", "5", "6", "7"};
     const QString uri = net.nft().metadataUri(QStringLiteral("pug.json"));
     while (owned.size() < 66)
         owned.append(QString::fromStdString(net.nft().mintTo(wallet(), uri).str()));
-    const testing_support::CappedGateway gateway(net.chain().rpcUrl(), 40, testing_support::CappedGateway::Refusal::Html413);
     const Wallet row = storeWallet();
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(gateway.url()));
-    NftView *view = openNft(row);
-    ASSERT_NE(view, nullptr);
-    EXPECT_TRUE(spinUntil([&] { return ids(NftController::Owned) == owned && !nft()->isLoading(NftController::Owned); }))
-        << ids(NftController::Owned).size() << " of 66 listed";
-    EXPECT_TRUE(spinUntil([&] { return view->grid(1)->tiles().rowCount() == 66; }));
-    EXPECT_GT(gateway.refusedCount(), 0) << "a check batch went above the cap";
+    using testing_support::CappedGateway;
+    for (const CappedGateway::Refusal refusal : {CappedGateway::Refusal::Html413, CappedGateway::Refusal::OneErrorArray}) {
+        SCOPED_TRACE(testing_support::refusalName(refusal));
+        const CappedGateway gateway(net.chain().rpcUrl(), 40, refusal);
+        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(gateway.url()));
+        NftView *view = openNft(row);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(spinUntil([&] { return ids(NftController::Owned) == owned && !nft()->isLoading(NftController::Owned); }))
+            << ids(NftController::Owned).size() << " of 66 listed";
+        EXPECT_TRUE(spinUntil([&] { return view->grid(1)->tiles().rowCount() == 66; }));
+        EXPECT_GT(gateway.refusedCount(), 0) << "a check batch went above the cap";
+        nav().back();
+        flush();
+    }
 }
 
 TEST_F(NftControllerTest, PriceAndStockAreReadAtOnceAndAgainLaterKeepingTheLastOnesMeanwhile)

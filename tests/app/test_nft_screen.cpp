@@ -10,8 +10,11 @@
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
 #include "app/modules/home/HomeView.h"
+#include "app/modules/nft/NftRows.h"
 #include "core/utils/Web3Utils.h"
+#include "support/CappedGateway.h"
 #include "ui/widgets/CachedImage.h"
+#include "ui/widgets/NoData.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -169,4 +172,67 @@ TEST_F(NftScreenTest, Renders)
     flush();
     app_test::saveRender(*window, QStringLiteral("nft_empty"));
     EXPECT_TRUE(view->grid(1)->isEmpty());
+}
+
+// A list whose reads fail for good is shown as failed, never as an empty
+// list that is complete: behind a gateway whose key allows no batch, every
+// token's check fails and the Owned tab says its NFTs could not be read in
+// place of "No NFT"; when the reads of a later load fail, the tiles shown
+// stay with a line above them; a load whose reads pass clears it. A screen
+// that cannot even read the chain's id says so on every tab.
+TEST_F(NftScreenTest, AListWhoseReadsFailIsShownAsFailed)
+{
+    using testing_support::CappedGateway;
+    const Wallet row = storeWallet();
+    const auto useNode = [this](const QString &url) {
+        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(url));
+    };
+    // What a tab without tiles says.
+    const auto emptyText = [](NftView *view, int tab) {
+        for (ui::NoData *empty : view->grid(tab)->findChildren<ui::NoData *>())
+            if (!empty->isHidden())
+                return empty->label()->text();
+        return QString();
+    };
+    const auto unreadShown = [](NftView *view, int tab) {
+        auto *line = view->grid(tab)->findChild<QLabel *>(view->grid(tab)->objectName() + QStringLiteral("Unread"));
+        return line && line->isVisible();
+    };
+    {
+        const CappedGateway noBatches(net.chain().rpcUrl(), 1, CappedGateway::Refusal::Unauthorized);
+        useNode(noBatches.url());
+        NftView *view = openNft(row);
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(spinUntil([&] { return emptyText(view, 1) == nft_rows::kNoneRead; }))
+            << emptyText(view, 1).toStdString();
+        EXPECT_TRUE(view->grid(1)->isEmpty());
+        flush();
+        app_test::saveRender(*window, QStringLiteral("nft_unread"));
+        nav().back();
+        flush();
+    }
+
+    CappedGateway gateway(net.chain().rpcUrl());
+    useNode(gateway.url());
+    NftView *view = openNft(row);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(showsTiles(view, 1, {"1", "2", "4", "5", "6", "7"}));
+    EXPECT_FALSE(unreadShown(view, 1));
+    gateway.answerFirst(CappedGateway::kAlways, testing_support::HttpFake::Reply::text("unauthorized", "text/plain", 401));
+    nft()->handleGetOwnedNFT();
+    EXPECT_TRUE(spinUntil([&] { return unreadShown(view, 1); }));
+    EXPECT_EQ(tileIds(view, 1), (QStringList{"1", "2", "4", "5", "6", "7"})) << "the tiles shown stay";
+    waitForPictures();
+    app_test::saveRender(*window, QStringLiteral("nft_some_unread"));
+    gateway.answerFirst(0, {});
+    nft()->handleGetOwnedNFT();
+    EXPECT_TRUE(spinUntil([&] { return !unreadShown(view, 1) && !nft()->isLoading(NftController::Owned); }));
+    nav().back();
+    flush();
+
+    gateway.answerFirst(CappedGateway::kAlways, testing_support::HttpFake::Reply::text("unauthorized", "text/plain", 401));
+    view = openNft(row);
+    ASSERT_NE(view, nullptr);
+    for (int tab = 1; tab <= 3; ++tab)
+        EXPECT_TRUE(spinUntil([&] { return emptyText(view, tab) == nft_rows::kNoneRead; })) << "tab " << tab;
 }

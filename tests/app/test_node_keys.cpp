@@ -50,6 +50,8 @@
 #include "ui/pin/PinKeyboard.h"
 #include "ui/pin/PinSheets.h"
 #include "ui/stepper/StepperA.h"
+#include "ui/theme/AppColors.h"
+#include "ui/theme/ThemeData.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/widgets/Header.h"
 #include "ui/widgets/IconButton.h"
@@ -456,6 +458,9 @@ TEST_F(NodeKeysTest, ATopUpOnItsWayIsNamedAndNotPaidAgain)
     EXPECT_FALSE(buy().onSecondStep);
     EXPECT_EQ(dialog->transferStep()->note()->text(), node_keys::waitingText(hash));
     EXPECT_TRUE(dialog->transferStep()->note()->text().contains(hash.left(8) + "..." + hash.right(8)));
+    // A payment on its way reads in the pending colour, drawn through the palette.
+    EXPECT_EQ(dialog->transferStep()->note()->palette().color(QPalette::WindowText), AppColors::appGolden);
+    EXPECT_EQ(dialog->transferStep()->note()->styleSheet(), QString());
     EXPECT_FALSE(dialog->transferStep()->sendButton()->isVisible()); // never sent twice
     flush();
     saveRender(*window, "node_key_waiting_for_top_up");
@@ -851,6 +856,8 @@ TEST_F(NodeKeysTest, RenewWithoutAPlanOpensItsDialogWithoutOne)
     EXPECT_FALSE(dialog->thirdItem()->isVisible());
     EXPECT_TRUE(dialog->priceChip()->text().startsWith("Price: - BRV")) << dialog->priceChip()->text().toStdString();
     EXPECT_EQ(dialog->transferStep()->note()->text(), node_keys::kNoPlan);
+    EXPECT_EQ(dialog->transferStep()->note()->palette().color(QPalette::WindowText),
+              brevane_theme::theme().colorScheme.error);
     EXPECT_FALSE(dialog->transferStep()->nextButton()->isVisible());
     EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled());
 }

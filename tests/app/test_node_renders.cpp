@@ -2,6 +2,8 @@
 // sign-in dialogs, the node information and a new wallet's password,
 // written to build/renders/ so a person can look at them.
 #include <QAbstractButton>
+#include <QDateTime>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,7 +24,9 @@
 #include "core/settings/InstallSettings.h"
 #include "support/HttpFake.h"
 #include "ui/widgets/IconButton.h"
+#include "ui/widgets/MainCard.h"
 #include "ui/widgets/TapArea.h"
+#include "ui/widgets/VisibleRowsView.h"
 
 using app_test::saveRender;
 using app_test::spinUntil;
@@ -153,4 +157,84 @@ TEST_F(NodeRenders, LongClaimHistoryScrolledDownAndTheLocationsFit)
     EXPECT_EQ(location->text(), QStringLiteral("Loopback, Local, ZZ"));
     EXPECT_EQ(location->shownText(), location->text());
     saveRender(*view->listPane(), QStringLiteral("node_location_pane"));
+}
+
+// The refer report at the window's one size, 1000 x 600, with long names,
+// prices and positions: every card stays inside the window, and each text
+// is whole, wrapped or cut with an ellipsis.
+TEST_F(NodeRenders, TheReferReportWithLongTextsFitsTheWindow)
+{
+    const QJsonArray before = net.node().rewards().referNodes();
+    QJsonArray nodes;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    for (int i = 0; i < 120; ++i)
+        nodes.append(QJsonObject{
+            {"nodeID", 900 + i},
+            {"nodeName", i % 2
+                             ? QStringLiteral("Referred node with a very long name that the service sent as it is %1").arg(i)
+                             : QStringLiteral("Referrednodewhosenamehasnoblankatallanditgoesonandon%1").arg(i)},
+            {"nodePrice", i % 3 ? QStringLiteral("123456789012345678901234567890.123456789") : QStringLiteral("10")},
+            {"nodeBuyTime", QString::number(now - (120 - i) * 86400)},
+            {"nodeClaim", i % 4 == 0 ? "true" : "false"}});
+    net.node().rewards().setReferral(net.node().rewards().refer(), nodes);
+    signInStored();
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(window->size(), QSize(1000, 600));
+    auto *claims = view->findChild<ClaimRewardView *>();
+    ASSERT_NE(claims, nullptr);
+    claims->tabs()->setCurrentIndex(1);
+    ASSERT_TRUE(
+        spinUntil([&] { return claims->referRows().rowCount() == nodes.size() && !claims->referItems().isEmpty(); }));
+    app_test::flush();
+    auto *notice = claims->findChild<ui::MainCard *>();
+    ASSERT_NE(notice, nullptr);
+    // Read anew at each look: on a loaded machine the notice may not have its
+    // final width yet when the rows arrive.
+    const auto noticeRightEdge = [&] { return notice->mapTo(window.get(), notice->rect().topRight()).x(); };
+    // The last rows too: the longest position numbers.
+    for (const bool end : {false, true}) {
+        if (end) {
+            QScrollBar *bar = claims->findChild<ui::VisibleRowsView *>(QStringLiteral("referList"))->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            app_test::flush();
+        }
+        // Inside the window, not against its edge: where the notice above
+        // ends (waited for: the rows in sight are made a few per turn).
+        const auto rightEdges = [&] {
+            QList<int> edges;
+            for (QWidget *item : claims->referItems())
+                if (item->isVisible())
+                    edges << item->mapTo(window.get(), item->rect().topRight()).x();
+            return edges;
+        };
+        EXPECT_TRUE(spinUntil([&] {
+            const QList<int> edges = rightEdges();
+            return !edges.isEmpty() && edges == QList<int>(edges.size(), noticeRightEdge());
+        })) << "the notice ends at "
+            << noticeRightEdge() << ", the first row at " << (rightEdges().isEmpty() ? -1 : rightEdges().first());
+        EXPECT_LT(noticeRightEdge(), window->width() - 1);
+        saveRender(*window, end ? QStringLiteral("node_refer_report_long_texts_end")
+                                : QStringLiteral("node_refer_report_long_texts"));
+        for (QWidget *item : claims->referItems()) {
+            if (!item->isVisible())
+                continue;
+            for (QLabel *cell : item->findChildren<QLabel *>())
+                EXPECT_TRUE(cell->wordWrap()
+                            || cell->contentsRect().width() >= cell->fontMetrics().horizontalAdvance(cell->text()))
+                    << cell->text().toStdString();
+            auto *name = item->findChild<node_panes::ElidedLine *>(QStringLiteral("referName"));
+            ASSERT_NE(name, nullptr);
+            EXPECT_TRUE(name->shownText().endsWith(QChar(0x2026))) << name->text().toStdString();
+            auto *price = item->findChild<node_panes::ElidedLine *>(QStringLiteral("referPrice"));
+            ASSERT_NE(price, nullptr);
+            EXPECT_TRUE(price->shownText() == price->text() || price->shownText().endsWith(QChar(0x2026)));
+            EXPECT_EQ(price->text().size() > 10, price->shownText() != price->text()) << price->text().toStdString();
+            // The price gives way to the claim button, never runs under it.
+            auto *claim = item->findChild<QPushButton *>(QStringLiteral("referClaim"));
+            EXPECT_LT(price->geometry().right(), claim->x());
+            EXPECT_LE(claim->geometry().right(), item->width() - 1);
+        }
+    }
+    net.node().rewards().setReferral(net.node().rewards().refer(), before);
 }

@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 #include "NodeFixture.h"
+#include "ToastLog.h"
 #include "app/modules/node/signin/OtpEntry.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/KeyValueStore.h"
@@ -16,6 +19,7 @@
 #include "core/storage/Storage.h"
 #include "support/HttpFake.h"
 #include "support/LogCapture.h"
+#include "ui/dialogs/Flickr.h"
 #include "ui/toast/BrevaneToast.h"
 
 using app_test::flush;
@@ -125,18 +129,20 @@ TEST_F(NodeSignInTest, RealDialogsSignInAndStoreOnlyProtectedTokens)
 
 TEST_F(NodeSignInTest, StoredTokenOpensTheScreenSignedInLegacyPlainIncluded)
 {
-    storage().write(sign_in_tokens::kUserToken, QStringLiteral("plain-legacy-token"));
-    storage().write(sign_in_tokens::kRefreshToken, QStringLiteral("plain-legacy-refresh"));
+    // The tokens the service issued, as an earlier version stored them: plain.
+    net.node().signIn();
+    const QString token = net.node().token();
+    storage().write(sign_in_tokens::kUserToken, token);
+    storage().write(sign_in_tokens::kRefreshToken, net.node().refreshToken());
     ASSERT_EQ(run(storage().flush()), QString());
     const qsizetype listsBefore = net.node().requests("wallet/getWallets").size();
     NodeView *view = openNode();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->state(), QStringLiteral("signedIn"));
-    EXPECT_EQ(controller()->userToken(), QStringLiteral("plain-legacy-token"));
-    // The stand-in does not know this token: its answer is reported, not taken.
+    EXPECT_EQ(controller()->userToken(), token);
     ASSERT_FALSE(net.node().requests("wallet/getWallets").isEmpty());
-    EXPECT_EQ(net.node().requests("wallet/getWallets").last().header("Authorization"), "Bearer plain-legacy-token");
-    EXPECT_TRUE(controller()->nodeWallets().isEmpty());
+    EXPECT_EQ(net.node().requests("wallet/getWallets").last().header("Authorization"), "Bearer " + token.toUtf8());
+    EXPECT_FALSE(controller()->nodeWallets().isEmpty());
 
     // One start seals both, in the store and in its backup copy; storing the
     // same token again loads nothing twice.
@@ -148,7 +154,8 @@ TEST_F(NodeSignInTest, StoredTokenOpensTheScreenSignedInLegacyPlainIncluded)
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
         const QByteArray onDisk = file.readAll();
-        EXPECT_FALSE(onDisk.contains("plain-legacy")) << path.toStdString();
+        EXPECT_FALSE(onDisk.contains(token.toUtf8())) << path.toStdString();
+        EXPECT_FALSE(onDisk.contains(net.node().refreshToken().toUtf8())) << path.toStdString();
         EXPECT_TRUE(QJsonDocument::fromJson(onDisk)
                         .object()
                         .value(sign_in_tokens::kUserToken)
@@ -156,15 +163,92 @@ TEST_F(NodeSignInTest, StoredTokenOpensTheScreenSignedInLegacyPlainIncluded)
                         .startsWith(sign_in_tokens::kProtectedMarker))
             << path.toStdString();
     }
-    EXPECT_EQ(run(sign_in_tokens::userToken()), QStringLiteral("plain-legacy-token"));
-    EXPECT_EQ(run(sign_in_tokens::reveal(storage().read(sign_in_tokens::kRefreshToken))),
-              QStringLiteral("plain-legacy-refresh"));
+    EXPECT_EQ(run(sign_in_tokens::userToken()), token);
+    EXPECT_EQ(run(sign_in_tokens::reveal(storage().read(sign_in_tokens::kRefreshToken))), net.node().refreshToken());
     testing_support::spinFor(300); // the listener's run for the sealed value has ended
     EXPECT_EQ(net.node().requests("wallet/getWallets").size(), listsBefore + 1);
 
     // Signing out (the key removed) switches the screen back.
     storage().remove(sign_in_tokens::kUserToken);
     ASSERT_TRUE(spinUntil([&] { return view->state() == QStringLiteral("signedOut"); }));
+}
+
+// The service forgot the stored sign-in (the local network restarted): the
+// first request refused with it ends the sign-in as signing out does. The
+// screen shows the sign-in with one line about it; nothing waits, nothing
+// keeps asking, no error toast. A new sign-in takes the line away.
+TEST_F(NodeSignInTest, ASignInTheServiceNoLongerTakesEndsAsSigningOutDoes)
+{
+    const auto asked = [this](const char *path) { return net.node().requests(QString::fromLatin1(path)).size(); };
+    for (const bool onScreen : {false, true}) {
+        SCOPED_TRACE(onScreen ? "refused while the screen is open" : "refused as the screen opens");
+        signInStored();
+        if (onScreen) {
+            NodeView *view = openNode();
+            ASSERT_NE(view, nullptr);
+            ASSERT_TRUE(spinUntil([&] { return !controller()->nodeWallets().isEmpty(); }));
+            EXPECT_FALSE(view->signInEndedLine()->isVisible());
+        }
+        net.node().forgetSignIns();
+        app_test::ToastLog toasts;
+        NodeView *view = onScreen ? qobject_cast<NodeView *>(nav().currentPage()) : openNode();
+        ASSERT_NE(view, nullptr);
+        if (onScreen) {
+            controller()->setRefreshInterval(std::chrono::milliseconds(50));
+            controller()->onRefreshWallet();
+        }
+        ASSERT_TRUE(spinUntil([&] { return view->state() == QStringLiteral("signedOut"); }));
+        EXPECT_TRUE(controller()->signInEnded());
+        EXPECT_TRUE(view->signInEndedLine()->isVisible());
+        EXPECT_EQ(view->signInEndedLine()->text(), QStringLiteral("Your sign-in has ended. Please sign in again."));
+        EXPECT_TRUE(view->connectButton()->isVisible());
+        EXPECT_FALSE(view->powerButton()->isVisible());
+        // Signed out as signing out leaves it: the service's keys are gone.
+        const QStringList keys{sign_in_tokens::kUserToken, sign_in_tokens::kRefreshToken, QStringLiteral("OWN_REFER_CODE"),
+                               QStringLiteral("INVITE_LINK"), QStringLiteral("REFER_ACTIVATED")};
+        EXPECT_TRUE(spinUntil([&keys] {
+            return std::none_of(keys.begin(), keys.end(), [](const QString &key) { return storage().contains(key); });
+        }));
+        EXPECT_TRUE(controller()->nodeWallets().isEmpty());
+        // Nothing loads or keeps asking (the refresh ticks too), no error is shown.
+        const qsizetype lists = asked("wallet/getWallets");
+        testing_support::spinFor(300);
+        EXPECT_EQ(asked("wallet/getWallets"), lists);
+        EXPECT_FALSE(controller()->isLoading());
+        EXPECT_FALSE(controller()->referCodeLoading());
+        for (ui::Flickr *spinner : view->findChildren<ui::Flickr *>())
+            EXPECT_FALSE(spinner->isVisible()) << "no loading animation turns";
+        EXPECT_FALSE(view->referPlaceholder()->isVisible());
+        EXPECT_EQ(toasts.joined(), QString());
+        if (onScreen)
+            app_test::saveRender(*window, QStringLiteral("node_sign_in_ended"));
+
+        // Signed in again: the line goes.
+        signInStored();
+        ASSERT_TRUE(spinUntil([&] { return view->state() == QStringLiteral("signedIn"); }));
+        EXPECT_FALSE(controller()->signInEnded());
+        EXPECT_FALSE(view->signInEndedLine()->isVisible());
+        nav().clearAndPush(QStringLiteral("/setting"));
+        flush();
+    }
+}
+
+// Only the sign-in in use ends: a refusal of a token another sign-in has
+// replaced meanwhile changes nothing.
+TEST_F(NodeSignInTest, ARefusalOfAnEarlierSignInLeavesTheNewOne)
+{
+    signInStored();
+    const QString earlier = net.node().token();
+    signInStored();
+    NodeView *view = openNode();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->state(), QStringLiteral("signedIn"));
+    controller()->onSignInRefused(earlier);
+    controller()->onSignInRefused(QString());
+    flush();
+    EXPECT_EQ(view->state(), QStringLiteral("signedIn"));
+    EXPECT_FALSE(controller()->signInEnded());
+    EXPECT_TRUE(storage().contains(sign_in_tokens::kUserToken));
 }
 
 TEST_F(NodeSignInTest, WrongCaptchaShowsTheServiceMessageAndSendOtpAgain)

@@ -22,6 +22,7 @@
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "app/modules/node/wallets/NodeWalletView.h"
 #include "core/common/Async.h"
+#include "core/crypto/Aes256Gcm.h"
 #include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
@@ -132,6 +133,41 @@ TEST_F(NodeWalletsTest, LoadsTheListWithChainBalancesRewardsAndLocations)
     EXPECT_EQ(net.node().requests("key/keyUnclaimedEarning").last().body, R"({"walletID":"2"})");
 }
 
+// Every signed request takes the sign-in token kept for the run: a balance
+// run over many node wallets derives its key once, at the first read (each
+// derivation is a 10,000-round PBKDF2; a request each cost 13 s of a 16 s
+// run over 1,000 wallets). A sign-out drops it; signing in again seals the
+// two tokens, one key each, and nothing derives after that.
+TEST_F(NodeWalletsTest, TheSignInTokensKeyIsDerivedOncePerSignIn)
+{
+    constexpr int kWallets = 24;
+    QJsonArray many;
+    for (int i = 201; i < 201 + kWallets; ++i) {
+        many.append(walletJson(i, true, i % 2 == 0, "127.0.0.1"));
+        net.node().setUnclaimed(QString::number(i), 0.5);
+    }
+    net.node().setWallets(many);
+    const auto rewardReads = [this] { return net.node().requests("key/keyUnclaimedEarning").size(); };
+    // Signed in by an earlier run: stored sealed, not yet read in this one.
+    net.node().signIn();
+    storage().write(sign_in_tokens::kUserToken, run(sign_in_tokens::protect(net.node().token())));
+    const qsizetype readsBefore = rewardReads();
+    const quint64 before = Aes256Gcm::keyDerivations();
+    ASSERT_NE(openNode(), nullptr);
+    ASSERT_TRUE(spinUntil([this] { return controller()->totalUnclaimed().has_value(); }));
+    EXPECT_EQ(rewardReads(), readsBefore + kWallets);
+    EXPECT_DOUBLE_EQ(*controller()->totalUnclaimed(), 0.5 * kWallets); // each read with the token
+    EXPECT_EQ(Aes256Gcm::keyDerivations() - before, 1u);
+
+    run(controller()->signOut());
+    const quint64 signedOut = Aes256Gcm::keyDerivations();
+    const qsizetype readsSignedOut = rewardReads();
+    signInStored();
+    ASSERT_TRUE(spinUntil([&] { return rewardReads() == readsSignedOut + kWallets && !controller()->balancesLoading(); }));
+    EXPECT_TRUE(controller()->isSignedIn());
+    EXPECT_EQ(Aes256Gcm::keyDerivations() - signedOut, 2u);
+}
+
 // A reward of 100,000 digits reads as none in the balance run (reading it
 // took most of a second per wallet and run); the other wallets' still count.
 TEST_F(NodeWalletsTest, AnUnreadablyLongRewardCountsAsNone)
@@ -179,10 +215,15 @@ TEST_F(NodeWalletsTest, MergesIdsAsTextKeepsTheSelectionAndAFailedListChangesNot
     EXPECT_EQ(asked, QStringList{"/127.0.0.3/json"});
     EXPECT_FALSE(view->walletPane()->renewButton()->isVisible());
 
-    // The stand-in no longer knows the stored token: the list stays.
+    // The service fails the list (HTTP 500): the list stays.
     const QList<QVariantMap> kept = controller()->nodeWallets();
-    net.node().signIn();
+    HttpFake down;
+    down.routeUnmatched([](const HttpFake::Request &) {
+        return HttpFake::Reply::envelope(false, QStringLiteral("busy"), QJsonValue::Null, 500);
+    });
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), down.origin());
     run(controller()->getNodeWallets());
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), net.makerApi().origin());
     EXPECT_EQ(toast(), QStringLiteral("Server Error"));
     EXPECT_EQ(controller()->nodeWallets(), kept);
     EXPECT_EQ(controller()->activeCount(), 2);
@@ -295,11 +336,16 @@ TEST_F(NodeWalletsTest, CreationShowsThePasswordOnceAndOnlyTickAndCopyClose)
     d.hide();
 
     // A refused creation: the error, no password.
-    net.node().signIn();
+    HttpFake refusing;
+    refusing.routeUnmatched(
+        [](const HttpFake::Request &) { return HttpFake::Reply::envelope(false, QStringLiteral("Wallet limit reached")); });
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), refusing.origin());
     run(controller()->createNewWallet());
-    EXPECT_EQ(toast(), QStringLiteral("Server Error"));
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), net.makerApi().origin());
+    EXPECT_EQ(toast(), QStringLiteral("Wallet limit reached"));
     EXPECT_EQ(topContent<node_account::PasswordDialog>(), nullptr);
-    EXPECT_EQ(net.node().requests("wallet/createWallet").size(), created + 1);
+    EXPECT_EQ(refusing.requests().size(), 2) << "the creation, then the list";
+    EXPECT_EQ(net.node().requests("wallet/createWallet").size(), created);
 }
 
 TEST_F(NodeWalletsTest, SignOutRemovesTheFiveKeysOnlyAndCancelChangesNothing)

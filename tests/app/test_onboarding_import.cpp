@@ -145,7 +145,10 @@ TEST_F(ImportWalletTest, PasteFillsTheFieldsOnlyWhenTheTextSplitsIntoTheirNumber
     openHome();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        openImport();
+        // Opened as "Add Existing Account" opens it: the wallets added by now
+        // push the "Add Account" card out of the window.
+        home()->importWalletDialog();
+        ASSERT_NE(waitForDialog<ImportWalletDialog>(), nullptr);
         if (c.twentyFour)
             click(dialog<ImportWalletDialog>()->tabBar()->tab(1));
         paste(c.clipboard);
@@ -164,6 +167,79 @@ TEST_F(ImportWalletTest, PasteFillsTheFieldsOnlyWhenTheTextSplitsIntoTheirNumber
     EXPECT_EQ(fieldTexts(), empty12);
     EXPECT_EQ(errorLine(), QString());
     EXPECT_EQ(importTab()->link()->objectName(), QStringLiteral("pasteAll"));
+}
+
+// Ctrl+V of a whole phrase into any box fills the boxes as "Paste All" does,
+// and the phrase imports; a phrase that does not fit changes nothing, and a
+// single word stays in its box, filtered as typed.
+TEST_F(ImportWalletTest, CtrlVOfAPhraseInAnyBoxFillsTheBoxesAndImports)
+{
+    const QString twelveOther = QStringLiteral(
+        "legal winner thank year wave sausage worth useful legal winner thank yellow");
+    const QString twentyFour = QStringLiteral("legal winner thank year wave sausage worth useful legal winner thank year "
+                                              "wave sausage worth useful legal winner thank year wave sausage worth title");
+    const QString twentyFourOther = QStringLiteral(
+        "letter advice cage absurd amount doctor acoustic avoid letter advice cage absurd amount doctor "
+        "acoustic avoid letter advice cage absurd amount doctor acoustic bless");
+    struct Case
+    {
+        const char *name;
+        bool twentyFour;
+        int box; // from 0
+        QString clipboard;
+    };
+    const QList<Case> cases{
+        {"12 words into box 1", false, 0, kAbandon},
+        {"12 words on lines into box 5", false, 4, twelveOther.split(QLatin1Char(' ')).join(QLatin1Char('\n'))},
+        {"24 words into box 1", true, 0, twentyFour},
+        {"24 words into box 5", true, 4, twentyFourOther},
+    };
+    const auto ctrlV = [this](ui::SeedPhraseInput *field, const QString &text) {
+        QGuiApplication::clipboard()->setText(text);
+        typeInto(field, QString()); // clicked into, as a user does before pasting
+        QTest::keyClick(field->lineEdit(), Qt::Key_V, Qt::ControlModifier);
+        flush();
+    };
+    storeWalletAndPin();
+    openHome();
+    ASSERT_TRUE(spinUntil([&] { return home()->wallets().size() == 1; }));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // Opened as "Add Existing Account" opens it: the wallets added by now
+        // push the "Add Account" card out of the window.
+        home()->importWalletDialog();
+        ASSERT_NE(waitForDialog<ImportWalletDialog>(), nullptr);
+        if (c.twentyFour)
+            click(dialog<ImportWalletDialog>()->tabBar()->tab(1));
+        const int count = c.twentyFour ? 24 : 12;
+
+        // Eleven (or 23) words: nothing changes, and no error shows.
+        typeInto(seedField(0), QStringLiteral("zoo"));
+        QStringList before(count, QString());
+        before[0] = QStringLiteral("zoo");
+        ctrlV(seedField(c.box + 1), c.clipboard.simplified().section(QLatin1Char(' '), 1));
+        EXPECT_EQ(fieldTexts(), before);
+        EXPECT_EQ(errorLine(), QString());
+        // A single word goes into its box alone, filtered as typed.
+        ctrlV(seedField(c.box + 1), QStringLiteral(" zone2\n"));
+        before[c.box + 1] = QStringLiteral("zone");
+        EXPECT_EQ(fieldTexts(), before);
+
+        ctrlV(seedField(c.box), c.clipboard);
+        EXPECT_EQ(fieldTexts(), c.clipboard.simplified().split(QLatin1Char(' ')));
+        EXPECT_EQ(errorLine(), QString());
+        ASSERT_TRUE(nextEnabled());
+        const qsizetype stored = walletRows().size();
+        tap(QStringLiteral("nextButton"));
+        nameWallet(QString::fromLatin1(c.name));
+        ASSERT_TRUE(spinUntil([&] { return window->overlay()->top() == nullptr && walletRows().size() == stored + 1; }));
+    }
+    EXPECT_EQ(walletRows().at(1), (QStringList{QStringLiteral("12 Words Into Box 1"), kAbandonAddress.toLower()}));
+    QStringList addresses;
+    for (const QStringList &row : walletRows())
+        addresses << row.at(1);
+    addresses.removeDuplicates();
+    EXPECT_EQ(addresses.size(), 5) << "each phrase its own wallet";
 }
 
 TEST_F(ImportWalletTest, FormMarksFieldsAndEnablesNext)

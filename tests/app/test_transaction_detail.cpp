@@ -130,16 +130,48 @@ TEST(TransactionDetail, ExplorerLinkOnlyForATransactionHash)
         bool linked;
     } cases[] = {
         {kDetailHash, "0xaaaaaa...aaaaaaaa", true},
-        // A failed send stores its error text as the hash: copied, not linked.
-        {"transfer error: insufficient funds for gas * price + value", "transfer... + value", false},
         {"0x" + QString(63, QLatin1Char('a')), "0xaaaaaa...aaaaaaaa", false},
         {"0x12", "", false},
     };
     for (const auto &c : cases) {
-        const auto detail = transactionDetail(stored(3, c.hash), TrXType::Send, asset(AssetType::normal), chain("BRV"), {},
+        const auto detail = transactionDetail(stored(0, c.hash), TrXType::Send, asset(AssetType::normal), chain("BRV"), {},
                                               kExplorer);
         EXPECT_EQ(detail.hashShort, c.shortForm) << c.hash.toStdString();
         EXPECT_EQ(!detail.row.explorerUrl.isEmpty(), c.linked) << c.hash.toStdString();
+    }
+}
+
+// A send the node refused is stored Failed with the node's message in the
+// hash's column: the detail gives that message whole as the reason, and no
+// fee or hash. Decided from the row alone; a failed send that has a
+// transaction hash (mined, then reverted) paid its fee.
+TEST(TransactionDetail, ARefusedSendShowsItsReasonAndNoFee)
+{
+    const QString message = QStringLiteral("transfer error: insufficient funds for gas * price + value");
+    const struct
+    {
+        const char *name;
+        int status;
+        QString hash;
+        bool refused;
+    } cases[] = {
+        {"refused", 3, message, true},
+        {"refused without a message", 3, QString(), true},
+        {"reverted on chain", 3, kDetailHash, false},
+        {"pending", 0, kDetailHash, false},
+        {"confirmed", 1, kDetailHash, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto detail = transactionDetail(stored(c.status, c.hash), TrXType::Send, asset(AssetType::normal),
+                                              chain("BRV"), {QStringLiteral("3"), QStringLiteral("2")}, kExplorer);
+        EXPECT_EQ(detail.refused, c.refused);
+        EXPECT_EQ(detail.reason, c.refused ? c.hash : QString());
+        EXPECT_EQ(detail.fee, c.refused ? QString() : QStringLiteral("0.5"));
+        EXPECT_EQ(detail.feeFiat, c.refused ? QString() : QStringLiteral("1.000000000000000000"));
+        EXPECT_EQ(detail.hashShort.isEmpty(), c.refused);
+        EXPECT_EQ(detail.row.explorerUrl.isEmpty(), c.refused);
+        EXPECT_EQ(detail.row.amount, QStringLiteral("2")) << "what was to be sent stays";
     }
 }
 
@@ -254,6 +286,43 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
     ASSERT_TRUE(spinUntil([&] { return listed(pending.hash)->row().status == Status::Cancel; }));
     EXPECT_EQ(listed(pending.hash)->findChild<QWidget *>(QStringLiteral("waitingDots")), nullptr);
     EXPECT_TRUE(net.chain().receipt(pending.hash).isEmpty()) << "the original was replaced";
+}
+
+// A refused send opened from the list: its reason whole and wrapped in the
+// dialog's width, no fee, no hash and no explorer link.
+TEST_F(TransactionDetailScreen, ARefusedSendNamesItsReason)
+{
+    const send_test::TestWallet wallet = readyWallet();
+    // As the send flow stores a refused send: the node's message, lower-cased, as its hash.
+    const QString message =
+        QStringLiteral("transfer error: insufficient funds for gas * price + value: address %1 have 9958000000000000 "
+                       "want 10000000000000000")
+            .arg(wallet.row.walletAddress.toLower());
+    run(db->addTransaction(QString::number(ownChain().id), false, message, wallet.row.walletAddress,
+                           send_test::freshAddress(), QStringLiteral("0.01"), QStringLiteral("0.000042"),
+                           QStringLiteral("0"), Status::Failed, false,
+                           QString::number(QDateTime::currentMSecsSinceEpoch())));
+    TransactionItem *item = listed(message);
+    ASSERT_NE(item, nullptr);
+    click(item);
+    ASSERT_TRUE(spinUntil([this] { return detailView() != nullptr; }));
+    flush();
+    EXPECT_EQ(text(QStringLiteral("statusValue")), QStringLiteral("Failed"));
+    EXPECT_EQ(text(QStringLiteral("failureReason")), message);
+    auto *reason = detailView()->findChild<QLabel *>(QStringLiteral("failureReason"));
+    ASSERT_NE(reason, nullptr);
+    EXPECT_TRUE(reason->wordWrap());
+    EXPECT_GT(reason->height(), 2 * reason->fontMetrics().height()) << "the message runs over several lines";
+    EXPECT_LE(reason->mapTo(detailView(), reason->rect().topRight()).x(), detailView()->width());
+    QStringList labels;
+    for (QLabel *label : detailView()->findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(TransactionDetailView::kFailureReason));
+    EXPECT_FALSE(labels.contains(QStringLiteral("Network Fee")));
+    EXPECT_FALSE(labels.contains(QStringLiteral("Trx Hash")));
+    for (const char *gone : {"feeValue", "hashValue", "copyHash", "explorerRow"})
+        EXPECT_EQ(detailView()->findChild<QWidget *>(QString::fromLatin1(gone)), nullptr) << gone;
+    saveRender(*window, QStringLiteral("transaction_detail_refused"));
 }
 
 TEST_F(TransactionDetailScreen, TokenRowOffersNoCancel)

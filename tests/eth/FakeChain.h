@@ -5,6 +5,7 @@
 #include "core/crypto/Digest.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/RateGate.h"
 #include "support/Ports.h"
 #include "support/RpcFake.h"
 
@@ -51,6 +52,18 @@ struct ShortTimeout
             eth::JsonRpcClient::setDefaultTimeout(t);
     }
     ~ShortTimeout() { eth::JsonRpcClient::setDefaultTimeout(previous); }
+};
+
+// Makes a second of the waits after a rate limit (Retry-After, 1 s doubling)
+// `second` long for the scope.
+struct ShortRateLimitWaits
+{
+    std::chrono::milliseconds previous = eth::RateGate::second();
+    explicit ShortRateLimitWaits(std::chrono::milliseconds second = std::chrono::milliseconds(5))
+    {
+        eth::RateGate::setSecond(second);
+    }
+    ~ShortRateLimitWaits() { eth::RateGate::setSecond(previous); }
 };
 
 // A loopback URL where nothing listens.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "BatchCalls.h"
 #include "FakeChain.h"
 #include "TrickleServer.h"
 #include "core/eth/BatchSize.h"
@@ -231,24 +232,10 @@ TEST(JsonParse, AStringMembersLengthIsReadWithoutConvertingIt)
     EXPECT_EQ(net::stringMemberBytes(other, QLatin1String("missing")), -1);
 }
 
+using batch_calls::callsOf;
+using batch_calls::outcomesOf;
+
 namespace {
-QList<eth::RpcCall> callsOf(const QStringList &methods)
-{
-    QList<eth::RpcCall> calls;
-    for (const QString &method : methods)
-        calls.append({method, QJsonArray{method}});
-    return calls;
-}
-
-// "ok" or the error's text, per answer.
-QStringList outcomesOf(const QList<eth::RpcAnswer> &answers)
-{
-    QStringList out;
-    for (const eth::RpcAnswer &answer : answers)
-        out.append(answer.ok() ? answer.result.toString() : QString::fromUtf8(answer.error->what()));
-    return out;
-}
-
 QList<int> sorted(QList<int> sizes)
 {
     std::sort(sizes.begin(), sizes.end());
@@ -277,27 +264,9 @@ TEST(JsonRpcClient, ABatchAnswersEachCallInOneExchangeAndAFailedCallFailsAlone)
     EXPECT_EQ(fake.exchangeSizes(), QList<int>{4}) << "nothing sent for no calls";
 }
 
-// Answers come matched by id, whatever their order; a call the node left
-// out fails alone.
-TEST(JsonRpcClient, ABatchMatchesAnswersByIdAndACallLeftOutFailsAlone)
-{
-    testing_support::HttpFake node;
-    node.routeUnmatched([](const testing_support::HttpFake::Request &request) {
-        const QJsonArray calls = QJsonDocument::fromJson(request.body).array();
-        QJsonArray answers;
-        for (qsizetype i = calls.size() - 1; i >= 1; --i) // backwards, and not the first
-            answers.append(QJsonObject{
-                {"jsonrpc", "2.0"}, {"id", calls.at(i)["id"]}, {"result", calls.at(i)["params"].toArray().at(0)}});
-        answers.append(QJsonObject{{"jsonrpc", "2.0"}, {"id", 99999}, {"result", "stray"}});
-        return testing_support::HttpFake::Reply::json(answers);
-    });
-    const JsonRpcClient client(QUrl(node.url("/")));
-    EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf({"a", "b", "c"})))),
-              (QStringList{"Malformed JSON-RPC answer: the batch has no answer to this call", "b", "c"}));
-}
-
-// A node that refuses a batch whole gets it again in halves, and the next
-// batch at the size that worked; one that takes none gets single calls.
+// A node that refuses a batch for its size gets it again in halves, the
+// first half alone until a size works, and the next batch at the size that
+// worked; one that takes none gets single calls.
 TEST(JsonRpcClient, ABatchTheNodeRefusesIsSentAgainInHalves)
 {
     struct Case
@@ -308,7 +277,7 @@ TEST(JsonRpcClient, ABatchTheNodeRefusesIsSentAgainInHalves)
     };
     const QList<Case> cases = {
         {2, {1, 2, 2, 5}, {2, 2}},
-        {1, {1, 1, 1, 1, 1, 2, 2, 5}, {1, 1, 1, 1}},
+        {1, {1, 1, 1, 1, 1, 2, 5}, {1, 1, 1, 1}},
     };
     for (const Case &c : cases) {
         RpcFake fake;
@@ -327,10 +296,11 @@ TEST(JsonRpcClient, ABatchTheNodeRefusesIsSentAgainInHalves)
 
 // Behind a gateway that caps batches at 40 calls every read is answered,
 // whatever the gateway answers a larger batch with; no request above the cap
-// gets through it, and a rate limit that passed does not keep batches small.
+// gets through it, and a rate limit does not make batches smaller.
 TEST(JsonRpcClient, EveryCallIsAnsweredBehindAGatewayThatCapsBatches)
 {
     using testing_support::CappedGateway;
+    const fake_chain::ShortRateLimitWaits shortWaits;
     for (const CappedGateway::Refusal refusal : testing_support::kRefusals) {
         const char *name = testing_support::refusalName(refusal);
         RpcFake node;
@@ -353,9 +323,10 @@ TEST(JsonRpcClient, EveryCallIsAnsweredBehindAGatewayThatCapsBatches)
     }
 }
 
-// The size a client batches: half a refused one, twice as large after a run
-// of answered batches at it, that run doubling while the larger size is
-// refused and back once it is taken.
+// The size a client batches: half a refused one, proven once a batch of it
+// is answered; a larger one tried by one part after a run of answered
+// batches at it, that run doubling while the larger size is refused and
+// back once it is taken.
 TEST(JsonRpcClient, TheBatchSizeFollowsWhatTheNodeTakes)
 {
     eth::BatchSize size;
@@ -365,31 +336,47 @@ TEST(JsonRpcClient, TheBatchSizeFollowsWhatTheNodeTakes)
         return size.limit();
     };
     EXPECT_EQ(answered(500, 100), eth::BatchSize::kUnbounded);
+    EXPECT_FALSE(size.startTrial(1000)) << "nothing is larger than unbounded";
     size.refused(1);
     EXPECT_EQ(size.limit(), eth::BatchSize::kUnbounded) << "a single call's failure is its own";
     size.refused(200);
     EXPECT_EQ(size.limit(), 100);
+    EXPECT_FALSE(size.proven());
+    size.refused(300);
+    EXPECT_EQ(size.limit(), 100) << "a refusal above the size says nothing new";
     EXPECT_EQ(answered(50, 20), 100) << "batches of half the size or less say nothing about it";
+    EXPECT_FALSE(size.proven());
     EXPECT_EQ(answered(100, eth::BatchSize::kFirstRun - 1), 100);
-    EXPECT_EQ(answered(100, 1), 200) << "a larger batch tried";
+    EXPECT_TRUE(size.proven());
+    EXPECT_FALSE(size.startTrial(500)) << "the run is not over";
+    answered(100, 1);
+    EXPECT_FALSE(size.startTrial(100)) << "a batch within the size tries nothing";
+    EXPECT_EQ(size.startTrial(500), 200);
+    EXPECT_FALSE(size.startTrial(500)) << "one try at a time";
     size.refused(200);
-    EXPECT_EQ(size.limit(), 100);
-    EXPECT_EQ(answered(100, eth::BatchSize::kFirstRun * 2 - 1), 100) << "a longer run before the next try";
-    EXPECT_EQ(answered(100, 1), 200);
-    EXPECT_EQ(answered(200, 1), 200) << "taken: the run is back to its first length";
-    EXPECT_EQ(answered(200, eth::BatchSize::kFirstRun - 2), 200);
-    EXPECT_EQ(answered(200, 1), 400);
-    size.refused(400);
-    size.refused(200);
-    size.refused(100);
-    size.refused(2);
-    EXPECT_EQ(size.limit(), 1);
-    EXPECT_EQ(answered(1, eth::BatchSize::kFirstRun * 2), 2) << "single calls answered lead back to batches";
+    EXPECT_EQ(size.limit(), 100) << "the size that worked stays";
+    EXPECT_TRUE(size.proven());
+    answered(100, eth::BatchSize::kFirstRun * 2 - 1);
+    EXPECT_FALSE(size.startTrial(500)) << "a longer run before the next try";
+    answered(100, 1);
+    EXPECT_EQ(size.startTrial(150), 150) << "no more than the batch has";
+    EXPECT_EQ(answered(150, 1), 150) << "taken";
+    answered(150, eth::BatchSize::kFirstRun);
+    EXPECT_EQ(size.startTrial(1000), 300) << "the run is back to its first length";
+    size.trialEnded(300);
+    EXPECT_EQ(size.startTrial(1000), 300) << "a try that brought no verdict is made again";
+    size.refused(300);
+    while (size.limit() > 1)
+        size.refused(size.limit());
+    EXPECT_TRUE(size.proven()) << "single calls always go";
+    EXPECT_FALSE(size.startTrial(10));
+    answered(1, eth::BatchSize::kFirstRun * 2);
+    EXPECT_EQ(size.startTrial(10), 2) << "single calls answered lead back to batches";
 }
 
-// An exchange that brings no answer fails each of its calls; a batch refused
-// by an HTTP error status or a body that is not JSON is sent again down to
-// single calls, so only the call that fails alone fails.
+// An exchange that brings no answer, or an HTTP error status, fails each of
+// its calls; a batch whose body is not JSON is sent again down to single
+// calls, so only the call that fails alone fails.
 TEST(JsonRpcClient, ABatchWhoseExchangeFailsFailsOnlyTheCallsThatFailAlone)
 {
     struct Case
@@ -398,7 +385,7 @@ TEST(JsonRpcClient, ABatchWhoseExchangeFailsFailsOnlyTheCallsThatFailAlone)
         bool othersAnswered;
     };
     const QList<Case> cases = {
-        {{"http status", Reply::httpStatus(503), RpcError::Kind::Http, "HTTP error 503 (Service Unavailable)"}, true},
+        {{"http status", Reply::httpStatus(503), RpcError::Kind::Http, "HTTP error 503 (Service Unavailable)"}, false},
         {{"not json", Reply::malformed(), RpcError::Kind::Malformed, "Malformed JSON-RPC answer: the body is not JSON"},
          true},
         {{"silent", Reply::silent(), RpcError::Kind::Timeout, "Request timed out: no answer from the node within 300 ms"},

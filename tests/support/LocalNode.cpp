@@ -341,6 +341,12 @@ void LocalNode::signIn()
     m_refresh = QStringLiteral("local-node-refresh-%1").arg(m_counter);
 }
 
+void LocalNode::forgetSignIns()
+{
+    m_token.clear();
+    m_refresh.clear();
+}
+
 Reply LocalNode::verifyOtp(const HttpFake::Request &request)
 {
     const QJsonObject body = bodyOf(request);

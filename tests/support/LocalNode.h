@@ -70,6 +70,9 @@ public:
     QString token() const { return m_token; } // "" before a sign-in
     // Issues tokens as a verified code does, for tests that start signed in.
     void signIn();
+    // Forgets the issued tokens, as the service does when it restarts: the
+    // signed requests that carry them are answered 401.
+    void forgetSignIns();
     QString refreshToken() const { return m_refresh; }
     // The service's 401 to a request without "Bearer " and the issued token; nothing for one with it.
     std::optional<HttpFake::Reply> unauthorized(const HttpFake::Request &request) const;

@@ -38,6 +38,7 @@ public:
     void setPayments(const QString &walletId, const QJsonArray &rows) { m_payments.insert(walletId, rows); }
     QJsonArray payments(const QString &walletId) const { return m_payments.value(walletId); }
     void setReferral(const QJsonObject &refer, const QJsonArray &referNodes);
+    QJsonObject refer() const { return m_refer; }
     QJsonArray referNodes() const { return m_referNodes; }
     QString referralCode() const { return m_referralCode; } // set through refer/setRefer
     QString activatedReferCode() const { return m_activatedCode; }

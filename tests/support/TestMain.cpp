@@ -1,9 +1,11 @@
 // gtest entry point for every test program: a QApplication on the offscreen
-// platform, so widget, network and coroutine code has its event loop.
+// platform, so widget, network and coroutine code has its event loop. The
+// run ends in order (run_end) before the application object goes.
 #include <QApplication>
 #include <gtest/gtest.h>
 
 #include "OtherCopy.h"
+#include "core/common/RunEnd.h"
 
 int main(int argc, char **argv)
 {
@@ -15,5 +17,7 @@ int main(int argc, char **argv)
     if (testing_support::OtherCopy::startedAsHolder())
         return testing_support::OtherCopy::holdFolder();
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    run_end::finish();
+    return result;
 }

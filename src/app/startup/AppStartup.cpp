@@ -65,17 +65,22 @@ AppStartup::AppStartup(StartupOptions options, QObject *parent) : QObject(parent
 
 AppStartup::~AppStartup()
 {
-    if (m_scheduler)
-        m_scheduler->stop();
-    m_window.reset();
-    if (m_db)
-        m_db->onClose();
+    stop();
     unregister(m_api.get());
     unregister(m_db.get());
     m_api.reset();
     m_db.reset();
     if (m_storageOpened)
         closeStorage();
+}
+
+void AppStartup::stop()
+{
+    if (m_scheduler)
+        m_scheduler->stop();
+    m_window.reset();
+    if (m_db)
+        m_db->onClose();
 }
 
 QCoro::Task<bool> AppStartup::run()

@@ -41,10 +41,14 @@ class AppStartup : public QObject
     Q_OBJECT
 public:
     explicit AppStartup(StartupOptions options = {}, QObject *parent = nullptr);
-    // Ends what run() started: the scheduler and the background work stop,
-    // the window closes with its routes, the services leave the Registry and
-    // the store writes its last changes.
+    // Ends what run() started: stop(), then the services leave the Registry
+    // and go, and the store writes its last changes.
     ~AppStartup() override;
+
+    // The first part of the end: the scheduler stops, the window closes with
+    // its routes, and the store's background work stops. The services and
+    // the store stay until the object goes (see run_end).
+    void stop();
 
     // Completes with true once the splash is shown, false when start-up ended
     // at a problem (after the user closed its dialog).

@@ -9,6 +9,8 @@
 #include "core/common/ErrorText.h"
 
 #ifdef Q_OS_LINUX
+#include <cerrno>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -17,8 +19,32 @@
 namespace async {
 
 namespace {
+QHash<QString, int> &running()
+{
+    static QHash<QString, int> tasks;
+    return tasks;
+}
+
+// Counts a detached task from its start to its end.
+class Running
+{
+public:
+    explicit Running(QString tag) : m_tag(std::move(tag)) { ++running()[m_tag]; }
+    ~Running()
+    {
+        if (--running()[m_tag] == 0)
+            running().remove(m_tag);
+    }
+    Running(const Running &) = delete;
+    Running &operator=(const Running &) = delete;
+
+private:
+    QString m_tag;
+};
+
 QCoro::Task<void> guarded(QCoro::Task<void> task, QString tag)
 {
+    const Running counted(tag);
     try {
         co_await std::move(task);
     } catch (const std::exception &e) {
@@ -55,12 +81,18 @@ void endJob()
 void lowerWorkerPriority()
 {
 #ifdef Q_OS_LINUX
-    thread_local bool lowered = false;
-    if (lowered)
+    // A thread's own nice value: Linux schedules each thread on its own. Read
+    // first (once lowered, the thread keeps it), not remembered in a
+    // thread-local: mold 1.10 puts a lone thread-local (.tbss) just below
+    // the read-only-after-relocation segment with a file offset of 0, and a
+    // program whose layout left it on an unmapped page could not be loaded
+    // ("cannot apply additional memory protection after relocation").
+    const auto thread = id_t(syscall(SYS_gettid));
+    errno = 0;
+    const int nice = getpriority(PRIO_PROCESS, thread);
+    if (errno == 0 && nice >= kWorkerNice)
         return;
-    lowered = true;
-    // A thread's own nice value: Linux schedules each thread on its own.
-    (void)setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), kWorkerNice);
+    (void)setpriority(PRIO_PROCESS, thread, kWorkerNice);
 #endif
 }
 } // namespace detail
@@ -68,6 +100,11 @@ void lowerWorkerPriority()
 void startDetached(QCoro::Task<void> task, QString tag)
 {
     guarded(std::move(task), std::move(tag));
+}
+
+QHash<QString, int> runningDetached()
+{
+    return running();
 }
 
 } // namespace async

@@ -2,6 +2,7 @@
 // Helpers for coroutine code on the UI thread.
 #include <QCoroFuture>
 #include <QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -22,6 +23,10 @@ namespace async {
 // application. (QCoro tasks start eagerly; dropping the handle detaches them.)
 void startDetached(QCoro::Task<void> task, QString tag);
 
+// The detached tasks still running, counted by tag (the end of the run,
+// run_end::finish, waits for them). Started and counted on the UI thread.
+QHash<QString, int> runningDetached();
+
 // The wallet's own worker threads. Qt's global pool is left to Qt: its raster
 // engine splits large fills over that pool and the UI thread waits for them,
 // so a long task there, or one waiting for more work on the same pool (two
@@ -37,8 +42,9 @@ namespace detail {
 // Ends a job on a worker: frees what libraries keep per thread (OpenSSL's
 // error queue and random generator state).
 void endJob();
-// Called at the start of each task of the work pool: the first time on a
-// thread, lowers the thread's scheduling priority below the UI thread's.
+// Called at the start of each task of the work pool: lowers the thread's
+// scheduling priority below the UI thread's (kWorkerNice) unless it is
+// that low already.
 void lowerWorkerPriority();
 
 // What a worker produced: its value or its exception. Exceptions travel as
@@ -55,6 +61,18 @@ struct Outcome<void>
 {
     std::exception_ptr error;
 };
+
+// Hands `job` to the work pool. Every job goes through here, so each one
+// runs below the UI thread's priority and ends with endJob.
+template <typename Fn>
+QFuture<void> submit(Fn job)
+{
+    return QtConcurrent::run(workPool(), [job = std::move(job)]() mutable {
+        lowerWorkerPriority();
+        job();
+        endJob();
+    });
+}
 
 template <typename R, typename Fn>
 Outcome<R> capture(Fn &fn) noexcept
@@ -91,11 +109,7 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
     // deleted later, on this thread) frees, often the last reference to a
     // long list.
     auto slot = std::make_shared<detail::Outcome<R>>();
-    QFuture<void> done = QtConcurrent::run(workPool(), [fn = std::move(fn), slot]() mutable {
-        detail::lowerWorkerPriority();
-        *slot = detail::capture<R>(fn);
-        detail::endJob();
-    });
+    QFuture<void> done = detail::submit([fn = std::move(fn), slot]() mutable { *slot = detail::capture<R>(fn); });
     co_await done;
     detail::Outcome<R> outcome = std::move(*slot);
     if (outcome.error)
@@ -109,10 +123,7 @@ auto offThread(Fn fn) -> QCoro::Task<decltype(fn())>
 template <typename T>
 void releaseOffThread(T value)
 {
-    (void)QtConcurrent::run(workPool(), [value = std::move(value)]() mutable {
-        detail::lowerWorkerPriority();
-        T gone = std::move(value);
-    });
+    (void)detail::submit([value = std::move(value)]() mutable { T gone = std::move(value); });
 }
 
 } // namespace async

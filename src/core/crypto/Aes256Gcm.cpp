@@ -4,6 +4,7 @@
 
 #include <openssl/evp.h>
 
+#include <atomic>
 #include <memory>
 #include <stdexcept>
 
@@ -42,10 +43,18 @@ void gcmInit(EVP_CIPHER_CTX *ctx, const QByteArray &key, const QByteArray &nonce
         throw std::runtime_error("Cipher setup failed");
 }
 
+std::atomic<quint64> g_derivations{0};
+
 } // namespace
+
+quint64 Aes256Gcm::keyDerivations()
+{
+    return g_derivations.load();
+}
 
 QByteArray Aes256Gcm::deriveKeySync(const QString &password, const QByteArray &salt)
 {
+    ++g_derivations;
     QByteArray utf8 = password.toUtf8();
     crypto::WipeOnExit wipeUtf8(utf8);
     return crypto::pbkdf2(crypto::PrfHash::Sha512, utf8, salt, kIterations, kKeySize);

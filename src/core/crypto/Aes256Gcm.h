@@ -22,6 +22,10 @@ public:
     [[nodiscard]] static QCoro::Task<QString> decrypt(QString innerText, QString password);
     [[nodiscard]] static QCoro::Task<QByteArray> deriveKey(QString password, QByteArray salt);
 
+    // The keys derived in this process so far (each a 10,000-round PBKDF2,
+    // about 15 ms of CPU): a test counts them.
+    static quint64 keyDerivations();
+
     // The one secure-random helper, under the name the cipher's callers use.
     static QByteArray randomBytes(int count) { return crypto::randomBytes(count); }
 

@@ -12,12 +12,16 @@
 #include "core/eth/BatchSize.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
+#include "core/eth/RateGate.h"
+#include "core/eth/RpcReply.h"
 #include "core/eth/RpcSocket.h"
 #include "core/net/ExchangeLimits.h"
 #include "core/net/JsonParse.h"
+#include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
 
 #include <deque>
+#include <numeric>
 #include <vector>
 
 namespace eth {
@@ -36,7 +40,7 @@ struct JsonRpcClient::State
 {
     QUrl url;
     std::chrono::milliseconds timeout;
-    std::unique_ptr<QNetworkAccessManager, LaterDeleter> nam{new QNetworkAccessManager};
+    std::unique_ptr<QNetworkAccessManager, LaterDeleter> nam{new net::NetworkManager};
     qint64 nextId = 1;
     QUrl socketUrl;
     std::unique_ptr<RpcSocket, LaterDeleter> socket;
@@ -45,6 +49,9 @@ struct JsonRpcClient::State
     std::deque<async::Completion<bool>> queued;
     // The most calls one batch carries: lowered when the node refuses one.
     BatchSize batchSize;
+    // Shut while the node's rate limit holds its exchanges back (shared by
+    // every client of the node).
+    std::shared_ptr<RateGate> gate;
 };
 
 namespace {
@@ -115,31 +122,32 @@ QJsonObject request(qint64 id, const QString &method, const QJsonArray &params)
                        {QStringLiteral("params"), params}};
 }
 
-// What one exchange brought: the body, in the pieces it was read in, and the
-// HTTP status.
+// What one exchange brought: the body, in the pieces it was read in, and its
+// head (status, Retry-After).
 struct Received
 {
     QByteArrayList body;
-    int status = 0;
-    QString reason;
+    RpcReplyHead head;
 };
 
-// One exchange with the node. Throws RpcError for a time-out, a lost
-// connection and an oversized answer.
+// One exchange with the node, sent once the node's rate gate is open.
+// Throws RpcError for a time-out, a lost connection and an oversized answer.
 QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArray body)
 {
     std::unique_ptr<ExchangeSlot> slot = co_await ExchangeSlot::take(d);
+    co_await d->gate->pass();
     QNetworkRequest request(d->url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
 
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(d->nam->post(request, body));
     const net::ExchangeLimits limits(reply.get(), d->timeout);
-    net::ReplyBody received(reply.get());
+    net::ReplyBody received(reply.get(), net::ExchangeLimits::kMaxBodyBytes);
     co_await reply.get();
+    QByteArrayList answer = co_await received.take();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError netError = reply->error();
-    if (limits.tooLarge())
+    if (received.tooLarge())
         throw RpcError::malformed(
             QStringLiteral("the answer is larger than %1 bytes").arg(net::ExchangeLimits::kMaxBodyBytes));
     if (limits.timedOut() || netError == QNetworkReply::OperationCanceledError)
@@ -149,74 +157,46 @@ QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArr
         throw RpcError(RpcError::Kind::Network, QStringLiteral("Network error: ") + networkErrorText(netError));
 
     Received out;
-    out.body = co_await received.take();
-    out.status = statusAttr.toInt();
-    out.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    out.body = std::move(answer);
+    out.head.status = statusAttr.toInt();
+    out.head.reason = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString();
+    const QByteArray retryAfter = QByteArrayLiteral("Retry-After");
+    out.head.retryAfterGiven = reply->hasRawHeader(retryAfter);
+    out.head.retryAfter = retryAfterSeconds(reply->rawHeader(retryAfter));
     co_return out; // the slot is free for the next call while this answer is read
 }
 
-bool isSuccess(int status)
+RpcReading failedWith(const RpcError &error)
 {
-    return status >= 200 && status <= 299;
+    return {RpcReading::Kind::Failed, {}, error, std::nullopt};
 }
 
-RpcError httpError(const Received &received)
+// One call sent alone, and what its reply says.
+QCoro::Task<RpcReading> askCall(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
 {
-    return RpcError(RpcError::Kind::Http,
-                    received.reason.isEmpty()
-                        ? QStringLiteral("HTTP error %1").arg(received.status)
-                        : QStringLiteral("HTTP error %1 (%2)").arg(received.status).arg(received.reason),
-                    received.status);
-}
-
-// The answer to one call: its result, or its failure.
-RpcAnswer answerOf(const QJsonObject &answer)
-{
-    if (answer.contains(QLatin1String("error"))) {
-        const QJsonValue error = answer.value(QLatin1String("error"));
-        if (!error.isObject())
-            return {{}, RpcError::malformed(QStringLiteral("the error member is not an object"))};
-        return {{}, RpcError::fromErrorObject(error)};
+    const qint64 id = d->nextId++;
+    const QByteArray body = QJsonDocument(request(id, method, params)).toJson(QJsonDocument::Compact);
+    Received received;
+    try {
+        received = co_await exchange(d, body);
+    } catch (const RpcError &error) {
+        co_return failedWith(error);
     }
-    if (!answer.contains(QLatin1String("result")))
-        return {{}, RpcError::malformed(QStringLiteral("no result member"))};
-    return {answer.value(QLatin1String("result")), std::nullopt};
+    const net::ParsedJson parsed = co_await net::parseJson(std::move(received.body));
+    co_return readCallReply(id, received.head, parsed);
 }
 
 QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
 {
-    const QByteArray body = QJsonDocument(request(d->nextId++, method, params)).toJson(QJsonDocument::Compact);
-    Received received = co_await exchange(d, body);
-    const net::ParsedJson parsed = co_await net::parseJson(std::move(received.body));
-    const QJsonDocument &doc = parsed.document;
-    const QJsonObject answer = doc.object();
-
-    if (!isSuccess(received.status)) {
-        // Some nodes send their error objects with an error status; the
-        // status stays with it (a gateway's 5xx says nothing of whether the
-        // node behind it took a transaction).
-        if (answer.value(QLatin1String("error")).isObject())
-            throw RpcError::fromErrorObject(answer.value(QLatin1String("error"))).withHttpStatus(received.status);
-        throw httpError(received);
-    }
-    if (parsed.error.error != QJsonParseError::NoError)
-        throw RpcError::malformed(QStringLiteral("the body is not JSON"));
-    if (!doc.isObject())
-        throw RpcError::malformed(QStringLiteral("the body is not a JSON object"));
-    RpcAnswer result = answerOf(answer);
-    if (result.error)
-        throw result.error->withHttpStatus(received.status);
-    co_return result.result;
-}
-
-QCoro::Task<RpcAnswer> singleOn(std::shared_ptr<JsonRpcClient::State> d, RpcCall call)
-{
-    try {
-        QJsonValue result = co_await callOn(d, std::move(call.method), std::move(call.params));
-        co_return RpcAnswer{std::move(result), std::nullopt};
-    } catch (const RpcError &error) {
-        co_return RpcAnswer{{}, error};
-    }
+    RpcReading reading = co_await askCall(d, std::move(method), std::move(params));
+    if (reading.kind == RpcReading::Kind::RateLimited)
+        d->gate->close(RateGate::waitSeconds(reading.retryAfter, 1)); // the node's other calls wait
+    if (reading.kind != RpcReading::Kind::Answered)
+        throw *reading.error;
+    RpcAnswer &answer = reading.answers.first();
+    if (answer.error)
+        throw *answer.error;
+    co_return std::move(answer.result);
 }
 
 QByteArray batchBody(qint64 firstId, const QList<RpcCall> &calls)
@@ -227,90 +207,159 @@ QByteArray batchBody(qint64 firstId, const QList<RpcCall> &calls)
     return QJsonDocument(body).toJson(QJsonDocument::Compact);
 }
 
-// A batch's answer as read on the work pool: the calls' answers when it is an
-// array (matched by id, whatever their order); none when the body is not.
-std::optional<QList<RpcAnswer>> readBatch(qint64 firstId, qsizetype count, const QByteArrayList &pieces)
-{
-    const net::ParsedJson parsed = net::parseJsonNow(pieces.join());
-    if (parsed.error.error != QJsonParseError::NoError || !parsed.document.isArray())
-        return std::nullopt;
-    QList<std::optional<RpcAnswer>> byCall(count);
-    const QJsonArray answers = parsed.document.array();
-    for (const QJsonValue &item : answers) {
-        const QJsonObject answer = item.toObject();
-        const qint64 at = answer.value(QLatin1String("id")).toInteger(-1) - firstId;
-        if (at < 0 || at >= count || byCall.at(at))
-            continue; // not one of ours, or a second answer
-        byCall[at] = answerOf(answer);
-    }
-    QList<RpcAnswer> out;
-    out.reserve(count);
-    for (std::optional<RpcAnswer> &answer : byCall)
-        out.append(answer ? std::move(*answer)
-                          : RpcAnswer{{}, RpcError::malformed(QStringLiteral("the batch has no answer to this call"))});
-    return out;
-}
-
-QList<RpcAnswer> failedAlike(qsizetype count, const RpcError &error)
-{
-    return QList<RpcAnswer>(count, RpcAnswer{{}, error});
-}
-
-QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
+// Calls sent as one batch (written and read on the work pool), and what its
+// reply says.
+QCoro::Task<RpcReading> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
 {
     const qsizetype count = calls.size();
-    if (count == 0)
-        co_return {};
-    const qsizetype limit = d->batchSize.limit();
-    if (count == 1 || limit == 1) {
-        // Started together, each waits for its exchange.
-        std::vector<QCoro::Task<RpcAnswer>> singles;
-        singles.reserve(count);
-        for (RpcCall &call : calls)
-            singles.push_back(singleOn(d, std::move(call)));
-        QList<RpcAnswer> out;
-        out.reserve(count);
-        for (QCoro::Task<RpcAnswer> &single : singles) {
-            out.append(co_await std::move(single));
-            if (out.constLast().ok() || out.constLast().error->kind() == RpcError::Kind::Node)
-                d->batchSize.answered(1); // the node was reached
-        }
-        co_return out;
-    }
-    if (count > limit) {
-        std::vector<QCoro::Task<QList<RpcAnswer>>> parts;
-        for (qsizetype first = 0; first < count; first += limit)
-            parts.push_back(batchOn(d, calls.mid(first, limit)));
-        QList<RpcAnswer> out;
-        out.reserve(count);
-        for (QCoro::Task<QList<RpcAnswer>> &part : parts)
-            out.append(co_await std::move(part));
-        co_return out;
-    }
-
     const qint64 firstId = d->nextId;
     d->nextId += count;
-    auto write = [firstId, calls] { return batchBody(firstId, calls); };
+    auto write = [firstId, calls = std::move(calls)] { return batchBody(firstId, calls); };
     const QByteArray body = co_await async::offThread(std::move(write));
     Received received;
     try {
         received = co_await exchange(d, body);
     } catch (const RpcError &error) {
-        co_return failedAlike(count, error); // no answer at all: a smaller batch would fare no better
+        co_return failedWith(error); // no answer at all: a smaller batch would fare no better
     }
-    auto read = [firstId, count, pieces = std::move(received.body)] { return readBatch(firstId, count, pieces); };
-    std::optional<QList<RpcAnswer>> answers = co_await async::offThread(std::move(read));
-    if (answers) {
-        d->batchSize.answered(count);
-        async::releaseOffThread(std::move(calls)); // hundreds of small parts
-        co_return std::move(*answers);
+    auto read = [firstId, count, head = received.head, pieces = std::move(received.body)] {
+        return readBatchReply(firstId, count, head, net::parseJsonNow(pieces.join()));
+    };
+    co_return co_await async::offThread(std::move(read));
+}
+
+// What a part of a batch (one exchange, sent again while a rate limit
+// holds it back) brought: each call's answer, or none for a call to ask
+// again in a smaller batch; and, when the part failed whole, why.
+struct PartOutcome
+{
+    QList<std::optional<RpcAnswer>> answers;
+    std::optional<RpcError> failed;
+};
+
+// One part of a batch: a single call when it has one, else a batch. A rate
+// limit holds the node's exchanges back (its gate) for its wait, then the
+// same part is sent again, kRateLimitTries times at most; a refusal of size
+// lowers the client's batch size and leaves the part's calls (or those
+// whose answers were too large) to ask again; any other failure fails them.
+QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
+{
+    const qsizetype count = calls.size();
+    for (int strike = 1;; ++strike) {
+        const RpcReading reading = count == 1 ? co_await askCall(d, calls.first().method, calls.first().params)
+                                              : co_await askBatch(d, calls);
+        switch (reading.kind) {
+        case RpcReading::Kind::Answered: {
+            PartOutcome out;
+            out.answers.reserve(count);
+            bool again = false;
+            for (const RpcAnswer &answer : reading.answers) {
+                const bool tooLarge = count > 1 && answer.error && isResponseTooLarge(*answer.error);
+                out.answers.append(tooLarge ? std::nullopt : std::optional<RpcAnswer>(answer));
+                again = again || tooLarge;
+            }
+            if (again)
+                d->batchSize.refused(count);
+            else
+                d->batchSize.answered(count);
+            co_return out;
+        }
+        case RpcReading::Kind::TooLarge:
+            if (count > 1) {
+                d->batchSize.refused(count);
+                co_return PartOutcome{QList<std::optional<RpcAnswer>>(count), std::nullopt};
+            }
+            break;
+        case RpcReading::Kind::RateLimited:
+            d->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
+            if (strike < JsonRpcClient::kRateLimitTries)
+                continue;
+            break;
+        case RpcReading::Kind::Failed:
+            break;
+        }
+        co_return PartOutcome{QList<std::optional<RpcAnswer>>(count, RpcAnswer{{}, *reading.error}), reading.error};
     }
-    // Refused whole: one error object, an HTTP error status (a gateway's
-    // cap on calls or body size, a rate limit), or a body that is not the
-    // answers. Sent again in smaller batches, down to single calls, each of
-    // which ends answered or failed alone.
-    d->batchSize.refused(count);
-    co_return co_await batchOn(d, std::move(calls));
+}
+
+QList<RpcCall> callsAt(const QList<RpcCall> &calls, const QList<qsizetype> &at)
+{
+    QList<RpcCall> out;
+    out.reserve(at.size());
+    for (const qsizetype i : at)
+        out.append(calls.at(i));
+    return out;
+}
+
+// Ends a larger size's try when its part brought no verdict on it.
+struct TrialEnd
+{
+    std::shared_ptr<JsonRpcClient::State> d;
+    qsizetype size;
+    TrialEnd(std::shared_ptr<JsonRpcClient::State> state, qsizetype tried) : d(std::move(state)), size(tried) {}
+    TrialEnd(const TrialEnd &) = delete;
+    TrialEnd &operator=(const TrialEnd &) = delete;
+    ~TrialEnd() { d->batchSize.trialEnded(size); }
+};
+
+// The calls in parts of the client's batch size. A size not yet known to
+// work (a larger one due, or one just lowered) is tried by the first part
+// alone; the others wait for its answer and go at the size it showed. Calls
+// refused for size go again in smaller parts; a first part that fails whole
+// (no answer, an HTTP error, a rate limit that lasted) fails the batch.
+QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
+{
+    const qsizetype count = calls.size();
+    QList<std::optional<RpcAnswer>> answers(count);
+    QList<qsizetype> left(count);
+    std::iota(left.begin(), left.end(), qsizetype(0));
+    bool mayTryLarger = true; // once per batch
+    std::optional<RpcError> failedWhole;
+    while (!left.isEmpty() && !failedWhole) {
+        QList<QList<qsizetype>> parts;
+        std::optional<TrialEnd> trial;
+        if (std::exchange(mayTryLarger, false)) {
+            if (const std::optional<qsizetype> larger = d->batchSize.startTrial(left.size())) {
+                trial.emplace(d, *larger);
+                parts.append(left.first(*larger));
+            }
+        }
+        const qsizetype limit = d->batchSize.limit();
+        if (parts.isEmpty() && left.size() > limit && !d->batchSize.proven())
+            parts.append(left.first(limit));
+        if (parts.isEmpty())
+            for (qsizetype first = 0; first < left.size(); first += std::min(limit, left.size() - first))
+                parts.append(left.mid(first, std::min(limit, left.size() - first)));
+        const bool tryingFirst = parts.size() == 1 && parts.first().size() < left.size();
+
+        std::vector<QCoro::Task<PartOutcome>> sent;
+        sent.reserve(parts.size());
+        qsizetype taken = 0;
+        for (const QList<qsizetype> &part : std::as_const(parts)) {
+            sent.push_back(partOn(d, callsAt(calls, part)));
+            taken += part.size();
+        }
+        QList<qsizetype> again;
+        for (size_t i = 0; i < sent.size(); ++i) {
+            PartOutcome outcome = co_await std::move(sent[i]);
+            const QList<qsizetype> &part = parts.at(qsizetype(i));
+            for (qsizetype j = 0; j < part.size(); ++j) {
+                if (outcome.answers.at(j))
+                    answers[part.at(j)] = std::move(*outcome.answers[j]);
+                else
+                    again.append(part.at(j));
+            }
+            if (tryingFirst && outcome.failed)
+                failedWhole = outcome.failed;
+        }
+        left = again + left.mid(taken);
+    }
+    async::releaseOffThread(std::move(calls)); // hundreds of small parts
+    QList<RpcAnswer> out;
+    out.reserve(count);
+    for (std::optional<RpcAnswer> &answer : answers)
+        out.append(answer ? std::move(*answer) : RpcAnswer{{}, *failedWhole});
+    co_return out;
 }
 
 QCoro::Task<BigInt> quantityOn(JsonRpcClient client, QString method, QJsonArray params)
@@ -332,6 +381,7 @@ JsonRpcClient::JsonRpcClient(QUrl url, std::chrono::milliseconds timeout) : d(st
 {
     d->url = std::move(url);
     d->timeout = timeout;
+    d->gate = RateGate::of(d->url);
 }
 
 JsonRpcClient JsonRpcClient::withSocket(QUrl url, QUrl socketUrl)

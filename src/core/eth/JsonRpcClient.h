@@ -45,6 +45,9 @@ public:
     // Exchanges one client (and its copies) has with the node at a time;
     // further calls wait in line, their deadlines not yet running.
     static constexpr int kMaxExchanges = 6;
+    // How often a batch (or a part of one) is sent while the node's rate
+    // limit refuses it, the first time included.
+    static constexpr int kRateLimitTries = 4;
 
     // Uses defaultTimeout().
     explicit JsonRpcClient(QUrl url);
@@ -70,7 +73,10 @@ public:
     // Throws RpcError: Node for an error object, Http for an error status
     // (unless its body is a JSON-RPC error object, which is then a Node error
     // that keeps the status: RpcError::httpStatus), Malformed (also for an
-    // oversized answer), Timeout, Network.
+    // oversized answer, and an answer whose id is not the call's), Timeout,
+    // Network. The call is sent once the node's rate limit lets its calls
+    // through (RateGate, shared by every client of the node); an answer that
+    // is a rate limit holds them back for its wait and fails the call.
     [[nodiscard]] QCoro::Task<QJsonValue> call(QString method, QJsonArray params = {}) const;
 
     // call() whose result must be a quantity ("0x" and at most 64 hex digits),
@@ -78,14 +84,19 @@ public:
     [[nodiscard]] QCoro::Task<BigInt> callQuantity(QString method, QJsonArray params = {}) const;
 
     // The calls as one JSON-RPC batch (an array of calls in one exchange,
-    // written and read on the work pool): each call's answer, in order. A
-    // call the node answered with an error, or left unanswered, fails alone;
-    // an exchange that brings no answer (time-out, network, oversized) fails
-    // each of its calls with that error. Never throws. A batch refused whole
-    // (one error object, an HTTP error status, a body that is not an array)
-    // is sent again in halves, down to single calls, and the client keeps
-    // the size that worked, trying a larger one after a run of answered
-    // batches (BatchSize). Callers keep batches to a few hundred calls.
+    // written and read on the work pool): each call's answer, in order,
+    // matched by id. A call the node answered with an error, left
+    // unanswered or answered twice fails alone; an exchange that brings no
+    // answer (time-out, network, oversized) or another HTTP error status
+    // fails each of its calls with that error. Never throws. A refusal of
+    // size (RpcReply.h: HTTP 413, a body that is not the answers, the node
+    // saying the batch is too large, calls whose answers were too large)
+    // sends the calls again in smaller batches, and the client keeps the size
+    // that worked, trying a larger one by one exchange after a run of
+    // answered batches (BatchSize). A rate limit holds the node's calls
+    // back for its wait, then the same batch is sent again, whole, up to
+    // kRateLimitTries times in all; after that its calls fail with the rate
+    // limit's error. Callers keep batches to a few hundred calls.
     [[nodiscard]] QCoro::Task<QList<RpcAnswer>> batch(QList<RpcCall> calls) const;
 
     // The WebSocket channel, shared by the copies of this client; none for a

@@ -8,6 +8,7 @@
 #include "core/common/Completion.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/RunEnd.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/Resend.h"
 
@@ -37,9 +38,17 @@ std::chrono::milliseconds monotonicNow()
 }
 } // namespace
 
-ReceiptPoller::ReceiptPoller(QObject *parent) : QObject(parent), m_query(&nodeReceiptStatus), m_clock(&monotonicNow) {}
+ReceiptPoller::ReceiptPoller(QObject *parent) : QObject(parent), m_query(&nodeReceiptStatus), m_clock(&monotonicNow)
+{
+    run_end::at(run_end::Stage::Ending, this, [this] { stopAll(); });
+}
 
 ReceiptPoller::~ReceiptPoller()
+{
+    stopAll();
+}
+
+void ReceiptPoller::stopAll()
 {
     for (const std::shared_ptr<Entry> &entry : std::exchange(m_entries, {})) {
         QObject::disconnect(entry->ownerGone);
@@ -72,6 +81,8 @@ int ReceiptPoller::openCount() const
 
 QCoro::Task<ReceiptEnd> ReceiptPoller::wait(QString rpcUrl, QString hash, QObject *owner)
 {
+    if (run_end::isEnding())
+        co_return ReceiptEnd{ReceiptOutcome::Stopped, {}};
     auto entry = std::make_shared<Entry>();
     entry->rpcUrl = std::move(rpcUrl);
     entry->hash = std::move(hash);

@@ -5,7 +5,8 @@
 // query that fails counts as "not mined yet". A wait ends with the receipt's
 // success or failure, or with StillPending once the limit (10 minutes) has
 // passed, never guessing success or failure; it ends as Stopped, and is asked
-// about no more, when its owner is destroyed or the poller goes. A wait whose
+// about no more, when its owner is destroyed, the poller goes or the run
+// ends (run_end: then a new wait is Stopped at once). A wait whose
 // transaction no node knows sends it again about once a minute
 // (eth::resendIfLost); one refused on such a re-send ends as Refused.
 #include <QCoroTask>
@@ -54,6 +55,8 @@ public:
     explicit ReceiptPoller(QObject *parent = nullptr);
     // Ends every open wait as Stopped.
     ~ReceiptPoller() override;
+    // The same, keeping the poller.
+    void stopAll();
 
     // The poller of the run (made on first use, owned by the application).
     static ReceiptPoller &shared();

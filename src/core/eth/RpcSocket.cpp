@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/common/Completion.h"
+#include "core/common/RunEnd.h"
 #include "core/eth/RpcError.h"
 #include "core/net/ExchangeLimits.h"
 #include "core/net/JsonParse.h"
@@ -81,6 +82,10 @@ RpcSocket::RpcSocket(QUrl url, std::chrono::milliseconds timeout, QObject *paren
     m_thread->setObjectName(QStringLiteral("Node socket"));
     m_link->context.moveToThread(m_thread);
     m_thread->start();
+    // The run's end closes the socket (calls fail, subscriptions end), then
+    // stops and joins its thread.
+    run_end::at(run_end::Stage::Ending, this, [this] { close(); });
+    run_end::at(run_end::Stage::Threads, this, [this] { endThread(); });
 }
 
 RpcSocket::~RpcSocket()
@@ -89,6 +94,14 @@ RpcSocket::~RpcSocket()
     // owner is going too).
     m_subscriptions.clear();
     close();
+    endThread();
+    delete m_link;
+}
+
+void RpcSocket::endThread()
+{
+    if (!m_thread)
+        return;
     // The socket goes on its own thread; nothing is queued to this object
     // once the thread has ended.
     Link *link = m_link;
@@ -101,8 +114,7 @@ RpcSocket::~RpcSocket()
         Qt::BlockingQueuedConnection);
     m_thread->quit();
     m_thread->wait();
-    delete m_thread;
-    delete m_link;
+    delete std::exchange(m_thread, nullptr);
 }
 
 bool RpcSocket::isOpen() const
@@ -239,8 +251,13 @@ void RpcSocket::onSocketClosed(quint64 connection)
 
 qint64 RpcSocket::send(const QString &method, const QJsonArray &params, std::shared_ptr<Pending> pending)
 {
-    ensureOpen();
     const qint64 id = m_nextId++;
+    if (run_end::isEnding() || !m_thread) {
+        // The run is ending: no socket opens again.
+        pending->done.resolve({{}, socketClosed()});
+        return id;
+    }
+    ensureOpen();
     const QJsonObject body{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                            {QStringLiteral("id"), id},
                            {QStringLiteral("method"), method},

@@ -4,7 +4,8 @@
 // and is shared by every subscription; answers are matched to their call by
 // id and notifications to their subscription by its id. When the socket
 // closes (the node, the network or close()) every open call fails, every
-// subscription ends, and the next call opens a new socket.
+// subscription ends, and the next call opens a new socket. When the run ends
+// (run_end) it closes, opens no other, and its thread is stopped and joined.
 //
 // The socket itself lives on a thread of its own, where each message is
 // assembled and parsed: a 30 MiB message held the window for 220-320 ms when
@@ -89,6 +90,8 @@ private:
     };
 
     void ensureOpen();
+    // Deletes the socket on its thread, then ends and joins the thread.
+    void endThread();
     // Takes what the socket's thread handed over and handles a batch of it.
     void drain();
     void onConnected(quint64 connection);
@@ -102,8 +105,8 @@ private:
 
     QUrl m_url;
     std::chrono::milliseconds m_timeout;
-    QThread *m_thread = nullptr;
-    Link *m_link = nullptr; // the socket's side, on m_thread
+    QThread *m_thread = nullptr; // null once ended
+    Link *m_link = nullptr;      // the socket's side, on m_thread
     // The current connection (0: none) and whether it is open.
     quint64 m_connection = 0;
     quint64 m_lastConnection = 0;

@@ -10,6 +10,7 @@
 #include "core/common/Completion.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/RunEnd.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/Resend.h"
@@ -31,11 +32,13 @@ QHash<QString, QList<async::Completion<bool>>> &pausesByHash()
     return pauses;
 }
 
-// A pause between reads, cut short when `owner` goes (false) or a nudge for
-// one of `hashes` comes (true): a follow ends with its owner, not a pause (up
-// to minutes) later.
+// A pause between reads, cut short when `owner` goes or the run ends (false)
+// or a nudge for one of `hashes` comes (true): a follow ends with its owner,
+// not a pause (up to minutes) later.
 QCoro::Task<bool> pauseFor(std::chrono::milliseconds pause, QPointer<QObject> owner, QStringList hashes)
 {
+    if (run_end::isEnding())
+        co_return false;
     const bool owned = !owner.isNull();
     async::Completion<bool> woken;
     QTimer timer;
@@ -44,6 +47,7 @@ QCoro::Task<bool> pauseFor(std::chrono::milliseconds pause, QPointer<QObject> ow
     QMetaObject::Connection gone;
     if (owned)
         gone = QObject::connect(owner.data(), &QObject::destroyed, [woken]() mutable { woken.resolve(false); });
+    run_end::at(run_end::Stage::Ending, &timer, [woken]() mutable { woken.resolve(false); });
     for (const QString &hash : hashes)
         pausesByHash()[hash.toLower()].append(woken);
     timer.start(pause);
@@ -81,7 +85,7 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, QSt
     std::chrono::steady_clock::time_point firstTaken;
     bool forceResend = true; // the first read of a follow: a start or an opening
     for (;;) {
-        if (owned && !owner)
+        if ((owned && !owner) || run_end::isEnding())
             co_return FollowEnd{};
         bool open = false;
         try {

@@ -28,7 +28,7 @@ enum class SentEnd {
     Success,    // its receipt says it succeeded
     Failed,     // its receipt says it failed
     NonceTaken, // no receipt, and its nonce was taken by another transaction
-    Stopped,    // the owner went first
+    Stopped,    // the owner went first, or the run ended (run_end)
     Refused,    // sent again and refused by the node: it never reached the chain
 };
 
@@ -56,8 +56,8 @@ struct FollowEnd
 };
 
 // Follows `hash`, sent from `from` with `nonce`, on the node at `rpcUrl`
-// until it ends; Stopped once `owner` is gone (never when none is given). A
-// read that fails tells nothing: the next one asks again.
+// until it ends; Stopped once `owner` is gone (never when none is given) or
+// the run ends. A read that fails tells nothing: the next one asks again.
 [[nodiscard]] QCoro::Task<FollowEnd> followSent(QString rpcUrl, QString hash, QString from, BigInt nonce,
                                                 QPointer<QObject> owner);
 

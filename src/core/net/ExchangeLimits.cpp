@@ -8,16 +8,13 @@ namespace net {
 struct ExchangeLimits::State
 {
     QPointer<QNetworkReply> reply;
-    qint64 maxBytes = 0;
     bool timedOut = false;
-    bool tooLarge = false;
 };
 
-ExchangeLimits::ExchangeLimits(QNetworkReply *reply, std::chrono::milliseconds deadline, qint64 maxBytes)
+ExchangeLimits::ExchangeLimits(QNetworkReply *reply, std::chrono::milliseconds deadline)
     : m_state(std::make_shared<State>()), m_deadline(std::make_unique<QTimer>())
 {
     m_state->reply = reply;
-    m_state->maxBytes = maxBytes;
     if (!reply)
         return;
     m_deadline->setSingleShot(true);
@@ -27,13 +24,6 @@ ExchangeLimits::ExchangeLimits(QNetworkReply *reply, std::chrono::milliseconds d
             state->reply->abort();
     });
     m_deadline->start(deadline);
-    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [state = m_state](qint64 received, qint64) {
-        if (received > state->maxBytes && !state->tooLarge) {
-            state->tooLarge = true;
-            if (state->reply)
-                state->reply->abort();
-        }
-    });
 }
 
 ExchangeLimits::~ExchangeLimits() = default;
@@ -41,11 +31,6 @@ ExchangeLimits::~ExchangeLimits() = default;
 bool ExchangeLimits::timedOut() const
 {
     return m_state->timedOut;
-}
-
-bool ExchangeLimits::tooLarge() const
-{
-    return m_state->tooLarge || (m_state->reply && m_state->reply->bytesAvailable() > m_state->maxBytes);
 }
 
 } // namespace net

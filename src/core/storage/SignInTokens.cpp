@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 
+#include "core/common/Async.h"
+#include "core/common/Completion.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/crypto/Aes256Gcm.h"
@@ -30,10 +33,42 @@ bool isPlain(const QJsonValue &stored)
     return stored.isString() && !stored.toString().isEmpty() && !stored.toString().startsWith(kProtectedMarker);
 }
 
+bool isProtected(const QJsonValue &stored)
+{
+    return stored.isString() && stored.toString().startsWith(kProtectedMarker);
+}
+
 // The two keys, the bearer token's first (built outside the coroutines).
 QStringList tokenKeys()
 {
     return {kUserToken, kRefreshToken};
+}
+
+// The bearer token kept for the run: the stored text it was revealed from,
+// and the token, which every request asking while the key is still being
+// derived awaits.
+struct Kept
+{
+    QString stored;
+    async::Completion<QString> token;
+};
+
+std::optional<Kept> &kept()
+{
+    static std::optional<Kept> token;
+    return token;
+}
+
+void keep(const QString &stored, const QString &token)
+{
+    kept() = Kept{stored, {}};
+    kept()->token.resolve(token);
+}
+
+QCoro::Task<void> revealInto(QString stored, async::Completion<QString> token)
+{
+    const QString revealed = co_await reveal(stored);
+    token.resolve(revealed);
 }
 
 } // namespace
@@ -65,11 +100,29 @@ QCoro::Task<QString> reveal(QJsonValue stored)
 
 QCoro::Task<QString> userToken()
 {
-    if (!storageIsOpen())
+    if (!storageIsOpen()) {
+        forget();
         co_return QString();
+    }
     const QJsonValue stored = storage().read(kUserToken);
-    const QString token = co_await reveal(stored);
-    co_return token;
+    if (!isProtected(stored)) {
+        // Signed out, or a plain token of an earlier version: no key to derive.
+        forget();
+        const QString token = co_await reveal(stored);
+        co_return token;
+    }
+    const QString text = stored.toString();
+    if (!kept() || kept()->stored != text) {
+        kept() = Kept{text, {}};
+        async::startDetached(revealInto(text, kept()->token), QStringLiteral("NODE :: sign-in token"));
+    }
+    auto token = kept()->token.wait(); // named before awaiting: the kept one may be replaced meanwhile
+    co_return co_await token;
+}
+
+void forget()
+{
+    kept().reset();
 }
 
 QCoro::Task<QString> store(QString token, QString refreshToken)
@@ -77,6 +130,7 @@ QCoro::Task<QString> store(QString token, QString refreshToken)
     try {
         const QString storedToken = co_await protect(token);
         const QString storedRefresh = co_await protect(refreshToken);
+        keep(storedToken, token);
         const QString error = co_await storage().writeAndFlush(kUserToken, storedToken);
         if (!error.isEmpty())
             co_return error;
@@ -102,6 +156,8 @@ QCoro::Task<QString> sealPlain()
             // Written meanwhile (a sign-in or a sign-out): that value stands.
             if (storage().read(key) != stored)
                 continue;
+            if (key == kUserToken)
+                keep(sealed, stored.toString());
             const QString error = co_await storage().writeAndFlush(key, sealed);
             if (!error.isEmpty())
                 co_return error;

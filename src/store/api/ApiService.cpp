@@ -17,6 +17,7 @@
 #include "core/common/LogRedaction.h"
 #include "core/common/OutsideText.h"
 #include "core/net/ExchangeLimits.h"
+#include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
 #include "store/api/HttpBody.h"
 
@@ -37,7 +38,7 @@ bool isSendable(const QUrl &url)
 ApiService::ApiService(QObject *parent) : ApiService(kDefaultTimeout, parent) {}
 
 ApiService::ApiService(std::chrono::milliseconds timeout, QObject *parent)
-    : QObject(parent), m_timeout(timeout), m_network(new QNetworkAccessManager(this))
+    : QObject(parent), m_timeout(timeout), m_network(new net::NetworkManager(this))
 {
     m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
 }
@@ -70,10 +71,11 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
     QPointer<QNetworkReply> reply = verb == "POST" ? m_network->post(request, body) : m_network->get(request);
-    const net::ExchangeLimits limits(reply.data(), m_timeout, std::min(maxBodyBytes, kMaxBodyBytes));
-    // Taken off the reply a piece per turn as it arrives: one read of a
-    // history list of megabytes held the window for tens of milliseconds.
-    net::ReplyBody received(reply.data());
+    const net::ExchangeLimits limits(reply.data(), m_timeout);
+    // Taken off the reply a piece per turn as it arrives, up to its cap: one
+    // read of a history list of megabytes held the window for tens of
+    // milliseconds.
+    net::ReplyBody received(reply.data(), std::min(maxBodyBytes, kMaxBodyBytes));
 
     co_await reply.data();
     // Only locals from here on: the service may be gone.
@@ -81,9 +83,8 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
     Answer answer;
     if (!reply)
         co_return answer;
-    // Cancelled (time-out, oversized while arriving) or too big once complete:
-    // handled as a failed request.
-    if (reply->error() != QNetworkReply::OperationCanceledError && !limits.tooLarge()) {
+    // Cancelled (time-out, over its cap): handled as a failed request.
+    if (reply->error() != QNetworkReply::OperationCanceledError) {
         answer.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         answer.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         answer.body = co_await received.take();
@@ -91,6 +92,8 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
     if (!reply) // gone while its body was read (the service closing): failed
         co_return Answer{};
     reply->deleteLater();
+    if (received.tooLarge()) // over its cap once read: failed
+        co_return Answer{};
     co_return answer;
 }
 
@@ -171,7 +174,9 @@ QCoro::Task<Result> ApiService::newGetRequest(QString url, Headers headers, Answ
     Log::req(url, QString());
     const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), std::move(headers));
     const std::optional<QJsonValue> decoded = co_await decodeAndLog(answer, url, answerLog);
-    co_return readEnvelope(answer.status, decoded, kGetTag);
+    Result result = readEnvelope(answer.status, decoded, kGetTag);
+    result.httpStatus = answer.status;
+    co_return result;
 }
 
 QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers headers, AnswerLog answerLog)
@@ -183,5 +188,7 @@ QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers h
     Log::req(url, body);
     const Answer answer = co_await send(QByteArrayLiteral("POST"), url, body.toUtf8(), std::move(headers));
     const std::optional<QJsonValue> decoded = co_await decodeAndLog(answer, url, answerLog);
-    co_return readEnvelope(answer.status, decoded, kPostTag);
+    Result result = readEnvelope(answer.status, decoded, kPostTag);
+    result.httpStatus = answer.status;
+    co_return result;
 }

@@ -56,7 +56,8 @@ public:
     [[nodiscard]] QCoro::Task<std::optional<QJsonValue>> getRequest(QString url, AnswerLog answerLog = AnswerLog::Shown,
                                                                     qint64 maxBodyBytes = kMaxBodyBytes);
 
-    // GET of a maker's API envelope, with extra headers.
+    // GET of a maker's API envelope, with extra headers. The Result carries
+    // the answer's HTTP status (as does postRequest's).
     [[nodiscard]] QCoro::Task<Result> newGetRequest(QString url, Headers headers = {},
                                                     AnswerLog answerLog = AnswerLog::Shown);
 

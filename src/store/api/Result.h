@@ -10,6 +10,8 @@ struct Result
     // The answer's "data" member when status is true; Undefined ("none")
     // otherwise and when the member is absent. A JSON null stays Null.
     QJsonValue data = QJsonValue(QJsonValue::Undefined);
+    // The answer's HTTP status; 0 when no answer came.
+    int httpStatus = 0;
 
     bool hasData() const { return !data.isUndefined(); }
 

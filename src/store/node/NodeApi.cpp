@@ -107,9 +107,17 @@ QString body(const QList<std::pair<QString, QJsonValue>> &members)
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+bool refusesSignIn(Request request, const Result &answer)
+{
+    return spec(request).signing != Signing::None && (answer.httpStatus == 401 || answer.httpStatus == 403);
+}
+
 } // namespace node_api
 
-NodeApi::NodeApi(ApiService *api) : m_api(api) {}
+NodeApi::NodeApi(ApiService *api, std::function<void(const QString &)> onSignInRefused)
+    : m_api(api), m_onSignInRefused(std::move(onSignInRefused))
+{
+}
 
 QCoro::Task<Result> NodeApi::send(node_api::Request request, QStringList args, QString body) const
 {
@@ -117,6 +125,7 @@ QCoro::Task<Result> NodeApi::send(node_api::Request request, QStringList args, Q
     const QString address = node_api::url(request, args);
     // Taken before the first co_await: the owner may be gone after it.
     QPointer<ApiService> api = m_api;
+    const std::function<void(const QString &)> onSignInRefused = m_onSignInRefused;
     QString token;
     if (spec.signing != node_api::Signing::None)
         token = co_await sign_in_tokens::userToken();
@@ -124,11 +133,17 @@ QCoro::Task<Result> NodeApi::send(node_api::Request request, QStringList args, Q
         co_return Result::serverError();
     const ApiService::Headers headers = node_api::headers(request, token);
     const auto answerLog = spec.secretAnswer ? ApiService::AnswerLog::Hidden : ApiService::AnswerLog::Shown;
+    Result answer;
     if (spec.post) {
         const QString text = body.isEmpty() ? QStringLiteral("{}") : body;
-        const Result posted = co_await api->postRequest(address, text, headers, answerLog);
-        co_return posted;
+        answer = co_await api->postRequest(address, text, headers, answerLog);
+    } else {
+        answer = co_await api->newGetRequest(address, headers, answerLog);
     }
-    const Result got = co_await api->newGetRequest(address, headers, answerLog);
-    co_return got;
+    if (node_api::refusesSignIn(request, answer) && !token.isEmpty()) {
+        answer.message = node_api::kSignInEnded;
+        if (onSignInRefused)
+            onSignInRefused(token);
+    }
+    co_return answer;
 }

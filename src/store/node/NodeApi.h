@@ -5,9 +5,11 @@
 // (ApiService's envelope: "Server Error" for a non-200 answer, a body that
 // is not {status: bool, message: text}, a transport error or the time-out).
 //
-// The client keeps nothing between requests: a signed request reads the
-// stored token when it starts (sign_in_tokens::userToken). No retry, no
-// token refresh.
+// The client keeps nothing between requests: a signed request takes the
+// sign-in token kept for the run when it starts (sign_in_tokens::userToken,
+// which derives the key only for a token not yet revealed). No retry, no
+// token refresh. A signed request answered 401 or 403 tells its owner that
+// the service no longer takes the token it carried.
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
@@ -15,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <utility>
 
 #include "store/api/ApiService.h"
@@ -80,12 +83,19 @@ ApiService::Headers headers(Request request, const QString &token);
 // A JSON object's text with its members in the given order.
 QString body(const QList<std::pair<QString, QJsonValue>> &members);
 
+// The service no longer takes the sign-in a signed request carried: HTTP 401 or 403.
+bool refusesSignIn(Request request, const Result &answer);
+// The message of such an answer.
+inline const QString kSignInEnded = QStringLiteral("Your sign-in has ended. Please sign in again.");
+
 } // namespace node_api
 
 class NodeApi
 {
 public:
-    explicit NodeApi(ApiService *api);
+    // `onSignInRefused` hears the token of a signed request that the service
+    // refused (refusesSignIn) before its answer is handed back.
+    explicit NodeApi(ApiService *api, std::function<void(const QString &token)> onSignInRefused = {});
 
     // Sends the request (a POST with `body`, "{}" when none). A missing
     // ApiService or a rejected argument answers Result::serverError().
@@ -93,4 +103,5 @@ public:
 
 private:
     QPointer<ApiService> m_api;
+    std::function<void(const QString &)> m_onSignInRefused;
 };

@@ -1,24 +1,26 @@
 #include "ui/widgets/ImageLoader.h"
 
 #include <QBuffer>
+#include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QUrl>
 
 #include "core/common/Async.h"
+#include "core/net/NetworkManager.h"
+#include "core/net/ReplyBody.h"
 #include "core/settings/AppPaths.h"
 
 namespace ui {
 
 namespace {
-constexpr char kTooLarge[] = "imageTooLarge";
-
 QString &folderOverride()
 {
     static QString folder;
@@ -50,24 +52,22 @@ QImage decodeAt(const QByteArray &body, const QSize &shown)
     return image;
 }
 
-// One picture per size; all null when the body is no picture. A fetched
-// body that is one is kept on disk.
-QList<QImage> decodeAndKeep(const QByteArray &body, const QList<QSize> &sizes, bool keep, const QString &folder,
+// One picture per size; all null when the body is no picture. A body that
+// was downloaded into a file is read from it, and the file becomes the
+// cached picture when it is one.
+QList<QImage> decodeAndKeep(const QByteArrayList &pieces, const QString &downloaded, const QList<QSize> &sizes,
                             const QString &file)
 {
+    const QByteArray body = downloaded.isEmpty() ? pieces.join() : readCached(downloaded);
     QList<QImage> images;
     for (const QSize &shown : sizes) {
         images.append(decodeAt(body, shown));
         if (images.last().isNull())
             return {};
     }
-    if (keep && !images.isEmpty()) {
-        QDir().mkpath(folder);
-        QSaveFile saved(file);
-        if (saved.open(QIODevice::WriteOnly)) {
-            saved.write(body);
-            (void)saved.commit(); // a picture not kept is fetched again next time
-        }
+    if (!downloaded.isEmpty() && !images.isEmpty()) {
+        QFile::remove(file);
+        (void)QFile::rename(downloaded, file); // a picture not kept is fetched again next time
     }
     return images;
 }
@@ -79,7 +79,7 @@ ImageLoader &ImageLoader::instance()
     return *loader;
 }
 
-ImageLoader::ImageLoader() : m_network(new QNetworkAccessManager(this)) {}
+ImageLoader::ImageLoader() : m_network(new net::NetworkManager(this)) {}
 
 void ImageLoader::setCacheFolderForTests(const QString &folder)
 {
@@ -119,20 +119,21 @@ void ImageLoader::load(const QString &url, QSize shown, QObject *receiver, Done 
 QCoro::Task<void> ImageLoader::fromCacheOrNetwork(QString url)
 {
     auto read = [file = cacheFileFor(url)] { return readCached(file); };
-    const QByteArray cached = co_await async::offThread(std::move(read));
-    if (!cached.isEmpty() && co_await decodeForWaiters(url, cached, false))
+    QByteArray cached = co_await async::offThread(std::move(read));
+    if (!cached.isEmpty() && co_await decodeForWaiters(url, {std::move(cached)}, QString()))
         co_return;
-    fetch(url);
+    co_await fetch(url);
 }
 
-QCoro::Task<bool> ImageLoader::decodeForWaiters(QString url, QByteArray body, bool keepOnDisk)
+QCoro::Task<bool> ImageLoader::decodeForWaiters(QString url, QByteArrayList body, QString downloaded)
 {
     QList<QSize> sizes;
     for (const Waiter &w : m_pending.value(url))
         if (!sizes.contains(w.shown))
             sizes.append(w.shown);
-    auto work = [body, sizes, keepOnDisk, folder = cacheFolder(), file = cacheFileFor(url)] {
-        return decodeAndKeep(body, sizes, keepOnDisk, folder, file);
+    // Read or joined there too: a picture may be megabytes.
+    auto work = [body = std::move(body), downloaded, sizes, file = cacheFileFor(url)] {
+        return decodeAndKeep(body, downloaded, sizes, file);
     };
     const QList<QImage> images = co_await async::offThread(std::move(work));
     if (images.isEmpty())
@@ -152,45 +153,58 @@ QCoro::Task<bool> ImageLoader::decodeForWaiters(QString url, QByteArray body, bo
     co_return true;
 }
 
-void ImageLoader::fetch(const QString &url)
+QCoro::Task<void> ImageLoader::fetch(QString url)
 {
     QNetworkRequest request(QUrl(url, QUrl::StrictMode));
     request.setTransferTimeout(kTimeoutMs);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
-    QNetworkReply *reply = m_network->get(request);
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > kMaxBytes) {
-            reply->setProperty(kTooLarge, true); // a time-out cancels the same way
-            reply->abort();
-        }
+    // The body goes into a file beside the cache as it arrives, so its bytes
+    // never wait in memory; the file becomes the cached picture once it is
+    // one. (Kept in memory instead when no file can be made there.)
+    QDir().mkpath(cacheFolder());
+    auto download = std::make_shared<QTemporaryFile>(QDir(cacheFolder()).filePath(QStringLiteral("download-XXXXXX")));
+    net::ReplyBody::Sink toFile;
+    if (download->open())
+        toFile = [download](const QByteArray &piece) { download->write(piece); };
+    QPointer<QNetworkReply> reply = m_network->get(request);
+    // The cap holds where the bytes arrive: the network thread reads at most
+    // the reader's read-ahead past what it took, and the reader refuses the
+    // body once it passes kMaxBytes.
+    net::ReplyBody received(reply.data(), kMaxBytes, toFile);
+    co_await reply.data();
+    if (!reply) {
+        finish(url, {}, QStringLiteral("Image request ended"));
+        co_return;
+    }
+    // Kept until its body is read, which may take turns of the event loop.
+    const auto later = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
     });
-    connect(reply, &QNetworkReply::finished, this, [this, url, reply] { onReply(url, reply); });
-}
-
-void ImageLoader::onReply(const QString &url, QNetworkReply *reply)
-{
-    reply->deleteLater();
+    QByteArrayList pieces = co_await received.take();
+    if (received.tooLarge()) {
+        finish(url, {}, QStringLiteral("Image too large"));
+        co_return;
+    }
     if (reply->error() != QNetworkReply::NoError) {
-        finish(url, {}, reply->property(kTooLarge).toBool() ? QStringLiteral("Image too large") : reply->errorString());
-        return;
+        finish(url, {}, reply->errorString());
+        co_return;
     }
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status != 200) {
         finish(url, {}, QStringLiteral("HTTP request failed, statusCode: %1").arg(status));
-        return;
+        co_return;
     }
-    if (reply->bytesAvailable() > kMaxBytes) { // arrived whole before the progress check could stop it
-        finish(url, {}, QStringLiteral("Image too large"));
-        return;
+    QString downloaded;
+    if (toFile) {
+        if (!download->flush() || download->error() != QFileDevice::NoError) {
+            finish(url, {}, QStringLiteral("Image not stored: ") + download->errorString());
+            co_return;
+        }
+        downloaded = download->fileName();
     }
-    const QByteArray body = reply->readAll();
-    async::startDetached(decodeFetched(url, body), QStringLiteral("Image"));
-}
-
-QCoro::Task<void> ImageLoader::decodeFetched(QString url, QByteArray body)
-{
-    if (!co_await decodeForWaiters(url, body, true))
+    if (!co_await decodeForWaiters(url, std::move(pieces), downloaded))
         finish(url, {}, QStringLiteral("Invalid image data"));
 }
 

@@ -1,9 +1,12 @@
 #pragma once
 // Fetches network pictures once and keeps them in a disk cache (a file per
 // address under the data folder), so later requests are served from disk.
-// Only http and https addresses are fetched; bodies are size-capped, and a
-// picture is decoded, off the UI thread, to no more than the size it is
-// shown at: a small file can hold a picture of thousands of pixels a side.
+// Only http and https addresses are fetched; a body is read through the
+// capped body reader (net::ReplyBody, at most kMaxBytes) into a file as it
+// arrives, and a picture is decoded, off the UI thread, to no more than the
+// size it is shown at: a small file can hold a picture of thousands of
+// pixels a side.
+#include <QByteArrayList>
 #include <QCoroTask>
 #include <QHash>
 #include <QImage>
@@ -14,7 +17,6 @@
 #include <functional>
 
 class QNetworkAccessManager;
-class QNetworkReply;
 
 namespace ui {
 
@@ -48,13 +50,14 @@ private:
         Done done;
     };
     QCoro::Task<void> fromCacheOrNetwork(QString url);
-    void fetch(const QString &url);
-    void onReply(const QString &url, QNetworkReply *reply);
-    QCoro::Task<void> decodeFetched(QString url, QByteArray body);
-    // Decodes `body` once for each size the waiters show it at and hands
-    // each its picture; false (nobody told) when it is no picture. A waiter
-    // that came meanwhile with another size is served by another round.
-    [[nodiscard]] QCoro::Task<bool> decodeForWaiters(QString url, QByteArray body, bool keepOnDisk);
+    // The download through the capped body reader, then its decoding.
+    QCoro::Task<void> fetch(QString url);
+    // Decodes the body (in pieces, or in the file `downloaded` it was
+    // downloaded into, which becomes the cached picture) once for each size
+    // the waiters show it at and hands each its picture; false (nobody
+    // told) when it is no picture. A waiter that came meanwhile with another
+    // size is served by another round.
+    [[nodiscard]] QCoro::Task<bool> decodeForWaiters(QString url, QByteArrayList body, QString downloaded);
     void finish(const QString &url, const QImage &image, const QString &error);
 
     QNetworkAccessManager *m_network;

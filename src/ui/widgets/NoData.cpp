@@ -26,7 +26,10 @@ NoData::NoData(const QString &text, bool large, QWidget *parent) : QWidget(paren
         text, t.text(brevane_theme::TextRole::labelMedium).withColor(t.colorScheme.onSurface).withLetterSpacing(0.75), this);
     m_label->setAlignment(Qt::AlignHCenter);
     m_label->setWordWrap(true);
-    column->addWidget(m_label, 0, Qt::AlignHCenter);
+    // As wide as the element, its lines centred: a label of its own width
+    // was sized for its text without the letter spacing, and a longer text
+    // wrapped into a second line that was cut off.
+    column->addWidget(m_label);
     column->addStretch(1);
 }
 

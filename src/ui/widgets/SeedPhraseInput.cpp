@@ -1,5 +1,7 @@
 #include "ui/widgets/SeedPhraseInput.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -9,6 +11,12 @@
 namespace ui {
 
 namespace {
+QString clipboardText()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard ? clipboard->text() : QString();
+}
+
 // Blanks first, then whatever is not an ASCII letter.
 QList<std::function<QString(const QString &)>> seedFormatters()
 {
@@ -81,12 +89,16 @@ QStringList SeedPhraseInput::suggestionsFor(const QString &text, int cursor)
 
 bool SeedPhraseInput::eventFilter(QObject *watched, QEvent *event)
 {
-    // A space never enters a word: it moves on, as between written words.
-    if (watched == lineEdit() && event->type() == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
-        if (m_config.onBlank)
-            m_config.onBlank();
-        return true;
+    if (watched == lineEdit() && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        // A space never enters a word: it moves on, as between written words.
+        if (key->key() == Qt::Key_Space) {
+            if (m_config.onBlank)
+                m_config.onBlank();
+            return true;
+        }
+        if (key->matches(QKeySequence::Paste) && m_config.onPaste && m_config.onPaste(clipboardText()))
+            return true;
     }
     return BrevaneTypeAheadField::eventFilter(watched, event);
 }

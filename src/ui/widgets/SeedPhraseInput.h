@@ -4,7 +4,8 @@
 // begin with the text before the cursor, and counts as valid only when it
 // holds a word of that list exactly. Its Enter key and a picked suggestion
 // run onNext for a field with the next action, onConfirm otherwise; a space
-// typed ends the word and runs onBlank (the phrase's next box takes over).
+// typed ends the word and runs onBlank (the phrase's next box takes over); a
+// paste the phrase takes as a whole (onPaste) leaves the field as it was.
 #include <QString>
 #include <QStringList>
 
@@ -27,6 +28,9 @@ public:
         std::function<void()> onNext = {};
         std::function<void()> onConfirm = {};
         std::function<void()> onBlank = {};
+        // The clipboard's text of a paste (Ctrl+V) goes here first: true when
+        // it was taken as a whole, and the field then inserts nothing.
+        std::function<bool(const QString &)> onPaste = {};
     };
 
     explicit SeedPhraseInput(Config config, QWidget *parent = nullptr);

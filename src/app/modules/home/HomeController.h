@@ -212,6 +212,9 @@ public:
     void resetFormWithError();
     QCoro::Task<void> pastePhrase();
     QCoro::Task<void> paste24Phrase();
+    // A phrase pasted into one of a tab's fields: fills the tab's fields as
+    // its "Paste All" does with the clipboard's text.
+    void pasteText(bool twelve, const QString &text);
     // "Next" and the last field's action: hands the phrase to the name dialog.
     void confirmAction();
 

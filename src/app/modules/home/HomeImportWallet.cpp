@@ -98,10 +98,15 @@ QCoro::Task<void> HomeController::pasteInto(bool twelve)
     const QString text = co_await ui::CUtil::pasteValue();
     if (!alive || generation != m_importGeneration || m_onboardingStep != OnboardingStep::import)
         co_return;
+    pasteText(twelve, text);
+}
+
+void HomeController::pasteText(bool twelve, const QString &text)
+{
     const std::optional<QStringList> parts = onboarding_phrase::splitPastedPhrase(text, twelve ? kTwelve : kTwentyFour);
     if (!parts) {
         resetFormWithError();
-        co_return;
+        return;
     }
     (twelve ? m_words12 : m_words24) = *parts;
     validateFormWithError();

@@ -115,6 +115,12 @@ QCoro::Task<void> NftController::getNetworks()
         chainId = co_await client.callQuantity(method, QJsonArray());
     } catch (const std::exception &error) {
         Log::write(kNftLogTag + QStringLiteral("Chain Id Error == ") + errorText(error));
+        if (!alive)
+            co_return;
+        // No list can be read: each tab says so rather than show it empty.
+        for (ListState *list : {&m_owned, &m_sell, &m_store})
+            list->failedShown = true;
+        update();
         co_return;
     }
     if (!alive)

@@ -99,6 +99,10 @@ public:
         "Your NFTs for sale are still loading; try again in a moment");
     // A list's load is still replaying or checking its events.
     bool isLoading(Tab tab) const;
+    // The list's last load that settled could not read all of it (its
+    // history, or a token's check, failed for good): it may lack tokens, and
+    // its tab says so rather than show it as complete.
+    bool readFailed(Tab tab) const;
     int currentTab() const { return m_nftTab0; }
     // A change of the list tab (0 Owned, 1 For Sell, 2 Store): closes the
     // detail panel and reloads the lists.
@@ -268,6 +272,9 @@ private:
         Skipped skipped;
         bool reloadWanted = false; // asked for while its checks ran
         bool historyRead = false;  // this load's history was handed over in full
+        bool historyEnded = false; // this load's history was handed over in full, or failed
+        bool readFailed = false;   // this load's history, or a read of its checks, failed for good
+        bool failedShown = false;  // the last load that settled had readFailed: its tab says so
     };
     ListState &state(nft_lists::ListKind kind);
     const ListState &state(nft_lists::ListKind kind) const;
@@ -279,6 +286,9 @@ private:
     void onHistoryEnd(nft_lists::ListKind kind, quint64 generation, bool complete);
     // The for-sale list is known once its history was read in full and checked.
     void noteForSellKnown();
+    // Once a load has settled (its history ended and checked), its tab shows
+    // whether it read all of its list.
+    void noteSettled(ListState &list);
     // Queues work for the list's next step; the steps run one after the other.
     void addWork(ListState &list, nft_lists::Replay::Work work);
     // Runs the list's steps on the work pool, each on all the work waiting;

@@ -113,17 +113,47 @@ NftGrid::NftGrid(const QString &name, bool listingTab, OnTap onTap, QWidget *par
     auto *empty = new ui::NoData(QStringLiteral("No NFT"), false, this);
     empty->setObjectName(QStringLiteral("noNft"));
     m_stack->addWidget(empty);
+    auto *unreadEmpty = new ui::NoData(nft_rows::kNoneRead, false, this);
+    unreadEmpty->setObjectName(QStringLiteral("noNftRead"));
+    m_stack->addWidget(unreadEmpty);
     m_model = new TileModel([](const nft_rows::Tile &tile) { return tile.id; }, this);
-    m_view = new ui::VisibleGridView(this);
+    auto *page = new QWidget(this);
+    auto *column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    const auto &t = brevane_theme::theme();
+    m_unread = ui::textLabel(nft_rows::kSomeUnread, t.text(TextRole::labelMedium).withColor(t.colorScheme.error), page);
+    m_unread->setObjectName(name + QStringLiteral("Unread"));
+    m_unread->setAlignment(Qt::AlignHCenter);
+    m_unread->setContentsMargins(0, ofHeight(1), 0, 0);
+    m_unread->hide();
+    column->addWidget(m_unread);
+    m_view = new ui::VisibleGridView(page);
     m_view->setObjectName(name + QStringLiteral("Tiles"));
     m_view->setModel(m_model);
     m_view->setCells([this](int index) { return makeTile(index); });
-    m_stack->addWidget(m_view);
+    column->addWidget(m_view, 1);
+    m_stack->addWidget(page);
     // The tiles are as wide as the viewport allows (less a scroll bar).
     m_view->viewport()->installEventFilter(this);
-    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_stack->setCurrentIndex(1); });
-    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_stack->setCurrentIndex(isEmpty() ? 0 : 1); });
-    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_stack->setCurrentIndex(isEmpty() ? 0 : 1); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, &NftGrid::showPage);
+    connect(m_model, &QAbstractItemModel::modelReset, this, &NftGrid::showPage);
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, &NftGrid::showPage);
+}
+
+void NftGrid::setReadFailed(bool failed)
+{
+    if (failed == m_readFailed)
+        return;
+    m_readFailed = failed;
+    m_unread->setVisible(failed);
+    showPage();
+}
+
+void NftGrid::showPage()
+{
+    enum Page { NoNft, NoneRead, Tiles };
+    m_stack->setCurrentIndex(!isEmpty() ? Tiles : m_readFailed ? NoneRead : NoNft);
 }
 
 NftGrid::~NftGrid()

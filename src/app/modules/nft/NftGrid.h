@@ -1,6 +1,8 @@
 #pragma once
 // One tab of the NFT screen: "No NFT" when its list is empty, else a
-// scrolling grid of tiles, 2 to 5 per line as the width allows. The tiles
+// scrolling grid of tiles, 2 to 5 per line as the width allows; a list whose
+// load could not read all of it says so instead of "No NFT", or above its
+// tiles. The tiles
 // are rows of a model keyed by token id under a ui::VisibleGridView, so only
 // the tiles in sight have widgets (and load pictures). The grid follows its
 // list by the list's revision: a few changed tiles are placed one by one, a
@@ -17,6 +19,7 @@
 #include "app/modules/nft/NftRows.h"
 #include "ui/widgets/KeyedListModel.h"
 
+class QLabel;
 class QStackedLayout;
 namespace ui {
 class VisibleGridView;
@@ -55,6 +58,9 @@ public:
     // Shows `list` as it is now; nothing when its revision is the one shown.
     // The list must outlive the grid.
     void follow(const nft_lists::TileMap &list);
+    // The list's last load could not read all of it: said in place of "No
+    // NFT", or above the tiles (nft_rows::kNoneRead, kSomeUnread).
+    void setReadFailed(bool failed);
     // The tiles as shown (every one, not only those in sight).
     const TileModel &tiles() const { return *m_model; }
     bool isEmpty() const { return m_model->rowCount() == 0; }
@@ -71,6 +77,8 @@ protected:
 
 private:
     void layoutGrid();
+    // "No NFT", the unread list's text, or the tiles.
+    void showPage();
     QWidget *makeTile(int index);
     // Applies the tiles of `changed` to the model; false when the model then
     // does not match the list (shown whole instead).
@@ -90,6 +98,8 @@ private:
     bool m_listingTab;
     OnTap m_onTap;
     QStackedLayout *m_stack;
+    QLabel *m_unread; // above the tiles
+    bool m_readFailed = false;
     TileModel *m_model;
     ui::VisibleGridView *m_view;
     const nft_lists::TileMap *m_list = nullptr;

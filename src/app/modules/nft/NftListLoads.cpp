@@ -71,10 +71,23 @@ const NftController::ListState &NftController::state(ListKind kind) const
     }
 }
 
+namespace {
+ListKind kindOf(NftController::Tab tab)
+{
+    return tab == NftController::ForSell ? ListKind::ForSell
+           : tab == NftController::Store ? ListKind::Store
+                                         : ListKind::Owned;
+}
+} // namespace
+
 bool NftController::isLoading(Tab tab) const
 {
-    const ListKind kind = tab == ForSell ? ListKind::ForSell : tab == Store ? ListKind::Store : ListKind::Owned;
-    return checksPending(state(kind));
+    return checksPending(state(kindOf(tab)));
+}
+
+bool NftController::readFailed(Tab tab) const
+{
+    return state(kindOf(tab)).failedShown;
 }
 
 QString NftController::getNftImage(const QString &tokenUri) const
@@ -123,6 +136,8 @@ QCoro::Task<void> NftController::reload(ListKind kind)
     const quint64 generation = ++list.generation;
     list.reloadWanted = false;
     list.historyRead = false;
+    list.historyEnded = false;
+    list.readFailed = false;
     list.work.clear();
     list.replayIdle = true;
     list.batchesRunning = 0;
@@ -153,8 +168,21 @@ void NftController::onHistoryEnd(ListKind kind, quint64 generation, bool complet
     // Every log of the history has been handed over: the list is whole once
     // they have been worked out and checked.
     list.historyRead = complete;
-    if (!list.stepping)
+    list.historyEnded = true;
+    list.readFailed = list.readFailed || !complete;
+    if (!list.stepping) {
         noteForSellKnown();
+        noteSettled(list);
+    }
+}
+
+void NftController::noteSettled(ListState &list)
+{
+    const bool settled = list.historyEnded && list.work.empty() && list.batchesRunning == 0 && list.replayIdle;
+    if (!settled || list.failedShown == list.readFailed)
+        return;
+    list.failedShown = list.readFailed;
+    update();
 }
 
 void NftController::noteForSellKnown()
@@ -235,6 +263,7 @@ QCoro::Task<void> NftController::runSteps(ListKind kind)
         const bool loaded = after.work.empty() && after.batchesRunning == 0 && after.replayIdle;
         if (kind == ListKind::ForSell)
             noteForSellKnown();
+        noteSettled(after);
         if (after.reloadWanted && loaded)
             async::startDetached(reload(kind), kNftLogTag + listName(kind));
     }
@@ -283,8 +312,10 @@ QCoro::Task<void> NftController::runChecks(ListKind kind, quint64 generation, QL
     if (generation != list.generation)
         co_return;
     --list.batchesRunning;
-    if (batch.failedReads > 0)
+    if (batch.failedReads > 0) {
         countSkipped(list, 0, batch.failedReads, batch.firstError); // nothing changes for a failed read
+        list.readFailed = true;
+    }
     addWork(list, std::move(batch));
 }
 

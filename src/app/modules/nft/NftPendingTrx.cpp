@@ -28,6 +28,7 @@
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/Registry.h"
+#include "core/common/RunEnd.h"
 #include "core/storage/Storage.h"
 #include "store/DBController.h"
 #include "ui/toast/BrevaneToast.h"
@@ -250,12 +251,12 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
                 co_return;
             m_pendingMints.removeIf([&hash](const MintPendingTrx &entry) { return entry.trxHash == hash; });
         }
-        co_await QCoro::sleepFor(m_timings.pendingPause);
+        (void)co_await run_end::pause(m_timings.pendingPause);
         if (!alive)
             co_return;
         m_pendingMintHash.clear();
         update();
-        co_await QCoro::sleepFor(m_timings.pendingPause);
+        (void)co_await run_end::pause(m_timings.pendingPause);
         if (!alive)
             co_return;
     }

@@ -18,6 +18,11 @@ std::optional<QString> priceText(const std::optional<Big> &mintPrice);
 // None while the stock is not loaded (the shimmering "0 Left"), else "<n> Left".
 std::optional<QString> stockText(std::optional<qint64> stock);
 
+// What a tab says when its last load could not read all of its list: in
+// place of "No NFT" when it shows no tile, above its tiles otherwise.
+inline const QString kNoneRead = QStringLiteral("The NFTs could not be read from the network");
+inline const QString kSomeUnread = QStringLiteral("Some NFTs could not be read from the network");
+
 struct Tile
 {
     QString id;    // token id, decimal

@@ -195,8 +195,10 @@ void NftView::refresh()
 
     // Each grid follows its list by revision: a redraw that changed no tile
     // costs nothing.
-    m_grids[0]->follow(m_controller->list(NftController::Owned));
-    m_grids[1]->follow(m_controller->list(NftController::ForSell));
-    m_grids[2]->follow(m_controller->list(NftController::Store));
+    const NftController::Tab tabs[] = {NftController::Owned, NftController::ForSell, NftController::Store};
+    for (int i = 0; i < 3; ++i) {
+        m_grids[i]->follow(m_controller->list(tabs[i]));
+        m_grids[i]->setReadFailed(m_controller->readFailed(tabs[i]));
+    }
     m_detail->refresh();
 }

@@ -155,17 +155,9 @@ QCoro::Task<void> NodeController::signOutAndClose(QPointer<ui::OverlayEntry> dia
 QCoro::Task<void> NodeController::signOut()
 {
     auto alive = guard();
-    if (storageIsOpen()) {
-        for (const QString &key : kSignedInKeys) {
-            storage().remove(key);
-            const QString error = co_await storage().flush();
-            if (!alive)
-                co_return;
-            if (!error.isEmpty())
-                Log::write(kNodeLogTag + QStringLiteral("sign out: ") + error);
-        }
-    }
-    // Whatever the signed-in loads still bring from now on is dropped.
+    sign_in_tokens::forget();
+    // Whatever the signed-in loads still bring from now on is dropped; the
+    // screen is signed out before the keys are gone from the disk.
     ++m_signInEpoch;
     m_activeCount = 0;
     m_inactiveCount = 0;
@@ -176,4 +168,34 @@ QCoro::Task<void> NodeController::signOut()
     m_userToken.clear();
     m_rewards->clearReferState();
     update();
+    if (!storageIsOpen())
+        co_return;
+    for (const QString &key : kSignedInKeys) {
+        storage().remove(key);
+        const QString error = co_await storage().flush();
+        if (!alive)
+            co_return;
+        if (!error.isEmpty())
+            Log::write(kNodeLogTag + QStringLiteral("sign out: ") + error);
+    }
+    // A request that read the token meanwhile kept it again.
+    sign_in_tokens::forget();
+}
+
+void NodeController::onSignInRefused(const QString &token)
+{
+    if (token.isEmpty() || token != m_userToken)
+        return;
+    Log::write(kNodeLogTag + QStringLiteral("the node service no longer takes the sign-in: signed out"));
+    m_signInEnded = true;
+    async::startDetached(signOut(), kNodeLogTag + QStringLiteral("sign out"));
+}
+
+std::function<void(const QString &)> NodeController::signInRefusal()
+{
+    QPointer<NodeController> self(this);
+    return [self](const QString &token) {
+        if (self)
+            self->onSignInRefused(token);
+    };
 }

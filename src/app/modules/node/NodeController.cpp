@@ -18,7 +18,7 @@
 #include "ui/toast/BrevaneToast.h"
 
 NodeController::NodeController()
-    : m_api(Registry::find<ApiService>()), m_rewards(new NodeRewards(this)), m_keys(new NodeKeys(this)),
+    : m_api(Registry::find<ApiService>(), signInRefusal()), m_rewards(new NodeRewards(this)), m_keys(new NodeKeys(this)),
       m_nowMicros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
 {
     registerEntryActions();
@@ -88,13 +88,19 @@ QCoro::Task<void> NodeController::getInitData()
         m_nodeService = std::make_unique<NodeService>(client);
         m_swapService = std::make_unique<SwapService>(client, chainId);
 
-        if (!m_userToken.isEmpty()) {
+        // Each only while still signed in: the service may have ended the
+        // sign-in meanwhile.
+        if (isSignedIn()) {
             co_await getNodeWallets();
             if (!alive)
                 co_return;
+        }
+        if (isSignedIn()) {
             co_await m_rewards->getAllReferList(false);
             if (!alive)
                 co_return;
+        }
+        if (isSignedIn()) {
             co_await m_rewards->getReferCode();
             if (!alive)
                 co_return;
@@ -135,15 +141,17 @@ QCoro::Task<void> NodeController::refreshTick()
     update();
 }
 
-void NodeController::onUserToken(const QJsonValue &stored)
+void NodeController::onUserToken(const QJsonValue &)
 {
-    async::startDetached(applyUserToken(stored, ++m_tokenGeneration), kNodeLogTag + QStringLiteral("token"));
+    async::startDetached(applyUserToken(++m_tokenGeneration), kNodeLogTag + QStringLiteral("token"));
 }
 
-QCoro::Task<void> NodeController::applyUserToken(QJsonValue stored, quint64 generation)
+QCoro::Task<void> NodeController::applyUserToken(quint64 generation)
 {
     auto alive = guard();
-    const QString token = co_await sign_in_tokens::reveal(stored);
+    // The token as now stored, kept for the run once revealed (a sign-in
+    // keeps it as it stores it): no key is derived again.
+    const QString token = co_await sign_in_tokens::userToken();
     // A later write of the key has been seen meanwhile: its run decides.
     if (!alive || generation != m_tokenGeneration)
         co_return;
@@ -151,6 +159,8 @@ QCoro::Task<void> NodeController::applyUserToken(QJsonValue stored, quint64 gene
     if (!token.isEmpty() && token == m_userToken)
         co_return;
     m_userToken = token;
+    if (!m_userToken.isEmpty())
+        m_signInEnded = false;
     update();
     if (!m_userToken.isEmpty())
         startSignedInLoads();

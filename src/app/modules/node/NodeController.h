@@ -96,8 +96,17 @@ public:
     void closePasswordDialog();
     // The header's power button: the sign-out confirmation.
     void deleteAccountDialog();
-    // Removes the five keys of the node service, each awaited, and resets the signed-in state.
+    // Resets the signed-in state at once, then removes the five keys of the
+    // node service, each awaited.
     [[nodiscard]] QCoro::Task<void> signOut();
+    // The node service refused the sign-in a request carried (HTTP 401 or
+    // 403): it has ended, as signing out ends it, unless another sign-in
+    // took its place meanwhile.
+    void onSignInRefused(const QString &token);
+    // What the node requests of this screen do when the service refuses their sign-in.
+    std::function<void(const QString &)> signInRefusal();
+    // Signed out because the service refused the sign-in, until the next one.
+    bool signInEnded() const { return m_signInEnded; }
 
     // ---- node information (NodeInfo.cpp) ----
     // The selected node wallet's live node data, in a dialog.
@@ -183,7 +192,7 @@ private:
     friend class NodeKeys;
     void onUserToken(const QJsonValue &stored);
     void startSignedInLoads();
-    [[nodiscard]] QCoro::Task<void> applyUserToken(QJsonValue stored, quint64 generation);
+    [[nodiscard]] QCoro::Task<void> applyUserToken(quint64 generation);
     [[nodiscard]] QCoro::Task<void> refreshTick();
 
     // The balance run over all entries for the sign-in `epoch`; it stops
@@ -218,6 +227,7 @@ private:
     NodeApi m_api;
     bool m_isLoading = true;
     QString m_userToken;
+    bool m_signInEnded = false;
     quint64 m_tokenGeneration = 0;
     QTimer *m_walletRefreshTimer = nullptr;
     std::chrono::milliseconds m_refreshInterval{30000};

@@ -18,6 +18,7 @@
 #include "app/modules/node/wallets/NodeWalletView.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/settings/InstallSettings.h"
+#include "store/node/NodeApi.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
@@ -61,6 +62,9 @@ protected:
 QStackedWidget *waitingOr(QWidget *shown, QWidget *parent)
 {
     auto *stack = new QStackedWidget(parent);
+    QSizePolicy keep = stack->sizePolicy();
+    keep.setRetainSizeWhenHidden(true); // hidden while signed out, the panes keep their thirds
+    stack->setSizePolicy(keep);
     stack->addWidget(node_panes::loadingBadge(stack));
     stack->addWidget(shown);
     return stack;
@@ -213,7 +217,20 @@ QWidget *NodeView::makeOverlay()
         if (m_controller)
             m_controller->onRegistration(QString());
     });
+    // Why the screen is signed out when the service ended the sign-in: a
+    // line under the button, which stays in the centre (as much room above
+    // it as the line takes below, shown or not).
+    m_signInEnded = ui::textLabel(node_api::kSignInEnded, t.text(TextRole::bodyMedium), overlay);
+    m_signInEnded->setObjectName(QStringLiteral("signInEnded"));
+    m_signInEnded->setAlignment(Qt::AlignCenter);
+    QSizePolicy keep = m_signInEnded->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_signInEnded->setSizePolicy(keep);
+    const int gap = ui::Sizes::hPx(1.5);
+    column->addSpacing(gap + m_signInEnded->sizeHint().height());
     column->addWidget(m_connect, 0, Qt::AlignHCenter);
+    column->addSpacing(gap);
+    column->addWidget(m_signInEnded, 0, Qt::AlignHCenter);
     column->addStretch(1);
     return overlay;
 }
@@ -251,11 +268,16 @@ void NodeView::redraw()
         m_panes->setGraphicsEffect(nullptr);
     }
 
+    m_signInEnded->setVisible(signedOut && c.signInEnded());
+
     m_list->refresh();
     m_wallet->refresh();
     const bool selected = c.selectedNodeWallet() != nullptr;
     m_middle->setCurrentIndex(selected ? Shown : Waiting);
     m_right->setCurrentIndex(selected ? Shown : Waiting);
+    // Signed out nothing loads: no waiting badge turns under the overlay.
+    m_middle->setVisible(!signedOut);
+    m_right->setVisible(!signedOut);
 
     m_openInNew->setVisible(signedIn);
     m_add->setVisible(signedIn);

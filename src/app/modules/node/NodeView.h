@@ -2,8 +2,9 @@
 // The node screen: the header (back, help, the node product's page, the
 // refer code, "+" and sign-out), the three panes (node wallets, the selected
 // node wallet, its claim history) and, signed out, the blurred overlay whose
-// "Connect Node" opens the sign-in. It draws NodeController's state on every
-// update and forwards input to it.
+// "Connect Node" opens the sign-in, with a line under it when the service
+// ended the sign-in. It draws NodeController's state on every update and
+// forwards input to it.
 #include <QWidget>
 
 class NodeController;
@@ -24,6 +25,8 @@ public:
     NodeView();
     NodeController *controller() const { return m_controller; }
     QPushButton *connectButton() const { return m_connect; }
+    // The overlay's line after the service ended the sign-in.
+    QLabel *signInEndedLine() const { return m_signInEnded; }
     // "loading", "signedOut" or "signedIn".
     QString state() const;
 
@@ -56,6 +59,7 @@ private:
     QStackedWidget *m_right;
     QWidget *m_overlay;
     QPushButton *m_connect;
+    QLabel *m_signInEnded;
     QAbstractButton *m_help;
     QAbstractButton *m_openInNew;
     QAbstractButton *m_add;

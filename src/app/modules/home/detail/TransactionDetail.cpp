@@ -15,12 +15,19 @@ TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, c
     detail.row = home_rows::transactionRow(trx, type == TrXType::Send ? trx.from : QString(), priced, explorerBase);
     detail.row.type = type;
     detail.row.showActions = false;
-    detail.fee = trx.fee;
-    detail.feeTicker = chain ? chain->chainTicker : QStringLiteral("BRV");
-    detail.feeFiat = home_rows::timesFixed18(trx.fee, prices.coin);
     using web3_wallet_backend::Utils;
     detail.fromShort = Utils::shortForm(trx.from, 7);
     detail.toShort = Utils::shortForm(trx.to, 7);
+    // Decided from the row as stored: a failed send without a transaction
+    // hash never reached the chain.
+    detail.refused = detail.row.status == Status::Failed && !isTransactionHash(trx.hash);
+    if (detail.refused) {
+        detail.reason = trx.hash;
+        return detail;
+    }
+    detail.fee = trx.fee;
+    detail.feeTicker = chain ? chain->chainTicker : QStringLiteral("BRV");
+    detail.feeFiat = home_rows::timesFixed18(trx.fee, prices.coin);
     detail.hashShort = Utils::shortForm(trx.hash, 8);
     return detail;
 }

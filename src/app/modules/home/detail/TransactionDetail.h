@@ -27,6 +27,11 @@ struct TransactionDetail
     // link ("" unless the hash is a transaction hash); `row.type` is the
     // direction the dialog was opened with.
     home_rows::TransactionRow row;
+    // A send the node refused before taking it: its row holds the node's
+    // message where the hash would be (`reason`), and it paid no fee, so
+    // neither a fee nor a hash is shown.
+    bool refused = false;
+    QString reason;
     QString fee;
     QString feeTicker; // the selected network's coin, "BRV" when none
     QString feeFiat;   // 18 decimals

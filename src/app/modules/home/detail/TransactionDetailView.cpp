@@ -59,6 +59,17 @@ public:
         return values;
     }
 
+    // A row of `value` under its label, as wide as the card: for a text
+    // too long for the value column.
+    void block(const QString &label, QWidget *value)
+    {
+        auto *column = new QVBoxLayout();
+        column->setSpacing(ui::Sizes::hPx(0.5));
+        column->addWidget(ui::textLabel(label, labelStyle(), m_body));
+        column->addWidget(value);
+        m_rows->addLayout(column);
+    }
+
     QWidget *body() const { return m_body; }
     ui::MainCard *card() const { return new ui::MainCard(m_body, {.margin = QMargins()}, m_parent); }
 
@@ -178,7 +189,9 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
             {named(ui::textLabel(row.statusText(), valueStyle().withColor(row.statusColor()), summary.body()),
                    QStringLiteral("statusValue"))});
     addAmount(summary, QStringLiteral("amount"), QStringLiteral("amount"), row.amount, row.ticker, row.fiatValue);
-    addAmount(summary, QStringLiteral("network_fee"), QStringLiteral("fee"), detail.fee, detail.feeTicker, detail.feeFiat);
+    if (!detail.refused) // no fee was paid
+        addAmount(summary, QStringLiteral("network_fee"), QStringLiteral("fee"), detail.fee, detail.feeTicker,
+                  detail.feeFiat);
     addLine(summary.row(i18n::tr(QStringLiteral("time"))),
             {named(ui::textLabel(row.time, valueStyle(), summary.body()), QStringLiteral("timeValue"))});
     column->addWidget(summary.card());
@@ -198,16 +211,24 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
     column->addWidget(addresses.card());
 
     DetailCard ids(body);
-    QVBoxLayout *hash = ids.row(QStringLiteral("Trx Hash"));
-    QLabel *hashValue = named(ui::textLabel(detail.hashShort, valueStyle(), ids.body()), QStringLiteral("hashValue"));
-    if (detail.hashShort.isEmpty())
-        addLine(hash, {hashValue});
-    else
-        addLine(hash,
-                {hashValue,
-                 copyIcon(
-                     QStringLiteral("copyHash"),
-                     [this, trx] { copy(trx.hash, QStringLiteral("Transaction hash copied to clipboard")); }, ids.body())});
+    if (detail.refused) {
+        // The node's message, whole, where a sent transaction has its hash.
+        QLabel *reason = named(ui::textLabel(detail.reason, valueStyle(), ids.body()), QStringLiteral("failureReason"));
+        reason->setWordWrap(true);
+        reason->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        ids.block(kFailureReason, reason);
+    } else {
+        QVBoxLayout *hash = ids.row(QStringLiteral("Trx Hash"));
+        QLabel *hashValue = named(ui::textLabel(detail.hashShort, valueStyle(), ids.body()), QStringLiteral("hashValue"));
+        if (detail.hashShort.isEmpty())
+            addLine(hash, {hashValue});
+        else
+            addLine(hash,
+                    {hashValue, copyIcon(
+                                    QStringLiteral("copyHash"),
+                                    [this, trx] { copy(trx.hash, QStringLiteral("Transaction hash copied to clipboard")); },
+                                    ids.body())});
+    }
     addLine(ids.row(i18n::tr(QStringLiteral("nonce"))),
             {named(ui::textLabel(trx.nonce, valueStyle(), ids.body()), QStringLiteral("nonceValue"))});
     column->addWidget(ids.card());

@@ -2,7 +2,9 @@
 // The transaction detail dialog: "Transaction Detail", the direction, a card
 // with status, amount, network fee and time, a card with both addresses
 // (each copied by its icon), a card with the hash and the nonce, and the
-// explorer link for a transaction hash. 60 % of the window wide, it scrolls
+// explorer link for a transaction hash. A send the node refused shows, in
+// place of the fee and the hash, the node's message under a label that
+// names it the reason the send failed. 60 % of the window wide, it scrolls
 // when the window is too low, and is drawn again whenever the home
 // controller updates, always for the transaction it was opened with and the
 // prices of that moment.
@@ -18,6 +20,9 @@ class TransactionDetailView : public ui::DialogCard
 {
     Q_OBJECT
 public:
+    // The label over a refused send's reason, in the hash's place.
+    static inline const QString kFailureReason = QStringLiteral("Reason the Send Failed");
+
     // `context` is where the copy toasts show.
     TransactionDetailView(HomeController *controller, QWidget *context, TransactionModel trx, TrXType type,
                           QWidget *parent = nullptr);

@@ -13,18 +13,29 @@ bool beginsListWord(const QString &part)
     return std::any_of(words.begin(), words.end(),
                        [&part](const QString &word) { return word.startsWith(part, Qt::CaseSensitive); });
 }
+
+QStringList splitParts(const QString &text)
+{
+    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
+    return QString(text).replace(whitespace, QStringLiteral(" ")).split(phraseSeparator());
+}
 } // namespace
 
 std::optional<QStringList> splitPastedPhrase(const QString &text, int count)
 {
-    static const QRegularExpression whitespace(QStringLiteral("\\s+"));
-    const QStringList parts = QString(text).replace(whitespace, QStringLiteral(" ")).split(phraseSeparator());
+    const QStringList parts = splitParts(text);
     if (parts.size() != count)
         return std::nullopt;
     for (const QString &part : parts)
         if (!beginsListWord(part))
             return std::nullopt;
     return parts;
+}
+
+bool holdsSeveralWords(const QString &text)
+{
+    const QStringList parts = splitParts(text);
+    return std::count_if(parts.begin(), parts.end(), [](const QString &part) { return !part.isEmpty(); }) > 1;
 }
 
 } // namespace onboarding_phrase

@@ -22,4 +22,8 @@ inline const QRegularExpression &phraseSeparator()
 // empty part is the beginning of every word).
 [[nodiscard]] std::optional<QStringList> splitPastedPhrase(const QString &text, int count);
 
+// True when the text, split as above, holds more than one word (parts that
+// are not empty): a paste of it is a phrase, not one field's word.
+[[nodiscard]] bool holdsSeveralWords(const QString &text);
+
 } // namespace onboarding_phrase

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "app/modules/home/HomeController.h"
+#include "app/modules/home/onboarding/PastedPhrase.h"
 #include "core/common/Async.h"
 #include "core/i18n/AppTranslation.h"
 #include "ui/theme/Sizes.h"
@@ -74,6 +75,15 @@ WordPhraseView::WordPhraseView(HomeController *controller, int count, QWidget *p
             if (auto *scroll = findChild<QScrollArea *>())
                 scroll->ensureWidgetVisible(next);
             next->lineEdit()->setFocus(Qt::TabFocusReason);
+        };
+        // A phrase pasted into any box fills the tab's boxes, as "Paste All"
+        // does; a single word is pasted into the box, filtered as typed.
+        config.onPaste = [home, twelve](const QString &text) {
+            if (!onboarding_phrase::holdsSeveralWords(text))
+                return false;
+            if (home)
+                home->pasteText(twelve, text);
+            return true;
         };
         // Enter and a picked suggestion keep the focus in the field.
         auto self = std::make_shared<QPointer<ui::SeedPhraseInput>>();

@@ -14,7 +14,10 @@
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
-NodeKeys::NodeKeys(NodeController *node) : QObject(node), m_node(node), m_api(Registry::find<ApiService>()) {}
+NodeKeys::NodeKeys(NodeController *node)
+    : QObject(node), m_node(node), m_api(Registry::find<ApiService>(), node->signInRefusal())
+{
+}
 
 NodeKeys::~NodeKeys() = default;
 

@@ -20,6 +20,7 @@
 #include "ui/theme/AppColors.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 using node_keys::Flow;
 using web3_wallet_backend::Utils;
@@ -141,9 +142,9 @@ void TransferStep::redraw()
     // Why the step cannot go on, or a transfer whose receipt is not known yet.
     m_note->setText(!s.pendingNote.isEmpty() ? s.pendingNote : s.blocked);
     // A payment on its way is no error: it reads in the colour of a pending transaction.
-    m_note->setStyleSheet(
-        QStringLiteral("color: %1;")
-            .arg((s.pendingNote.isEmpty() ? brevane_theme::theme().colorScheme.error : AppColors::appGolden).name()));
+    const auto &t = brevane_theme::theme();
+    ui::applyTextStyle(m_note, t.text(brevane_theme::TextRole::bodySmall)
+                                   .withColor(s.pendingNote.isEmpty() ? t.colorScheme.error : AppColors::appGolden));
     const bool known = s.amounts.has_value();
     m_next->setVisible(known && s.nodeWalletFunded);
     // While a top-up waits, its line names it instead of a Send that does nothing.

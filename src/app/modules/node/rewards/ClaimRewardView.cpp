@@ -6,6 +6,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -99,13 +100,16 @@ QWidget *referItem(const node_rewards::ReferRow &row, std::function<void()> onCl
     QLabel *priceTitle = cell(QStringLiteral("Price"), TextRole::bodySmall, card);
     priceTitle->setObjectName(QStringLiteral("referPriceTitle"));
     grid->addWidget(priceTitle, 1, 1);
-    // Every row has the same columns: the name takes what the price and the
-    // claim button leave, cut to fit, so "Price" stands in one place.
+    // Every row has the same columns: the price's is as wide on every row
+    // and the name takes what it and the claim button leave, both cut to
+    // fit, so "Price" stands in one place and no text widens the card.
     const auto &bodyMedium = t.text(TextRole::bodyMedium);
     auto *name = new node_panes::ElidedLine(row.name, bodyMedium.font(), bodyMedium.color, card);
     name->setObjectName(QStringLiteral("referName"));
     grid->addWidget(name, 2, 0);
-    grid->addWidget(cell(row.price, TextRole::bodyMedium, card), 2, 1);
+    auto *price = new node_panes::ElidedLine(row.price, bodyMedium.font(), bodyMedium.color, card);
+    price->setObjectName(QStringLiteral("referPrice"));
+    grid->addWidget(price, 2, 1);
     grid->setColumnStretch(0, 1);
     grid->setColumnMinimumWidth(1, ui::Sizes::wPx(11));
     auto *claim = new QPushButton(row.claimed ? QStringLiteral("Claimed") : QStringLiteral("Claim"), card);
@@ -371,7 +375,13 @@ ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent) : 
                                      t.text(TextRole::bodySmall), notice);
     noticeText->setWordWrap(true);
     noticeRow->addWidget(noticeText, 1);
-    referLayout->addWidget(new ui::MainCard(notice, {.color = ui::kWarningColor, .margin = QMargins()}, m_referPage));
+    // The notice and the cards end where the claim history's cards end:
+    // before the room of a scroll bar, shown or not.
+    const int barRoom = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    auto *noticeRoom = new QHBoxLayout();
+    noticeRoom->setContentsMargins(0, 0, barRoom, 0);
+    noticeRoom->addWidget(new ui::MainCard(notice, {.color = ui::kWarningColor, .margin = QMargins()}, m_referPage));
+    referLayout->addLayout(noticeRoom);
     m_referPages = new QStackedWidget(m_referPage);
     m_referPages->insertWidget(kReferLoading, centred(loadingBox(nullptr), m_referPages));
     QScrollArea *empty = ui::verticalScroll(m_referPages);
@@ -383,6 +393,7 @@ ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent) : 
     m_referModel = new ReferModel([](const node_rewards::ReferRow &row) { return row.nodeId; }, this);
     m_referList = new ui::VisibleRowsView(m_referPages);
     m_referList->setObjectName(QStringLiteral("referList"));
+    m_referList->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_referList->setModel(m_referModel);
     m_referList->setRows([this](int row) { return referItemAt(row); }, [](int) { return 0; });
     m_referPages->insertWidget(kReferList, m_referList);

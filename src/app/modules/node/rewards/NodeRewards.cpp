@@ -38,7 +38,8 @@ void closeEntry(const QPointer<ui::OverlayEntry> &entry)
 } // namespace
 
 NodeRewards::NodeRewards(NodeController *node)
-    : QObject(node), m_node(node), m_api(Registry::find<ApiService>()), m_now([] { return QDateTime::currentDateTime(); })
+    : QObject(node), m_node(node), m_api(Registry::find<ApiService>(), node->signInRefusal()),
+      m_now([] { return QDateTime::currentDateTime(); })
 {
 }
 

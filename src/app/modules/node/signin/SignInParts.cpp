@@ -65,9 +65,8 @@ QLineEdit *textField(const QString &hint, const QString &name, QWidget *parent)
 QLabel *errorLine(QWidget *parent)
 {
     const auto &t = brevane_theme::theme();
-    auto *label = ui::textLabel(QString(), t.text(TextRole::bodySmall), parent);
+    auto *label = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(t.colorScheme.error), parent);
     label->setObjectName(QStringLiteral("errorLine"));
-    label->setStyleSheet(QStringLiteral("color: %1;").arg(t.colorScheme.error.name()));
     return label;
 }
 

@@ -1,0 +1,70 @@
+#include "core/net/NetworkManager.h"
+
+#include <QList>
+#include <QMetaObject>
+#include <QNetworkReply>
+#include <QPointer>
+
+#include "core/common/RunEnd.h"
+
+namespace net {
+
+namespace {
+
+// The answer to a request made once the run has begun to end: finished at
+// once with OperationCanceledError, nothing sent, no thread started.
+class RefusedReply : public QNetworkReply
+{
+public:
+    RefusedReply(QNetworkAccessManager::Operation op, const QNetworkRequest &request, QObject *parent)
+        : QNetworkReply(parent)
+    {
+        setRequest(request);
+        setUrl(request.url());
+        setOperation(op);
+        open(QIODevice::ReadOnly);
+        setError(OperationCanceledError, QStringLiteral("The run is ending: nothing is sent"));
+        setFinished(true);
+        // Its signals come on the next turn, as a real reply's would.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                emit errorOccurred(OperationCanceledError);
+                emit finished();
+            },
+            Qt::QueuedConnection);
+    }
+    void abort() override {}
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+};
+
+} // namespace
+
+NetworkManager::NetworkManager(QObject *parent) : QNetworkAccessManager(parent)
+{
+    run_end::at(run_end::Stage::Ending, this, [this] { abortAll(); });
+    // Stops and joins the manager's HTTP thread (Qt starts one with the first request).
+    run_end::at(run_end::Stage::Threads, this, [this] { clearConnectionCache(); });
+}
+
+QNetworkReply *NetworkManager::createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData)
+{
+    if (run_end::isEnding())
+        return new RefusedReply(op, request, this);
+    return QNetworkAccessManager::createRequest(op, request, outgoingData);
+}
+
+void NetworkManager::abortAll()
+{
+    // An abort resumes its waiter at once, which may end (and delete) other replies.
+    QList<QPointer<QNetworkReply>> replies;
+    for (QNetworkReply *reply : findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
+        replies.append(reply);
+    for (const QPointer<QNetworkReply> &reply : replies)
+        if (reply && !reply->isFinished())
+            reply->abort();
+}
+
+} // namespace net
