@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "core/eth/RateLimit.h"
+
 namespace eth {
 
 namespace {
@@ -26,16 +28,9 @@ bool namesAnyOf(const QString &words, const QStringList &phrases)
 }
 } // namespace
 
-bool isRateLimit(int code, const QString &message)
-{
-    static const QStringList kPhrases = {QStringLiteral("rate limit"), QStringLiteral("limit exceeded"),
-                                         QStringLiteral("too many requests")};
-    return code == -32005 || namesAnyOf(rejectionWords(message), kPhrases);
-}
-
 bool namesRejection(int code, const QString &message)
 {
-    if (isRateLimit(code, message))
+    if (saysRateLimited(code, message))
         return true;
     const QString words = rejectionWords(message);
     static const QStringList kPhrases = {

@@ -17,12 +17,8 @@ namespace eth {
 // transaction underpriced", a fee cap below the base fee), an invalid sender
 // or signature, no replay protection, a transaction type the node does not
 // take, oversized data, a fee over the node's cap, an invalid or mismatched
-// chain id, or a rate limit (isRateLimit).
+// chain id, or a rate limit (eth::saysRateLimited).
 [[nodiscard]] bool namesRejection(int code, const QString &message);
-
-// True when the error object says the node limits the rate of requests:
-// code -32005, "rate limit", "limit exceeded" or "too many requests".
-[[nodiscard]] bool isRateLimit(int code, const QString &message);
 
 // True when the error answer says the transaction's nonce is below the
 // account's: "nonce too low" (ganache: "the tx doesn't have the correct
