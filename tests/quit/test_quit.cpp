@@ -295,6 +295,8 @@ TEST_F(AppQuitTest, EndsInOrderWhileNodeNftAndFollowReadsAreInFlight)
         EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(child.exitCode(), 0) << output.right(2000).toStdString() << errors.right(8000).toStdString();
         EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("runtime error")) << errors.right(8000).toStdString();
+        // What the quit stopped is told as stopped, not as a node that did not answer.
+        EXPECT_FALSE(errors.contains("Request timed out")) << errors.right(8000).toStdString();
         if (HasFailure())
             break;
     }
