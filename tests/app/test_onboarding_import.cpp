@@ -49,6 +49,18 @@ protected:
         tap(QStringLiteral("nextButton"));
         ASSERT_NE(waitForDialog<WalletNameDialog>(), nullptr);
     }
+    // The import dialog opened from the home screen, on the 24-word tab when
+    // asked. Opened as "Add Existing Account" opens it: the wallets added by
+    // now push the "Add Account" card out of the window.
+    bool openImportFromHome(bool twentyFour)
+    {
+        home()->importWalletDialog();
+        if (waitForDialog<ImportWalletDialog>() == nullptr)
+            return false;
+        if (twentyFour)
+            click(dialog<ImportWalletDialog>()->tabBar()->tab(1));
+        return true;
+    }
     // A stored wallet and PIN, so that no PIN is asked.
     void storeWalletAndPin()
     {
@@ -145,12 +157,7 @@ TEST_F(ImportWalletTest, PasteFillsTheFieldsOnlyWhenTheTextSplitsIntoTheirNumber
     openHome();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // Opened as "Add Existing Account" opens it: the wallets added by now
-        // push the "Add Account" card out of the window.
-        home()->importWalletDialog();
-        ASSERT_NE(waitForDialog<ImportWalletDialog>(), nullptr);
-        if (c.twentyFour)
-            click(dialog<ImportWalletDialog>()->tabBar()->tab(1));
+        ASSERT_TRUE(openImportFromHome(c.twentyFour));
         paste(c.clipboard);
         EXPECT_EQ(fieldTexts(), c.fields);
         EXPECT_EQ(errorLine(), c.error ? QStringLiteral("The seed phrase is wrong") : QString());
@@ -205,12 +212,7 @@ TEST_F(ImportWalletTest, CtrlVOfAPhraseInAnyBoxFillsTheBoxesAndImports)
     ASSERT_TRUE(spinUntil([&] { return home()->wallets().size() == 1; }));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        // Opened as "Add Existing Account" opens it: the wallets added by now
-        // push the "Add Account" card out of the window.
-        home()->importWalletDialog();
-        ASSERT_NE(waitForDialog<ImportWalletDialog>(), nullptr);
-        if (c.twentyFour)
-            click(dialog<ImportWalletDialog>()->tabBar()->tab(1));
+        ASSERT_TRUE(openImportFromHome(c.twentyFour));
         const int count = c.twentyFour ? 24 : 12;
 
         // Eleven (or 23) words: nothing changes, and no error shows.
