@@ -9,7 +9,6 @@
 
 #include "core/common/Async.h"
 #include "core/common/Completion.h"
-#include "core/common/RunEnd.h"
 #include "core/eth/BatchSize.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
@@ -151,11 +150,12 @@ QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArr
     if (received.tooLarge())
         throw RpcError::malformed(
             QStringLiteral("the answer is larger than %1 bytes").arg(net::ExchangeLimits::kMaxBodyBytes));
-    // Aborted because the run ends: told as such, not as the node's silence
-    // (still a time-out's kind: the request may have reached the node).
-    if (!limits.timedOut() && netError == QNetworkReply::OperationCanceledError && run_end::isEnding())
-        throw RpcError(RpcError::Kind::Timeout, QStringLiteral("Request stopped: the wallet is closing"));
-    if (limits.timedOut() || netError == QNetworkReply::OperationCanceledError)
+    // Aborted by the wallet (the run ends, or its client went), not by the
+    // deadline: told as such, not as the node's silence. Still a time-out's
+    // kind: the request may have reached the node.
+    if (!limits.timedOut() && netError == QNetworkReply::OperationCanceledError)
+        throw RpcError(RpcError::Kind::Timeout, QStringLiteral("Request stopped before the node answered"));
+    if (limits.timedOut())
         throw RpcError(RpcError::Kind::Timeout,
                        QStringLiteral("Request timed out: no answer from the node within %1 ms").arg(d->timeout.count()));
     if (!statusAttr.isValid() && netError != QNetworkReply::NoError)
