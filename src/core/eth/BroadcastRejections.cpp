@@ -3,36 +3,15 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "core/eth/NodeMessage.h"
 #include "core/eth/RateLimit.h"
 
 namespace eth {
-
-namespace {
-// The message in one form: lower case, "_" and "-" as spaces, "chainid" as
-// "chain id" (nodes write "TRANSACTION_UNDERPRICED", "chain-id", "chainId").
-QString rejectionWords(const QString &message)
-{
-    QString words = message.toLower();
-    words.replace(QLatin1Char('_'), QLatin1Char(' '));
-    words.replace(QLatin1Char('-'), QLatin1Char(' '));
-    words.replace(QLatin1String("chainid"), QLatin1String("chain id"));
-    return words;
-}
-
-bool namesAnyOf(const QString &words, const QStringList &phrases)
-{
-    for (const QString &phrase : phrases)
-        if (words.contains(phrase))
-            return true;
-    return false;
-}
-} // namespace
 
 bool namesRejection(int code, const QString &message)
 {
     if (saysRateLimited(code, message))
         return true;
-    const QString words = rejectionWords(message);
     static const QStringList kPhrases = {
         QStringLiteral("insufficient funds"),
         QStringLiteral("doesn't have enough funds"), // ganache
@@ -50,18 +29,30 @@ bool namesRejection(int code, const QString &message)
         QStringLiteral("mismatched chain id"),
         QStringLiteral("wrong chain id"),
     };
-    if (namesAnyOf(words, kPhrases))
+    if (saysAnyOf(message, kPhrases))
         return true;
     // "tx fee (1.50 ether) exceeds the configured cap (1.00 ether)"
     static const QRegularExpression kFeeCap(QStringLiteral("tx fee\\b.*\\bexceeds the configured cap"));
-    return kFeeCap.match(words).hasMatch();
+    return kFeeCap.match(messageWords(message)).hasMatch();
 }
 
 bool saysNonceTooLow(const QString &message)
 {
-    const QString words = rejectionWords(message);
-    return words.contains(QLatin1String("nonce too low"))
-           || words.contains(QLatin1String("doesn't have the correct nonce")); // ganache
+    static const QStringList kPhrases = {
+        QStringLiteral("nonce too low"),
+        QStringLiteral("doesn't have the correct nonce"), // ganache
+    };
+    return saysAnyOf(message, kPhrases);
+}
+
+bool saysKnown(const QString &message)
+{
+    static const QStringList kPhrases = {
+        QStringLiteral("already known"),          QStringLiteral("alreadyknown"),    QStringLiteral("known transaction"),
+        QStringLiteral("already imported"),       QStringLiteral("already exists"),  QStringLiteral("already in mempool"),
+        QStringLiteral("already in the mempool"), QStringLiteral("already in pool"),
+    };
+    return saysAnyOf(message, kPhrases);
 }
 
 } // namespace eth

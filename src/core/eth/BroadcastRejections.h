@@ -26,4 +26,11 @@ namespace eth {
 // mined, so it is no refusal: the chain settles it.
 [[nodiscard]] bool saysNonceTooLow(const QString &message);
 
+// True when the error answer says the node has the transaction already (a
+// retried or load-balanced request, or a peer that passed it on first):
+// "already known", "known transaction: ...", "Transaction with the same hash
+// was already imported", "AlreadyKnown", "TRANSACTION_ALREADY_KNOWN", "tx
+// already exists in cache", "tx already in mempool". It is followed.
+[[nodiscard]] bool saysKnown(const QString &message);
+
 } // namespace eth

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "core/eth/NodeMessage.h"
 #include "core/eth/RateLimit.h"
 
 namespace eth {
@@ -84,8 +85,7 @@ std::optional<Refusal> refusalOf(const QJsonDocument &body)
 // many requests in batch", "... exceeds ...", -32600 naming the batch.
 bool saysBatchTooLarge(const Refusal &refusal)
 {
-    QString words = refusal.message.toLower();
-    words.replace(QLatin1Char('_'), QLatin1Char(' '));
+    const QString words = messageWords(refusal.message);
     if (words.contains(QLatin1String("exceeds")))
         return true;
     if (!words.contains(QLatin1String("batch")))

@@ -2,7 +2,6 @@
 
 #include <QJsonObject>
 #include <QScopeGuard>
-#include <QStringList>
 
 #include <optional>
 
@@ -31,27 +30,6 @@ QCoro::Task<void> requireChain(JsonRpcClient client, BigInt chainId)
         throw WrongChainError(QStringLiteral("The node serves chain %1, not chain %2 of this network; nothing was signed")
                                   .arg(decimal(served), decimal(chainId))
                                   .toStdString());
-}
-
-// Whether a node's error message says that it has the transaction already
-// (a retried or load-balanced request, or a peer that passed it on first):
-// "already known", "known transaction: ...", "Transaction with the same
-// hash was already imported", "AlreadyKnown", "TRANSACTION_ALREADY_KNOWN",
-// "tx already exists in cache", "tx already in mempool".
-bool saysKnown(const QString &message)
-{
-    QString words = message.toLower();
-    words.replace(QLatin1Char('_'), QLatin1Char(' '));
-    words.replace(QLatin1Char('-'), QLatin1Char(' '));
-    static const QStringList kKnown = {
-        QStringLiteral("already known"),          QStringLiteral("alreadyknown"),    QStringLiteral("known transaction"),
-        QStringLiteral("already imported"),       QStringLiteral("already exists"),  QStringLiteral("already in mempool"),
-        QStringLiteral("already in the mempool"), QStringLiteral("already in pool"),
-    };
-    for (const QString &known : kKnown)
-        if (words.contains(known))
-            return true;
-    return false;
 }
 
 // A "nonce too low" is settled by the chain at once: why it may still be
