@@ -14,6 +14,7 @@
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/SentBytes.h"
+#include "core/net/WebAddress.h"
 #include "core/storage/Storage.h"
 #include "core/utils/HeldAmount.h"
 #include "core/utils/Web3Utils.h"
@@ -418,11 +419,7 @@ QJsonArray keepReadable(const QString &key, const std::function<bool(const QJson
 
 bool isNodeUrl(const QString &text)
 {
-    if (text.size() > 2048)
-        return false;
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
+    return text.size() <= 2048 && net::isWebUrl(text);
 }
 
 bool rememberSignedBytes(const QString &text, const QString &hash, const SignedAt &at)

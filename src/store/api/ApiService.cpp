@@ -19,6 +19,7 @@
 #include "core/net/ExchangeLimits.h"
 #include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
+#include "core/net/WebAddress.h"
 #include "store/api/HttpBody.h"
 
 namespace {
@@ -26,12 +27,6 @@ namespace {
 const QString kGetTag = QStringLiteral("GET_API_ERR");
 const QString kPostTag = QStringLiteral("POST_API_ERR");
 const QByteArray kContentType = QByteArrayLiteral("application/json; charset=utf-8");
-
-bool isSendable(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https")) && !url.host().isEmpty();
-}
 
 } // namespace
 
@@ -124,7 +119,7 @@ QCoro::Task<std::optional<QJsonValue>> ApiService::decodeAndLog(Answer answer, Q
 
 QCoro::Task<std::optional<QJsonValue>> ApiService::getRequest(QString url, AnswerLog answerLog, qint64 maxBodyBytes)
 {
-    if (!isSendable(QUrl(url))) {
+    if (!net::isWebUrl(QUrl(url))) {
         Log::write(QStringLiteral("Error In Get Request == invalid URL"));
         co_return std::nullopt;
     }
@@ -167,7 +162,7 @@ Result ApiService::readEnvelope(int status, const std::optional<QJsonValue> &bod
 
 QCoro::Task<Result> ApiService::newGetRequest(QString url, Headers headers, AnswerLog answerLog)
 {
-    if (!isSendable(QUrl(url))) {
+    if (!net::isWebUrl(QUrl(url))) {
         Log::e(kGetTag, QStringLiteral("invalid URL"));
         co_return Result::serverError();
     }
@@ -181,7 +176,7 @@ QCoro::Task<Result> ApiService::newGetRequest(QString url, Headers headers, Answ
 
 QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers headers, AnswerLog answerLog)
 {
-    if (!isSendable(QUrl(url))) {
+    if (!net::isWebUrl(QUrl(url))) {
         Log::e(kPostTag, QStringLiteral("invalid URL"));
         co_return Result::serverError();
     }

@@ -16,6 +16,7 @@
 #include "core/common/Async.h"
 #include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
+#include "core/net/WebAddress.h"
 #include "core/settings/AppPaths.h"
 
 namespace ui {
@@ -105,10 +106,7 @@ void ImageLoader::load(const QString &url, QSize shown, QObject *receiver, Done 
     if (!first)
         return; // already on its way
 
-    const QUrl address(url, QUrl::StrictMode);
-    const QString scheme = address.scheme().toLower();
-    if (url.isEmpty() || !address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || address.host().isEmpty()) {
+    if (url.isEmpty() || !net::isWebUrl(url)) {
         QTimer::singleShot(0, this, [this, url] { finish(url, {}, QStringLiteral("Invalid image address")); });
         return;
     }

@@ -2,7 +2,6 @@
 
 #include <QJsonArray>
 #include <QJsonObject>
-#include <QUrl>
 
 #include <algorithm>
 #include <cmath>
@@ -10,6 +9,7 @@
 
 #include "core/common/Log.h"
 #include "core/common/OutsideText.h"
+#include "core/net/WebAddress.h"
 #include "core/utils/Web3Utils.h"
 
 namespace bridge_config {
@@ -95,13 +95,6 @@ std::optional<BigInt> wholeNumber(const QJsonValue &value, const BigInt &max)
     return n <= max ? std::optional<BigInt>(n) : std::nullopt;
 }
 
-bool isWebUrl(const QString &text)
-{
-    const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"))
-           && !url.host().isEmpty();
-}
-
 bool isResourceId(const QString &text)
 {
     const QStringView digits = text.startsWith(QLatin1String("0x")) ? QStringView(text).mid(2) : QStringView(text);
@@ -159,7 +152,7 @@ std::optional<BridgeConfigEntry> entryOf(const QJsonValue &item, int index, Skip
         *field = text->trimmed();
     }
     const std::optional<QString> endpoint = textOf(o, "endpoint");
-    if (!endpoint || !isWebUrl(endpoint->trimmed())) {
+    if (!endpoint || !net::isWebUrl(endpoint->trimmed())) {
         skips.add(what, QStringLiteral("the endpoint is not an http(s) address"));
         return std::nullopt;
     }

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include "core/common/OutsideText.h"
+#include "core/net/WebAddress.h"
 #include "core/utils/Web3Utils.h"
 
 namespace nft_detail {
@@ -38,9 +39,7 @@ bool namesMetadata(const QString &tokenUri)
 
 bool isFetchable(const QString &tokenUri)
 {
-    const QUrl url(tokenUri, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return net::isWebUrl(tokenUri);
 }
 
 QList<Action> actions(int tab, const QString &listingId, bool listed)
