@@ -589,7 +589,7 @@ TEST_F(SignedWriteFlowTest, ARememberedWriteThatFailsToReachTheDiskIsForgotten)
         if (!cap.active())
             GTEST_SKIP() << "the file-size limit cannot be set here";
         try {
-            run(flows::rememberOnDisk(key, grown, QStringLiteral("payment")));
+            run(flows::rememberOnDisk(key, grown, QStringLiteral("payment"), 64));
         } catch (const std::exception &e) {
             error = QString::fromUtf8(e.what());
         }
@@ -602,4 +602,31 @@ TEST_F(SignedWriteFlowTest, ARememberedWriteThatFailsToReachTheDiskIsForgotten)
     ASSERT_EQ(run(storage().writeAndFlush(QStringLiteral("OTHER_KEY"), true)), QString());
     restartStores();
     EXPECT_EQ(storage().read(key).toArray(), kept) << "the failed entry reached the disk later";
+}
+
+// A list that is full takes no more: the write is not sent, rather than
+// remembered past the cap, where reading the list would drop it and offer it
+// again while it may be mined.
+TEST_F(SignedWriteFlowTest, ARememberedWritePastItsListsCapIsNotSent)
+{
+    const QString key = QStringLiteral("REMEMBERED_TEST_SENDS");
+    const QJsonArray full{QStringLiteral("0x01"), QStringLiteral("0x02")};
+    ASSERT_EQ(run(storage().writeAndFlush(key, full)), QString());
+    const auto added = [](const QJsonValue &stored) {
+        QJsonArray list = stored.toArray();
+        list.append(QStringLiteral("0x03"));
+        return QJsonValue(list);
+    };
+    QString error;
+    try {
+        run(flows::rememberOnDisk(key, added, QStringLiteral("payment"), 2));
+    } catch (const std::exception &e) {
+        error = QString::fromUtf8(e.what());
+    }
+    EXPECT_EQ(error, QStringLiteral("The payment was not sent: 2 earlier ones are still waiting to be mined; try again "
+                                    "once they are"));
+    EXPECT_EQ(storage().read(key).toArray(), full);
+    run(flows::rememberOnDisk(
+        key, [](const QJsonValue &) { return QJsonValue(QJsonArray{}); }, QStringLiteral("payment"), 2));
+    EXPECT_EQ(storage().read(key).toArray(), QJsonArray{}) << "a list within its cap is written";
 }

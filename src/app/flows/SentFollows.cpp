@@ -346,13 +346,22 @@ QCoro::Task<void> followOnce(RememberedSend send, RememberedFollow follow)
 }
 } // namespace
 
-QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJsonValue &stored)> change, QString what)
+QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJsonValue &stored)> change, QString what,
+                                 int maxEntries)
 {
     if (!storageIsOpen())
         throw std::runtime_error(
             QStringLiteral("The %1 was not sent: the wallet's data is not open to remember it").arg(what).toStdString());
     const QJsonValue before = storage().read(key);
     const QJsonValue after = change(before);
+    // A full list takes no more: an entry past the cap would be dropped when
+    // the list is read, and its write offered again while it may be mined.
+    if (after.toArray().size() > maxEntries)
+        throw std::runtime_error(QStringLiteral("The %1 was not sent: %2 earlier ones are still waiting to be mined; "
+                                                "try again once they are")
+                                     .arg(what)
+                                     .arg(before.toArray().size())
+                                     .toStdString());
     const QString error = co_await storage().writeAndFlush(key, after);
     if (!error.isEmpty()) {
         // Not sent, so it may not stay in memory either: the next write that
@@ -424,21 +433,17 @@ bool isNodeUrl(const QString &text)
 
 bool rememberSignedBytes(const QString &text, const QString &hash, const SignedAt &at)
 {
-    const std::optional<eth::SignedTransaction> tx = readSignedBytes(text, hash, at);
+    // Read back strictly: the signed transaction `hash` of `at.from` at
+    // `at.nonce`, nothing else.
+    std::optional<eth::SignedTransaction> tx = eth::signedTransactionFromText(text, hash);
+    if (tx && (tx->nonce != at.nonce || tx->from.toHex().compare(at.from, Qt::CaseInsensitive) != 0))
+        tx.reset();
     if (tx)
         eth::SentBytes::remember(*tx, false);
     else
         Log::write(QStringLiteral("Pending Transaction == ") + hash
                    + QStringLiteral(": its stored bytes are not that transaction; followed without them"));
     return tx.has_value();
-}
-
-std::optional<eth::SignedTransaction> readSignedBytes(const QString &text, const QString &hash, const SignedAt &at)
-{
-    std::optional<eth::SignedTransaction> tx = eth::signedTransactionFromText(text, hash);
-    if (!tx || tx->nonce != at.nonce || tx->from.toHex().compare(at.from, Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    return tx;
 }
 
 } // namespace flows

@@ -94,10 +94,12 @@ struct RememberedSend
 
 // What a module remembers before a broadcast: the key's value changed by
 // `change` (given the stored one), on disk when this completes. Throws, so
-// that nothing is sent, when the store is not open or the write fails; the
-// text says that the `what` ("payment", "mint") was not sent.
+// that nothing is sent, when the store is not open, the changed list would
+// hold more than `maxEntries` entries (the most keepReadable keeps) or the
+// write fails; the text says that the `what` ("payment", "mint") was not
+// sent.
 [[nodiscard]] QCoro::Task<void> rememberOnDisk(QString key, std::function<QJsonValue(const QJsonValue &stored)> change,
-                                               QString what);
+                                               QString what, int maxEntries);
 
 // Follows it until the chain settles it: Success or Failed by its receipt,
 // NonceTaken when another transaction took its nonce and it has no receipt,
@@ -120,14 +122,11 @@ struct RememberedSend
 // http(s) URL with a host, at most 2,048 characters.
 [[nodiscard]] bool isNodeUrl(const QString &text);
 
-// The bytes remembered with a transaction, read back strictly: the signed
-// transaction `hash` of `at.from` at `at.nonce`
-// (eth::signedTransactionFromText); nothing when `text` is not that.
-[[nodiscard]] std::optional<eth::SignedTransaction> readSignedBytes(const QString &text, const QString &hash,
-                                                                    const SignedAt &at);
-// readSignedBytes, remembered for the run (eth::SentBytes) so that the poller
-// and the follows can send them again; false, with a log line, when `text`
-// is not that transaction.
+// The bytes remembered with a transaction, read back strictly (the signed
+// transaction `hash` of `at.from` at `at.nonce`,
+// eth::signedTransactionFromText) and remembered for the run
+// (eth::SentBytes) so that the poller and the follows can send them again;
+// false, with a log line, when `text` is not that transaction.
 bool rememberSignedBytes(const QString &text, const QString &hash, const SignedAt &at);
 
 } // namespace flows

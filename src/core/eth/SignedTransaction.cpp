@@ -1,5 +1,7 @@
 #include "core/eth/SignedTransaction.h"
 
+#include <algorithm>
+
 #include "core/crypto/Digest.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
@@ -22,6 +24,15 @@ std::optional<SignedTransaction> signedTransactionOf(const QByteArray &raw)
     } catch (const std::exception &) {
         return std::nullopt;
     }
+}
+
+bool isSignedBytesText(const QString &text)
+{
+    if (text.size() > kMaxSignedText || text.size() < 4 || text.size() % 2 != 0 || !text.startsWith(QLatin1String("0x")))
+        return false;
+    return std::all_of(text.cbegin() + 2, text.cend(), [](QChar c) {
+        return (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'f') || (c >= u'A' && c <= u'F');
+    });
 }
 
 std::optional<SignedTransaction> signedTransactionFromText(const QString &text, const QString &hash)

@@ -33,6 +33,11 @@ inline constexpr qsizetype kMaxSignedText = 2 + 2 * kMaxSignedBytes;
 // legacy transaction.
 [[nodiscard]] std::optional<SignedTransaction> signedTransactionOf(const QByteArray &raw);
 
+// True for a text that may be stored signed bytes (rawText): "0x" and an
+// even count of hex digits, at most kMaxSignedText characters. Its shape
+// only: what the bytes say is read once, when they are to be sent again.
+[[nodiscard]] bool isSignedBytesText(const QString &text);
+
 // The stored text of a transaction's signed bytes (rawText), read back for
 // the transaction `hash`: nothing unless it is at most kMaxSignedText
 // characters of hex that decode as a signed legacy transaction whose own hash

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "app/flows/SentFollows.h"
 #include "core/common/DecimalText.h"
 #include "core/eth/Address.h"
+#include "core/eth/SignedTransaction.h"
 #include "core/utils/Web3Utils.h"
 
 QJsonObject MintPendingTrx::toJson() const
@@ -53,9 +53,10 @@ std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
         if (!id || *id == 0)
             return std::nullopt;
     }
-    if (!entry.signedBytes.isEmpty()
-        && (!nonce || !flows::readSignedBytes(entry.signedBytes, entry.trxHash, {entry.from, *nonce})))
-        return std::nullopt;
+    // Bytes that are no such text, or with no account to check them by, are
+    // not the entry's fault: it is followed without them.
+    if (!nonce || !eth::isSignedBytesText(entry.signedBytes))
+        entry.signedBytes.clear();
     return entry;
 }
 

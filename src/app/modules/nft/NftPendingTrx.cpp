@@ -54,7 +54,7 @@ QCoro::Task<void> NftController::addPendingTrx(QString hash)
 QCoro::Task<void> NftController::addPendingTrx(MintPendingTrx entry)
 {
     auto change = [entry](const QJsonValue &stored) { return QJsonValue(nft_pending::appended(stored, entry)); };
-    co_await flows::rememberOnDisk(nft_pending::kKey, change, QStringLiteral("mint"));
+    co_await flows::rememberOnDisk(nft_pending::kKey, change, QStringLiteral("mint"), nft_pending::kMaxEntries);
 }
 
 void NftController::releaseMint(const QString &hash)

@@ -8,6 +8,7 @@
 #include "core/common/DecimalText.h"
 #include "core/common/Log.h"
 #include "core/eth/Address.h"
+#include "core/eth/SignedTransaction.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
 
@@ -38,9 +39,10 @@ std::optional<Entry> entryOf(const QJsonValue &value)
     if (!nonce || !isTransactionHash(entry.topUp.hash) || !flows::isNodeUrl(entry.topUp.rpcUrl)
         || !eth::Address::isValidText(entry.nodeAddress) || !eth::Address::isValidText(entry.topUp.from))
         return std::nullopt;
-    if (!entry.topUp.signedBytes.isEmpty()
-        && !flows::readSignedBytes(entry.topUp.signedBytes, entry.topUp.hash, {entry.topUp.from, *nonce}))
-        return std::nullopt;
+    // Bytes that are no such text are not the entry's fault: it is followed
+    // without them (what they say is read when they are to be sent again).
+    if (!eth::isSignedBytesText(entry.topUp.signedBytes))
+        entry.topUp.signedBytes.clear();
     return entry;
 }
 
@@ -128,7 +130,7 @@ QCoro::Task<void> PendingTopUps::remember(QString nodeAddress, PendingTopUp topU
     auto change = [nodeAddress, topUp](const QJsonValue &stored) {
         return QJsonValue(pending_top_ups::with(stored, nodeAddress, topUp));
     };
-    co_await flows::rememberOnDisk(pending_top_ups::kKey, change, QStringLiteral("payment"));
+    co_await flows::rememberOnDisk(pending_top_ups::kKey, change, QStringLiteral("payment"), pending_top_ups::kMaxEntries);
 }
 
 void PendingTopUps::forget(const QString &hash)

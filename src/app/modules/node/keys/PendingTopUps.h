@@ -41,8 +41,8 @@ inline constexpr int kMaxEntries = 64;
 
 // True for an entry that reads: "nodeAddress" and "from" addresses, "hash" a
 // transaction hash (32 bytes of hex), "nonce" a plain count, "rpcUrl" an
-// http(s) address with a host of at most 2,048 characters, and "raw", when
-// present, the signed transaction of that hash, account and nonce.
+// http(s) address with a host of at most 2,048 characters. A "raw" that is no
+// signed-bytes text (eth::isSignedBytesText) reads as none.
 [[nodiscard]] bool readable(const QJsonValue &entry);
 // Every top-up of a stored value that reads, oldest first.
 [[nodiscard]] QList<PendingTopUp> all(const QJsonValue &stored);
