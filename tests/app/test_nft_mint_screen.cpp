@@ -12,7 +12,6 @@
 #include "NftMintFixture.h"
 #include "app/modules/nft/NftGrid.h"
 #include "core/eth/PrivateKey.h"
-#include "core/eth/Resend.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
 #include "support/LogCapture.h"
@@ -355,8 +354,7 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
-    const std::chrono::milliseconds usualGap = eth::resendGap();
-    eth::resendGap() = std::chrono::milliseconds(300);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(300));
     const send_test::TestWallet w = member("50");
     ASSERT_NE(openNft(w), nullptr);
     const auto sentFromWallet = [&] {
@@ -391,7 +389,6 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
         EXPECT_EQ(sentFromWallet() - sentBefore, refused ? BigInt(0) : BigInt(1)) << "paid once, or not at all";
         EXPECT_EQ(nftsOf(w.row.walletAddress), mints);
     }
-    eth::resendGap() = usualGap;
 }
 
 // Stored mints that do not read (a damaged or forged store) are dropped with

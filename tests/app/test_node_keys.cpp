@@ -31,7 +31,6 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
-#include "core/eth/Resend.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
@@ -1287,8 +1286,7 @@ TEST_P(NodeKeysResentTest, ATopUpNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(GetParam());
-    const std::chrono::milliseconds usualGap = eth::resendGap();
-    eth::resendGap() = std::chrono::milliseconds(300);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(300));
     const Wallet payer = addPayWallet("40");
     KeyDialog *dialog = buyDialogThrough(node.url());
     ASSERT_NE(dialog, nullptr);
@@ -1324,7 +1322,6 @@ TEST_P(NodeKeysResentTest, ATopUpNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(),
               refused ? QStringLiteral("0x0") : QStringLiteral("0x1"))
         << "paid once, or not at all";
-    eth::resendGap() = usualGap;
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysResentTest, ::testing::ValuesIn(testing_support::kResentLosses),
@@ -1384,11 +1381,12 @@ TEST_F(NodeKeysTest, AStoredTopUpThatDoesNotReadIsDroppedAndHoldsNothing)
     const QJsonObject good{
         {"nodeAddress", nodeAddress}, {"hash", hash}, {"rpcUrl", node.url()}, {"from", payer.walletAddress}, {"nonce", "0"}};
     QList<junk_entries::Junk> cases = junk_entries::common(good, "hash");
+    // No request can be made with it: nothing to look for.
     cases.append(
-        {"an rpcUrl that is no URL", junk_entries::withField(good, "rpcUrl", QStringLiteral("::not a url::")), hash});
-    cases.append({"a 10 MB rpcUrl",
-                  junk_entries::withField(good, "rpcUrl", QStringLiteral("http://") + QString(10 * 1024 * 1024, u'a')),
-                  hash});
+        {"an rpcUrl that is no URL", junk_entries::withField(good, "rpcUrl", QStringLiteral("::not a url::")), QString()});
+    // On the node's own host: a request made with it would reach the node.
+    cases.append(
+        {"a 10 MB rpcUrl", junk_entries::withField(good, "rpcUrl", node.url() + QString(10 * 1024 * 1024, u'a')), hash});
     openOnNodeWallet("0");
     keys()->setRefreshInterval(std::chrono::hours(1));
     for (const auto &c : cases) {
@@ -1405,7 +1403,8 @@ TEST_F(NodeKeysTest, AStoredTopUpThatDoesNotReadIsDroppedAndHoldsNothing)
         EXPECT_TRUE(dialog->transferStep()->sendButton()->isEnabled());
         EXPECT_EQ(storage().read(node_keys::pending_top_ups::kKey), QJsonValue(QJsonArray())) << "dropped";
         EXPECT_TRUE(log.contains("Pending Top-Up == dropped")) << log.joined().left(400).toStdString();
-        EXPECT_EQ(node.callsMentioning(c.mention), 0) << "no request made with it";
+        if (!c.mention.isEmpty())
+            EXPECT_EQ(node.callsMentioning(c.mention), 0) << "no request made with it";
         click(dialog->findChild<QAbstractButton *>("closeButton"));
         ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
     }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -165,6 +166,9 @@ TEST_F(NodeRenders, LongClaimHistoryScrolledDownAndTheLocationsFit)
 TEST_F(NodeRenders, TheReferReportWithLongTextsFitsTheWindow)
 {
     const QJsonArray before = net.node().rewards().referNodes();
+    // The network is shared by the tests after this one: its referred nodes
+    // are given back even when an assertion ends this one early.
+    const auto restore = qScopeGuard([&] { net.node().rewards().setReferral(net.node().rewards().refer(), before); });
     QJsonArray nodes;
     const qint64 now = QDateTime::currentSecsSinceEpoch();
     for (int i = 0; i < 120; ++i)
@@ -232,9 +236,9 @@ TEST_F(NodeRenders, TheReferReportWithLongTextsFitsTheWindow)
             EXPECT_EQ(price->text().size() > 10, price->shownText() != price->text()) << price->text().toStdString();
             // The price gives way to the claim button, never runs under it.
             auto *claim = item->findChild<QPushButton *>(QStringLiteral("referClaim"));
+            ASSERT_NE(claim, nullptr);
             EXPECT_LT(price->geometry().right(), claim->x());
             EXPECT_LE(claim->geometry().right(), item->width() - 1);
         }
     }
-    net.node().rewards().setReferral(net.node().rewards().refer(), before);
 }

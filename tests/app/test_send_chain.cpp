@@ -14,7 +14,6 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
-#include "core/eth/Resend.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
@@ -237,8 +236,9 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostShowsSuccessOnlyOnceMined)
         EXPECT_EQ(stored[0][0], own);
         if (!minedFirst) {
             // Followed: the overlay waits with the notice, no success yet.
-            ASSERT_TRUE(spinUntil([&] { return !controller->followedNote().isEmpty(); }));
+            ASSERT_TRUE(spinUntil([&] { return controller && !controller->followedNote().isEmpty(); }));
             flush();
+            ASSERT_TRUE(controller);
             EXPECT_EQ(controller->trxStatus(), TrXStatus::Waiting);
             EXPECT_EQ(nav().currentRoute(), QStringLiteral("/send"));
             auto *loading = topContent<TransactionLoading>();
@@ -289,8 +289,7 @@ TEST_F(SendChainTest, AFollowedSendIsSentAgainUntilTheChainSettlesIt)
     LossyNode node(net.chain().rpcUrl());
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
-    const std::chrono::milliseconds usualGap = eth::resendGap();
-    eth::resendGap() = std::chrono::milliseconds(300);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(300));
     for (const LossyNode::Loss loss : testing_support::kResentLosses) {
         SCOPED_TRACE(testing_support::lossName(loss));
         node.setLoss(loss);
@@ -317,7 +316,6 @@ TEST_F(SendChainTest, AFollowedSendIsSentAgainUntilTheChainSettlesIt)
         EXPECT_EQ(net.coinBalance(9898, to), refused ? BigInt(0) : units("1"));
         exec(QStringLiteral("DELETE FROM coinTrx"));
     }
-    eth::resendGap() = usualGap;
 }
 
 // A send still pending when its receipt wait gives up (the wait's bound

@@ -18,13 +18,13 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
-#include "core/eth/Resend.h"
 #include "core/eth/SentFollow.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/wallet/WalletUtil.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
+#include "support/LossyNode.h"
 #include "support/RpcFake.h"
 #include "ui/dialogs/SendConfirmationView.h"
 #include "ui/overlay/OverlayHost.h"
@@ -513,8 +513,7 @@ TEST_F(SignedWriteFlowTest, OfASharedNonceOnlyTheNewestIsSentAgainAndARefusalSet
     const eth::SentFollowTimings usual = eth::sentFollowTimings();
     eth::sentFollowTimings() = {std::chrono::milliseconds(5), std::chrono::milliseconds(20), 3,
                                 std::chrono::milliseconds(0)};
-    const std::chrono::milliseconds usualGap = eth::resendGap();
-    eth::resendGap() = std::chrono::milliseconds(200);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(200));
     const auto signedAt = [](const BigInt &gasPrice) {
         eth::LegacyTransaction tx;
         tx.nonce = 3;
@@ -532,7 +531,19 @@ TEST_F(SignedWriteFlowTest, OfASharedNonceOnlyTheNewestIsSentAgainAndARefusalSet
     node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // no node knows them
     node.on("eth_getTransactionCount", Reply::result("0x3"));         // their nonce still open
     node.on("eth_getTransactionReceipt", Reply::result(QJsonValue()));
-    node.on("eth_sendRawTransaction", Reply::nodeError(-32000, "insufficient funds for gas * price + value"));
+    // The node refuses the replacement and takes the original.
+    node.on("eth_sendRawTransaction", [&](const QJsonArray &params) {
+        return params.at(0).toString() == eth::toHex(replacement)
+                   ? Reply::nodeError(-32000, "insufficient funds for gas * price + value")
+                   : Reply::rawHash();
+    });
+    const auto sent = [&] {
+        QStringList raws;
+        for (const RpcFake::Request &request : node.requests())
+            if (request.method == QLatin1String("eth_sendRawTransaction"))
+                raws << request.params.at(0).toString();
+        return raws;
+    };
     exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
     for (const auto &[hash, raw, created] : {std::tuple{originalHash, original, QStringLiteral("1")},
                                              std::tuple{replacementHash, replacement, QStringLiteral("2")}})
@@ -545,19 +556,16 @@ TEST_F(SignedWriteFlowTest, OfASharedNonceOnlyTheNewestIsSentAgainAndARefusalSet
     const QString refusal = QStringLiteral("rpc error -32000: insufficient funds for gas * price + value");
     ASSERT_TRUE(
         spinUntil([&] { return !rows(QStringLiteral("SELECT 1 FROM coinTrx WHERE hash = '%1'").arg(refusal)).isEmpty(); }));
-    EXPECT_EQ(node.requests().size() > 0 ? node.lastParams("eth_sendRawTransaction") : QJsonArray(),
-              QJsonArray{eth::toHex(replacement)})
-        << "the newest, never the original while it was the newest";
-    EXPECT_EQ(node.count("eth_sendRawTransaction"), 1);
+    EXPECT_EQ(sent().value(0), eth::toHex(replacement)) << "the newest, never the original while it was the newest";
     ASSERT_TRUE(spinUntil([&] {
         return rows(QStringLiteral("SELECT status, userAction FROM coinTrx WHERE hash = '%1'").arg(originalHash))
                == QList<QStringList>{{"0", "0"}};
     })) << "its mark gone, still pending";
 
     // Followed on alone: the original is sent again, taken, and mined.
-    node.on("eth_sendRawTransaction", Reply::rawHash());
-    ASSERT_TRUE(spinUntil([&] { return node.count("eth_sendRawTransaction") == 2; }));
-    EXPECT_EQ(node.lastParams("eth_sendRawTransaction"), QJsonArray{eth::toHex(original)});
+    ASSERT_TRUE(spinUntil([&] { return sent().size() >= 2; }));
+    EXPECT_EQ(sent().mid(0, 2), (QStringList{eth::toHex(replacement), eth::toHex(original)}));
+    EXPECT_EQ(sent().count(eth::toHex(replacement)), 1) << "the refused replacement is not sent again";
     node.on("eth_getTransactionReceipt",
             Reply::result(QJsonObject{{"status", "0x1"}, {"gasUsed", "0x5208"}, {"effectiveGasPrice", "0x3b9aca00"}}));
     ASSERT_TRUE(spinUntil([&] {
@@ -565,7 +573,6 @@ TEST_F(SignedWriteFlowTest, OfASharedNonceOnlyTheNewestIsSentAgainAndARefusalSet
                == QList<QStringList>{{"1", "0.000021"}};
     })) << "confirmed, with the fee the chain charged";
     eth::sentFollowTimings() = usual;
-    eth::resendGap() = usualGap;
 }
 
 // A remembered write that cannot reach the disk is not sent, and it does not

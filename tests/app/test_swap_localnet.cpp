@@ -22,7 +22,6 @@
 #include "core/contracts/Swap.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/ReceiptPoller.h"
-#include "core/eth/Resend.h"
 #include "core/eth/Units.h"
 #include "support/LossyNode.h"
 #include "ui/toast/BrevaneToast.h"
@@ -378,8 +377,7 @@ TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
-    const std::chrono::milliseconds usualGap = eth::resendGap();
-    eth::resendGap() = std::chrono::milliseconds(300);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(300));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
     int sends = 0;
     bool first = true;
@@ -418,7 +416,6 @@ TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
         EXPECT_TRUE(nav().back());
         ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
     }
-    eth::resendGap() = usualGap;
 }
 
 } // namespace

@@ -6,18 +6,18 @@
 #include <QStringList>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 
 #include "core/eth/Address.h"
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
-#include "core/eth/Resend.h"
 #include "core/eth/SentBytes.h"
+#include "support/LossyNode.h"
 #include "support/RpcFake.h"
 #include "support/TaskRunner.h"
 
@@ -155,8 +155,7 @@ TEST(ReceiptPoller, SendsAgainWhatNoNodeKnowsOncePerTurnAndEndsOnARefusal)
 {
     using testing_support::RpcFake;
     using Reply = RpcFake::Reply;
-    const std::chrono::milliseconds usualGap = eth::resendGap();
-    eth::resendGap() = std::chrono::milliseconds(100);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(100));
     eth::LegacyTransaction unsignedTx;
     unsignedTx.gasPrice = 1;
     unsignedTx.gasLimit = 21000;
@@ -164,16 +163,18 @@ TEST(ReceiptPoller, SendsAgainWhatNoNodeKnowsOncePerTurnAndEndsOnARefusal)
     const QByteArray raw = unsignedTx.sign(eth::PrivateKey::fromHex(QStringLiteral("0x") + QString(64, u'4')), 1);
     const std::optional<eth::SignedTransaction> tx = eth::signedTransactionOf(raw);
     ASSERT_TRUE(tx.has_value());
+    // Read on the clock the turns are kept by, started before the sending is
+    // remembered: every bound below holds to the microsecond.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point start = Clock::now();
     eth::SentBytes::remember(*tx, true); // sent just now: its next turn is a gap away
 
     RpcFake node;
     node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // no node knows it
     node.on("eth_getTransactionCount", Reply::result("0x0"));         // its nonce open
-    QElapsedTimer clock;
-    clock.start();
-    QList<qint64> sentAt;
-    node.on("eth_sendRawTransaction", [&sentAt, &clock](const QJsonArray &) {
-        sentAt << clock.elapsed();
+    QList<qint64> sentAt;                                             // microseconds from the start
+    node.on("eth_sendRawTransaction", [&sentAt, start](const QJsonArray &) {
+        sentAt << std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         return sentAt.size() < 2 ? Reply::rawHash() : Reply::nodeError(-32000, "insufficient funds for gas * price + value");
     });
     ReceiptPoller poller;
@@ -183,9 +184,8 @@ TEST(ReceiptPoller, SendsAgainWhatNoNodeKnowsOncePerTurnAndEndsOnARefusal)
     EXPECT_EQ(end.outcome, ReceiptOutcome::Refused);
     EXPECT_EQ(end.refusal, QStringLiteral("RPC error -32000: insufficient funds for gas * price + value"));
     ASSERT_EQ(sentAt.size(), 2);
-    EXPECT_GE(sentAt[0], 100) << "not before its turn";
-    EXPECT_GE(sentAt[1] - sentAt[0], 100) << "once per turn";
+    EXPECT_GE(sentAt[0], 100'000) << "not before its turn";
+    EXPECT_GE(sentAt[1] - sentAt[0], 100'000) << "once per turn";
     EXPECT_EQ(node.lastParams("eth_sendRawTransaction"), QJsonArray{tx->rawText()}) << "the same bytes";
     EXPECT_FALSE(eth::SentBytes::newest(tx->hash)) << "refused: sent no more";
-    eth::resendGap() = usualGap;
 }

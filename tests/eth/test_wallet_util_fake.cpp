@@ -164,6 +164,8 @@ TEST(WalletUtilFake, ABroadcastIsRefusedOnlyOnANamedRejectionOfAnUnknownTransact
             // without a server error status.
             const bool asked = a.named && a.send.kind == Reply::Kind::NodeError;
             EXPECT_EQ(fake.count("eth_getTransactionByHash"), asked ? 1 : 0);
+            if (asked)
+                EXPECT_EQ(fake.lastParams("eth_getTransactionByHash"), QJsonArray{sentHash(fake)});
             EXPECT_FALSE(log.joined().contains(kKey.mid(2)));
         }
     }

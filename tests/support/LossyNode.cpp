@@ -12,6 +12,7 @@
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LegacyTransaction.h"
+#include "core/eth/Resend.h"
 #include "support/ChainRelay.h"
 
 namespace testing_support {
@@ -195,6 +196,16 @@ ShortRpcTimeout::ShortRpcTimeout(std::chrono::milliseconds timeout) : m_usual(et
 ShortRpcTimeout::~ShortRpcTimeout()
 {
     eth::JsonRpcClient::setDefaultTimeout(m_usual);
+}
+
+ShortResendGap::ShortResendGap(std::chrono::milliseconds gap) : m_usual(eth::resendGap())
+{
+    eth::resendGap() = gap;
+}
+
+ShortResendGap::~ShortResendGap()
+{
+    eth::resendGap() = m_usual;
 }
 
 const char *lossName(LossyNode::Loss loss)

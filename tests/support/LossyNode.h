@@ -123,4 +123,19 @@ private:
     std::chrono::milliseconds m_usual;
 };
 
+// The gap between two sends of one followed transaction while it lives: short
+// enough for a test to see a transaction sent again, and given back even when
+// an assertion ends the test early.
+class ShortResendGap
+{
+public:
+    explicit ShortResendGap(std::chrono::milliseconds gap);
+    ~ShortResendGap();
+    ShortResendGap(const ShortResendGap &) = delete;
+    ShortResendGap &operator=(const ShortResendGap &) = delete;
+
+private:
+    std::chrono::milliseconds m_usual;
+};
+
 } // namespace testing_support

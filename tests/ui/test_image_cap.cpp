@@ -59,6 +59,7 @@ TEST_F(ImageCap, AGigabytePictureIsRefusedAndNeverReachesMemory)
         FloodServer server(framing, kGigabyte);
         ASSERT_TRUE(testing_support::resetPeakMemory());
         const qint64 before = testing_support::peakMemoryBytes();
+        ASSERT_GT(before, 0) << "the peak memory is read from /proc";
         EXPECT_EQ(loadError(server.url(QStringLiteral("/huge%1.png").arg(++path))), QStringLiteral("Image too large"));
         const qint64 grown = testing_support::peakMemoryBytes() - before;
         EXPECT_LT(server.bytesSent(), kGigabyte);
