@@ -63,19 +63,6 @@ QCoro::Task<void> setStatus(QString hash, Status status)
     }
 }
 
-// A stored own send the node refused when it was sent again: it turns into
-// the failed row with the node's message, as a refused send is stored.
-QCoro::Task<void> settleRefused(QString hash, QString refusal)
-{
-    eth::SentBytes::forget(hash);
-    try {
-        if (QPointer<DBController> store = Registry::find<DBController>())
-            co_await store->settleRefusedTransaction(hash, refusal);
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
-    }
-}
-
 // A stored row's transaction followed with spaced reads until the chain
 // settles it; nothing changes once `owner` is gone.
 QCoro::Task<void> followStored(QString rpcUrl, QString hash, SignedAt at, QPointer<QObject> owner)
@@ -393,6 +380,17 @@ QCoro::Task<eth::FollowEnd> followRemembered(RememberedSend send)
         eth::nudgeFollow(send.hash); // an opening that waits for it
     }
     co_return co_await follow.done.wait();
+}
+
+QCoro::Task<void> settleRefused(QString hash, std::optional<QString> failure)
+{
+    eth::SentBytes::forget(hash);
+    try {
+        if (QPointer<DBController> store = Registry::find<DBController>())
+            co_await store->settleRefusedTransaction(hash, failure);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
+    }
 }
 
 QJsonArray keepReadable(const QString &key, const std::function<bool(const QJsonValue &)> &readable, int maxEntries,

@@ -110,6 +110,11 @@ struct RememberedSend
 // closed).
 [[nodiscard]] QCoro::Task<eth::FollowEnd> followRemembered(RememberedSend send);
 
+// An own send stored before its broadcast that the node refused (at once, or
+// when it was sent again): its bytes are sent no more, and its row becomes
+// the failed one with `failure` (the node's message), or goes without one.
+[[nodiscard]] QCoro::Task<void> settleRefused(QString hash, std::optional<QString> failure);
+
 // A list of entries a module remembered in the key-value store under `key`,
 // read as strictly as outside data: at most `maxEntries` entries that
 // `readable` accepts. Every other entry (and a value that is no list) is

@@ -106,16 +106,6 @@ QCoro::Task<void> recordBeforeSending(std::shared_ptr<Broadcast> broadcast, TrxR
     reach(WriteStep::Recorded);
 }
 
-QCoro::Task<void> settleRefused(QString hash, std::optional<QString> failure)
-{
-    try {
-        if (DBController *store = Registry::find<DBController>())
-            co_await store->settleRefusedTransaction(hash, failure);
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
-    }
-}
-
 } // namespace
 
 void setStepProbe(std::function<void(WriteStep)> probe)

@@ -448,9 +448,7 @@ void SendController::onEnd(TrXStatus status)
     m_canPop = !m_canPop;
     update();
     if (status == TrXStatus::Confirm) {
-        emit waitingOverlayCloseRequested();
-        if (Navigator *navigator = Navigator::instance())
-            navigator->back(); // closes this controller
+        leaveToHome();
     } else if (status == TrXStatus::Cancel) {
         emit waitingOverlayCloseRequested();
         if (m_attempt) {
@@ -459,6 +457,13 @@ void SendController::onEnd(TrXStatus status)
                                  QStringLiteral("Send Retry"));
         }
     }
+}
+
+void SendController::leaveToHome()
+{
+    emit waitingOverlayCloseRequested();
+    if (Navigator *navigator = Navigator::instance())
+        navigator->back(); // closes this controller
 }
 
 QString SendController::followedNoteFor(const QString &hash)
@@ -485,9 +490,7 @@ void SendController::onFollowedReceipt(eth::ReceiptOutcome outcome)
         m_followedNote.clear();
         m_canPop = true;
         update();
-        emit waitingOverlayCloseRequested();
-        if (Navigator *navigator = Navigator::instance())
-            navigator->back();
+        leaveToHome();
         return;
     case eth::ReceiptOutcome::Stopped:
         return;

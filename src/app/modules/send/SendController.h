@@ -111,6 +111,8 @@ protected:
     void onClose() override;
 
 private:
+    // The waiting overlay closes and the send goes, back to the home screen.
+    void leaveToHome();
     struct Attempt
     {
         AssetsModel asset;
