@@ -1,0 +1,32 @@
+#include "core/eth/FollowWatch.h"
+
+#include <QHash>
+
+namespace eth {
+
+namespace {
+QHash<QString, int> &watchCounts()
+{
+    static QHash<QString, int> counts;
+    return counts;
+}
+} // namespace
+
+FollowWatch::FollowWatch(QString hash) : m_hash(hash.toLower())
+{
+    ++watchCounts()[m_hash];
+}
+
+FollowWatch::~FollowWatch()
+{
+    const auto found = watchCounts().find(m_hash);
+    if (found != watchCounts().end() && --*found <= 0)
+        watchCounts().erase(found);
+}
+
+bool FollowWatch::isWatched(const QString &hash)
+{
+    return watchCounts().value(hash.toLower()) > 0;
+}
+
+} // namespace eth
