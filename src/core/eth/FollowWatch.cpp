@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "core/eth/SentFollow.h"
+
 namespace eth {
 
 namespace {
@@ -15,6 +17,8 @@ QHash<QString, int> &watchCounts()
 FollowWatch::FollowWatch(QString hash) : m_hash(hash.toLower())
 {
     ++watchCounts()[m_hash];
+    // A screen that starts waiting is an opening: its follow reads now.
+    nudgeFollow(m_hash);
 }
 
 FollowWatch::~FollowWatch()

@@ -12,6 +12,7 @@
 #include "core/common/Log.h"
 #include "core/common/RunEnd.h"
 #include "core/eth/ChainQueries.h"
+#include "core/eth/FollowWatch.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/Resend.h"
 #include "core/eth/SentBytes.h"
@@ -123,7 +124,11 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, QSt
             // Read again by the next turn of sending.
             pause = std::min(pause, resendGap());
         }
-        forceResend = co_await pauseFor(pause, owner, hashes);
+        // A screen waiting for it: read at the poller's pace, so the screen
+        // moves on within seconds of the chain's end.
+        const bool watched = std::any_of(hashes.cbegin(), hashes.cend(), &FollowWatch::isWatched);
+        const std::chrono::milliseconds wait = watched ? std::min(pause, sentFollowTimings().firstPause) : pause;
+        forceResend = co_await pauseFor(wait, owner, hashes);
         if (!forceResend)
             pause = std::min(pause * 2, sentFollowTimings().longestPause);
     }
