@@ -1,13 +1,19 @@
 #pragma once
 // Whether a node's answer says it limits how often it is asked: one list, for
-// every answer (a read's, a batch's, a broadcast's).
+// every answer (a read's, a batch's, a broadcast's), read in the one form of
+// NodeMessage.h.
 #include <QString>
 
 namespace eth {
 
-// An error answer that names a rate limit: the code -32005, or a message
-// saying "rate limit", "limit exceeded" or "too many requests" (in any case,
-// with spaces, dashes or underscores).
+// An error answer that names a rate limit. Words that say a rate ("rate
+// limit", "request rate", "exceeds ... rate") always do; "limit exceeded"
+// and "too many requests" do unless they are about a batch ("too many
+// requests in batch" is a refusal of size). The code -32005 ("limit
+// exceeded" among the JSON-RPC codes) does too, unless its words are about
+// the size of a result ("query returned more than 10000 results", "response
+// size exceeded") or of the batch: asking again later would bring the same
+// answer. Read before any words of size.
 [[nodiscard]] bool saysRateLimited(int code, const QString &message);
 
 // An HTTP status that says so: 429, or 503 that says when to come back (a

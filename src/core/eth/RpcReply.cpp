@@ -82,7 +82,8 @@ std::optional<Refusal> refusalOf(const QJsonDocument &body)
 }
 
 // A refusal that says the batch has too many calls: "batch too large", "too
-// many requests in batch", "... exceeds ...", -32600 naming the batch.
+// many requests in batch", "... exceeds ...", -32600 naming the batch. Read
+// after the rate-limit words: "request rate exceeds ..." is no refusal of size.
 bool saysBatchTooLarge(const Refusal &refusal)
 {
     const QString words = messageWords(refusal.message);
@@ -166,8 +167,7 @@ RpcReading readCallReply(qint64 id, const RpcReplyHead &head, const net::ParsedJ
     RpcAnswer answer = answerOf(object);
     if (answer.error) {
         answer.error = answer.error->withHttpStatus(head.status);
-        if (answer.error->kind() == RpcError::Kind::Node
-            && saysRateLimited(answer.error->code(), answer.error->nodeMessage()))
+        if (isRateLimitAnswer(*answer.error))
             return refused(RpcReading::Kind::RateLimited, *answer.error, head.retryAfter);
     }
     return answered({std::move(answer)});
@@ -177,8 +177,8 @@ RpcReading readBatchReply(qint64 firstId, qsizetype count, const RpcReplyHead &h
 {
     const bool json = body.error.error == QJsonParseError::NoError;
     const std::optional<Refusal> refusal = json ? refusalOf(body.document) : std::nullopt;
-    const bool sizeWords = refusal && saysBatchTooLarge(*refusal);
-    const bool limitWords = refusal && !sizeWords && saysRateLimited(refusal->code, refusal->message);
+    const bool limitWords = refusal && saysRateLimited(refusal->code, refusal->message);
+    const bool sizeWords = refusal && !limitWords && saysBatchTooLarge(*refusal);
     if (!isSuccess(head.status)) {
         const RpcError error = refusalError(refusal, head, json);
         if (head.status == 413)
@@ -201,6 +201,11 @@ RpcReading readBatchReply(qint64 firstId, qsizetype count, const RpcReplyHead &h
         return refused(sizeWords ? RpcReading::Kind::TooLarge : RpcReading::Kind::RateLimited,
                        refusalError(refusal, head, json), head.retryAfter);
     return answered(answersById(firstId, count, body.document.array()));
+}
+
+bool isRateLimitAnswer(const RpcError &error)
+{
+    return error.kind() == RpcError::Kind::Node && saysRateLimited(error.code(), error.nodeMessage());
 }
 
 bool isResponseTooLarge(const RpcError &error)

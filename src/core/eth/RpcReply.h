@@ -6,7 +6,9 @@
 //    object, or an array of one error, saying the batch is too large): the
 //    calls are asked again in smaller batches;
 //  - a rate limit (HTTP 429; 503 with Retry-After; an error that
-//    saysRateLimited): the same calls are asked again after a wait;
+//    saysRateLimited, read before the words of size; calls of an answered
+//    batch whose own answers say one): the same calls are asked again after
+//    a wait;
 //  - any other failure (another HTTP error status; a single call's answer
 //    that is not its answer): the calls fail with it.
 #include <QByteArrayList>
@@ -56,6 +58,10 @@ struct RpcReading
 // alone; answers to other ids are ignored.
 [[nodiscard]] RpcReading readBatchReply(qint64 firstId, qsizetype count, const RpcReplyHead &head,
                                         const net::ParsedJson &body);
+
+// A call's own error answer that says a rate limit (saysRateLimited): a
+// batch's calls answered so are asked again, as one batch, after the wait.
+[[nodiscard]] bool isRateLimitAnswer(const RpcError &error);
 
 // A call of an answered batch that failed because the batch's answers grew
 // too large for the node (-32003 "response too large"): asked again alone or
