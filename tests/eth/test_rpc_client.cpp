@@ -2,6 +2,8 @@
 // as a readable error, and the shape of its requests.
 #include <gtest/gtest.h>
 
+#include <QTimer>
+
 #include <algorithm>
 
 #include "BatchCalls.h"
@@ -11,8 +13,10 @@
 #include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
+#include "core/eth/ReceiptPoller.h"
 #include "core/net/ExchangeLimits.h"
 #include "core/net/JsonParse.h"
+#include "core/net/NetworkManager.h"
 #include "support/CappedGateway.h"
 #include "support/HttpFake.h"
 #include "support/TaskRunner.h"
@@ -197,6 +201,32 @@ TEST(JsonRpcClient, ADeadlineStartsWhenTheCallIsSent)
     EXPECT_EQ(timedOut, JsonRpcClient::kMaxExchanges);
     EXPECT_EQ(answered, 12);
     EXPECT_EQ(fake.count("eth_silent"), JsonRpcClient::kMaxExchanges);
+}
+
+// Twenty writes followed on one node, each poll round asking with clients
+// made for it: the thread's one network manager serves them all.
+TEST(JsonRpcClient, OneNetworkManagerServesEveryClientOfTheThread)
+{
+    RpcFake node;
+    node.on("eth_getTransactionReceipt", Reply::result(QJsonValue::Null));
+    node.onAny(Reply::result(QJsonValue::Null));
+    eth::ReceiptPoller poller;
+    poller.setTimings({std::chrono::milliseconds(20), std::chrono::minutes(10)});
+    int most = 0;
+    QTimer sample;
+    QObject::connect(&sample, &QTimer::timeout, [&most] { most = std::max(most, net::NetworkManager::alive()); });
+    sample.start(1);
+    QObject owner;
+    std::vector<QCoro::Task<eth::ReceiptEnd>> follows;
+    for (int i = 0; i < 20; ++i)
+        follows.push_back(poller.wait(node.url(), QStringLiteral("0x%1").arg(i + 1, 64, 16, QLatin1Char('0')), &owner));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return node.count("eth_getTransactionReceipt") >= 5 * 20; }))
+        << "five rounds";
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(net::NetworkManager::alive(), 1);
+    poller.stopAll();
+    for (QCoro::Task<eth::ReceiptEnd> &follow : follows)
+        EXPECT_EQ(runTask(std::move(follow)).outcome, eth::ReceiptOutcome::Stopped);
 }
 
 // An answer above the size parsed at once is parsed on the work pool and

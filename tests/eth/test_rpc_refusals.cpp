@@ -4,6 +4,7 @@
 // answer belongs to its call.
 #include <gtest/gtest.h>
 
+#include <QCoroTimer>
 #include <QDateTime>
 #include <QJsonDocument>
 
@@ -149,9 +150,9 @@ TEST(JsonRpcRefusals, BehindEachGatewayTheCallsEndWithinTheirExchanges)
     }
 }
 
-// A rate limit holds back every call to that node for its wait: a batch and
-// a call sent meanwhile, by the same client and by another one of the node,
-// reach the node only after it.
+// A rate limit holds back every call to that node for its wait: the call
+// that met it, a batch and a call sent meanwhile, by the same client and by
+// another one of the node, reach the node only after it, and are answered.
 TEST(JsonRpcRefusals, ARateLimitHoldsTheNodesOtherCallsBackForItsWait)
 {
     const fake_chain::ShortRateLimitWaits shortWaits(std::chrono::milliseconds(100));
@@ -160,20 +161,267 @@ TEST(JsonRpcRefusals, ARateLimitHoldsTheNodesOtherCallsBackForItsWait)
     CappedGateway gateway(node.url());
     gateway.answerFirst(1, kTooMany.withHeader("Retry-After", "2"));
     const JsonRpcClient client(QUrl(gateway.url()));
-    try {
-        runTask(client.call("eth_chainId"));
-        ADD_FAILURE() << "answered through a rate limit";
-    } catch (const RpcError &e) {
-        EXPECT_STREQ(e.what(), "HTTP error 429 (Too Many Requests)") << "a single call fails with it";
-    }
+    auto limited = client.callQuantity("eth_chainId");
+    ASSERT_TRUE(testing_support::waitUntil([&] { return client.heldBack(); }));
 
     auto batch = client.batch(callsOf(QStringList(5, "eth_chainId")));
     auto call = JsonRpcClient(QUrl(gateway.url())).callQuantity("eth_chainId");
+    EXPECT_EQ(runTask(std::move(limited)), 1) << "sent again after the wait";
     EXPECT_EQ(outcomesOf(runTask(std::move(batch))), QStringList(5, "0x1"));
     EXPECT_EQ(runTask(std::move(call)), 1);
-    EXPECT_EQ(gateway.requestCount(), 3);
+    EXPECT_EQ(gateway.requestCount(), 4);
     EXPECT_EQ(gateway.earlyRequests(), 0);
 }
+
+// A single call that meets one 429 with Retry-After: 2 waits those two
+// seconds (real ones) and is answered; a limit that outlasts the tries
+// fails it with the limit's error.
+TEST(JsonRpcRefusals, ASingleCallWaitsOutTheRateLimitAndIsSentAgain)
+{
+    RpcFake node;
+    node.on("eth_chainId", RpcFake::Reply::result("0x1"));
+    {
+        CappedGateway gateway(node.url());
+        gateway.answerFirst(1, kTooMany.withHeader("Retry-After", "2"));
+        EXPECT_EQ(runTask(JsonRpcClient(QUrl(gateway.url())).callQuantity("eth_chainId")), 1);
+        EXPECT_EQ(gateway.requestCount(), 2);
+        EXPECT_EQ(gateway.earlyRequests(), 0) << "sent again no sooner than 2 s";
+    }
+    const fake_chain::ShortRateLimitWaits shortWaits;
+    CappedGateway gateway(node.url());
+    gateway.answerFirst(CappedGateway::kAlways, kTooMany);
+    try {
+        runTask(JsonRpcClient(QUrl(gateway.url())).call("eth_chainId"));
+        ADD_FAILURE() << "answered through a lasting rate limit";
+    } catch (const RpcError &e) {
+        EXPECT_STREQ(e.what(), "HTTP error 429 (Too Many Requests)");
+    }
+    EXPECT_EQ(gateway.requestCount(), JsonRpcClient::kRateLimitTries);
+}
+
+namespace test_rpc_refusals {
+
+// How a node's error reaches the client: a single call's answer, a batch's
+// one error object in place of its answers, or every call's answer in the
+// batch's array.
+enum class Shape { Single, WholeBatch, PerCall };
+
+// A node that answers its first request with `code` and `message` in `shape`,
+// and every later one with each call's parameter as its result. It records
+// the calls of each request (1 for a single call).
+class OnceRefusingNode
+{
+public:
+    OnceRefusingNode(Shape shape, int code, QString message)
+    {
+        m_http.routeUnmatched([=, this](const HttpFake::Request &request) {
+            const QJsonDocument calls = QJsonDocument::fromJson(request.body);
+            const QJsonArray items = calls.isArray() ? calls.array() : QJsonArray{calls.object()};
+            m_sizes.append(int(items.size()));
+            const QJsonObject error{{"code", code}, {"message", message}};
+            const bool refuse = m_sizes.size() == 1;
+            if (refuse && shape == Shape::WholeBatch)
+                return HttpFake::Reply::json(QJsonObject{{"jsonrpc", "2.0"}, {"id", QJsonValue::Null}, {"error", error}});
+            QJsonArray answers;
+            for (const QJsonValue &call : items)
+                answers.append(refuse ? QJsonObject{{"jsonrpc", "2.0"}, {"id", call["id"]}, {"error", error}}
+                                      : QJsonObject{{"jsonrpc", "2.0"}, {"id", call["id"]}, {"result", call["params"][0]}});
+            return HttpFake::Reply::json(calls.isArray() ? QJsonValue(answers) : answers.at(0));
+        });
+    }
+    QString url() const { return m_http.url("/"); }
+    QList<int> sizes() const { return m_sizes; }
+
+private:
+    HttpFake m_http;
+    QList<int> m_sizes;
+};
+
+const char *shapeName(Shape shape)
+{
+    switch (shape) {
+    case Shape::Single:
+        return "a single call";
+    case Shape::WholeBatch:
+        return "the batch's error object";
+    case Shape::PerCall:
+        return "every call's answer in the batch";
+    }
+    return "";
+}
+
+// The words of a rate limit and of a size, with -32005 and with another
+// code, as a single call's answer, as a batch's one error object and in
+// each call's answer of a batch: a rate limit waits and the same calls go
+// again (a batch whole); a refusal of a batch that is no rate limit splits
+// it; any other error is its call's own and fails it. Rate words are read
+// before size words.
+TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
+{
+    const fake_chain::ShortRateLimitWaits shortWaits;
+    struct Row
+    {
+        const char *message;
+        bool rateWithMinus32005;
+        bool rateWithOtherCode;
+    };
+    const QList<Row> rows = {
+        {"rate limit reached", true, true},
+        {"daily request LIMIT_EXCEEDED", true, true},
+        {"Too Many Requests", true, true},
+        {"request rate too high", true, true},
+        {"request rate exceeds the limit of 100 per second", true, true},
+        {"project exceeds its allowed rate", true, true},
+        {"limit exceeded", true, true},
+        {"slow down", true, false},
+        {"query returned more than 10000 results", false, false},
+        {"Log response size exceeded", false, false},
+        {"batch too large", false, false},
+        {"too many requests in batch", false, false},
+        {"execution reverted", true, false},
+    };
+    const QStringList methods = {"a", "b", "c", "d"};
+    for (const Row &row : rows) {
+        for (const int code : {-32005, -32000}) {
+            const bool rate = code == -32005 ? row.rateWithMinus32005 : row.rateWithOtherCode;
+            const QString error = QStringLiteral("RPC error %1: %2").arg(code).arg(row.message);
+            EXPECT_EQ(eth::saysRateLimited(code, row.message), rate) << code << " " << row.message;
+            for (const Shape shape : {Shape::Single, Shape::WholeBatch, Shape::PerCall}) {
+                SCOPED_TRACE(testing::Message() << code << " \"" << row.message << "\" as " << shapeName(shape));
+                OnceRefusingNode node(shape, code, row.message);
+                const JsonRpcClient client(QUrl(node.url()));
+                const QStringList asked = shape == Shape::Single ? QStringList{"a"} : methods;
+                QStringList outcomes;
+                if (shape == Shape::Single) {
+                    try {
+                        outcomes = QStringList{runTask(client.call("a", {"a"})).toString()};
+                    } catch (const RpcError &e) {
+                        outcomes = QStringList{QString::fromUtf8(e.what())};
+                    }
+                } else {
+                    outcomes = outcomesOf(runTask(client.batch(callsOf(asked))));
+                }
+                const QList<int> sizes = node.sizes();
+                const int n = int(asked.size());
+                if (rate) {
+                    EXPECT_EQ(outcomes, asked) << "waited, then answered";
+                    EXPECT_EQ(sizes, (QList<int>{n, n})) << "the same calls again";
+                } else if (shape == Shape::WholeBatch) {
+                    EXPECT_EQ(outcomes, asked) << "split, then answered";
+                    ASSERT_GE(sizes.size(), 2);
+                    EXPECT_TRUE(std::all_of(sizes.begin() + 1, sizes.end(), [n](int size) { return size < n; }));
+                } else {
+                    EXPECT_EQ(outcomes, QStringList(n, error)) << "its call's own error";
+                    EXPECT_EQ(sizes, QList<int>{n}) << "asked once";
+                }
+            }
+        }
+    }
+}
+
+// Calls of a batch whose own answers say a rate limit wait, then go again
+// as one batch; the others keep their answers. A limit that outlasts the
+// tries fails only its calls, with its error.
+TEST(JsonRpcRefusals, CallsLimitedInsideABatchGoAgainAsOneBatch)
+{
+    const fake_chain::ShortRateLimitWaits shortWaits;
+    int limitedRounds = 1;
+    QList<QStringList> exchanges;
+    HttpFake node;
+    node.routeUnmatched([&](const HttpFake::Request &request) {
+        QJsonArray answers;
+        QStringList methods;
+        for (const QJsonValue &call : QJsonDocument::fromJson(request.body).array()) {
+            const QString method = call["method"].toString();
+            methods.append(method);
+            const bool limited = exchanges.size() < limitedRounds && (method == "b" || method == "d");
+            answers.append(limited ? QJsonObject{{"jsonrpc", "2.0"},
+                                                 {"id", call["id"]},
+                                                 {"error", QJsonObject{{"code", -32005}, {"message", "limit exceeded"}}}}
+                                   : QJsonObject{{"jsonrpc", "2.0"}, {"id", call["id"]}, {"result", method}});
+        }
+        exchanges.append(methods);
+        return HttpFake::Reply::json(answers);
+    });
+    const JsonRpcClient client(QUrl(node.url("/")));
+    EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf({"a", "b", "c", "d"})))), (QStringList{"a", "b", "c", "d"}));
+    EXPECT_EQ(exchanges, (QList<QStringList>{{"a", "b", "c", "d"}, {"b", "d"}}));
+
+    exchanges.clear();
+    limitedRounds = 100;
+    const QString limit = QStringLiteral("RPC error -32005: limit exceeded");
+    EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf({"a", "b", "c", "d"})))), (QStringList{"a", limit, "c", limit}));
+    EXPECT_EQ(exchanges.size(), JsonRpcClient::kRateLimitTries);
+}
+
+// What a node saw of the requests after a rate limit.
+struct AfterLimit
+{
+    int limited = 0;        // answered with a rate limit so far
+    bool firstOut = false;  // the first request after the limit is under way
+    bool firstDone = false; // ... and answered
+    int besideFirst = 0;    // requests that came while it was under way
+};
+
+// Every exchange the client has at once meets a rate limit; the first
+// request after it is answered 300 ms late, the others at once.
+QCoro::Task<HttpFake::Reply> answerAfterLimit(AfterLimit *seen, HttpFake::Request request)
+{
+    const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+    const HttpFake::Reply answer = HttpFake::Reply::json(
+        QJsonObject{{"jsonrpc", "2.0"}, {"id", call["id"]}, {"result", "0x1"}});
+    if (seen->limited < JsonRpcClient::kMaxExchanges) {
+        ++seen->limited;
+        co_return kTooMany.withHeader("Retry-After", "1");
+    }
+    if (seen->firstOut) {
+        if (!seen->firstDone)
+            ++seen->besideFirst;
+        co_return answer;
+    }
+    seen->firstOut = true;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(300)); // room for others to come
+    seen->firstDone = true;
+    co_return answer;
+}
+
+// When a node's gate opens after a rate limit, one request goes first; the
+// 19 others waiting behind it go once it is answered.
+TEST(JsonRpcRefusals, AfterTheWaitOneRequestGoesFirst)
+{
+    const fake_chain::ShortRateLimitWaits shortWaits(std::chrono::milliseconds(100));
+    AfterLimit seen;
+    HttpFake node;
+    node.routeUnmatchedAsync([&seen](HttpFake::Request request) { return answerAfterLimit(&seen, std::move(request)); });
+    const JsonRpcClient client(QUrl(node.url("/")));
+    std::vector<QCoro::Task<BigInt>> calls;
+    for (int i = 0; i < 20; ++i)
+        calls.push_back(client.callQuantity("eth_chainId"));
+    for (QCoro::Task<BigInt> &call : calls)
+        EXPECT_EQ(runTask(std::move(call)), 1);
+    EXPECT_EQ(seen.limited, JsonRpcClient::kMaxExchanges);
+    EXPECT_TRUE(seen.firstDone);
+    EXPECT_EQ(seen.besideFirst, 0) << "the others waited for the first one's answer";
+    EXPECT_EQ(node.requests().size(), JsonRpcClient::kMaxExchanges + 20);
+}
+
+// What a client learns of a node is the node's: a client made later for the
+// same address sends at the batch size learned, and waits at the same gate.
+TEST(JsonRpcRefusals, WhatIsLearnedOfANodeOutlivesItsClient)
+{
+    RpcFake node;
+    node.on("eth_chainId", RpcFake::Reply::result("0x1"));
+    CappedGateway gateway(node.url(), 40, CappedGateway::Refusal::Html413);
+    EXPECT_EQ(outcomesOf(runTask(JsonRpcClient(QUrl(gateway.url())).batch(callsOf(QStringList(100, "eth_chainId"))))),
+              QStringList(100, "0x1"));
+    const int refused = gateway.refusedCount();
+    EXPECT_GT(refused, 0);
+    EXPECT_EQ(outcomesOf(runTask(JsonRpcClient(QUrl(gateway.url())).batch(callsOf(QStringList(100, "eth_chainId"))))),
+              QStringList(100, "0x1"));
+    EXPECT_EQ(gateway.refusedCount(), refused) << "the new client knew the size";
+}
+
+} // namespace test_rpc_refusals
 
 // Behind a node that takes no batches, and behind one that takes 8 calls,
 // a larger size is tried by one exchange: each batch after the first makes
@@ -328,6 +576,14 @@ TEST(RpcReply, ABatchsRefusalIsOfSizeARateLimitOrAFailure)
         {"503 with Retry-After", 503, "3", "busy", Kind::RateLimited, 3},
         {"-32005", 200, "", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32005,"message":"slow down"}})",
          Kind::RateLimited},
+        {"-32005 about a result's size", 200, "",
+         R"({"jsonrpc":"2.0","id":null,"error":{"code":-32005,"message":"query returned more than 10000 results"}})",
+         Kind::TooLarge},
+        {"400: a rate that exceeds", 400, "",
+         R"({"error":{"code":-32005,"message":"request rate exceeds the limit of 2 per second"}})", Kind::RateLimited},
+        {"one error: a rate that exceeds", 200, "",
+         R"([{"jsonrpc":"2.0","id":10,"error":{"code":-32005,"message":"request rate exceeds the limit"}}])",
+         Kind::RateLimited},
         {"one error: rate limit", 200, "",
          R"([{"jsonrpc":"2.0","id":10,"error":{"code":-32000,"message":"Rate limit reached"}}])", Kind::RateLimited},
         {"400: limit exceeded", 400, "", R"({"jsonrpc":"2.0","id":null,"error":{"code":-32000,"message":"limit exceeded"}})",
@@ -341,8 +597,12 @@ TEST(RpcReply, ABatchsRefusalIsOfSizeARateLimitOrAFailure)
          Kind::Answered},
         {"one error that is its call's own", 200, "",
          R"([{"jsonrpc":"2.0","id":10,"error":{"code":3,"message":"execution reverted"}}])", Kind::Answered},
+        {"each call's own rate limit", 200, "",
+         R"([{"id":10,"error":{"code":-32005,"message":"limit exceeded"}},{"id":11,"error":{"code":-32005,"message":"limit exceeded"}},{"id":12,"error":{"code":-32005,"message":"limit exceeded"}}])",
+         Kind::Answered},
     };
     for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
         eth::RpcReplyHead head;
         head.status = row.status;
         head.retryAfterGiven = !row.retryAfter.isEmpty();
@@ -351,6 +611,8 @@ TEST(RpcReply, ABatchsRefusalIsOfSizeARateLimitOrAFailure)
         EXPECT_EQ(int(reading.kind), int(row.kind)) << row.name;
         EXPECT_EQ(reading.retryAfter, row.wait) << row.name;
         EXPECT_EQ(reading.answers.size(), row.kind == Kind::Answered ? 3 : 0) << row.name;
+        for (const eth::RpcAnswer &answer : reading.answers)
+            EXPECT_EQ(answer.error && eth::isRateLimitAnswer(*answer.error), row.body.contains("-32005"));
     }
 }
 
@@ -384,6 +646,9 @@ TEST(RateGate, TheWaitIsTheOneAskedForOrDoublesToItsLongest)
     EXPECT_TRUE(eth::saysRateLimited(0, "daily LIMIT_EXCEEDED"));
     EXPECT_TRUE(eth::saysRateLimited(429, "Too Many Requests"));
     EXPECT_FALSE(eth::saysRateLimited(3, "execution reverted"));
+    EXPECT_FALSE(eth::saysRateLimited(-32005, "query returned more than 10000 results"));
+    EXPECT_TRUE(eth::saysRateLimited(-32005, "too many requests, query returned more than 10000 results"))
+        << "rate words first";
     EXPECT_TRUE(eth::isRateLimitStatus(429, false));
     EXPECT_TRUE(eth::isRateLimitStatus(503, true));
     EXPECT_FALSE(eth::isRateLimitStatus(503, false));

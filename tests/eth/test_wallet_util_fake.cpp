@@ -87,6 +87,7 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
 // its own hash.
 TEST(WalletUtilFake, ABroadcastIsRefusedOnlyOnANamedRejectionOfAnUnknownTransaction)
 {
+    const fake_chain::ShortRateLimitWaits shortWaits; // a rate limit is waited out first
     // What "eth_getTransactionByHash" of the transaction's own hash answers.
     enum class Lookup { Unknown, Known, Fails };
     struct Answer

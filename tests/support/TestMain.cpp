@@ -6,6 +6,17 @@
 
 #include "OtherCopy.h"
 #include "core/common/RunEnd.h"
+#include "core/eth/JsonRpcClient.h"
+
+namespace {
+// Each test meets its stand-in nodes as new ones: what the wallet learned of
+// a node is kept by its address, and a later test's node may get an earlier
+// one's port.
+class NodesForgotten : public ::testing::EmptyTestEventListener
+{
+    void OnTestStart(const ::testing::TestInfo &) override { eth::JsonRpcClient::forgetNodes(); }
+};
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -17,6 +28,7 @@ int main(int argc, char **argv)
     if (testing_support::OtherCopy::startedAsHolder())
         return testing_support::OtherCopy::holdFolder();
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new NodesForgotten);
     const int result = RUN_ALL_TESTS();
     run_end::finish();
     return result;

@@ -1,11 +1,12 @@
 #include "core/eth/JsonRpcClient.h"
 
 #include <QCoroNetworkReply>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 
 #include "core/common/Async.h"
 #include "core/common/Completion.h"
@@ -29,29 +30,63 @@ namespace eth {
 namespace {
 // Network objects go through the event loop: a call resumes inside its reply's
 // finished() signal, and the last client handle may die right there, so the
-// manager (and with it the reply) must not be deleted synchronously.
+// reply (and a socket) must not be deleted synchronously.
 struct LaterDeleter
 {
     void operator()(QObject *object) const { object->deleteLater(); }
 };
 } // namespace
 
-struct JsonRpcClient::State
+namespace client_nodes {
+// What the wallet knows of one node (its address) on one thread, shared by
+// every client of it there: the exchanges under way and the calls waiting
+// for one of them, the batch size it takes, its rate gate.
+struct Node
 {
-    QUrl url;
-    std::chrono::milliseconds timeout;
-    std::unique_ptr<QNetworkAccessManager, LaterDeleter> nam{new net::NetworkManager};
-    qint64 nextId = 1;
-    QUrl socketUrl;
-    std::unique_ptr<RpcSocket, LaterDeleter> socket;
-    // Exchanges under way, and the calls waiting for one of them to end.
     int exchanges = 0;
     std::deque<async::Completion<bool>> queued;
     // The most calls one batch carries: lowered when the node refuses one.
     BatchSize batchSize;
-    // Shut while the node's rate limit holds its exchanges back (shared by
-    // every client of the node).
-    std::shared_ptr<RateGate> gate;
+    // Shut while the node's rate limit holds its exchanges back.
+    std::shared_ptr<RateGate> gate = std::make_shared<RateGate>();
+};
+
+// The nodes of one thread, kept for the thread's life (the UI thread's: the
+// run's): a client made for one piece of work finds what earlier ones learned.
+class Nodes : public QObject
+{
+public:
+    static Nodes &ofThisThread()
+    {
+        thread_local QPointer<Nodes> nodes;
+        if (!nodes) {
+            nodes = new Nodes;
+            net::keepForThisThread(nodes);
+        }
+        return *nodes;
+    }
+    std::shared_ptr<Node> of(const QUrl &url)
+    {
+        std::shared_ptr<Node> &node = m_byUrl[url.toString()];
+        if (!node)
+            node = std::make_shared<Node>();
+        return node;
+    }
+    void forget() { m_byUrl.clear(); }
+
+private:
+    QHash<QString, std::shared_ptr<Node>> m_byUrl;
+};
+} // namespace client_nodes
+
+struct JsonRpcClient::State
+{
+    QUrl url;
+    std::chrono::milliseconds timeout;
+    qint64 nextId = 1;
+    QUrl socketUrl;
+    std::unique_ptr<RpcSocket, LaterDeleter> socket;
+    std::shared_ptr<client_nodes::Node> node;
 };
 
 namespace {
@@ -80,38 +115,40 @@ QString networkErrorText(QNetworkReply::NetworkError error)
     }
 }
 
-// One of the client's exchanges with the node. While all are taken, a call
-// waits in line without a clock: its deadline starts when it is sent.
+// One of the exchanges with a node (kMaxExchanges at a time on a thread, as
+// many as its network manager opens connections to a host). While all are
+// taken, a call waits in line without a clock: its deadline starts when it
+// is sent.
 class ExchangeSlot
 {
 public:
-    static QCoro::Task<std::unique_ptr<ExchangeSlot>> take(std::shared_ptr<JsonRpcClient::State> d)
+    static QCoro::Task<std::unique_ptr<ExchangeSlot>> take(std::shared_ptr<client_nodes::Node> node)
     {
-        if (d->exchanges < JsonRpcClient::kMaxExchanges) {
-            ++d->exchanges;
+        if (node->exchanges < JsonRpcClient::kMaxExchanges) {
+            ++node->exchanges;
         } else {
             async::Completion<bool> turn;
-            d->queued.push_back(turn);
+            node->queued.push_back(turn);
             co_await turn.wait(); // the slot is handed over as it is
         }
-        co_return std::unique_ptr<ExchangeSlot>(new ExchangeSlot(std::move(d)));
+        co_return std::unique_ptr<ExchangeSlot>(new ExchangeSlot(std::move(node)));
     }
     ~ExchangeSlot()
     {
-        if (d->queued.empty()) {
-            --d->exchanges;
+        if (m_node->queued.empty()) {
+            --m_node->exchanges;
             return;
         }
-        async::Completion<bool> next = d->queued.front();
-        d->queued.pop_front();
+        async::Completion<bool> next = m_node->queued.front();
+        m_node->queued.pop_front();
         next.resolve(true);
     }
     ExchangeSlot(const ExchangeSlot &) = delete;
     ExchangeSlot &operator=(const ExchangeSlot &) = delete;
 
 private:
-    explicit ExchangeSlot(std::shared_ptr<JsonRpcClient::State> state) : d(std::move(state)) {}
-    std::shared_ptr<JsonRpcClient::State> d;
+    explicit ExchangeSlot(std::shared_ptr<client_nodes::Node> node) : m_node(std::move(node)) {}
+    std::shared_ptr<client_nodes::Node> m_node;
 };
 
 QJsonObject request(qint64 id, const QString &method, const QJsonArray &params)
@@ -122,24 +159,27 @@ QJsonObject request(qint64 id, const QString &method, const QJsonArray &params)
                        {QStringLiteral("params"), params}};
 }
 
-// What one exchange brought: the body, in the pieces it was read in, and its
-// head (status, Retry-After).
+// What one exchange brought: the body, in the pieces it was read in, its
+// head (status, Retry-After), and its way through the node's gate, kept
+// until the reply is read (a first request after a wait holds the others).
 struct Received
 {
     QByteArrayList body;
     RpcReplyHead head;
+    RateGate::Pass pass;
 };
 
-// One exchange with the node, sent once the node's rate gate is open.
-// Throws RpcError for a time-out, a lost connection and an oversized answer.
+// One exchange with the node, sent once the node's rate gate lets it through.
+// Throws RpcError for a time-out, a lost connection, an oversized answer and
+// a run that ends first.
 QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArray body)
 {
-    std::unique_ptr<ExchangeSlot> slot = co_await ExchangeSlot::take(d);
-    co_await d->gate->pass();
+    std::unique_ptr<ExchangeSlot> slot = co_await ExchangeSlot::take(d->node);
+    RateGate::Pass pass = co_await RateGate::pass(d->node->gate);
     QNetworkRequest request(d->url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
 
-    std::unique_ptr<QNetworkReply, LaterDeleter> reply(d->nam->post(request, body));
+    std::unique_ptr<QNetworkReply, LaterDeleter> reply(net::NetworkManager::forThisThread()->post(request, body));
     const net::ExchangeLimits limits(reply.get(), d->timeout);
     net::ReplyBody received(reply.get(), net::ExchangeLimits::kMaxBodyBytes);
     co_await reply.get();
@@ -154,7 +194,7 @@ QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArr
     // deadline: told as such, not as the node's silence. Still a time-out's
     // kind: the request may have reached the node.
     if (!limits.timedOut() && netError == QNetworkReply::OperationCanceledError)
-        throw RpcError(RpcError::Kind::Timeout, QStringLiteral("Request stopped before the node answered"));
+        throw RpcError::stopped();
     if (limits.timedOut())
         throw RpcError(RpcError::Kind::Timeout,
                        QStringLiteral("Request timed out: no answer from the node within %1 ms").arg(d->timeout.count()));
@@ -168,6 +208,7 @@ QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArr
     const QByteArray retryAfter = QByteArrayLiteral("Retry-After");
     out.head.retryAfterGiven = reply->hasRawHeader(retryAfter);
     out.head.retryAfter = retryAfterSeconds(reply->rawHeader(retryAfter));
+    out.pass = std::move(pass);
     co_return out; // the slot is free for the next call while this answer is read
 }
 
@@ -176,8 +217,16 @@ RpcReading failedWith(const RpcError &error)
     return {RpcReading::Kind::Failed, {}, error, std::nullopt};
 }
 
+// What one exchange's reply says, and its way through the gate: a rate
+// limit closes the gate before the pass ends.
+struct Asked
+{
+    RpcReading reading;
+    RateGate::Pass pass;
+};
+
 // One call sent alone, and what its reply says.
-QCoro::Task<RpcReading> askCall(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
+QCoro::Task<Asked> askCall(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
 {
     const qint64 id = d->nextId++;
     const QByteArray body = QJsonDocument(request(id, method, params)).toJson(QJsonDocument::Compact);
@@ -185,23 +234,31 @@ QCoro::Task<RpcReading> askCall(std::shared_ptr<JsonRpcClient::State> d, QString
     try {
         received = co_await exchange(d, body);
     } catch (const RpcError &error) {
-        co_return failedWith(error);
+        co_return Asked{failedWith(error), {}};
     }
     const net::ParsedJson parsed = co_await net::parseJson(std::move(received.body));
-    co_return readCallReply(id, received.head, parsed);
+    co_return Asked{readCallReply(id, received.head, parsed), std::move(received.pass)};
 }
 
+// A single call: a rate limit closes the node's gate for its wait, and the
+// call waits there and is sent again, kRateLimitTries times at most in all.
 QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
 {
-    RpcReading reading = co_await askCall(d, std::move(method), std::move(params));
-    if (reading.kind == RpcReading::Kind::RateLimited)
-        d->gate->close(RateGate::waitSeconds(reading.retryAfter, 1)); // the node's other calls wait
-    if (reading.kind != RpcReading::Kind::Answered)
-        throw *reading.error;
-    RpcAnswer &answer = reading.answers.first();
-    if (answer.error)
-        throw *answer.error;
-    co_return std::move(answer.result);
+    for (int strike = 1;; ++strike) {
+        Asked asked = co_await askCall(d, method, params);
+        RpcReading &reading = asked.reading;
+        if (reading.kind == RpcReading::Kind::RateLimited) {
+            d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike)); // the node's other calls wait
+            if (strike < JsonRpcClient::kRateLimitTries)
+                continue;
+        }
+        if (reading.kind != RpcReading::Kind::Answered)
+            throw *reading.error;
+        RpcAnswer &answer = reading.answers.first();
+        if (answer.error)
+            throw *answer.error;
+        co_return std::move(answer.result);
+    }
 }
 
 QByteArray batchBody(qint64 firstId, const QList<RpcCall> &calls)
@@ -214,7 +271,7 @@ QByteArray batchBody(qint64 firstId, const QList<RpcCall> &calls)
 
 // Calls sent as one batch (written and read on the work pool), and what its
 // reply says.
-QCoro::Task<RpcReading> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
+QCoro::Task<Asked> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
 {
     const qsizetype count = calls.size();
     const qint64 firstId = d->nextId;
@@ -225,17 +282,19 @@ QCoro::Task<RpcReading> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<
     try {
         received = co_await exchange(d, body);
     } catch (const RpcError &error) {
-        co_return failedWith(error); // no answer at all: a smaller batch would fare no better
+        co_return Asked{failedWith(error), {}}; // no answer at all: a smaller batch would fare no better
     }
     auto read = [firstId, count, head = received.head, pieces = std::move(received.body)] {
         return readBatchReply(firstId, count, head, net::parseJsonNow(pieces.join()));
     };
-    co_return co_await async::offThread(std::move(read));
+    co_return Asked{co_await async::offThread(std::move(read)), std::move(received.pass)};
 }
+
+QList<RpcCall> callsAt(const QList<RpcCall> &calls, const QList<qsizetype> &at);
 
 // What a part of a batch (one exchange, sent again while a rate limit
 // holds it back) brought: each call's answer, or none for a call to ask
-// again in a smaller batch; and, when the part failed whole, why.
+// again in a smaller batch; and, when its last exchange failed whole, why.
 struct PartOutcome
 {
     QList<std::optional<RpcAnswer>> answers;
@@ -243,47 +302,66 @@ struct PartOutcome
 };
 
 // One part of a batch: a single call when it has one, else a batch. A rate
-// limit holds the node's exchanges back (its gate) for its wait, then the
-// same part is sent again, kRateLimitTries times at most; a refusal of size
-// lowers the client's batch size and leaves the part's calls (or those
-// whose answers were too large) to ask again; any other failure fails them.
+// limit, of the whole exchange or in the answers of some of its calls,
+// closes the node's gate for its wait; then the calls it held back are sent
+// again, as one batch, kRateLimitTries exchanges at most in all, after
+// which they fail with its error. A refusal of size lowers the node's batch
+// size and leaves the part's calls (or those whose answers were too large)
+// to ask again; any other failure fails them.
 QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
 {
     const qsizetype count = calls.size();
+    PartOutcome out{QList<std::optional<RpcAnswer>>(count), std::nullopt};
+    QList<qsizetype> asking(count); // of `calls`: every one, then those a rate limit held back
+    std::iota(asking.begin(), asking.end(), qsizetype(0));
     for (int strike = 1;; ++strike) {
-        const RpcReading reading = count == 1 ? co_await askCall(d, calls.first().method, calls.first().params)
-                                              : co_await askBatch(d, calls);
+        const bool lastTry = strike >= JsonRpcClient::kRateLimitTries;
+        const qsizetype sent = asking.size();
+        Asked asked = sent == 1 ? co_await askCall(d, calls.at(asking.first()).method, calls.at(asking.first()).params)
+                                : co_await askBatch(d, sent == count ? calls : callsAt(calls, asking));
+        const RpcReading &reading = asked.reading;
         switch (reading.kind) {
         case RpcReading::Kind::Answered: {
-            PartOutcome out;
-            out.answers.reserve(count);
-            bool again = false;
-            for (const RpcAnswer &answer : reading.answers) {
-                const bool tooLarge = count > 1 && answer.error && isResponseTooLarge(*answer.error);
-                out.answers.append(tooLarge ? std::nullopt : std::optional<RpcAnswer>(answer));
-                again = again || tooLarge;
+            QList<qsizetype> limited;
+            bool tooLarge = false;
+            for (qsizetype j = 0; j < sent; ++j) {
+                const RpcAnswer &answer = reading.answers.at(j);
+                if (answer.error && !lastTry && isRateLimitAnswer(*answer.error)) {
+                    limited.append(asking.at(j));
+                } else if (sent > 1 && answer.error && isResponseTooLarge(*answer.error)) {
+                    tooLarge = true; // asked again alone or in a smaller batch
+                } else {
+                    out.answers[asking.at(j)] = answer;
+                }
             }
-            if (again)
-                d->batchSize.refused(count);
+            if (tooLarge)
+                d->node->batchSize.refused(sent);
             else
-                d->batchSize.answered(count);
-            co_return out;
+                d->node->batchSize.answered(sent);
+            if (limited.isEmpty())
+                co_return out;
+            d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
+            asking = limited;
+            continue;
         }
         case RpcReading::Kind::TooLarge:
-            if (count > 1) {
-                d->batchSize.refused(count);
-                co_return PartOutcome{QList<std::optional<RpcAnswer>>(count), std::nullopt};
+            if (sent > 1) {
+                d->node->batchSize.refused(sent);
+                co_return out;
             }
             break;
         case RpcReading::Kind::RateLimited:
-            d->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
-            if (strike < JsonRpcClient::kRateLimitTries)
+            d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
+            if (!lastTry)
                 continue;
             break;
         case RpcReading::Kind::Failed:
             break;
         }
-        co_return PartOutcome{QList<std::optional<RpcAnswer>>(count, RpcAnswer{{}, *reading.error}), reading.error};
+        for (const qsizetype i : std::as_const(asking))
+            out.answers[i] = RpcAnswer{{}, *reading.error};
+        out.failed = reading.error;
+        co_return out;
     }
 }
 
@@ -304,7 +382,7 @@ struct TrialEnd
     TrialEnd(std::shared_ptr<JsonRpcClient::State> state, qsizetype tried) : d(std::move(state)), size(tried) {}
     TrialEnd(const TrialEnd &) = delete;
     TrialEnd &operator=(const TrialEnd &) = delete;
-    ~TrialEnd() { d->batchSize.trialEnded(size); }
+    ~TrialEnd() { d->node->batchSize.trialEnded(size); }
 };
 
 // The calls in parts of the client's batch size. A size not yet known to
@@ -324,13 +402,13 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
         QList<QList<qsizetype>> parts;
         std::optional<TrialEnd> trial;
         if (std::exchange(mayTryLarger, false)) {
-            if (const std::optional<qsizetype> larger = d->batchSize.startTrial(left.size())) {
+            if (const std::optional<qsizetype> larger = d->node->batchSize.startTrial(left.size())) {
                 trial.emplace(d, *larger);
                 parts.append(left.first(*larger));
             }
         }
-        const qsizetype limit = d->batchSize.limit();
-        if (parts.isEmpty() && left.size() > limit && !d->batchSize.proven())
+        const qsizetype limit = d->node->batchSize.limit();
+        if (parts.isEmpty() && left.size() > limit && !d->node->batchSize.proven())
             parts.append(left.first(limit));
         if (parts.isEmpty())
             for (qsizetype first = 0; first < left.size(); first += std::min(limit, left.size() - first))
@@ -386,7 +464,12 @@ JsonRpcClient::JsonRpcClient(QUrl url, std::chrono::milliseconds timeout) : d(st
 {
     d->url = std::move(url);
     d->timeout = timeout;
-    d->gate = RateGate::of(d->url);
+    d->node = client_nodes::Nodes::ofThisThread().of(d->url);
+}
+
+void JsonRpcClient::forgetNodes()
+{
+    client_nodes::Nodes::ofThisThread().forget();
 }
 
 JsonRpcClient JsonRpcClient::withSocket(QUrl url, QUrl socketUrl)
@@ -427,6 +510,11 @@ const QUrl &JsonRpcClient::url() const
 std::chrono::milliseconds JsonRpcClient::timeout() const
 {
     return d->timeout;
+}
+
+bool JsonRpcClient::heldBack() const
+{
+    return d->node->gate->holdsBack();
 }
 
 QCoro::Task<QJsonValue> JsonRpcClient::call(QString method, QJsonArray params) const

@@ -15,8 +15,6 @@
 #include "core/common/BigInt.h"
 #include "core/eth/RpcError.h"
 
-class QNetworkAccessManager;
-
 namespace eth {
 
 class RpcSocket;
@@ -35,18 +33,24 @@ struct RpcAnswer
     bool ok() const { return !error; }
 };
 
-// A cheap, copyable handle: copies share one network manager, which lives
-// until the last copy and the last running call are gone, so a call may
-// outlive the handle it was started from. Use on the thread that made it.
+// A cheap, copyable handle, cheap to make too: a client made for one piece of
+// work costs no connection. Every client of a thread sends over the thread's
+// one network manager (net::NetworkManager::forThisThread), so connections to
+// a node are kept alive between calls and clients; and what is learned of a
+// node (the batch size it takes, its rate gate, its exchanges under way) is
+// kept per node address for the thread's life, shared by every client of it.
+// A call may outlive the handle it was started from. Use on the thread that
+// made it.
 class JsonRpcClient
 {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
-    // Exchanges one client (and its copies) has with the node at a time;
-    // further calls wait in line, their deadlines not yet running.
+    // Exchanges with one node at a time (the clients of a thread together,
+    // as many as the manager opens connections to a host); further calls
+    // wait in line, their deadlines not yet running.
     static constexpr int kMaxExchanges = 6;
-    // How often a batch (or a part of one) is sent while the node's rate
-    // limit refuses it, the first time included.
+    // How often a call, a batch or a part of one is sent while the node's
+    // rate limit refuses it, the first time included.
     static constexpr int kRateLimitTries = 4;
 
     // Uses defaultTimeout().
@@ -66,6 +70,8 @@ public:
 
     const QUrl &url() const;
     std::chrono::milliseconds timeout() const;
+    // The node's rate limit holds its calls back now (RateGate::holdsBack).
+    bool heldBack() const;
 
     // The "result" member of the answer (QJsonValue::Null for a null result).
     // A caller that lets go of a large result frees it off the UI thread
@@ -76,7 +82,10 @@ public:
     // oversized answer, and an answer whose id is not the call's), Timeout,
     // Network. The call is sent once the node's rate limit lets its calls
     // through (RateGate, shared by every client of the node); an answer that
-    // is a rate limit holds them back for its wait and fails the call.
+    // is a rate limit (RateLimit.h) holds them back for its wait, and the
+    // call is sent again, kRateLimitTries times at most in all: a limit that
+    // outlasts them fails it with its error. A call the run's end stops
+    // throws RpcError::stopped().
     [[nodiscard]] QCoro::Task<QJsonValue> call(QString method, QJsonArray params = {}) const;
 
     // call() whose result must be a quantity ("0x" and at most 64 hex digits),
@@ -96,7 +105,9 @@ public:
     // answered batches (BatchSize). A rate limit holds the node's calls
     // back for its wait, then the same batch is sent again, whole, up to
     // kRateLimitTries times in all; after that its calls fail with the rate
-    // limit's error. Callers keep batches to a few hundred calls.
+    // limit's error. Calls whose own answers in the batch say a rate limit
+    // are sent again so, as one batch. Callers keep batches to a few
+    // hundred calls.
     [[nodiscard]] QCoro::Task<QList<RpcAnswer>> batch(QList<RpcCall> calls) const;
 
     // The WebSocket channel, shared by the copies of this client; none for a
@@ -104,6 +115,10 @@ public:
     RpcSocket *socket() const;
     // Closes the socket (its subscriptions end); the next call opens another.
     void closeSocket() const;
+
+    // Forgets what this thread's clients learned of every node: for tests,
+    // whose stand-in nodes may come back on a port an earlier one had.
+    static void forgetNodes();
 
     struct State;
 

@@ -1,17 +1,21 @@
 #include "core/eth/RateGate.h"
 
-#include <QCoroTimer>
 #include <QDateTime>
-#include <QHash>
-#include <QMutex>
-#include <QUrl>
 
 #include <algorithm>
+
+#include "core/common/RunEnd.h"
+#include "core/eth/RpcError.h"
 
 namespace eth {
 
 namespace {
 std::chrono::milliseconds g_second{1000};
+
+qint64 now()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 } // namespace
 
 qint64 RateGate::waitSeconds(std::optional<qint64> retryAfter, int strike)
@@ -24,40 +28,89 @@ qint64 RateGate::waitSeconds(std::optional<qint64> retryAfter, int strike)
     return std::min(wait, kLongestWaitSeconds);
 }
 
-namespace {
-qint64 now()
+RateGate::RateGate()
 {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    run_end::at(run_end::Stage::Ending, &m_runEnd, [this] { wakeWaiting(false); });
 }
-} // namespace
 
-std::shared_ptr<RateGate> RateGate::of(const QUrl &url)
+RateGate::Pass::Pass(std::shared_ptr<RateGate> gate, quint64 turn) : m_gate(std::move(gate)), m_turn(turn) {}
+
+RateGate::Pass::Pass(Pass &&other) noexcept : m_gate(std::move(other.m_gate)), m_turn(std::exchange(other.m_turn, 0)) {}
+
+RateGate::Pass &RateGate::Pass::operator=(Pass &&other) noexcept
 {
-    static QMutex mutex;
-    static QHash<QString, std::weak_ptr<RateGate>> gates;
-    const QMutexLocker locked(&mutex);
-    const QString key = url.toString();
-    if (std::shared_ptr<RateGate> gate = gates.value(key).lock())
-        return gate;
-    // Gates no client holds any more go as new ones come.
-    gates.removeIf([](const auto &entry) { return entry.value().expired(); });
-    auto gate = std::make_shared<RateGate>();
-    gates.insert(key, gate);
-    return gate;
+    if (this != &other) {
+        end();
+        m_gate = std::move(other.m_gate);
+        m_turn = std::exchange(other.m_turn, 0);
+    }
+    return *this;
+}
+
+RateGate::Pass::~Pass()
+{
+    end();
+}
+
+void RateGate::Pass::end()
+{
+    if (m_gate && m_turn != 0)
+        m_gate->endTurn(m_turn);
+    m_turn = 0;
+}
+
+QCoro::Task<RateGate::Pass> RateGate::pass(std::shared_ptr<RateGate> gate)
+{
+    for (;;) {
+        const qint64 left = gate->m_openAt - now();
+        if (left > 0) {
+            // Closed again meanwhile (another exchange's rate limit): wait on.
+            if (!co_await run_end::pause(std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(left))))
+                throw RpcError::stopped();
+            continue;
+        }
+        if (gate->m_turn != 0) {
+            async::Completion<bool> woken;
+            gate->m_waiting.push_back(woken);
+            if (run_end::isEnding() || !co_await woken.wait())
+                throw RpcError::stopped();
+            continue;
+        }
+        if (std::exchange(gate->m_firstDue, false)) {
+            gate->m_turn = ++gate->m_lastTurn;
+            co_return Pass(gate, gate->m_turn);
+        }
+        co_return Pass();
+    }
 }
 
 void RateGate::close(qint64 seconds)
 {
-    const qint64 openAt = now() + std::chrono::nanoseconds(g_second * seconds).count();
-    qint64 was = m_openAt.load();
-    while (was < openAt && !m_openAt.compare_exchange_weak(was, openAt)) {}
+    m_openAt = std::max(m_openAt, now() + std::chrono::nanoseconds(g_second * seconds).count());
+    m_firstDue = true;
+    if (m_turn != 0) {
+        m_turn = 0; // the first request met the limit: the next one goes first after the wait
+        wakeWaiting(true);
+    }
 }
 
-QCoro::Task<void> RateGate::pass() const
+bool RateGate::holdsBack() const
 {
-    // Closed again meanwhile (another exchange's rate limit): wait on.
-    for (qint64 left = m_openAt.load() - now(); left > 0; left = m_openAt.load() - now())
-        co_await QCoro::sleepFor(std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(left)));
+    return m_openAt > now() || m_turn != 0;
+}
+
+void RateGate::endTurn(quint64 turn)
+{
+    if (turn != m_turn)
+        return; // ended by close()
+    m_turn = 0;
+    wakeWaiting(true);
+}
+
+void RateGate::wakeWaiting(bool go)
+{
+    for (async::Completion<bool> &waiting : std::exchange(m_waiting, {}))
+        waiting.resolve(go);
 }
 
 std::chrono::milliseconds RateGate::second()

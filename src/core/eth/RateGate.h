@@ -1,22 +1,30 @@
 #pragma once
 // Holds the exchanges with a node back while its rate limit lasts: every
-// exchange of every client of that node (its address) passes the node's one
-// gate before it is sent, and a rate limit closes it for the wait it asks
-// for, so no call to the node (a batch, a part of one, a single call) is sent
-// meanwhile.
+// exchange with that node (its address) passes the node's one gate before it
+// is sent, and a rate limit closes it for the wait it asks for, so no call to
+// the node (a batch, a part of one, a single call) is sent meanwhile. When
+// the wait is over, one request goes first; the others follow once it is
+// answered without a rate limit (at once, the burst that met the limit would
+// come back), or wait on when it meets the limit again.
 //
 // The wait is the answer's Retry-After when it gives one (at most 60 s), else
 // 1 s for the first rate limit in a row, doubling with each next one up to
-// 30 s. Tests make a second shorter (setSecond).
+// 30 s. Tests make a second shorter (setSecond). When the run ends
+// (run_end::Stage::Ending) every waiter resumes at once with
+// RpcError::stopped(), and a new one is refused.
+//
+// Used on the thread that made it (the node's state is kept per thread,
+// JsonRpcClient.h).
 #include <QByteArray>
 #include <QCoroTask>
+#include <QObject>
 
-class QUrl;
-
-#include <atomic>
 #include <chrono>
 #include <memory>
 #include <optional>
+#include <vector>
+
+#include "core/common/Completion.h"
 
 namespace eth {
 
@@ -31,15 +39,40 @@ public:
     // the first), given the seconds the answer's Retry-After asked for.
     [[nodiscard]] static qint64 waitSeconds(std::optional<qint64> retryAfter, int strike);
 
-    // The gate of the node at `url`, shared by all its clients while any
-    // holds it.
-    static std::shared_ptr<RateGate> of(const QUrl &url);
+    RateGate();
+    RateGate(const RateGate &) = delete;
+    RateGate &operator=(const RateGate &) = delete;
 
-    // Closed for `seconds` from now, unless it is closed for longer already.
+    // What the gate let through. The request that goes first after a wait
+    // holds the others back until its pass ends: its answer came without a
+    // rate limit (or with no answer at all: that is no rate limit either),
+    // or close() was called for it.
+    class Pass
+    {
+    public:
+        Pass() = default;
+        Pass(Pass &&other) noexcept;
+        Pass &operator=(Pass &&other) noexcept;
+        ~Pass();
+        bool goesFirst() const { return m_turn != 0; }
+
+    private:
+        friend class RateGate;
+        Pass(std::shared_ptr<RateGate> gate, quint64 turn);
+        void end();
+        std::shared_ptr<RateGate> m_gate;
+        quint64 m_turn = 0;
+    };
+
+    // Resumes once `gate` lets a request through: at once while it is open
+    // and no first request is out. Throws RpcError::stopped() when the run
+    // ends before.
+    [[nodiscard]] static QCoro::Task<Pass> pass(std::shared_ptr<RateGate> gate);
+    // Closed for `seconds` from now, unless it is closed for longer already;
+    // the first request after it goes alone.
     void close(qint64 seconds);
-    // Resumes once the gate is open (at once when it is). The gate must
-    // outlive the wait: its owner keeps it.
-    [[nodiscard]] QCoro::Task<void> pass() const;
+    // Closed now, or its first request after a wait is still out.
+    bool holdsBack() const;
 
     // How long one second of these waits lasts: a second, unless a test
     // makes it shorter. Read when a gate closes.
@@ -47,9 +80,16 @@ public:
     static void setSecond(std::chrono::milliseconds second);
 
 private:
-    // When it opens, in nanoseconds of the steady clock: clients on other
-    // threads may share it.
-    std::atomic<qint64> m_openAt{0};
+    void endTurn(quint64 turn);
+    // Resumes the requests that wait for the first one (false: the run ends).
+    void wakeWaiting(bool go);
+
+    qint64 m_openAt = 0;     // when it opens, in nanoseconds of the steady clock
+    bool m_firstDue = false; // closed since a request was last answered
+    quint64 m_turn = 0;      // the first request out after a wait; 0 when none is
+    quint64 m_lastTurn = 0;
+    std::vector<async::Completion<bool>> m_waiting; // for the first request's end
+    QObject m_runEnd;                               // the context of its run-end hook
 };
 
 // The seconds a Retry-After header's value asks for: a count of seconds, or

@@ -24,6 +24,11 @@ RpcError RpcError::malformed(const QString &why)
     return RpcError(Kind::Malformed, QStringLiteral("Malformed JSON-RPC answer: ") + why);
 }
 
+RpcError RpcError::stopped()
+{
+    return RpcError(Kind::Timeout, QStringLiteral("Request stopped before the node answered"));
+}
+
 RpcError RpcError::fromErrorObject(const QJsonValue &error)
 {
     const QJsonObject obj = error.toObject();

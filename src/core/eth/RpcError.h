@@ -24,6 +24,9 @@ public:
     RpcError(Kind kind, const QString &text, int code = 0, QString nodeMessage = {});
     // Malformed: "Malformed JSON-RPC answer: <why>".
     static RpcError malformed(const QString &why);
+    // Timeout: the wallet stopped the call (the run ends, its client went)
+    // before an answer came. A time-out's kind: it may have reached the node.
+    static RpcError stopped();
     // Node: the error object of a JSON-RPC answer.
     static RpcError fromErrorObject(const QJsonValue &error);
 

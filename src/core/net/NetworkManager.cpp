@@ -1,15 +1,21 @@
 #include "core/net/NetworkManager.h"
 
+#include <QCoreApplication>
 #include <QList>
 #include <QMetaObject>
 #include <QNetworkReply>
 #include <QPointer>
+#include <QThread>
+
+#include <atomic>
 
 #include "core/common/RunEnd.h"
 
 namespace net {
 
 namespace {
+
+std::atomic<int> g_alive{0};
 
 // The answer to a request made once the run has begun to end: finished at
 // once with OperationCanceledError, nothing sent, no thread started.
@@ -44,9 +50,30 @@ protected:
 
 NetworkManager::NetworkManager(QObject *parent) : QNetworkAccessManager(parent)
 {
+    ++g_alive;
     run_end::at(run_end::Stage::Ending, this, [this] { abortAll(); });
     // Stops and joins the manager's HTTP thread (Qt starts one with the first request).
     run_end::at(run_end::Stage::Threads, this, [this] { clearConnectionCache(); });
+}
+
+NetworkManager::~NetworkManager()
+{
+    --g_alive;
+}
+
+NetworkManager *NetworkManager::forThisThread()
+{
+    thread_local QPointer<NetworkManager> manager;
+    if (!manager) {
+        manager = new NetworkManager;
+        keepForThisThread(manager);
+    }
+    return manager;
+}
+
+int NetworkManager::alive()
+{
+    return g_alive;
 }
 
 QNetworkReply *NetworkManager::createRequest(Operation op, const QNetworkRequest &request, QIODevice *outgoingData)
@@ -65,6 +92,18 @@ void NetworkManager::abortAll()
     for (const QPointer<QNetworkReply> &reply : replies)
         if (reply && !reply->isFinished())
             reply->abort();
+}
+
+void keepForThisThread(QObject *object)
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (app && app->thread() == QThread::currentThread()) {
+        object->setParent(app);
+        return;
+    }
+    // Emitted on the thread itself, before it ends: the object goes there.
+    QObject::connect(
+        QThread::currentThread(), &QThread::finished, object, [object] { delete object; }, Qt::DirectConnection);
 }
 
 } // namespace net

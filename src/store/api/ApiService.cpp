@@ -32,22 +32,17 @@ const QByteArray kContentType = QByteArrayLiteral("application/json; charset=utf
 
 ApiService::ApiService(QObject *parent) : ApiService(kDefaultTimeout, parent) {}
 
-ApiService::ApiService(std::chrono::milliseconds timeout, QObject *parent)
-    : QObject(parent), m_timeout(timeout), m_network(new net::NetworkManager(this))
-{
-    m_network->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
-}
+ApiService::ApiService(std::chrono::milliseconds timeout, QObject *parent) : QObject(parent), m_timeout(timeout) {}
 
 ApiService::~ApiService()
 {
-    // Replies are children of the manager; abort them first so every waiting
-    // request resumes with a failure instead of waiting forever. A waiter
-    // resumed here may ask again at once: that request fails without a reply,
-    // which the manager would delete unanswered.
+    // Abort its requests so every waiting one resumes with a failure instead
+    // of waiting forever. A waiter resumed here may ask again at once: that
+    // request fails without a reply, which the manager would keep unanswered.
     m_closing = true;
-    const auto replies = m_network->findChildren<QNetworkReply *>();
-    for (QNetworkReply *reply : replies)
-        reply->abort();
+    for (const QPointer<QNetworkReply> &reply : std::exchange(m_replies, {}))
+        if (reply)
+            reply->abort();
 }
 
 QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, QByteArray body, Headers headers,
@@ -65,7 +60,10 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
     for (auto it = headers.cbegin(); it != headers.cend(); ++it)
         request.setRawHeader(it.key().toUtf8(), it.value().toUtf8());
 
-    QPointer<QNetworkReply> reply = verb == "POST" ? m_network->post(request, body) : m_network->get(request);
+    net::NetworkManager *network = net::NetworkManager::forThisThread();
+    QPointer<QNetworkReply> reply = verb == "POST" ? network->post(request, body) : network->get(request);
+    m_replies.removeIf([](const QPointer<QNetworkReply> &sent) { return !sent || sent->isFinished(); });
+    m_replies.append(reply);
     const net::ExchangeLimits limits(reply.data(), m_timeout);
     // Taken off the reply a piece per turn as it arrives, up to its cap: one
     // read of a history list of megabytes held the window for tens of

@@ -14,8 +14,10 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonValue>
+#include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -25,7 +27,7 @@
 #include "core/net/ExchangeLimits.h"
 #include "store/api/Result.h"
 
-class QNetworkAccessManager;
+class QNetworkReply;
 
 class ApiService : public QObject
 {
@@ -89,6 +91,7 @@ private:
     static void logAnswer(const QString &url, const std::optional<QJsonValue> &body, AnswerLog answerLog);
 
     std::chrono::milliseconds m_timeout;
-    QNetworkAccessManager *m_network;
+    // Its requests still under way (on the thread's one network manager).
+    QList<QPointer<QNetworkReply>> m_replies;
     bool m_closing = false;
 };

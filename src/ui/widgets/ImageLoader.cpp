@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QImageReader>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QScopeGuard>
 #include <QTemporaryFile>
@@ -80,7 +79,7 @@ ImageLoader &ImageLoader::instance()
     return *loader;
 }
 
-ImageLoader::ImageLoader() : m_network(new net::NetworkManager(this)) {}
+ImageLoader::ImageLoader() = default;
 
 void ImageLoader::setCacheFolderForTests(const QString &folder)
 {
@@ -165,7 +164,7 @@ QCoro::Task<void> ImageLoader::fetch(QString url)
     net::ReplyBody::Sink toFile;
     if (download->open())
         toFile = [download](const QByteArray &piece) { download->write(piece); };
-    QPointer<QNetworkReply> reply = m_network->get(request);
+    QPointer<QNetworkReply> reply = net::NetworkManager::forThisThread()->get(request);
     // The cap holds where the bytes arrive: the network thread reads at most
     // the reader's read-ahead past what it took, and the reader refuses the
     // body once it passes kMaxBytes.

@@ -16,8 +16,6 @@
 
 #include <functional>
 
-class QNetworkAccessManager;
-
 namespace ui {
 
 class ImageLoader : public QObject
@@ -60,7 +58,6 @@ private:
     [[nodiscard]] QCoro::Task<bool> decodeForWaiters(QString url, QByteArrayList body, QString downloaded);
     void finish(const QString &url, const QImage &image, const QString &error);
 
-    QNetworkAccessManager *m_network;
     QHash<QString, QList<Waiter>> m_pending;
 };
 
