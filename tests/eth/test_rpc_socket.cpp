@@ -15,8 +15,12 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include "core/eth/RpcError.h"
 #include "core/eth/RpcSocket.h"
+#include "core/net/ExchangeLimits.h"
 #include "core/net/JsonParse.h"
+#include "support/FloodServer.h"
+#include "support/PeakMemory.h"
 #include "support/TaskRunner.h"
 
 namespace test_rpc_socket {
@@ -124,6 +128,48 @@ TEST(RpcSocket, ADearHandlerGetsFewNotificationsPerCall)
     const QList<qsizetype> sizes = receiveNumbers(200, std::chrono::milliseconds(1));
     ASSERT_FALSE(sizes.isEmpty());
     EXPECT_LE(*std::max_element(sizes.begin(), sizes.end()), 8);
+}
+
+// A node's socket that sends a gigabyte, as one frame or as one message in
+// frames of 1 MiB: the socket refuses it as soon as it passes the cap (a
+// frame at its head: nothing of it is read), closes, and the subscription
+// waiting on it fails. A message is held until its end as text, two bytes a
+// character: its cap's worth costs twice the cap.
+TEST(RpcSocket, AFrameOrMessageAboveTheCapClosesTheSocketUnread)
+{
+    using testing_support::FloodServer;
+    constexpr qint64 kGigabyte = qint64(1) << 30;
+    const auto subscribeOn = [](const FloodServer &server) {
+        eth::RpcSocket socket(QUrl(server.socketUrl()), std::chrono::milliseconds(60000));
+        try {
+            (void)testing_support::runTask(socket.subscribe(QJsonArray{"logs", QJsonObject{}}, {}, {}));
+        } catch (const eth::RpcError &e) {
+            return QString::fromUtf8(e.what());
+        }
+        return QStringLiteral("subscribed");
+    };
+    {
+        // The socket's thread and buffers made once, before anything is measured.
+        FloodServer warmUp(FloodServer::Framing::SocketFrame, 1024);
+        (void)subscribeOn(warmUp);
+    }
+    for (const FloodServer::Framing framing : {FloodServer::Framing::SocketFrame, FloodServer::Framing::SocketFrames}) {
+        SCOPED_TRACE(testing_support::framingName(framing));
+        FloodServer server(framing, kGigabyte);
+        ASSERT_TRUE(testing_support::resetPeakMemory());
+        const qint64 before = testing_support::peakMemoryBytes();
+        EXPECT_EQ(subscribeOn(server), QStringLiteral("Network error: the node's socket closed"));
+        const qint64 grown = testing_support::peakMemoryBytes() - before;
+        constexpr qint64 kCap = net::ExchangeLimits::kMaxBodyBytes;
+        constexpr qint64 kFewMiB = 4 * 1024 * 1024;
+        const bool oneFrame = framing == FloodServer::Framing::SocketFrame;
+        // What the system's socket buffers take besides.
+        EXPECT_LT(server.bytesSent(), (oneFrame ? 0 : kCap) + 4 * kFewMiB);
+        if (!testing_support::kFreedMemoryStaysResident)
+            EXPECT_LT(grown, (oneFrame ? 0 : 2 * kCap) + kFewMiB);
+        std::cout << "[ memory   ] " << testing_support::framingName(framing) << ": " << server.bytesSent() / 1024
+                  << " KiB sent, peak grown by " << grown / 1024 << " KiB\n";
+    }
 }
 
 } // namespace test_rpc_socket

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QByteArray>
+#include <QCryptographicHash>
 
 #include <stdexcept>
 
@@ -61,6 +62,11 @@ QString FloodServer::url(const QString &path) const
     return QStringLiteral("http://127.0.0.1:%1%2").arg(m_port).arg(path);
 }
 
+QString FloodServer::socketUrl() const
+{
+    return QStringLiteral("ws://127.0.0.1:%1/").arg(m_port);
+}
+
 void FloodServer::serve()
 {
     while (!m_stopping) {
@@ -87,6 +93,10 @@ void FloodServer::answer(int client)
         if (got <= 0)
             return;
         request.append(buffer, got);
+    }
+    if (m_framing == Framing::SocketFrame || m_framing == Framing::SocketFrames) {
+        sendSocketMessage(client, request);
+        return;
     }
     QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: image/png\r\n";
     if (m_framing == Framing::WithLength)
@@ -115,6 +125,46 @@ void FloodServer::answer(int client)
         sendAll(client, "0\r\n\r\n", 5);
 }
 
+void FloodServer::sendSocketMessage(int client, const QByteArray &request)
+{
+    QByteArray key;
+    for (const QByteArray &line : request.split('\n'))
+        if (line.toLower().startsWith("sec-websocket-key:"))
+            key = line.mid(int(sizeof("sec-websocket-key:")) - 1).trimmed();
+    const QByteArray accept =
+        QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11", QCryptographicHash::Sha1).toBase64();
+    const QByteArray head = "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                            "Sec-WebSocket-Accept: "
+                            + accept + "\r\n\r\n";
+    if (!sendAll(client, head.constData(), head.size()))
+        return;
+    // A frame's head: FIN and the opcode (text, or the continuation of one),
+    // then a 64-bit length; nothing masked from a server.
+    const auto frameHead = [](bool first, bool last, qint64 length) {
+        QByteArray out(10, '\0');
+        out[0] = char((last ? 0x80 : 0x00) | (first ? 0x01 : 0x00));
+        out[1] = char(127);
+        for (int i = 0; i < 8; ++i)
+            out[2 + i] = char((quint64(length) >> (8 * (7 - i))) & 0xff);
+        return out;
+    };
+    const qint64 frameBytes = m_framing == Framing::SocketFrame ? m_bytes : qint64(1024 * 1024);
+    const QByteArray piece(kPiece, 'x');
+    for (qint64 left = m_bytes; left > 0 && !m_stopping;) {
+        const qint64 frame = std::min(left, frameBytes);
+        const QByteArray frameHeadBytes = frameHead(left == m_bytes, frame == left, frame);
+        if (!sendAll(client, frameHeadBytes.constData(), frameHeadBytes.size()))
+            return;
+        for (qint64 inFrame = frame; inFrame > 0 && !m_stopping; inFrame -= kPiece) {
+            const qint64 size = std::min(inFrame, kPiece);
+            if (!sendAll(client, piece.constData(), size))
+                return;
+            m_sent += size;
+        }
+        left -= frame;
+    }
+}
+
 const char *framingName(FloodServer::Framing framing)
 {
     switch (framing) {
@@ -122,6 +172,10 @@ const char *framingName(FloodServer::Framing framing)
         return "with its length";
     case FloodServer::Framing::Chunked:
         return "chunked";
+    case FloodServer::Framing::SocketFrame:
+        return "a socket's one frame";
+    case FloodServer::Framing::SocketFrames:
+        return "a socket's message in frames of 1 MiB";
     case FloodServer::Framing::UntilClosed:
         break;
     }

@@ -3,7 +3,9 @@
 // with a body of `bytes` bytes, sent as fast as the client takes it: with its
 // length (Content-Length), in chunks, or with neither until it closes. It
 // holds one 64 KiB piece, whatever it sends, so what the process keeps of
-// the body is the client's. For the caps of the wallet's downloads.
+// the body is the client's. For the caps of the wallet's downloads. As a
+// node's WebSocket, it takes the socket's opening and sends one text
+// message of `bytes` bytes: as one frame, or in frames of 1 MiB.
 //
 //   testing_support::FloodServer server(FloodServer::Framing::Chunked, 1 << 30);
 //   ... the client against server.url("/picture.png") ...
@@ -18,7 +20,7 @@ namespace testing_support {
 class FloodServer
 {
 public:
-    enum class Framing { WithLength, Chunked, UntilClosed };
+    enum class Framing { WithLength, Chunked, UntilClosed, SocketFrame, SocketFrames };
 
     FloodServer(Framing framing, qint64 bytes);
     ~FloodServer();
@@ -26,11 +28,13 @@ public:
     FloodServer &operator=(const FloodServer &) = delete;
 
     QString url(const QString &path) const;
+    QString socketUrl() const; // ws://
     qint64 bytesSent() const { return m_sent; }
 
 private:
     void serve();
     void answer(int client);
+    void sendSocketMessage(int client, const QByteArray &request);
     bool sendAll(int socket, const char *data, qint64 size);
 
     Framing m_framing;

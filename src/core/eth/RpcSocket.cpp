@@ -135,6 +135,10 @@ void RpcSocket::ensureOpen()
     queueOn(&link->context, [link, self, connection, url] {
         delete link->socket;
         auto *socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, &link->context);
+        // Checked as a frame's head arrives: a frame or message above the cap
+        // closes the socket before its bytes are read (without the frame's
+        // cap, a 1 GiB frame was buffered whole first).
+        socket->setMaxAllowedIncomingFrameSize(quint64(net::ExchangeLimits::kMaxBodyBytes));
         socket->setMaxAllowedIncomingMessageSize(quint64(net::ExchangeLimits::kMaxBodyBytes));
         link->socket = socket;
         link->connection = connection;

@@ -6,6 +6,8 @@
 // closes (the node, the network or close()) every open call fails, every
 // subscription ends, and the next call opens a new socket. When the run ends
 // (run_end) it closes, opens no other, and its thread is stopped and joined.
+// Each frame and each message is capped at net::ExchangeLimits::kMaxBodyBytes
+// as its head arrives: one above it closes the socket unread.
 //
 // The socket itself lives on a thread of its own, where each message is
 // assembled and parsed: a 30 MiB message held the window for 220-320 ms when
