@@ -9,10 +9,12 @@
 #include <QLabel>
 
 #include "NftTradeFixture.h"
+#include "app/modules/nft/NftRows.h"
 #include "core/abi/AbiCodec.h"
 #include "core/common/OutsideText.h"
 #include "core/contracts/NftDao.h"
 #include "core/eth/Hex.h"
+#include "support/FloodServer.h"
 #include "support/Heartbeat.h"
 #include "support/LogCapture.h"
 #include "support/RpcFake.h"
@@ -196,6 +198,34 @@ TEST_F(NftOutsideData, AnOversizedLogIsSkippedUnreadAndCounted)
     for (const testing_support::RpcFake::Request &r : node.requests())
         ownerReads += r.method == "eth_call" && r.params.at(0)["data"].toString().startsWith(ownerOf);
     EXPECT_EQ(ownerReads, 2) << "#4 and #9, nothing of the third log";
+}
+
+// A node socket that sends a gigabyte in one frame: the socket refuses the
+// frame at its head and closes, and the lists, whose logs since their
+// history are then not known, say their reads failed (tests/eth/
+// test_rpc_socket.cpp measures the memory).
+TEST_F(NftOutsideData, ASocketFrameOfAGigabyteClosesItAndTheListsSayTheirReadsFailed)
+{
+    testing_support::FloodServer socket(testing_support::FloodServer::Framing::SocketFrame, qint64(1) << 30);
+    Chain chain = ownChain();
+    chain.primaryWSRPCUrl = socket.socketUrl();
+    openWindow();
+    nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(storeWallet())},
+                                                   {QStringLiteral("chain"), QVariant::fromValue(chain)}});
+    flush();
+    auto *view = qobject_cast<NftView *>(nav().currentPage());
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(listsAre({"1", "2", "4", "5", "6", "7"}, {"2"}, {"3"}));
+    for (const NftController::Tab tab : {NftController::Owned, NftController::ForSell, NftController::Store})
+        EXPECT_TRUE(spinUntil([&] { return nft()->readFailed(tab); })) << "tab " << tab;
+    flush();
+    auto *unread = view->grid(NftController::Owned)
+                       ->findChild<QLabel *>(view->grid(NftController::Owned)->objectName() + QStringLiteral("Unread"));
+    ASSERT_NE(unread, nullptr);
+    EXPECT_TRUE(unread->isVisible());
+    EXPECT_EQ(unread->text(), nft_rows::kSomeUnread);
+    app_test::saveRender(*window, QStringLiteral("nft_socket_refused"));
+    EXPECT_LT(socket.bytesSent(), qint64(16) * 1024 * 1024) << "the frame was not read";
 }
 
 } // namespace test_nft_outside_data

@@ -8,6 +8,7 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/contracts/Erc20.h"
 #include "core/eth/Hex.h"
@@ -224,4 +225,24 @@ TEST(LogStream, ALongHistoryComesInBatchesOnePerTurnOfTheEventLoop)
     ASSERT_TRUE(waitUntil([&] { return single->isCancelled(); }));
     spinFor(50);
     EXPECT_EQ(seen, 700);
+}
+
+// A history the node refuses for its size ("query returned more than 10000
+// results", code -32005) ends with that error at once: it is no rate limit,
+// so it is neither waited for nor asked again.
+TEST(LogStream, AHistoryTooLargeForTheNodeEndsWithItsError)
+{
+    testing_support::RpcFake node;
+    node.on(QStringLiteral("eth_getLogs"),
+            testing_support::RpcFake::Reply::nodeError(-32005, QStringLiteral("query returned more than 10000 results")));
+    const eth::LogFilter filter{QStringLiteral("0x1111111111111111111111111111111111111111"), kTransferTopic,
+                                QStringLiteral("earliest")};
+    Collected got;
+    std::optional<bool> complete;
+    auto stream = eth::streamLogs(eth::JsonRpcClient(QUrl(node.url())), filter, got.onLog(), got.onError());
+    stream->whenHistoryEnds([&complete](bool whole) { complete = whole; });
+    ASSERT_TRUE(waitUntil([&] { return complete.has_value() && got.errors.size() == 2; }));
+    EXPECT_FALSE(*complete);
+    EXPECT_EQ(got.errors.first(), QStringLiteral("eth_getLogs: RPC error -32005: query returned more than 10000 results"));
+    EXPECT_EQ(node.count(QStringLiteral("eth_getLogs")), 1);
 }

@@ -113,9 +113,13 @@ QCoro::Task<void> run(std::shared_ptr<LogSubscription::State> d)
             logs.append(result.toObject());
         deliver(state, logs);
     };
+    // The socket closed under it (the node went, or sent what the socket
+    // refuses): the logs from now on are not known.
     auto onEnded = [weak] {
-        if (const auto state = weak.lock())
+        if (const auto state = weak.lock()) {
             state->live = false;
+            report(state, QString::fromLatin1("eth_subscribe: the node's socket closed"));
+        }
     };
     try {
         QJsonArray params;

@@ -3,7 +3,8 @@
 // HTTP from a start block up to the latest, no "toBlock"), then the live logs
 // ("eth_subscribe" "logs" over the client's WebSocket, the same filter without
 // "fromBlock"). A failed history is reported and the live phase still starts;
-// a failed subscription is reported and ends the stream. The history is handed
+// a failed subscription, and one its socket's closing ends, is reported and
+// ends the stream. The history is handed
 // over in the node's order, in batches of at most kHistoryBatch logs, one
 // batch per turn of the event loop, so a history of 100,000 logs never holds
 // the window longer than a batch; live logs in the batches the socket hands

@@ -284,6 +284,9 @@ private:
     QCoro::Task<void> reload(nft_lists::ListKind kind);
     void onLogs(nft_lists::ListKind kind, quint64 generation, const QList<QJsonObject> &logs);
     void onHistoryEnd(nft_lists::ListKind kind, quint64 generation, bool complete);
+    // A read of the list's stream failed (its history, or the live part: what
+    // came since the history is not known): the tab says so.
+    void onStreamError(nft_lists::ListKind kind, quint64 generation, const QString &error);
     // The for-sale list is known once its history was read in full and checked.
     void noteForSellKnown();
     // Once a load has settled (its history ended and checked), its tab shows

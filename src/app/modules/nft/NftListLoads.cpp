@@ -148,9 +148,7 @@ QCoro::Task<void> NftController::reload(ListKind kind)
         if (!alive || generation != list.generation)
             co_return; // closed, or a newer load took over meanwhile
     }
-    auto onError = [what = listName(kind)](const QString &error) {
-        Log::write(kNftLogTag + what + QStringLiteral(" Error == ") + outside_text::bounded(error));
-    };
+    auto onError = [this, kind, generation](const QString &error) { onStreamError(kind, generation, error); };
     auto onLogs = [this, kind, generation](const QList<QJsonObject> &logs) { this->onLogs(kind, generation, logs); };
     if (kind == ListKind::Owned)
         list.subscription = m_nftDaoService->getAllNFT(std::move(onLogs), std::move(onError));
@@ -174,6 +172,17 @@ void NftController::onHistoryEnd(ListKind kind, quint64 generation, bool complet
         noteForSellKnown();
         noteSettled(list);
     }
+}
+
+void NftController::onStreamError(ListKind kind, quint64 generation, const QString &error)
+{
+    Log::write(kNftLogTag + listName(kind) + QStringLiteral(" Error == ") + outside_text::bounded(error));
+    ListState &list = state(kind);
+    if (isClosed() || generation != list.generation)
+        return;
+    list.readFailed = true;
+    if (list.historyEnded && !list.stepping)
+        noteSettled(list);
 }
 
 void NftController::noteSettled(ListState &list)
