@@ -2,7 +2,8 @@
 // it) while outside reads are in flight: a second process of this program
 // runs the app signed in to the node service, with the node screen's balance
 // run, the NFT screen's list loads and reload, and the follow of a send an
-// earlier run left pending all waiting on peers that never answer, and the
+// earlier run left pending all waiting on peers that never answer, a call
+// waiting at the gate of a node whose rate limit asked for a minute, and the
 // user closes the window. The run must end in order: exit code 0, no crash,
 // and (in the sanitized suite) no sanitizer report, leaks included.
 #include <QApplication>
@@ -35,6 +36,8 @@
 #include "app/startup/AppRun.h"
 #include "core/common/Async.h"
 #include "core/common/Registry.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/RpcError.h"
 #include "core/net/NetworkManager.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/SignInTokens.h"
@@ -51,6 +54,8 @@ namespace test_quit {
 using testing_support::HttpFake;
 
 const char *const kChild = "BREVANE_TEST_QUIT_CHILD";
+// The address of a node whose rate limit holds a call of the child at its gate.
+const char *const kLimitedNode = "BREVANE_TEST_QUIT_LIMITED_NODE";
 // Runs of the whole quit; each is a process of its own.
 constexpr int kRuns = 20;
 constexpr int kNodeWallets = 30;
@@ -58,6 +63,20 @@ const QString kWallet = QStringLiteral("0x11111111111111111111111111111111111111
 const QString kPendingHash = QStringLiteral("0x") + QString(64, QLatin1Char('a'));
 
 // ---- the second process ----
+
+// A call to a node that answers it with a rate limit of a minute: it waits
+// at the node's gate until the quit stops it, and says how it ended.
+QCoro::Task<void> callBehindALimit(QString url)
+{
+    QString outcome = QStringLiteral("answered");
+    try {
+        (void)co_await eth::JsonRpcClient(QUrl(url)).call(QStringLiteral("eth_chainId"));
+    } catch (const eth::RpcError &e) {
+        outcome = QString::fromUtf8(e.what());
+    }
+    std::printf("gated call: %s\n", qPrintable(outcome));
+    std::fflush(stdout);
+}
 
 // Drives the app as a user would, a step per tick, without a loop of its
 // own: the node screen once start-up has shown the window, then the NFT
@@ -91,6 +110,7 @@ private:
         Navigator *nav = main->navigator();
         auto &built = ControllerRegistry::instance();
         if (m_step == 0) {
+            async::startDetached(callBehindALimit(qEnvironmentVariable(kLimitedNode)), QStringLiteral("Gated call"));
             nav->push(QStringLiteral("/node"));
             m_step = 1;
         } else if (m_step == 1 && built.findBuilt<NodeController>()
@@ -210,6 +230,9 @@ protected:
         // Each node wallet's reward: held.
         services.route(QStringLiteral("/api/v1/key/keyUnclaimedEarning"), HttpFake::Reply::silent());
         // The chain names itself; every other call is held.
+        limited.routeUnmatched([](const HttpFake::Request &) {
+            return HttpFake::Reply::text("slow down", "text/plain", 429).withHeader("Retry-After", "60");
+        });
         chain.routeUnmatched([this](const HttpFake::Request &request) {
             const QJsonObject call = QJsonDocument::fromJson(request.body).object();
             const QString method = call.value(QStringLiteral("method")).toString();
@@ -251,6 +274,7 @@ protected:
 
     HttpFake services;
     HttpFake chain;
+    HttpFake limited;
     QHash<QString, int> calls;
 };
 
@@ -266,6 +290,8 @@ TEST_F(AppQuitTest, EndsInOrderWhileNodeNftAndFollowReadsAreInFlight)
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QString::fromLatin1(kChild), QStringLiteral("1"));
+        env.insert(QString::fromLatin1(kLimitedNode), limited.url(QStringLiteral("/")));
+        const qsizetype limitedBefore = limited.requests().size();
         env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir.filePath(QStringLiteral("config")));
         child.setProcessEnvironment(env);
@@ -279,12 +305,13 @@ TEST_F(AppQuitTest, EndsInOrderWhileNodeNftAndFollowReadsAreInFlight)
         const auto ended = [&child] { return child.state() == QProcess::NotRunning; };
 
         // Each read waits on its peer: the balance run's reward, the NFT
-        // lists' histories, the followed send's transaction.
+        // lists' histories, the followed send's transaction; and a call
+        // waits at a gate its node's rate limit closed for a minute.
         const auto held = [&](const char *method) { return calls.value(method) > callsBefore.value(method); };
         ASSERT_TRUE(testing_support::waitUntil([&] {
             return ended()
                    || (output.contains("busy") && heldRewards() > rewardsBefore && held("eth_getLogs")
-                       && held("eth_getTransactionByHash"));
+                       && held("eth_getTransactionByHash") && limited.requests().size() > limitedBefore);
         })) << errors.right(4000).toStdString();
         ASSERT_FALSE(ended()) << output.toStdString() << errors.right(4000).toStdString();
 
@@ -297,6 +324,11 @@ TEST_F(AppQuitTest, EndsInOrderWhileNodeNftAndFollowReadsAreInFlight)
         EXPECT_FALSE(errors.contains("Sanitizer") || errors.contains("runtime error")) << errors.right(8000).toStdString();
         // What the quit stopped is told as stopped, not as a node that did not answer.
         EXPECT_FALSE(errors.contains("Request timed out")) << errors.right(8000).toStdString();
+        // The call at the closed gate ended within the quit's first step,
+        // which never waited out its bound.
+        EXPECT_TRUE(output.contains("gated call: Request stopped before the node answered")) << output.toStdString();
+        EXPECT_FALSE(errors.contains("Run end :: still running after")) << errors.right(8000).toStdString();
+        EXPECT_EQ(limited.requests().size(), limitedBefore + 1) << "sent once, then held at the gate";
         if (HasFailure())
             break;
     }
