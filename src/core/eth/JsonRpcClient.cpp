@@ -38,13 +38,21 @@ struct LaterDeleter
 } // namespace
 
 namespace client_nodes {
+// The exchanges under way with one host (its scheme, name and port: what
+// the network manager opens its connections to), and the calls waiting for
+// one of them.
+struct Exchanges
+{
+    int running = 0;
+    std::deque<async::Completion<bool>> queued;
+};
+
 // What the wallet knows of one node (its address) on one thread, shared by
-// every client of it there: the exchanges under way and the calls waiting
-// for one of them, the batch size it takes, its rate gate.
+// every client of it there: its host's exchanges, the batch size it takes,
+// its rate gate.
 struct Node
 {
-    int exchanges = 0;
-    std::deque<async::Completion<bool>> queued;
+    std::shared_ptr<Exchanges> exchanges;
     // The most calls one batch carries: lowered when the node refuses one.
     BatchSize batchSize;
     // Shut while the node's rate limit holds its exchanges back.
@@ -68,14 +76,26 @@ public:
     std::shared_ptr<Node> of(const QUrl &url)
     {
         std::shared_ptr<Node> &node = m_byUrl[url.toString()];
-        if (!node)
+        if (!node) {
             node = std::make_shared<Node>();
+            std::shared_ptr<Exchanges> &host =
+                m_byHost[url.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo)
+                             .toString()];
+            if (!host)
+                host = std::make_shared<Exchanges>();
+            node->exchanges = host;
+        }
         return node;
     }
-    void forget() { m_byUrl.clear(); }
+    void forget()
+    {
+        m_byUrl.clear();
+        m_byHost.clear();
+    }
 
 private:
     QHash<QString, std::shared_ptr<Node>> m_byUrl;
+    QHash<QString, std::shared_ptr<Exchanges>> m_byHost;
 };
 } // namespace client_nodes
 
@@ -115,40 +135,40 @@ QString networkErrorText(QNetworkReply::NetworkError error)
     }
 }
 
-// One of the exchanges with a node (kMaxExchanges at a time on a thread, as
-// many as its network manager opens connections to a host). While all are
-// taken, a call waits in line without a clock: its deadline starts when it
-// is sent.
+// One of the exchanges with a node's host (kMaxExchanges at a time on a
+// thread, as many as its network manager opens connections to a host).
+// While all are taken, a call waits in line without a clock: its deadline
+// starts when it is sent, never while the manager holds it back.
 class ExchangeSlot
 {
 public:
-    static QCoro::Task<std::unique_ptr<ExchangeSlot>> take(std::shared_ptr<client_nodes::Node> node)
+    static QCoro::Task<std::unique_ptr<ExchangeSlot>> take(std::shared_ptr<client_nodes::Exchanges> host)
     {
-        if (node->exchanges < JsonRpcClient::kMaxExchanges) {
-            ++node->exchanges;
+        if (host->running < JsonRpcClient::kMaxExchanges) {
+            ++host->running;
         } else {
             async::Completion<bool> turn;
-            node->queued.push_back(turn);
+            host->queued.push_back(turn);
             co_await turn.wait(); // the slot is handed over as it is
         }
-        co_return std::unique_ptr<ExchangeSlot>(new ExchangeSlot(std::move(node)));
+        co_return std::unique_ptr<ExchangeSlot>(new ExchangeSlot(std::move(host)));
     }
     ~ExchangeSlot()
     {
-        if (m_node->queued.empty()) {
-            --m_node->exchanges;
+        if (m_host->queued.empty()) {
+            --m_host->running;
             return;
         }
-        async::Completion<bool> next = m_node->queued.front();
-        m_node->queued.pop_front();
+        async::Completion<bool> next = m_host->queued.front();
+        m_host->queued.pop_front();
         next.resolve(true);
     }
     ExchangeSlot(const ExchangeSlot &) = delete;
     ExchangeSlot &operator=(const ExchangeSlot &) = delete;
 
 private:
-    explicit ExchangeSlot(std::shared_ptr<client_nodes::Node> node) : m_node(std::move(node)) {}
-    std::shared_ptr<client_nodes::Node> m_node;
+    explicit ExchangeSlot(std::shared_ptr<client_nodes::Exchanges> host) : m_host(std::move(host)) {}
+    std::shared_ptr<client_nodes::Exchanges> m_host;
 };
 
 QJsonObject request(qint64 id, const QString &method, const QJsonArray &params)
@@ -174,7 +194,7 @@ struct Received
 // a run that ends first.
 QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArray body)
 {
-    std::unique_ptr<ExchangeSlot> slot = co_await ExchangeSlot::take(d->node);
+    std::unique_ptr<ExchangeSlot> slot = co_await ExchangeSlot::take(d->node->exchanges);
     RateGate::Pass pass = co_await RateGate::pass(d->node->gate);
     QNetworkRequest request(d->url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));

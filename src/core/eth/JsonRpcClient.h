@@ -45,9 +45,9 @@ class JsonRpcClient
 {
 public:
     static constexpr std::chrono::milliseconds kDefaultTimeout{60000};
-    // Exchanges with one node at a time (the clients of a thread together,
-    // as many as the manager opens connections to a host); further calls
-    // wait in line, their deadlines not yet running.
+    // Exchanges with one node's host at a time (the clients of a thread
+    // together, as many as the manager opens connections to a host);
+    // further calls wait in line, their deadlines not yet running.
     static constexpr int kMaxExchanges = 6;
     // How often a call, a batch or a part of one is sent while the node's
     // rate limit refuses it, the first time included.
