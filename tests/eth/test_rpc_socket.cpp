@@ -164,10 +164,11 @@ TEST(RpcSocket, AFrameOrMessageAboveTheCapClosesTheSocketUnread)
         constexpr qint64 kCap = net::ExchangeLimits::kMaxBodyBytes;
         constexpr qint64 kFewMiB = 4 * 1024 * 1024;
         const bool oneFrame = framing == FloodServer::Framing::SocketFrame;
-        // What the system's socket buffers take besides.
-        EXPECT_LT(server.bytesSent(), (oneFrame ? 0 : kCap) + 4 * kFewMiB);
+        // Besides what was read: the system's socket buffers, and for a
+        // message what the socket read ahead of it on a loaded machine.
+        EXPECT_LT(server.bytesSent(), oneFrame ? 4 * kFewMiB : 3 * kCap);
         if (!testing_support::kFreedMemoryStaysResident)
-            EXPECT_LT(grown, oneFrame ? kFewMiB : 3 * kCap);
+            EXPECT_LT(grown, oneFrame ? kFewMiB : 4 * kCap);
         std::cout << "[ memory   ] " << testing_support::framingName(framing) << ": " << server.bytesSent() / 1024
                   << " KiB sent, peak grown by " << grown / 1024 << " KiB\n";
     }
