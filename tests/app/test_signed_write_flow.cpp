@@ -6,6 +6,9 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QThread>
+
+#include <atomic>
 
 #include "AppFixture.h"
 #include "app/flows/SentFollows.h"
@@ -713,4 +716,34 @@ TEST_F(SignedWriteFlowTest, ARememberedWritePastItsListsCapIsNotSent)
     run(flows::rememberOnDisk(
         key, [](const QJsonValue &) { return QJsonValue(QJsonArray{}); }, QStringLiteral("payment"), 2));
     EXPECT_EQ(storage().read(key).toArray(), QJsonArray{}) << "a list within its cap is written";
+}
+
+// A remembered list read at a start: its entries are measured and read on
+// the work pool, what does not read (or is past the cap) is dropped with a
+// log line, and an entry remembered while the pool reads is not lost.
+TEST_F(SignedWriteFlowTest, ARememberedListIsReadOnTheWorkPoolAtAStart)
+{
+    const QString key = QStringLiteral("REMEMBERED_TEST_SENDS");
+    QThread *const ui = QThread::currentThread();
+    std::atomic<int> readOnUi = 0;
+    const auto readable = [ui, &readOnUi](const QJsonValue &entry) {
+        if (QThread::currentThread() == ui)
+            ++readOnUi;
+        return entry.toString().size() == 4;
+    };
+    const QString junk = QStringLiteral("0x0001");
+    storage().write(key, QJsonArray{"0x01", junk, "0x02", "0x03"});
+    testing_support::LogCapture log;
+    EXPECT_EQ(run(flows::keepReadableOnWorkPool(key, readable, 2, QStringLiteral("Test == "))),
+              (QJsonArray{"0x01", "0x02"}));
+    EXPECT_EQ(readOnUi, 0) << "read on the work pool";
+    EXPECT_EQ(storage().read(key).toArray(), (QJsonArray{"0x01", "0x02"}));
+    EXPECT_TRUE(log.contains("Test == dropped entry 2 of 4: it does not read")) << log.joined().toStdString();
+    EXPECT_TRUE(log.contains("Test == dropped entry 4 of 4: too many entries")) << log.joined().toStdString();
+
+    storage().write(key, QJsonArray{junk, "0x01"});
+    QCoro::Task<QJsonArray> reading = flows::keepReadableOnWorkPool(key, readable, 2, QStringLiteral("Test == "));
+    storage().write(key, QJsonArray{junk, "0x01", "0x04"}); // remembered meanwhile
+    EXPECT_EQ(run(std::move(reading)), (QJsonArray{"0x01", "0x04"}));
+    EXPECT_EQ(storage().read(key).toArray(), (QJsonArray{"0x01", "0x04"}));
 }
