@@ -11,6 +11,17 @@
 //    two tabs shown for the first time, and 300 ms after;
 //  - NodeOpen/<wallets>: "open": "/node" pushed, signed in with 50 or
 //    16,000 node wallets, until they are listed and 50 ms after;
+//  - NodeOpenWithStoredJunk: damaged stores at a start, in one run: "clean"
+//    (no pending top-up), "hash" (a stored top-up entry whose hash is 10 MB)
+//    and "url" (one whose node address is 10 MB), three of each in turn, the
+//    worst of each: "<store>_open": "/node" pushed with the entry still
+//    stored, until its 50 node wallets are listed and the screen has loaded
+//    (its refer code written to the store) and 50 ms after; "<store>_start":
+//    what a start takes up of the last run (earlier_run::resume: it reads the
+//    remembered lists and drops the entry) and 50 ms after; "<store>_read":
+//    the read of the list an opening of the buy dialog makes then;
+//    "<store>_over_ms" / "<store>_ratio": the worst open stall against the
+//    clean store's;
 //  - ClaimReportOpen/<years>: "open": "/nft-claim-report" pushed and 300 ms
 //    after; "lists": the first lists drawn once the months are read (an NFT
 //    minted 10 or 50 years ago: that many year cards, twelve months), and
@@ -23,10 +34,14 @@
 
 #include "app/modules/nft_claim_report/NftClaimReportController.h"
 #include "app/modules/nft_claim_report/NftClaimReportView.h"
+#include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeView.h"
+#include "app/modules/node/keys/PendingTopUps.h"
 #include "app/modules/node/wallets/NodeListView.h"
 #include "app/routing/ControllerRegistry.h"
 #include "app/routing/Navigator.h"
+#include "app/startup/EarlierRun.h"
+#include "core/storage/Storage.h"
 #include "support/ClaimChain.h"
 #include "support/NodeBench.h"
 #include "support/ScreenBench.h"
@@ -39,6 +54,8 @@ using bench::stallOf;
 using bench::stallUntil;
 
 const QString kPeers = QStringLiteral("screen_peers_standin");
+// The node service's first node wallet, which a damaged top-up entry names.
+const QString kJunkNodeWallet = QStringLiteral("0x0000000000000000000000000000000000000001");
 constexpr qint64 kYear = 365 * 86400;
 
 // A store whose own chain is `rpc`, with the bridge configuration on a
@@ -131,6 +148,84 @@ void BM_NodeOpen(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NodeOpen)->Arg(50)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A pending top-up entry as a damaged or edited store may hold it, with
+// `field` 10 MB long; nothing for the clean store.
+QJsonValue storedTopUps(const QString &field)
+{
+    if (field.isEmpty())
+        return QJsonValue(QJsonValue::Undefined);
+    const QString huge(10 * 1024 * 1024, u'a');
+    QJsonObject entry{{"nodeAddress", kJunkNodeWallet},
+                      {"hash", QStringLiteral("0x") + QString(64, u'7')},
+                      {"rpcUrl", QStringLiteral("http://127.0.0.1:9/rpc")},
+                      {"from", QStringLiteral("0x") + QString(40, u'5')},
+                      {"nonce", "0"}};
+    entry.insert(field, field == QLatin1String("hash") ? QStringLiteral("0x") + huge : entry.value(field).toString() + huge);
+    return QJsonArray{entry};
+}
+
+void BM_NodeOpenWithStoredJunk(benchmark::State &state)
+{
+    constexpr int kWallets = 50;
+    constexpr int kRounds = 3;
+    brevane_theme::applyTheme();
+    const QList<std::pair<QString, QString>> stores = {{"clean", {}}, {"hash", "hash"}, {"url", "rpcUrl"}};
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::StandInProcess peers(kPeers, {QStringLiteral("node"), QString::number(kWallets)});
+        state.ResumeTiming();
+        bench::warmUp();
+        QHash<QString, bench::Stall> worst;
+        bool listed = true;
+        // One opening first, not counted: what the first screen of a process
+        // pays once is charged to no store. Then each store in turn, each
+        // round beginning with another.
+        for (int round = -1; round < kRounds && listed; ++round)
+            for (int i = 0; i < stores.size() && listed; ++i) {
+                const auto &[name, field] = stores.at(round < 0 ? 0 : (round + i) % stores.size());
+                const bool counted = round >= 0;
+                bench::NodeStore store(peers.origin());
+                if (const QJsonValue junk = storedTopUps(field); !junk.isUndefined()) {
+                    storage().write(node_keys::pending_top_ups::kKey, junk);
+                    (void)bench::finish(storage().flush()); // in the file, as a damaged store at a start
+                }
+                bench::ShownMainWindow window;
+                NodeView *view = nullptr;
+                const bench::Stall open = stallUntil(
+                    [&] {
+                        window->navigator()->push(QStringLiteral("/node"));
+                        view = qobject_cast<NodeView *>(window->navigator()->currentPage());
+                    },
+                    [&] {
+                        return view && view->listPane()->rows().rowCount() == kWallets && !view->controller()->isLoading();
+                    });
+                listed = view && view->listPane()->rows().rowCount() == kWallets;
+                const bench::Stall start = stallOf([] { bench::finish(earlier_run::resume()); }, 50);
+                const bench::Stall read = stallOf([] { (void)node_keys::PendingTopUps::of(kJunkNodeWallet); }, 50);
+                if (!counted)
+                    break;
+                worst[name + QStringLiteral("_open")].worst(open);
+                worst[name + QStringLiteral("_start")].worst(start);
+                worst[name + QStringLiteral("_read")].worst(read);
+            }
+        if (!listed) {
+            state.SkipWithError("the list was not shown");
+            break;
+        }
+        const double clean = worst.value(QStringLiteral("clean_open")).wallMs;
+        for (const auto &[name, field] : stores) {
+            for (const char *step : {"_open", "_start", "_read"})
+                bench::recordStall(state, name.toStdString() + step, worst.value(name + QLatin1String(step)));
+            if (field.isEmpty())
+                continue;
+            const double open = worst.value(name + QStringLiteral("_open")).wallMs;
+            state.counters[name.toStdString() + "_over_ms"] = open - clean;
+            state.counters[name.toStdString() + "_ratio"] = clean > 0 ? open / clean : 0;
+        }
+    }
+}
+BENCHMARK(BM_NodeOpenWithStoredJunk)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ClaimReportOpen(benchmark::State &state)
 {

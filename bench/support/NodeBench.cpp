@@ -75,6 +75,10 @@ NodePeers::NodePeers(int wallets, std::shared_ptr<ReferAnswer> refer)
           server->route("/api/v1/key/keyUnclaimedEarning", [json] { return json(envelope(1.5)); });
           server->route("/api/v1/reports/payments", [json] { return json(envelope(QJsonArray())); });
           server->route("/api/v1/refer/referNodes", [json, refer] { return json(refer->get()); });
+          // The own refer code, which the screen keeps in the key-value store.
+          server->route("/api/v1/refer/getRefer", [json] {
+              return json(envelope(QJsonObject{{"referKey", "BENCH1"}, {"dynamicLink", "https://127.0.0.1:9/r/BENCH1"}}));
+          });
           server->route("/127.0.0.1/json", [json] {
               return json(QJsonDocument(QJsonObject{{"city", "Loopback"}, {"region", "Local"}, {"country", "ZZ"}})
                               .toJson(QJsonDocument::Compact));

@@ -1,8 +1,8 @@
 #pragma once
 // The node screen's peers for a benchmark: the node service (its node
-// wallets and refer report), the IP service and a chain that holds nothing,
-// answering from a loopback server on a thread of its own; and a store
-// signed in to that service.
+// wallets, refer report and own refer code), the IP service and a chain that
+// holds nothing, answering from a loopback server on a thread of its own;
+// and a store signed in to that service.
 #include <QByteArray>
 #include <QMutex>
 

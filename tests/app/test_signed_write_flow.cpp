@@ -6,10 +6,16 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QPushButton>
+#include <QThread>
+
+#include <atomic>
 
 #include "AppFixture.h"
 #include "app/flows/SentFollows.h"
 #include "app/flows/SignedWriteFlow.h"
+#include "app/modules/nft/NftPendingMints.h"
+#include "app/modules/node/keys/PendingTopUps.h"
+#include "app/startup/EarlierRun.h"
 #include "core/common/Async.h"
 #include "core/common/OutsideText.h"
 #include "core/crypto/Digest.h"
@@ -19,12 +25,14 @@
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/SentFollow.h"
+#include "core/eth/SignedTransaction.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/wallet/WalletUtil.h"
 #include "support/FileSizeLimit.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
+#include "support/NestedLists.h"
 #include "support/RpcFake.h"
 #include "ui/dialogs/SendConfirmationView.h"
 #include "ui/overlay/OverlayHost.h"
@@ -450,6 +458,78 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
     }
 }
 
+// Signed bytes that are RLP lists nested 38,000 deep (a damaged or edited
+// store: they have the stored text's shape) in each place that keeps them:
+// the wallet starts, and the entry is followed without them, nothing sent
+// again while no node knows it, until its receipt ends it.
+TEST_F(SignedWriteFlowTest, NestedStoredBytesAreFollowedWithoutThemAtAStart)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    eth::sentFollowTimings() = {std::chrono::milliseconds(5), std::chrono::milliseconds(20), 3,
+                                std::chrono::milliseconds(0)};
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(20));
+    const QString nested = testing_support::nestedListsText(38000);
+    ASSERT_TRUE(eth::isSignedBytesText(nested));
+    const QString chainId = rows(QStringLiteral("SELECT chainId FROM chain WHERE id = 1")).value(0).value(0);
+    const QString nodeWallet = QStringLiteral("0x00000000000000000000000000000000000000b7");
+    RpcFake node;
+    node.on("eth_chainId", Reply::result(eth::toQuantity(BigInt(chainId.toStdString()))));
+    node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // no node knows it
+    node.on("eth_getTransactionCount", Reply::result("0x3"));         // its nonce still open
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
+    struct Place
+    {
+        const char *name;
+        std::function<void()> store;
+        std::function<bool()> ended;
+    };
+    const Place places[] = {
+        {"a coin row",
+         [&] {
+             run(db->addTransaction(QStringLiteral("1"), false, kWriteHash, kWriteAddress, kWriteAddress,
+                                    QStringLiteral("1"), QStringLiteral("0.000021"), QStringLiteral("3"), Status::Pending,
+                                    false, QStringLiteral("1"), nested));
+         },
+         [&] { return stored().value(0).value(2) == QLatin1String("1"); }},
+        {"a node top-up",
+         [&] {
+             storage().write(node_keys::pending_top_ups::kKey, QJsonArray{QJsonObject{{"nodeAddress", nodeWallet},
+                                                                                      {"hash", kWriteHash},
+                                                                                      {"rpcUrl", node.url()},
+                                                                                      {"from", kWriteAddress},
+                                                                                      {"nonce", "3"},
+                                                                                      {"raw", nested}}});
+         },
+         [&] { return !node_keys::PendingTopUps::of(nodeWallet).has_value(); }},
+        {"a mint",
+         [&] {
+             const MintPendingTrx mint{kWriteHash, 0, 0, kWriteAddress, QStringLiteral("3"), true, chainId, nested};
+             storage().write(nft_pending::kKey, QJsonArray{mint.toJson()});
+         },
+         [&] { return !nft_pending::isHeld(storage().read(nft_pending::kKey), kWriteHash); }},
+    };
+    for (const Place &place : places) {
+        SCOPED_TRACE(place.name);
+        node.on("eth_getTransactionReceipt", Reply::result(QJsonValue()));
+        node.clearRequests();
+        place.store();
+        ASSERT_EQ(run(storage().flush()), QString());
+        restartStores();
+        testing_support::LogCapture log;
+        run(earlier_run::resume());
+        // Followed: read again and again while nothing is mined.
+        ASSERT_TRUE(spinUntil([&] { return node.count("eth_getTransactionReceipt") >= 3; }));
+        EXPECT_FALSE(place.ended());
+        node.on("eth_getTransactionReceipt",
+                Reply::result(QJsonObject{
+                    {"status", "0x1"}, {"blockNumber", "0x9"}, {"gasUsed", "0x5208"}, {"effectiveGasPrice", "0x3b9aca00"}}));
+        ASSERT_TRUE(spinUntil(place.ended));
+        EXPECT_TRUE(log.contains("followed without them")) << log.joined().left(600).toStdString();
+        EXPECT_EQ(node.count("eth_sendRawTransaction"), 0) << "nothing to send again";
+    }
+}
+
 // An own send an earlier run left pending, followed at start against a node
 // that does not know it: its word is no proof, so the row waits, and the
 // chain decides: a receipt that comes later, or its nonce taken by another
@@ -636,4 +716,34 @@ TEST_F(SignedWriteFlowTest, ARememberedWritePastItsListsCapIsNotSent)
     run(flows::rememberOnDisk(
         key, [](const QJsonValue &) { return QJsonValue(QJsonArray{}); }, QStringLiteral("payment"), 2));
     EXPECT_EQ(storage().read(key).toArray(), QJsonArray{}) << "a list within its cap is written";
+}
+
+// A remembered list read at a start: its entries are measured and read on
+// the work pool, what does not read (or is past the cap) is dropped with a
+// log line, and an entry remembered while the pool reads is not lost.
+TEST_F(SignedWriteFlowTest, ARememberedListIsReadOnTheWorkPoolAtAStart)
+{
+    const QString key = QStringLiteral("REMEMBERED_TEST_SENDS");
+    QThread *const ui = QThread::currentThread();
+    std::atomic<int> readOnUi = 0;
+    const auto readable = [ui, &readOnUi](const QJsonValue &entry) {
+        if (QThread::currentThread() == ui)
+            ++readOnUi;
+        return entry.toString().size() == 4;
+    };
+    const QString junk = QStringLiteral("0x0001");
+    storage().write(key, QJsonArray{"0x01", junk, "0x02", "0x03"});
+    testing_support::LogCapture log;
+    EXPECT_EQ(run(flows::keepReadableOnWorkPool(key, readable, 2, QStringLiteral("Test == "))),
+              (QJsonArray{"0x01", "0x02"}));
+    EXPECT_EQ(readOnUi, 0) << "read on the work pool";
+    EXPECT_EQ(storage().read(key).toArray(), (QJsonArray{"0x01", "0x02"}));
+    EXPECT_TRUE(log.contains("Test == dropped entry 2 of 4: it does not read")) << log.joined().toStdString();
+    EXPECT_TRUE(log.contains("Test == dropped entry 4 of 4: too many entries")) << log.joined().toStdString();
+
+    storage().write(key, QJsonArray{junk, "0x01"});
+    QCoro::Task<QJsonArray> reading = flows::keepReadableOnWorkPool(key, readable, 2, QStringLiteral("Test == "));
+    storage().write(key, QJsonArray{junk, "0x01", "0x04"}); // remembered meanwhile
+    EXPECT_EQ(run(std::move(reading)), (QJsonArray{"0x01", "0x04"}));
+    EXPECT_EQ(storage().read(key).toArray(), (QJsonArray{"0x01", "0x04"}));
 }

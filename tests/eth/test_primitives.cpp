@@ -11,6 +11,8 @@
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/Rlp.h"
+#include "core/eth/SignedTransaction.h"
+#include "support/NestedLists.h"
 
 using namespace eth;
 
@@ -92,6 +94,37 @@ TEST(Rlp, RejectsBrokenInput)
     };
     for (const QByteArray &b : broken)
         EXPECT_THROW(rlp::decode(b), FormatError) << b.toHex().constData();
+}
+
+// Lists nested as deep as stored or forged bytes may hold them: read up to
+// the fixed depth, refused past it with a clear error, never by running out
+// of stack.
+TEST(Rlp, NestingIsReadUpToAFixedDepth)
+{
+    const auto depthOf = [](const rlp::Item &item) {
+        int depth = 0;
+        for (const rlp::Item *at = &item; at && at->isList(); ++depth)
+            at = at->items().isEmpty() ? nullptr : &at->items().first();
+        return depth;
+    };
+    for (const int depth : {3, rlp::kMaxDepth, rlp::kMaxDepth + 1, 1000, 38000}) {
+        SCOPED_TRACE(depth);
+        const QByteArray encoded = testing_support::nestedLists(depth);
+        ASSERT_LE(encoded.size(), kMaxSignedBytes) << "fits where signed bytes are stored";
+        if (depth <= rlp::kMaxDepth) {
+            const rlp::Item item = rlp::decode(encoded);
+            EXPECT_EQ(depthOf(item), depth);
+            EXPECT_EQ(rlp::encode(item), encoded);
+            continue;
+        }
+        try {
+            (void)rlp::decode(encoded);
+            ADD_FAILURE() << "read";
+        } catch (const FormatError &e) {
+            EXPECT_STREQ(e.what(), "RLP lists nested deeper than 16 levels");
+        }
+        EXPECT_FALSE(signedTransactionOf(encoded).has_value());
+    }
 }
 
 TEST(Address, Eip55Examples)

@@ -393,22 +393,34 @@ QCoro::Task<void> settleRefused(QString hash, std::optional<QString> failure)
     }
 }
 
-QJsonArray keepReadable(const QString &key, const std::function<bool(const QJsonValue &)> &readable, int maxEntries,
-                        const QString &logTag)
+namespace {
+// What becomes of an entry of a remembered list.
+enum class Verdict { Kept, Unreadable, TooMany };
+
+// At most `maxEntries` entries that `readable` accepts are kept.
+QList<Verdict> verdictsOf(const QJsonValue &stored, const std::function<bool(const QJsonValue &)> &readable, int maxEntries)
 {
-    if (!storageIsOpen())
-        return {};
-    const QJsonValue stored = storage().read(key);
-    if (stored.isUndefined())
-        return {};
+    QList<Verdict> verdicts;
+    int kept = 0;
+    for (const QJsonValue &item : stored.toArray()) {
+        const Verdict verdict = kept >= maxEntries ? Verdict::TooMany : readable(item) ? Verdict::Kept : Verdict::Unreadable;
+        kept += verdict == Verdict::Kept ? 1 : 0;
+        verdicts.append(verdict);
+    }
+    return verdicts;
+}
+
+// The kept entries of `stored`; the rest are dropped from the store, a log
+// line each.
+QJsonArray keepOnly(const QString &key, const QJsonValue &stored, const QList<Verdict> &verdicts, const QString &logTag)
+{
     QJsonArray kept;
     bool dropped = !stored.isArray();
     if (dropped)
         Log::write(logTag + QStringLiteral("dropped a stored value that is no list"));
     const QJsonArray items = stored.toArray();
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const bool fits = kept.size() < maxEntries;
-        if (fits && readable(items.at(i))) {
+        if (verdicts.value(i) == Verdict::Kept) {
             kept.append(items.at(i));
             continue;
         }
@@ -417,11 +429,66 @@ QJsonArray keepReadable(const QString &key, const std::function<bool(const QJson
                    + QStringLiteral("dropped entry %1 of %2: %3")
                          .arg(i + 1)
                          .arg(items.size())
-                         .arg(fits ? QStringLiteral("it does not read") : QStringLiteral("too many entries")));
+                         .arg(verdicts.value(i) == Verdict::TooMany ? QStringLiteral("too many entries")
+                                                                    : QStringLiteral("it does not read")));
     }
     if (dropped)
         storage().write(key, kept);
     return kept;
+}
+
+// The last copy of what was dropped (a damaged entry's megabytes) is freed
+// on the work pool.
+void releaseDropped(QJsonValue stored, const QJsonArray &kept)
+{
+    if (!stored.isArray() || stored.toArray().size() != kept.size())
+        async::releaseOffThread(std::move(stored));
+}
+} // namespace
+
+QJsonArray keepReadable(const QString &key, const std::function<bool(const QJsonValue &)> &readable, int maxEntries,
+                        const QString &logTag)
+{
+    if (!storageIsOpen())
+        return {};
+    QJsonValue stored = storage().read(key);
+    if (stored.isUndefined())
+        return {};
+    QJsonArray kept = keepOnly(key, stored, verdictsOf(stored, readable, maxEntries), logTag);
+    releaseDropped(std::move(stored), kept);
+    return kept;
+}
+
+QCoro::Task<QJsonArray> keepReadableOnWorkPool(QString key, std::function<bool(const QJsonValue &)> readable, int maxEntries,
+                                               QString logTag)
+{
+    if (!storageIsOpen())
+        co_return QJsonArray();
+    const QPointer<KeyValueStore> store = &storage();
+    QJsonValue stored = store->read(key);
+    if (stored.isUndefined())
+        co_return QJsonArray();
+    // The worker reads a copy that shares the list with the store.
+    auto changed = std::make_shared<bool>(false);
+    const KeyValueStore::Subscription watch = store->listen(key, nullptr,
+                                                            [changed](const QJsonValue &) { *changed = true; });
+    auto work = [stored, readable, maxEntries] { return verdictsOf(stored, readable, maxEntries); };
+    const QList<Verdict> verdicts = co_await async::offThread(std::move(work));
+    if (!store || !storageIsOpen() || &storage() != store.data())
+        co_return QJsonArray();
+    if (*changed)
+        co_return keepReadable(key, readable, maxEntries, logTag);
+    QJsonArray kept = keepOnly(key, stored, verdicts, logTag);
+    releaseDropped(std::move(stored), kept);
+    co_return kept;
+}
+
+std::optional<QString> measuredField(const QJsonObject &entry, QLatin1String key, qsizetype longest)
+{
+    QString text = entry.value(key).toString();
+    if (text.size() > longest)
+        return std::nullopt;
+    return text;
 }
 
 bool isNodeUrl(const QString &text)

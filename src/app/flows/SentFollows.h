@@ -12,6 +12,7 @@
 // refused (a stored row turns into the failed one with the node's message).
 #include <QCoroTask>
 #include <QJsonArray>
+#include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
 #include <QPointer>
@@ -122,6 +123,18 @@ struct RememberedSend
 // what is kept.
 [[nodiscard]] QJsonArray keepReadable(const QString &key, const std::function<bool(const QJsonValue &)> &readable,
                                       int maxEntries, const QString &logTag);
+// The same with the entries measured and read on the work pool (`readable`
+// runs there): at a start, before anything reads the list on the UI thread,
+// since a damaged store may hold megabytes in it. A list changed meanwhile
+// is read again as keepReadable does.
+[[nodiscard]] QCoro::Task<QJsonArray> keepReadableOnWorkPool(QString key, std::function<bool(const QJsonValue &)> readable,
+                                                             int maxEntries, QString logTag);
+
+// The text of a stored entry's field `key`, measured before anything else is
+// done with it: nothing when it is longer than `longest` characters ("" for
+// one that is missing or no text). (Qt gives a JSON text's length only with
+// a copy of it: a damaged entry's megabytes are copied once, then refused.)
+[[nodiscard]] std::optional<QString> measuredField(const QJsonObject &entry, QLatin1String key, qsizetype longest);
 
 // True for a node address a remembered transaction may be asked about: an
 // http(s) URL with a host, at most 2,048 characters.

@@ -17,6 +17,11 @@ QCoro::Task<void> resume()
     QPointer<DBController> store = Registry::find<DBController>();
     if (!store)
         co_return;
+    // The lists modules remembered before a broadcast are measured first, on
+    // the work pool: a damaged store may hold megabytes in them, which would
+    // otherwise be read on the window's thread.
+    co_await node_keys::PendingTopUps::dropUnreadable();
+    co_await NftController::dropUnreadableMintsOnWorkPool();
     try {
         const int settled = co_await store->settleInterruptedReplacements();
         if (settled > 0)

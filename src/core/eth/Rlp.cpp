@@ -1,5 +1,7 @@
 #include "core/eth/Rlp.h"
 
+#include <string>
+
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 
@@ -45,6 +47,7 @@ struct Reader
 {
     QByteArrayView in;
     qsizetype pos = 0;
+    int depth = 0; // lists around `in`
 
     unsigned char byte()
     {
@@ -92,8 +95,10 @@ struct Reader
         }
         if (p <= 0xbf)
             return Item::bytes(take(longLength(p - 0xb7)).toByteArray());
+        if (depth >= kMaxDepth)
+            throw FormatError("RLP lists nested deeper than " + std::to_string(kMaxDepth) + " levels");
         const qsizetype len = p <= 0xf7 ? qsizetype(p - 0xc0) : longLength(p - 0xf7);
-        Reader inner{take(len)};
+        Reader inner{take(len), 0, depth + 1};
         QList<Item> items;
         while (inner.pos < inner.in.size())
             items.append(inner.item());

@@ -36,8 +36,15 @@ private:
 
 QByteArray encode(const Item &item);
 
+// The deepest nesting of lists decode() reads: a transaction needs four (a
+// typed one's access list: list, entries, entry, storage keys), and each
+// level costs a frame of the stack, so stored or outside bytes cannot
+// exhaust it.
+inline constexpr int kMaxDepth = 16;
+
 // Decodes exactly one item spanning the whole input; rejects truncated input,
-// trailing bytes and non-canonical length forms with FormatError.
+// trailing bytes, non-canonical length forms and lists nested deeper than
+// kMaxDepth with FormatError.
 Item decode(QByteArrayView encoded);
 
 } // namespace eth::rlp

@@ -25,6 +25,12 @@ namespace {
 using durable_file::Found;
 using durable_file::readObject;
 
+// The file's text of the values.
+QByteArray textOf(const QJsonObject &values)
+{
+    return QJsonDocument(values).toJson(QJsonDocument::Compact);
+}
+
 bool isDamaged(const Found &found)
 {
     return found.state == Found::State::Damaged || found.state == Found::State::Empty;
@@ -182,7 +188,7 @@ QString KeyValueStore::open()
 
 QByteArray KeyValueStore::snapshot() const
 {
-    return QJsonDocument(m_values).toJson(QJsonDocument::Compact);
+    return textOf(m_values);
 }
 
 void KeyValueStore::changed(const QString &key, const QJsonValue &value)
@@ -234,9 +240,11 @@ QCoro::Task<void> KeyValueStore::writeLoop()
     while (m_attemptedGeneration < m_changeGeneration) {
         const quint64 generation = m_changeGeneration;
         m_attemptedGeneration = generation;
-        const QByteArray json = snapshot();
+        // The values are written out on the worker too: one of them may be
+        // megabytes (a damaged entry), and the copy shares them with the
+        // store, which detaches from it before it changes.
         // Named, not written inside the co_await: GCC 12 misplaces closure temporaries there.
-        auto work = [disk = m_disk, generation, json] { return disk->write(generation, json); };
+        auto work = [disk = m_disk, generation, values = m_values] { return disk->write(generation, textOf(values)); };
         const QString error = co_await async::offThread(std::move(work));
         if (!self)
             co_return;

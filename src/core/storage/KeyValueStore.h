@@ -4,8 +4,9 @@
 // copy beside it.
 //
 // Changes are visible at once and notify the key's listeners; the file
-// follows on a worker thread (temp file, fsync, rename, then the backup the
-// same way). Callers that must know the change is on disk await `flush()`
+// follows on a worker thread (its text made there, then temp file, fsync,
+// rename, and the backup the same way), so a large value never holds the
+// caller's thread. Callers that must know the change is on disk await `flush()`
 // (or the *AndFlush forms). Pending changes are written when the application
 // quits and when the store is destroyed.
 #include <QCoroTask>

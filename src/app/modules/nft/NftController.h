@@ -202,6 +202,9 @@ public:
     [[nodiscard]] static QCoro::Task<void> followStoredMints();
     // The stored list, its entries that do not read dropped with a log line.
     static QJsonArray dropUnreadableMints();
+    // The same at start, before anything else reads the list: its entries
+    // measured and read on the work pool.
+    [[nodiscard]] static QCoro::Task<void> dropUnreadableMintsOnWorkPool();
     const QString &pendingMintHash() const { return m_pendingMintHash; }
     const QList<MintPendingTrx> &pendingMints() const { return m_pendingMints; }
     bool isTrackingMints() const { return m_trackerBusy; }

@@ -2,10 +2,16 @@
 
 #include <algorithm>
 
+#include "app/flows/SentFollows.h"
 #include "core/common/DecimalText.h"
 #include "core/eth/Address.h"
 #include "core/eth/SignedTransaction.h"
 #include "core/utils/Web3Utils.h"
+
+namespace {
+// The longest text a field of an entry may hold (its signed bytes apart).
+constexpr qsizetype kMaxFieldLength = 2048;
+} // namespace
 
 QJsonObject MintPendingTrx::toJson() const
 {
@@ -25,27 +31,35 @@ QJsonObject MintPendingTrx::toJson() const
 
 std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
 {
+    // Every text is measured before anything else is done with it: what a
+    // damaged entry holds costs no more than its copy to refuse.
     const QJsonObject object = value.toObject();
-    const QJsonValue hash = object.value(QLatin1String("trx_hash"));
+    const auto text = [&object](const char *key, qsizetype longest) {
+        return flows::measuredField(object, QLatin1String(key), longest);
+    };
+    const std::optional<QString> hash = text("trx_hash", kMaxFieldLength);
+    const std::optional<QString> from = text("from", kMaxFieldLength);
+    const std::optional<QString> nonceText = text("nonce", kMaxFieldLength);
+    const std::optional<QString> chainId = text("chain_id", kMaxFieldLength);
+    if (!hash || !from || !nonceText || !chainId)
+        return std::nullopt;
     const QJsonValue status = object.value(QLatin1String("status"));
-    if (!isTransactionHash(hash.toString()) || !status.isDouble() || status.toDouble() != double(status.toInt()))
+    if (!isTransactionHash(*hash) || !status.isDouble() || status.toDouble() != double(status.toInt()))
         return std::nullopt;
     const QJsonValue waits = object.value(QLatin1String("waits"));
     const bool counted = waits.isDouble() && waits.toDouble() == double(waits.toInt()) && waits.toInt() > 0;
-    MintPendingTrx entry{hash.toString(),
+    MintPendingTrx entry{*hash,
                          status.toInt(),
                          counted ? waits.toInt() : 0,
-                         object.value(QLatin1String("from")).toString(),
-                         object.value(QLatin1String("nonce")).toString(),
+                         *from,
+                         *nonceText,
                          object.value(QLatin1String("held")).toBool(),
-                         object.value(QLatin1String("chain_id")).toString(),
-                         object.value(QLatin1String("raw")).toString()};
-    // (Every check looks at a field's length first: what a damaged entry
-    // holds costs nothing to refuse.)
+                         *chainId,
+                         text("raw", eth::kMaxSignedText).value_or(QString())};
     std::optional<BigInt> nonce;
     if (!entry.from.isEmpty()) {
         nonce = plainCount(entry.nonce);
-        if (!nonce || entry.from.size() > 42 || !eth::Address::isValidText(entry.from))
+        if (!nonce || !eth::Address::isValidText(entry.from))
             return std::nullopt;
     }
     if (!entry.chainId.isEmpty()) {
@@ -53,8 +67,8 @@ std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
         if (!id || *id == 0)
             return std::nullopt;
     }
-    // Bytes that are no such text, or with no account to check them by, are
-    // not the entry's fault: it is followed without them.
+    // Bytes that are no such text (or too long to be), or with no account to
+    // check them by, are not the entry's fault: it is followed without them.
     if (!nonce || !eth::isSignedBytesText(entry.signedBytes))
         entry.signedBytes.clear();
     return entry;

@@ -37,10 +37,12 @@ struct MintPendingTrx
     QJsonObject toJson() const;
     // Needs "trx_hash" as a transaction hash (32 bytes of hex) and "status"
     // as an integer; "from" (when present) an address with "nonce" a plain
-    // count; "chain_id" (when present) a positive plain count. Nothing
-    // otherwise. A "raw" that is no signed-bytes text (eth::isSignedBytesText),
-    // or comes without "from", reads as none. "waits" that is absent (older entries) or no count
-    // reads as 0; absent "from", "nonce", "held", "chain_id" and "raw" as none.
+    // count; "chain_id" (when present) a positive plain count; each of them
+    // at most 2,048 characters, measured first. Nothing otherwise. A "raw"
+    // that is no signed-bytes text (eth::isSignedBytesText), or comes without
+    // "from", reads as none. "waits" that is absent (older entries) or no
+    // count reads as 0; absent "from", "nonce", "held", "chain_id" and "raw"
+    // as none.
     static std::optional<MintPendingTrx> fromJson(const QJsonValue &value);
     // True for an entry of the chain `chainId`, or of no chain named.
     bool isOn(const QString &chainId) const;

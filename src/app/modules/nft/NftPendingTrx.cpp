@@ -44,6 +44,12 @@ QJsonArray NftController::dropUnreadableMints()
                                kNftLogTag + QStringLiteral("Pending Mint == "));
 }
 
+QCoro::Task<void> NftController::dropUnreadableMintsOnWorkPool()
+{
+    (void)co_await flows::keepReadableOnWorkPool(nft_pending::kKey, &nft_pending::readable, nft_pending::kMaxEntries,
+                                                 kNftLogTag + QStringLiteral("Pending Mint == "));
+}
+
 QCoro::Task<void> NftController::addPendingTrx(QString hash)
 {
     MintPendingTrx entry;

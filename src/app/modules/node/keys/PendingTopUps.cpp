@@ -23,26 +23,34 @@ struct Entry
     PendingTopUp topUp;
 };
 
-// The longest text a field of an entry may hold before it is looked at.
+// The longest text a field of an entry may hold (a node address included).
 constexpr qsizetype kMaxFieldLength = 2048;
 
 std::optional<Entry> entryOf(const QJsonValue &value)
 {
+    // Every field is measured before anything else is done with it: a
+    // damaged entry's megabytes are copied once and refused, never
+    // lower-cased or parsed.
     const QJsonObject o = value.toObject();
-    const auto text = [&o](const char *key) { return o.value(QLatin1String(key)).toString(); };
-    Entry entry{text("nodeAddress").toLower(),
-                {text("hash").toLower(), text("rpcUrl"), text("from"), text("nonce"), text("raw")}};
-    for (const QString *field : {&entry.nodeAddress, &entry.topUp.hash, &entry.topUp.from, &entry.topUp.nonce})
-        if (field->size() > kMaxFieldLength)
-            return std::nullopt;
-    const std::optional<BigInt> nonce = plainCount(entry.topUp.nonce);
-    if (!nonce || !isTransactionHash(entry.topUp.hash) || !flows::isNodeUrl(entry.topUp.rpcUrl)
-        || !eth::Address::isValidText(entry.nodeAddress) || !eth::Address::isValidText(entry.topUp.from))
+    const auto text = [&o](const char *key, qsizetype longest) {
+        return flows::measuredField(o, QLatin1String(key), longest);
+    };
+    const std::optional<QString> nodeAddress = text("nodeAddress", kMaxFieldLength);
+    const std::optional<QString> hash = text("hash", kMaxFieldLength);
+    const std::optional<QString> rpcUrl = text("rpcUrl", kMaxFieldLength);
+    const std::optional<QString> from = text("from", kMaxFieldLength);
+    const std::optional<QString> nonce = text("nonce", kMaxFieldLength);
+    if (!nodeAddress || !hash || !rpcUrl || !from || !nonce)
         return std::nullopt;
     // Bytes that are no such text are not the entry's fault: it is followed
     // without them (what they say is read when they are to be sent again).
-    if (!eth::isSignedBytesText(entry.topUp.signedBytes))
-        entry.topUp.signedBytes.clear();
+    QString raw = text("raw", eth::kMaxSignedText).value_or(QString());
+    if (!eth::isSignedBytesText(raw))
+        raw.clear();
+    Entry entry{nodeAddress->toLower(), {hash->toLower(), *rpcUrl, *from, *nonce, raw}};
+    if (!plainCount(entry.topUp.nonce) || !isTransactionHash(entry.topUp.hash) || !flows::isNodeUrl(entry.topUp.rpcUrl)
+        || !eth::Address::isValidText(entry.nodeAddress) || !eth::Address::isValidText(entry.topUp.from))
+        return std::nullopt;
     return entry;
 }
 
@@ -141,6 +149,13 @@ void PendingTopUps::forget(const QString &hash)
     const QJsonArray next = pending_top_ups::without(stored, hash);
     if (next.size() != stored.toArray().size())
         storage().write(pending_top_ups::kKey, next);
+}
+
+QCoro::Task<void> PendingTopUps::dropUnreadable()
+{
+    (void)co_await flows::keepReadableOnWorkPool(pending_top_ups::kKey, &pending_top_ups::readable,
+                                                 pending_top_ups::kMaxEntries,
+                                                 kNodeLogTag + QStringLiteral("Pending Top-Up == "));
 }
 
 void PendingTopUps::followAll()

@@ -41,8 +41,9 @@ inline constexpr int kMaxEntries = 64;
 
 // True for an entry that reads: "nodeAddress" and "from" addresses, "hash" a
 // transaction hash (32 bytes of hex), "nonce" a plain count, "rpcUrl" an
-// http(s) address with a host of at most 2,048 characters. A "raw" that is no
-// signed-bytes text (eth::isSignedBytesText) reads as none.
+// http(s) address with a host; each of them at most 2,048 characters,
+// measured first. A "raw" that is no signed-bytes text
+// (eth::isSignedBytesText) reads as none.
 [[nodiscard]] bool readable(const QJsonValue &entry);
 // Every top-up of a stored value that reads, oldest first.
 [[nodiscard]] QList<PendingTopUp> all(const QJsonValue &stored);
@@ -67,6 +68,9 @@ public:
     [[nodiscard]] static QCoro::Task<void> remember(QString nodeAddress, PendingTopUp topUp);
     // Settled or refused: no node wallet waits for it any more.
     static void forget(const QString &hash);
+    // At start, before anything else reads the list: its entries that do not
+    // read are dropped, measured and read on the work pool.
+    [[nodiscard]] static QCoro::Task<void> dropUnreadable();
     // At start: every remembered top-up is followed until the chain settles
     // it (sent again while no node knows it), and forgotten then.
     static void followAll();
