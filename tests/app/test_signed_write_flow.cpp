@@ -9,6 +9,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <future>
 
 #include "AppFixture.h"
 #include "app/flows/SentFollows.h"
@@ -741,9 +742,19 @@ TEST_F(SignedWriteFlowTest, ARememberedListIsReadOnTheWorkPoolAtAStart)
     EXPECT_TRUE(log.contains("Test == dropped entry 2 of 4: it does not read")) << log.joined().toStdString();
     EXPECT_TRUE(log.contains("Test == dropped entry 4 of 4: too many entries")) << log.joined().toStdString();
 
+    // The pool's read is held until the list changed, so the change always
+    // falls inside it (a read already done by the await would not wait).
+    std::promise<void> changedMeanwhile;
+    std::shared_future<void> change = changedMeanwhile.get_future().share();
+    const auto heldReadable = [readable, change](const QJsonValue &entry) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
+            change.wait();
+        return readable(entry);
+    };
     storage().write(key, QJsonArray{junk, "0x01"});
-    QCoro::Task<QJsonArray> reading = flows::keepReadableOnWorkPool(key, readable, 2, QStringLiteral("Test == "));
+    QCoro::Task<QJsonArray> reading = flows::keepReadableOnWorkPool(key, heldReadable, 2, QStringLiteral("Test == "));
     storage().write(key, QJsonArray{junk, "0x01", "0x04"}); // remembered meanwhile
+    changedMeanwhile.set_value();
     EXPECT_EQ(run(std::move(reading)), (QJsonArray{"0x01", "0x04"}));
     EXPECT_EQ(storage().read(key).toArray(), (QJsonArray{"0x01", "0x04"}));
 }
