@@ -31,14 +31,20 @@ std::optional<Entry> entryOf(const QJsonValue &value)
     const QJsonObject o = value.toObject();
     const auto text = [&o](const char *key) { return o.value(QLatin1String(key)).toString(); };
     Entry entry{text("nodeAddress").toLower(),
-                {text("hash").toLower(), text("rpcUrl"), text("from"), text("nonce"), text("raw")}};
-    for (const QString *field : {&entry.nodeAddress, &entry.topUp.hash, &entry.topUp.from, &entry.topUp.nonce})
+                {text("hash").toLower(), text("rpcUrl"), text("from"), text("nonce"), text("raw"), text("chainId")}};
+    for (const QString *field :
+         {&entry.nodeAddress, &entry.topUp.hash, &entry.topUp.from, &entry.topUp.nonce, &entry.topUp.chainId})
         if (field->size() > kMaxFieldLength)
             return std::nullopt;
     const std::optional<BigInt> nonce = plainCount(entry.topUp.nonce);
     if (!nonce || !isTransactionHash(entry.topUp.hash) || !flows::isNodeUrl(entry.topUp.rpcUrl)
         || !eth::Address::isValidText(entry.nodeAddress) || !eth::Address::isValidText(entry.topUp.from))
         return std::nullopt;
+    if (!entry.topUp.chainId.isEmpty()) {
+        const std::optional<BigInt> chainId = plainCount(entry.topUp.chainId);
+        if (!chainId || *chainId == 0)
+            return std::nullopt;
+    }
     // Bytes that are no such text are not the entry's fault: it is followed
     // without them (what they say is read when they are to be sent again).
     if (!eth::isSignedBytesText(entry.topUp.signedBytes))
@@ -55,6 +61,8 @@ QJsonObject toJson(const QString &nodeAddress, const PendingTopUp &topUp)
                     {QStringLiteral("nonce"), topUp.nonce}};
     if (!topUp.signedBytes.isEmpty())
         out.insert(QStringLiteral("raw"), topUp.signedBytes);
+    if (!topUp.chainId.isEmpty())
+        out.insert(QStringLiteral("chainId"), topUp.chainId);
     return out;
 }
 } // namespace
@@ -89,6 +97,13 @@ QJsonArray with(const QJsonValue &stored, const QString &nodeAddress, const Pend
     return out;
 }
 
+flows::RememberedSend followed(const PendingTopUp &topUp)
+{
+    const BigInt nonce = plainCount(topUp.nonce).value_or(BigInt(0)); // (an entry that reads has one)
+    const BigInt chainId = plainCount(topUp.chainId).value_or(BigInt(0));
+    return flows::RememberedSend{topUp.rpcUrl, topUp.hash, flows::SignedAt{topUp.from, nonce, chainId}, topUp.signedBytes};
+}
+
 QJsonArray without(const QJsonValue &stored, const QString &hash)
 {
     QJsonArray out;
@@ -108,15 +123,11 @@ QJsonArray readableList()
                                kNodeLogTag + QStringLiteral("Pending Top-Up == "));
 }
 
-QCoro::Task<void> followAndForget(PendingTopUp topUp, BigInt nonce)
+QCoro::Task<void> followAndForget(PendingTopUp topUp)
 {
-    const eth::FollowEnd end = co_await flows::followRemembered(
-        {topUp.rpcUrl, topUp.hash, {topUp.from, nonce}, topUp.signedBytes});
-    if (end.end == eth::SentEnd::Stopped)
-        co_return;
-    if (end.end == eth::SentEnd::Refused)
-        Log::write(kNodeLogTag + QStringLiteral("Pending Top-Up == refused when sent again: ") + end.refusal);
-    PendingTopUps::forget(topUp.hash);
+    const eth::FollowEnd end = co_await flows::followRemembered(pending_top_ups::followed(topUp));
+    if (end.end != eth::SentEnd::Stopped)
+        PendingTopUps::forget(topUp.hash);
 }
 } // namespace
 
@@ -145,10 +156,8 @@ void PendingTopUps::forget(const QString &hash)
 
 void PendingTopUps::followAll()
 {
-    for (const PendingTopUp &topUp : pending_top_ups::all(readableList())) {
-        if (const std::optional<BigInt> nonce = plainCount(topUp.nonce))
-            async::startDetached(followAndForget(topUp, *nonce), kNodeLogTag + QStringLiteral("pending top-up"));
-    }
+    for (const PendingTopUp &topUp : pending_top_ups::all(readableList()))
+        async::startDetached(followAndForget(topUp), kNodeLogTag + QStringLiteral("pending top-up"));
 }
 
 } // namespace node_keys
