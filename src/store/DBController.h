@@ -107,9 +107,9 @@ public:
     QCoro::Task<void> changeTrxUserStatus(QString hash, Status status);
     // userAction of every coin row with this hash (SpeedUp 1, Cancel 2, else 0).
     QCoro::Task<void> changeTrxUserAction(QString hash, ActionType action);
-    // An own send stored before its broadcast, which the node refused: it
-    // becomes a failed row with `failure` as its hash, or goes without one
-    // (Database::settleRefusedTrx).
+    // An own send stored before its broadcast, which the node refused at
+    // that first broadcast: it becomes a failed row with `failure` as its
+    // hash, or goes without one (Database::settleRefusedTrx).
     QCoro::Task<void> settleRefusedTransaction(QString hash, std::optional<QString> failure);
     // The own sends still pending, with their chains' nodes: what a new run
     // follows to their receipts.

@@ -44,15 +44,15 @@ protected:
     StakingService native() const { return StakingService(client(), net.chain().chainId()); }
 
     // A wallet with 100 BRV and `brvn` BRVN on chain, and its balance rows.
-    send_test::TestWallet fundedWallet(const QString &name, const QString &brvn)
+    send_test::TestWallet fundedWallet(const QString &name, const QString &brvn, const QString &brv = QStringLiteral("100"))
     {
         send_test::TestWallet w = addWallet(name);
-        fundCoin(w.row.walletAddress, QStringLiteral("100"));
+        fundCoin(w.row.walletAddress, brv);
         fundToken(net.token(QStringLiteral("BRVN")).address, w.row.walletAddress, send_test::units(brvn),
                   testing_support::LocalNetwork::kDeployerIndex);
         const QString walletId = QString::number(w.row.id);
         const QString coinRow = rows(QStringLiteral("SELECT id FROM chain WHERE chainId = '9898'")).value(0).value(0);
-        run(db->updateBalance(coinRow, walletId, QStringLiteral("100"), QStringLiteral("9898"), false));
+        run(db->updateBalance(coinRow, walletId, brv, QStringLiteral("9898"), false));
         run(db->updateBalance(brvnRowId, walletId, brvn, QStringLiteral("9898"), true));
         return w;
     }

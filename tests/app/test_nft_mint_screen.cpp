@@ -11,6 +11,7 @@
 #include "JunkEntries.h"
 #include "NftMintFixture.h"
 #include "app/modules/nft/NftGrid.h"
+#include "core/eth/FollowWord.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
@@ -347,14 +348,17 @@ TEST_F(NftMintScreen, Renders)
 // A BRV mint that no node knows is sent again, the same bytes, until the
 // chain settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses it. One mint, or none when the re-send was refused: then its
-// entry goes and Mint is offered again.
+// then refuses every re-send ("transaction underpriced") for six gaps before
+// it takes it. A re-send's refusal ends nothing: its entry stays, tracked,
+// and is its last word. One mint each, told once mined; then Mint is offered
+// again.
 TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
-    const testing_support::ShortResendGap gap(std::chrono::milliseconds(300));
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = member("50");
     ASSERT_NE(openNft(w), nullptr);
     const auto sentFromWallet = [&] {
@@ -365,7 +369,6 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
         SCOPED_TRACE(testing_support::lossName(loss));
         node.setLoss(loss);
         const BigInt sentBefore = sentFromWallet();
-        const bool refused = testing_support::refusedOnResend(loss);
         nft_mint_test::ToastLog toasts;
         ASSERT_TRUE(spinUntil([this] { return screenMintButton()->isEnabled(); }));
         click(screenMintButton());
@@ -373,21 +376,28 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
         click(mintDialog()->mintButton());
         ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
         typePin(send_test::kPin);
-        if (refused) {
-            ASSERT_TRUE(spinUntil([&] { return !toasts.messages.filter(LossyNode::kRefusal).isEmpty(); }))
-                << toasts.joined().toStdString();
-        } else {
-            ++mints;
-            ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == mints; }));
-            ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
-                << toasts.joined().toStdString();
+        if (loss == LossyNode::Loss::DroppedThenRefused) {
+            const int refusedBefore = node.refusedResends();
+            ASSERT_TRUE(spinUntil([&] { return node.refusedResends() > refusedBefore; }));
+            ASSERT_EQ(pending().size(), 1) << "its entry stays";
+            const QString hash = pending().first().toObject().value(QStringLiteral("trx_hash")).toString();
+            EXPECT_TRUE(nft()->isTrackingMints());
+            EXPECT_TRUE(spinUntil([&] {
+                const std::optional<eth::FollowWord> word = eth::FollowWords::instance().of(hash);
+                return word && word->answer == LossyNode::kResendRefusal;
+            })) << "its last word";
+            EXPECT_EQ(sentFromWallet(), sentBefore);
+            EXPECT_TRUE(toasts.messages.filter(LossyNode::kResendRefusal).isEmpty()) << toasts.joined().toStdString();
         }
+        ++mints;
+        ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == mints; }));
+        ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
+            << toasts.joined().toStdString();
         ASSERT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }));
         ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
         EXPECT_TRUE(spinUntil([this] { return nft()->canMint() && screenMintButton()->isEnabled(); }))
-            << "the same mint is offered again";
-        EXPECT_EQ(sentFromWallet() - sentBefore, refused ? BigInt(0) : BigInt(1)) << "paid once, or not at all";
-        EXPECT_EQ(nftsOf(w.row.walletAddress), mints);
+            << "the next mint is offered";
+        EXPECT_EQ(sentFromWallet() - sentBefore, BigInt(1)) << "paid once";
     }
 }
 

@@ -27,8 +27,10 @@
 #include "app/startup/EarlierRun.h"
 #include "core/common/Async.h"
 #include "core/crypto/Encryption.h"
+#include "core/eth/FollowWord.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/SentFollow.h"
@@ -1276,8 +1278,10 @@ INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysLostAnswerTest, ::testing::ValuesIn(t
 // A top-up that no node knows is sent again, the same bytes, until the chain
 // settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses it. One payment, or none when the re-send was refused: then
-// its entry is forgotten and Send is offered again.
+// then refuses every re-send ("transaction underpriced") for six gaps before
+// it takes it. A re-send's refusal ends nothing: the step waits for it, Send
+// is not offered, its entry stays, and the refusal is its last word. One
+// payment, and the step moves on.
 class NodeKeysResentTest : public NodeKeysTest, public ::testing::WithParamInterface<testing_support::LossyNode::Loss>
 {};
 
@@ -1286,15 +1290,14 @@ TEST_P(NodeKeysResentTest, ATopUpNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(GetParam());
-    const testing_support::ShortResendGap gap(std::chrono::milliseconds(300));
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const Wallet payer = addPayWallet("40");
     KeyDialog *dialog = buyDialogThrough(node.url());
     ASSERT_NE(dialog, nullptr);
     const BigInt shown = buy().amounts->transfer;
-    const bool refused = testing_support::refusedOnResend(GetParam());
     if (GetParam() == LossyNode::Loss::ConnectionRefusedOnce)
         net.chain().minerStop(); // seen waiting while it is sent again
-    app_test::ToastLog toasts;
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
@@ -1307,21 +1310,24 @@ TEST_P(NodeKeysResentTest, ATopUpNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
         saveRender(*window, "node_key_payment_sent_again");
         net.chain().minerStart();
     }
-    if (refused) {
-        ASSERT_TRUE(spinUntil([this] { return buy().transferStatus == 0; }));
-        ASSERT_TRUE(spinUntil([&] { return !toasts.messages.filter(LossyNode::kRefusal).isEmpty(); }))
-            << toasts.joined().toStdString();
-        ASSERT_TRUE(spinUntil([dialog] {
-            return dialog->transferStep()->sendButton()->isVisible() && dialog->transferStep()->sendButton()->isEnabled();
-        })) << "the same top-up is offered again";
-    } else {
-        ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
+    if (GetParam() == LossyNode::Loss::DroppedThenRefused) {
+        ASSERT_TRUE(spinUntil([&] { return node.refusedResends() > 0; }));
+        const std::optional<node_keys::PendingTopUp> waiting = node_keys::PendingTopUps::of(nodeAddress);
+        ASSERT_TRUE(waiting.has_value()) << "its entry stays";
+        ASSERT_TRUE(spinUntil([&] {
+            const std::optional<eth::FollowWord> word = eth::FollowWords::instance().of(waiting->hash);
+            return word && word->answer == LossyNode::kResendRefusal;
+        })) << "its last word";
+        EXPECT_EQ(buy().transferStatus, 1);
+        EXPECT_EQ(buy().waitingFor, waiting->hash);
+        EXPECT_FALSE(dialog->transferStep()->sendButton()->isVisible()) << "Send is not offered";
+        EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0));
     }
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
-    EXPECT_EQ(net.coinBalance(9898, nodeAddress), refused ? BigInt(0) : shown);
-    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(),
-              refused ? QStringLiteral("0x0") : QStringLiteral("0x1"))
-        << "paid once, or not at all";
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), QStringLiteral("0x1"))
+        << "paid once";
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysResentTest, ::testing::ValuesIn(testing_support::kResentLosses),
@@ -1368,6 +1374,52 @@ TEST_F(NodeKeysTest, ATopUpRememberedButNeverSentIsSentAtTheNextStart)
     EXPECT_TRUE(buy().waitingFor.isEmpty());
     EXPECT_NE(buy().transferStatus, 1);
     EXPECT_TRUE(buy().nodeWalletFunded);
+}
+
+// A remembered top-up is followed on its chain row's current node, whatever
+// became of the node it was sent to: with that one down, the dialog that
+// waits for it has it sent again on the chain row's node, mined, and moves
+// on. An entry of an earlier version, which names no chain, is followed on
+// the node it names.
+TEST_F(NodeKeysTest, ARememberedTopUpIsFollowedOnItsChainRowsNode)
+{
+    const Wallet payer = addPayWallet("40");
+    const BigInt gasPrice = eth::fromQuantity(net.chain().rpc("eth_gasPrice", {}).toString());
+    // A top-up of 1 BRV to this test's node wallet, signed at `nonce`.
+    const auto topUpAt = [&](int nonce, const QString &storedUrl, const QString &chainId) {
+        eth::LegacyTransaction tx;
+        tx.nonce = nonce;
+        tx.gasPrice = gasPrice;
+        tx.gasLimit = 21000;
+        tx.to = eth::Address::parse(nodeAddress);
+        tx.value = coins("1");
+        const std::optional<eth::SignedTransaction> signedTx = eth::signedTransactionOf(
+            tx.sign(eth::PrivateKey::fromHex(payKey()), BigInt(9898)));
+        EXPECT_TRUE(signedTx.has_value());
+        return node_keys::PendingTopUp{signedTx->hash,         storedUrl,           payer.walletAddress,
+                                       QString::number(nonce), signedTx->rawText(), chainId};
+    };
+    const auto minedFromPayer = [&] {
+        return net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString();
+    };
+
+    // Its stored node down, the chain row's serving.
+    run(node_keys::PendingTopUps::remember(nodeAddress, topUpAt(0, app_test::closedOrigin(), "9898")));
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; })) << "mined, and the step moved on";
+    EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
+    EXPECT_EQ(minedFromPayer(), QStringLiteral("0x1"));
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), coins("1"));
+
+    // Of an earlier version: on the node it names.
+    run(node_keys::PendingTopUps::remember(nodeAddress, topUpAt(1, net.chain().rpcUrl(), QString())));
+    node_keys::PendingTopUps::followAll(); // as at a start
+    ASSERT_TRUE(spinUntil([this] { return !node_keys::PendingTopUps::of(nodeAddress).has_value(); }));
+    EXPECT_EQ(minedFromPayer(), QStringLiteral("0x2"));
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), coins("2"));
 }
 
 // Stored top-ups that do not read (a damaged or forged store) are dropped

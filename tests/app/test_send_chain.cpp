@@ -11,6 +11,7 @@
 #include "app/routing/ControllerRegistry.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
+#include "core/eth/FollowWord.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
@@ -281,39 +282,49 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostShowsSuccessOnlyOnceMined)
 // A followed send that no node knows is sent again, the same bytes, until
 // the chain settles it: (g) a node that timed out and did not see it yet,
 // (h) a connection refused before it was passed on, (i) a node that dropped
-// it and then refuses it. One transaction on chain, or none when the re-send
-// was refused: then its row is the failed one with the node's message.
+// it and then refuses every re-send ("transaction underpriced") for six
+// gaps (six minutes at the wallet's own gap) before it takes it. A re-send's
+// refusal ends nothing: it is the send's last word, the row stays Pending
+// under its own hash, and the send is not offered again. One transaction on
+// chain, Confirm.
 TEST_F(SendChainTest, AFollowedSendIsSentAgainUntilTheChainSettlesIt)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
-    const testing_support::ShortResendGap gap(std::chrono::milliseconds(300));
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::milliseconds(1500));
     for (const LossyNode::Loss loss : testing_support::kResentLosses) {
         SCOPED_TRACE(testing_support::lossName(loss));
         node.setLoss(loss);
         const QString to = coinSendUpToConfirmation(chain);
         const QString from = ControllerRegistry::instance().findBuilt<SendController>()->wallet().walletAddress;
-        app_test::ToastLog toasts;
         confirmWithPin(kPin);
         waitForOutcome();
         EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
-        const bool refused = testing_support::refusedOnResend(loss);
-        if (refused) {
-            ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "3"; }));
-            EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(0),
-                      QStringLiteral("rpc error -32000: ") + LossyNode::kRefusal)
-                << "the failed row holds the node's message";
-            EXPECT_TRUE(spinUntil([&] { return !toasts.messages.filter(LossyNode::kRefusal).isEmpty(); }))
-                << toasts.joined().toStdString();
-        } else {
-            ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
+        if (loss == LossyNode::Loss::DroppedThenRefused) {
+            const int refusedBefore = node.refusedResends();
+            ASSERT_TRUE(spinUntil([&] { return node.refusedResends() > refusedBefore; }));
+            const QString own = trxRows(QStringLiteral("coinTrx")).value(0).value(0);
+            ASSERT_TRUE(isTransactionHash(own));
+            ASSERT_TRUE(spinUntil([&] {
+                const std::optional<eth::FollowWord> word = eth::FollowWords::instance().of(own);
+                return word && word->answer == LossyNode::kResendRefusal;
+            })) << "its last word";
+            EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(6), QStringLiteral("0")) << "still Pending";
+            EXPECT_EQ(confirmation(), nullptr) << "not offered again";
+            EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
+            EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {from, "latest"}).toString(), QStringLiteral("0x0"));
         }
-        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {from, "latest"}).toString(),
-                  refused ? QStringLiteral("0x0") : QStringLiteral("0x1"))
-            << "paid once, or not at all";
-        EXPECT_EQ(net.coinBalance(9898, to), refused ? BigInt(0) : units("1"));
+        ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
+        const QString own = trxRows(QStringLiteral("coinTrx")).value(0).value(0);
+        if (loss == LossyNode::Loss::DroppedThenRefused)
+            EXPECT_GE(node.sendsOf(own), 3) << "sent, refused when sent again, then taken";
+        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {from, "latest"}).toString(), QStringLiteral("0x1"))
+            << "paid once";
+        EXPECT_EQ(net.coinBalance(9898, to), units("1"));
+        EXPECT_FALSE(eth::FollowWords::instance().of(own)) << "its words go with it";
         exec(QStringLiteral("DELETE FROM coinTrx"));
     }
 }

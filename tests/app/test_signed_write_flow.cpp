@@ -21,6 +21,7 @@
 #include "core/common/OutsideText.h"
 #include "core/crypto/Digest.h"
 #include "core/crypto/Encryption.h"
+#include "core/eth/FollowWord.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LegacyTransaction.h"
@@ -74,6 +75,22 @@ QCoro::Task<double> failingEstimate()
 QCoro::Task<int> receiptStatus(int status)
 {
     co_return status;
+}
+// A legacy transfer of 1 wei to the write's own address, signed.
+QByteArray signedRaw(const BigInt &nonce, const BigInt &gasPrice, const BigInt &chainId = BigInt(9898),
+                     const QString &key = kKey)
+{
+    eth::LegacyTransaction tx;
+    tx.nonce = nonce;
+    tx.gasPrice = gasPrice;
+    tx.gasLimit = 21000;
+    tx.to = eth::Address::parse(kWriteAddress);
+    tx.value = 1;
+    return tx.sign(eth::PrivateKey::fromHex(key), chainId);
+}
+QString hashOf(const QByteArray &raw)
+{
+    return eth::toHex(crypto::keccak256(raw));
 }
 // A step that ends only after the event loop ran a while.
 QCoro::Task<void> markLater(QStringList &steps)
@@ -161,6 +178,37 @@ protected:
         return entry ? qobject_cast<T *>(entry->content()) : nullptr;
     }
     QList<QStringList> stored() { return rows(QStringLiteral("SELECT hash, fee, status FROM coinTrx ORDER BY id")); }
+    // A pending own send of an earlier run on the chain row 1 (chain 9898),
+    // stored with `raw` as its signed bytes.
+    void storePending(const QString &hash, const QString &nonce, const QByteArray &raw, const QString &created = "1")
+    {
+        run(db->addTransaction(QStringLiteral("1"), false, hash, kWriteAddress, kWriteAddress, QStringLiteral("1"),
+                               QStringLiteral("0.000021"), nonce, Status::Pending, false, created, eth::toHex(raw)));
+    }
+    // (hash, status, userAction, rawTx) of the row `hash`.
+    QList<QStringList> rowOf(const QString &hash)
+    {
+        return rows(QStringLiteral("SELECT hash, status, userAction, rawTx FROM coinTrx WHERE hash = '%1'").arg(hash));
+    }
+    // A node of chain 9898 that knows none of them, with their nonce 3 open.
+    static void answerAsAnOpenNonce(testing_support::RpcFake &node)
+    {
+        using Reply = testing_support::RpcFake::Reply;
+        node.on("eth_chainId", Reply::result("0x26aa"));
+        node.on("eth_getTransactionByHash", Reply::result(QJsonValue()));
+        node.on("eth_getTransactionCount", Reply::result("0x3"));
+        node.on("eth_getTransactionReceipt", Reply::result(QJsonValue()));
+    }
+    // The receipts of `hash` say it was mined.
+    static void mine(testing_support::RpcFake &node, const QString &hash)
+    {
+        using Reply = testing_support::RpcFake::Reply;
+        node.on("eth_getTransactionReceipt", [hash](const QJsonArray &params) {
+            return Reply::result(params.at(0).toString().compare(hash, Qt::CaseInsensitive) == 0 ? QJsonValue(QJsonObject{
+                                     {"status", "0x1"}, {"gasUsed", "0x5208"}, {"effectiveGasPrice", "0x3b9aca00"}})
+                                                                                                 : QJsonValue());
+        });
+    }
 
     Wallet wallet;
     QObject owner;
@@ -558,6 +606,7 @@ TEST_F(SignedWriteFlowTest, APendingSendAtStartEndsAsTheChainShows)
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM coinTrx"));
         RpcFake node;
+        node.on("eth_chainId", Reply::result("0x26aa"));
         node.on("eth_getTransactionByHash", Reply::result(QJsonValue()));
         node.on("eth_getTransactionCount", Reply::result("0x3")); // the row's nonce 3 still free
         node.on("eth_getTransactionReceipt", Reply::result(QJsonValue()));
@@ -582,41 +631,27 @@ TEST_F(SignedWriteFlowTest, APendingSendAtStartEndsAsTheChainShows)
     eth::sentFollowTimings() = usual;
 }
 
-// A send and its replacement stored with their signed bytes, which no node
-// knows at start: only the newest of them is sent again. The node refuses
-// it: its row turns into the failed one with the node's message, the
-// original's mark goes and it is followed on alone, sent again itself, and
-// its receipt confirms it.
-TEST_F(SignedWriteFlowTest, OfASharedNonceOnlyTheNewestIsSentAgainAndARefusalSettlesIt)
+// A send and its speed-up stored with their signed bytes, which no node
+// knows at start: only the newest of their nonce group is ever sent again.
+// The node refuses it again and again: that ends nothing (the rows keep
+// their hashes, bytes and marks, and the original, which the user asked to
+// replace, is never sent); once the speed-up is taken and mined, it decides
+// both rows.
+TEST_F(SignedWriteFlowTest, OfANonceGroupOnlyTheNewestIsSentAgainWhateverTheNodeAnswers)
 {
     using testing_support::RpcFake;
     using Reply = RpcFake::Reply;
-    const eth::SentFollowTimings usual = eth::sentFollowTimings();
-    eth::sentFollowTimings() = {std::chrono::milliseconds(5), std::chrono::milliseconds(20), 3,
-                                std::chrono::milliseconds(0)};
-    const testing_support::ShortResendGap gap(std::chrono::milliseconds(200));
-    const auto signedAt = [](const BigInt &gasPrice) {
-        eth::LegacyTransaction tx;
-        tx.nonce = 3;
-        tx.gasPrice = gasPrice;
-        tx.gasLimit = 21000;
-        tx.to = eth::Address::parse(kWriteAddress);
-        tx.value = 1;
-        return tx.sign(eth::PrivateKey::fromHex(kKey), BigInt(9898));
-    };
-    const QByteArray original = signedAt(BigInt(1000000000));
-    const QByteArray replacement = signedAt(BigInt(4000000000));
-    const QString originalHash = eth::toHex(crypto::keccak256(original));
-    const QString replacementHash = eth::toHex(crypto::keccak256(replacement));
+    ASSERT_EQ(rows(QStringLiteral("SELECT chainId FROM chain WHERE id = 1")), QList<QStringList>{{"9898"}});
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(50));
+    const QByteArray original = signedRaw(3, BigInt(1000000000));
+    const QByteArray speedUp = signedRaw(3, BigInt(4000000000));
+    const QString originalHash = hashOf(original);
+    const QString speedUpHash = hashOf(speedUp);
     RpcFake node;
-    node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // no node knows them
-    node.on("eth_getTransactionCount", Reply::result("0x3"));         // their nonce still open
-    node.on("eth_getTransactionReceipt", Reply::result(QJsonValue()));
-    // The node refuses the replacement and takes the original.
-    node.on("eth_sendRawTransaction", [&](const QJsonArray &params) {
-        return params.at(0).toString() == eth::toHex(replacement)
-                   ? Reply::nodeError(-32000, "insufficient funds for gas * price + value")
-                   : Reply::rawHash();
+    answerAsAnOpenNonce(node);
+    int refusals = 0;
+    node.on("eth_sendRawTransaction", [&](const QJsonArray &) {
+        return ++refusals <= 3 ? Reply::nodeError(-32000, "replacement transaction underpriced") : Reply::rawHash();
     });
     const auto sent = [&] {
         QStringList raws;
@@ -626,34 +661,190 @@ TEST_F(SignedWriteFlowTest, OfASharedNonceOnlyTheNewestIsSentAgainAndARefusalSet
         return raws;
     };
     exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
-    for (const auto &[hash, raw, created] : {std::tuple{originalHash, original, QStringLiteral("1")},
-                                             std::tuple{replacementHash, replacement, QStringLiteral("2")}})
-        run(db->addTransaction(QStringLiteral("1"), false, hash, kWriteAddress, kWriteAddress, QStringLiteral("0"),
-                               QStringLiteral("0.000021"), QStringLiteral("3"), Status::Pending, false, created,
-                               eth::toHex(raw)));
+    storePending(originalHash, "3", original, "1");
+    storePending(speedUpHash, "3", speedUp, "2");
     run(db->changeTrxUserAction(originalHash, ActionType::SpeedUp));
 
     run(flows::followPendingSends());
-    const QString refusal = QStringLiteral("rpc error -32000: insufficient funds for gas * price + value");
-    ASSERT_TRUE(
-        spinUntil([&] { return !rows(QStringLiteral("SELECT 1 FROM coinTrx WHERE hash = '%1'").arg(refusal)).isEmpty(); }));
-    EXPECT_EQ(sent().value(0), eth::toHex(replacement)) << "the newest, never the original while it was the newest";
+    // Refused: its word, for both rows, and still followed.
     ASSERT_TRUE(spinUntil([&] {
-        return rows(QStringLiteral("SELECT status, userAction FROM coinTrx WHERE hash = '%1'").arg(originalHash))
-               == QList<QStringList>{{"0", "0"}};
-    })) << "its mark gone, still pending";
+        const std::optional<eth::FollowWord> word = eth::FollowWords::instance().of(originalHash);
+        return word && word->answer == QLatin1String("replacement transaction underpriced");
+    }));
+    EXPECT_EQ(eth::FollowWords::instance().of(speedUpHash)->answer, "replacement transaction underpriced");
+    EXPECT_EQ(rowOf(originalHash), (QList<QStringList>{{originalHash, "0", "1", eth::toHex(original)}}));
+    EXPECT_EQ(rowOf(speedUpHash), (QList<QStringList>{{speedUpHash, "0", "0", eth::toHex(speedUp)}}));
+    ASSERT_TRUE(spinUntil([&] { return sent().size() >= 4; })) << "sent again after each refusal";
+    EXPECT_EQ(sent().count(eth::toHex(speedUp)), sent().size()) << "the original is never sent";
 
-    // Followed on alone: the original is sent again, taken, and mined.
-    ASSERT_TRUE(spinUntil([&] { return sent().size() >= 2; }));
-    EXPECT_EQ(sent().mid(0, 2), (QStringList{eth::toHex(replacement), eth::toHex(original)}));
-    EXPECT_EQ(sent().count(eth::toHex(replacement)), 1) << "the refused replacement is not sent again";
-    node.on("eth_getTransactionReceipt",
-            Reply::result(QJsonObject{{"status", "0x1"}, {"gasUsed", "0x5208"}, {"effectiveGasPrice", "0x3b9aca00"}}));
+    // Taken, then mined: the speed-up decides both rows, and their words go.
+    mine(node, speedUpHash);
     ASSERT_TRUE(spinUntil([&] {
-        return rows(QStringLiteral("SELECT status, fee FROM coinTrx WHERE hash = '%1'").arg(originalHash))
+        return rows(QStringLiteral("SELECT status, fee FROM coinTrx WHERE hash = '%1'").arg(speedUpHash))
                == QList<QStringList>{{"1", "0.000021"}};
     })) << "confirmed, with the fee the chain charged";
-    eth::sentFollowTimings() = usual;
+    EXPECT_TRUE(spinUntil([&] { return rowOf(originalHash).value(0).value(1) == "2"; })) << "the original cancelled";
+    EXPECT_FALSE(eth::FollowWords::instance().of(originalHash));
+    EXPECT_FALSE(eth::FollowWords::instance().of(speedUpHash));
+    EXPECT_EQ(sent().count(eth::toHex(original)), 0);
+}
+
+// Whatever a node answers when a followed write is sent again (each named
+// rejection, a rate limit, a wrong chain id, a time-out) ends nothing: the
+// answer is its last word, its row stays Pending under its own hash with its
+// bytes, and its group is sent again after the gap. Only the chain ends it.
+TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    using Clock = std::chrono::steady_clock;
+    const std::chrono::milliseconds gapLength(50);
+    const testing_support::ShortResendGap gap(gapLength);
+    struct Case
+    {
+        const char *name;
+        Reply answer;
+        QString word; // its last word
+    };
+    const Case cases[] = {
+        {"insufficient funds", Reply::nodeError(-32000, "insufficient funds for gas * price + value"),
+         "insufficient funds for gas * price + value"},
+        {"InsufficientFunds", Reply::nodeError(-32010, "InsufficientFunds"), "InsufficientFunds"},
+        {"intrinsic gas too low", Reply::nodeError(-32000, "intrinsic gas too low"), "intrinsic gas too low"},
+        {"exceeds block gas limit", Reply::nodeError(-32000, "exceeds block gas limit"), "exceeds block gas limit"},
+        {"underpriced", Reply::nodeError(-32000, "transaction underpriced"), "transaction underpriced"},
+        {"fee cap below the base fee", Reply::nodeError(-32000, "max fee per gas less than block base fee"),
+         "max fee per gas less than block base fee"},
+        {"fee too low", Reply::nodeError(-32010, "FeeTooLow"), "FeeTooLow"},
+        {"upfront cost", Reply::nodeError(-32000, "Upfront cost exceeds account balance"),
+         "Upfront cost exceeds account balance"},
+        {"below the minimum", Reply::nodeError(-32000, "Gas price below configured minimum gas price"),
+         "Gas price below configured minimum gas price"},
+        {"invalid sender", Reply::nodeError(-32000, "invalid sender"), "invalid sender"},
+        {"no replay protection", Reply::nodeError(-32000, "only replay-protected (EIP-155) transactions allowed over RPC"),
+         "only replay-protected (EIP-155) transactions allowed over RPC"},
+        {"oversized data", Reply::nodeError(-32000, "oversized data"), "oversized data"},
+        {"over the fee cap", Reply::nodeError(-32000, "tx fee (1.50 ether) exceeds the configured cap (1.00 ether)"),
+         "tx fee (1.50 ether) exceeds the configured cap (1.00 ether)"},
+        {"a rate limit", Reply::nodeError(-32005, "request limit reached"), "request limit reached"},
+        {"a rate limit over HTTP", Reply::httpStatus(429, "Too Many Requests"), "HTTP status 429"},
+        {"a wrong chain id", Reply::nodeError(-32000, "invalid chain id for signer"), "invalid chain id for signer"},
+        {"a time-out", Reply::silent(), "no answer in time"},
+        {"a gateway's time-out", Reply::nodeError(-32603, "upstream request timed out"), "upstream request timed out"},
+    };
+    const QByteArray raw = signedRaw(3, BigInt(1000000000));
+    const QString hash = hashOf(raw);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+        std::optional<testing_support::ShortRpcTimeout> shortTimeout;
+        if (c.answer.kind == Reply::Kind::Silent)
+            shortTimeout.emplace(std::chrono::milliseconds(300));
+        RpcFake node;
+        answerAsAnOpenNonce(node);
+        QList<Clock::time_point> sentAt;
+        node.on("eth_sendRawTransaction", [&](const QJsonArray &) {
+            sentAt << Clock::now();
+            return c.answer;
+        });
+        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
+        storePending(hash, "3", raw);
+        run(flows::followPendingSends());
+
+        ASSERT_TRUE(spinUntil([&] {
+            const std::optional<eth::FollowWord> word = eth::FollowWords::instance().of(hash);
+            return word && word->answer == c.word;
+        })) << eth::FollowWords::instance().of(hash).value_or(eth::FollowWord{}).answer.toStdString();
+        const qsizetype sentBeforeWord = sentAt.size();
+        EXPECT_EQ(rowOf(hash), (QList<QStringList>{{hash, "0", "0", eth::toHex(raw)}}))
+            << "still followed, under its own hash, its bytes kept";
+        ASSERT_TRUE(spinUntil([&] { return sentAt.size() > sentBeforeWord; })) << "sent again";
+        EXPECT_GE(sentAt.last() - sentAt.first(), gapLength) << "after the gap";
+        EXPECT_EQ(rowOf(hash).value(0).value(1), "0");
+
+        mine(node, hash);
+        ASSERT_TRUE(spinUntil([&] { return rowOf(hash).value(0).value(1) == "1"; })) << "only the chain ends it";
+        EXPECT_FALSE(eth::FollowWords::instance().of(hash));
+    }
+}
+
+// Stored bytes are read against the row they belong to: bytes of another
+// chain, sender, nonce or hash are dropped with a log line that says so and
+// never sent; the row is followed without them.
+TEST_F(SignedWriteFlowTest, StoredBytesThatAreNotTheirRowsTransactionAreNeverSent)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(20));
+    const QString otherKey = QStringLiteral("0x") + QString(64, u'5');
+    struct Case
+    {
+        const char *name;
+        QByteArray raw;
+        QString rowHash;
+        QString log;
+    };
+    const QByteArray ofChain1 = signedRaw(3, BigInt(1000000000), BigInt(1));
+    const QByteArray ofAnother = signedRaw(3, BigInt(1000000000), BigInt(9898), otherKey);
+    const QByteArray atNonce4 = signedRaw(4, BigInt(1000000000));
+    const QByteArray own = signedRaw(3, BigInt(1000000000));
+    const Case cases[] = {
+        {"another chain id", ofChain1, hashOf(ofChain1), "they are for chain 1, not 9898"},
+        {"another sender", ofAnother, hashOf(ofAnother),
+         "they are signed by " + eth::PrivateKey::fromHex(otherKey).address().toHex() + ", not " + kWriteAddress},
+        {"another nonce", atNonce4, hashOf(atNonce4), "they are at nonce 4, not 3"},
+        {"another hash", own, kWriteHash, "they are no signed transaction of that hash"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+        RpcFake node;
+        answerAsAnOpenNonce(node);
+        node.on("eth_sendRawTransaction", Reply::rawHash());
+        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
+        testing_support::LogCapture log;
+        storePending(c.rowHash, "3", c.raw);
+        run(flows::followPendingSends());
+        ASSERT_TRUE(spinUntil([&] { return node.count("eth_getTransactionCount") >= 4; })) << "followed";
+        EXPECT_EQ(node.count("eth_sendRawTransaction"), 0);
+        EXPECT_TRUE(log.contains(c.rowHash + ": its stored bytes dropped (" + c.log)) << log.joined().toStdString();
+        EXPECT_EQ(rowOf(c.rowHash).value(0).value(1), "0");
+        mine(node, c.rowHash);
+        ASSERT_TRUE(spinUntil([&] { return rowOf(c.rowHash).value(0).value(1) == "1"; }));
+    }
+}
+
+// A followed send whose chain row's node now serves another chain: nothing
+// is sent there, and its reads tell nothing (its nonce is another chain's);
+// it stays followed, and once the node serves its chain again it is sent
+// there and settled by its receipt.
+TEST_F(SignedWriteFlowTest, ANodeOfAnotherChainIsSentNothingAndTheWriteStaysFollowed)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(20));
+    const QByteArray raw = signedRaw(3, BigInt(1000000000));
+    const QString hash = hashOf(raw);
+    RpcFake node;
+    answerAsAnOpenNonce(node);
+    node.on("eth_chainId", Reply::result("0x89"));
+    node.on("eth_getTransactionCount", Reply::result("0x9")); // chain 137's count of the account
+    node.on("eth_sendRawTransaction", Reply::rawHash());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
+    testing_support::LogCapture log;
+    storePending(hash, "3", raw);
+    run(flows::followPendingSends());
+    ASSERT_TRUE(spinUntil([&] { return node.count("eth_chainId") >= 5; }));
+    EXPECT_EQ(node.count("eth_sendRawTransaction"), 0);
+    EXPECT_EQ(node.count("eth_getTransactionCount"), 0) << "another chain's count never takes its nonce";
+    EXPECT_EQ(rowOf(hash).value(0).value(1), "0");
+    EXPECT_TRUE(log.contains("the node serves chain 137, not chain 9898")) << log.joined().toStdString();
+
+    node.on("eth_chainId", Reply::result("0x26aa"));
+    node.on("eth_getTransactionCount", Reply::result("0x3"));
+    ASSERT_TRUE(spinUntil([&] { return node.count("eth_sendRawTransaction") >= 1; })) << "sent on its own chain";
+    mine(node, hash);
+    ASSERT_TRUE(spinUntil([&] { return rowOf(hash).value(0).value(1) == "1"; }));
 }
 
 // A remembered write that cannot reach the disk is not sent, and it does not

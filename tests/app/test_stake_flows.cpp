@@ -479,7 +479,7 @@ TEST_F(StakeFlowTest, ACardRebuiltRightBeforeItsClickIsFoundAgain)
 TEST_F(StakeFlowTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 {
     using testing_support::LossyNode;
-    const send_test::TestWallet w = fundedWallet("Lossy", "500");
+    const send_test::TestWallet w = fundedWallet("Lossy", "500", "150"); // 15 BRV for each native stake
     LossyNode node(net.chain().rpcUrl());
     useNode(node.url());
     const testing_support::ShortRpcTimeout timeout;

@@ -310,7 +310,8 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
     // Long enough for a busy machine's chain, short enough for the rows
     // that wait for it.
     eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5));
-    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("30"),
+                                                    QStringLiteral("0")); // 1.5 for each of the table's swaps
     int sends = 0;
     for (const LossyNode::Loss loss : testing_support::kEveryLoss) {
         for (const bool wrap : {false, true}) {
@@ -370,21 +371,22 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 // A swap that no node knows is sent again, the same bytes, until the chain
 // settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses it. One swap, or none when the re-send was refused: then the
-// user is told and Swap is offered again.
+// then refuses every re-send ("transaction underpriced") for six gaps before
+// it takes it. A re-send's refusal ends nothing: it is the swap's last word,
+// and the swap is not offered again meanwhile. One swap each, mined once.
 TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
-    const testing_support::ShortResendGap gap(std::chrono::milliseconds(300));
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
     int sends = 0;
     bool first = true;
     for (const LossyNode::Loss loss : testing_support::kResentLosses) {
         SCOPED_TRACE(testing_support::lossName(loss));
         node.setLoss(loss);
-        const bool refused = testing_support::refusedOnResend(loss);
         if (!first)
             openConvertFromHome();
         first = false;
@@ -393,22 +395,19 @@ TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
         click(pane("swapButton"));
         ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
         typePin(kPin);
-        if (refused) {
-            ASSERT_TRUE(spinUntil([] {
-                const ui::ToastWidget *toast = BrevaneToast::current();
-                return toast && toast->message().contains(LossyNode::kRefusal);
-            })) << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
-            ASSERT_TRUE(spinUntil([this] { return !swap()->isBusy(); }));
-            typeAmount("payField", "1.5");
-            EXPECT_TRUE(spinUntil([this] { return swap()->canSwap(); })) << "the same swap is offered again";
-        } else {
-            ++sends;
-            EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; }))
-                << topDialogTitle().toStdString();
+        if (loss == LossyNode::Loss::DroppedThenRefused) {
+            const int refusedBefore = node.refusedResends();
+            ASSERT_TRUE(spinUntil([&] { return node.refusedResends() > refusedBefore; }));
+            EXPECT_TRUE(swap()->isBusy()) << "still followed, not offered again";
+            EXPECT_FALSE(swap()->canSwap());
+            EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
+                      QStringLiteral("0x%1").arg(sends, 0, 16));
         }
+        ++sends;
+        EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; })) << topDialogTitle().toStdString();
         EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
                   QStringLiteral("0x%1").arg(sends, 0, 16))
-            << "paid once, or not at all";
+            << "paid once";
         for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
             top->close();
             flush();

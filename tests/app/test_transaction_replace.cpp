@@ -24,6 +24,7 @@
 #include "core/common/Registry.h"
 #include "core/crypto/Digest.h"
 #include "core/eth/Address.h"
+#include "core/eth/FollowWord.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
@@ -191,6 +192,58 @@ TEST_F(ReplaceOnChain, AnOriginalMinedFirstIsConfirmedAndItsReplacementFails)
         ASSERT_TRUE(spinUntil([&] { return state(replacement) == Rows{{"3", "0"}}; }));
         EXPECT_TRUE(net.chain().transaction(replacement).isEmpty());
     }
+}
+
+// A speed-up, then a cancel of it, whose re-sends the node refuses a while
+// ("transaction underpriced"): the refusals end nothing, and only the
+// newest of the nonce group, the cancel, is ever sent again; the payment the
+// user asked to replace and its speed-up, which no node knows any more, are
+// never sent again. Once the cancel is taken it is the one transaction mined
+// at the nonce, and it decides every row.
+TEST_F(ReplaceOnChain, ARefusedCancelIsSentAgainAndNeverBringsBackWhatItReplaced)
+{
+    using testing_support::LossyNode;
+    const send_test::TestWallet wallet = readyWallet();
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    LossyNode node(net.chain().rpcUrl());
+    node.refuseResendsFor(std::chrono::milliseconds(1500));
+    Chain lossy = ownChain();
+    lossy.primaryRPCUrl = node.url();
+    home()->onNodeSelect(lossy);
+    net.chain().minerStop();
+    const qint64 nonce = nextNonce(wallet);
+    const replace_test::Sent payment = sendAt(wallet, QStringLiteral("1"), nonce);
+    node.setLoss(LossyNode::Loss::Kept); // the speed-up stays in this node's own pool
+    replace(payment.hash, ActionType::SpeedUp);
+    const QString speedUp = coinRows().last().value(0);
+    ASSERT_TRUE(isTransactionHash(speedUp));
+    ASSERT_TRUE(spinUntil([&] { return listed(speedUp) && listed(speedUp)->row().showPills(); }));
+    node.setLoss(LossyNode::Loss::DroppedThenRefused);
+    replace(speedUp, ActionType::Cancel);
+    const QString cancel = coinRows().last().value(0);
+    ASSERT_TRUE(isTransactionHash(cancel));
+    ASSERT_NE(cancel, speedUp);
+    node.forgetKept(); // no node knows the speed-up any more
+
+    ASSERT_TRUE(spinUntil([&] { return node.refusedResends() >= 2; })) << "the cancel sent again, and refused";
+    for (const QString &member : {payment.hash, speedUp, cancel}) {
+        const std::optional<eth::FollowWord> word = eth::FollowWords::instance().of(member);
+        EXPECT_TRUE(word && word->answer == LossyNode::kResendRefusal) << "the group's last word";
+        EXPECT_EQ(state(member).value(0).value(0), QStringLiteral("0")) << "still Pending under its own hash";
+    }
+    ASSERT_TRUE(spinUntil([&] { return node.sent().contains(cancel.toLower()); })) << "taken once its refusals end";
+    net.chain().minerStart();
+    ASSERT_EQ(net.chain().receipt(cancel).value("status").toString(), QStringLiteral("0x1"));
+    ASSERT_TRUE(spinUntil([&] {
+        return state(cancel) == Rows{{"1", "0"}};
+    })) << state(cancel).value(0).join(',').toStdString();
+    EXPECT_TRUE(spinUntil([&] { return state(speedUp) == Rows{{"2", "0"}} && state(payment.hash) == Rows{{"2", "0"}}; }));
+    EXPECT_GE(node.sendsOf(cancel), 4) << "sent, refused twice or more, taken";
+    EXPECT_EQ(node.sendsOf(speedUp), 1) << "the replaced speed-up is never sent again";
+    EXPECT_EQ(node.sendsOf(payment.hash), 0) << "the replaced payment is never sent again";
+    EXPECT_TRUE(net.chain().receipt(payment.hash).isEmpty());
+    EXPECT_TRUE(net.chain().receipt(speedUp).isEmpty());
+    EXPECT_EQ(nextNonce(wallet), nonce + 1) << "one transaction mined at the nonce";
 }
 
 // What the chain charged a mined transaction, as the settled row holds it.

@@ -13,6 +13,7 @@
 #include <QJsonArray>
 
 #include "core/eth/Address.h"
+#include "core/eth/FollowWord.h"
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
@@ -148,44 +149,91 @@ TEST(ReceiptPoller, WaitsShareOneRoundAndThePollersEndStopsThem)
     EXPECT_EQ(*second, ReceiptOutcome::Stopped);
 }
 
-// A wait whose transaction no node knows sends its signed bytes again, at
-// most once per turn, while its nonce is open; a re-send the node refuses
-// (a rejection it names) ends the wait with the node's text.
-TEST(ReceiptPoller, SendsAgainWhatNoNodeKnowsOncePerTurnAndEndsOnARefusal)
+namespace {
+// A signed transaction of chain 1 (nonce 0), remembered as sent just now.
+eth::SignedTransaction sentJustNow()
 {
-    using testing_support::RpcFake;
-    using Reply = RpcFake::Reply;
-    const testing_support::ShortResendGap gap(std::chrono::milliseconds(100));
     eth::LegacyTransaction unsignedTx;
     unsignedTx.gasPrice = 1;
     unsignedTx.gasLimit = 21000;
     unsignedTx.to = eth::Address::parse(QStringLiteral("0x3535353535353535353535353535353535353535"));
     const QByteArray raw = unsignedTx.sign(eth::PrivateKey::fromHex(QStringLiteral("0x") + QString(64, u'4')), 1);
     const std::optional<eth::SignedTransaction> tx = eth::signedTransactionOf(raw);
-    ASSERT_TRUE(tx.has_value());
+    EXPECT_TRUE(tx.has_value());
+    eth::SentBytes::remember(*tx, true); // its next turn is a gap away
+    return *tx;
+}
+} // namespace
+
+// A wait whose transaction no node knows sends its signed bytes again, at
+// most once per turn, while its nonce is open, the turns a growing gap apart
+// (the gap, then twice it, four times ...). Whatever the node answers (a
+// rejection it names) ends nothing: it is the write's last
+// word, for every member of its group; only the receipt ends the wait, and
+// with it the group's bytes and words.
+TEST(ReceiptPoller, SendsAgainWhatNoNodeKnowsAtAGrowingGapAndOnlyTheReceiptEndsIt)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(100));
     // Read on the clock the turns are kept by, started before the sending is
     // remembered: every bound below holds to the microsecond.
     using Clock = std::chrono::steady_clock;
     const Clock::time_point start = Clock::now();
-    eth::SentBytes::remember(*tx, true); // sent just now: its next turn is a gap away
+    const eth::SignedTransaction tx = sentJustNow();
 
     RpcFake node;
+    node.on("eth_chainId", Reply::result("0x1"));
     node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // no node knows it
     node.on("eth_getTransactionCount", Reply::result("0x0"));         // its nonce open
     QList<qint64> sentAt;                                             // microseconds from the start
-    node.on("eth_sendRawTransaction", [&sentAt, start](const QJsonArray &) {
+    const Reply answers[] = {Reply::rawHash(), Reply::nodeError(-32000, "insufficient funds for gas * price + value"),
+                             Reply::nodeError(-32000, "invalid chain id for signer"), Reply::rawHash()};
+    node.on("eth_sendRawTransaction", [&](const QJsonArray &) {
         sentAt << std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
-        return sentAt.size() < 2 ? Reply::rawHash() : Reply::nodeError(-32000, "insufficient funds for gas * price + value");
+        return answers[std::min<qsizetype>(sentAt.size(), std::size(answers)) - 1];
+    });
+    // The words heard after each sending.
+    QStringList words;
+    QObject listener;
+    QObject::connect(&eth::FollowWords::instance(), &eth::FollowWords::changed, &listener, [&](const QString &hash) {
+        if (hash == tx.hash.toLower())
+            words << eth::FollowWords::instance().of(hash).value_or(eth::FollowWord{QStringLiteral("(gone)"), {}}).answer;
     });
     ReceiptPoller poller;
     poller.setTimings({std::chrono::milliseconds(5), std::chrono::minutes(10)});
-    poller.setStatusQuery([](QString, QString) { return answer(0); });
-    const eth::ReceiptEnd end = runTask(poller.wait(node.url(), tx->hash));
-    EXPECT_EQ(end.outcome, ReceiptOutcome::Refused);
-    EXPECT_EQ(end.refusal, QStringLiteral("RPC error -32000: insufficient funds for gas * price + value"));
-    ASSERT_EQ(sentAt.size(), 2);
+    poller.setStatusQuery([&sentAt](QString, QString) { return answer(sentAt.size() >= 4 ? 1 : 0); });
+    const eth::ReceiptEnd end = runTask(poller.wait(node.url(), tx.hash));
+    EXPECT_EQ(end.outcome, ReceiptOutcome::Success) << "a refusal of a re-send ends nothing";
+    ASSERT_EQ(sentAt.size(), 4);
     EXPECT_GE(sentAt[0], 100'000) << "not before its turn";
-    EXPECT_GE(sentAt[1] - sentAt[0], 100'000) << "once per turn";
-    EXPECT_EQ(node.lastParams("eth_sendRawTransaction"), QJsonArray{tx->rawText()}) << "the same bytes";
-    EXPECT_FALSE(eth::SentBytes::newest(tx->hash)) << "refused: sent no more";
+    EXPECT_GE(sentAt[1] - sentAt[0], 200'000) << "twice the gap";
+    EXPECT_GE(sentAt[2] - sentAt[1], 400'000) << "four times the gap";
+    EXPECT_GE(sentAt[3] - sentAt[2], 800'000) << "eight times the gap";
+    EXPECT_EQ(node.lastParams("eth_sendRawTransaction"), QJsonArray{tx.rawText()}) << "the same bytes";
+    EXPECT_EQ(words,
+              (QStringList{"", "insufficient funds for gas * price + value", "invalid chain id for signer", "", "(gone)"}));
+    EXPECT_FALSE(eth::SentBytes::newest(tx.hash)) << "mined: its group is gone";
+}
+
+// A node that serves another chain than the bytes' own is sent nothing; the
+// wait goes on, and the word says why.
+TEST(ReceiptPoller, SendsNothingToANodeOfAnotherChain)
+{
+    using testing_support::RpcFake;
+    using Reply = RpcFake::Reply;
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(20));
+    const eth::SignedTransaction tx = sentJustNow();
+    RpcFake node;
+    node.on("eth_chainId", Reply::result("0x89"));
+    node.on("eth_getTransactionByHash", Reply::result(QJsonValue()));
+    node.on("eth_getTransactionCount", Reply::result("0x0"));
+    node.on("eth_sendRawTransaction", Reply::rawHash());
+    ReceiptPoller poller;
+    poller.setTimings({std::chrono::milliseconds(5), std::chrono::minutes(10)});
+    poller.setStatusQuery([&node](QString, QString) { return answer(node.count("eth_chainId") >= 3 ? 1 : 0); });
+    EXPECT_EQ(runTask(poller.wait(node.url(), tx.hash)).outcome, ReceiptOutcome::Success);
+    EXPECT_EQ(node.count("eth_sendRawTransaction"), 0);
+    EXPECT_EQ(node.count("eth_getTransactionByHash"), 0) << "a node of another chain is asked nothing else";
+    eth::SentBytes::clear();
 }

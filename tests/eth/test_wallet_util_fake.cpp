@@ -118,11 +118,25 @@ TEST(WalletUtilFake, ABroadcastIsRefusedOnlyOnANamedRejectionOfAnUnknownTransact
         {Reply::nodeError(-32000, "tx fee (1.50 ether) exceeds the configured cap (1.00 ether)"), true},
         {Reply::nodeError(-32000, "invalid chain id for signer"), true},
         {Reply::nodeError(-32000, "chainId mismatch"), true},
+        // In other words and forms: CamelCase and snake case read as words.
+        {Reply::nodeError(-32010, "InsufficientFunds, Balance is 0 less than sending value + gas 21000"), true},
+        {Reply::nodeError(-32010, "FeeTooLow, MaxFeePerGas too low. MaxFeePerGas: 1, BaseFee: 7"), true},
+        {Reply::nodeError(-32010, "FeeTooLowToCompete"), true},
+        {Reply::nodeError(-32000, "Upfront cost exceeds account balance"), true},
+        {Reply::nodeError(-32000, "UPFRONT_COST_EXCEEDS_BALANCE"), true},
+        {Reply::nodeError(-32000, "Gas price below configured minimum gas price"), true},
+        {Reply::nodeError(-32000, "GAS_PRICE_TOO_LOW"), true},
+        {Reply::nodeError(-32000, "fee cap less than block base fee"), true},
+        {Reply::nodeError(-32000, "TX_FEECAP_EXCEEDED"), true},
+        {Reply::nodeError(-32000, "IntrinsicGasTooLow"), true},
+        // A rate limit that outlasted the client's tries at the node's gate:
+        // it never reached the node.
         {Reply::nodeError(-32005, "request limit reached"), true},
         {Reply::nodeError(-32000, "rate limit exceeded"), true},
         {Reply::nodeError(-32090, "Too Many Requests"), true},
-        // A nonce below the account's: the chain settles it (here its nonce
-        // is still open, so it is followed).
+        {Reply::httpStatus(429, "Too Many Requests"), true},
+        // A nonce below the account's: the chain settles it by the follows'
+        // rule, never on one read here.
         {Reply::nodeError(-32000, "nonce too low"), false},
         {Reply::nodeError(-32000, "the tx doesn't have the correct nonce. account has nonce of: 5 tx has nonce of: 5"),
          false},
@@ -157,13 +171,13 @@ TEST(WalletUtilFake, ABroadcastIsRefusedOnlyOnANamedRejectionOfAnUnknownTransact
             const bool refused = a.named && lookup == Lookup::Unknown;
             if (refused) {
                 EXPECT_FALSE(followed) << answer.toStdString();
-                EXPECT_TRUE(answer.startsWith("Transfer Error: RPC error ")) << answer.toStdString();
+                EXPECT_TRUE(answer.startsWith("Transfer Error: ")) << answer.toStdString();
             } else {
                 EXPECT_EQ(followed, sentHash(fake)) << answer.toStdString();
             }
             // The node is asked by the own hash only after a named rejection
             // without a server error status.
-            const bool asked = a.named && a.send.kind == Reply::Kind::NodeError;
+            const bool asked = a.named;
             EXPECT_EQ(fake.count("eth_getTransactionByHash"), asked ? 1 : 0);
             if (asked)
                 EXPECT_EQ(fake.lastParams("eth_getTransactionByHash"), QJsonArray{sentHash(fake)});
@@ -172,23 +186,22 @@ TEST(WalletUtilFake, ABroadcastIsRefusedOnlyOnANamedRejectionOfAnUnknownTransact
     }
 }
 
-// "nonce too low" is settled by the chain at once: a receipt of the
-// transaction's own means it was mined (followed: its receipt tells); no
-// receipt while the account's mined count has passed its nonce means another
-// transaction took it: it fails with the node's message.
-TEST(WalletUtilFake, NonceTooLowIsSettledByTheChainAtTheFirstLook)
+// "nonce too low" is never settled on one read: it also comes for the
+// transaction itself once it was mined, and a lagging or load-balanced node
+// may not have its receipt yet. It is followed under its own hash, whatever
+// the chain shows right then, and the follows' one rule settles it.
+TEST(WalletUtilFake, NonceTooLowIsFollowedNeverSettledOnOneRead)
 {
     struct Case
     {
         const char *name;
         QString minedCount;
         QJsonValue receipt;
-        bool fails;
     };
     const Case cases[] = {
-        {"its nonce still open", "0x5", QJsonValue::Null, false},
-        {"mined", "0x6", QJsonObject{{"status", "0x1"}}, false},
-        {"its nonce taken by another", "0x6", QJsonValue::Null, true},
+        {"its nonce still open", "0x5", QJsonValue::Null},
+        {"mined", "0x6", QJsonObject{{"status", "0x1"}}},
+        {"its nonce taken, or its receipt not here yet", "0x6", QJsonValue::Null},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -201,12 +214,8 @@ TEST(WalletUtilFake, NonceTooLowIsSettledByTheChainAtTheFirstLook)
         fake.on("eth_getTransactionReceipt", Reply::result(c.receipt));
         LogCapture log;
         const auto [answer, followed] = transferOn(fake);
-        if (c.fails) {
-            EXPECT_EQ(answer, "Transfer Error: RPC error -32000: nonce too low");
-            EXPECT_FALSE(followed);
-        } else {
-            EXPECT_EQ(followed, sentHash(fake));
-        }
+        EXPECT_EQ(followed, sentHash(fake)) << answer.toStdString();
+        EXPECT_EQ(fake.count("eth_getTransactionReceipt"), 0) << "nothing settled here";
     }
 }
 

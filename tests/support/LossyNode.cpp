@@ -22,8 +22,11 @@ struct LossyNode::State
     QString target;
     Loss loss = Loss::None;
     QStringList sent;
-    QSet<QString> dropped;            // hashes answered and not passed on (lower case)
+    QHash<QString, std::chrono::steady_clock::time_point> dropped;  // answered, not passed on: when (lower case)
+    std::chrono::milliseconds refusalSpan{std::chrono::minutes(1)}; // DroppedThenRefused
+    int refusedResends = 0;
     QSet<QString> unseen;             // hashes whose next lookup finds nothing
+    QSet<QString> lagging;            // hashes whose next receipt read finds nothing
     QHash<QString, QJsonObject> kept; // Kept: the transactions this node holds, by hash
     bool refusedOnce = false;         // ConnectionRefusedOnce: served from the next other call
 };
@@ -89,6 +92,11 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
         if (!send && state->refusedOnce)
             state->loss = LossyNode::Loss::None; // the wallet has moved on: served from now
     }
+    if (method == QLatin1String("eth_getTransactionReceipt")
+        && state->lagging.remove(call.value(QStringLiteral("params")).toArray().at(0).toString().toLower())) {
+        answer.insert(QStringLiteral("result"), QJsonValue::Null);
+        co_return HttpFake::Reply::json(answer);
+    }
     if (method == QLatin1String("eth_getTransactionByHash")) {
         const QString asked = call.value(QStringLiteral("params")).toArray().at(0).toString().toLower();
         if (const auto kept = state->kept.constFind(asked); kept != state->kept.cend()) {
@@ -108,13 +116,19 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
     }
     if (send && state->loss == LossyNode::Loss::DroppedThenRefused) {
         const QString hash = ownHashOf(call);
-        if (state->dropped.contains(hash)) {
-            answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kRefusal));
-        } else {
-            state->dropped.insert(hash);
-            answer.insert(QStringLiteral("result"), hash);
+        const auto dropped = state->dropped.constFind(hash);
+        const bool first = dropped == state->dropped.cend();
+        if (first || std::chrono::steady_clock::now() - *dropped < state->refusalSpan) {
+            if (first) {
+                state->dropped.insert(hash, std::chrono::steady_clock::now());
+                answer.insert(QStringLiteral("result"), hash);
+            } else {
+                ++state->refusedResends;
+                answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kResendRefusal));
+            }
+            co_return HttpFake::Reply::json(answer);
         }
-        co_return HttpFake::Reply::json(answer);
+        // Its span over: passed on like any other.
     }
     if (send && state->loss == LossyNode::Loss::Refusal) {
         answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kRefusal));
@@ -155,7 +169,10 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
         answer.insert(QStringLiteral("error"), errorObject(-32603, QStringLiteral("upstream request timed out")));
         co_return HttpFake::Reply::json(answer, 504);
     case LossyNode::Loss::NonceTooLowOnceMined:
+    case LossyNode::Loss::NonceTooLowLagging:
         co_await untilMined(eth::JsonRpcClient(QUrl(state->target), std::chrono::seconds(60)), hash);
+        if (state->loss == LossyNode::Loss::NonceTooLowLagging)
+            state->lagging.insert(hash.toLower());
         answer.insert(QStringLiteral("error"), errorObject(-32000, QStringLiteral("nonce too low")));
         co_return HttpFake::Reply::json(answer);
     }
@@ -178,6 +195,32 @@ void LossyNode::setLoss(Loss loss)
 QStringList LossyNode::sent() const
 {
     return m_state->sent;
+}
+
+int LossyNode::sendsOf(const QString &hash) const
+{
+    int sends = 0;
+    for (const HttpFake::Request &request : m_http.requests()) {
+        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+        if (call.value(QStringLiteral("method")).toString() == QLatin1String("eth_sendRawTransaction"))
+            sends += ownHashOf(call).compare(hash, Qt::CaseInsensitive) == 0 ? 1 : 0;
+    }
+    return sends;
+}
+
+void LossyNode::refuseResendsFor(std::chrono::milliseconds span)
+{
+    m_state->refusalSpan = span;
+}
+
+int LossyNode::refusedResends() const
+{
+    return m_state->refusedResends;
+}
+
+void LossyNode::forgetKept()
+{
+    m_state->kept.clear();
 }
 
 int LossyNode::callsMentioning(const QString &text) const
@@ -234,7 +277,9 @@ const char *lossName(LossyNode::Loss loss)
     case LossyNode::Loss::ConnectionRefusedOnce:
         return "(h) connection refused once";
     case LossyNode::Loss::DroppedThenRefused:
-        return "(i) dropped, then refused";
+        return "(i) dropped, then refused a while";
+    case LossyNode::Loss::NonceTooLowLagging:
+        return "(l) nonce too low, receipts one read behind";
     case LossyNode::Loss::Kept:
         return "kept in its own pool";
     }

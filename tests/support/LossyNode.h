@@ -4,12 +4,13 @@
 // "eth_sendRawTransaction" (after the chain took it) answers HTTP 502, says
 // nothing at all, names another hash than the transaction's own, or answers
 // an error for the transaction it holds ("already known"; a gateway's 504
-// with an error object; "nonce too low" once the chain mined it). For the
-// writes whose broadcast answer never reaches the wallet as sent. It can
-// also refuse a transaction outright, as a node does, without passing it on,
-// and play the nodes a followed transaction is sent again to: one that timed
-// out and does not see the transaction yet, one whose connection failed, one
-// that dropped the transaction and then refuses it.
+// with an error object; "nonce too low" once the chain mined it, also from
+// a load-balanced node whose receipts lag). For the writes whose broadcast
+// answer never reaches the wallet as sent. It can also refuse a transaction
+// outright, as a node does, without passing it on, and play the nodes a
+// followed transaction is sent again to: one that timed out and does not see
+// the transaction yet, one whose connection failed, one that dropped the
+// transaction and then refuses it for a while before it takes it.
 //
 //   testing_support::LossyNode node(chain.rpcUrl());
 //   node.setLoss(LossyNode::Loss::BadGateway);
@@ -51,16 +52,21 @@ public:
         // until the wallet asks anything else; then every call is served
         ConnectionRefusedOnce,
         // (i) the transaction's own hash, never passed on; the same bytes
-        // sent again are refused: -32000 "insufficient funds for gas * price
-        // + value"
+        // sent again are refused (-32000 kResendRefusal) until
+        // refuseResendsFor() after their first sending, then passed on
         DroppedThenRefused,
+        // (l) a load-balanced node: passed on, answered "nonce too low" once
+        // the chain mined it, and the first receipt read of it that follows
+        // finds nothing (another backend, one read behind the count)
+        NonceTooLowLagging,
         // the transaction's own hash, kept in this node's own pool and never
         // passed on: its lookups answer it as pending, the chain never mines it
         Kept,
     };
-    // The rejection the node names when it refuses (Refusal, and a re-send in
-    // DroppedThenRefused).
+    // The rejection the node names when it refuses (Refusal).
     static inline const QString kRefusal = QStringLiteral("insufficient funds for gas * price + value");
+    // What it answers a re-send in DroppedThenRefused.
+    static inline const QString kResendRefusal = QStringLiteral("transaction underpriced");
     static inline const QString kForeignHash = QStringLiteral("0x") + QString(64, u'e');
 
     explicit LossyNode(QString target);
@@ -74,6 +80,16 @@ public:
     QStringList sent() const;
     // The calls made through this node whose body holds `text`.
     int callsMentioning(const QString &text) const;
+    // The "eth_sendRawTransaction" calls made through this node of the
+    // transaction `hash` (its own hash, of either case).
+    int sendsOf(const QString &hash) const;
+    // DroppedThenRefused: how long after its first sending a transaction's
+    // re-sends are refused (a minute unless set).
+    void refuseResendsFor(std::chrono::milliseconds span);
+    // The re-sends refused so far (DroppedThenRefused).
+    int refusedResends() const;
+    // Kept: the node restarts, its own pool lost.
+    void forgetKept();
 
     struct State; // shared with the answers still being forwarded
 
@@ -89,24 +105,22 @@ inline constexpr LossyNode::Loss kLosses[] = {LossyNode::Loss::BadGateway, Lossy
                                               LossyNode::Loss::ForeignHash};
 // Every error a node answers for a transaction it took.
 inline constexpr LossyNode::Loss kHeldErrors[] = {LossyNode::Loss::AlreadyKnown, LossyNode::Loss::GatewayTimeout,
-                                                  LossyNode::Loss::NonceTooLowOnceMined};
+                                                  LossyNode::Loss::NonceTooLowOnceMined,
+                                                  LossyNode::Loss::NonceTooLowLagging};
 // Both, for the writes that every module makes.
-inline constexpr LossyNode::Loss kEveryLoss[] = {LossyNode::Loss::BadGateway,     LossyNode::Loss::Silence,
-                                                 LossyNode::Loss::ForeignHash,    LossyNode::Loss::AlreadyKnown,
-                                                 LossyNode::Loss::GatewayTimeout, LossyNode::Loss::NonceTooLowOnceMined};
-// The nodes a followed transaction is sent again to: (g), (h), (i).
+inline constexpr LossyNode::Loss kEveryLoss[] = {LossyNode::Loss::BadGateway,        LossyNode::Loss::Silence,
+                                                 LossyNode::Loss::ForeignHash,       LossyNode::Loss::AlreadyKnown,
+                                                 LossyNode::Loss::GatewayTimeout,    LossyNode::Loss::NonceTooLowOnceMined,
+                                                 LossyNode::Loss::NonceTooLowLagging};
+// The nodes a followed transaction is sent again to: (g), (h), (i). None
+// ends the write: each is mined once.
 inline constexpr LossyNode::Loss kResentLosses[] = {LossyNode::Loss::TimedOutUnseen, LossyNode::Loss::ConnectionRefusedOnce,
                                                     LossyNode::Loss::DroppedThenRefused};
-// The loss whose transaction never reaches the chain: the write ends refused.
-inline bool refusedOnResend(LossyNode::Loss loss)
-{
-    return loss == LossyNode::Loss::DroppedThenRefused;
-}
 // The transaction is mined before the node answers: a table that holds the
 // chain's miner to see it pending sees it mined instead.
 inline bool minedBeforeAnswer(LossyNode::Loss loss)
 {
-    return loss == LossyNode::Loss::NonceTooLowOnceMined;
+    return loss == LossyNode::Loss::NonceTooLowOnceMined || loss == LossyNode::Loss::NonceTooLowLagging;
 }
 
 // The wallet's JSON-RPC time-out while it lives: long enough for a busy

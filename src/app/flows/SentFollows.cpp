@@ -10,6 +10,7 @@
 #include "core/common/DecimalText.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/OutsideText.h"
 #include "core/common/Registry.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
@@ -48,6 +49,13 @@ void endFollow(const QString &hash, const QPointer<QObject> &owner)
     delete owner.data();
 }
 
+// The chain id of a pending send's chain row (0 when it does not read).
+BigInt chainIdOf(const Database::PendingSend &send)
+{
+    const std::optional<BigInt> id = plainCount(send.chainId);
+    return id.value_or(BigInt(0));
+}
+
 Status statusOf(eth::SentEnd end)
 {
     return end == eth::SentEnd::Success ? Status::Confirm : Status::Failed;
@@ -67,14 +75,9 @@ QCoro::Task<void> setStatus(QString hash, Status status)
 // settles it; nothing changes once `owner` is gone.
 QCoro::Task<void> followStored(QString rpcUrl, QString hash, SignedAt at, QPointer<QObject> owner)
 {
-    const eth::FollowEnd end = co_await eth::followSent(rpcUrl, hash, at.from, at.nonce, owner);
+    const eth::FollowEnd end = co_await eth::followSent(rpcUrl, hash, at, owner);
     if (end.end == eth::SentEnd::Stopped)
         co_return;
-    if (end.end == eth::SentEnd::Refused) {
-        co_await settleRefused(hash, end.refusal);
-        co_return;
-    }
-    eth::SentBytes::forget(hash);
     if (end.end == eth::SentEnd::NonceTaken)
         Log::write(QStringLiteral("Pending Transaction == ") + hash
                    + QStringLiteral(": its nonce was taken by another transaction; marked failed"));
@@ -108,11 +111,11 @@ QCoro::Task<void> followPendingSend(Database::PendingSend send)
     if (!store)
         co_return;
     const QPointer<QObject> owner = ownFollow(send.hash, store);
-    co_await followStored(send.rpcUrl, send.hash, SignedAt{send.fromAddress, nonce}, owner);
+    co_await followStored(send.rpcUrl, send.hash, SignedAt{send.fromAddress, nonce, chainIdOf(send)}, owner);
     endFollow(send.hash, owner);
 }
 
-// The follows of sends with replacements, by node, account and nonce.
+// The follows of sends with replacements, by nonce group.
 struct SharedNonce
 {
     QStringList hashes; // lower case
@@ -140,38 +143,14 @@ QCoro::Task<std::optional<QString>> chargedFeeText(QString rpcUrl, QString hash)
     co_return std::nullopt;
 }
 
-// The user action marks of `hashes` go: their buttons come back.
-QCoro::Task<void> clearMarks(QStringList hashes)
-{
-    try {
-        if (QPointer<DBController> store = Registry::find<DBController>())
-            for (const QString &hash : hashes)
-                co_await store->changeTrxUserAction(hash.toLower(), ActionType::Nothing);
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
-    }
-}
-
 QCoro::Task<void> settleShared(QString rpcUrl, QString key, QStringList hashes, SignedAt at, QPointer<QObject> owner)
 {
-    const eth::FollowEnd end = co_await eth::followSharedNonce(rpcUrl, hashes, at.from, at.nonce, owner);
+    const eth::FollowEnd end = co_await eth::followSharedNonce(rpcUrl, hashes, at, owner);
     if (sharedNonces().value(key).owner == owner)
         sharedNonces().remove(key);
     delete owner.data();
     if (end.end == eth::SentEnd::Stopped)
         co_return;
-    if (end.end == eth::SentEnd::Refused) {
-        // It never reached the chain: the others are followed on.
-        co_await settleRefused(end.refused, end.refusal);
-        QStringList rest = hashes;
-        rest.removeIf([&end](const QString &hash) { return hash.compare(end.refused, Qt::CaseInsensitive) == 0; });
-        co_await clearMarks(rest);
-        if (!rest.isEmpty())
-            followShared(rpcUrl, rest, at);
-        co_return;
-    }
-    for (const QString &hash : hashes)
-        eth::SentBytes::forget(hash);
     if (end.end == eth::SentEnd::NonceTaken)
         Log::write(QStringLiteral("Pending Transaction == ") + hashes.join(QStringLiteral(", "))
                    + QStringLiteral(": their nonce was taken by another transaction; marked failed"));
@@ -193,7 +172,7 @@ void followShared(QString rpcUrl, QStringList hashes, SignedAt at)
     QPointer<DBController> store = Registry::find<DBController>();
     if (!store)
         return;
-    const QString key = QStringLiteral("%1|%2|%3").arg(rpcUrl, at.from.toLower(), QString::fromStdString(at.nonce.str()));
+    const QString key = at.key();
     SharedNonce &follow = sharedNonces()[key];
     if (!follow.owner)
         follow.hashes.clear(); // none runs (or one of a store that closed)
@@ -224,16 +203,10 @@ QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPoin
     const bool followOn = stored && signedAt && follow && outcome == eth::ReceiptOutcome::StillPending;
     if (!followOn)
         endFollow(hash, follow);
-    if (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed)
-        eth::SentBytes::forget(hash);
     if (stored && (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed))
         co_await setStatus(hash, outcome == eth::ReceiptOutcome::Success ? Status::Confirm : Status::Failed);
-    if (stored && outcome == eth::ReceiptOutcome::Refused)
-        co_await settleRefused(hash, end.refusal);
     if (outcome == eth::ReceiptOutcome::StillPending)
         BrevaneToast::show(context, stillPendingText(hash));
-    if (outcome == eth::ReceiptOutcome::Refused)
-        BrevaneToast::showError(context, refusedText(hash, end.refusal));
     if (owner && onReceipt)
         onReceipt(outcome);
     if (!followOn)
@@ -251,14 +224,16 @@ QCoro::Task<void> followPendingSends()
     // Their signed bytes, oldest first: the newest of a nonce is the one sent again.
     for (const Database::PendingSend &send : sends)
         if (const std::optional<BigInt> nonce = plainCount(send.nonce); nonce && !send.signedBytes.isEmpty())
-            (void)rememberSignedBytes(send.signedBytes, send.hash, SignedAt{send.fromAddress, *nonce});
-    // A send whose replacement was asked, with the rows of its asset,
-    // account and nonce: followed together.
+            (void)rememberSignedBytes(send.signedBytes, send.hash, SignedAt{send.fromAddress, *nonce, chainIdOf(send)});
+    // A send whose replacement was asked, with the rows of its nonce group:
+    // followed together. (A row's nonce is the one it was signed with only
+    // where a replacement was asked; others may hold "0" and ask the node.)
     QHash<QString, QList<Database::PendingSend>> byNonce;
-    for (const Database::PendingSend &send : sends)
-        byNonce[QStringLiteral("%1|%2|%3|%4")
-                    .arg(send.assetId, QString::number(send.isToken), send.fromAddress.toLower(), send.nonce)]
-            .append(send);
+    for (const Database::PendingSend &send : sends) {
+        const std::optional<BigInt> nonce = plainCount(send.nonce);
+        const QString key = nonce ? SignedAt{send.fromAddress, *nonce, chainIdOf(send)}.key() : send.hash;
+        byNonce[key].append(send);
+    }
     for (const QList<Database::PendingSend> &group : std::as_const(byNonce)) {
         const std::optional<BigInt> nonce = plainCount(group.first().nonce);
         const bool replaced = std::any_of(group.begin(), group.end(), [](const auto &s) { return s.marked; });
@@ -266,7 +241,8 @@ QCoro::Task<void> followPendingSends()
             QStringList hashes;
             for (const Database::PendingSend &send : group)
                 hashes << send.hash;
-            followShared(group.first().rpcUrl, hashes, SignedAt{group.first().fromAddress, *nonce});
+            followShared(group.first().rpcUrl, hashes,
+                         SignedAt{group.first().fromAddress, *nonce, chainIdOf(group.first())});
             continue;
         }
         for (const Database::PendingSend &send : group)
@@ -290,14 +266,8 @@ QString stillPendingText(const QString &hash)
     return QStringLiteral("The transaction %1 is still pending.").arg(web3_wallet_backend::Utils::shortForm(hash, 8));
 }
 
-QString refusedText(const QString &hash, const QString &refusal)
-{
-    return QStringLiteral("The transaction %1 was sent again and the node refused it: %2")
-        .arg(web3_wallet_backend::Utils::shortForm(hash, 8), refusal);
-}
-
 namespace {
-// The follows of remembered transactions, by node and hash (a follow on one
+// The follows of remembered transactions, by chain and hash (a follow on one
 // chain never answers for another): each of the store it started with, and
 // ended with it.
 struct RememberedFollow
@@ -313,19 +283,39 @@ QHash<QString, RememberedFollow> &remembered()
     return follows;
 }
 
+// An entry that names no chain (of an earlier version) is of the node it was
+// sent to.
 QString rememberedKey(const RememberedSend &send)
 {
-    return send.rpcUrl + u'|' + send.hash.toLower();
+    const QString chain = send.signedAt.chainId != 0 ? QString::fromStdString(send.signedAt.chainId.str()) : send.rpcUrl;
+    return chain + u'|' + send.hash.toLower();
+}
+
+// The chain row's current node for the chain id of `send`; the node it was
+// sent to when no chain row has it (or it names none).
+QCoro::Task<QString> nodeOf(RememberedSend send)
+{
+    QPointer<DBController> store = Registry::find<DBController>();
+    if (send.signedAt.chainId == 0 || !store)
+        co_return send.rpcUrl;
+    try {
+        const QString id = QString::fromStdString(send.signedAt.chainId.str());
+        const QList<Chain> chains = co_await store->getAllChain();
+        for (const Chain &chain : chains)
+            if (chain.chainId == id && isNodeUrl(chain.primaryRPCUrl))
+                co_return chain.primaryRPCUrl;
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
+    }
+    co_return send.rpcUrl;
 }
 
 QCoro::Task<void> followOnce(RememberedSend send, RememberedFollow follow)
 {
     if (!send.signedBytes.isEmpty())
         (void)rememberSignedBytes(send.signedBytes, send.hash, send.signedAt);
-    const eth::FollowEnd end = co_await eth::followSent(send.rpcUrl, send.hash, send.signedAt.from, send.signedAt.nonce,
-                                                        follow.store);
-    if (end.end != eth::SentEnd::Stopped)
-        eth::SentBytes::forget(send.hash);
+    const QString rpcUrl = co_await nodeOf(send);
+    const eth::FollowEnd end = co_await eth::followSent(rpcUrl, send.hash, send.signedAt, follow.store);
     const QString key = rememberedKey(send);
     if (remembered().value(key).id == follow.id)
         remembered().remove(key);
@@ -499,16 +489,26 @@ bool isNodeUrl(const QString &text)
 bool rememberSignedBytes(const QString &text, const QString &hash, const SignedAt &at)
 {
     // Read back strictly: the signed transaction `hash` of `at.from` at
-    // `at.nonce`, nothing else.
-    std::optional<eth::SignedTransaction> tx = eth::signedTransactionFromText(text, hash);
-    if (tx && (tx->nonce != at.nonce || tx->from.toHex().compare(at.from, Qt::CaseInsensitive) != 0))
-        tx.reset();
-    if (tx)
-        eth::SentBytes::remember(*tx, false);
-    else
-        Log::write(QStringLiteral("Pending Transaction == ") + hash
-                   + QStringLiteral(": its stored bytes are not that transaction; followed without them"));
-    return tx.has_value();
+    // `at.nonce` for `at.chainId`, nothing else.
+    const std::optional<eth::SignedTransaction> tx = eth::signedTransactionFromText(text, hash);
+    const auto decimal = [](const BigInt &n) { return QString::fromStdString(n.str()); };
+    QString disagrees;
+    if (!tx)
+        disagrees = QStringLiteral("they are no signed transaction of that hash");
+    else if (tx->from.toHex().compare(at.from, Qt::CaseInsensitive) != 0)
+        disagrees =
+            QStringLiteral("they are signed by %1, not %2").arg(tx->from.toHex(), outside_text::bounded(at.from, 64));
+    else if (tx->nonce != at.nonce)
+        disagrees = QStringLiteral("they are at nonce %1, not %2").arg(decimal(tx->nonce), decimal(at.nonce));
+    else if (at.chainId != 0 && tx->chainId != at.chainId)
+        disagrees = QStringLiteral("they are for chain %1, not %2").arg(decimal(tx->chainId), decimal(at.chainId));
+    if (!disagrees.isEmpty()) {
+        Log::write(QStringLiteral("Pending Transaction == ") + hash + QStringLiteral(": its stored bytes dropped (")
+                   + disagrees + QStringLiteral("); followed without them, never sent"));
+        return false;
+    }
+    eth::SentBytes::remember(*tx, false);
+    return true;
 }
 
 } // namespace flows

@@ -4,12 +4,13 @@
 // goes on with spaced reads once the poller's wait gave up), the own sends an
 // earlier run left pending, a send and the replacements asked for it (one
 // nonce: the mined one decides), and the transactions a module remembered in
-// the key-value store before their broadcast. A stored row is never settled
-// on one node's single answer: its receipt decides, or its nonce taken by
-// another transaction on reads some time apart (eth::followSent). Each of
-// them is sent again, the same signed bytes, while no node knows it and its
-// nonce is open (eth::resendIfLost); a re-send the node refuses settles it as
-// refused (a stored row turns into the failed one with the node's message).
+// the key-value store before their broadcast. Once a write has left, only
+// the chain ends it: its receipt, or its nonce taken by another transaction
+// on reads some time apart (eth::followSent). The newest of each nonce group
+// is sent again, the same signed bytes, while no node knows it and its nonce
+// is open (eth::resendIfLost); what a node answers to that ends nothing (it
+// is the write's last word, eth::FollowWords), and a stored row keeps its
+// hash and its bytes.
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -30,17 +31,14 @@
 
 namespace flows {
 
-// The account and nonce a transaction was signed with.
-struct SignedAt
-{
-    QString from;
-    BigInt nonce;
-};
+// The account, nonce and chain id a transaction was signed with: its nonce
+// group (eth::NonceGroup; the chain id 0 for a stored entry of an earlier
+// version that names none).
+using SignedAt = eth::NonceGroup;
 
 // Step 6 of the signed write for one sent transaction: the shared poller's
-// wait; its end sets the stored row's status (a refused re-send settles it as
-// refused, DBController::settleRefusedTransaction), a wait that gave up or a
-// refused re-send tells the user so and `onReceipt` hears the end. A stored row
+// wait; its receipt sets the stored row's status, a wait that gave up tells
+// the user so, and `onReceipt` hears the end. A stored row
 // (`stored`) is followed for as long as the store lives, and past the
 // poller's limit with spaced reads when `signedAt` is known; otherwise only
 // while `owner` lives.
@@ -49,13 +47,14 @@ struct SignedAt
                                               std::optional<SignedAt> signedAt);
 
 // At start: every own send the store still has as pending is followed to its
-// receipt, as the run that sent it would have, with its reads spaced out
-// further the longer it takes; one stored with its signed bytes is sent
-// again while no node knows it (the newest of a send and its replacements). A row is marked Failed only when the chain
-// shows that it can no longer be mined: its nonce taken by another
-// transaction and no receipt for it, seen on reads some time apart, never
-// on one node's single answer. A send whose cancel or speed-up was asked is
-// followed with its replacements (followReplaced).
+// receipt, on its chain row's node, as the run that sent it would have, with
+// its reads spaced out further the longer it takes; one stored with its
+// signed bytes (checked against its row first) is sent again while no node
+// knows it (the newest of a send and its replacements). A row is marked
+// Failed only when the chain shows that it can no longer be mined: its nonce
+// taken by another transaction and no receipt for it, seen on reads some
+// time apart, never on one node's single answer. Rows of one nonce group
+// (chain id, sender, nonce) are followed together (followReplaced).
 [[nodiscard]] QCoro::Task<void> followPendingSends();
 
 // A send (`original`, stored) and its replacement (stored, signed at its
@@ -64,8 +63,8 @@ struct SignedAt
 // mined replacement leaves the original Cancelled, a mined original leaves
 // the replacement Failed; the user action marks go once it is settled. Their
 // own receipt polls end. A later replacement of the same nonce joins the
-// follow. One refused when it was sent again is settled as refused and
-// leaves the follow (the others' marks go: their buttons come back).
+// follow. Only the chain ends it: what a node answers to a re-send ends
+// nothing.
 void followReplaced(QString rpcUrl, QString original, QString replacement, SignedAt signedAt);
 
 // Ends the follow of a transaction that is followed some other way from now
@@ -77,15 +76,11 @@ void stopReceiptPoll(const QString &hash);
 // that sent it has gone.
 QString stillPendingText(const QString &hash);
 
-// The toast of a transaction `hash` that the node refused when it was sent
-// again (`refusal`: the node's error text); it never reached the chain.
-QString refusedText(const QString &hash, const QString &refusal);
-
 // A transaction a module remembered before its broadcast, so that a later
 // opening or start waits for it instead of paying again.
 struct RememberedSend
 {
-    QString rpcUrl;
+    QString rpcUrl; // the node it was sent to: asked when its chain (signedAt.chainId) has no chain row
     QString hash;
     SignedAt signedAt;
     // Its signed bytes as remembered ("" for entries of earlier versions):
@@ -103,17 +98,19 @@ struct RememberedSend
                                                QString what, int maxEntries);
 
 // Follows it until the chain settles it: Success or Failed by its receipt,
-// NonceTaken when another transaction took its nonce and it has no receipt,
-// Refused when a re-send was refused. One follow per transaction and node for
-// the run, which every caller asking on that node shares (a caller that joins
-// a running follow has it read and, when no node knows it, send it again at
-// once); it lasts as long as the store (Stopped without one, or once it
-// closed).
+// NonceTaken when another transaction took its nonce and it has no receipt.
+// It is asked of the chain row's current node for its chain id (the stored
+// `rpcUrl` only when no chain row has it, or the entry names no chain). One
+// follow per transaction and chain for the run, which every caller shares (a
+// caller that joins a running follow has it read and, when no node knows
+// it, send it again at once); it lasts as long as the store (Stopped without
+// one, or once it closed).
 [[nodiscard]] QCoro::Task<eth::FollowEnd> followRemembered(RememberedSend send);
 
-// An own send stored before its broadcast that the node refused (at once, or
-// when it was sent again): its bytes are sent no more, and its row becomes
-// the failed one with `failure` (the node's message), or goes without one.
+// An own send stored before its broadcast that the node refused at that
+// first broadcast (it never left): its bytes are no member of its nonce
+// group, and its row becomes the failed one with `failure` (the node's
+// message), or goes without one. Never called once a write has left.
 [[nodiscard]] QCoro::Task<void> settleRefused(QString hash, std::optional<QString> failure);
 
 // A list of entries a module remembered in the key-value store under `key`,
@@ -140,11 +137,13 @@ struct RememberedSend
 // http(s) URL with a host, at most 2,048 characters.
 [[nodiscard]] bool isNodeUrl(const QString &text);
 
-// The bytes remembered with a transaction, read back strictly (the signed
-// transaction `hash` of `at.from` at `at.nonce`,
-// eth::signedTransactionFromText) and remembered for the run
-// (eth::SentBytes) so that the poller and the follows can send them again;
-// false, with a log line, when `text` is not that transaction.
+// The bytes remembered with a transaction, read back strictly against the
+// entry they belong to (eth::signedTransactionFromText: the signed
+// transaction `hash`; of `at.from`, at `at.nonce`, for `at.chainId` when the
+// entry names one) and remembered for the run (eth::SentBytes) so that the
+// poller and the follows can send them again; false, with a log line that
+// says what disagrees, when `text` is not that transaction: the entry is
+// followed without them, and they are never sent.
 bool rememberSignedBytes(const QString &text, const QString &hash, const SignedAt &at);
 
 } // namespace flows

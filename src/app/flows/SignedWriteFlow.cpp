@@ -260,7 +260,7 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
         co_await storeRow(*w.record, out.result, out.fee);
     }
     if (broadcast->recorded)
-        out.signedAt = SignedAt{broadcast->recorded->from.toHex(), broadcast->recorded->nonce};
+        out.signedAt = SignedAt{broadcast->recorded->from.toHex(), broadcast->recorded->nonce, broadcast->recorded->chainId};
     if (sent && w.pollReceipt)
         async::startDetached(followReceipt(w.chain.primaryRPCUrl, out.result, stored, w.owner, w.context, w.onReceipt,
                                            stored ? out.signedAt : std::nullopt),

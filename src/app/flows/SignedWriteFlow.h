@@ -39,9 +39,10 @@
 //               unless the module stores no row for a failure), unless it
 //               was stored before the broadcast;
 //   6. receipt  for a hash, the shared receipt poller, which sends the
-//               transaction again while no node knows it; its end sets the
-//               stored row's status (Confirm or Failed; a re-send the node
-//               refused turns it into the failed row), says when the wait
+//               transaction again while no node knows it (what the node
+//               answers to that ends nothing: only the chain ends a write
+//               that has left); its end sets the stored row's status
+//               (Confirm or Failed), says when the wait
 //               gave up while the transaction is still pending, and is then
 //               handed to the module. A stored row whose wait gave up is
 //               followed on with spaced reads until the chain settles it
@@ -185,8 +186,8 @@ struct WriteOutcome
 // The toast of a write whose broadcast answer was lost (`cause`): it may have
 // been sent and is followed as `hash`.
 QString followedText(const QString &cause, const QString &hash);
-// 6. The shared poller's wait; Stopped when `owner` goes first; Refused (with
-// the node's text) when the transaction, sent again, was refused.
+// 6. The shared poller's wait; Stopped when `owner` goes first. (A re-send
+// the wait makes ends nothing, whatever the node answers.)
 [[nodiscard]] QCoro::Task<eth::ReceiptEnd> awaitReceipt(QString rpcUrl, QString hash, QObject *owner);
 
 // Where a recorded write stands, for tests that stop the wallet there.

@@ -13,12 +13,19 @@ bool namesRejection(int code, const QString &message)
     if (saysRateLimited(code, message))
         return true;
     static const QStringList kPhrases = {
-        QStringLiteral("insufficient funds"),
+        QStringLiteral("insufficient funds"),        // "InsufficientFunds" too
         QStringLiteral("doesn't have enough funds"), // ganache
+        QStringLiteral("upfront cost exceeds"),      // "... account balance", "UPFRONT_COST_EXCEEDS_BALANCE"
         QStringLiteral("intrinsic gas too low"),
+        QStringLiteral("intrinsic gas exceeds gas limit"),
         QStringLiteral("exceeds block gas limit"),
         QStringLiteral("transaction underpriced"), // "replacement transaction underpriced" too
+        QStringLiteral("fee too low"),             // "FeeTooLow", "FeeTooLowToCompete"
+        QStringLiteral("gas price too low"),
+        QStringLiteral("gas price below"), // "... configured minimum gas price", "... current base fee"
         QStringLiteral("max fee per gas less than block base fee"),
+        QStringLiteral("fee cap less than block base fee"),
+        QStringLiteral("feecap exceeded"), // "TX_FEECAP_EXCEEDED"
         QStringLiteral("invalid sender"),
         QStringLiteral("invalid signature"),
         QStringLiteral("only replay protected"),

@@ -12,12 +12,15 @@ namespace eth {
 
 // True when the error object (`code`, `message`) names a rejection of the
 // transaction: funds short of its cost ("insufficient funds", ganache's
-// "doesn't have enough funds"), gas below its intrinsic need or above the
-// block's limit, a price too low ("transaction underpriced", "replacement
-// transaction underpriced", a fee cap below the base fee), an invalid sender
-// or signature, no replay protection, a transaction type the node does not
-// take, oversized data, a fee over the node's cap, an invalid or mismatched
-// chain id, or a rate limit (eth::saysRateLimited).
+// "doesn't have enough funds", "upfront cost exceeds account balance"), gas
+// below its intrinsic need or above the block's limit, a price too low
+// ("transaction underpriced", "replacement transaction underpriced", "fee
+// too low", "gas price below configured minimum gas price", a fee cap below
+// the base fee), an invalid sender or signature, no replay protection, a
+// transaction type the node does not take, oversized data, a fee over the
+// node's cap, an invalid or mismatched chain id, or a rate limit
+// (eth::saysRateLimited). Read in the one form of eth::messageWords, so
+// "InsufficientFunds" and "FEE_TOO_LOW" name them too.
 [[nodiscard]] bool namesRejection(int code, const QString &message);
 
 // True when the error answer says the transaction's nonce is below the

@@ -1,5 +1,7 @@
 #include "core/eth/ChainQueries.h"
 
+#include <QJsonArray>
+
 #include "core/common/ErrorText.h"
 #include "core/crypto/Digest.h"
 #include "core/eth/EthErrors.h"
@@ -118,6 +120,23 @@ QCoro::Task<std::optional<TransactionInfo>> transactionByHash(JsonRpcClient clie
     } catch (const FormatError &e) {
         throw RpcError::malformed(QStringLiteral("unreadable transaction (%1)").arg(errorText(e)));
     }
+}
+
+QCoro::Task<bool> holdsTransaction(JsonRpcClient client, QString hash)
+{
+    const std::optional<TransactionInfo> held = co_await transactionByHash(client, hash);
+    co_return held && (held->hash.isEmpty() || held->hash.compare(hash, Qt::CaseInsensitive) == 0);
+}
+
+QCoro::Task<BigInt> minedCount(JsonRpcClient client, QString from)
+{
+    const QJsonArray params{from, QStringLiteral("latest")};
+    co_return co_await client.callQuantity(QStringLiteral("eth_getTransactionCount"), params);
+}
+
+QCoro::Task<BigInt> servedChainId(JsonRpcClient client)
+{
+    co_return co_await client.callQuantity(QStringLiteral("eth_chainId"));
 }
 
 } // namespace eth

@@ -1,5 +1,6 @@
 #pragma once
-// Reads of sent transactions: their receipt status and the transaction itself.
+// Reads of sent transactions: their receipt status, the transaction itself,
+// whether a node holds it, the account's mined count and the node's chain.
 #include <QCoroTask>
 #include <QJsonObject>
 #include <QString>
@@ -64,5 +65,18 @@ DecodedLegacyTransaction authenticatedTransaction(const TransactionInfo &info, c
 // "eth_getTransactionByHash" [hash]; nothing when the node does not know it.
 // Throws RpcError, or RpcError(Malformed) for an unreadable answer.
 [[nodiscard]] QCoro::Task<std::optional<TransactionInfo>> transactionByHash(JsonRpcClient client, QString hash);
+
+// The one reading of "the node holds this transaction" (in its pool or
+// mined): "eth_getTransactionByHash" [hash] describes it (a description of
+// another hash is not it). Throws what transactionByHash throws: a lookup
+// that fails cannot tell.
+[[nodiscard]] QCoro::Task<bool> holdsTransaction(JsonRpcClient client, QString hash);
+
+// The account's mined transaction count: "eth_getTransactionCount" [from,
+// "latest"]. A nonce below it is taken. Throws RpcError.
+[[nodiscard]] QCoro::Task<BigInt> minedCount(JsonRpcClient client, QString from);
+
+// The chain the node serves: "eth_chainId". Throws RpcError.
+[[nodiscard]] QCoro::Task<BigInt> servedChainId(JsonRpcClient client);
 
 } // namespace eth

@@ -1,15 +1,16 @@
 #pragma once
 // How the wallet reads the words of a node's (or a gateway's) error message:
 // nodes write one thing in many forms ("TRANSACTION_UNDERPRICED",
-// "rate-limit", "chainId"), so every list of what a message may say is
-// matched against one form of it.
+// "rate-limit", "chainId", "InsufficientFunds"), so every list of what a
+// message may say is matched against one form of it.
 #include <QString>
 #include <QStringList>
 
 namespace eth {
 
-// The message in one form: lower case, "_" and "-" as spaces, "chainid" as
-// "chain id".
+// The message in one form: words of CamelCase apart ("FeeTooLow" as "fee
+// too low", "RPCError" as "rpc error"), lower case, "_" and "-" as spaces,
+// "chainid" as "chain id".
 [[nodiscard]] QString messageWords(const QString &message);
 
 // True when the message, in that form, holds one of `phrases` (written in

@@ -11,6 +11,7 @@
 #include "core/common/RunEnd.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/Resend.h"
+#include "core/eth/SentBytes.h"
 
 namespace eth {
 
@@ -82,7 +83,7 @@ int ReceiptPoller::openCount() const
 QCoro::Task<ReceiptEnd> ReceiptPoller::wait(QString rpcUrl, QString hash, QObject *owner)
 {
     if (run_end::isEnding())
-        co_return ReceiptEnd{ReceiptOutcome::Stopped, {}};
+        co_return ReceiptEnd{ReceiptOutcome::Stopped};
     auto entry = std::make_shared<Entry>();
     entry->rpcUrl = std::move(rpcUrl);
     entry->hash = std::move(hash);
@@ -104,13 +105,13 @@ QCoro::Task<ReceiptEnd> ReceiptPoller::wait(QString rpcUrl, QString hash, QObjec
     co_return co_await finished;
 }
 
-void ReceiptPoller::finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome, QString refusal)
+void ReceiptPoller::finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome)
 {
     if (entry->done.isResolved())
         return;
     QObject::disconnect(entry->ownerGone);
     m_entries.removeOne(entry);
-    entry->done.resolve(ReceiptEnd{outcome, std::move(refusal)});
+    entry->done.resolve(ReceiptEnd{outcome});
 }
 
 void ReceiptPoller::scheduleRound(std::chrono::milliseconds delay)
@@ -146,17 +147,15 @@ QCoro::Task<void> ReceiptPoller::round()
         }
         if (!self)
             co_return;
-        if (status == int(ReceiptStatus::Success)) {
-            finish(entry, ReceiptOutcome::Success);
-        } else if (status == int(ReceiptStatus::Failed)) {
-            finish(entry, ReceiptOutcome::Failed);
+        if (status == int(ReceiptStatus::Success) || status == int(ReceiptStatus::Failed)) {
+            SentBytes::endGroup(entry->hash); // the chain ended its nonce group
+            finish(entry, status == int(ReceiptStatus::Success) ? ReceiptOutcome::Success : ReceiptOutcome::Failed);
         } else if (!entry->done.isResolved()) {
-            // Not mined: sent again when no node knows it (in its turn).
-            const ResendAnswer resent = co_await resendIfLost(JsonRpcClient(QUrl(entry->rpcUrl)), entry->hash, false);
+            // Not mined: sent again when no node knows it (in its turn); the
+            // answer ends nothing.
+            (void)co_await resendIfLost(JsonRpcClient(QUrl(entry->rpcUrl)), entry->hash, false);
             if (!self)
                 co_return;
-            if (resent.end == ResendAnswer::End::Refused)
-                finish(entry, ReceiptOutcome::Refused, resent.refusal);
         }
     }
     m_roundRunning = false;

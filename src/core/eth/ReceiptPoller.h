@@ -7,8 +7,8 @@
 // passed, never guessing success or failure; it ends as Stopped, and is asked
 // about no more, when its owner is destroyed, the poller goes or the run
 // ends (run_end: then a new wait is Stopped at once). A wait whose
-// transaction no node knows sends it again about once a minute
-// (eth::resendIfLost); one refused on such a re-send ends as Refused.
+// transaction no node knows sends it again at a growing gap
+// (eth::resendIfLost); what the node answers to that ends nothing.
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
@@ -26,14 +26,12 @@ enum class ReceiptOutcome {
     Failed,
     StillPending,
     Stopped,
-    Refused, // sent again and refused by the node: it never reached the chain
 };
 
 // How a wait ended; reads as its outcome.
 struct ReceiptEnd
 {
     ReceiptOutcome outcome = ReceiptOutcome::Stopped;
-    QString refusal; // Refused: the node's error text
 
     operator ReceiptOutcome() const { return outcome; }
 };
@@ -69,8 +67,8 @@ public:
     void setClock(Clock clock);
 
     // Completes when the receipt of `hash` on the node at `rpcUrl` says how
-    // it ended, when the limit has passed, when a re-send was refused, or
-    // (Stopped) when `owner` is destroyed first. Without an owner the wait
+    // it ended (its nonce group then ends in SentBytes), when the limit has
+    // passed, or (Stopped) when `owner` is destroyed first. Without an owner the wait
     // lasts as long as the poller.
     [[nodiscard]] QCoro::Task<ReceiptEnd> wait(QString rpcUrl, QString hash, QObject *owner = nullptr);
 
@@ -79,7 +77,7 @@ public:
 
 private:
     struct Entry;
-    void finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome, QString refusal = {});
+    void finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome);
     void scheduleRound(std::chrono::milliseconds delay);
     QCoro::Task<void> round();
 

@@ -1,15 +1,17 @@
 #include "core/eth/Resend.h"
 
 #include <QJsonArray>
+#include <QScopeGuard>
 
 #include <optional>
 
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/OutsideText.h"
+#include "core/eth/BroadcastRejections.h"
 #include "core/eth/ChainQueries.h"
-#include "core/eth/EthErrors.h"
+#include "core/eth/FollowWord.h"
 #include "core/eth/SentBytes.h"
-#include "core/eth/TxSender.h"
 
 namespace eth {
 
@@ -20,21 +22,53 @@ std::chrono::milliseconds &resendGap()
 }
 
 namespace {
-// Whether the transaction is to be sent again: the node does not know it and
-// its nonce is still open. A read that fails answers false.
-QCoro::Task<bool> lostOnNode(JsonRpcClient node, SignedTransaction tx)
+// The longest node text a last word quotes.
+constexpr qsizetype kMaxWord = 120;
+
+// What the node's answer to a re-send says, in short: "" when it took the
+// bytes (its own hash, or it holds them already).
+QString wordOf(const RpcError &e)
 {
-    try {
-        const std::optional<TransactionInfo> known = co_await transactionByHash(node, tx.hash);
-        if (known && (known->hash.isEmpty() || known->hash.compare(tx.hash, Qt::CaseInsensitive) == 0))
-            co_return false;
-        const QJsonArray params{tx.from.toHex(), QStringLiteral("latest")};
-        const BigInt mined = co_await node.callQuantity(QStringLiteral("eth_getTransactionCount"), params);
-        co_return mined <= tx.nonce;
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Resend Transaction Error == ") + errorText(e));
+    switch (e.kind()) {
+    case RpcError::Kind::Node:
+        if (saysKnown(e.nodeMessage()))
+            return QString();
+        return outside_text::bounded(e.nodeMessage().isEmpty() ? errorText(e) : e.nodeMessage().trimmed(), kMaxWord);
+    case RpcError::Kind::Http:
+        return QStringLiteral("HTTP status %1").arg(e.code());
+    case RpcError::Kind::Timeout:
+        return QStringLiteral("no answer in time");
+    case RpcError::Kind::Network:
+        return QStringLiteral("the node could not be reached");
+    case RpcError::Kind::Malformed:
+        return QStringLiteral("an answer that is no JSON-RPC answer");
     }
-    co_return false;
+    return outside_text::bounded(errorText(e), kMaxWord);
+}
+
+// Sends the bytes; the node's answer in short.
+QCoro::Task<QString> sendAgain(JsonRpcClient node, SignedTransaction tx)
+{
+    SentBytes::startSending(tx);
+    const auto done = qScopeGuard([tx] { SentBytes::doneSending(tx); });
+    try {
+        const QJsonArray params{tx.rawText()};
+        const QJsonValue hash = co_await node.call(QStringLiteral("eth_sendRawTransaction"), params);
+        if (hash.isString() && hash.toString().compare(tx.hash, Qt::CaseInsensitive) == 0)
+            co_return QString();
+        co_return QStringLiteral("an answer that is not its hash");
+    } catch (const RpcError &e) {
+        co_return wordOf(e);
+    } catch (const std::exception &e) {
+        co_return outside_text::bounded(errorText(e), kMaxWord);
+    }
+}
+
+void sayWord(const SignedTransaction &tx, const QString &word)
+{
+    const std::optional<std::chrono::steady_clock::time_point> next = SentBytes::nextTurn(tx.hash, resendGap());
+    FollowWords::instance().say(SentBytes::members(tx.hash),
+                                FollowWord{word, next.value_or(std::chrono::steady_clock::now() + resendGap())});
 }
 } // namespace
 
@@ -43,18 +77,32 @@ QCoro::Task<ResendAnswer> resendIfLost(JsonRpcClient node, QString hash, bool fo
     const std::optional<SignedTransaction> tx = SentBytes::newest(hash);
     if (!tx || !SentBytes::takeTurn(hash, force, resendGap()))
         co_return ResendAnswer{};
-    if (!co_await lostOnNode(node, *tx))
-        co_return ResendAnswer{};
-    Log::write(QStringLiteral("Resend Transaction == ") + tx->hash + QStringLiteral(": no node knows it; sent again"));
+    // Asked of a node of the bytes' own chain only, and sent only while no
+    // node holds it and its nonce is open.
     try {
-        (void)co_await TxSender::broadcast(node, *tx); // its own hash
-    } catch (const RpcError &e) {
-        Log::write(QStringLiteral("Resend Transaction Refused == ") + tx->hash + QStringLiteral(": ") + errorText(e));
-        co_return ResendAnswer{ResendAnswer::End::Refused, errorText(e)};
+        const BigInt served = co_await servedChainId(node);
+        if (served != tx->chainId) {
+            const QString why = QStringLiteral("the node serves chain %1, not chain %2")
+                                    .arg(QString::fromStdString(served.str()), QString::fromStdString(tx->chainId.str()));
+            Log::write(QStringLiteral("Resend Transaction == ") + tx->hash + QStringLiteral(": not sent: ") + why);
+            sayWord(*tx, why);
+            co_return ResendAnswer{ResendAnswer::End::OtherChain, why};
+        }
+        if (co_await holdsTransaction(node, tx->hash))
+            co_return ResendAnswer{};
+        if (co_await minedCount(node, tx->from.toHex()) > tx->nonce)
+            co_return ResendAnswer{};
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Resend Transaction Error == ") + errorText(e));
+        co_return ResendAnswer{};
     }
-    co_return ResendAnswer{ResendAnswer::End::Sent, QString()};
+    Log::write(QStringLiteral("Resend Transaction == ") + tx->hash + QStringLiteral(": no node knows it; sent again"));
+    const QString word = co_await sendAgain(node, *tx);
+    if (!word.isEmpty())
+        Log::write(QStringLiteral("Resend Transaction Answer == ") + tx->hash + QStringLiteral(": ") + word
+                   + QStringLiteral("; followed, sent again later"));
+    sayWord(*tx, word);
+    co_return ResendAnswer{ResendAnswer::End::Sent, word};
 }
 
 } // namespace eth

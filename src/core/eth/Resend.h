@@ -3,8 +3,10 @@
 // never have left (a refused connection, a wallet stopped between the disk
 // write and the broadcast) or may have been dropped from a node's pool; its
 // signed bytes (eth::SentBytes) are sent again, the same bytes, which can be
-// paid only once. So every write ends: mined, replaced (its nonce taken), or
-// refused on a re-send.
+// paid only once. Once a write has left, only the chain ends it: the answer
+// to a re-send, whatever it says (a named rejection, a rate limit, a wrong
+// chain, a time-out), ends nothing. It is logged and kept as the write's
+// last word (eth::FollowWords), and the bytes are sent again later.
 #include <QCoroTask>
 #include <QString>
 
@@ -14,27 +16,31 @@
 
 namespace eth {
 
-// The least time between two sendings of one transaction's group while it is
-// followed (about a minute; tests shorten it).
+// The first gap between two sendings of one nonce group while it is
+// followed (about a minute; tests shorten it). It doubles with each re-send
+// up to SentBytes::kLongestGapFactor times it (about 15 minutes), and starts
+// over at a start or an opening.
 std::chrono::milliseconds &resendGap();
 
 struct ResendAnswer
 {
     enum class End {
-        Skipped, // not its turn, no bytes, the node knows it, or its nonce passed
-        Sent,    // sent again (answered or not)
-        Refused, // the node refused it (TxSender::broadcast): it is sent no more
+        Skipped,    // not its turn, no bytes, not the newest, the node knows it, its nonce passed, or a read failed
+        Sent,       // sent again; `word` is the node's answer
+        OtherChain, // the node serves another chain than the bytes': nothing sent there
     };
     End end = End::Skipped;
-    QString refusal; // Refused: the node's error text
+    QString word; // Sent: the node's answer in short ("" when it took the bytes); OtherChain: why not sent
 };
 
 // Sends `hash` again on `node` when all of these hold: its bytes are the
 // newest of its group (SentBytes::newest), it is its group's turn (`force`:
-// at a start or an opening; otherwise resendGap() after the last one), the
-// node does not know the hash ("eth_getTransactionByHash"), and the
-// account's mined count ("eth_getTransactionCount" at "latest") has not
-// passed its nonce. A read that fails sends nothing. Never throws.
+// at a start or an opening; otherwise SentBytes::takeTurn's growing gap),
+// the node serves the bytes' chain ("eth_chainId"), it does not hold the
+// transaction (eth::holdsTransaction), and the account's mined count has not
+// passed its nonce. A read that fails sends nothing. After a sending, and
+// after a node of another chain, every member of the group gets its last
+// word (eth::FollowWords: the answer and the next turn). Never throws.
 [[nodiscard]] QCoro::Task<ResendAnswer> resendIfLost(JsonRpcClient node, QString hash, bool force);
 
 } // namespace eth

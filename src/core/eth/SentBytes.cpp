@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "core/eth/FollowWord.h"
+
 namespace eth {
 
 namespace {
@@ -14,13 +16,14 @@ struct SentGroup
 {
     QList<SignedTransaction> members; // oldest first
     std::optional<SentClock::time_point> lastTurn;
-    int sending = 0; // broadcasts of its members on their way
+    int turns = 0;   // unforced turns since its first sending or its last forced turn
+    int sending = 0; // sendings of its members on their way
 };
 
 struct SentMemory
 {
-    QHash<QString, SentGroup> groups; // by sentGroupKey
-    QHash<QString, QString> groupOf;  // hash (lower case) -> sentGroupKey
+    QHash<QString, SentGroup> groups; // by nonceGroupKey
+    QHash<QString, QString> groupOf;  // hash (lower case) -> nonceGroupKey
 };
 
 SentMemory &sentMemory()
@@ -29,12 +32,39 @@ SentMemory &sentMemory()
     return m;
 }
 
-QString sentGroupKey(const SignedTransaction &tx)
+SentGroup *groupOf(const QString &hash)
 {
-    return QStringLiteral("%1|%2|%3")
-        .arg(QString::fromStdString(tx.chainId.str()), tx.from.toHex(), QString::fromStdString(tx.nonce.str()));
+    SentMemory &m = sentMemory();
+    const auto key = m.groupOf.constFind(hash.toLower());
+    if (key == m.groupOf.cend())
+        return nullptr;
+    const auto group = m.groups.find(*key);
+    return group == m.groups.end() ? nullptr : &*group;
+}
+
+// The gap before the group's next unforced turn: `gap` after its first
+// sending (or a forced turn), doubling with each turn since, up to its
+// longest.
+std::chrono::milliseconds gapAfter(int turns, std::chrono::milliseconds gap)
+{
+    const std::chrono::milliseconds longest = gap * SentBytes::kLongestGapFactor;
+    std::chrono::milliseconds wait = gap;
+    for (int turn = 0; turn < turns && wait < longest; ++turn)
+        wait *= 2;
+    return std::min(wait, longest);
 }
 } // namespace
+
+QString nonceGroupKey(const BigInt &chainId, const QString &from, const BigInt &nonce)
+{
+    return QStringLiteral("%1|%2|%3")
+        .arg(QString::fromStdString(chainId.str()), from.toLower(), QString::fromStdString(nonce.str()));
+}
+
+QString nonceGroupKey(const SignedTransaction &tx)
+{
+    return nonceGroupKey(tx.chainId, tx.from.toHex(), tx.nonce);
+}
 
 void SentBytes::remember(const SignedTransaction &tx, bool sentNow)
 {
@@ -42,11 +72,13 @@ void SentBytes::remember(const SignedTransaction &tx, bool sentNow)
     const QString hash = tx.hash.toLower();
     if (m.groupOf.contains(hash))
         return;
-    const QString key = sentGroupKey(tx);
+    const QString key = nonceGroupKey(tx);
     SentGroup &group = m.groups[key];
     group.members.append(tx);
-    if (sentNow)
+    if (sentNow) {
         group.lastTurn = SentClock::now();
+        group.turns = 0;
+    }
     m.groupOf.insert(hash, key);
 }
 
@@ -62,54 +94,79 @@ void SentBytes::forget(const QString &hash)
         m.groups.remove(key);
 }
 
+void SentBytes::endGroup(const QString &hash)
+{
+    const QStringList hashes = members(hash);
+    if (hashes.isEmpty())
+        return;
+    SentMemory &m = sentMemory();
+    m.groups.remove(m.groupOf.value(hash.toLower()));
+    for (const QString &member : hashes)
+        m.groupOf.remove(member);
+    FollowWords::instance().forget(hashes);
+}
+
 std::optional<SignedTransaction> SentBytes::newest(const QString &hash)
 {
-    const SentMemory &m = sentMemory();
-    const auto key = m.groupOf.constFind(hash.toLower());
-    if (key == m.groupOf.cend())
+    const SentGroup *group = groupOf(hash);
+    if (!group || group->members.isEmpty() || group->members.last().hash.compare(hash, Qt::CaseInsensitive) != 0)
         return std::nullopt;
-    const SentGroup &group = m.groups[*key];
-    if (group.members.isEmpty() || group.members.last().hash.compare(hash, Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    return group.members.last();
+    return group->members.last();
 }
 
 std::optional<SignedTransaction> SentBytes::newestOf(const QStringList &hashes)
 {
     for (const QString &hash : hashes)
-        if (std::optional<SignedTransaction> tx = newest(hash))
-            return tx;
+        if (const SentGroup *group = groupOf(hash); group && !group->members.isEmpty())
+            return group->members.last();
     return std::nullopt;
+}
+
+QStringList SentBytes::members(const QString &hash)
+{
+    QStringList out;
+    if (const SentGroup *group = groupOf(hash))
+        for (const SignedTransaction &tx : group->members)
+            out << tx.hash.toLower();
+    return out;
 }
 
 bool SentBytes::takeTurn(const QString &hash, bool force, std::chrono::milliseconds gap)
 {
-    SentMemory &m = sentMemory();
-    const auto key = m.groupOf.constFind(hash.toLower());
-    if (key == m.groupOf.cend())
+    SentGroup *group = groupOf(hash);
+    if (!group || group->sending > 0)
         return false;
-    SentGroup &group = m.groups[*key];
     const SentClock::time_point now = SentClock::now();
     // Forced (a start or an opening): still not moments after its last
     // sending, which may not have reached the node's pool yet.
-    const std::chrono::milliseconds wait = force ? gap / 12 : gap;
-    if (group.sending > 0 || (group.lastTurn && now - *group.lastTurn < wait))
+    const std::chrono::milliseconds wait = force ? gap / 12 : gapAfter(group->turns, gap);
+    if (group->lastTurn && now - *group->lastTurn < wait)
         return false;
-    group.lastTurn = now;
+    group->lastTurn = now;
+    group->turns = force ? 0 : group->turns + 1;
     return true;
+}
+
+std::optional<std::chrono::steady_clock::time_point> SentBytes::nextTurn(const QString &hash, std::chrono::milliseconds gap)
+{
+    const SentGroup *group = groupOf(hash);
+    if (!group)
+        return std::nullopt;
+    const SentClock::time_point last = group->lastTurn.value_or(SentClock::now());
+    return last + gapAfter(group->turns, gap);
 }
 
 void SentBytes::startSending(const SignedTransaction &tx)
 {
     SentMemory &m = sentMemory();
-    if (const auto group = m.groups.find(sentGroupKey(tx)); group != m.groups.end())
+    if (const auto group = m.groups.find(nonceGroupKey(tx)); group != m.groups.end())
         ++group->sending;
 }
 
 void SentBytes::doneSending(const SignedTransaction &tx)
 {
     SentMemory &m = sentMemory();
-    if (const auto group = m.groups.find(sentGroupKey(tx)); group != m.groups.end()) {
+    if (const auto group = m.groups.find(nonceGroupKey(tx)); group != m.groups.end()) {
         group->sending = std::max(0, group->sending - 1);
         group->lastTurn = SentClock::now(); // the next turn a gap from its answer
     }

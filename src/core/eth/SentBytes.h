@@ -1,19 +1,41 @@
 #pragma once
 // The signed bytes of the wallet's own transactions that may have to be sent
 // again, for the run: every transaction eth::TxSender signs (before it is
-// sent), and those the follows read back from the stores. Of several
-// transactions at one account's nonce on one chain (a send and the
-// replacements asked for it) only the newest is ever sent again, and a
-// group is sent again at most once per turn (eth::resendIfLost decides when).
+// sent), and those the follows read back from the stores. Transactions at
+// one account's nonce on one chain (a send and the replacements asked for
+// it) are one nonce group, under one key everywhere (nonceGroupKey): only the
+// newest member is ever sent again, so a cancel never brings back the
+// payment it replaced. A member leaves the group only when it never left the
+// wallet (refused at its first broadcast, or stopped before it); once the
+// chain ends the group (a receipt of a member, or its nonce taken) the whole
+// group goes. The group is sent again at most once per turn, and the turns
+// grow apart (eth::resendIfLost decides when).
 #include <QString>
 #include <QStringList>
 
 #include <chrono>
 #include <optional>
 
+#include "core/common/BigInt.h"
 #include "core/eth/SignedTransaction.h"
 
 namespace eth {
+
+// The one key of a nonce group: (chain id, sender, nonce), the sender in
+// lower case. Every follow, memory and settling of a group uses it.
+[[nodiscard]] QString nonceGroupKey(const BigInt &chainId, const QString &from, const BigInt &nonce);
+[[nodiscard]] QString nonceGroupKey(const SignedTransaction &tx);
+
+// Where a transaction was signed: its account, its nonce and the chain it
+// is for (0 for a stored entry of an earlier version that names none).
+struct NonceGroup
+{
+    QString from;
+    BigInt nonce;
+    BigInt chainId;
+
+    [[nodiscard]] QString key() const { return nonceGroupKey(chainId, from, nonce); }
+};
 
 class SentBytes
 {
@@ -22,26 +44,43 @@ public:
     // already. `sentNow`: it is being sent, so its group's next turn is a
     // gap away; otherwise (read back from a store) its turn is due.
     static void remember(const SignedTransaction &tx, bool sentNow);
-    // Settled or refused: it is sent no more (the one before it in its
-    // group, if any, is the newest again).
+    // It never left the wallet (refused at its first broadcast, or stopped
+    // before it): it is no member (the one before it in its group, if any,
+    // is the newest again).
     static void forget(const QString &hash);
+    // The chain ended the group of `hash` (a receipt of one of them, or its
+    // nonce taken): every member goes, with its last word (FollowWords).
+    static void endGroup(const QString &hash);
     // The bytes of `hash`, when they are the newest of their group.
     [[nodiscard]] static std::optional<SignedTransaction> newest(const QString &hash);
-    // The one of `hashes` (one group) whose bytes are the newest of the
-    // group; nothing when the group's newest is none of them.
+    // The newest member of the group of any of `hashes`; nothing when none
+    // of them is remembered.
     [[nodiscard]] static std::optional<SignedTransaction> newestOf(const QStringList &hashes);
-    // Takes the turn of `hash`'s group when its last turn is `gap` or more
-    // ago (`force`: a twelfth of it, about 5 s) and no member of it is being
-    // sent; false otherwise.
+    // Every member of the group of `hash` (lower case, oldest first); none
+    // when it is not remembered.
+    [[nodiscard]] static QStringList members(const QString &hash);
+    // Takes the turn of `hash`'s group when no member of it is being sent
+    // and its last turn is far enough ago: `gap` after its first sending,
+    // doubling with each turn taken since, up to kLongestGapFactor times it
+    // (1, 2, 4, 8, 15, 15 ... minutes for a gap of one). `force` (a start or
+    // an opening) waits only a twelfth of `gap` (about 5 s) and starts the
+    // gaps over. False otherwise.
     [[nodiscard]] static bool takeTurn(const QString &hash, bool force, std::chrono::milliseconds gap);
+    // When the group of `hash` takes its next turn unforced; nothing when it
+    // is not remembered.
+    [[nodiscard]] static std::optional<std::chrono::steady_clock::time_point> nextTurn(const QString &hash,
+                                                                                       std::chrono::milliseconds gap);
     // `tx` is being sent from now until the matching doneSending
-    // (TxSender::broadcast): its group takes no turn meanwhile, so a follow
-    // that starts while the first broadcast is on its way does not send it
-    // twice.
+    // (TxSender::send, a re-send): its group takes no turn meanwhile, so a
+    // follow that starts while the first broadcast is on its way does not
+    // send it twice.
     static void startSending(const SignedTransaction &tx);
     static void doneSending(const SignedTransaction &tx);
     // Forgets everything (tests).
     static void clear();
+
+    // The longest gap between two turns, in gaps (about 15 min for a 1 min gap).
+    static constexpr int kLongestGapFactor = 15;
 };
 
 } // namespace eth

@@ -70,64 +70,93 @@ void nudgeFollow(const QString &hash)
         pause.resolve(true);
 }
 
-QCoro::Task<FollowEnd> followSent(QString rpcUrl, QString hash, QString from, BigInt nonce, QPointer<QObject> owner)
+bool TakenNonce::seen(bool taken, std::chrono::steady_clock::time_point at)
 {
-    co_return co_await followSharedNonce(std::move(rpcUrl), QStringList{std::move(hash)}, std::move(from), std::move(nonce),
-                                         std::move(owner));
+    if (!taken) {
+        m_reads = 0;
+        return false;
+    }
+    if (m_reads++ == 0)
+        m_first = at;
+    const SentFollowTimings &t = sentFollowTimings();
+    return m_reads >= t.settleReads && at - m_first >= t.settleSpan;
 }
 
-QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, QString from, BigInt nonce,
-                                         QPointer<QObject> owner)
+QCoro::Task<FollowEnd> followSent(QString rpcUrl, QString hash, NonceGroup at, QPointer<QObject> owner)
+{
+    co_return co_await followSharedNonce(std::move(rpcUrl), QStringList{std::move(hash)}, std::move(at), std::move(owner));
+}
+
+namespace {
+// The chain ended the group of `hashes`: its bytes and last words go.
+FollowEnd ended(const QStringList &hashes, SentEnd end, QString mined = {})
+{
+    for (const QString &hash : hashes)
+        SentBytes::endGroup(hash);
+    return FollowEnd{end, std::move(mined)};
+}
+} // namespace
+
+QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, NonceGroup at, QPointer<QObject> owner)
 {
     const bool owned = !owner.isNull();
     const JsonRpcClient node{QUrl(rpcUrl)};
     std::chrono::milliseconds pause = sentFollowTimings().firstPause;
-    int takenReads = 0;
-    std::chrono::steady_clock::time_point firstTaken;
+    TakenNonce taken;
+    bool otherChainTold = false;
     bool forceResend = true; // the first read of a follow: a start or an opening
     for (;;) {
         if ((owned && !owner) || run_end::isEnding())
             co_return FollowEnd{};
         bool open = false;
         try {
+            // A node of another chain tells nothing of this one.
+            bool ownChain = true;
+            if (at.chainId != 0) {
+                const BigInt served = co_await servedChainId(node);
+                ownChain = served == at.chainId;
+                if (!ownChain && !otherChainTold)
+                    Log::write(QStringLiteral("Pending Transaction == ") + hashes.join(QStringLiteral(", "))
+                               + QStringLiteral(": the node serves chain %1, not chain %2; its reads tell nothing")
+                                     .arg(QString::fromStdString(served.str()), QString::fromStdString(at.chainId.str())));
+                otherChainTold = otherChainTold || !ownChain;
+            }
             // The count first: a transaction mined between the reads is then
             // found by its receipt, never taken for a replaced one.
-            const QJsonArray params{from, QStringLiteral("latest")};
-            const BigInt mined = co_await node.callQuantity(QStringLiteral("eth_getTransactionCount"), params);
-            for (const QString &hash : hashes) {
-                const ReceiptStatus status = co_await receiptStatus(node, hash);
-                if (status == ReceiptStatus::Success)
-                    co_return FollowEnd{SentEnd::Success, hash, {}, {}};
-                if (status == ReceiptStatus::Failed)
-                    co_return FollowEnd{SentEnd::Failed, hash, {}, {}};
-            }
-            if (mined > nonce) {
-                if (takenReads++ == 0)
-                    firstTaken = std::chrono::steady_clock::now();
-                const SentFollowTimings &t = sentFollowTimings();
-                if (takenReads >= t.settleReads && std::chrono::steady_clock::now() - firstTaken >= t.settleSpan)
-                    co_return FollowEnd{SentEnd::NonceTaken, {}, {}, {}};
-            } else {
-                takenReads = 0;
-                open = true;
+            if (ownChain) {
+                const BigInt mined = co_await minedCount(node, at.from);
+                for (const QString &hash : hashes) {
+                    const ReceiptStatus status = co_await receiptStatus(node, hash);
+                    if (status == ReceiptStatus::Success)
+                        co_return ended(hashes, SentEnd::Success, hash);
+                    if (status == ReceiptStatus::Failed)
+                        co_return ended(hashes, SentEnd::Failed, hash);
+                }
+                if (taken.seen(mined > at.nonce, std::chrono::steady_clock::now()))
+                    co_return ended(hashes, SentEnd::NonceTaken);
+                open = mined <= at.nonce;
             }
         } catch (const std::exception &e) {
             Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
         }
-        // Its nonce open: the newest of them sent again when no node knows it.
+        std::chrono::milliseconds wait = pause;
+        // Its nonce open: the newest of its group sent again when no node knows it.
         if (const std::optional<SignedTransaction> newest = SentBytes::newestOf(hashes); open && newest) {
-            const ResendAnswer resent = co_await resendIfLost(node, newest->hash, forceResend);
+            (void)co_await resendIfLost(node, newest->hash, forceResend);
             if (owned && !owner)
                 co_return FollowEnd{};
-            if (resent.end == ResendAnswer::End::Refused)
-                co_return FollowEnd{SentEnd::Refused, {}, newest->hash, resent.refusal};
-            // Read again by the next turn of sending.
-            pause = std::min(pause, resendGap());
+            // Read again by the group's next turn.
+            if (const auto next = SentBytes::nextTurn(newest->hash, resendGap())) {
+                const auto untilNext = std::chrono::duration_cast<std::chrono::milliseconds>(
+                    *next - std::chrono::steady_clock::now());
+                wait = std::min(wait, std::max(untilNext, sentFollowTimings().firstPause));
+            }
         }
         // A screen waiting for it: read at the poller's pace, so the screen
         // moves on within seconds of the chain's end.
         const bool watched = std::any_of(hashes.cbegin(), hashes.cend(), &FollowWatch::isWatched);
-        const std::chrono::milliseconds wait = watched ? std::min(pause, sentFollowTimings().firstPause) : pause;
+        if (watched)
+            wait = std::min(wait, sentFollowTimings().firstPause);
         forceResend = co_await pauseFor(wait, owner, hashes);
         if (!forceResend)
             pause = std::min(pause * 2, sentFollowTimings().longestPause);

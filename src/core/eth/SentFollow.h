@@ -1,17 +1,18 @@
 #pragma once
 // Following a transaction of the wallet's own whose end is not known (a send
 // an earlier run left pending, one whose broadcast answer was lost, one whose
-// receipt wait gave up): its receipt decides, whenever it comes. It
-// is called failed without a receipt only once the chain shows that it can
-// no longer be mined: the account's mined transaction count has passed its
-// nonce (another transaction took it) while there is no receipt for it, seen
-// on several reads some time apart. One node's single answer never decides:
-// a lagging node, or an endpoint served by several nodes, may not know a
-// transaction that is pooled or mined elsewhere. While no node knows it and
-// its nonce is open, its signed bytes (eth::SentBytes) are sent again: at
-// the follow's first read, at each nudge (an opening that waits for it) and
-// about once a minute (eth::resendIfLost); a re-send the node refuses ends
-// the follow.
+// receipt wait gave up): only the chain ends it. Its receipt decides,
+// whenever it comes. Without a receipt it ends only once the chain shows
+// that it can no longer be mined: the account's mined transaction count has
+// passed its nonce (another transaction took it) while there is no receipt
+// for any of the transactions followed, seen on several reads some time
+// apart (TakenNonce, the wallet's one rule for it). One node's single answer
+// never decides: a lagging node, or an endpoint served by several nodes, may
+// not know a transaction that is pooled or mined elsewhere. While no node
+// knows it and its nonce is open, the newest signed bytes of its nonce group
+// (eth::SentBytes) are sent again: at the follow's first read, at each nudge
+// (an opening that waits for it) and then at a growing gap
+// (eth::resendIfLost). What a node answers to a re-send ends nothing.
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <chrono>
 
 #include "core/common/BigInt.h"
+#include "core/eth/SentBytes.h"
 
 namespace eth {
 
@@ -29,7 +31,6 @@ enum class SentEnd {
     Failed,     // its receipt says it failed
     NonceTaken, // no receipt, and its nonce was taken by another transaction
     Stopped,    // the owner went first, or the run ended (run_end)
-    Refused,    // sent again and refused by the node: it never reached the chain
 };
 
 struct SentFollowTimings
@@ -43,28 +44,42 @@ struct SentFollowTimings
 // The timings every follow uses (tests shorten them).
 SentFollowTimings &sentFollowTimings();
 
+// The one rule for "its nonce was taken": the account's mined count past
+// the nonce with no receipt for any transaction followed, on
+// sentFollowTimings().settleReads reads in a row whose first and last are
+// settleSpan or more apart. A read that shows the nonce open starts over; a
+// read that failed is no read.
+class TakenNonce
+{
+public:
+    // One read of the chain; true once the rule holds.
+    bool seen(bool taken, std::chrono::steady_clock::time_point at);
+
+private:
+    int m_reads = 0;
+    std::chrono::steady_clock::time_point m_first;
+};
+
 // How a follow ended: Success or Failed by the receipt of `mined`,
 // NonceTaken when none has a receipt and another transaction took the nonce,
-// Refused when the re-send of `refused` was refused (with the node's
-// `refusal`), Stopped.
+// Stopped. Every end but Stopped ends the nonce group in SentBytes (its
+// bytes and its last words go).
 struct FollowEnd
 {
     SentEnd end = SentEnd::Stopped;
-    QString mined;   // the hash whose receipt decided; "" otherwise
-    QString refused; // Refused: the hash the node refused
-    QString refusal; // Refused: the node's error text
+    QString mined; // the hash whose receipt decided; "" otherwise
 };
 
-// Follows `hash`, sent from `from` with `nonce`, on the node at `rpcUrl`
-// until it ends; Stopped once `owner` is gone (never when none is given) or
-// the run ends. A read that fails tells nothing: the next one asks again.
-[[nodiscard]] QCoro::Task<FollowEnd> followSent(QString rpcUrl, QString hash, QString from, BigInt nonce,
-                                                QPointer<QObject> owner);
+// Follows `hash`, signed `at`, on the node at `rpcUrl` until the chain ends
+// it; Stopped once `owner` is gone (never when none is given) or the run
+// ends. A read that fails tells nothing: the next one asks again. With a
+// chain id in `at`, a node that serves another chain tells nothing either.
+[[nodiscard]] QCoro::Task<FollowEnd> followSent(QString rpcUrl, QString hash, NonceGroup at, QPointer<QObject> owner);
 
-// followSent for several transactions of one account at one nonce (a send and
-// the replacements asked for it): only one of them can be mined, the first
-// receipt found decides, and only the newest of them is sent again.
-[[nodiscard]] QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, QString from, BigInt nonce,
+// followSent for several transactions of one nonce group (a send and the
+// replacements asked for it): only one of them can be mined, the first
+// receipt found decides, and only the newest of the group is sent again.
+[[nodiscard]] QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, NonceGroup at,
                                                        QPointer<QObject> owner);
 
 // Wakes the follows of `hash` for a read now, with a re-send when no node

@@ -13,6 +13,7 @@
 #include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
+#include "core/eth/RateLimit.h"
 #include "core/eth/SentBytes.h"
 
 namespace eth {
@@ -25,55 +26,59 @@ QString decimal(const BigInt &n)
 
 QCoro::Task<void> requireChain(JsonRpcClient client, BigInt chainId)
 {
-    const BigInt served = co_await client.callQuantity(QStringLiteral("eth_chainId"));
+    const BigInt served = co_await servedChainId(client);
     if (served != chainId)
         throw WrongChainError(QStringLiteral("The node serves chain %1, not chain %2 of this network; nothing was signed")
                                   .arg(decimal(served), decimal(chainId))
                                   .toStdString());
 }
 
-// A "nonce too low" is settled by the chain at once: why it may still be
-// (or have been) this transaction, or nothing when it cannot be: no receipt
-// of its own while the account's mined count has passed its nonce.
-QCoro::Task<std::optional<QString>> nonceNotTaken(JsonRpcClient client, SignedTransaction tx)
+// How an error answer to a first broadcast is read.
+struct ErrorReading
 {
-    try {
-        const QJsonArray params{tx.from.toHex(), QStringLiteral("latest")};
-        const BigInt mined = co_await client.callQuantity(QStringLiteral("eth_getTransactionCount"), params);
-        if (co_await receiptStatus(client, tx.hash) != ReceiptStatus::Pending)
-            co_return QStringLiteral("it was mined");
-        if (mined <= tx.nonce)
-            co_return QString();
-    } catch (const std::exception &e) {
-        co_return QStringLiteral("the chain could not be asked whether its nonce was taken: %1").arg(errorText(e));
-    }
-    co_return std::nullopt;
+    enum class End {
+        Refused,  // the node refused the transaction before taking it
+        Followed, // it may have been sent: followed under its own hash
+    };
+    End end = End::Followed;
+    QString because; // Followed: why the answer does not show a refusal ("" when the answer says so itself)
+};
+
+// A rate limit that outlasted the client's tries at the node's gate: the
+// request never reached the node.
+bool rateLimited(const RpcError &error)
+{
+    return error.kind() == RpcError::Kind::Http ? isRateLimitStatus(error.code(), false)
+                                                : saysRateLimited(error.code(), error.nodeMessage());
 }
 
-// Why an error answer to a broadcast does not show that the node refused the
-// transaction ("" when the answer says so itself), or nothing when it does.
-// Refused is only an error object that names a rejection, came without a
-// server error status, and whose transaction the node, asked right after,
-// does not hold. A lookup that fails cannot tell, so it does not refuse.
-QCoro::Task<std::optional<QString>> notRefusedBecause(JsonRpcClient client, RpcError error, SignedTransaction tx)
+// Refused is only an answer that names a rejection (an error object on the
+// one list, or a rate limit), came without a server error status, and whose
+// transaction the node, asked right after, does not hold. A lookup that
+// fails cannot tell, so it does not refuse. "nonce too low" is followed: the
+// chain settles it, by the one rule of the follows.
+QCoro::Task<ErrorReading> readErrorAnswer(JsonRpcClient client, RpcError error, SignedTransaction tx)
 {
     if (error.httpStatus() >= 500)
-        co_return QStringLiteral("HTTP %1 from the node's gateway").arg(error.httpStatus());
-    if (saysKnown(error.nodeMessage()))
-        co_return QString();
-    if (saysNonceTooLow(error.nodeMessage()))
-        co_return co_await nonceNotTaken(client, tx);
-    if (!namesRejection(error.code(), error.nodeMessage()))
-        co_return QString();
+        co_return ErrorReading{ErrorReading::End::Followed,
+                               QStringLiteral("HTTP %1 from the node's gateway").arg(error.httpStatus())};
+    if (error.kind() == RpcError::Kind::Node && saysKnown(error.nodeMessage()))
+        co_return ErrorReading{};
+    if (error.kind() == RpcError::Kind::Node && saysNonceTooLow(error.nodeMessage()))
+        co_return ErrorReading{ErrorReading::End::Followed, QStringLiteral("the chain tells whether it was mined")};
+    const bool named = error.kind() == RpcError::Kind::Node ? namesRejection(error.code(), error.nodeMessage())
+                                                            : rateLimited(error);
+    if (!named)
+        co_return ErrorReading{};
     try {
-        const std::optional<TransactionInfo> held = co_await transactionByHash(client, tx.hash);
-        // (A description of another transaction is not this one.)
-        if (held && (held->hash.isEmpty() || held->hash.compare(tx.hash, Qt::CaseInsensitive) == 0))
-            co_return QStringLiteral("the node holds the transaction");
+        if (co_await holdsTransaction(client, tx.hash))
+            co_return ErrorReading{ErrorReading::End::Followed, QStringLiteral("the node holds the transaction")};
     } catch (const std::exception &e) {
-        co_return QStringLiteral("the node could not be asked whether it holds the transaction: %1").arg(errorText(e));
+        co_return ErrorReading{
+            ErrorReading::End::Followed,
+            QStringLiteral("the node could not be asked whether it holds the transaction: %1").arg(errorText(e))};
     }
-    co_return std::nullopt;
+    co_return ErrorReading{ErrorReading::End::Refused, QString()};
 }
 
 // Signs a prepared transaction and remembers its bytes for the run.
@@ -151,7 +156,9 @@ QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt
     try {
         co_return co_await broadcast(client, signedTx);
     } catch (const RpcError &e) {
-        // The node refused it (any other RpcError is an UnconfirmedBroadcastError).
+        // The node refused it (any other RpcError is an UnconfirmedBroadcastError):
+        // it never left, and is no member of its nonce group.
+        SentBytes::forget(signedTx.hash);
         if (hooks.refused)
             hooks.refused(signedTx, errorText(e));
         throw;
@@ -168,22 +175,20 @@ QCoro::Task<QString> TxSender::broadcast(JsonRpcClient client, SignedTransaction
     try {
         hash = co_await client.call(QStringLiteral("eth_sendRawTransaction"), params);
     } catch (const RpcError &e) {
-        if (e.kind() != RpcError::Kind::Node)
+        if (e.kind() != RpcError::Kind::Node && !rateLimited(e))
             throw UnconfirmedBroadcastError(errorText(e), tx.hash);
         errorAnswer = e; // looked into below (no co_await in a handler)
     } catch (const std::exception &e) {
         throw UnconfirmedBroadcastError(errorText(e), tx.hash);
     }
     if (errorAnswer) {
-        const std::optional<QString> followed = co_await notRefusedBecause(client, *errorAnswer, tx);
-        if (followed)
-            throw UnconfirmedBroadcastError(followed->isEmpty()
-                                                ? errorText(*errorAnswer)
-                                                : QStringLiteral("%1 (%2)").arg(errorText(*errorAnswer), *followed),
-                                            tx.hash);
-        // Refused: it never left, and is sent no more.
-        SentBytes::forget(tx.hash);
-        throw *errorAnswer;
+        const ErrorReading reading = co_await readErrorAnswer(client, *errorAnswer, tx);
+        if (reading.end == ErrorReading::End::Refused)
+            throw *errorAnswer;
+        throw UnconfirmedBroadcastError(reading.because.isEmpty()
+                                            ? errorText(*errorAnswer)
+                                            : QStringLiteral("%1 (%2)").arg(errorText(*errorAnswer), reading.because),
+                                        tx.hash);
     }
     if (!hash.isString() || hash.toString().isEmpty())
         throw UnconfirmedBroadcastError(QStringLiteral("The node answered the transaction with no hash"), tx.hash);

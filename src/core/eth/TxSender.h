@@ -29,9 +29,8 @@ struct BroadcastHooks
     // transaction keeps its signed bytes (`raw`) with it, so that they can be
     // sent again.
     std::function<QCoro::Task<void>(SignedTransaction)> beforeSend;
-    // The node refused the broadcast (TxSender::broadcast), or the chain
-    // settled a "nonce too low" at once: no receipt, and the nonce taken.
-    // (Any other end may have sent it; this is not called for it.)
+    // The node refused the first broadcast (TxSender::broadcast): it never
+    // left. (Any other end may have sent it; this is not called for it.)
     std::function<void(const SignedTransaction &, const QString &error)> refused;
 };
 
@@ -78,23 +77,24 @@ public:
     // The key never appears in an error.
     [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request);
 
-    // "eth_sendRawTransaction" of a signed transaction (its first sending or
-    // a later one). A broadcast has three ends, decided by what the chain
-    // holds rather than by the shape of the answer:
+    // The first "eth_sendRawTransaction" of a signed transaction (a re-send
+    // is eth::resendIfLost's, whose answer ends nothing). A broadcast has
+    // three ends, decided by what the chain holds rather than by the shape
+    // of the answer:
     //  - refused: an error object whose message names a rejection
-    //    (eth::namesRejection), that came without a server error status
-    //    (5xx), for a transaction that "eth_getTransactionByHash" of its own
-    //    hash, asked right after, does not find. Throws that RpcError, and
-    //    the bytes are forgotten (SentBytes::forget);
+    //    (eth::namesRejection), or a rate limit that outlasted the client's
+    //    tries at the node's gate, that came without a server error status
+    //    (5xx), for a transaction that the node, asked right after
+    //    (eth::holdsTransaction), does not hold. Throws that RpcError; send()
+    //    then forgets the bytes (SentBytes::forget: it never left);
     //  - answered with the transaction's own hash: answers it;
     //  - anything else (no answer, a lost connection, an HTTP error, a
     //    malformed answer, another hash, a message the list does not name, a
-    //    time-out or internal error, "already known", a lookup that fails):
-    //    UnconfirmedBroadcastError, since the transaction may have been
-    //    taken. "nonce too low" (eth::saysNonceTooLow) is settled by the
-    //    chain at once: without a receipt of its own, while the account's
-    //    mined count has passed its nonce (another transaction took it), it
-    //    fails as a refusal with the node's message; otherwise it is followed.
+    //    time-out or internal error, "already known", "nonce too low", a
+    //    lookup that fails): UnconfirmedBroadcastError, since the transaction
+    //    may have been taken. The chain then settles it by the follows' one
+    //    rule (eth::followSent): its receipt, or its nonce taken on reads
+    //    some time apart.
     [[nodiscard]] static QCoro::Task<QString> broadcast(JsonRpcClient client, SignedTransaction tx);
 };
 

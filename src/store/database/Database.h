@@ -156,9 +156,10 @@ public:
     QCoro::Task<void> updateTokenTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateCoinTrxUserAction(QString hash, qint64 userAction);
     // The rows (coin and token) of an own send stored before its broadcast,
-    // which the node refused: with `failure`, they take it as their hash and
-    // the status Failed (3), as a send that failed is stored; without, they
-    // go.
+    // which the node refused at that first broadcast, so it never left: with
+    // `failure`, they take it as their hash and the status Failed (3), as a
+    // send that failed is stored; without, they go. (The hash of a row that
+    // went out is never overwritten: nothing else calls this.)
     QCoro::Task<void> settleRefusedTrx(QString hash, std::optional<QString> failure);
     // An own send still pending (status 0, stored by the wallet, not by the
     // history import) and the node of its chain.
@@ -172,11 +173,12 @@ public:
         bool isToken = false;
         bool marked = false; // a cancel or speed-up of it was asked (user action 1 or 2)
         QString signedBytes; // as stored with it ("" for rows of earlier versions)
+        QString chainId;     // its chain row's chain id (decimal)
     };
     // Oldest first (by createdAT).
     [[nodiscard]] QCoro::Task<QList<PendingSend>> pendingOwnSends();
-    // Coin rows of one account that share a nonce (a send and the
-    // replacements asked for it), once the chain settled it: `mined` (one of
+    // Rows of one nonce group (a send and the replacements asked for it;
+    // coin and token rows alike), once the chain settled it: `mined` (one of
     // `hashes`) takes `minedStatus`; of the others, a row whose replacement
     // was asked (user action 1 or 2) is Cancelled (2), any other Failed (3),
     // since it can no longer be mined. Without `mined` (its nonce taken by a

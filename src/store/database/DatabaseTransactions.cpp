@@ -170,12 +170,12 @@ QCoro::Task<QList<Database::PendingSend>> Database::pendingOwnSends()
         // whose chain id names the chain row.
         const QString sql = QStringLiteral(
             "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\", t.\"assetId\", 0,"
-            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\" FROM \"coinTrx\" t"
+            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\", c.\"chainId\" FROM \"coinTrx\" t"
             " JOIN \"chain\" c ON CAST(c.\"id\" AS TEXT) = t.\"assetId\""
             " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0"
             " UNION ALL "
             "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\", t.\"assetId\", 1,"
-            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\" FROM \"tokenTrx\" t"
+            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\", c.\"chainId\" FROM \"tokenTrx\" t"
             " JOIN \"token\" k ON CAST(k.\"id\" AS TEXT) = t.\"assetId\""
             " JOIN \"chain\" c ON c.\"id\" = (SELECT MIN(\"id\") FROM \"chain\" WHERE \"chainId\" = k.\"tokenChainId\")"
             " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0"
@@ -184,7 +184,7 @@ QCoro::Task<QList<Database::PendingSend>> Database::pendingOwnSends()
             const qint64 action = q.value(6).toLongLong();
             return PendingSend{q.value(0).toString(),      q.value(1).toString(), q.value(2).toString(),
                                q.value(3).toString(),      q.value(4).toString(), q.value(5).toLongLong() == 1,
-                               action == 1 || action == 2, q.value(7).toString()};
+                               action == 1 || action == 2, q.value(7).toString(), q.value(9).toString()};
         });
         sends.removeIf([](const PendingSend &s) { return !isTransactionHash(s.hash); });
         return sends;
@@ -247,23 +247,27 @@ QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined,
             return c.toColumns();
         };
         inTransaction([&] {
-            // What the chain charged: the mined one's fee, none for the others.
-            if (!mined.isEmpty() && minedFee)
-                updateRows(coinTrx(), fee(*minedFee), kByHash, {mined});
-            if (!others.isEmpty())
-                updateRows(coinTrx(), fee(QString()), in(others.size()), others);
-            if (!mined.isEmpty()) {
-                updateRows(coinTrx(), status(minedStatus), kByHash, {mined});
-                // Replaced on the user's request.
+            // A nonce group's rows may be of either table.
+            for (const TableDescriptor *table :
+                 {static_cast<const TableDescriptor *>(&coinTrx()), static_cast<const TableDescriptor *>(&tokenTrx())}) {
+                // What the chain charged: the mined one's fee, none for the others.
+                if (!mined.isEmpty() && minedFee)
+                    updateRows(*table, fee(*minedFee), kByHash, {mined});
                 if (!others.isEmpty())
-                    updateRows(coinTrx(), status(2), in(others.size()) + marked, others);
+                    updateRows(*table, fee(QString()), in(others.size()), others);
+                if (!mined.isEmpty()) {
+                    updateRows(*table, status(minedStatus), kByHash, {mined});
+                    // Replaced on the user's request.
+                    if (!others.isEmpty())
+                        updateRows(*table, status(2), in(others.size()) + marked, others);
+                }
+                // Never to be mined now.
+                if (!others.isEmpty())
+                    updateRows(*table, status(3), in(others.size()) + QStringLiteral(" AND \"status\" = 0"), others);
+                CoinTrxCompanion unmarked;
+                unmarked.userAction = std::optional<qint64>(0);
+                updateRows(*table, unmarked.toColumns(), in(all.size()), all);
             }
-            // Never to be mined now.
-            if (!others.isEmpty())
-                updateRows(coinTrx(), status(3), in(others.size()) + QStringLiteral(" AND \"status\" = 0"), others);
-            CoinTrxCompanion unmarked;
-            unmarked.userAction = std::optional<qint64>(0);
-            updateRows(coinTrx(), unmarked.toColumns(), in(all.size()), all);
         });
     });
 }

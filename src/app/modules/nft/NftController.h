@@ -194,7 +194,8 @@ public:
     // node at `rpcUrl` until the chain settles it, sent again while no node
     // knows it, and changes the stored list then: released once mined (the
     // tracker tells its outcome), dropped with a log line when its nonce was
-    // taken or a re-send was refused. No screen needed.
+    // taken. What a node answers to a re-send changes nothing. No screen
+    // needed.
     [[nodiscard]] static QCoro::Task<eth::FollowEnd> followMint(MintPendingTrx entry, QString rpcUrl);
     // At start: the stored list read strictly (entries that do not read are
     // dropped with a log line), and every mint of it that names its account,

@@ -245,8 +245,6 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
             co_await onChangeMintBy(false);
     } else if (end.outcome == eth::ReceiptOutcome::Failed) {
         BrevaneToast::showError(m_context, QStringLiteral("Approval Transaction Failed"));
-    } else if (end.outcome == eth::ReceiptOutcome::Refused) {
-        BrevaneToast::showError(m_context, flows::refusedText(answer.result, end.refusal));
     } else {
         BrevaneToast::show(m_context, flows::stillPendingText(answer.result));
     }

@@ -16,8 +16,8 @@
 // change entries by hash and keep all others. Every entry stored with its
 // signed bytes is sent again while no node knows it (by its follow, and by
 // the tracker's wait): from the start of a run (followStoredMints), and at
-// each opening; a re-send the node refuses drops it, and Mint is offered
-// again.
+// each opening; what the node answers to a re-send drops nothing (only the
+// chain ends a mint that has left).
 #include <QCoroTimer>
 
 #include "app/flows/SignedWriteFlow.h"
@@ -36,6 +36,12 @@
 namespace {
 // Waits (each the poller's whole limit) before an entry is given up for good.
 constexpr int kMaxGiveUps = 3;
+
+// Where the mint was signed (an entry of an earlier version names no chain).
+flows::SignedAt signedAtOf(const MintPendingTrx &entry, const BigInt &nonce)
+{
+    return flows::SignedAt{entry.from, nonce, plainCount(entry.chainId).value_or(BigInt(0))};
+}
 } // namespace
 
 QJsonArray NftController::dropUnreadableMints()
@@ -101,15 +107,12 @@ QCoro::Task<eth::FollowEnd> NftController::followMint(MintPendingTrx entry, QStr
     if (!nonce)
         co_return eth::FollowEnd{}; // only its receipt can tell: the tracker's
     const eth::FollowEnd end = co_await flows::followRemembered(
-        {rpcUrl, entry.trxHash, {entry.from, *nonce}, entry.signedBytes});
+        {rpcUrl, entry.trxHash, signedAtOf(entry, *nonce), entry.signedBytes});
     // The stored list changes whether or not a screen is there to show it.
     if (end.end == eth::SentEnd::Success || end.end == eth::SentEnd::Failed) {
         releaseMint(entry.trxHash); // the tracker tells its outcome
-    } else if (end.end == eth::SentEnd::NonceTaken || end.end == eth::SentEnd::Refused) {
-        Log::write(kNftLogTag + QStringLiteral("Pending Mint == ")
-                   + (end.end == eth::SentEnd::Refused
-                          ? QStringLiteral("refused when sent again (%1), dropped: ").arg(end.refusal)
-                          : QStringLiteral("its nonce was taken by another transaction, dropped: "))
+    } else if (end.end == eth::SentEnd::NonceTaken) {
+        Log::write(kNftLogTag + QStringLiteral("Pending Mint == its nonce was taken by another transaction, dropped: ")
                    + entry.trxHash);
         co_await removeSolvedTrx(entry.trxHash);
     }
@@ -169,12 +172,9 @@ QCoro::Task<void> NftController::followHeldMint(MintPendingTrx entry)
     if (!alive)
         co_return;
     m_heldFollows.remove(entry.trxHash);
-    if (end.end == eth::SentEnd::NonceTaken || end.end == eth::SentEnd::Refused) {
+    if (end.end == eth::SentEnd::NonceTaken && m_pendingMintHash == entry.trxHash) {
         // Its entry is gone: the tracker waits for it no more, Mint comes back.
-        if (m_pendingMintHash == entry.trxHash)
-            delete m_trackerWait.data();
-        if (end.end == eth::SentEnd::Refused)
-            BrevaneToast::showError(m_context, flows::refusedText(entry.trxHash, end.refusal));
+        delete m_trackerWait.data();
     }
 }
 
@@ -191,7 +191,7 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
         update();
         // Its bytes, for the wait to send again while no node knows it.
         if (const std::optional<BigInt> nonce = plainCount(entry.nonce); nonce && !entry.signedBytes.isEmpty())
-            (void)flows::rememberSignedBytes(entry.signedBytes, hash, {entry.from, *nonce});
+            (void)flows::rememberSignedBytes(entry.signedBytes, hash, signedAtOf(entry, *nonce));
         auto *wait = new QObject(this);
         m_trackerWait = wait;
         const eth::ReceiptEnd end = co_await flows::awaitReceipt(m_chain.primaryRPCUrl, hash, wait);
@@ -199,20 +199,6 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
         if (!alive)
             co_return;
         delete m_trackerWait.data();
-        if (outcome == eth::ReceiptOutcome::Refused) {
-            // Sent again and refused: it never reached the chain. Its entry
-            // goes and Mint is offered again.
-            Log::write(kNftLogTag
-                       + QStringLiteral("Pending Mint == refused when sent again (%1), dropped: ").arg(end.refusal) + hash);
-            BrevaneToast::showError(m_context, flows::refusedText(hash, end.refusal));
-            co_await removeSolvedTrx(hash);
-            if (!alive)
-                co_return;
-            m_pendingMints.removeIf([&hash](const MintPendingTrx &e) { return e.trxHash == hash; });
-            m_pendingMintHash.clear();
-            update();
-            continue;
-        }
         if (outcome == eth::ReceiptOutcome::Stopped) {
             m_pendingMintHash.clear();
             update();

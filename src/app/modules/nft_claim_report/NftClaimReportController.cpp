@@ -228,7 +228,6 @@ void NftClaimReportController::claimEnded(const QString &year, const QString &mo
     case eth::ReceiptOutcome::Failed:
         BrevaneToast::showError(m_context, kClaimFailed);
         break;
-    case eth::ReceiptOutcome::Refused:      // the flow has said so
     case eth::ReceiptOutcome::StillPending: // the flow has said so
     case eth::ReceiptOutcome::Stopped:
         break;

@@ -481,7 +481,6 @@ void SendController::onFollowedReceipt(eth::ReceiptOutcome outcome)
         m_trxStatus = TrXStatus::Confirm;
         break;
     case eth::ReceiptOutcome::Failed:
-    case eth::ReceiptOutcome::Refused:
         m_trxStatus = TrXStatus::Cancel; // the confirmation again
         break;
     case eth::ReceiptOutcome::StillPending:

@@ -375,9 +375,6 @@ QCoro::Task<std::optional<QString>> BridgeController::writeToReceipt(Wallet wall
     case eth::ReceiptOutcome::Failed:
         BrevaneToast::showError(m_bridgeContext, failedText);
         break;
-    case eth::ReceiptOutcome::Refused:
-        BrevaneToast::showError(m_bridgeContext, flows::refusedText(hash, end.refusal));
-        break;
     case eth::ReceiptOutcome::StillPending:
         BrevaneToast::show(m_bridgeContext, flows::stillPendingText(hash));
         break;

@@ -123,7 +123,7 @@ QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Cha
             co_return std::nullopt;
     }
     const bool sent = isTransactionHash(answer.result);
-    eth::ReceiptEnd end{eth::ReceiptOutcome::Failed, {}};
+    eth::ReceiptEnd end{eth::ReceiptOutcome::Failed};
     if (sent) {
         end = co_await checkTrxStatus(answer.result);
         if (!alive)
@@ -144,8 +144,6 @@ QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Cha
         co_return answer.result;
     if (outcome == eth::ReceiptOutcome::Failed)
         reportFailure(step.failedText);
-    else if (outcome == eth::ReceiptOutcome::Refused)
-        reportFailure(flows::refusedText(answer.result, end.refusal));
     else if (outcome == eth::ReceiptOutcome::StillPending)
         BrevaneToast::show(m_stakeContext, flows::stillPendingText(answer.result));
     co_return std::nullopt;

@@ -733,8 +733,6 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
         co_return std::nullopt;
     case eth::ReceiptOutcome::Failed:
         co_return kApprovalUnsuccessful;
-    case eth::ReceiptOutcome::Refused:
-        co_return flows::refusedText(hash, end.refusal);
     case eth::ReceiptOutcome::StillPending:
     case eth::ReceiptOutcome::Stopped:
         break;
@@ -768,9 +766,6 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
     }
     case eth::ReceiptOutcome::Failed:
         BrevaneToast::showError(m_swapContext, kSwapUnsuccessful);
-        break;
-    case eth::ReceiptOutcome::Refused:
-        BrevaneToast::showError(m_swapContext, flows::refusedText(result, end.refusal));
         break;
     case eth::ReceiptOutcome::StillPending:
         BrevaneToast::show(m_swapContext, flows::stillPendingText(result));

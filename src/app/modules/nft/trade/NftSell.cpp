@@ -111,8 +111,6 @@ QCoro::Task<void> NftController::getApprovalForSell()
         onGetNFTPrice();
     else if (end.outcome == eth::ReceiptOutcome::Failed)
         BrevaneToast::showError(m_context, QStringLiteral("Approval Failed"));
-    else if (end.outcome == eth::ReceiptOutcome::Refused)
-        BrevaneToast::showError(m_context, flows::refusedText(answer.result, end.refusal));
     else
         BrevaneToast::show(m_context, flows::stillPendingText(answer.result));
 }

@@ -100,10 +100,6 @@ QCoro::Task<NftTxOutcome> run(NftController *owner, NftTx tx)
     } else if (end.outcome == eth::ReceiptOutcome::Failed) {
         out.end = NftTxOutcome::End::Failed;
         BrevaneToast::showError(context, tx.failureText);
-    } else if (end.outcome == eth::ReceiptOutcome::Refused) {
-        // Sent again and refused: it never reached the chain.
-        out.end = NftTxOutcome::End::Refused;
-        BrevaneToast::showError(context, flows::refusedText(answer.result, end.refusal));
     } else {
         // The shared poller gave up: neither success nor failure.
         out.end = NftTxOutcome::End::Pending;

@@ -144,8 +144,9 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     // says, and is sent again while no node knows it.
     eth::BroadcastHooks hooks;
     hooks.beforeSend = [to, rpcUrl](eth::SignedTransaction tx) {
-        return node_keys::PendingTopUps::remember(
-            to, {tx.hash, rpcUrl, tx.from.toHex(), QString::fromStdString(tx.nonce.str()), tx.rawText()});
+        return node_keys::PendingTopUps::remember(to,
+                                                  {tx.hash, rpcUrl, tx.from.toHex(), QString::fromStdString(tx.nonce.str()),
+                                                   tx.rawText(), QString::fromStdString(tx.chainId.str())});
     };
     hooks.refused = [](const eth::SignedTransaction &tx, const QString &) { node_keys::PendingTopUps::forget(tx.hash); };
     flows::Write write = [from, to, text, rpcUrl, hooks](QString key, BigInt chainId) {
@@ -203,16 +204,14 @@ namespace {
 // by the shared poller's wait alone, whose give-up settles nothing.
 QCoro::Task<eth::FollowEnd> topUpEnd(node_keys::PendingTopUp topUp, QObject *owner)
 {
-    if (const std::optional<BigInt> nonce = plainCount(topUp.nonce))
-        co_return co_await flows::followRemembered({topUp.rpcUrl, topUp.hash, {topUp.from, *nonce}, topUp.signedBytes});
+    if (plainCount(topUp.nonce))
+        co_return co_await flows::followRemembered(node_keys::pending_top_ups::followed(topUp));
     const eth::ReceiptEnd end = co_await flows::awaitReceipt(topUp.rpcUrl, topUp.hash, owner);
     switch (end.outcome) {
     case eth::ReceiptOutcome::Success:
-        co_return eth::FollowEnd{eth::SentEnd::Success, topUp.hash, {}, {}};
+        co_return eth::FollowEnd{eth::SentEnd::Success, topUp.hash};
     case eth::ReceiptOutcome::Failed:
-        co_return eth::FollowEnd{eth::SentEnd::Failed, topUp.hash, {}, {}};
-    case eth::ReceiptOutcome::Refused:
-        co_return eth::FollowEnd{eth::SentEnd::Refused, {}, topUp.hash, end.refusal};
+        co_return eth::FollowEnd{eth::SentEnd::Failed, topUp.hash};
     case eth::ReceiptOutcome::StillPending:
     case eth::ReceiptOutcome::Stopped:
         break;
@@ -225,7 +224,7 @@ QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to
 {
     auto alive = m_node->guard();
     const eth::FollowEnd followed = co_await topUpEnd(topUp, this);
-    const eth::SentEnd end = followed.end;
+    const eth::SentEnd end = followed.end; // only the chain ends it
     // Settled either way: the node wallet waits for it no more, whichever
     // opening (or none) is there to tell.
     if (end != eth::SentEnd::Stopped)
@@ -250,11 +249,6 @@ QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to
         s.transferStatus = 0;
         update();
         BrevaneToast::showError(context(), node_keys::replacedText(topUp.hash));
-        break;
-    case eth::SentEnd::Refused:
-        s.transferStatus = 0; // Send is offered again
-        update();
-        BrevaneToast::showError(context(), flows::refusedText(topUp.hash, followed.refusal));
         break;
     case eth::SentEnd::Stopped:
         break;

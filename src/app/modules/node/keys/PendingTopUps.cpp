@@ -40,14 +40,20 @@ std::optional<Entry> entryOf(const QJsonValue &value)
     const std::optional<QString> rpcUrl = text("rpcUrl", kMaxFieldLength);
     const std::optional<QString> from = text("from", kMaxFieldLength);
     const std::optional<QString> nonce = text("nonce", kMaxFieldLength);
-    if (!nodeAddress || !hash || !rpcUrl || !from || !nonce)
+    const std::optional<QString> chainId = text("chainId", kMaxFieldLength);
+    if (!nodeAddress || !hash || !rpcUrl || !from || !nonce || !chainId)
         return std::nullopt;
+    if (!chainId->isEmpty()) {
+        const std::optional<BigInt> id = plainCount(*chainId);
+        if (!id || *id == 0)
+            return std::nullopt;
+    }
     // Bytes that are no such text are not the entry's fault: it is followed
     // without them (what they say is read when they are to be sent again).
     QString raw = text("raw", eth::kMaxSignedText).value_or(QString());
     if (!eth::isSignedBytesText(raw))
         raw.clear();
-    Entry entry{nodeAddress->toLower(), {hash->toLower(), *rpcUrl, *from, *nonce, raw}};
+    Entry entry{nodeAddress->toLower(), {hash->toLower(), *rpcUrl, *from, *nonce, raw, *chainId}};
     if (!plainCount(entry.topUp.nonce) || !isTransactionHash(entry.topUp.hash) || !flows::isNodeUrl(entry.topUp.rpcUrl)
         || !eth::Address::isValidText(entry.nodeAddress) || !eth::Address::isValidText(entry.topUp.from))
         return std::nullopt;
@@ -63,6 +69,8 @@ QJsonObject toJson(const QString &nodeAddress, const PendingTopUp &topUp)
                     {QStringLiteral("nonce"), topUp.nonce}};
     if (!topUp.signedBytes.isEmpty())
         out.insert(QStringLiteral("raw"), topUp.signedBytes);
+    if (!topUp.chainId.isEmpty())
+        out.insert(QStringLiteral("chainId"), topUp.chainId);
     return out;
 }
 } // namespace
@@ -97,6 +105,13 @@ QJsonArray with(const QJsonValue &stored, const QString &nodeAddress, const Pend
     return out;
 }
 
+flows::RememberedSend followed(const PendingTopUp &topUp)
+{
+    const BigInt nonce = plainCount(topUp.nonce).value_or(BigInt(0)); // (an entry that reads has one)
+    const BigInt chainId = plainCount(topUp.chainId).value_or(BigInt(0));
+    return flows::RememberedSend{topUp.rpcUrl, topUp.hash, flows::SignedAt{topUp.from, nonce, chainId}, topUp.signedBytes};
+}
+
 QJsonArray without(const QJsonValue &stored, const QString &hash)
 {
     QJsonArray out;
@@ -116,15 +131,11 @@ QJsonArray readableList()
                                kNodeLogTag + QStringLiteral("Pending Top-Up == "));
 }
 
-QCoro::Task<void> followAndForget(PendingTopUp topUp, BigInt nonce)
+QCoro::Task<void> followAndForget(PendingTopUp topUp)
 {
-    const eth::FollowEnd end = co_await flows::followRemembered(
-        {topUp.rpcUrl, topUp.hash, {topUp.from, nonce}, topUp.signedBytes});
-    if (end.end == eth::SentEnd::Stopped)
-        co_return;
-    if (end.end == eth::SentEnd::Refused)
-        Log::write(kNodeLogTag + QStringLiteral("Pending Top-Up == refused when sent again: ") + end.refusal);
-    PendingTopUps::forget(topUp.hash);
+    const eth::FollowEnd end = co_await flows::followRemembered(pending_top_ups::followed(topUp));
+    if (end.end != eth::SentEnd::Stopped)
+        PendingTopUps::forget(topUp.hash);
 }
 } // namespace
 
@@ -160,10 +171,8 @@ QCoro::Task<void> PendingTopUps::dropUnreadable()
 
 void PendingTopUps::followAll()
 {
-    for (const PendingTopUp &topUp : pending_top_ups::all(readableList())) {
-        if (const std::optional<BigInt> nonce = plainCount(topUp.nonce))
-            async::startDetached(followAndForget(topUp, *nonce), kNodeLogTag + QStringLiteral("pending top-up"));
-    }
+    for (const PendingTopUp &topUp : pending_top_ups::all(readableList()))
+        async::startDetached(followAndForget(topUp), kNodeLogTag + QStringLiteral("pending top-up"));
 }
 
 } // namespace node_keys

@@ -5,13 +5,15 @@
 // node screen left and opened again, or the wallet started again waits for
 // it instead of reading a balance without it and paying again. Every one is
 // followed from the start of a run (and by each key dialog that waits for
-// it); while no node knows it, its bytes are sent again. One is forgotten
-// once its receipt or its nonce settled it (flows::followRemembered), or
-// when the node refused it (at its broadcast or when it was sent again). The
-// stored value is a JSON array of {"nodeAddress", "hash", "rpcUrl", "from",
-// "nonce", "raw"}, oldest first ("raw" is missing from entries of earlier
-// versions). It is read as strictly as outside data (readable()): an entry
-// that does not read is dropped with a log line and never holds Send.
+// it), on its chain row's current node; while no node knows it, its bytes
+// are sent again. One is forgotten once its receipt or its nonce settled it
+// (flows::followRemembered), or when the node refused its first broadcast:
+// what a node answers to a re-send forgets nothing. The stored value is a
+// JSON array of {"nodeAddress", "hash", "rpcUrl", "from", "nonce", "raw",
+// "chainId"}, oldest first ("raw" and "chainId" are missing from entries of
+// earlier versions, which are followed on their "rpcUrl"). It is read as
+// strictly as outside data (readable()): an entry that does not read is
+// dropped with a log line and never holds Send.
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -20,15 +22,18 @@
 
 #include <optional>
 
+#include "app/flows/SentFollows.h"
+
 namespace node_keys {
 
 struct PendingTopUp
 {
     QString hash;
-    QString rpcUrl;      // the node it was sent to, which is asked for its receipt
+    QString rpcUrl;      // the node it was sent to: asked when no chain row has its chain id
     QString from;        // the paying wallet
     QString nonce;       // the nonce it was signed with, decimal
     QString signedBytes; // the signed transaction (hex); "" for entries of earlier versions
+    QString chainId;     // the chain it was signed for, decimal; "" for entries of earlier versions
 
     bool operator==(const PendingTopUp &) const = default;
 };
@@ -41,8 +46,9 @@ inline constexpr int kMaxEntries = 64;
 
 // True for an entry that reads: "nodeAddress" and "from" addresses, "hash" a
 // transaction hash (32 bytes of hex), "nonce" a plain count, "rpcUrl" an
-// http(s) address with a host; each of them at most 2,048 characters,
-// measured first. A "raw" that is no signed-bytes text
+// http(s) address with a host, "chainId" (when present) a positive plain
+// count; each of them at most 2,048 characters, measured first. A "raw" that
+// is no signed-bytes text
 // (eth::isSignedBytesText) reads as none.
 [[nodiscard]] bool readable(const QJsonValue &entry);
 // Every top-up of a stored value that reads, oldest first.
@@ -52,6 +58,9 @@ inline constexpr int kMaxEntries = 64;
 [[nodiscard]] std::optional<PendingTopUp> of(const QJsonValue &stored, const QString &nodeAddress);
 // The stored value with the top-up added for the node wallet.
 [[nodiscard]] QJsonArray with(const QJsonValue &stored, const QString &nodeAddress, const PendingTopUp &topUp);
+// What follows the top-up (an entry that reads): on its chain row's node,
+// its stored address the fallback.
+[[nodiscard]] flows::RememberedSend followed(const PendingTopUp &topUp);
 // The stored value without the top-up `hash`.
 [[nodiscard]] QJsonArray without(const QJsonValue &stored, const QString &hash);
 
@@ -66,7 +75,8 @@ public:
     // Remembers the top-up; it is on disk when this completes. Throws, so
     // that nothing is sent, when it cannot be stored.
     [[nodiscard]] static QCoro::Task<void> remember(QString nodeAddress, PendingTopUp topUp);
-    // Settled or refused: no node wallet waits for it any more.
+    // Settled by the chain, or refused at its first broadcast: no node
+    // wallet waits for it any more.
     static void forget(const QString &hash);
     // At start, before anything else reads the list: its entries that do not
     // read are dropped, measured and read on the work pool.
