@@ -246,6 +246,12 @@ OffThreadHandle<CoinTrx> DBController::coinTrxStream(QString assetId, QString ad
     return m_database->coinTrxStreamOffThread(std::move(assetId), std::move(address), std::move(listener));
 }
 
+WatchHandle<std::optional<qint64>> DBController::trxStatusStream(QString hash,
+                                                                 Watch<std::optional<qint64>>::Listener listener)
+{
+    return m_database->trxStatusStream(hash.toLower(), std::move(listener));
+}
+
 OffThreadHandle<TokenTrx> DBController::tokenTrxStream(QString assetId, QString address,
                                                        Watch<QList<TokenTrx>>::Listener listener)
 {

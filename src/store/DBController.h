@@ -103,6 +103,9 @@ public:
     // tens of thousands of rows.
     OffThreadHandle<CoinTrx> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
     OffThreadHandle<TokenTrx> tokenTrxStream(QString assetId, QString address, Watch<QList<TokenTrx>>::Listener listener);
+    // The status of the row stored under `hash` (none while no row holds
+    // it), watched (Database::trxStatusStream).
+    WatchHandle<std::optional<qint64>> trxStatusStream(QString hash, Watch<std::optional<qint64>>::Listener listener);
     // Status of every coin and token row with this hash.
     QCoro::Task<void> changeTrxUserStatus(QString hash, Status status);
     // userAction of every coin row with this hash (SpeedUp 1, Cancel 2, else 0).

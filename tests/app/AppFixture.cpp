@@ -89,6 +89,18 @@ void flush()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+bool afterThirdRead(const testing_support::LossyNode &node)
+{
+    const auto reads = [&node] { return node.callsMentioning(QStringLiteral("eth_getTransactionCount")); };
+    const int before = reads();
+    if (!spinUntil([&] { return reads() >= before + 3; }))
+        return false;
+    // (The read asks for the receipts right after the count.)
+    QElapsedTimer since;
+    since.start();
+    return spinUntil([&since] { return since.elapsed() >= 300; });
+}
+
 void saveRender(QWidget &widget, const QString &name)
 {
     const QString dir = QStringLiteral(WALLET_BINARY_DIR "/renders");

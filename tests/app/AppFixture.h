@@ -54,6 +54,11 @@ inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = testing
 }
 // Lets queued calls, frames and deferred deletes run.
 void flush();
+// Waits until the follow of a write sent through `node` has read the chain
+// three times more (each read asks the account's mined count) and a moment
+// has passed since: what the chain does now falls between two of its reads,
+// which are spaced out further the longer the write waits. False on a hang.
+[[nodiscard]] bool afterThirdRead(const testing_support::LossyNode &node);
 using testing_support::closedOrigin;
 // The shown widget of type T named `name` under `root` (a rebuilt row's
 // predecessor may still be there, hidden, until its deletion runs), or null.

@@ -4,6 +4,7 @@
 // a mint whose broadcast answer is lost is followed and offered again only
 // once mined. Also the dialog's pictures for both payments and a wallet that
 // cannot pay.
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
@@ -343,6 +344,60 @@ TEST_F(NftMintScreen, Renders)
     click(screenMintButton());
     ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }));
     EXPECT_TRUE(mintDialog()->rows().byCoin);
+}
+
+// A mint whose answer was lost holds Mint, and the screen says that it is
+// followed, with the node's last word on its re-send; once mined, Mint is
+// offered again within seconds of its receipt (here 5 s), after its follow
+// has waited a while, on the real receipt poller's pace.
+TEST_F(NftMintScreen, AFollowedMintMinedOffersMintAgainWithinSecondsOfItsReceipt)
+{
+    using testing_support::LossyNode;
+    eth::ReceiptPoller::shared().setTimings({}); // the real poller and follow (the fixture gives them back)
+    eth::sentFollowTimings() = {};
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(LossyNode::Loss::BadGateway);
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const send_test::TestWallet w = member("50");
+    NftView *view = openNft(w);
+    ASSERT_NE(view, nullptr);
+    auto *note = view->findChild<QLabel *>(QStringLiteral("heldMintNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(note->isVisible());
+    click(screenMintButton());
+    ASSERT_TRUE(spinUntil([this] { return mintDialog() && mintDialog()->mintButton()->isEnabled(); }));
+    net.chain().minerStop();
+    click(mintDialog()->mintButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(send_test::kPin);
+    ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }));
+    const QString own = node.sent().first();
+    ASSERT_TRUE(spinUntil([&] { return nft()->heldMint() == own && note->isVisible(); }));
+    EXPECT_EQ(note->text(), NftController::heldNoteFor(own));
+    EXPECT_FALSE(screenMintButton()->isEnabled());
+
+    eth::FollowWords::instance().say(
+        {own}, {QStringLiteral("transaction underpriced"), std::chrono::steady_clock::now() + std::chrono::minutes(2)});
+    const QString word = QStringLiteral("Not yet taken by the node: transaction underpriced; sent again in 2 min");
+    ASSERT_TRUE(spinUntil([&] { return note->text() == NftController::heldNoteFor(own) + u'\n' + word; }))
+        << note->text().toStdString();
+    ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
+    flush();
+    saveRender(*window, QStringLiteral("nft_mint_followed_last_word"));
+
+    // Mined a moment after its follow's third read since then, between two reads.
+    ASSERT_TRUE(app_test::afterThirdRead(node));
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([&] { return !net.chain().receipt(own).isEmpty(); }));
+    QElapsedTimer sinceReceipt;
+    sinceReceipt.start();
+    ASSERT_TRUE(spinUntil([&] { return screenMintButton()->isEnabled() && nft()->heldMint().isEmpty(); }));
+    const qint64 offeredAfter = sinceReceipt.elapsed();
+    RecordProperty("msFromReceipt", int(offeredAfter));
+    EXPECT_LT(offeredAfter, 5000) << "Mint was offered again " << offeredAfter << " ms after the receipt";
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
+    eth::FollowWords::instance().forget({own});
 }
 
 // A BRV mint that no node knows is sent again, the same bytes, until the

@@ -3,6 +3,7 @@
 // on the node stand-in, and the real dialogs driven as a user would.
 #include <QAbstractButton>
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -1275,6 +1276,54 @@ INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysLostAnswerTest, ::testing::ValuesIn(t
                              return name;
                          });
 
+// A payment whose answer was lost waits, named as followed, with the node's
+// last word on its re-send; once mined, the Buy step shows within seconds of
+// its receipt (here 5 s), however long its follow had waited: the dialog
+// holds a watch on it, so it is read at the receipt poller's pace rather
+// than with the follow's spaced-out reads (unwatched, its fourth read comes
+// 6 s after its third).
+TEST_F(NodeKeysTest, AFollowedPaymentMinedShowsTheBuyStepWithinSecondsOfItsReceipt)
+{
+    ui::StepperA::setTimings({});  // the real slide
+    eth::sentFollowTimings() = {}; // and the real follow (the fixture gives it back)
+    testing_support::LossyNode node(net.chain().rpcUrl());
+    node.setLoss(testing_support::LossyNode::Loss::BadGateway);
+    addPayWallet("40");
+    KeyDialog *dialog = buyDialogThrough(node.url());
+    ASSERT_NE(dialog, nullptr);
+    net.chain().minerStop();
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }));
+    const QString own = node.sent().first();
+    ASSERT_TRUE(spinUntil([&] { return buy().waitingFor == own; }));
+    flush();
+    QLabel *note = dialog->transferStep()->note();
+    EXPECT_EQ(note->text(), node_keys::followedText(own));
+
+    eth::FollowWords::instance().say(
+        {own}, {QStringLiteral("transaction underpriced"), std::chrono::steady_clock::now() + std::chrono::minutes(2)});
+    const QString word = QStringLiteral("Not yet taken by the node: transaction underpriced; sent again in 2 min");
+    ASSERT_TRUE(spinUntil([&] { return note->text() == node_keys::followedText(own) + u'\n' + word; }))
+        << note->text().toStdString();
+    flush();
+    saveRender(*window, "node_key_followed_last_word");
+
+    // Mined a moment after its follow's third read since then, between two reads.
+    ASSERT_TRUE(app_test::afterThirdRead(node));
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([&] { return !net.chain().receipt(own).isEmpty(); }));
+    QElapsedTimer sinceReceipt;
+    sinceReceipt.start();
+    ASSERT_TRUE(spinUntil([&] { return buy().onSecondStep && dialog->purchaseStep()->isVisible(); }));
+    const qint64 shownAfter = sinceReceipt.elapsed();
+    RecordProperty("msFromReceipt", int(shownAfter));
+    EXPECT_LT(shownAfter, 5000) << "the Buy step showed " << shownAfter << " ms after the receipt";
+    EXPECT_FALSE(note->text().contains(word));
+    eth::FollowWords::instance().forget({own});
+}
+
 // A top-up that no node knows is sent again, the same bytes, until the chain
 // settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
@@ -1305,7 +1354,7 @@ TEST_P(NodeKeysResentTest, ATopUpNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
         ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; })) << "sent again";
         flush();
         EXPECT_EQ(buy().transferStatus, 1);
-        EXPECT_EQ(dialog->transferStep()->note()->text(), node_keys::waitingText(node.sent().first()));
+        EXPECT_EQ(dialog->transferStep()->note()->text(), node_keys::followedText(node.sent().first()));
         EXPECT_FALSE(dialog->transferStep()->sendButton()->isVisible());
         saveRender(*window, "node_key_payment_sent_again");
         net.chain().minerStart();

@@ -9,6 +9,7 @@
 #include "app/flows/SentFollows.h"
 #include "app/modules/send/TransactionLoading.h"
 #include "app/routing/ControllerRegistry.h"
+#include "app/startup/EarlierRun.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
 #include "core/eth/FollowWord.h"
@@ -23,6 +24,7 @@
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/Header.h"
 
 using app_test::spinUntil;
 using send_test::freshAddress;
@@ -58,11 +60,14 @@ protected:
         }
     }
     QString feeShown() const { return confirmation()->rowAmounts().value(1)->texts().join(QString()); }
-    // A fresh wallet with 2 BRV on `chain` sends 1 BRV to a fresh address, up
-    // to the confirmation; answers the recipient.
-    QString coinSendUpToConfirmation(const Chain &chain)
+    // A fresh wallet (kept in `sender` when given) with 2 BRV on `chain`
+    // sends 1 BRV to a fresh address, up to the confirmation; answers the
+    // recipient.
+    QString coinSendUpToConfirmation(const Chain &chain, send_test::TestWallet *sender = nullptr)
     {
         const send_test::TestWallet wallet = addWallet();
+        if (sender)
+            *sender = wallet;
         fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
         const QString to = freshAddress();
         SendController *controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
@@ -72,6 +77,27 @@ protected:
         typeAmount(controller, QStringLiteral("1"));
         toConfirmation();
         return to;
+    }
+    // A fresh wallet's send of 1 BRV through `node`, whose answer is lost
+    // (`loss`; with the chain's miner stopped, what reaches the chain stays
+    // pending): the overlay waits for it, followed. Answers its hash.
+    QString followedSendWaiting(testing_support::LossyNode &node, const Chain &chain, send_test::TestWallet &sender,
+                                testing_support::LossyNode::Loss loss = testing_support::LossyNode::Loss::BadGateway)
+    {
+        node.setLoss(loss);
+        (void)coinSendUpToConfirmation(chain, &sender); // the recipient is not needed
+        QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
+        net.chain().minerStop();
+        confirmWithPin(kPin);
+        EXPECT_TRUE(spinUntil([&] { return controller && controller->canLeaveWaiting(); }));
+        flush();
+        return trxRows(QStringLiteral("coinTrx")).value(0).value(0);
+    }
+    // The followed waiting overlay, while it shows.
+    TransactionLoading *followedOverlay() const
+    {
+        auto *loading = topContent<TransactionLoading>();
+        return loading && loading->note()->isVisible() ? loading : nullptr;
     }
 };
 
@@ -350,4 +376,138 @@ TEST_F(SendChainTest, ASendMinedAfterItsWaitGaveUpIsConfirmedInTheSameRun)
     net.chain().minerStart();
     ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
     EXPECT_EQ(net.coinBalance(9898, to), units("1"));
+}
+
+// A followed send's overlay ends when its row ends, whoever settled it: a
+// follow of its nonce that took its wait over (its own receipt wait then ends
+// stopped) and finds it mined, or finds its replacement mined; or a later
+// start's settling of the replacements it finds. Mined: the success check,
+// then the home screen; replaced: the home screen, and a toast says so.
+TEST_F(SendChainTest, AFollowedSendsOverlayEndsWithItsRowWhoeverSettlesIt)
+{
+    using testing_support::LossyNode;
+    const struct
+    {
+        const char *name;
+        bool originalMined;
+        bool byStart; // earlier_run::resume, instead of the follows a start begins
+    } cases[] = {
+        {"a follow of its nonce, the send mined", true, false},
+        {"a follow of its nonce, its replacement mined", false, false},
+        {"a later start, its replacement mined", false, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The chain row's node too: the follows a start begins read and send there.
+        LossyNode node(net.chain().rpcUrl());
+        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+        const Chain chain = ownChain();
+        send_test::TestWallet sender;
+        // Passed on to the chain when it is to be mined; else lost before it
+        // left, so that the chain mines its replacement.
+        const QString own = followedSendWaiting(
+            node, chain, sender, c.originalMined ? LossyNode::Loss::BadGateway : LossyNode::Loss::ConnectionRefusedOnce);
+        ASSERT_TRUE(isTransactionHash(own));
+        const QString from = sender.row.walletAddress;
+        QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
+        ASSERT_NE(followedOverlay(), nullptr);
+
+        // A cancel at its nonce, as the home screen stores one: its row, and
+        // the send's marked. Kept by the node when the send is to be mined.
+        // (Sent again after a minute at the soonest: neither is meanwhile.)
+        node.setLoss(c.originalMined ? LossyNode::Loss::Kept : LossyNode::Loss::None);
+        eth::TxRequest cancel;
+        cancel.to = eth::Address::parse(from);
+        cancel.nonce = BigInt(0);
+        cancel.gasPrice = eth::parseUnits(QStringLiteral("100"), 9);
+        const QString replacement = run(eth::TxSender::send(eth::JsonRpcClient(QUrl(node.url())),
+                                                            eth::PrivateKey::fromHex(sender.key), BigInt(9898), cancel));
+        const QString assetId =
+            rows(QStringLiteral("SELECT assetId FROM coinTrx WHERE hash = '%1'").arg(own)).value(0).value(0);
+        run(db->addTransaction(assetId, false, replacement, from, from, QStringLiteral("0"), QStringLiteral("0.0021"),
+                               QStringLiteral("0"), Status::Pending, false,
+                               QString::number(QDateTime::currentMSecsSinceEpoch())));
+        run(db->changeTrxUserAction(own, ActionType::Cancel));
+        app_test::ToastLog toasts;
+        if (c.byStart) {
+            net.chain().minerStart();
+            ASSERT_TRUE(spinUntil([&] { return !net.chain().receipt(replacement).isEmpty(); }));
+            run(db->changeTrxUserStatus(replacement, Status::Confirm)); // as its own follow would
+            run(earlier_run::resume());
+        } else {
+            run(flows::followPendingSends()); // the send and its cancel, followed as one
+            net.chain().minerStart();
+        }
+        if (c.originalMined) {
+            ASSERT_TRUE(spinUntil([&] { return controller && controller->trxStatus() == TrXStatus::Confirm; }));
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(SendController::replacedNoteFor(own)); }))
+                << toasts.joined().toStdString();
+        }
+        ASSERT_TRUE(spinUntil([&] { return !controller && nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
+        EXPECT_EQ(topContent<TransactionLoading>(), nullptr);
+        EXPECT_EQ(net.chain().receipt(c.originalMined ? own : replacement).value("status").toString(), "0x1");
+        EXPECT_TRUE(spinUntil([&] {
+            return rows(QStringLiteral("SELECT status FROM coinTrx WHERE hash = '%1'").arg(own))
+                   == QList<QStringList>{{c.originalMined ? "1" : "2"}};
+        }));
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+    }
+}
+
+// A followed send still unmined is a wait the user can leave: "Back to home",
+// the back key, or a tap on the screen's back arrow beside the overlay go to
+// the home screen, where its row stays followed and is confirmed once mined.
+// Meanwhile the overlay sits in the middle of the window, as the form under
+// it, and shows the node's last word on a re-send.
+TEST_F(SendChainTest, AFollowedSendCanBeLeftAndShowsTheNodesLastWord)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    Chain chain = ownChain();
+    chain.primaryRPCUrl = node.url();
+    enum class Way { Button, BackKey, BackArrow };
+    for (const Way way : {Way::Button, Way::BackKey, Way::BackArrow}) {
+        SCOPED_TRACE(way == Way::Button ? "the button" : way == Way::BackKey ? "the back key" : "the back arrow");
+        send_test::TestWallet sender;
+        const QString own = followedSendWaiting(node, chain, sender);
+        TransactionLoading *overlay = followedOverlay();
+        ASSERT_NE(overlay, nullptr);
+        EXPECT_EQ(overlay->note()->text(), SendController::followedNoteFor(own));
+        ASSERT_TRUE(overlay->leaveButton()->isVisible());
+        EXPECT_FALSE(overlay->word()->isVisible()) << "no re-send yet";
+        // Centred on the window, as the send form under it.
+        const QRect shown = overlay->geometry();
+        EXPECT_LE(std::abs(shown.center().x() - window->width() / 2), 2) << shown.center().x();
+        EXPECT_LE(std::abs(overlay->mapTo(window.get(), overlay->rect().center()).x()
+                           - sendView()->nextButton()->mapTo(window.get(), sendView()->nextButton()->rect().center()).x()),
+                  2);
+
+        if (way == Way::Button) {
+            // The node's answer to a re-send: kept and shown under the notice.
+            eth::FollowWords::instance().say({own}, {QStringLiteral("transaction underpriced"),
+                                                     std::chrono::steady_clock::now() + std::chrono::minutes(2)});
+            ASSERT_TRUE(spinUntil([&] { return overlay->word()->isVisible(); }));
+            EXPECT_EQ(overlay->word()->text(),
+                      QStringLiteral("Not yet taken by the node: transaction underpriced; sent again in 2 min"));
+            flush();
+            EXPECT_LE(std::abs(overlay->geometry().center().x() - window->width() / 2), 2);
+            app_test::saveRender(*window, QStringLiteral("send_followed_last_word"));
+            click(overlay->leaveButton());
+        } else if (way == Way::BackKey) {
+            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+        } else {
+            clickCovered(sendView()->findChild<ui::Header *>()->backButton());
+        }
+        ASSERT_TRUE(spinUntil([&] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
+        flush();
+        EXPECT_EQ(topContent<TransactionLoading>(), nullptr);
+        EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(6), QStringLiteral("0")) << "still pending";
+
+        net.chain().minerStart();
+        ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }))
+            << "its row stays followed";
+        eth::FollowWords::instance().forget({own});
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+    }
 }

@@ -2,6 +2,7 @@
 // home screen's Convert button to the outcome on chain, and an approval that
 // is still pending stopping the swap; the other tabs built when first shown.
 #include <QDateTime>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -24,6 +25,7 @@
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
 #include "support/LossyNode.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/toast/BrevaneToast.h"
 
 using app_test::flush;
@@ -344,6 +346,20 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             })) << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
             // Followed, not failed: the form stays busy and a tap sends nothing.
             if (!minedFirst) {
+                // It waits under its notice in words, which outlasts the toast.
+                const auto notice = [this] {
+                    ui::OverlayEntry *top = window->overlay()->top();
+                    auto *dialog = top ? qobject_cast<ui::NoticeLoadingDialog *>(top->content()) : nullptr;
+                    return dialog ? dialog->notice()->text() : QString();
+                };
+                ASSERT_TRUE(spinUntil([&] { return notice() == SwapController::followedNoteFor(own); }))
+                    << notice().toStdString();
+                if (sends == 0) {
+                    ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() == nullptr; }));
+                    flush();
+                    EXPECT_EQ(notice(), SwapController::followedNoteFor(own));
+                    saveRender(*window, QStringLiteral("swap_followed_waiting"));
+                }
                 EXPECT_TRUE(swap()->isBusy());
                 EXPECT_FALSE(swap()->canSwap());
                 clickCovered(pane("swapButton"));

@@ -144,7 +144,8 @@ TEST(TransactionDetail, ExplorerLinkOnlyForATransactionHash)
 // A send the node refused is stored Failed with the node's message in the
 // hash's column: the detail gives that message whole as the reason, and no
 // fee or hash. Decided from the row alone; a failed send that has a
-// transaction hash (mined, then reverted) paid its fee.
+// transaction hash (mined, then reverted) paid its fee, and a member of a
+// nonce group that was not mined (stored with no fee) shows none.
 TEST(TransactionDetail, ARefusedSendShowsItsReasonAndNoFee)
 {
     const QString message = QStringLiteral("transfer error: insufficient funds for gas * price + value");
@@ -154,21 +155,27 @@ TEST(TransactionDetail, ARefusedSendShowsItsReasonAndNoFee)
         int status;
         QString hash;
         bool refused;
+        QString fee = QStringLiteral("0.5");
     } cases[] = {
         {"refused", 3, message, true},
         {"refused without a message", 3, QString(), true},
         {"reverted on chain", 3, kDetailHash, false},
         {"pending", 0, kDetailHash, false},
         {"confirmed", 1, kDetailHash, false},
+        {"replaced, not mined", 2, kDetailHash, false, QString()},
+        {"its nonce taken", 3, kDetailHash, false, QString()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto detail = transactionDetail(stored(c.status, c.hash), TrXType::Send, asset(AssetType::normal),
-                                              chain("BRV"), {QStringLiteral("3"), QStringLiteral("2")}, kExplorer);
+        TransactionModel trx = stored(c.status, c.hash);
+        trx.fee = c.fee;
+        const auto detail = transactionDetail(trx, TrXType::Send, asset(AssetType::normal), chain("BRV"),
+                                              {QStringLiteral("3"), QStringLiteral("2")}, kExplorer);
+        const bool paid = !c.refused && !c.fee.isEmpty();
         EXPECT_EQ(detail.refused, c.refused);
         EXPECT_EQ(detail.reason, c.refused ? c.hash : QString());
-        EXPECT_EQ(detail.fee, c.refused ? QString() : QStringLiteral("0.5"));
-        EXPECT_EQ(detail.feeFiat, c.refused ? QString() : QStringLiteral("1.000000000000000000"));
+        EXPECT_EQ(detail.fee, paid ? QStringLiteral("0.5") : QString());
+        EXPECT_EQ(detail.feeFiat, paid ? QStringLiteral("1.000000000000000000") : QString());
         EXPECT_EQ(detail.hashShort.isEmpty(), c.refused);
         EXPECT_EQ(detail.row.explorerUrl.isEmpty(), c.refused);
         EXPECT_EQ(detail.row.amount, QStringLiteral("2")) << "what was to be sent stays";
@@ -323,6 +330,55 @@ TEST_F(TransactionDetailScreen, ARefusedSendNamesItsReason)
     for (const char *gone : {"feeValue", "hashValue", "copyHash", "explorerRow"})
         EXPECT_EQ(detailView()->findChild<QWidget *>(QString::fromLatin1(gone)), nullptr) << gone;
     saveRender(*window, QStringLiteral("transaction_detail_refused"));
+}
+
+// A send sped up, the speed-up cancelled, the cancel mined: the two members
+// that were not mined are Cancel rows with no fee stored, and their detail
+// shows no fee line (never ".00 BRV" and "$0.00"); the mined cancel shows
+// what the chain charged it.
+TEST_F(TransactionDetailScreen, AReplacedMemberShowsNoFee)
+{
+    const send_test::TestWallet wallet = readyWallet();
+    net.chain().minerStop();
+    const replace_test::Sent original = sendAt(wallet, QStringLiteral("2.5"), nextNonce(wallet));
+    replace(original.hash, ActionType::SpeedUp);
+    const QString speedUp = coinRows().last().value(0);
+    ASSERT_TRUE(spinUntil([&] { return listed(speedUp) && listed(speedUp)->row().showPills(); }));
+    replace(speedUp, ActionType::Cancel);
+    const QString cancel = coinRows().last().value(0);
+    ASSERT_TRUE(isTransactionHash(cancel));
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([&] { return state(cancel) == QList<QStringList>{{"1", "0"}}; }));
+    ASSERT_TRUE(spinUntil([&] {
+        return state(original.hash) == QList<QStringList>{{"2", "0"}} && state(speedUp) == QList<QStringList>{{"2", "0"}};
+    }));
+
+    for (const QString &replaced : {original.hash, speedUp}) {
+        SCOPED_TRACE(replaced == speedUp ? "the speed-up" : "the original");
+        ASSERT_TRUE(spinUntil([&] { return listed(replaced) && listed(replaced)->row().status == Status::Cancel; }));
+        click(listed(replaced));
+        ASSERT_TRUE(spinUntil([this] { return detailView() != nullptr; }));
+        flush();
+        EXPECT_EQ(text(QStringLiteral("statusValue")), QStringLiteral("Cancel"));
+        QStringList labels;
+        for (QLabel *label : detailView()->findChildren<QLabel *>())
+            labels << label->text();
+        EXPECT_FALSE(labels.contains(QStringLiteral("Network Fee"))) << labels.join(" | ").toStdString();
+        for (const char *gone : {"feeValue", "feeTicker", "feeFiat"})
+            EXPECT_EQ(detailView()->findChild<QWidget *>(QString::fromLatin1(gone)), nullptr) << gone;
+        EXPECT_EQ(text(QStringLiteral("hashValue")), web3_wallet_backend::Utils::shortForm(replaced, 8));
+        if (replaced == speedUp)
+            saveRender(*window, QStringLiteral("transaction_detail_replaced"));
+        click(detailView()->findChild<ui::Header *>()->backButton());
+        ASSERT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
+    }
+
+    // The mined one paid: its fee line stays.
+    ASSERT_TRUE(spinUntil([&] { return listed(cancel) != nullptr; }));
+    click(listed(cancel));
+    ASSERT_TRUE(spinUntil([this] { return detailView() != nullptr; }));
+    EXPECT_NE(detailView()->findChild<QWidget *>(QStringLiteral("feeValue")), nullptr);
+    EXPECT_FALSE(detailView()->detail().fee.isEmpty());
 }
 
 TEST_F(TransactionDetailScreen, TokenRowOffersNoCancel)

@@ -152,6 +152,11 @@ public:
                                                     Watch<QList<CoinTrx>>::Listener listener);
     OffThreadHandle<TokenTrx> tokenTrxStreamOffThread(QString assetId, QString address,
                                                       Watch<QList<TokenTrx>>::Listener listener);
+    // The status code of the row stored under `hash` (a coin row before a
+    // token row; none while no row holds that hash), delivered again after
+    // every write to either table: what waits for a sent transaction ends
+    // with its row, whoever settled it.
+    WatchHandle<std::optional<qint64>> trxStatusStream(QString hash, Watch<std::optional<qint64>>::Listener listener);
     QCoro::Task<void> updateCoinTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateTokenTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateCoinTrxUserAction(QString hash, qint64 userAction);

@@ -122,6 +122,21 @@ OffThreadHandle<TokenTrx> Database::tokenTrxStreamOffThread(QString assetId, QSt
     return offThreadList(this, tokenTrx(), std::move(assetId), std::move(address), std::move(listener));
 }
 
+WatchHandle<std::optional<qint64>> Database::trxStatusStream(QString hash, Watch<std::optional<qint64>>::Listener listener)
+{
+    return startWatch<std::optional<qint64>>(
+        {coinTrx().tableName(), tokenTrx().tableName()},
+        [this, hash]() -> std::optional<qint64> {
+            ensureOpen();
+            for (const CoinTrx &row : selectRows(coinTrx(), kByHash, {hash}, QStringLiteral("\"id\""), 1))
+                return row.status.value_or(0);
+            for (const TokenTrx &row : selectRows(tokenTrx(), kByHash, {hash}, QStringLiteral("\"id\""), 1))
+                return row.status.value_or(0);
+            return std::nullopt;
+        },
+        std::move(listener));
+}
+
 QCoro::Task<void> Database::updateCoinTrxStatus(QString hash, qint64 status)
 {
     return operation([this, hash, status] {

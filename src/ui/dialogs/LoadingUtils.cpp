@@ -1,12 +1,15 @@
 #include "ui/dialogs/LoadingUtils.h"
 
+#include <QLabel>
 #include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/common/Log.h"
 #include "ui/dialogs/Flickr.h"
 #include "ui/overlay/OverlayHost.h"
+#include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 LoadingUtils loadingUtils;
 
@@ -40,7 +43,62 @@ void CustomLoadingDialog::paintEvent(QPaintEvent *)
     p.drawEllipse(rect());
 }
 
+NoticeLoadingDialog::NoticeLoadingDialog(const QString &notice, QWidget *parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setObjectName(QStringLiteral("noticeLoading"));
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(Sizes::hPx(1.5));
+    column->addWidget(new CustomLoadingDialog(this), 0, Qt::AlignHCenter);
+    const auto &t = brevane_theme::theme();
+    using brevane_theme::TextRole;
+    m_card = new QWidget(this);
+    m_card->setObjectName(QStringLiteral("noticeCard"));
+    m_card->setStyleSheet(
+        QStringLiteral("QWidget#noticeCard { background: %1; border-radius: 12px; }").arg(t.colorScheme.surface.name()));
+    auto *inCard = new QVBoxLayout(m_card);
+    inCard->setContentsMargins(Sizes::wPx(2), Sizes::hPx(1.5), Sizes::wPx(2), Sizes::hPx(1.5));
+    m_notice = textLabel(QString(), t.text(TextRole::bodyMedium), m_card);
+    m_notice->setObjectName(QStringLiteral("loadingNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setAlignment(Qt::AlignCenter);
+    inCard->addWidget(m_notice);
+    column->addWidget(m_card);
+    setNotice(notice);
+}
+
+void NoticeLoadingDialog::setNotice(const QString &notice)
+{
+    if (notice == m_notice->text())
+        return;
+    m_notice->setText(notice);
+    fit();
+}
+
+void NoticeLoadingDialog::fit()
+{
+    // Two fifths of the window's width, as tall as the notice needs.
+    const int width = qRound(Sizes::recorded().width() * 0.4);
+    const QMargins m = m_card->layout()->contentsMargins();
+    const int cardHeight = m.top() + m_notice->heightForWidth(width - m.left() - m.right()) + m.bottom();
+    m_card->setFixedSize(width, cardHeight);
+    setFixedSize(width, kBoxSide + layout()->spacing() + cardHeight);
+}
+
 } // namespace ui
+
+ui::OverlayEntry *LoadingUtils::showNoticeLoading(const QString &notice)
+{
+    ui::OverlayHost *host = ui::OverlayHost::primary();
+    if (!host) {
+        Log::write(QStringLiteral("Loading :: no window to show the loading dialog on"));
+        return nullptr;
+    }
+    ui::OverlayOptions overlay;
+    overlay.kind = ui::OverlayKind::Loading;
+    return host->push(new ui::NoticeLoadingDialog(notice), overlay);
+}
 
 ui::OverlayEntry *LoadingUtils::showLoadingDialog()
 {

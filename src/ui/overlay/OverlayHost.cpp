@@ -40,6 +40,15 @@ OverlayEntry::OverlayEntry(OverlayHost *host, QWidget *window, QWidget *content,
     setAttribute(Qt::WA_NoSystemBackground);
     content->setParent(this);
     content->show();
+    content->installEventFilter(this);
+}
+
+bool OverlayEntry::eventFilter(QObject *watched, QEvent *event)
+{
+    // (A sheet's content is moved by its slide, which sets its size too.)
+    if (watched == m_content && event->type() == QEvent::Resize && kind() != OverlayKind::BottomSheet)
+        layoutContent();
+    return QWidget::eventFilter(watched, event);
 }
 
 OverlayEntry::~OverlayEntry()

@@ -62,6 +62,8 @@ public:
     const OverlayOptions &options() const { return m_options; }
     // For a dialog whose back key opens only once its content allows it.
     void setDismissOnBack(bool dismiss) { m_options.dismissOnBack = dismiss; }
+    // For a layer that a tap outside may close only at times.
+    void setDismissOnTapOutside(bool dismiss) { m_options.dismissOnTapOutside = dismiss; }
     QWidget *content() const { return m_content; }
     bool isOpen() const { return m_open; }
 
@@ -88,6 +90,8 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // A dialog whose content resizes itself is centred again.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class OverlayHost;

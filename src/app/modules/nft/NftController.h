@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/flows/FollowedWait.h"
 #include "app/modules/nft/NftLists.h"
 #include "app/modules/nft/NftMintState.h"
 #include "app/modules/nft/NftPendingMints.h"
@@ -84,6 +85,10 @@ public:
     bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_heldMint.isEmpty(); }
     // The held mint of the wallet ("" when none).
     const QString &heldMint() const { return m_heldMint; }
+    // While there is one: the screen's notice that it is followed, with the
+    // node's last word on its re-send under it; "" otherwise.
+    QString heldNote() const;
+    static QString heldNoteFor(const QString &hash);
 
     // ---- the three lists ----
     const nft_lists::TileMap &list(Tab tab) const;
@@ -318,6 +323,9 @@ private:
     // until the chain settles it (its receipt, or its nonce taken).
     void followHeldMints(const QJsonValue &stored);
     QCoro::Task<void> followHeldMint(MintPendingTrx entry);
+    // The screen waits for the held mint (its follow reads at the poller's
+    // pace meanwhile), or for none.
+    void watchHeldMint();
     void watchBalances();
     // Keeps a quote; a failed one is asked again in a while (quoteRetry).
     void applyMintQuote(std::optional<Big> quote);
@@ -348,9 +356,10 @@ private:
     QString m_pendingMintHash;
     QList<MintPendingTrx> m_pendingMints; // those of this screen's chain
     bool m_trackerBusy = false;
-    QPointer<QObject> m_trackerWait; // owns the tracker's receipt wait
-    QString m_heldMint;              // the wallet's mint whose answer was lost, until the chain settles it
-    QSet<QString> m_heldFollows;     // the held mints this controller follows
+    QPointer<QObject> m_trackerWait;          // owns the tracker's receipt wait
+    QString m_heldMint;                       // the wallet's mint whose answer was lost, until the chain settles it
+    QSet<QString> m_heldFollows;              // the held mints this controller follows
+    QPointer<flows::FollowedWait> m_heldWait; // on the held mint, while there is one
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;

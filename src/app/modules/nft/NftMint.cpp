@@ -55,6 +55,30 @@ QCoro::Task<QString> mintWithNodeToken(NftDaoService service, SwapService swap, 
 
 } // namespace
 
+QString NftController::heldNoteFor(const QString &hash)
+{
+    return QStringLiteral("The mint %1 may have been sent and is followed: Mint is offered again once it is mined.")
+        .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
+QString NftController::heldNote() const
+{
+    if (m_heldMint.isEmpty())
+        return {};
+    return flows::withWord(heldNoteFor(m_heldMint), m_heldWait ? m_heldWait->word() : QString());
+}
+
+void NftController::watchHeldMint()
+{
+    if (m_heldWait && m_heldWait->hash() == m_heldMint.toLower())
+        return;
+    delete m_heldWait.data();
+    if (m_heldMint.isEmpty())
+        return;
+    m_heldWait = new flows::FollowedWait(m_heldMint, this);
+    connect(m_heldWait, &flows::FollowedWait::changed, this, [this] { update(); });
+}
+
 ui::OverlayEntry *NftController::mintDialog() const
 {
     return m_mintDialog && m_mintDialog->isOpen() ? m_mintDialog.data() : nullptr;

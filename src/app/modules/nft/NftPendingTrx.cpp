@@ -156,6 +156,7 @@ void NftController::followHeldMints(const QJsonValue &stored)
     const QString heldMint = held.isEmpty() ? QString() : held.first().trxHash;
     if (heldMint != m_heldMint) {
         m_heldMint = heldMint;
+        watchHeldMint();
         update();
     }
     for (const MintPendingTrx &entry : held)

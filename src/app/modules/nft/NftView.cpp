@@ -19,6 +19,7 @@
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
 #include "core/utils/Web3Utils.h"
+#include "ui/theme/AppColors.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -71,6 +72,16 @@ NftView::NftView() : m_controller(findController<NftController>())
     columnLayout->addWidget(buildPriceStrip(column));
 
     const auto &t = brevane_theme::theme();
+    // While a mint whose answer was lost holds Mint: that it is followed, and
+    // the node's last word on its re-send.
+    m_heldNote = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(AppColors::appGolden), column);
+    m_heldNote->setObjectName(QStringLiteral("heldMintNote"));
+    m_heldNote->setWordWrap(true);
+    m_heldNote->setAlignment(Qt::AlignRight);
+    m_heldNote->setContentsMargins(windowPart(true, 4), 0, windowPart(true, 4), 0);
+    m_heldNote->hide();
+    columnLayout->addWidget(m_heldNote);
+
     m_tabs = new QTabBar(column);
     // Chosen by click only: a focus frame would be drawn over the selected tab's text.
     m_tabs->setFocusPolicy(Qt::NoFocus);
@@ -192,6 +203,10 @@ void NftView::refresh()
     m_stock->setCurrentIndex(stock ? 1 : 0);
     m_stockText->setText(stock.value_or(QString()));
     m_mint->setEnabled(m_controller->canMint());
+    const QString held = m_controller->heldNote();
+    if (m_heldNote->text() != held)
+        m_heldNote->setText(held);
+    m_heldNote->setVisible(!held.isEmpty());
 
     // Each grid follows its list by revision: a redraw that changed no tile
     // costs nothing.

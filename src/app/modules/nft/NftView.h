@@ -36,6 +36,7 @@ private:
     QStackedLayout *m_stock = nullptr;
     QLabel *m_stockText = nullptr;
     QPushButton *m_mint = nullptr;
+    QLabel *m_heldNote = nullptr; // a held mint is followed
     QTabBar *m_tabs = nullptr;
     QStackedWidget *m_pages = nullptr;
     NftGrid *m_grids[3] = {};

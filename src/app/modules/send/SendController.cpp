@@ -1,5 +1,6 @@
 #include "app/modules/send/SendController.h"
 
+#include <QUrl>
 #include <QVariantMap>
 
 #include "app/flows/SignedWriteFlow.h"
@@ -8,6 +9,8 @@
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/decimal/NumberText.h"
+#include "core/eth/ChainQueries.h"
+#include "core/eth/JsonRpcClient.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
@@ -48,6 +51,7 @@ void SendController::onInit()
 void SendController::onClose()
 {
     m_balanceSubscription.reset();
+    stopFollowedWait();
     CustomController::onClose();
 }
 
@@ -429,6 +433,9 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
         // keeps waiting and says it is followed.
         m_followedNote = sent && !answer.unconfirmed.isEmpty() ? followedNoteFor(answer.result) : QString();
         m_trxStatus = !sent ? TrXStatus::Cancel : m_followedNote.isEmpty() ? TrXStatus::Confirm : TrXStatus::Waiting;
+        m_homeAfterOutcome = false;
+        if (!m_followedNote.isEmpty())
+            startFollowedWait(answer.result);
         update();
     };
     write.onReceipt = [this](eth::ReceiptOutcome outcome) { onFollowedReceipt(outcome); };
@@ -447,7 +454,7 @@ void SendController::onEnd(TrXStatus status)
 {
     m_canPop = !m_canPop;
     update();
-    if (status == TrXStatus::Confirm) {
+    if (status == TrXStatus::Confirm || (status == TrXStatus::Cancel && m_homeAfterOutcome)) {
         leaveToHome();
     } else if (status == TrXStatus::Cancel) {
         emit waitingOverlayCloseRequested();
@@ -472,34 +479,150 @@ QString SendController::followedNoteFor(const QString &hash)
         .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
 }
 
-void SendController::onFollowedReceipt(eth::ReceiptOutcome outcome)
+QString SendController::replacedNoteFor(const QString &hash)
 {
-    if (m_followedNote.isEmpty() || m_trxStatus != TrXStatus::Waiting)
+    return QStringLiteral("The transaction %1 was not mined: another transaction took its place.")
+        .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
+QString SendController::followedWord() const
+{
+    return m_followedWait && canLeaveWaiting() ? m_followedWait->word() : QString();
+}
+
+void SendController::startFollowedWait(const QString &hash)
+{
+    stopFollowedWait();
+    m_followedHash = hash.toLower();
+    // Held while the overlay waits: the follow reads at the poller's pace.
+    m_followedWait = new flows::FollowedWait(hash, this);
+    connect(m_followedWait, &flows::FollowedWait::changed, this, [this] { update(); });
+    // The row ends the wait however it was settled: this send's own receipt
+    // wait, a follow of its nonce that took it over, or a later start's.
+    if (dbController())
+        m_followedRow = dbController()->trxStatusStream(hash, [this](const WatchEvent<std::optional<qint64>> &event) {
+            if (event.value)
+                onFollowedRow(*event.value);
+        });
+}
+
+void SendController::stopFollowedWait()
+{
+    m_followedRow.reset();
+    m_followedRowSeen = false;
+    delete m_followedWait.data();
+}
+
+void SendController::onFollowedRow(std::optional<qint64> status)
+{
+    if (!canLeaveWaiting())
         return;
-    switch (outcome) {
-    case eth::ReceiptOutcome::Success:
+    if (!status) {
+        // Stored before it was sent: a row that went was settled as never sent.
+        if (m_followedRowSeen)
+            endFollowed(FollowedEnd::FailedOnChain);
+        return;
+    }
+    m_followedRowSeen = true;
+    switch (Status(*status)) {
+    case Status::Pending:
+        return;
+    case Status::Confirm:
+        endFollowed(FollowedEnd::Mined);
+        return;
+    case Status::Cancel: // one of its own replacements was mined
+        endFollowed(FollowedEnd::Replaced);
+        return;
+    case Status::Failed:
+        // Mined and failed, or its nonce taken: its receipt tells.
+        async::startDetached(settleFailedRow(m_followedHash), QStringLiteral("Send Followed"));
+        return;
+    }
+}
+
+QCoro::Task<void> SendController::settleFailedRow(QString hash)
+{
+    auto alive = guard();
+    eth::ReceiptStatus receipt = eth::ReceiptStatus::Failed; // a read that fails: the row's word
+    try {
+        receipt = co_await eth::receiptStatus(eth::JsonRpcClient(QUrl(m_chain.primaryRPCUrl)), hash);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Send Followed Error == ") + errorText(e));
+    }
+    if (!alive || hash != m_followedHash)
+        co_return;
+    endFollowed(receipt == eth::ReceiptStatus::Pending ? FollowedEnd::Replaced : FollowedEnd::FailedOnChain);
+}
+
+void SendController::endFollowed(FollowedEnd end)
+{
+    if (!canLeaveWaiting())
+        return; // ended already, or left
+    const QString hash = m_followedHash;
+    m_followedNote.clear();
+    stopFollowedWait();
+    switch (end) {
+    case FollowedEnd::Mined:
         m_trxStatus = TrXStatus::Confirm;
         break;
-    case eth::ReceiptOutcome::Failed:
-        m_trxStatus = TrXStatus::Cancel; // the confirmation again
+    case FollowedEnd::FailedOnChain:
+        // Its failure, then the home screen: only a send refused at its
+        // first broadcast offers the confirmation again.
+        m_trxStatus = TrXStatus::Cancel;
+        m_homeAfterOutcome = true;
         break;
-    case eth::ReceiptOutcome::StillPending:
-        // The wait gave up (its toast says so): its row is followed on, and
-        // the user goes back to the home screen as after a send.
-        m_followedNote.clear();
+    case FollowedEnd::Replaced:
+        BrevaneToast::show(m_sendContext, replacedNoteFor(hash));
         m_canPop = true;
         update();
         leaveToHome();
         return;
-    case eth::ReceiptOutcome::Stopped:
-        return;
     }
-    m_followedNote.clear();
     update();
+}
+
+void SendController::leaveWaiting()
+{
+    if (!canLeaveWaiting())
+        return;
+    // Its row stays followed on the home screen.
+    m_followedNote.clear();
+    stopFollowedWait();
+    m_trxStatus = TrXStatus::Done;
+    m_canPop = true;
+    update();
+    leaveToHome();
+}
+
+void SendController::onFollowedReceipt(eth::ReceiptOutcome outcome)
+{
+    if (!canLeaveWaiting())
+        return;
+    switch (outcome) {
+    case eth::ReceiptOutcome::Success:
+        endFollowed(FollowedEnd::Mined);
+        return;
+    case eth::ReceiptOutcome::Failed:
+        endFollowed(FollowedEnd::FailedOnChain);
+        return;
+    case eth::ReceiptOutcome::StillPending:
+        // The wait gave up (its toast says so): its row is followed on, and
+        // the user goes back to the home screen as after a send.
+        leaveWaiting();
+        return;
+    case eth::ReceiptOutcome::Stopped:
+        return; // another follow took it over: its row tells
+    }
 }
 
 void SendController::onOverlayGone()
 {
+    // Closed with the back key or a tap outside while a followed send waits:
+    // the way home.
+    if (canLeaveWaiting()) {
+        leaveWaiting();
+        return;
+    }
     m_trxStatus = TrXStatus::Done;
     update();
 }

@@ -14,6 +14,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/flows/FollowedWait.h"
 #include "core/common/BigInt.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/models/AssetsModel.h"
@@ -60,6 +61,14 @@ public:
     // Waiting): the overlay's notice that it is followed; "" otherwise.
     QString followedNote() const { return m_followedNote; }
     static QString followedNoteFor(const QString &hash);
+    // Meanwhile the node's last word on its re-send ("" for none).
+    QString followedWord() const;
+    // A followed send still unmined can be left: back to the home screen,
+    // where its row stays followed.
+    bool canLeaveWaiting() const { return !m_followedNote.isEmpty() && m_trxStatus == TrXStatus::Waiting; }
+    void leaveWaiting();
+    // The toast of a followed send whose nonce another transaction took.
+    static QString replacedNoteFor(const QString &hash);
     bool canPop() const { return m_canPop; }
     double gasFee() const { return m_gasFee; }
     // The selected asset's balance as the amount dialog shows it: exact from
@@ -97,8 +106,9 @@ public:
     void onEnd(TrXStatus status);
     // The waiting overlay has gone.
     void onOverlayGone();
-    // The receipt of a followed send: success, or the failure and the
-    // confirmation again; a wait that gave up goes back to the home screen.
+    // The receipt of a followed send: success, or the failure and then the
+    // home screen; a wait that gave up goes back to the home screen. Its
+    // row's end decides as well, whoever settled it (onFollowedRow).
     void onFollowedReceipt(eth::ReceiptOutcome outcome);
 
 signals:
@@ -113,6 +123,14 @@ protected:
 private:
     // The waiting overlay closes and the send goes, back to the home screen.
     void leaveToHome();
+    // How a followed send ended, by its receipt or by its row.
+    enum class FollowedEnd { Mined, FailedOnChain, Replaced };
+    // A followed send waits: the watch on its hash, its last word and its row.
+    void startFollowedWait(const QString &hash);
+    void stopFollowedWait();
+    void onFollowedRow(std::optional<qint64> status);
+    QCoro::Task<void> settleFailedRow(QString hash);
+    void endFollowed(FollowedEnd end);
     struct Attempt
     {
         AssetsModel asset;
@@ -150,6 +168,12 @@ private:
     bool m_sbe = false;
     TrXStatus m_trxStatus = TrXStatus::Waiting;
     QString m_followedNote;
+    QString m_followedHash;
+    QPointer<flows::FollowedWait> m_followedWait;
+    WatchHandle<std::optional<qint64>> m_followedRow;
+    bool m_followedRowSeen = false;
+    // The outcome's picture ends on the home screen, not the confirmation.
+    bool m_homeAfterOutcome = false;
     bool m_canPop = false;
     QString m_addressWarning;
     QString m_addressError;

@@ -168,15 +168,29 @@ void SendView::openWaitingOverlay()
         if (controller)
             controller->onEnd(status);
     });
-    connect(m_controller, &SendController::updated, loading, [loading, controller] {
-        if (!controller)
-            return;
-        loading->setStatus(controller->trxStatus());
-        loading->setNote(controller->followedNote());
+    connect(loading, &TransactionLoading::leaveRequested, m_controller, [controller] {
+        if (controller)
+            controller->leaveWaiting();
     });
     ui::OverlayOptions options = ui::OverlayOptions::dialog(false, false, true);
     options.barrierColor = Qt::transparent;
     m_waitingEntry = host->push(loading, options);
+    QPointer<ui::OverlayEntry> entry = m_waitingEntry;
+    connect(m_controller, &SendController::updated, loading, [loading, controller, entry] {
+        if (!controller)
+            return;
+        loading->setStatus(controller->trxStatus());
+        loading->setNote(controller->followedNote());
+        loading->setWord(controller->followedWord());
+        // A followed send still unmined is a wait the user may leave: the
+        // button, the back key, or a tap beside it (the back arrow, Next).
+        const bool leave = controller->canLeaveWaiting();
+        loading->setLeaveOffered(leave);
+        if (entry) {
+            entry->setDismissOnBack(leave);
+            entry->setDismissOnTapOutside(leave);
+        }
+    });
     connect(m_waitingEntry, &ui::OverlayEntry::closed, m_controller, [controller] {
         if (controller)
             controller->onOverlayGone();

@@ -1,19 +1,34 @@
 #include "app/modules/send/TransactionLoading.h"
 
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/PaintedAnimation.h"
+#include "ui/theme/AppColors.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/OutlinedButton.h"
 #include "ui/widgets/TextLabel.h"
+
+using brevane_theme::TextRole;
 
 namespace {
 // Squares of 10 % (waiting) and 20 % (outcome) of the window's height.
 int side(qreal share)
 {
     return qRound(ui::Sizes::recorded().height() * share);
+}
+
+QLabel *centredLine(const brevane_theme::TextStyle &style, const QString &name, QWidget *parent)
+{
+    QLabel *label = ui::textLabel(QString(), style, parent);
+    label->setObjectName(name);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignCenter);
+    label->hide();
+    return label;
 }
 } // namespace
 
@@ -24,15 +39,20 @@ TransactionLoading::TransactionLoading(TrXStatus status, std::function<void(TrXS
     setObjectName(QStringLiteral("transactionLoading"));
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    const int largest = side(0.2);
-    setFixedSize(largest, largest);
-    m_note = ui::textLabel(QString(), brevane_theme::theme().text(TextRole::bodyMedium), this);
-    m_note->setObjectName(QStringLiteral("followedNote"));
-    m_note->setWordWrap(true);
-    m_note->setAlignment(Qt::AlignCenter);
-    m_note->hide();
+    column->setSpacing(ui::Sizes::hPx(1));
+    const auto &t = brevane_theme::theme();
+    m_note = centredLine(t.text(TextRole::bodyMedium), QStringLiteral("followedNote"), this);
     column->addWidget(m_note);
+    // The node's answer to a re-send is no failure: the colour of a pending transaction.
+    m_word = centredLine(t.text(TextRole::bodySmall).withColor(AppColors::appGolden), QStringLiteral("followWord"), this);
+    column->addWidget(m_word);
+    m_leave = ui::outlinedButton(QStringLiteral("Back to home"), t.colorScheme.primary, this);
+    m_leave->setObjectName(QStringLiteral("followedHomeButton"));
+    m_leave->hide();
+    connect(m_leave, &QPushButton::clicked, this, &TransactionLoading::leaveRequested);
+    column->addWidget(m_leave, 0, Qt::AlignHCenter);
     setStatus(status);
+    fit();
 }
 
 void TransactionLoading::setNote(const QString &note)
@@ -41,15 +61,47 @@ void TransactionLoading::setNote(const QString &note)
         return;
     m_note->setText(note);
     m_note->setVisible(!note.isEmpty());
+    fit();
+}
+
+void TransactionLoading::setWord(const QString &word)
+{
+    if (word == m_word->text() && m_word->isVisibleTo(this) == !word.isEmpty())
+        return;
+    m_word->setText(word);
+    m_word->setVisible(!word.isEmpty());
+    fit();
+}
+
+void TransactionLoading::setLeaveOffered(bool offered)
+{
+    if (m_leave->isVisibleTo(this) == offered)
+        return;
+    m_leave->setVisible(offered);
+    fit();
+}
+
+void TransactionLoading::fit()
+{
     const int largest = side(0.2);
-    if (note.isEmpty()) {
+    const bool extras = m_note->isVisibleTo(this) || m_word->isVisibleTo(this) || m_leave->isVisibleTo(this);
+    if (!extras) {
         setFixedSize(largest, largest);
         return;
     }
-    // A third of the window's width, the animation above the notice.
+    // A third of the window's width, the animation above the lines.
     const int width = qMax(largest, qRound(ui::Sizes::recorded().width() / 3.0));
-    m_note->setFixedWidth(width);
-    setFixedSize(width, largest + m_note->heightForWidth(width));
+    const int spacing = layout()->spacing();
+    int height = largest;
+    for (QLabel *line : {m_note, m_word}) {
+        if (!line->isVisibleTo(this))
+            continue;
+        line->setFixedWidth(width);
+        height += spacing + line->heightForWidth(width);
+    }
+    if (m_leave->isVisibleTo(this))
+        height += spacing + m_leave->sizeHint().height();
+    setFixedSize(width, height);
 }
 
 ui::PaintedAnimation *TransactionLoading::make(TrXStatus status)

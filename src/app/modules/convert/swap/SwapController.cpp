@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "app/flows/FollowedWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/convert/ConvertController.h"
 #include "app/modules/convert/swap/AssetPickerView.h"
@@ -634,6 +635,7 @@ QCoro::Task<void> SwapController::onSwap()
         co_return;
     }
     QString result;
+    bool followed = false;
     if (isWrap) {
         QString contract = receive->contract;
         // The write is a named local, moved in: GCC 12 destroys a temporary
@@ -643,6 +645,7 @@ QCoro::Task<void> SwapController::onSwap()
         };
         flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write), m_swapContext);
         result = answer.result;
+        followed = !answer.unconfirmed.isEmpty();
     } else {
         const Operation op = swap_rules::operationFor(pay->isToken, receive->isToken, editMode);
         if (op == Operation::None) {
@@ -696,10 +699,11 @@ QCoro::Task<void> SwapController::onSwap()
         };
         flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write), m_swapContext);
         result = answer.result;
+        followed = !answer.unconfirmed.isEmpty();
     }
     if (!alive)
         co_return;
-    co_await checkHash(result, rpcUrl, loading);
+    co_await checkHash(result, rpcUrl, loading, followed);
 }
 
 QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need)
@@ -740,7 +744,14 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
     co_return flows::stillPendingText(hash);
 }
 
-QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading)
+QString SwapController::followedNoteFor(const QString &hash)
+{
+    return QStringLiteral("The swap %1 may have been sent and is followed: its outcome is shown once it is mined.")
+        .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
+QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading,
+                                            bool followed)
 {
     auto alive = guard();
     if (result == SwapOperations::kPriceMoved) {
@@ -751,9 +762,26 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
         finish(loading, result);
         co_return;
     }
+    // Followed: the notice in words instead of the bare dots, for as long as
+    // it waits, with the node's last word on its re-send.
+    QPointer<flows::FollowedWait> wait;
+    if (followed) {
+        if (loading)
+            loading->close();
+        const QString note = followedNoteFor(result);
+        loading = loadingUtils.showNoticeLoading(note);
+        wait = new flows::FollowedWait(result, this);
+        QPointer<ui::OverlayEntry> shown = loading;
+        connect(wait, &flows::FollowedWait::changed, this, [shown, wait, note] {
+            if (shown && wait)
+                if (auto *dialog = qobject_cast<ui::NoticeLoadingDialog *>(shown->content()))
+                    dialog->setNotice(flows::withWord(note, wait->word()));
+        });
+    }
     const eth::ReceiptEnd end = co_await flows::awaitReceipt(rpcUrl, result, this);
     if (!alive)
         co_return;
+    delete wait.data();
     if (loading)
         loading->close();
     switch (end.outcome) {

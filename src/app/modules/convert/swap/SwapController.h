@@ -46,6 +46,8 @@ public:
 
     static inline const QString kSwapSuccessful = QStringLiteral("Swap Successful");
     static inline const QString kSwapUnsuccessful = QStringLiteral("Swap Unsuccessful");
+    // The loading dialog's notice while a swap whose answer was lost waits.
+    static QString followedNoteFor(const QString &hash);
     static inline const QString kApprovalUnsuccessful = QStringLiteral("Approval Unsuccessful");
     static inline const QString kNoOperation = QStringLiteral("These two assets cannot be swapped.");
     static inline const QString kNoService = QStringLiteral("The exchange could not be reached.");
@@ -139,7 +141,10 @@ private:
     // none when the swap may go on.
     QCoro::Task<std::optional<QString>> approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need);
     QCoro::Task<QString> sendSwap(Wallet wallet, swap_rules::Operation op);
-    QCoro::Task<void> checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading);
+    // Waits for the swap's receipt under the loading dialog; a swap whose
+    // answer was lost (`followed`) waits under the notice that it is followed
+    // and its last word, after the toast has faded.
+    QCoro::Task<void> checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading, bool followed);
     void finish(QPointer<ui::OverlayEntry> loading, const QString &errorText);
     QString payBalance() const;
     QString swapRpcUrl() const;

@@ -25,10 +25,14 @@ TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, c
         detail.reason = trx.hash;
         return detail;
     }
+    detail.hashShort = Utils::shortForm(trx.hash, 8);
+    // A member of a nonce group that was not mined paid nothing: its stored
+    // fee is "" and it shows none.
+    if (trx.fee.trimmed().isEmpty())
+        return detail;
     detail.fee = trx.fee;
     detail.feeTicker = chain ? chain->chainTicker : QStringLiteral("BRV");
     detail.feeFiat = home_rows::timesFixed18(trx.fee, prices.coin);
-    detail.hashShort = Utils::shortForm(trx.hash, 8);
     return detail;
 }
 

@@ -32,6 +32,8 @@ struct TransactionDetail
     // neither a fee nor a hash is shown.
     bool refused = false;
     QString reason;
+    // "" for none paid (a refused send, or a replaced one that was not
+    // mined): the dialog then shows no fee.
     QString fee;
     QString feeTicker; // the selected network's coin, "BRV" when none
     QString feeFiat;   // 18 decimals

@@ -189,7 +189,7 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
             {named(ui::textLabel(row.statusText(), valueStyle().withColor(row.statusColor()), summary.body()),
                    QStringLiteral("statusValue"))});
     addAmount(summary, QStringLiteral("amount"), QStringLiteral("amount"), row.amount, row.ticker, row.fiatValue);
-    if (!detail.refused) // no fee was paid
+    if (!detail.fee.isEmpty()) // none when no fee was paid
         addAmount(summary, QStringLiteral("network_fee"), QStringLiteral("fee"), detail.fee, detail.feeTicker,
                   detail.feeFiat);
     addLine(summary.row(i18n::tr(QStringLiteral("time"))),

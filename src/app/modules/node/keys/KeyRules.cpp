@@ -178,6 +178,12 @@ QString waitingText(const QString &hash)
     return QStringLiteral("Waiting for the payment %1 to be mined.").arg(web3_wallet_backend::Utils::shortForm(hash, 8));
 }
 
+QString followedText(const QString &hash)
+{
+    return QStringLiteral("The payment %1 may have been sent and is followed: the next step opens once it is mined.")
+        .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
 QString replacedText(const QString &hash)
 {
     return QStringLiteral("The payment %1 was not mined: another transaction of the paying wallet took its place. "

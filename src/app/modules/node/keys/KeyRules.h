@@ -86,6 +86,8 @@ inline const QString kNoNodeAddress = QStringLiteral("The node wallet has no val
 // The step's line while a top-up of the node wallet waits to be settled,
 // naming it by its hash.
 [[nodiscard]] QString waitingText(const QString &hash);
+// The same for a top-up whose broadcast answer was lost: followed as sent.
+[[nodiscard]] QString followedText(const QString &hash);
 // A top-up whose nonce another transaction took, without a receipt of its own.
 [[nodiscard]] QString replacedText(const QString &hash);
 // Units as text with 18 decimals, and with 4 for drawing an amount to pay

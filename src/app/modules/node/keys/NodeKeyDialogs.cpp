@@ -100,6 +100,7 @@ void NodeKeys::onKeyDialogClosed(Flow flow)
     m_timer[f] = nullptr;
     if (m_chooser[f])
         m_chooser[f]->close();
+    delete m_waiting[f].data(); // no step waits for its top-up now
     m_state[f] = State();
     if (flow == Flow::Buy) {
         m_appliedReferCode.clear();

@@ -172,7 +172,8 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
         topUp = *remembered;
     if (isCurrent(flow, generation)) {
         s.waitingFor = hash;
-        s.pendingNote = node_keys::waitingText(hash);
+        s.pendingNote = answer.unconfirmed.isEmpty() ? node_keys::waitingText(hash) : node_keys::followedText(hash);
+        watchTopUp(flow, hash);
         update();
     }
     co_await awaitTopUp(flow, generation, to, topUp);
@@ -192,6 +193,7 @@ bool NodeKeys::followPendingTopUp(Flow flow)
     s.payWalletSufficient = false;
     s.waitingFor = pending->hash;
     s.pendingNote = node_keys::waitingText(pending->hash);
+    watchTopUp(flow, pending->hash);
     update();
     async::startDetached(awaitTopUp(flow, m_generation[int(flow)], *to, *pending),
                          kNodeLogTag + QStringLiteral("pending top-up"));
@@ -235,6 +237,8 @@ QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to
     State &s = m_state[int(flow)];
     s.waitingFor.clear();
     s.pendingNote.clear();
+    s.pendingWord.clear();
+    delete m_waiting[int(flow)].data();
     switch (end) {
     case eth::SentEnd::Success:
         BrevaneToast::show(context(), QStringLiteral("BRV Send Successful"));
@@ -254,6 +258,19 @@ QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to
         break;
     }
     co_await updateBalance(flow);
+}
+
+void NodeKeys::watchTopUp(Flow flow, const QString &hash)
+{
+    const int f = int(flow);
+    delete m_waiting[f].data();
+    auto *wait = new flows::FollowedWait(hash, this);
+    m_waiting[f] = wait;
+    m_state[f].pendingWord = wait->word();
+    connect(wait, &flows::FollowedWait::changed, this, [this, f, wait] {
+        m_state[f].pendingWord = wait->word();
+        update();
+    });
 }
 
 void NodeKeys::moveOnLater(Flow flow, quint64 generation)

@@ -21,6 +21,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/flows/FollowedWait.h"
 #include "app/modules/node/keys/KeyRules.h"
 #include "app/modules/node/keys/PendingTopUps.h"
 #include "store/node/NodeApi.h"
@@ -54,6 +55,7 @@ public:
         int transferStatus = 0; // 0 idle, 1 sending, 2 sent
         bool onSecondStep = false;
         QString pendingNote; // the transfer's receipt is not known yet
+        QString pendingWord; // meanwhile the node's last word on its re-send ("" for none)
         QString waitingFor;  // the top-up the step waits for the chain to settle ("" when none)
         QList<Wallet> walletRows;
         QList<bool> walletSelection;
@@ -143,6 +145,9 @@ private:
     [[nodiscard]] QCoro::Task<void> awaitTopUp(Flow flow, quint64 generation, QString to, node_keys::PendingTopUp topUp);
     // The node wallet's BRV read from the chain now; nothing when it cannot be read.
     [[nodiscard]] QCoro::Task<std::optional<BigInt>> nodeBalanceOnChain(QString address);
+    // The step waits for the top-up `hash`: its follow reads at the poller's
+    // pace meanwhile, and its last word is shown.
+    void watchTopUp(Flow flow, const QString &hash);
     // Ends a Send that sends nothing: the message, and the step as the amounts now are.
     void stopTransfer(Flow flow, const QString &message);
     void moveOnLater(Flow flow, quint64 generation);
@@ -157,7 +162,8 @@ private:
     QPointer<ui::OverlayEntry> m_planDialog;
     QPointer<ui::OverlayEntry> m_keyDialog[2];
     QPointer<ui::OverlayEntry> m_chooser[2];
+    QPointer<flows::FollowedWait> m_waiting[2]; // while a step waits for a top-up
     QString m_appliedReferCode;
     std::chrono::milliseconds m_refreshInterval{10000};
-    std::chrono::milliseconds m_sentDelay{2000};
+    std::chrono::milliseconds m_sentDelay{1000};
 };

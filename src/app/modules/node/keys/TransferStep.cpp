@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/flows/FollowedWait.h"
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/keys/KeyParts.h"
@@ -140,7 +141,7 @@ void TransferStep::redraw()
     m_amount->setText(QStringLiteral("BRV: ") + (s.amounts ? node_keys::text4(transfer) : QStringLiteral("-")));
     m_status->setCurrentIndex(qBound(0, s.transferStatus, 2));
     // Why the step cannot go on, or a transfer whose receipt is not known yet.
-    m_note->setText(!s.pendingNote.isEmpty() ? s.pendingNote : s.blocked);
+    m_note->setText(!s.pendingNote.isEmpty() ? flows::withWord(s.pendingNote, s.pendingWord) : s.blocked);
     // A payment on its way is no error: it reads in the colour of a pending transaction.
     const auto &t = brevane_theme::theme();
     ui::applyTextStyle(m_note, t.text(brevane_theme::TextRole::bodySmall)
