@@ -36,6 +36,7 @@
 #include "support/LossyNode.h"
 #include "support/NestedLists.h"
 #include "support/RpcFake.h"
+#include "support/ShortRateLimitWaits.h"
 #include "ui/dialogs/SendConfirmationView.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/pin/PasswordManager.h"
@@ -700,6 +701,7 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
     using Clock = std::chrono::steady_clock;
     const std::chrono::milliseconds gapLength(50);
     const testing_support::ShortResendGap gap(gapLength);
+    const testing_support::ShortRateLimitWaits shortWaits; // a rate-limited re-send is waited out first
     struct Case
     {
         const char *name;

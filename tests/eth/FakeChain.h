@@ -8,6 +8,7 @@
 #include "core/eth/RateGate.h"
 #include "support/Ports.h"
 #include "support/RpcFake.h"
+#include "support/ShortRateLimitWaits.h"
 
 namespace fake_chain {
 
@@ -54,17 +55,7 @@ struct ShortTimeout
     ~ShortTimeout() { eth::JsonRpcClient::setDefaultTimeout(previous); }
 };
 
-// Makes a second of the waits after a rate limit (Retry-After, 1 s doubling)
-// `second` long for the scope.
-struct ShortRateLimitWaits
-{
-    std::chrono::milliseconds previous = eth::RateGate::second();
-    explicit ShortRateLimitWaits(std::chrono::milliseconds second = std::chrono::milliseconds(5))
-    {
-        eth::RateGate::setSecond(second);
-    }
-    ~ShortRateLimitWaits() { eth::RateGate::setSecond(previous); }
-};
+using ShortRateLimitWaits = testing_support::ShortRateLimitWaits;
 
 // A loopback URL where nothing listens.
 inline QString closedPortUrl()
