@@ -234,12 +234,30 @@ QCoro::Task<RpcReading> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<
 }
 
 // What a part of a batch (one exchange, sent again while a rate limit
-// holds it back) brought: each call's answer, or none for a call to ask
-// again in a smaller batch; and, when the part failed whole, why.
+// holds it back) brought: each call's answer, in order, as the reply was
+// read (no work per call here: a reload's checks are 100,000 calls); the
+// calls (their places in the part, in order) to ask again in a smaller batch,
+// whose answers are not taken; and, when the part failed whole, why.
 struct PartOutcome
 {
-    QList<std::optional<RpcAnswer>> answers;
+    QList<RpcAnswer> answers;
+    QList<qsizetype> again;
     std::optional<RpcError> failed;
+};
+
+// Hands a batch's calls to the work pool when the coroutine that holds them
+// ends: the last copy frees thousands of small JSON values, which took a
+// third of a reload's time on the UI thread.
+class CallsReleased
+{
+public:
+    explicit CallsReleased(QList<RpcCall> &calls) : m_calls(calls) {}
+    ~CallsReleased() { async::releaseOffThread(std::move(m_calls)); }
+    CallsReleased(const CallsReleased &) = delete;
+    CallsReleased &operator=(const CallsReleased &) = delete;
+
+private:
+    QList<RpcCall> &m_calls;
 };
 
 // One part of a batch: a single call when it has one, else a batch. A rate
@@ -249,30 +267,33 @@ struct PartOutcome
 // whose answers were too large) to ask again; any other failure fails them.
 QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
 {
+    const CallsReleased released(calls);
     const qsizetype count = calls.size();
     for (int strike = 1;; ++strike) {
-        const RpcReading reading = count == 1 ? co_await askCall(d, calls.first().method, calls.first().params)
-                                              : co_await askBatch(d, calls);
+        RpcReading reading = count == 1 ? co_await askCall(d, calls.first().method, calls.first().params)
+                                        : co_await askBatch(d, calls);
         switch (reading.kind) {
         case RpcReading::Kind::Answered: {
             PartOutcome out;
-            out.answers.reserve(count);
-            bool again = false;
-            for (const RpcAnswer &answer : reading.answers) {
-                const bool tooLarge = count > 1 && answer.error && isResponseTooLarge(*answer.error);
-                out.answers.append(tooLarge ? std::nullopt : std::optional<RpcAnswer>(answer));
-                again = again || tooLarge;
+            for (qsizetype i = 0; i < reading.answers.size(); ++i) {
+                const std::optional<RpcError> &error = reading.answers.at(i).error;
+                if (count > 1 && error && isResponseTooLarge(*error))
+                    out.again.append(i);
             }
-            if (again)
+            if (!out.again.isEmpty())
                 d->batchSize.refused(count);
             else
                 d->batchSize.answered(count);
+            out.answers = std::move(reading.answers);
             co_return out;
         }
         case RpcReading::Kind::TooLarge:
             if (count > 1) {
                 d->batchSize.refused(count);
-                co_return PartOutcome{QList<std::optional<RpcAnswer>>(count), std::nullopt};
+                PartOutcome out;
+                out.again.resize(count);
+                std::iota(out.again.begin(), out.again.end(), qsizetype(0));
+                co_return out;
             }
             break;
         case RpcReading::Kind::RateLimited:
@@ -283,7 +304,7 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
         case RpcReading::Kind::Failed:
             break;
         }
-        co_return PartOutcome{QList<std::optional<RpcAnswer>>(count, RpcAnswer{{}, *reading.error}), reading.error};
+        co_return PartOutcome{QList<RpcAnswer>(count, RpcAnswer{{}, *reading.error}), {}, reading.error};
     }
 }
 
@@ -314,10 +335,12 @@ struct TrialEnd
 // (no answer, an HTTP error, a rate limit that lasted) fails the batch.
 QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
 {
+    const CallsReleased released(calls);
     const qsizetype count = calls.size();
-    QList<std::optional<RpcAnswer>> answers(count);
+    QList<std::optional<RpcAnswer>> answers; // sized once a batch goes in parts
     QList<qsizetype> left(count);
     std::iota(left.begin(), left.end(), qsizetype(0));
+    bool firstRound = true;
     bool mayTryLarger = true; // once per batch
     std::optional<RpcError> failedWhole;
     while (!left.isEmpty() && !failedWhole) {
@@ -336,30 +359,39 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
             for (qsizetype first = 0; first < left.size(); first += std::min(limit, left.size() - first))
                 parts.append(left.mid(first, std::min(limit, left.size() - first)));
         const bool tryingFirst = parts.size() == 1 && parts.first().size() < left.size();
+        // The whole batch in one exchange (the usual case): its calls as they
+        // are, and its answers as the reply was read, with no work per call.
+        const bool whole = std::exchange(firstRound, false) && parts.size() == 1 && parts.first().size() == count;
 
         std::vector<QCoro::Task<PartOutcome>> sent;
         sent.reserve(parts.size());
         qsizetype taken = 0;
         for (const QList<qsizetype> &part : std::as_const(parts)) {
-            sent.push_back(partOn(d, callsAt(calls, part)));
+            sent.push_back(partOn(d, whole ? calls : callsAt(calls, part)));
             taken += part.size();
         }
         QList<qsizetype> again;
         for (size_t i = 0; i < sent.size(); ++i) {
             PartOutcome outcome = co_await std::move(sent[i]);
+            if (whole && outcome.again.isEmpty())
+                co_return std::move(outcome.answers);
+            if (answers.isEmpty())
+                answers.resize(count);
             const QList<qsizetype> &part = parts.at(qsizetype(i));
+            qsizetype nextAgain = 0; // outcome.again is in order
             for (qsizetype j = 0; j < part.size(); ++j) {
-                if (outcome.answers.at(j))
-                    answers[part.at(j)] = std::move(*outcome.answers[j]);
-                else
+                if (nextAgain < outcome.again.size() && outcome.again.at(nextAgain) == j) {
                     again.append(part.at(j));
+                    ++nextAgain;
+                } else {
+                    answers[part.at(j)] = std::move(outcome.answers[j]);
+                }
             }
             if (tryingFirst && outcome.failed)
                 failedWhole = outcome.failed;
         }
         left = again + left.mid(taken);
     }
-    async::releaseOffThread(std::move(calls)); // hundreds of small parts
     QList<RpcAnswer> out;
     out.reserve(count);
     for (std::optional<RpcAnswer> &answer : answers)
