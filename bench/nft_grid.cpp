@@ -19,7 +19,9 @@
 //    "refresh_<n>_stall_ms" each one's stall and "rss_reload_<n>_mb", the
 //    resident memory after each; then once more
 //    without the heartbeat ticking, "refresh_cpu_ms", the UI thread's CPU
-//    time over it, with "refresh_calls" / "refresh_exchanges" its node calls;
+//    time over it, with "refresh_calls" / "refresh_exchanges" its node calls
+//    (with NFT_GRID_CPU_REFRESHES=n, n times: each "refresh_cpu_<i>_ms",
+//    and their median as "refresh_cpu_ms");
 //  - "rss_mb": the resident memory with the grid shown after the fill;
 //  - "leave_stall_ms" / "leave_busy_ms": the screen left (back to the
 //    screen before it) and 200 ms after, its lists let go.
@@ -38,6 +40,13 @@
 namespace {
 
 constexpr int kReloads = 6;
+
+// The refreshes measured without the heartbeat: NFT_GRID_CPU_REFRESHES, 1
+// unless set. A single one moves by half on a shared machine.
+int cpuRefreshes()
+{
+    return std::max(1, qEnvironmentVariableIntValue("NFT_GRID_CPU_REFRESHES"));
+}
 
 void recordCalls(benchmark::State &state, const std::string &name, const bench::ScriptedNftChain::Counts &before,
                  const bench::ScriptedNftChain::Counts &after)
@@ -124,13 +133,21 @@ void BM_NftGrid(benchmark::State &state)
         state.counters["refresh_ms"] = longest;
         bench::recordStall(state, "refresh", reloads);
 
-        counts = node.counts();
-        const qint64 cpu = bench::threadCpuNs();
-        if (!refresh()) {
+        QList<double> cpuMs;
+        for (int i = 0; i < cpuRefreshes() && refreshed; ++i) {
+            counts = node.counts();
+            const qint64 cpu = bench::threadCpuNs();
+            refreshed = refresh();
+            cpuMs.append(double(bench::threadCpuNs() - cpu) / 1e6);
+            if (cpuRefreshes() > 1)
+                state.counters["refresh_cpu_" + std::to_string(i + 1) + "_ms"] = cpuMs.constLast();
+        }
+        if (!refreshed) {
             state.SkipWithError("the last refresh did not end");
             break;
         }
-        state.counters["refresh_cpu_ms"] = double(bench::threadCpuNs() - cpu) / 1e6;
+        std::sort(cpuMs.begin(), cpuMs.end());
+        state.counters["refresh_cpu_ms"] = cpuMs.at(cpuMs.size() / 2);
         recordCalls(state, "refresh", counts, node.counts());
 
         beat.start();

@@ -1,8 +1,8 @@
 // The longest stall of the UI thread ("longest_gap_ms", the worst iteration;
 // "busy_ms", the thread's CPU time in that stretch) while a chain node's
 // answer of about 30 MiB (a log list of 50,000 events) comes in:
-//  - over HTTP, by the JSON-RPC client, from a loopback server on another
-//    thread;
+//  - over HTTP, by the JSON-RPC client, from a loopback node on another
+//    thread (it answers each call with its own id, as the client requires);
 //  - over the node's WebSocket, as one message;
 //  - as a log stream's history, handed to a listener in batches.
 // Each ends when the caller has the whole answer and has let it go again,
@@ -12,6 +12,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 #include "core/common/Async.h"
 #include "core/eth/JsonRpcClient.h"
@@ -51,7 +53,8 @@ const QByteArray &answerResult()
 }
 
 // Runs `receive` once per iteration under the heartbeat and reports the
-// worst stall; `receive` answers whether the whole answer came.
+// worst stall; `receive` answers whether the whole answer came, or throws
+// the call's failure.
 template <typename Receive>
 void measure(benchmark::State &state, Receive receive)
 {
@@ -60,10 +63,18 @@ void measure(benchmark::State &state, Receive receive)
     for (auto _ : state) {
         bench::Heartbeat beat;
         beat.start();
-        const bool whole = receive();
+        bool whole = false;
+        try {
+            whole = receive();
+        } catch (const std::exception &error) {
+            state.SkipWithError(("the call failed: " + std::string(error.what())).c_str());
+            break;
+        }
         const double gap = beat.stop();
-        if (!whole)
+        if (!whole) {
             state.SkipWithError("the answer was not received whole");
+            break;
+        }
         if (gap > worst) {
             worst = gap;
             busy = beat.longestBusyMs();
@@ -85,7 +96,7 @@ bool wholeAndLetGo(QJsonValue logs)
 
 void BM_StallWhileReceivingALargeRpcAnswer(benchmark::State &state)
 {
-    bench::LoopbackServer server("{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":" + answerResult() + '}');
+    bench::RpcLoopbackServer server(answerResult());
     const eth::JsonRpcClient client{QUrl(server.url())};
     measure(state, [&] { return wholeAndLetGo(bench::finish(client.call(QStringLiteral("eth_getLogs")))); });
 }
@@ -101,7 +112,7 @@ BENCHMARK(BM_StallWhileReceivingALargeSocketMessage)->Unit(benchmark::kMilliseco
 
 void BM_StallWhileStreamingALargeHistory(benchmark::State &state)
 {
-    bench::LoopbackServer server("{\"jsonrpc\":\"2.0\",\"id\":1,\"result\":" + answerResult() + '}');
+    bench::RpcLoopbackServer server(answerResult());
     const eth::JsonRpcClient client{QUrl(server.url())};
     const eth::LogFilter filter{QStringLiteral("0x1111111111111111111111111111111111111111"),
                                 QStringLiteral("0xddf252ad1be2c89b69c2b068fc378daa952ba7f163c4a11628f55a4df523b3ef"),
@@ -109,11 +120,19 @@ void BM_StallWhileStreamingALargeHistory(benchmark::State &state)
     measure(state, [&] {
         int received = 0;
         bool ended = false;
+        QString why;
+        // Without a socket the stream ends after its history, with an error.
         auto stream = eth::streamLogs(
-            client, filter, [&](const QJsonObject &) { ++received; }, [&](const QString &) { ended = true; });
+            client, filter, [&](const QJsonObject &) { ++received; },
+            [&](const QString &error) {
+                ended = true;
+                why = error;
+            });
         while (!ended)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        return received == kEvents;
+        if (received != kEvents)
+            throw std::runtime_error(why.toStdString());
+        return true;
     });
 }
 BENCHMARK(BM_StallWhileStreamingALargeHistory)->Unit(benchmark::kMillisecond)->Iterations(5);

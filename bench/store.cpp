@@ -72,7 +72,10 @@ void BM_WatchedJoinedBalanceRedelivery(benchmark::State &state)
     int amount = 0;
     timeRedeliveries(
         state, [&](auto listener) { return db.getBalanceByChainId(QStringLiteral("9898"), listener); },
-        [&] { finish(db.addUpdateBalance(balanceRow(1 + amount % 10, 1 + amount % 50, QString::number(++amount)))); });
+        [&] {
+            const int row = amount++;
+            finish(db.addUpdateBalance(balanceRow(1 + row % 10, 1 + row % 50, QString::number(amount))));
+        });
 }
 BENCHMARK(BM_WatchedJoinedBalanceRedelivery)->Unit(benchmark::kMicrosecond);
 

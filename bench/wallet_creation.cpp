@@ -10,7 +10,6 @@
 #include <openssl/evp.h>
 
 #include <memory>
-#include <optional>
 
 #include "ScratchFolder.h"
 #include "core/common/Registry.h"
@@ -23,24 +22,13 @@
 #include "store/DBController.h"
 #include "store/database/Database.h"
 #include "store/wallet/WalletService.h"
+#include "support/StoreBench.h"
 
 namespace {
 
 const QString kInstallKey = QString(64, QLatin1Char('c'));
 const QString kPhrase = QStringLiteral(
     "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about");
-
-QString finish(QCoro::Task<QString> task)
-{
-    std::optional<QString> out;
-    auto wrap = [](QCoro::Task<QString> t, std::optional<QString> *o) -> QCoro::Task<void> {
-        o->emplace(co_await std::move(t));
-    };
-    auto running = wrap(std::move(task), &out);
-    while (!out)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return *out;
-}
 
 // Each iteration stores a new wallet: a fresh phrase, so no address repeats.
 void BM_CreateWalletToStoredRow(benchmark::State &state)
@@ -52,7 +40,8 @@ void BM_CreateWalletToStoredRow(benchmark::State &state)
     Registry::put<DBController>(controller.get());
 
     for (auto _ : state) {
-        const QString address = finish(WalletService::createWallet(Bip39::generateMnemonic(), QStringLiteral("Bench")));
+        const QString address = bench::finish(
+            WalletService::createWallet(Bip39::generateMnemonic(), QStringLiteral("Bench")));
         if (!address.startsWith(QStringLiteral("0x"))) {
             state.SkipWithError(address.toStdString().c_str());
             break;

@@ -2,7 +2,10 @@
 
 #include <QHostAddress>
 #include <QHttpServer>
+#include <QHttpServerRequest>
 #include <QHttpServerResponse>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 namespace bench {
 
@@ -22,6 +25,27 @@ LoopbackServer::LoopbackServer(QByteArray jsonBody, QString path)
 QString LoopbackServer::url() const
 {
     return origin() + m_path;
+}
+
+RpcLoopbackServer::RpcLoopbackServer(QByteArray resultJson)
+    : ServerThread([result = std::move(resultJson)](quint16 &port) {
+          auto server = std::make_shared<QHttpServer>();
+          server->route(QStringLiteral("/rpc"), [result](const QHttpServerRequest &request) {
+              const QJsonValue id = QJsonDocument::fromJson(request.body()).object().value(QStringLiteral("id"));
+              return QHttpServerResponse(QByteArrayLiteral("application/json"),
+                                         QByteArrayLiteral("{\"jsonrpc\":\"2.0\",\"id\":")
+                                             + QByteArray::number(id.toInteger()) + QByteArrayLiteral(",\"result\":")
+                                             + result + '}');
+          });
+          port = server->listen(QHostAddress::LocalHost, 0);
+          return server;
+      })
+{
+}
+
+QString RpcLoopbackServer::url() const
+{
+    return origin() + QStringLiteral("/rpc");
 }
 
 } // namespace bench

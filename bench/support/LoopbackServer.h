@@ -1,7 +1,10 @@
 #pragma once
-// A loopback HTTP server on a thread of its own that answers every request
-// with one JSON body, so a benchmark on the UI thread measures only the
-// client's work, never the server's writing.
+// Loopback HTTP servers on a thread of their own, so a benchmark on the UI
+// thread measures only the client's work, never the server's writing:
+//  - LoopbackServer answers every request with one JSON body;
+//  - RpcLoopbackServer is a node answering every single JSON-RPC call with
+//    one result, the call's id put in (a client takes an answer only for
+//    the call whose id it carries).
 #include <QByteArray>
 #include <QString>
 
@@ -21,6 +24,16 @@ public:
 
 private:
     QString m_path;
+};
+
+class RpcLoopbackServer : public ServerThread
+{
+public:
+    // `resultJson`: the JSON text of the "result" member.
+    explicit RpcLoopbackServer(QByteArray resultJson);
+
+    // The node's address.
+    QString url() const;
 };
 
 } // namespace bench

@@ -16,14 +16,21 @@ namespace bench {
 
 void finish(QCoro::Task<void> task)
 {
+    std::exception_ptr failed;
     bool done = false;
-    auto wrap = [](QCoro::Task<void> t, bool *d) -> QCoro::Task<void> {
-        co_await std::move(t);
+    auto wrap = [](QCoro::Task<void> t, std::exception_ptr *f, bool *d) -> QCoro::Task<void> {
+        try {
+            co_await std::move(t);
+        } catch (...) {
+            *f = std::current_exception();
+        }
         *d = true;
     };
-    auto running = wrap(std::move(task), &done);
+    auto running = wrap(std::move(task), &failed, &done);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (failed)
+        std::rethrow_exception(failed);
 }
 
 QByteArray explorerBody(int count)

@@ -7,6 +7,7 @@
 #include <QJsonArray>
 #include <QTimer>
 
+#include <exception>
 #include <memory>
 #include <optional>
 
@@ -15,19 +16,28 @@
 
 namespace bench {
 
-// Runs the task to its end on this thread's event loop.
+// Runs the task to its end on this thread's event loop; what it throws is
+// thrown here. (The wrapper itself must not throw: a task that awaits one
+// that throws never ends in QCoro 0.8, and the wait would last for ever.)
 template <typename T>
 T finish(QCoro::Task<T> task)
 {
     std::optional<T> out;
+    std::exception_ptr failed;
     bool done = false;
-    auto wrap = [](QCoro::Task<T> t, std::optional<T> *o, bool *d) -> QCoro::Task<void> {
-        o->emplace(co_await std::move(t));
+    auto wrap = [](QCoro::Task<T> t, std::optional<T> *o, std::exception_ptr *f, bool *d) -> QCoro::Task<void> {
+        try {
+            o->emplace(co_await std::move(t));
+        } catch (...) {
+            *f = std::current_exception();
+        }
         *d = true;
     };
-    auto running = wrap(std::move(task), &out, &done);
+    auto running = wrap(std::move(task), &out, &failed, &done);
     while (!done)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    if (failed)
+        std::rethrow_exception(failed);
     return std::move(*out);
 }
 

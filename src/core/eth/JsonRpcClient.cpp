@@ -21,6 +21,7 @@
 #include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
 
+#include <algorithm>
 #include <deque>
 #include <numeric>
 #include <vector>
@@ -313,12 +314,32 @@ QCoro::Task<Asked> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCa
 QList<RpcCall> callsAt(const QList<RpcCall> &calls, const QList<qsizetype> &at);
 
 // What a part of a batch (one exchange, sent again while a rate limit
-// holds it back) brought: each call's answer, or none for a call to ask
-// again in a smaller batch; and, when its last exchange failed whole, why.
+// holds some of it back) brought: each call's answer by its place in the
+// part (as the reply was read when the first exchange answered every call:
+// no work per call there, and a reload's checks are 100,000 calls); the
+// places to ask again in a smaller batch (in order), whose answers are not
+// taken (none at all when the whole part goes again); and, when its last
+// exchange failed whole, why.
 struct PartOutcome
 {
-    QList<std::optional<RpcAnswer>> answers;
+    QList<RpcAnswer> answers;
+    QList<qsizetype> again;
     std::optional<RpcError> failed;
+};
+
+// Hands a batch's calls to the work pool when the coroutine that holds them
+// ends: the last copy frees thousands of small JSON values, which took a
+// third of a reload's time on the UI thread.
+class CallsReleased
+{
+public:
+    explicit CallsReleased(QList<RpcCall> &calls) : m_calls(calls) {}
+    ~CallsReleased() { async::releaseOffThread(std::move(m_calls)); }
+    CallsReleased(const CallsReleased &) = delete;
+    CallsReleased &operator=(const CallsReleased &) = delete;
+
+private:
+    QList<RpcCall> &m_calls;
 };
 
 // One part of a batch: a single call when it has one, else a batch. A rate
@@ -330,43 +351,71 @@ struct PartOutcome
 // to ask again; any other failure fails them.
 QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
 {
+    const CallsReleased released(calls);
     const qsizetype count = calls.size();
-    PartOutcome out{QList<std::optional<RpcAnswer>>(count), std::nullopt};
-    QList<qsizetype> asking(count); // of `calls`: every one, then those a rate limit held back
-    std::iota(asking.begin(), asking.end(), qsizetype(0));
+    PartOutcome out;
+    // The places of `calls` asked in this exchange: empty while every call
+    // is, then those a rate limit held back, in order.
+    QList<qsizetype> asking;
     for (int strike = 1;; ++strike) {
         const bool lastTry = strike >= JsonRpcClient::kRateLimitTries;
-        const qsizetype sent = asking.size();
-        Asked asked = sent == 1 ? co_await askCall(d, calls.at(asking.first()).method, calls.at(asking.first()).params)
-                                : co_await askBatch(d, sent == count ? calls : callsAt(calls, asking));
-        const RpcReading &reading = asked.reading;
+        const bool every = asking.isEmpty();
+        const qsizetype sent = every ? count : asking.size();
+        const qsizetype firstPlace = every ? 0 : asking.first();
+        Asked asked = sent == 1 ? co_await askCall(d, calls.at(firstPlace).method, calls.at(firstPlace).params)
+                                : co_await askBatch(d, every ? calls : callsAt(calls, asking));
+        RpcReading &reading = asked.reading;
         switch (reading.kind) {
         case RpcReading::Kind::Answered: {
-            QList<qsizetype> limited;
+            QList<qsizetype> limited; // of this exchange, in order
             bool tooLarge = false;
             for (qsizetype j = 0; j < sent; ++j) {
-                const RpcAnswer &answer = reading.answers.at(j);
-                if (answer.error && !lastTry && isRateLimitAnswer(*answer.error)) {
-                    limited.append(asking.at(j));
-                } else if (sent > 1 && answer.error && isResponseTooLarge(*answer.error)) {
+                const std::optional<RpcError> &error = reading.answers.at(j).error;
+                if (!error)
+                    continue;
+                if (!lastTry && isRateLimitAnswer(*error)) {
+                    limited.append(j);
+                } else if (sent > 1 && isResponseTooLarge(*error)) {
                     tooLarge = true; // asked again alone or in a smaller batch
-                } else {
-                    out.answers[asking.at(j)] = answer;
+                    out.again.append(every ? j : asking.at(j));
                 }
             }
             if (tooLarge)
                 d->node->batchSize.refused(sent);
             else
                 d->node->batchSize.answered(sent);
-            if (limited.isEmpty())
+            if (every && limited.isEmpty()) {
+                out.answers = std::move(reading.answers); // the usual case: as read
                 co_return out;
+            }
+            if (out.answers.isEmpty())
+                out.answers.resize(count);
+            qsizetype nextLimited = 0;
+            for (qsizetype j = 0; j < sent; ++j) {
+                if (nextLimited < limited.size() && limited.at(nextLimited) == j) {
+                    ++nextLimited;
+                    continue;
+                }
+                out.answers[every ? j : asking.at(j)] = std::move(reading.answers[j]);
+            }
+            if (limited.isEmpty()) {
+                std::sort(out.again.begin(), out.again.end());
+                co_return out;
+            }
             d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
-            asking = limited;
+            QList<qsizetype> held;
+            held.reserve(limited.size());
+            for (const qsizetype j : std::as_const(limited))
+                held.append(every ? j : asking.at(j));
+            asking = std::move(held);
             continue;
         }
         case RpcReading::Kind::TooLarge:
             if (sent > 1) {
                 d->node->batchSize.refused(sent);
+                for (qsizetype j = 0; j < sent; ++j)
+                    out.again.append(every ? j : asking.at(j));
+                std::sort(out.again.begin(), out.again.end());
                 co_return out;
             }
             break;
@@ -378,8 +427,11 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
         case RpcReading::Kind::Failed:
             break;
         }
-        for (const qsizetype i : std::as_const(asking))
-            out.answers[i] = RpcAnswer{{}, *reading.error};
+        if (out.answers.isEmpty())
+            out.answers.resize(count);
+        for (qsizetype j = 0; j < sent; ++j)
+            out.answers[every ? j : asking.at(j)] = RpcAnswer{{}, *reading.error};
+        std::sort(out.again.begin(), out.again.end());
         out.failed = reading.error;
         co_return out;
     }
@@ -412,10 +464,12 @@ struct TrialEnd
 // (no answer, an HTTP error, a rate limit that lasted) fails the batch.
 QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
 {
+    const CallsReleased released(calls);
     const qsizetype count = calls.size();
-    QList<std::optional<RpcAnswer>> answers(count);
+    QList<std::optional<RpcAnswer>> answers; // sized once a batch goes in parts
     QList<qsizetype> left(count);
     std::iota(left.begin(), left.end(), qsizetype(0));
+    bool firstRound = true;
     bool mayTryLarger = true; // once per batch
     std::optional<RpcError> failedWhole;
     while (!left.isEmpty() && !failedWhole) {
@@ -434,30 +488,39 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
             for (qsizetype first = 0; first < left.size(); first += std::min(limit, left.size() - first))
                 parts.append(left.mid(first, std::min(limit, left.size() - first)));
         const bool tryingFirst = parts.size() == 1 && parts.first().size() < left.size();
+        // The whole batch in one exchange (the usual case): its calls as they
+        // are, and its answers as the reply was read, with no work per call.
+        const bool whole = std::exchange(firstRound, false) && parts.size() == 1 && parts.first().size() == count;
 
         std::vector<QCoro::Task<PartOutcome>> sent;
         sent.reserve(parts.size());
         qsizetype taken = 0;
         for (const QList<qsizetype> &part : std::as_const(parts)) {
-            sent.push_back(partOn(d, callsAt(calls, part)));
+            sent.push_back(partOn(d, whole ? calls : callsAt(calls, part)));
             taken += part.size();
         }
         QList<qsizetype> again;
         for (size_t i = 0; i < sent.size(); ++i) {
             PartOutcome outcome = co_await std::move(sent[i]);
+            if (whole && outcome.again.isEmpty())
+                co_return std::move(outcome.answers);
+            if (answers.isEmpty())
+                answers.resize(count);
             const QList<qsizetype> &part = parts.at(qsizetype(i));
+            qsizetype nextAgain = 0; // outcome.again is in order
             for (qsizetype j = 0; j < part.size(); ++j) {
-                if (outcome.answers.at(j))
-                    answers[part.at(j)] = std::move(*outcome.answers[j]);
-                else
+                if (nextAgain < outcome.again.size() && outcome.again.at(nextAgain) == j) {
                     again.append(part.at(j));
+                    ++nextAgain;
+                } else {
+                    answers[part.at(j)] = std::move(outcome.answers[j]);
+                }
             }
             if (tryingFirst && outcome.failed)
                 failedWhole = outcome.failed;
         }
         left = again + left.mid(taken);
     }
-    async::releaseOffThread(std::move(calls)); // hundreds of small parts
     QList<RpcAnswer> out;
     out.reserve(count);
     for (std::optional<RpcAnswer> &answer : answers)

@@ -181,13 +181,14 @@ std::shared_ptr<LogSubscription> streamLogBatches(JsonRpcClient client, LogFilte
                                                   LogSubscription::OnError onError)
 {
     return start(
-        {std::move(client), std::move(filter), {}, std::move(onLogs), std::move(onError), {}, false, false, {}, {}});
+        {std::move(client), std::move(filter), {}, std::move(onLogs), std::move(onError), {}, false, false, -1, {}, {}});
 }
 
 std::shared_ptr<LogSubscription> streamLogs(JsonRpcClient client, LogFilter filter, LogSubscription::OnLog onLog,
                                             LogSubscription::OnError onError)
 {
-    return start({std::move(client), std::move(filter), std::move(onLog), {}, std::move(onError), {}, false, false, {}, {}});
+    return start(
+        {std::move(client), std::move(filter), std::move(onLog), {}, std::move(onError), {}, false, false, -1, {}, {}});
 }
 
 } // namespace eth
