@@ -38,6 +38,22 @@ protected:
         return ids;
     }
     QPushButton *screenMintButton() const { return window->findChild<QPushButton *>(QStringLiteral("mintNowButton")); }
+    // Taps Mint Now, then Mint with the miner stopped, and types the PIN: the
+    // hash of the mint the node was sent ("" when none came).
+    QString mintWithTheMinerStopped(const testing_support::LossyNode &node)
+    {
+        click(screenMintButton());
+        if (!spinUntil([this] { return mintDialog() && mintDialog()->mintButton()->isEnabled(); }))
+            return {};
+        net.chain().minerStop();
+        click(mintDialog()->mintButton());
+        if (!spinUntil([this] { return pinSheet() != nullptr; }))
+            return {};
+        typePin(send_test::kPin);
+        if (!spinUntil([&node] { return node.sent().size() == 1; }))
+            return {};
+        return node.sent().first();
+    }
     // The texts of an amount row, as drawn.
     QString rowText(const QString &name) const
     {
@@ -207,14 +223,8 @@ TEST_F(NftMintScreen, ALostAnswerMintHoldsMintAcrossScreensAndARestartUntilSettl
     const send_test::TestWallet w = member("50");
     ASSERT_NE(openNft(w), nullptr);
     nft_mint_test::ToastLog toasts;
-    click(screenMintButton());
-    ASSERT_TRUE(spinUntil([this] { return mintDialog() && mintDialog()->mintButton()->isEnabled(); }));
-    net.chain().minerStop();
-    click(mintDialog()->mintButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(send_test::kPin);
-    ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }));
-    const QString own = node.sent().first();
+    const QString own = mintWithTheMinerStopped(node);
+    ASSERT_FALSE(own.isEmpty()) << "no mint was sent";
     ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(own); })) << toasts.joined().toStdString();
     ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
     EXPECT_EQ(nft()->heldMint(), own);
@@ -364,14 +374,8 @@ TEST_F(NftMintScreen, AFollowedMintMinedOffersMintAgainWithinSecondsOfItsReceipt
     auto *note = view->findChild<QLabel *>(QStringLiteral("heldMintNote"));
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->isVisible());
-    click(screenMintButton());
-    ASSERT_TRUE(spinUntil([this] { return mintDialog() && mintDialog()->mintButton()->isEnabled(); }));
-    net.chain().minerStop();
-    click(mintDialog()->mintButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(send_test::kPin);
-    ASSERT_TRUE(spinUntil([&] { return node.sent().size() == 1; }));
-    const QString own = node.sent().first();
+    const QString own = mintWithTheMinerStopped(node);
+    ASSERT_FALSE(own.isEmpty()) << "no mint was sent";
     ASSERT_TRUE(spinUntil([&] { return nft()->heldMint() == own && note->isVisible(); }));
     EXPECT_EQ(note->text(), NftController::heldNoteFor(own));
     EXPECT_FALSE(screenMintButton()->isEnabled());

@@ -88,7 +88,11 @@ void NoticeLoadingDialog::fit()
 
 } // namespace ui
 
-ui::OverlayEntry *LoadingUtils::showNoticeLoading(const QString &notice)
+namespace {
+// Pushes the dialog `makeDialog` makes (only when there is a window) as the
+// loading layer.
+template <typename MakeDialog>
+ui::OverlayEntry *pushLoading(MakeDialog makeDialog)
 {
     ui::OverlayHost *host = ui::OverlayHost::primary();
     if (!host) {
@@ -97,19 +101,18 @@ ui::OverlayEntry *LoadingUtils::showNoticeLoading(const QString &notice)
     }
     ui::OverlayOptions overlay;
     overlay.kind = ui::OverlayKind::Loading;
-    return host->push(new ui::NoticeLoadingDialog(notice), overlay);
+    return host->push(makeDialog(), overlay);
+}
+} // namespace
+
+ui::OverlayEntry *LoadingUtils::showNoticeLoading(const QString &notice)
+{
+    return pushLoading([&notice] { return new ui::NoticeLoadingDialog(notice); });
 }
 
 ui::OverlayEntry *LoadingUtils::showLoadingDialog()
 {
-    ui::OverlayHost *host = ui::OverlayHost::primary();
-    if (!host) {
-        Log::write(QStringLiteral("Loading :: no window to show the loading dialog on"));
-        return nullptr;
-    }
-    ui::OverlayOptions overlay;
-    overlay.kind = ui::OverlayKind::Loading;
-    return host->push(new ui::CustomLoadingDialog, overlay);
+    return pushLoading([] { return new ui::CustomLoadingDialog; });
 }
 
 void LoadingUtils::hide()
