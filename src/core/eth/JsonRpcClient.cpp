@@ -244,7 +244,19 @@ struct Asked
 {
     RpcReading reading;
     RateGate::Pass pass;
+    // The places of the answers that are errors, in order: all the UI thread
+    // reads of a batch's answers (a reload's checks are 100,000 calls).
+    QList<qsizetype> errorsAt;
 };
+
+QList<qsizetype> errorsAt(const RpcReading &reading)
+{
+    QList<qsizetype> at;
+    for (qsizetype j = 0; j < reading.answers.size(); ++j)
+        if (reading.answers.at(j).error)
+            at.append(j);
+    return at;
+}
 
 // One call sent alone, and what its reply says.
 QCoro::Task<Asked> askCall(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
@@ -258,7 +270,9 @@ QCoro::Task<Asked> askCall(std::shared_ptr<JsonRpcClient::State> d, QString meth
         co_return Asked{failedWith(error), {}};
     }
     const net::ParsedJson parsed = co_await net::parseJson(std::move(received.body));
-    co_return Asked{readCallReply(id, received.head, parsed), std::move(received.pass)};
+    RpcReading reading = readCallReply(id, received.head, parsed);
+    QList<qsizetype> errors = errorsAt(reading);
+    co_return Asked{std::move(reading), std::move(received.pass), std::move(errors)};
 }
 
 // A single call: a rate limit closes the node's gate for its wait, and the
@@ -306,9 +320,14 @@ QCoro::Task<Asked> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCa
         co_return Asked{failedWith(error), {}}; // no answer at all: a smaller batch would fare no better
     }
     auto read = [firstId, count, head = received.head, pieces = std::move(received.body)] {
-        return readBatchReply(firstId, count, head, net::parseJsonNow(pieces.join()));
+        Asked asked;
+        asked.reading = readBatchReply(firstId, count, head, net::parseJsonNow(pieces.join()));
+        asked.errorsAt = errorsAt(asked.reading);
+        return asked;
     };
-    co_return Asked{co_await async::offThread(std::move(read)), std::move(received.pass)};
+    Asked asked = co_await async::offThread(std::move(read));
+    asked.pass = std::move(received.pass);
+    co_return asked;
 }
 
 QList<RpcCall> callsAt(const QList<RpcCall> &calls, const QList<qsizetype> &at);
@@ -369,13 +388,11 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
         case RpcReading::Kind::Answered: {
             QList<qsizetype> limited; // of this exchange, in order
             bool tooLarge = false;
-            for (qsizetype j = 0; j < sent; ++j) {
-                const std::optional<RpcError> &error = reading.answers.at(j).error;
-                if (!error)
-                    continue;
-                if (!lastTry && isRateLimitAnswer(*error)) {
+            for (const qsizetype j : std::as_const(asked.errorsAt)) {
+                const RpcError &error = *reading.answers.at(j).error;
+                if (!lastTry && isRateLimitAnswer(error)) {
                     limited.append(j);
-                } else if (sent > 1 && isResponseTooLarge(*error)) {
+                } else if (sent > 1 && isResponseTooLarge(error)) {
                     tooLarge = true; // asked again alone or in a smaller batch
                     out.again.append(every ? j : asking.at(j));
                 }
@@ -457,6 +474,22 @@ struct TrialEnd
     ~TrialEnd() { d->node->batchSize.trialEnded(size); }
 };
 
+// Takes a part's answers into their places in the batch (`part`: the places
+// of its calls) and appends the places it leaves to ask again to `again`.
+void takePart(PartOutcome &outcome, const QList<qsizetype> &part, QList<std::optional<RpcAnswer>> &answers,
+              QList<qsizetype> &again)
+{
+    qsizetype nextAgain = 0; // outcome.again is in order
+    for (qsizetype j = 0; j < part.size(); ++j) {
+        if (nextAgain < outcome.again.size() && outcome.again.at(nextAgain) == j) {
+            again.append(part.at(j));
+            ++nextAgain;
+        } else {
+            answers[part.at(j)] = std::move(outcome.answers[j]);
+        }
+    }
+}
+
 // The calls in parts of the client's batch size. A size not yet known to
 // work (a larger one due, or one just lowered) is tried by the first part
 // alone; the others wait for its answer and go at the size it showed. Calls
@@ -467,10 +500,26 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
     const CallsReleased released(calls);
     const qsizetype count = calls.size();
     QList<std::optional<RpcAnswer>> answers; // sized once a batch goes in parts
-    QList<qsizetype> left(count);
-    std::iota(left.begin(), left.end(), qsizetype(0));
+    QList<qsizetype> left;                   // the places still to ask
     bool firstRound = true;
     bool mayTryLarger = true; // once per batch
+    if (count > 0 && count <= d->node->batchSize.limit()) {
+        // The usual case: the whole batch in one exchange (no larger size is
+        // tried on a batch within the size), its calls as they are and its
+        // answers as the reply was read, with no work per call.
+        PartOutcome outcome = co_await partOn(d, calls);
+        if (outcome.again.isEmpty())
+            co_return std::move(outcome.answers);
+        QList<qsizetype> every(count);
+        std::iota(every.begin(), every.end(), qsizetype(0));
+        answers.resize(count);
+        takePart(outcome, every, answers, left);
+        firstRound = false;
+        mayTryLarger = false;
+    } else {
+        left.resize(count);
+        std::iota(left.begin(), left.end(), qsizetype(0));
+    }
     std::optional<RpcError> failedWhole;
     while (!left.isEmpty() && !failedWhole) {
         QList<QList<qsizetype>> parts;
@@ -488,8 +537,7 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
             for (qsizetype first = 0; first < left.size(); first += std::min(limit, left.size() - first))
                 parts.append(left.mid(first, std::min(limit, left.size() - first)));
         const bool tryingFirst = parts.size() == 1 && parts.first().size() < left.size();
-        // The whole batch in one exchange (the usual case): its calls as they
-        // are, and its answers as the reply was read, with no work per call.
+        // The whole batch in one exchange, trying a larger size: as above.
         const bool whole = std::exchange(firstRound, false) && parts.size() == 1 && parts.first().size() == count;
 
         std::vector<QCoro::Task<PartOutcome>> sent;
@@ -506,16 +554,7 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
                 co_return std::move(outcome.answers);
             if (answers.isEmpty())
                 answers.resize(count);
-            const QList<qsizetype> &part = parts.at(qsizetype(i));
-            qsizetype nextAgain = 0; // outcome.again is in order
-            for (qsizetype j = 0; j < part.size(); ++j) {
-                if (nextAgain < outcome.again.size() && outcome.again.at(nextAgain) == j) {
-                    again.append(part.at(j));
-                    ++nextAgain;
-                } else {
-                    answers[part.at(j)] = std::move(outcome.answers[j]);
-                }
-            }
+            takePart(outcome, parts.at(qsizetype(i)), answers, again);
             if (tryingFirst && outcome.failed)
                 failedWhole = outcome.failed;
         }
