@@ -267,7 +267,7 @@ QCoro::Task<Asked> askCall(std::shared_ptr<JsonRpcClient::State> d, QString meth
     try {
         received = co_await exchange(d, body);
     } catch (const RpcError &error) {
-        co_return Asked{failedWith(error), {}};
+        co_return Asked{failedWith(error), {}, {}};
     }
     const net::ParsedJson parsed = co_await net::parseJson(std::move(received.body));
     RpcReading reading = readCallReply(id, received.head, parsed);
@@ -317,7 +317,7 @@ QCoro::Task<Asked> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCa
     try {
         received = co_await exchange(d, body);
     } catch (const RpcError &error) {
-        co_return Asked{failedWith(error), {}}; // no answer at all: a smaller batch would fare no better
+        co_return Asked{failedWith(error), {}, {}}; // no answer at all: a smaller batch would fare no better
     }
     auto read = [firstId, count, head = received.head, pieces = std::move(received.body)] {
         Asked asked;

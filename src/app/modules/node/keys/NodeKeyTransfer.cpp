@@ -166,7 +166,7 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
             co_await updateBalance(flow);
         co_return;
     }
-    node_keys::PendingTopUp topUp{hash, rpcUrl, from, QString(), QString()};
+    node_keys::PendingTopUp topUp{hash, rpcUrl, from, QString(), QString(), chain.chainId};
     if (const std::optional<node_keys::PendingTopUp> remembered = node_keys::PendingTopUps::of(to);
         remembered && remembered->hash == hash.toLower())
         topUp = *remembered;
