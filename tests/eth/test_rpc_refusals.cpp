@@ -279,6 +279,8 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
         {"batch too large", false, false},
         {"too many requests in batch", false, false},
         {"execution reverted", true, false},
+        {"response size limit exceeded", false, false},
+        {"execution reverted: Mint limit exceeded", true, false},
     };
     const QStringList methods = {"a", "b", "c", "d"};
     for (const Row &row : rows) {
@@ -286,6 +288,7 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
             const bool rate = code == -32005 ? row.rateWithMinus32005 : row.rateWithOtherCode;
             const QString error = QStringLiteral("RPC error %1: %2").arg(code).arg(row.message);
             EXPECT_EQ(eth::saysRateLimited(code, row.message), rate) << code << " " << row.message;
+            EXPECT_FALSE(eth::saysRateLimited(3, row.message)) << "a revert reason is the contract's";
             for (const Shape shape : {Shape::Single, Shape::WholeBatch, Shape::PerCall}) {
                 SCOPED_TRACE(testing::Message() << code << " \"" << row.message << "\" as " << shapeName(shape));
                 OnceRefusingNode node(shape, code, row.message);

@@ -19,17 +19,6 @@ bool saysARate(const QString &words)
     return kExceedsRate.match(words).hasMatch();
 }
 
-bool saysALimitReached(const QString &words)
-{
-    static const QStringList kLimits = {QStringLiteral("limit exceeded"), QStringLiteral("too many requests")};
-    if (words.contains(QLatin1String("batch")))
-        return false; // the batch's size: "too many requests in batch"
-    for (const QString &limit : kLimits)
-        if (words.contains(limit))
-            return true;
-    return false;
-}
-
 // About a size: of a result ("query returned more than 10000 results",
 // "response size exceeded"), or of the batch.
 bool saysASize(const QString &words)
@@ -46,9 +35,16 @@ bool saysASize(const QString &words)
 bool saysRateLimited(int code, const QString &message)
 {
     const QString words = messageWords(message);
-    if (saysARate(words) || saysALimitReached(words))
-        return true;
-    return code == -32005 && !saysASize(words);
+    // A contract's revert reason is its own text ("Mint limit exceeded"),
+    // not the node's (-32005 says a limit whatever follows it).
+    if (code == 3 || (code != -32005 && words.startsWith(QLatin1String("execution reverted"))))
+        return false;
+    const bool aboutTheBatch = words.contains(QLatin1String("batch")); // "too many requests in batch"
+    if (saysARate(words) || (!aboutTheBatch && words.contains(QLatin1String("too many requests"))))
+        return true; // rate words first
+    if (saysASize(words))
+        return false; // asked again later, the same result is as large
+    return words.contains(QLatin1String("limit exceeded")) || code == -32005;
 }
 
 bool isRateLimitStatus(int status, bool retryAfterGiven)

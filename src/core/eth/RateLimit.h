@@ -7,13 +7,15 @@
 namespace eth {
 
 // An error answer that names a rate limit. Words that say a rate ("rate
-// limit", "request rate", "exceeds ... rate") always do; "limit exceeded"
-// and "too many requests" do unless they are about a batch ("too many
-// requests in batch" is a refusal of size). The code -32005 ("limit
-// exceeded" among the JSON-RPC codes) does too, unless its words are about
-// the size of a result ("query returned more than 10000 results", "response
-// size exceeded") or of the batch: asking again later would bring the same
-// answer. Read before any words of size.
+// limit", "request rate", "exceeds ... rate") always do, and "too many
+// requests" unless it is about a batch ("too many requests in batch" is a
+// refusal of size); they are read before any words of size. "limit
+// exceeded" and the code -32005 ("limit exceeded" among the JSON-RPC codes)
+// do too, unless the words are about the size of a result ("query returned
+// more than 10000 results", "response size limit exceeded") or of the
+// batch: asking again later would bring the same answer. A contract's
+// revert reason (code 3, "execution reverted: ...") is never one, whatever
+// its words ("Mint limit exceeded").
 [[nodiscard]] bool saysRateLimited(int code, const QString &message);
 
 // An HTTP status that says so: 429, or 503 that says when to come back (a
