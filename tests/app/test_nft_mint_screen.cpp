@@ -407,7 +407,7 @@ TEST_F(NftMintScreen, AFollowedMintMinedOffersMintAgainWithinSecondsOfItsReceipt
 // A BRV mint that no node knows is sent again, the same bytes, until the
 // chain settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses every re-send ("transaction underpriced") for six gaps before
+// then refuses its re-sends ("transaction underpriced") for a while before
 // it takes it. A re-send's refusal ends nothing: its entry stays, tracked,
 // and is its last word. One mint each, told once mined; then Mint is offered
 // again.

@@ -1327,7 +1327,7 @@ TEST_F(NodeKeysTest, AFollowedPaymentMinedShowsTheBuyStepWithinSecondsOfItsRecei
 // A top-up that no node knows is sent again, the same bytes, until the chain
 // settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses every re-send ("transaction underpriced") for six gaps before
+// then refuses its re-sends ("transaction underpriced") for a while before
 // it takes it. A re-send's refusal ends nothing: the step waits for it, Send
 // is not offered, its entry stays, and the refusal is its last word. One
 // payment, and the step moves on.

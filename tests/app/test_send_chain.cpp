@@ -308,8 +308,8 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostShowsSuccessOnlyOnceMined)
 // A followed send that no node knows is sent again, the same bytes, until
 // the chain settles it: (g) a node that timed out and did not see it yet,
 // (h) a connection refused before it was passed on, (i) a node that dropped
-// it and then refuses every re-send ("transaction underpriced") for six
-// gaps (six minutes at the wallet's own gap) before it takes it. A re-send's
+// it and then refuses its re-sends ("transaction underpriced") for a while
+// (1.5 s here, a few growing gaps) before it takes it. A re-send's
 // refusal ends nothing: it is the send's last word, the row stays Pending
 // under its own hash, and the send is not offered again. One transaction on
 // chain, Confirm.

@@ -359,10 +359,16 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
                     flush();
                     EXPECT_EQ(notice(), SwapController::followedNoteFor(own));
                     saveRender(*window, QStringLiteral("swap_followed_waiting"));
+                    // A wait the user may leave: the form under it stays busy.
+                    QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+                    ASSERT_TRUE(spinUntil([&] { return notice().isEmpty(); }));
                 }
                 EXPECT_TRUE(swap()->isBusy());
                 EXPECT_FALSE(swap()->canSwap());
-                clickCovered(pane("swapButton"));
+                if (sends == 0)
+                    click(pane("swapButton")); // the notice was left
+                else
+                    clickCovered(pane("swapButton"));
                 flush();
                 EXPECT_EQ(pinSheet(), nullptr);
             }
@@ -387,7 +393,7 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 // A swap that no node knows is sent again, the same bytes, until the chain
 // settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses every re-send ("transaction underpriced") for six gaps before
+// then refuses its re-sends ("transaction underpriced") for a while before
 // it takes it. A re-send's refusal ends nothing: it is the swap's last word,
 // and the swap is not offered again meanwhile. One swap each, mined once.
 TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)

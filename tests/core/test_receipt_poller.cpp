@@ -158,10 +158,9 @@ eth::SignedTransaction sentJustNow()
     unsignedTx.gasLimit = 21000;
     unsignedTx.to = eth::Address::parse(QStringLiteral("0x3535353535353535353535353535353535353535"));
     const QByteArray raw = unsignedTx.sign(eth::PrivateKey::fromHex(QStringLiteral("0x") + QString(64, u'4')), 1);
-    const std::optional<eth::SignedTransaction> tx = eth::signedTransactionOf(raw);
-    EXPECT_TRUE(tx.has_value());
-    eth::SentBytes::remember(*tx, true); // its next turn is a gap away
-    return *tx;
+    const eth::SignedTransaction tx = eth::signedTransactionOf(raw).value(); // throws when it does not read
+    eth::SentBytes::remember(tx, true);                                      // its next turn is a gap away
+    return tx;
 }
 } // namespace
 

@@ -763,14 +763,19 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
         co_return;
     }
     // Followed: the notice in words instead of the bare dots, for as long as
-    // it waits, with the node's last word on its re-send.
+    // it waits, with the node's last word on its re-send. The user may leave
+    // it (Esc, a tap beside it): the form stays busy until the chain ends it.
     QPointer<flows::FollowedWait> wait;
     if (followed) {
         if (loading)
             loading->close();
         const QString note = followedNoteFor(result);
-        loading = loadingUtils.showNoticeLoading(note);
         wait = new flows::FollowedWait(result, this);
+        loading = loadingUtils.showNoticeLoading(flows::withWord(note, wait->word()));
+        if (loading) {
+            loading->setDismissOnBack(true);
+            loading->setDismissOnTapOutside(true);
+        }
         QPointer<ui::OverlayEntry> shown = loading;
         connect(wait, &flows::FollowedWait::changed, this, [shown, wait, note] {
             if (shown && wait)
