@@ -173,6 +173,35 @@ TEST(JsonRpcRefusals, ARateLimitHoldsTheNodesOtherCallsBackForItsWait)
     EXPECT_EQ(gateway.earlyRequests(), 0);
 }
 
+// A node whose rate limit closed its gate waits there holding no exchange
+// slot: another node of the same host (another path of one provider) is
+// asked meanwhile, though the first node's calls outnumber the host's slots.
+TEST(JsonRpcRefusals, AClosedGateLeavesTheHostsOtherNodesTheirSlots)
+{
+    const fake_chain::ShortRateLimitWaits shortWaits(std::chrono::milliseconds(20)); // Retry-After: 60 is 1.2 s
+    int limitedRequests = 0;
+    const auto answer = [](const HttpFake::Request &request) {
+        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+        return HttpFake::Reply::json(QJsonObject{{"jsonrpc", "2.0"}, {"id", call["id"]}, {"result", "0x1"}});
+    };
+    HttpFake host;
+    host.route("/limited", [&](const HttpFake::Request &request) {
+        return ++limitedRequests == 1 ? kTooMany.withHeader("Retry-After", "60") : answer(request);
+    });
+    host.route("/open", answer);
+    const JsonRpcClient limited(QUrl(host.url("/limited")));
+    std::vector<QCoro::Task<BigInt>> held;
+    held.push_back(limited.callQuantity("eth_chainId"));
+    ASSERT_TRUE(testing_support::waitUntil([&] { return limited.heldBack(); }));
+    for (int i = 0; i < JsonRpcClient::kMaxExchanges + 2; ++i)
+        held.push_back(limited.callQuantity("eth_chainId"));
+
+    EXPECT_EQ(runTask(JsonRpcClient(QUrl(host.url("/open"))).callQuantity("eth_chainId")), 1);
+    EXPECT_EQ(limitedRequests, 1) << "answered while the other node's calls still waited at its gate";
+    for (QCoro::Task<BigInt> &call : held)
+        EXPECT_EQ(runTask(std::move(call)), 1);
+}
+
 // A single call that meets one 429 with Retry-After: 2 waits those two
 // seconds (real ones) and is answered; a limit that outlasts the tries
 // fails it with the limit's error.

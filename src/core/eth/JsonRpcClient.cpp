@@ -195,8 +195,17 @@ struct Received
 // a run that ends first.
 QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArray body)
 {
-    std::unique_ptr<ExchangeSlot> slot = co_await ExchangeSlot::take(d->node->exchanges);
-    RateGate::Pass pass = co_await RateGate::pass(d->node->gate);
+    // The gate first, holding no slot: a node's rate limit never keeps its
+    // host's other nodes (other paths of one provider) from their slots.
+    std::unique_ptr<ExchangeSlot> slot;
+    RateGate::Pass pass;
+    for (;;) {
+        pass = co_await RateGate::pass(d->node->gate);
+        slot = co_await ExchangeSlot::take(d->node->exchanges);
+        if (d->node->gate->stillLets(pass))
+            break;
+        slot.reset(); // closed again while it waited for a slot
+    }
     QNetworkRequest request(d->url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
 

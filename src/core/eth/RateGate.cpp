@@ -99,6 +99,13 @@ bool RateGate::holdsBack() const
     return m_openAt > now() || m_turn != 0;
 }
 
+bool RateGate::stillLets(const Pass &pass) const
+{
+    if (m_openAt > now())
+        return false;
+    return pass.goesFirst() ? pass.m_turn == m_turn : m_turn == 0;
+}
+
 void RateGate::endTurn(quint64 turn)
 {
     if (turn != m_turn)

@@ -73,6 +73,9 @@ public:
     void close(qint64 seconds);
     // Closed now, or its first request after a wait is still out.
     bool holdsBack() const;
+    // Whether `pass` may still go: the gate was not closed again since it was
+    // let through (a first request's turn not ended by close()).
+    bool stillLets(const Pass &pass) const;
 
     // How long one second of these waits lasts: a second, unless a test
     // makes it shorter. Read when a gate closes.
