@@ -381,9 +381,11 @@ TEST(JsonRpcRefusals, CallsLimitedInsideABatchGoAgainAsOneBatch)
 
     exchanges.clear();
     limitedRounds = 100;
+    const fake_chain::ShortRateLimitWaits longerWaits(std::chrono::milliseconds(50)); // the last wait 400 ms
     const QString limit = QStringLiteral("RPC error -32005: limit exceeded");
     EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf({"a", "b", "c", "d"})))), (QStringList{"a", limit, "c", limit}));
     EXPECT_EQ(exchanges.size(), JsonRpcClient::kRateLimitTries);
+    EXPECT_TRUE(client.heldBack()) << "the last limit holds the node's other calls back too";
 }
 
 // What a node saw of the requests after a rate limit.

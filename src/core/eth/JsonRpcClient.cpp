@@ -397,10 +397,14 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
         case RpcReading::Kind::Answered: {
             QList<qsizetype> limited; // of this exchange, in order
             bool tooLarge = false;
+            bool limitedAtLastTry = false; // those calls fail with it; the node's others still wait
             for (const qsizetype j : std::as_const(asked.errorsAt)) {
                 const RpcError &error = *reading.answers.at(j).error;
-                if (!lastTry && isRateLimitAnswer(error)) {
-                    limited.append(j);
+                if (isRateLimitAnswer(error)) {
+                    if (lastTry)
+                        limitedAtLastTry = true;
+                    else
+                        limited.append(j);
                 } else if (sent > 1 && isResponseTooLarge(error)) {
                     tooLarge = true; // asked again alone or in a smaller batch
                     out.again.append(every ? j : asking.at(j));
@@ -410,6 +414,8 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
                 d->node->batchSize.refused(sent);
             else
                 d->node->batchSize.answered(sent);
+            if (limitedAtLastTry)
+                d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
             if (every && limited.isEmpty()) {
                 out.answers = std::move(reading.answers); // the usual case: as read
                 co_return out;
