@@ -37,6 +37,11 @@ TEST_F(SignInTokensTest, StoredProtectedAndOpenedAgain)
 TEST_F(SignInTokensTest, WhatAStoredValueGives)
 {
     const QString protectedText = runTask(sign_in_tokens::protect(kToken));
+    // One character near the end made another (replacing it with a fixed
+    // one would leave it as it was whenever it was that one already).
+    QString damaged = protectedText;
+    const qsizetype at = damaged.size() - 3;
+    damaged[at] = damaged.at(at) == u'0' ? u'1' : u'0';
     struct Case
     {
         const char *name;
@@ -48,7 +53,7 @@ TEST_F(SignInTokensTest, WhatAStoredValueGives)
         {"plain, from an earlier version", QStringLiteral("legacy-plain"), QStringLiteral("legacy-plain")},
         {"absent", QJsonValue(QJsonValue::Undefined), QString()},
         {"not a text", QJsonValue(5), QString()},
-        {"damaged", QString(protectedText).replace(protectedText.size() - 3, 2, QStringLiteral("00")), QString()},
+        {"damaged", damaged, QString()},
         {"marker only", sign_in_tokens::kProtectedMarker, QString()},
     };
     for (const Case &c : cases) {
