@@ -89,16 +89,19 @@ void flush()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-bool afterThirdRead(const testing_support::LossyNode &node)
+bool afterReads(const testing_support::LossyNode &node, int reads)
 {
-    const auto reads = [&node] { return node.callsMentioning(QStringLiteral("eth_getTransactionCount")); };
-    const int before = reads();
-    if (!spinUntil([&] { return reads() >= before + 3; }))
-        return false;
-    // (The read asks for the receipts right after the count.)
-    QElapsedTimer since;
-    since.start();
-    return spinUntil([&since] { return since.elapsed() >= 300; });
+    const auto count = [&node] { return node.callsMentioning(QStringLiteral("eth_getTransactionCount")); };
+    const int before = count();
+    return spinUntil([&] { return count() >= before + reads; });
+}
+
+eth::SentFollowTimings onlyAWatchReadsSoon()
+{
+    eth::SentFollowTimings timings;
+    timings.firstPause = std::chrono::milliseconds(50);
+    timings.longestPause = std::chrono::hours(1);
+    return timings;
 }
 
 void saveRender(QWidget &widget, const QString &name)

@@ -55,10 +55,17 @@ inline bool spinUntil(const std::function<bool()> &done, int timeoutMs = testing
 // Lets queued calls, frames and deferred deletes run.
 void flush();
 // Waits until the follow of a write sent through `node` has read the chain
-// three times more (each read asks the account's mined count) and a moment
-// has passed since: what the chain does now falls between two of its reads,
-// which are spaced out further the longer the write waits. False on a hang.
-[[nodiscard]] bool afterThirdRead(const testing_support::LossyNode &node);
+// `reads` times more (each read asks the account's mined count): its pauses,
+// doubling with each read it is not watched, have grown by then. False on a
+// hang.
+[[nodiscard]] bool afterReads(const testing_support::LossyNode &node, int reads);
+
+// Follow timings under which a follow left alone, after
+// kReadsPastTheHangGuard reads, would next read only after the tests' hang
+// guard: a screen that still moves on once the chain ends does so by its
+// watch (which reads at the first pause), not by the follow's own pace.
+[[nodiscard]] eth::SentFollowTimings onlyAWatchReadsSoon();
+inline constexpr int kReadsPastTheHangGuard = 16; // 50 ms doubled 16 times: 55 min
 using testing_support::closedOrigin;
 // The shown widget of type T named `name` under `root` (a rebuilt row's
 // predecessor may still be there, hidden, until its deletion runs), or null.

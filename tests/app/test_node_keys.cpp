@@ -3,7 +3,6 @@
 // on the node stand-in, and the real dialogs driven as a user would.
 #include <QAbstractButton>
 #include <QCryptographicHash>
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -1277,15 +1276,13 @@ INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysLostAnswerTest, ::testing::ValuesIn(t
                          });
 
 // A payment whose answer was lost waits, named as followed, with the node's
-// last word on its re-send; once mined, the Buy step shows within seconds of
-// its receipt (here 5 s), however long its follow had waited: the dialog
-// holds a watch on it, so it is read at the receipt poller's pace rather
-// than with the follow's spaced-out reads (unwatched, its fourth read comes
-// 6 s after its third).
+// last word on its re-send; once mined, the Buy step shows at the pace of
+// the dialog's watch on it, however long its follow had waited: left alone,
+// the follow would next read only after the tests' hang guard.
 TEST_F(NodeKeysTest, AFollowedPaymentMinedShowsTheBuyStepWithinSecondsOfItsReceipt)
 {
-    ui::StepperA::setTimings({});  // the real slide
-    eth::sentFollowTimings() = {}; // and the real follow (the fixture gives it back)
+    ui::StepperA::setTimings({});                               // the real slide
+    eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon(); // the fixture gives them back
     testing_support::LossyNode node(net.chain().rpcUrl());
     node.setLoss(testing_support::LossyNode::Loss::BadGateway);
     addPayWallet("40");
@@ -1310,16 +1307,9 @@ TEST_F(NodeKeysTest, AFollowedPaymentMinedShowsTheBuyStepWithinSecondsOfItsRecei
     flush();
     saveRender(*window, "node_key_followed_last_word");
 
-    // Mined a moment after its follow's third read since then, between two reads.
-    ASSERT_TRUE(app_test::afterThirdRead(node));
+    ASSERT_TRUE(app_test::afterReads(node, app_test::kReadsPastTheHangGuard));
     net.chain().minerStart();
-    ASSERT_TRUE(spinUntil([&] { return !net.chain().receipt(own).isEmpty(); }));
-    QElapsedTimer sinceReceipt;
-    sinceReceipt.start();
     ASSERT_TRUE(spinUntil([&] { return buy().onSecondStep && dialog->purchaseStep()->isVisible(); }));
-    const qint64 shownAfter = sinceReceipt.elapsed();
-    RecordProperty("msFromReceipt", int(shownAfter));
-    EXPECT_LT(shownAfter, 5000) << "the Buy step showed " << shownAfter << " ms after the receipt";
     EXPECT_FALSE(note->text().contains(word));
     eth::FollowWords::instance().forget({own});
 }
