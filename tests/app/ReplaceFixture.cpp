@@ -1,13 +1,16 @@
 #include "ReplaceFixture.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 
 #include "app/modules/home/TransactionView.h"
 #include "core/eth/Address.h"
+#include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
+#include "core/utils/HeldAmount.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
 #include "ui/pin/PinKeyboard.h"
@@ -43,6 +46,13 @@ send_test::TestWallet ReplaceTest::readyWallet(int chainId)
     EXPECT_TRUE(
         spinUntil([&] { return home() && home()->selectedWallet() && home()->selectedWallet()->id == wallet.row.id; }));
     return wallet;
+}
+
+QString ReplaceTest::ownFee(const QString &hash, int chainId)
+{
+    const QJsonObject tx = net.chain(chainId).transaction(hash);
+    return held_amount::exactText(
+        eth::fromQuantity(tx.value("gasPrice").toString()) * eth::fromQuantity(tx.value("gas").toString()), 18);
 }
 
 qint64 ReplaceTest::nextNonce(const send_test::TestWallet &wallet, int chainId)

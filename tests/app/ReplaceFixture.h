@@ -39,6 +39,10 @@ protected:
     // asset of the chain row with `chainId`.
     Sent sendAt(const send_test::TestWallet &wallet, const QString &value, qint64 nonce, int chainId = 9898);
 
+    // The most the transaction `hash` may pay as the node holds it (gas
+    // price x gas limit), as its row stores it.
+    QString ownFee(const QString &hash, int chainId = 9898);
+
     // The listed row of `hash`, once the home screen shows it.
     TransactionItem *listed(const QString &hash);
     std::optional<TransactionModel> model(const QString &hash);

@@ -272,8 +272,8 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
     const QStringList added = coinRows().last();
     const QString replacement = added.value(0);
     ASSERT_TRUE(isTransactionHash(replacement));
-    EXPECT_EQ(added.mid(1),
-              (QStringList{wallet.row.walletAddress, pending.to, "1.25", "0.000042", QString::number(nonce), "0", "0"}));
+    EXPECT_EQ(added.mid(1), (QStringList{wallet.row.walletAddress, pending.to, "1.25", ownFee(replacement),
+                                         QString::number(nonce), "0", "0"}));
     const QJsonObject onChain = net.chain().transaction(replacement);
     EXPECT_EQ(onChain.value("nonce").toString(), QStringLiteral("0x%1").arg(nonce, 0, 16));
     EXPECT_EQ(onChain.value("value").toString(),
@@ -285,6 +285,14 @@ TEST_F(TransactionDetailScreen, PendingSendOpenedThenSpedUpAfterThePinOnThePad)
         [&] { return listed(replacement) && listed(pending.hash)->findChild<QWidget *>(QStringLiteral("waitingDots")); }));
     EXPECT_EQ(homeView()->transactionView()->items().first()->row().trx.hash, replacement);
     EXPECT_EQ(listed(pending.hash)->findChild<QPushButton *>(QStringLiteral("speedUpPill")), nullptr);
+    // The speed-up's detail: its own fee, not the 0.000042 of the send it replaces.
+    click(listed(replacement));
+    ASSERT_TRUE(spinUntil([this] { return detailView() != nullptr; }));
+    EXPECT_EQ(detailView()->detail().row.trx.hash, replacement);
+    EXPECT_EQ(detailView()->detail().fee, ownFee(replacement));
+    EXPECT_NE(detailView()->detail().fee, QStringLiteral("0.000042"));
+    click(detailView()->findChild<ui::Header *>()->backButton());
+    ASSERT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
 
     // The replacement is mined: it is confirmed, the sped-up send cancelled.
     net.chain().minerStart();

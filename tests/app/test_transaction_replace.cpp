@@ -122,11 +122,14 @@ TEST_F(ReplaceOnChain, NewerOfTwoPendingSendsIsReplaced)
         ASSERT_EQ(all.size(), before + 1);
         const QString replacement = all.last().value(0);
         ASSERT_TRUE(isTransactionHash(replacement));
-        // A cancel's row shows what it sends: 0 to the wallet itself.
+        // A cancel's row shows what it sends: 0 to the wallet itself; and its
+        // own fee, at its own higher price (the original's was 0.000042).
+        const QString fee = ownFee(replacement);
         EXPECT_EQ(all.last().mid(1),
-                  (cancelled ? QStringList{from, from, "0", "0.000042", QString::number(nonce + 1), "0", "0"}
-                             : QStringList{from, newer.to, "2", "0.000042", QString::number(nonce + 1), "0", "0"}))
-            << "its amount and recipient, the original's fee and nonce";
+                  (cancelled ? QStringList{from, from, "0", fee, QString::number(nonce + 1), "0", "0"}
+                             : QStringList{from, newer.to, "2", fee, QString::number(nonce + 1), "0", "0"}))
+            << "its amount and recipient, its own fee and the original's nonce";
+        EXPECT_NE(fee, QStringLiteral("0.000042"));
         // Until one of the two is mined the original stays pending, marked.
         EXPECT_EQ(state(newer.hash), (Rows{{"0", cancelled ? "2" : "1"}}));
         EXPECT_EQ(state(older.hash), (Rows{{"0", "0"}})) << "the older send is untouched";

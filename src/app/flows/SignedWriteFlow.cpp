@@ -11,7 +11,9 @@
 #include "core/common/Registry.h"
 #include "core/decimal/NumberText.h"
 #include "core/eth/EthErrors.h"
+#include "core/eth/LegacyTransaction.h"
 #include "core/eth/TxSender.h"
+#include "core/utils/HeldAmount.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
 #include "store/wallet/WalletService.h"
@@ -77,6 +79,19 @@ QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
     }
 }
 
+// The most `tx` may pay, its gas price x gas limit, in whole coins; none
+// when its bytes do not read.
+std::optional<QString> maxFeeText(const eth::SignedTransaction &tx)
+{
+    try {
+        const eth::DecodedLegacyTransaction decoded = eth::decodeLegacyTransaction(tx.raw);
+        return held_amount::exactText(decoded.tx.gasPrice * decoded.tx.gasLimit, 18);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Transaction Fee Error == ") + errorText(e));
+    }
+    return std::nullopt;
+}
+
 // What a recorded write's hooks learnt.
 struct Broadcast
 {
@@ -94,6 +109,8 @@ QCoro::Task<void> recordBeforeSending(std::shared_ptr<Broadcast> broadcast, TrxR
     reach(WriteStep::Signed);
     if (!record.nonce)
         record.nonce = QString::fromStdString(tx.nonce.str());
+    if (record.feeOfSigned && !record.fee)
+        record.fee = maxFeeText(tx);
     try {
         co_await addRow(std::move(record), tx.hash, fee, tx.rawText());
     } catch (const std::exception &e) {

@@ -96,6 +96,10 @@ struct TrxRecord
     QString toAddress;
     QString value;                             // the amount as the user gave it
     std::optional<QString> fee = std::nullopt; // stored as given; the fee shown when none
+    // A recorded write that shows no fee of its own (cancel, speed-up): the
+    // row stores, when `fee` is none, the most its signed transaction may
+    // pay (gas price x gas limit) instead of the fee shown.
+    bool feeOfSigned = false;
     // Stored as given; when none, a sent write's row holds the nonce it was
     // signed with, as the node tells it by the hash ("0" when it cannot).
     std::optional<QString> nonce = std::nullopt;

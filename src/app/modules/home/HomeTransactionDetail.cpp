@@ -130,13 +130,13 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
                            : QStringLiteral("Transaction speed up successful");
     w.errorToast = flows::ToastKind::Plain;
     // The replacement's row shows what it sends: a cancel 0 to the wallet
-    // itself, a speed-up the original's amount to its recipient; the
-    // original's fee. Its nonce, the original's own, is the one it is signed
-    // with.
+    // itself, a speed-up the original's amount to its recipient; its own fee
+    // (at its own, higher gas price), never the original's. Its nonce, the
+    // original's own, is the one it is signed with.
     flows::TrxRecord record = isCancel
                                   ? flows::TrxRecord{m_selectedAsset->id, false, trx.from, trx.from, QStringLiteral("0")}
                                   : flows::TrxRecord{m_selectedAsset->id, false, trx.from, trx.to, trx.value};
-    record.fee = trx.fee;
+    record.feeOfSigned = true;
     record.storeFailure = false;
     w.record = record;
     // Followed with the original below, not alone.
