@@ -150,15 +150,39 @@ TEST(HomeRows, TimeText)
         EXPECT_EQ(timeText(text), localText(ms)) << text.toStdString();
 }
 
-TEST(HomeRows, ExplorerLinkOnlyForATransactionHash)
+// Only for a transaction hash the chain may know: not for a failed own send
+// (its error text where the hash goes), nor for a member of a nonce group
+// that was not mined (Cancel, or Failed with the fee "" the settling stores).
+TEST(HomeRows, ExplorerLinkOnlyForATransactionHashTheChainMayKnow)
 {
     const QString base = QStringLiteral("https://explorer.example");
     TransactionModel t = trx(kWallet, 1, 0);
-    EXPECT_EQ(transactionRow(t, kWallet, asset(AssetType::normal), base).explorerUrl, base + QStringLiteral("/tx/") + kHash);
     EXPECT_EQ(transactionRow(t, kWallet, asset(AssetType::normal), {}).explorerUrl, QString());
-    // A failed own send keeps its error text where the hash goes.
-    t.hash = QStringLiteral("transfer error: insufficient funds");
-    EXPECT_EQ(transactionRow(t, kWallet, asset(AssetType::normal), base).explorerUrl, QString());
+    const struct
+    {
+        const char *name;
+        int status;
+        QString hash;
+        QString fee;
+        bool linked;
+    } cases[] = {
+        {"confirmed", 1, kHash, "0.000021", true},
+        {"pending", 0, kHash, "0.000042", true},
+        {"mined and reverted", 3, kHash, "0.000021", true},
+        {"refused", 3, "transfer error: insufficient funds", "0.000042", false},
+        {"replaced", 2, kHash, "", false},
+        {"replaced, its fee left", 2, kHash, "0.000042", false},
+        {"its nonce taken", 3, kHash, "", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        t.status = c.status;
+        t.hash = c.hash;
+        t.fee = c.fee;
+        EXPECT_EQ(neverMined(t), !c.linked);
+        EXPECT_EQ(transactionRow(t, kWallet, asset(AssetType::normal), base).explorerUrl,
+                  c.linked ? base + QStringLiteral("/tx/") + kHash : QString());
+    }
 }
 
 TEST(HomeRows, AmountsThatAreNoNumberShowAsZero)

@@ -20,6 +20,7 @@
 #include "app/modules/home/TransactionView.h"
 #include "app/modules/home/detail/TransactionDetail.h"
 #include "app/modules/home/detail/TransactionDetailView.h"
+#include "core/eth/FollowWord.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
@@ -141,43 +142,60 @@ TEST(TransactionDetail, ExplorerLinkOnlyForATransactionHash)
     }
 }
 
-// A send the node refused is stored Failed with the node's message in the
-// hash's column: the detail gives that message whole as the reason, and no
-// fee or hash. Decided from the row alone; a failed send that has a
-// transaction hash (mined, then reverted) paid its fee, and a member of a
-// nonce group that was not mined (stored with no fee) shows none.
-TEST(TransactionDetail, ARefusedSendShowsItsReasonAndNoFee)
+// What each kind of stored row shows, decided from the row as stored: a
+// send the node refused (Failed, the node's message in the hash's column)
+// gives that message whole as the reason, and no fee or hash; a transaction
+// the chain never saw (a replaced member, Cancel; a member not mined, Failed
+// with the fee "" the settling stores) shows no fee and no explorer link;
+// one mined and reverted, confirmed or imported shows both. Only a pending
+// one says why it waits, in the waiting screens' words.
+TEST(TransactionDetail, WhatEachStoredRowShows)
 {
     const QString message = QStringLiteral("transfer error: insufficient funds for gas * price + value");
+    const auto now = std::chrono::steady_clock::now();
+    const eth::FollowWord underpriced{QStringLiteral("transaction underpriced"), now + std::chrono::minutes(2)};
+    const QString said = QStringLiteral("Not yet taken by the node: transaction underpriced; sent again in 2 min");
     const struct
     {
         const char *name;
         int status;
         QString hash;
+        QString fee;
         bool refused;
-        QString fee = QStringLiteral("0.5");
+        bool paid; // shows its fee and the explorer link
+        std::optional<eth::FollowWord> word = std::nullopt;
+        QString lastWord = QString();
+        TrXType type = TrXType::Send;
     } cases[] = {
-        {"refused", 3, message, true},
-        {"refused without a message", 3, QString(), true},
-        {"reverted on chain", 3, kDetailHash, false},
-        {"pending", 0, kDetailHash, false},
-        {"confirmed", 1, kDetailHash, false},
-        {"replaced, not mined", 2, kDetailHash, false, QString()},
-        {"its nonce taken", 3, kDetailHash, false, QString()},
+        {"pending replacement, its own fee", 0, kDetailHash, "0.000168", false, true},
+        {"pending, a re-send refused", 0, kDetailHash, "0.000168", false, true, underpriced, said},
+        {"pending, the node took the re-send", 0, kDetailHash, "0.5", false, true,
+         eth::FollowWord{QString(), now + std::chrono::minutes(2)}},
+        {"replaced member", 2, kDetailHash, "", false, false},
+        {"replaced member settled at a start", 2, kDetailHash, "0.5", false, false},
+        {"never mined, failed", 3, kDetailHash, "", false, false},
+        {"mined, failed on chain", 3, kDetailHash, "0.000021", false, true},
+        {"confirmed, a word not yet gone", 1, kDetailHash, "0.5", false, true, underpriced},
+        {"refused at its first broadcast", 3, message, "0.5", true, false, underpriced},
+        {"refused without a message", 3, QString(), "0.5", true, false},
+        {"imported, failed", 3, kDetailHash, "0.000021000000000000", false, true, std::nullopt, QString(), TrXType::Receive},
+        {"imported, confirmed", 1, kDetailHash, "0.000021000000000000", false, true, std::nullopt, QString(),
+         TrXType::Receive},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TransactionModel trx = stored(c.status, c.hash);
         trx.fee = c.fee;
-        const auto detail = transactionDetail(trx, TrXType::Send, asset(AssetType::normal), chain("BRV"),
-                                              {QStringLiteral("3"), QStringLiteral("2")}, kExplorer);
-        const bool paid = !c.refused && !c.fee.isEmpty();
+        auto detail = transactionDetail(trx, c.type, asset(AssetType::normal), chain("BRV"),
+                                        {QStringLiteral("3"), QStringLiteral("2")}, kExplorer);
+        home_detail::addLastWord(detail, c.word, now);
         EXPECT_EQ(detail.refused, c.refused);
         EXPECT_EQ(detail.reason, c.refused ? c.hash : QString());
-        EXPECT_EQ(detail.fee, paid ? QStringLiteral("0.5") : QString());
-        EXPECT_EQ(detail.feeFiat, paid ? QStringLiteral("1.000000000000000000") : QString());
+        EXPECT_EQ(detail.fee, c.paid ? c.fee : QString());
+        EXPECT_EQ(detail.feeFiat.isEmpty(), !c.paid);
+        EXPECT_EQ(detail.row.explorerUrl, c.paid ? kExplorer + QStringLiteral("/tx/") + kDetailHash : QString());
         EXPECT_EQ(detail.hashShort.isEmpty(), c.refused);
-        EXPECT_EQ(detail.row.explorerUrl.isEmpty(), c.refused);
+        EXPECT_EQ(detail.lastWord, c.lastWord);
         EXPECT_EQ(detail.row.amount, QStringLiteral("2")) << "what was to be sent stays";
     }
 }
@@ -342,9 +360,10 @@ TEST_F(TransactionDetailScreen, ARefusedSendNamesItsReason)
 
 // A send sped up, the speed-up cancelled, the cancel mined: the two members
 // that were not mined are Cancel rows with no fee stored, and their detail
-// shows no fee line (never ".00 BRV" and "$0.00"); the mined cancel shows
-// what the chain charged it.
-TEST_F(TransactionDetailScreen, AReplacedMemberShowsNoFee)
+// shows no fee line (never ".00 BRV" and "$0.00") and no explorer link for a
+// hash the chain never saw; the mined cancel shows what the chain charged
+// it, and its link.
+TEST_F(TransactionDetailScreen, AReplacedMemberShowsNoFeeAndNoExplorerLink)
 {
     const send_test::TestWallet wallet = readyWallet();
     net.chain().minerStop();
@@ -372,8 +391,9 @@ TEST_F(TransactionDetailScreen, AReplacedMemberShowsNoFee)
         for (QLabel *label : detailView()->findChildren<QLabel *>())
             labels << label->text();
         EXPECT_FALSE(labels.contains(QStringLiteral("Network Fee"))) << labels.join(" | ").toStdString();
-        for (const char *gone : {"feeValue", "feeTicker", "feeFiat"})
+        for (const char *gone : {"feeValue", "feeTicker", "feeFiat", "explorerRow"})
             EXPECT_EQ(detailView()->findChild<QWidget *>(QString::fromLatin1(gone)), nullptr) << gone;
+        EXPECT_EQ(listed(replaced)->findChild<QWidget *>(QStringLiteral("explorerLink")), nullptr) << "nor its list row";
         EXPECT_EQ(text(QStringLiteral("hashValue")), web3_wallet_backend::Utils::shortForm(replaced, 8));
         if (replaced == speedUp)
             saveRender(*window, QStringLiteral("transaction_detail_replaced"));
@@ -387,6 +407,66 @@ TEST_F(TransactionDetailScreen, AReplacedMemberShowsNoFee)
     ASSERT_TRUE(spinUntil([this] { return detailView() != nullptr; }));
     EXPECT_NE(detailView()->findChild<QWidget *>(QStringLiteral("feeValue")), nullptr);
     EXPECT_FALSE(detailView()->detail().fee.isEmpty());
+    EXPECT_NE(detailView()->findChild<QWidget *>(QStringLiteral("explorerRow")), nullptr);
+}
+
+// A pending send whose latest re-send a node did not take: its detail says
+// so in the waiting screens' words, plain text, as soon as it opens, follows
+// a new answer while it is open, and says nothing once the node took the
+// bytes or the chain ended the group.
+TEST_F(TransactionDetailScreen, APendingRowSaysWhyItWaits)
+{
+    const send_test::TestWallet wallet = readyWallet();
+    const QString hash = QStringLiteral("0x") + QString(64, QLatin1Char('e'));
+    run(db->addTransaction(QString::number(ownChain().id), false, hash, wallet.row.walletAddress, send_test::freshAddress(),
+                           QStringLiteral("0.5"), QStringLiteral("0.000042"), QStringLiteral("3"), Status::Pending, false,
+                           QString::number(QDateTime::currentMSecsSinceEpoch())));
+    const auto later = [](std::chrono::seconds gap) { return std::chrono::steady_clock::now() + gap; };
+    auto &words = eth::FollowWords::instance();
+    // An answer whose words a page might dress as markup.
+    words.say({hash}, {QStringLiteral("transaction <b>underpriced</b>"), later(std::chrono::seconds(150))});
+    struct Forget
+    {
+        QString hash;
+        ~Forget() { eth::FollowWords::instance().forget({hash}); }
+    } forget{hash};
+
+    TransactionItem *item = listed(hash);
+    ASSERT_NE(item, nullptr);
+    click(item);
+    ASSERT_TRUE(spinUntil([this] { return detailView() != nullptr; }));
+    flush();
+    auto *word = detailView()->findChild<QLabel *>(QStringLiteral("lastWord"));
+    ASSERT_NE(word, nullptr);
+    EXPECT_EQ(word->text(),
+              QStringLiteral("Not yet taken by the node: transaction <b>underpriced</b>; sent again in 2 min"));
+    EXPECT_EQ(word->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(word->wordWrap());
+    EXPECT_LE(word->mapTo(detailView(), word->rect().topRight()).x(), detailView()->width());
+    words.say({hash}, {QStringLiteral("transaction underpriced"), later(std::chrono::seconds(150))});
+    ASSERT_TRUE(spinUntil([this] {
+        return text(QStringLiteral("lastWord"))
+               == QStringLiteral("Not yet taken by the node: transaction underpriced; sent again in 2 min");
+    }));
+    flush();
+    saveRender(*window, QStringLiteral("transaction_detail_last_word"));
+
+    // The countdown moves on under a minute; a taken re-send, then the end, say nothing.
+    const QString feeCap = QStringLiteral("Not yet taken by the node: fee cap below base fee; sent again in ");
+    words.say({hash}, {QStringLiteral("fee cap below base fee"), later(std::chrono::seconds(40))});
+    ASSERT_TRUE(spinUntil([&] { return text(QStringLiteral("lastWord")).startsWith(feeCap); }));
+    const QString first = text(QStringLiteral("lastWord"));
+    ASSERT_TRUE(spinUntil([&] {
+        const QString now = text(QStringLiteral("lastWord"));
+        return now.startsWith(feeCap) && now != first;
+    })) << first.toStdString();
+    words.say({hash}, {QString(), later(std::chrono::seconds(60))});
+    ASSERT_TRUE(spinUntil([this] { return detailView()->findChild<QLabel *>(QStringLiteral("lastWord")) == nullptr; }));
+    words.say({hash}, {QStringLiteral("transaction underpriced"), later(std::chrono::seconds(60))});
+    ASSERT_TRUE(spinUntil([this] { return detailView()->findChild<QLabel *>(QStringLiteral("lastWord")) != nullptr; }));
+    words.forget({hash});
+    ASSERT_TRUE(spinUntil([this] { return detailView()->findChild<QLabel *>(QStringLiteral("lastWord")) == nullptr; }));
+    EXPECT_EQ(text(QStringLiteral("statusValue")), QStringLiteral("Pending"));
 }
 
 TEST_F(TransactionDetailScreen, TokenRowOffersNoCancel)

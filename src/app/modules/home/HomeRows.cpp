@@ -110,6 +110,20 @@ QColor TransactionRow::statusColor() const
     return AppColors::appGolden;
 }
 
+bool neverMined(const TransactionModel &trx)
+{
+    switch (statusOf(trx.status)) {
+    case Status::Cancel:
+        return true;
+    case Status::Failed:
+        return !isTransactionHash(trx.hash) || trx.fee.trimmed().isEmpty();
+    case Status::Pending:
+    case Status::Confirm:
+        break;
+    }
+    return false;
+}
+
 TransactionRow transactionRow(const TransactionModel &trx, const QString &walletAddress,
                               const std::optional<AssetsModel> &asset, const QString &explorerBase)
 {
@@ -126,7 +140,7 @@ TransactionRow transactionRow(const TransactionModel &trx, const QString &wallet
     row.showActions = sent && asset && asset->assetType == AssetType::normal;
     row.cancellation = row.showActions && !trx.to.isEmpty() && trx.to.compare(trx.from, Qt::CaseInsensitive) == 0
                        && bigOrZero(trx.value).eq(Big::zero());
-    if (isTransactionHash(trx.hash) && !explorerBase.isEmpty())
+    if (isTransactionHash(trx.hash) && !explorerBase.isEmpty() && !neverMined(trx))
         row.explorerUrl = explorerBase + QStringLiteral("/tx/") + trx.hash;
     return row;
 }

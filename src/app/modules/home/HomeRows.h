@@ -65,7 +65,7 @@ struct TransactionRow
     // An own coin send of 0 to the wallet itself: what a cancel sends, the
     // wallet's own or another wallet program's.
     bool cancellation = false;
-    QString explorerUrl; // "" unless the hash is a transaction hash
+    QString explorerUrl; // "" unless the hash is a transaction hash the chain may know
 
     // "Speed UP" and "Cancel" while an own pending send has no action yet;
     // the waiting dots once one is under way.
@@ -89,8 +89,18 @@ ActionType actionOf(int code);
 // number shows the epoch.
 QString timeText(const QString &milliseconds);
 
+// True for a transaction of the wallet's own that the chain never saw: one
+// refused at its first broadcast (the node's text where the hash goes), or
+// a member of a nonce group that another member replaced. The row alone
+// tells only so much, so the rule leans on what the settling stores: a
+// replaced member is Cancel, and every member not mined is stored with the
+// fee "" (none was charged). A Failed row with a fee was mined and reverted
+// (its receipt's fee, or the explorer's for an imported row).
+bool neverMined(const TransactionModel &trx);
+
 // `explorerBase` is the web address of the network's explorer ("" when
-// unknown); the link is "<explorerBase>/tx/<hash>".
+// unknown); the link is "<explorerBase>/tx/<hash>", and none for a
+// transaction the chain never saw (neverMined).
 TransactionRow transactionRow(const TransactionModel &trx, const QString &walletAddress,
                               const std::optional<AssetsModel> &asset, const QString &explorerBase);
 

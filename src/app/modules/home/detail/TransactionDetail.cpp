@@ -26,14 +26,22 @@ TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, c
         return detail;
     }
     detail.hashShort = Utils::shortForm(trx.hash, 8);
-    // A member of a nonce group that was not mined paid nothing: its stored
-    // fee is "" and it shows none.
-    if (trx.fee.trimmed().isEmpty())
+    // A member of a nonce group that was not mined paid nothing (a Cancel
+    // row settled at a start keeps the fee it was stored with); a row
+    // without a fee shows none either.
+    if (home_rows::neverMined(trx) || trx.fee.trimmed().isEmpty())
         return detail;
     detail.fee = trx.fee;
     detail.feeTicker = chain ? chain->chainTicker : QStringLiteral("BRV");
     detail.feeFiat = home_rows::timesFixed18(trx.fee, prices.coin);
     return detail;
+}
+
+void addLastWord(TransactionDetail &detail, const std::optional<eth::FollowWord> &word,
+                 std::chrono::steady_clock::time_point now)
+{
+    const bool waits = detail.row.status == Status::Pending && isTransactionHash(detail.row.trx.hash);
+    detail.lastWord = waits && word ? eth::followNotice(*word, now) : QString();
 }
 
 } // namespace home_detail

@@ -4,9 +4,11 @@
 // when the dialog opened, so the dialog only draws it.
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 #include "app/modules/home/HomeRows.h"
+#include "core/eth/FollowWord.h"
 #include "store/rows/Chain.h"
 
 namespace home_detail {
@@ -32,14 +34,19 @@ struct TransactionDetail
     // neither a fee nor a hash is shown.
     bool refused = false;
     QString reason;
-    // "" for none paid (a refused send, or a replaced one that was not
-    // mined): the dialog then shows no fee.
+    // "" for none paid (a transaction the chain never saw: a refused send,
+    // a member of a nonce group that was not mined; home_rows::neverMined):
+    // the dialog then shows no fee, and the row no explorer link.
     QString fee;
     QString feeTicker; // the selected network's coin, "BRV" when none
     QString feeFiat;   // 18 decimals
     QString fromShort; // 7 characters each side
     QString toShort;
     QString hashShort; // 8 each side; "" for a text under 5 characters
+    // A Pending row's: why it still waits when a node did not take its
+    // latest re-send, as the waiting screens say it (eth::followNotice);
+    // "" when there is none.
+    QString lastWord;
 
     bool operator==(const TransactionDetail &) const = default;
 };
@@ -48,5 +55,11 @@ struct TransactionDetail
 TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, const std::optional<AssetsModel> &asset,
                                     const std::optional<Chain> &chain, const OpenPrices &prices,
                                     const QString &explorerBase);
+
+// Sets `detail.lastWord` from `word`, the last word of the row's
+// transaction (eth::FollowWords), at `now`: only a Pending row with a
+// transaction hash has one.
+void addLastWord(TransactionDetail &detail, const std::optional<eth::FollowWord> &word,
+                 std::chrono::steady_clock::time_point now);
 
 } // namespace home_detail

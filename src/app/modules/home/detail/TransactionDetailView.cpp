@@ -5,7 +5,10 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <chrono>
+
 #include "app/modules/home/HomeController.h"
+#include "core/eth/FollowWord.h"
 #include "core/i18n/AppTranslation.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
@@ -58,6 +61,9 @@ public:
         m_rows->addLayout(line);
         return values;
     }
+
+    // A line as wide as the card, with no label.
+    void line(QWidget *value) { m_rows->addWidget(value); }
 
     // A row of `value` under its label, as wide as the card: for a text
     // too long for the value column.
@@ -146,6 +152,14 @@ TransactionDetailView::TransactionDetailView(HomeController *controller, QWidget
     column->addWidget(m_scroll, 1);
 
     connect(controller, &HomeController::updated, this, &TransactionDetailView::refresh);
+    // A pending transaction's last word: a new answer, or its end.
+    connect(&eth::FollowWords::instance(), &eth::FollowWords::changed, this, [this](const QString &hash) {
+        if (hash.compare(m_trx.hash, Qt::CaseInsensitive) == 0)
+            refresh();
+    });
+    // "sent again in 40 s" counts down while it is shown.
+    m_tick.setInterval(std::chrono::seconds(1));
+    connect(&m_tick, &QTimer::timeout, this, &TransactionDetailView::refresh);
     refresh();
 }
 
@@ -161,9 +175,22 @@ void TransactionDetailView::refresh()
 {
     if (!m_controller)
         return;
-    const home_detail::TransactionDetail detail = m_controller->transactionDetail(m_trx, m_type, m_prices);
+    home_detail::TransactionDetail detail = m_controller->transactionDetail(m_trx, m_type, m_prices);
+    home_detail::addLastWord(detail, eth::FollowWords::instance().of(m_trx.hash), std::chrono::steady_clock::now());
+    if (detail.lastWord.isEmpty())
+        m_tick.stop();
+    else if (!m_tick.isActive())
+        m_tick.start();
     if (m_built && detail == m_detail)
         return;
+    // Only the word's text moved on (the countdown): the body stays.
+    home_detail::TransactionDetail sameButWord = detail;
+    sameButWord.lastWord = m_detail.lastWord;
+    if (m_built && m_word && !detail.lastWord.isEmpty() && sameButWord == m_detail) {
+        m_detail = detail;
+        m_word->setText(detail.lastWord);
+        return;
+    }
     m_built = true;
     m_detail = detail;
     QWidget *body = buildBody(detail);
@@ -188,6 +215,13 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
     addLine(summary.row(i18n::tr(QStringLiteral("status"))),
             {named(ui::textLabel(row.statusText(), valueStyle().withColor(row.statusColor()), summary.body()),
                    QStringLiteral("statusValue"))});
+    m_word = nullptr;
+    if (!detail.lastWord.isEmpty()) {
+        // The node's own words in it: plain text (textLabel), wrapped.
+        m_word = named(ui::textLabel(detail.lastWord, valueStyle(), summary.body()), QStringLiteral("lastWord"));
+        m_word->setWordWrap(true);
+        summary.line(m_word);
+    }
     addAmount(summary, QStringLiteral("amount"), QStringLiteral("amount"), row.amount, row.ticker, row.fiatValue);
     if (!detail.fee.isEmpty()) // none when no fee was paid
         addAmount(summary, QStringLiteral("network_fee"), QStringLiteral("fee"), detail.fee, detail.feeTicker,

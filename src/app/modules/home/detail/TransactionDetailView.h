@@ -4,16 +4,21 @@
 // (each copied by its icon), a card with the hash and the nonce, and the
 // explorer link for a transaction hash. A send the node refused shows, in
 // place of the fee and the hash, the node's message under a label that
-// names it the reason the send failed. 60 % of the window wide, it scrolls
+// names it the reason the send failed. A pending transaction that a node
+// did not take when it was sent again says so under its status, in the
+// waiting screens' words, kept current while the dialog is open. 60 % of
+// the window wide, it scrolls
 // when the window is too low, and is drawn again whenever the home
 // controller updates, always for the transaction it was opened with and the
 // prices of that moment.
 #include <QPointer>
+#include <QTimer>
 
 #include "app/modules/home/detail/TransactionDetail.h"
 #include "ui/dialogs/DialogCard.h"
 
 class HomeController;
+class QLabel;
 class QScrollArea;
 
 class TransactionDetailView : public ui::DialogCard
@@ -43,5 +48,7 @@ private:
     home_detail::TransactionDetail m_detail;
     QWidget *m_header;
     QScrollArea *m_scroll;
+    QPointer<QLabel> m_word; // the last word's label, while one is shown
+    QTimer m_tick;           // its countdown to the next re-send
     bool m_built = false;
 };
