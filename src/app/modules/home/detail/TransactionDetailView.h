@@ -7,10 +7,9 @@
 // names it the reason the send failed. A pending transaction that a node
 // did not take when it was sent again says so under its status, in the
 // waiting screens' words, kept current while the dialog is open. 60 % of
-// the window wide, it scrolls
-// when the window is too low, and is drawn again whenever the home
-// controller updates, always for the transaction it was opened with and the
-// prices of that moment.
+// the window wide, it scrolls when the window is too low, and is drawn
+// again whenever the home controller updates, always for the transaction it
+// was opened with and the prices of that moment.
 #include <QPointer>
 #include <QTimer>
 
