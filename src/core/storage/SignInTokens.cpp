@@ -130,11 +130,13 @@ QCoro::Task<QString> store(QString token, QString refreshToken)
     try {
         const QString storedToken = co_await protect(token);
         const QString storedRefresh = co_await protect(refreshToken);
-        keep(storedToken, token);
-        const QString error = co_await storage().writeAndFlush(kUserToken, storedToken);
+        // The refresh token first: the user token is what signs the screen
+        // in, and a screen signed in has both stored.
+        const QString error = co_await storage().writeAndFlush(kRefreshToken, storedRefresh);
         if (!error.isEmpty())
             co_return error;
-        co_return co_await storage().writeAndFlush(kRefreshToken, storedRefresh);
+        keep(storedToken, token);
+        co_return co_await storage().writeAndFlush(kUserToken, storedToken);
     } catch (const std::exception &error) {
         co_return errorText(error);
     }
