@@ -60,6 +60,8 @@ TEST(JsonRpcRefusals, BehindEachGatewayTheCallsEndWithinTheirExchanges)
     QList<Row> rows = {
         {"a cap of 40 answered as 413", 40, R::Html413, {}, 6, {}, false},
         {"a cap of 40 answered as an array of one error", 40, R::OneErrorArray, {}, 6, {}, false},
+        // 100, 50, 25 and 12 refused; 6 taken, then the 94 others at 6
+        {"a cap of 8 answered per call as -32005 response size exceeded", 8, R::PerCallSize, {}, 21, {}, false},
         {"answers past 3,000 bytes each too large", 0, {}, [](CappedGateway &g) { g.capAnswerBytes(3000); }, 7, {}, false},
         {"429 with Retry-After: 1 three times, then serving",
          0,
@@ -283,8 +285,9 @@ const char *shapeName(Shape shape)
 // code, as a single call's answer, as a batch's one error object and in
 // each call's answer of a batch: a rate limit waits and the same calls go
 // again (a batch whole); a refusal of a batch that is no rate limit splits
-// it; any other error is its call's own and fails it. Rate words are read
-// before size words.
+// it, and so do words about the response's size in each call's answer; any
+// other error is its call's own and fails it. Rate words are read before
+// size words.
 TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
 {
     const fake_chain::ShortRateLimitWaits shortWaits;
@@ -293,6 +296,7 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
         const char *message;
         bool rateWithMinus32005;
         bool rateWithOtherCode;
+        bool responseSize = false; // each call's answer saying it splits the batch too
     };
     const QList<Row> rows = {
         {"rate limit reached", true, true},
@@ -304,12 +308,14 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
         {"limit exceeded", true, true},
         {"slow down", true, false},
         {"query returned more than 10000 results", false, false},
-        {"Log response size exceeded", false, false},
+        {"Log response size exceeded", false, false, true},
         {"batch too large", false, false},
         {"too many requests in batch", false, false},
-        {"execution reverted", true, false},
-        {"response size limit exceeded", false, false},
-        {"execution reverted: Mint limit exceeded", true, false},
+        {"execution reverted", false, false},
+        {"response size limit exceeded", false, false, true},
+        {"response size exceeded", false, false, true},
+        {"response too large", false, false, true},
+        {"execution reverted: Mint limit exceeded", false, false},
     };
     const QStringList methods = {"a", "b", "c", "d"};
     for (const Row &row : rows) {
@@ -338,7 +344,7 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
                 if (rate) {
                     EXPECT_EQ(outcomes, asked) << "waited, then answered";
                     EXPECT_EQ(sizes, (QList<int>{n, n})) << "the same calls again";
-                } else if (shape == Shape::WholeBatch) {
+                } else if (shape == Shape::WholeBatch || (shape == Shape::PerCall && row.responseSize)) {
                     EXPECT_EQ(outcomes, asked) << "split, then answered";
                     ASSERT_GE(sizes.size(), 2);
                     EXPECT_TRUE(std::all_of(sizes.begin() + 1, sizes.end(), [n](int size) { return size < n; }));
@@ -346,6 +352,57 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
                     EXPECT_EQ(outcomes, QStringList(n, error)) << "its call's own error";
                     EXPECT_EQ(sizes, QList<int>{n}) << "asked once";
                 }
+            }
+        }
+    }
+}
+
+// A contract's revert is its answer, never the node's limit, in each of the
+// nodes' wordings and whatever its reason says ("Mint limit exceeded", "Too
+// many requests"): a single call and each call of a batch answered so fail
+// with it after one exchange, and the node's gate stays open, so an honest
+// call right after is not held back.
+TEST(JsonRpcRefusals, ARevertIsAnsweredAtOnceWhateverItsReasonSays)
+{
+    struct Wording
+    {
+        int code;
+        const char *before; // the reason follows
+        const char *after = "";
+    };
+    const QList<Wording> wordings = {
+        {3, "execution reverted: "},
+        {-32000, "execution reverted: "},
+        {-32005, "execution reverted: "},
+        {-32000, "VM Exception while processing transaction: revert "},
+        {-32603, "Error: VM Exception while processing transaction: reverted with reason string '", "'"},
+        {-32015, "VM execution error: Reverted "},
+    };
+    for (const Wording &wording : wordings) {
+        for (const char *reason : {"Ownable: caller is not the owner", "Mint limit exceeded", "Too many requests"}) {
+            const QString message = wording.before + QString::fromLatin1(reason) + wording.after;
+            EXPECT_FALSE(eth::saysRateLimited(wording.code, message)) << wording.code << " " << message.toStdString();
+            const QString error = QStringLiteral("RPC error %1: %2").arg(wording.code).arg(message);
+            for (const Shape shape : {Shape::Single, Shape::PerCall}) {
+                SCOPED_TRACE(testing::Message()
+                             << wording.code << " \"" << message.toStdString() << "\" as " << shapeName(shape));
+                OnceRefusingNode node(shape, wording.code, message);
+                const JsonRpcClient client(QUrl(node.url()));
+                QStringList outcomes;
+                if (shape == Shape::Single) {
+                    try {
+                        outcomes = QStringList{runTask(client.call("a", {"a"})).toString()};
+                    } catch (const RpcError &e) {
+                        outcomes = QStringList{QString::fromUtf8(e.what())};
+                    }
+                } else {
+                    outcomes = outcomesOf(runTask(client.batch(callsOf({"a", "b", "c"}))));
+                }
+                EXPECT_EQ(outcomes, QStringList(shape == Shape::Single ? 1 : 3, error)) << "the contract's answer";
+                EXPECT_EQ(node.sizes().size(), 1) << "one exchange";
+                EXPECT_FALSE(client.heldBack()) << "the gate stays open";
+                EXPECT_EQ(runTask(client.call("z", {"z"})).toString(), "z");
+                EXPECT_EQ(node.sizes().size(), 2);
             }
         }
     }
