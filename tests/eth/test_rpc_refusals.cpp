@@ -7,9 +7,11 @@
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "BatchCalls.h"
@@ -720,11 +722,6 @@ TEST(RateGate, TheWaitIsTheOneAskedForOrDoublesToItsLongest)
     EXPECT_EQ(RateGate::waitSeconds(7, 3), 7) << "Retry-After, whatever the strike";
     EXPECT_EQ(RateGate::waitSeconds(3600, 1), RateGate::kMaxRetryAfterSeconds);
 
-    EXPECT_EQ(eth::retryAfterSeconds("120"), 120);
-    EXPECT_EQ(eth::retryAfterSeconds(" 5 "), 5);
-    EXPECT_EQ(eth::retryAfterSeconds("-3"), 0);
-    EXPECT_EQ(eth::retryAfterSeconds("soon"), std::nullopt);
-    EXPECT_EQ(eth::retryAfterSeconds(""), std::nullopt);
     const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(90);
     const std::optional<qint64> untilDate = eth::retryAfterSeconds(
         QLocale::c().toString(later, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1());
@@ -744,4 +741,62 @@ TEST(RateGate, TheWaitIsTheOneAskedForOrDoublesToItsLongest)
     EXPECT_TRUE(eth::isRateLimitStatus(503, true));
     EXPECT_FALSE(eth::isRateLimitStatus(503, false));
     EXPECT_FALSE(eth::isRateLimitStatus(401, true));
+}
+
+// Retry-After in each of its forms: a count of seconds, and an HTTP date as
+// IMF-fixdate, RFC 850 (a two-digit year) and asctime; a date past asks for
+// no wait, and what asks too much is bounded by the gate.
+TEST(RateGate, RetryAfterIsReadInEachOfItsForms)
+{
+    const QDateTime now(QDate(1994, 11, 6), QTime(8, 49, 0), QTimeZone::utc());
+    const std::optional<qint64> none;
+    const qint64 most = std::numeric_limits<qint64>::max();
+    struct Row
+    {
+        const char *value;
+        std::optional<qint64> seconds;
+        QDateTime at;
+    };
+    const QList<Row> rows = {
+        {"120", 120},
+        {" 5 ", 5},
+        {"0", 0},
+        {"-3", 0},
+        {"99999999999999999999999", most},
+        {"Sun, 06 Nov 1994 08:49:37 GMT", 37},
+        {"Sunday, 06-Nov-94 08:49:37 GMT", 37},
+        {"Sun Nov  6 08:49:37 1994", 37},
+        {"Sun Nov 6 08:49:37 1994", 37},
+        {"Mon, 07 Nov 1994 08:49:00 GMT", 86400},
+        {"Sun, 06 Nov 1994 08:48:00 GMT", 0},
+        {"Sunday, 06-Nov-94 08:48:00 GMT", 0},
+        {"Sun Nov  6 07:00:00 1994", 0},
+        {"Fri, 31 Dec 9999 23:59:59 GMT", QDateTime(QDate(1994, 11, 6), QTime(8, 49, 0), QTimeZone::utc())
+                                              .secsTo(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc()))},
+        // 1999, not 2099, seen from 2001: past
+        {"Friday, 31-Dec-99 23:59:59 GMT", 0, QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc())},
+        // 2000 seen from 1999, not 1900
+        {"Saturday, 01-Jan-00 00:00:10 GMT", 20, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 50), QTimeZone::utc())},
+        {"soon", none},
+        {"", none},
+        {"1.5", none},
+        {"+5", none},
+        {"Sun, 31 Feb 1994 08:49:37 GMT", none},
+        {"Sun, 06 Nov 1994 25:49:37 GMT", none},
+        {"Sun, 06 Nov 1994 08:49:37 UTC", none},
+        {"Sun, 06 Foo 1994 08:49:37 GMT", none},
+        {"06 Nov 1994 08:49:37 GMT", none},
+        {"Sunday, 06-Nov-1994 08:49:37 GMT", none},
+        {"Sun Nov  6 08:49:37", none},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(eth::retryAfterSeconds(row.value, row.at.isValid() ? row.at : now), row.seconds);
+    }
+    // The gate waits what is asked, at most its longest.
+    EXPECT_EQ(eth::RateGate::waitSeconds(eth::retryAfterSeconds("99999999999999999999999", now), 1),
+              eth::RateGate::kMaxRetryAfterSeconds);
+    EXPECT_EQ(eth::RateGate::waitSeconds(eth::retryAfterSeconds("Fri, 31 Dec 9999 23:59:59 GMT", now), 1),
+              eth::RateGate::kMaxRetryAfterSeconds);
+    EXPECT_EQ(eth::RateGate::waitSeconds(eth::retryAfterSeconds("Sun Nov  6 08:49:37 1994", now), 1), 37);
 }

@@ -3,9 +3,11 @@
 #include <QDateTime>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/common/RunEnd.h"
 #include "core/eth/RpcError.h"
+#include "core/net/HttpDate.h"
 
 namespace eth {
 
@@ -130,24 +132,29 @@ void RateGate::setSecond(std::chrono::milliseconds second)
     g_second = second;
 }
 
-std::optional<qint64> retryAfterSeconds(const QByteArray &value)
+std::optional<qint64> retryAfterSeconds(const QByteArray &value, const QDateTime &now)
 {
     const QByteArray text = value.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    bool isCount = false;
-    const qint64 count = text.toLongLong(&isCount);
-    if (isCount)
-        return std::max<qint64>(count, 0);
-    // An HTTP date names its zone "GMT", which the RFC 2822 reader takes as
-    // an offset only.
-    QString date = QString::fromLatin1(text);
-    if (date.endsWith(QLatin1String(" GMT")))
-        date = date.chopped(4) + QStringLiteral(" +0000");
-    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
-    if (!at.isValid())
+    const bool negative = text.startsWith('-');
+    const QByteArray digits = negative ? text.mid(1) : text;
+    if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (negative)
+            return 0;
+        bool fits = false;
+        const qint64 count = digits.toLongLong(&fits);
+        return fits ? count : std::numeric_limits<qint64>::max(); // bounded by waitSeconds
+    }
+    const std::optional<QDateTime> at = net::httpDate(text, now);
+    if (!at)
         return std::nullopt;
-    return std::max<qint64>(QDateTime::currentDateTimeUtc().secsTo(at), 0);
+    return std::max<qint64>(now.secsTo(*at), 0); // a date past: no wait
+}
+
+std::optional<qint64> retryAfterSeconds(const QByteArray &value)
+{
+    return retryAfterSeconds(value, QDateTime::currentDateTimeUtc());
 }
 
 } // namespace eth

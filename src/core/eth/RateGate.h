@@ -17,6 +17,7 @@
 // JsonRpcClient.h).
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 
 #include <chrono>
@@ -95,9 +96,11 @@ private:
     QObject m_runEnd;                               // the context of its run-end hook
 };
 
-// The seconds a Retry-After header's value asks for: a count of seconds, or
-// an HTTP date (its distance from now, none in the past); none when the value
-// is neither.
+// The seconds a Retry-After header's value asks for: a count of seconds (one
+// too large to hold is the longest), or an HTTP date in any of its three
+// forms (net::httpDate: its distance from `now`, 0 for one past); none when
+// the value is neither. The gate bounds the wait (waitSeconds).
+[[nodiscard]] std::optional<qint64> retryAfterSeconds(const QByteArray &value, const QDateTime &now);
 [[nodiscard]] std::optional<qint64> retryAfterSeconds(const QByteArray &value);
 
 } // namespace eth
