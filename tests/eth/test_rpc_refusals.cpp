@@ -20,6 +20,7 @@
 #include "core/eth/RateLimit.h"
 #include "core/eth/RpcReply.h"
 #include "support/CappedGateway.h"
+#include "support/HeldNode.h"
 #include "support/HttpFake.h"
 #include "support/TaskRunner.h"
 
@@ -408,6 +409,58 @@ TEST(JsonRpcRefusals, ARevertIsAnsweredAtOnceWhateverItsReasonSays)
             }
         }
     }
+}
+
+// A client with a deadline waits at the node's gate no longer than that:
+// behind a closed gate that opens after it, its calls and batches fail at
+// once with the limit that closed it (no exchange); while the first request
+// after a wait is still out, its call fails at the deadline; a gate that
+// opens in time is waited for as ever.
+TEST(JsonRpcRefusals, ADeadlineEndsTheWaitsAtTheGate)
+{
+    const auto soon = [](int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); };
+    const QString limit = QStringLiteral("HTTP error 429 (Too Many Requests)");
+    {
+        CappedGateway gateway(QStringLiteral("http://127.0.0.1:9/"));                          // never reached
+        gateway.answerFirst(CappedGateway::kAlways, kTooMany.withHeader("Retry-After", "60")); // real seconds
+        const JsonRpcClient client = JsonRpcClient(QUrl(gateway.url())).until(soon(10000));
+        try {
+            runTask(client.call("eth_chainId"));
+            ADD_FAILURE() << "answered through a lasting rate limit";
+        } catch (const RpcError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), limit);
+        }
+        EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf({"a", "b"})))), QStringList(2, limit));
+        EXPECT_EQ(gateway.requestCount(), 1) << "no exchange while the gate opens after the deadline";
+        EXPECT_TRUE(client.heldBack());
+        JsonRpcClient::forgetNodes(); // its gate is closed for a minute
+    }
+
+    const fake_chain::ShortRateLimitWaits shortWaits;
+    RpcFake answering;
+    answering.on("eth_chainId", RpcFake::Reply::result("0x1"));
+    {
+        testing_support::HeldNode held(answering.url(), [](const QString &, const QJsonArray &) { return true; });
+        CappedGateway gateway(held.url());
+        gateway.answerFirst(1, kTooMany.withHeader("Retry-After", "1"));
+        const JsonRpcClient client(QUrl(gateway.url()));
+        auto first = client.callQuantity("eth_chainId");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return held.heldCalls() == 1; })) << "the first after the wait is out";
+        try {
+            runTask(client.until(soon(50)).call("eth_chainId"));
+            ADD_FAILURE() << "answered while the first request after the wait was out";
+        } catch (const RpcError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), limit);
+        }
+        EXPECT_EQ(gateway.requestCount(), 2);
+        held.release();
+        EXPECT_EQ(runTask(std::move(first)), 1);
+    }
+    CappedGateway gateway(answering.url());
+    gateway.answerFirst(1, kTooMany.withHeader("Retry-After", "1"));
+    EXPECT_EQ(runTask(JsonRpcClient(QUrl(gateway.url())).until(soon(60000)).callQuantity("eth_chainId")), 1)
+        << "a wait within the deadline";
+    EXPECT_EQ(gateway.requestCount(), 2);
 }
 
 // Calls of a batch whose own answers say a rate limit wait, then go again
