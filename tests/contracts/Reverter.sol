@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: UNLICENSED
 pragma solidity ^0.8.20;
 
-// Every call fails, in each of the ways a node reports: a reason text, a
-// custom error, and a bare revert. Its ERC-20-shaped functions let token code
+// Every call fails, in each of the ways a node reports: a reason text (its
+// own, or one it is given), a custom error, and a bare revert. Its ERC-20-shaped functions let token code
 // meet a contract that refuses.
 contract Reverter {
     error Refused(uint256 code, string reason);
@@ -22,6 +22,12 @@ contract Reverter {
     function failPlain() external {
         counter += 1;
         revert();
+    }
+
+    // Refuses with the reason it is given: words a node could say of itself
+    // ("Mint limit exceeded", "Too many requests") are the contract's here.
+    function refuseWith(string calldata reason) external pure {
+        revert(reason);
     }
 
     function balanceOf(address) external pure returns (uint256) {

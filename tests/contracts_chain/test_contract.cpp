@@ -10,6 +10,7 @@
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/RpcError.h"
 #include "eth/FakeChain.h"
+#include "support/CappedGateway.h"
 #include "support/RpcFake.h"
 #include "support/TaskRunner.h"
 
@@ -52,6 +53,51 @@ TEST(ContractChain, ReadFailures)
         EXPECT_EQ(e.kind(), eth::RpcError::Kind::Node);
     }
     EXPECT_THROW(runTask(onNothing.totalSupply()), ethabi::AbiError);
+}
+
+// The local chain's revert whose reason says a limit ("VM Exception while
+// processing transaction: revert Mint limit exceeded") is the contract's
+// answer: a read, a batch of reads and an estimate each fail with it after
+// one exchange, and the node's gate stays open for the next call.
+TEST(ContractChain, ARevertSayingALimitIsTheContractsAnswer)
+{
+    const Ganache &chain = Ganache::shared();
+    const eth::Contract deployed = contractOf(chain, "Reverter", deployTestContract(chain, "Reverter"));
+    const testing_support::CappedGateway counting(chain.rpcUrl());
+    const eth::JsonRpcClient client(QUrl(counting.url()));
+    const eth::Contract reverter(deployed.abi(), deployed.address(), client);
+    const auto from = eth::Address::parse(freshAddress());
+    for (const QString reason : {"Mint limit exceeded", "Too many requests"}) {
+        SCOPED_TRACE(reason.toStdString());
+        const int before = counting.requestCount();
+        const auto saysTheReason = [&](const QString &error) {
+            EXPECT_TRUE(error.contains(reason)) << error.toStdString();
+            EXPECT_FALSE(client.heldBack()) << "the gate stays open";
+        };
+        try {
+            runTask(reverter.read("refuseWith", {reason}));
+            ADD_FAILURE() << "a reverting read answered";
+        } catch (const eth::RpcError &e) {
+            EXPECT_EQ(e.kind(), eth::RpcError::Kind::Node);
+            saysTheReason(QString::fromUtf8(e.what()));
+        }
+        try {
+            runTask(reverter.estimateGas("refuseWith", {reason}, from));
+            ADD_FAILURE() << "a reverting estimate answered";
+        } catch (const eth::RpcError &e) {
+            saysTheReason(QString::fromUtf8(e.what()));
+        }
+        const QList<eth::ReadAnswer> answers = runTask(reverter.readEach([reason] {
+            return QList<eth::ContractRead>{{"refuseWith", {reason}}, {"counter", {}}};
+        }));
+        ASSERT_EQ(answers.size(), 2);
+        saysTheReason(answers.at(0).error);
+        ASSERT_TRUE(answers.at(1).values) << "the batch's other read answered: " << answers.at(1).error.toStdString();
+        EXPECT_EQ(answers.at(1).values->at(0).toInteger(), 0);
+        EXPECT_EQ(counting.requestCount() - before, 3) << "one exchange each";
+        EXPECT_EQ(runTask(client.callQuantity("eth_chainId")), chain.chainId()) << "an honest call right after";
+        EXPECT_EQ(counting.requestCount() - before, 4);
+    }
 }
 
 TEST(ContractFake, BadCallsFailBeforeAnyRequest)

@@ -7,9 +7,11 @@
 #include <QCoroTimer>
 #include <QDateTime>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 #include <optional>
 
 #include "BatchCalls.h"
@@ -18,6 +20,7 @@
 #include "core/eth/RateLimit.h"
 #include "core/eth/RpcReply.h"
 #include "support/CappedGateway.h"
+#include "support/HeldNode.h"
 #include "support/HttpFake.h"
 #include "support/TaskRunner.h"
 
@@ -60,6 +63,8 @@ TEST(JsonRpcRefusals, BehindEachGatewayTheCallsEndWithinTheirExchanges)
     QList<Row> rows = {
         {"a cap of 40 answered as 413", 40, R::Html413, {}, 6, {}, false},
         {"a cap of 40 answered as an array of one error", 40, R::OneErrorArray, {}, 6, {}, false},
+        // 100, 50, 25 and 12 refused; 6 taken, then the 94 others at 6
+        {"a cap of 8 answered per call as -32005 response size exceeded", 8, R::PerCallSize, {}, 21, {}, false},
         {"answers past 3,000 bytes each too large", 0, {}, [](CappedGateway &g) { g.capAnswerBytes(3000); }, 7, {}, false},
         {"429 with Retry-After: 1 three times, then serving",
          0,
@@ -283,8 +288,9 @@ const char *shapeName(Shape shape)
 // code, as a single call's answer, as a batch's one error object and in
 // each call's answer of a batch: a rate limit waits and the same calls go
 // again (a batch whole); a refusal of a batch that is no rate limit splits
-// it; any other error is its call's own and fails it. Rate words are read
-// before size words.
+// it, and so do words about the response's size in each call's answer; any
+// other error is its call's own and fails it. Rate words are read before
+// size words.
 TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
 {
     const fake_chain::ShortRateLimitWaits shortWaits;
@@ -293,6 +299,7 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
         const char *message;
         bool rateWithMinus32005;
         bool rateWithOtherCode;
+        bool responseSize = false; // each call's answer saying it splits the batch too
     };
     const QList<Row> rows = {
         {"rate limit reached", true, true},
@@ -304,12 +311,14 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
         {"limit exceeded", true, true},
         {"slow down", true, false},
         {"query returned more than 10000 results", false, false},
-        {"Log response size exceeded", false, false},
+        {"Log response size exceeded", false, false, true},
         {"batch too large", false, false},
         {"too many requests in batch", false, false},
-        {"execution reverted", true, false},
-        {"response size limit exceeded", false, false},
-        {"execution reverted: Mint limit exceeded", true, false},
+        {"execution reverted", false, false},
+        {"response size limit exceeded", false, false, true},
+        {"response size exceeded", false, false, true},
+        {"response too large", false, false, true},
+        {"execution reverted: Mint limit exceeded", false, false},
     };
     const QStringList methods = {"a", "b", "c", "d"};
     for (const Row &row : rows) {
@@ -338,7 +347,7 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
                 if (rate) {
                     EXPECT_EQ(outcomes, asked) << "waited, then answered";
                     EXPECT_EQ(sizes, (QList<int>{n, n})) << "the same calls again";
-                } else if (shape == Shape::WholeBatch) {
+                } else if (shape == Shape::WholeBatch || (shape == Shape::PerCall && row.responseSize)) {
                     EXPECT_EQ(outcomes, asked) << "split, then answered";
                     ASSERT_GE(sizes.size(), 2);
                     EXPECT_TRUE(std::all_of(sizes.begin() + 1, sizes.end(), [n](int size) { return size < n; }));
@@ -349,6 +358,109 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
             }
         }
     }
+}
+
+// A contract's revert is its answer, never the node's limit, in each of the
+// nodes' wordings and whatever its reason says ("Mint limit exceeded", "Too
+// many requests"): a single call and each call of a batch answered so fail
+// with it after one exchange, and the node's gate stays open, so an honest
+// call right after is not held back.
+TEST(JsonRpcRefusals, ARevertIsAnsweredAtOnceWhateverItsReasonSays)
+{
+    struct Wording
+    {
+        int code;
+        const char *before; // the reason follows
+        const char *after = "";
+    };
+    const QList<Wording> wordings = {
+        {3, "execution reverted: "},
+        {-32000, "execution reverted: "},
+        {-32005, "execution reverted: "},
+        {-32000, "VM Exception while processing transaction: revert "},
+        {-32603, "Error: VM Exception while processing transaction: reverted with reason string '", "'"},
+        {-32015, "VM execution error: Reverted "},
+    };
+    for (const Wording &wording : wordings) {
+        for (const char *reason : {"Ownable: caller is not the owner", "Mint limit exceeded", "Too many requests"}) {
+            const QString message = wording.before + QString::fromLatin1(reason) + wording.after;
+            EXPECT_FALSE(eth::saysRateLimited(wording.code, message)) << wording.code << " " << message.toStdString();
+            const QString error = QStringLiteral("RPC error %1: %2").arg(wording.code).arg(message);
+            for (const Shape shape : {Shape::Single, Shape::PerCall}) {
+                SCOPED_TRACE(testing::Message()
+                             << wording.code << " \"" << message.toStdString() << "\" as " << shapeName(shape));
+                OnceRefusingNode node(shape, wording.code, message);
+                const JsonRpcClient client(QUrl(node.url()));
+                QStringList outcomes;
+                if (shape == Shape::Single) {
+                    try {
+                        outcomes = QStringList{runTask(client.call("a", {"a"})).toString()};
+                    } catch (const RpcError &e) {
+                        outcomes = QStringList{QString::fromUtf8(e.what())};
+                    }
+                } else {
+                    outcomes = outcomesOf(runTask(client.batch(callsOf({"a", "b", "c"}))));
+                }
+                EXPECT_EQ(outcomes, QStringList(shape == Shape::Single ? 1 : 3, error)) << "the contract's answer";
+                EXPECT_EQ(node.sizes().size(), 1) << "one exchange";
+                EXPECT_FALSE(client.heldBack()) << "the gate stays open";
+                EXPECT_EQ(runTask(client.call("z", {"z"})).toString(), "z");
+                EXPECT_EQ(node.sizes().size(), 2);
+            }
+        }
+    }
+}
+
+// A client with a deadline waits at the node's gate no longer than that:
+// behind a closed gate that opens after it, its calls and batches fail at
+// once with the limit that closed it (no exchange); while the first request
+// after a wait is still out, its call fails at the deadline; a gate that
+// opens in time is waited for as ever.
+TEST(JsonRpcRefusals, ADeadlineEndsTheWaitsAtTheGate)
+{
+    const auto soon = [](int ms) { return std::chrono::steady_clock::now() + std::chrono::milliseconds(ms); };
+    const QString limit = QStringLiteral("HTTP error 429 (Too Many Requests)");
+    {
+        CappedGateway gateway(QStringLiteral("http://127.0.0.1:9/"));                          // never reached
+        gateway.answerFirst(CappedGateway::kAlways, kTooMany.withHeader("Retry-After", "60")); // real seconds
+        const JsonRpcClient client = JsonRpcClient(QUrl(gateway.url())).until(soon(10000));
+        try {
+            runTask(client.call("eth_chainId"));
+            ADD_FAILURE() << "answered through a lasting rate limit";
+        } catch (const RpcError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), limit);
+        }
+        EXPECT_EQ(outcomesOf(runTask(client.batch(callsOf({"a", "b"})))), QStringList(2, limit));
+        EXPECT_EQ(gateway.requestCount(), 1) << "no exchange while the gate opens after the deadline";
+        EXPECT_TRUE(client.heldBack());
+        JsonRpcClient::forgetNodes(); // its gate is closed for a minute
+    }
+
+    const fake_chain::ShortRateLimitWaits shortWaits;
+    RpcFake answering;
+    answering.on("eth_chainId", RpcFake::Reply::result("0x1"));
+    {
+        testing_support::HeldNode held(answering.url(), [](const QString &, const QJsonArray &) { return true; });
+        CappedGateway gateway(held.url());
+        gateway.answerFirst(1, kTooMany.withHeader("Retry-After", "1"));
+        const JsonRpcClient client(QUrl(gateway.url()));
+        auto first = client.callQuantity("eth_chainId");
+        ASSERT_TRUE(testing_support::waitUntil([&] { return held.heldCalls() == 1; })) << "the first after the wait is out";
+        try {
+            runTask(client.until(soon(50)).call("eth_chainId"));
+            ADD_FAILURE() << "answered while the first request after the wait was out";
+        } catch (const RpcError &e) {
+            EXPECT_EQ(QString::fromUtf8(e.what()), limit);
+        }
+        EXPECT_EQ(gateway.requestCount(), 2);
+        held.release();
+        EXPECT_EQ(runTask(std::move(first)), 1);
+    }
+    CappedGateway gateway(answering.url());
+    gateway.answerFirst(1, kTooMany.withHeader("Retry-After", "1"));
+    EXPECT_EQ(runTask(JsonRpcClient(QUrl(gateway.url())).until(soon(60000)).callQuantity("eth_chainId")), 1)
+        << "a wait within the deadline";
+    EXPECT_EQ(gateway.requestCount(), 2);
 }
 
 // Calls of a batch whose own answers say a rate limit wait, then go again
@@ -663,11 +775,6 @@ TEST(RateGate, TheWaitIsTheOneAskedForOrDoublesToItsLongest)
     EXPECT_EQ(RateGate::waitSeconds(7, 3), 7) << "Retry-After, whatever the strike";
     EXPECT_EQ(RateGate::waitSeconds(3600, 1), RateGate::kMaxRetryAfterSeconds);
 
-    EXPECT_EQ(eth::retryAfterSeconds("120"), 120);
-    EXPECT_EQ(eth::retryAfterSeconds(" 5 "), 5);
-    EXPECT_EQ(eth::retryAfterSeconds("-3"), 0);
-    EXPECT_EQ(eth::retryAfterSeconds("soon"), std::nullopt);
-    EXPECT_EQ(eth::retryAfterSeconds(""), std::nullopt);
     const QDateTime later = QDateTime::currentDateTimeUtc().addSecs(90);
     const std::optional<qint64> untilDate = eth::retryAfterSeconds(
         QLocale::c().toString(later, QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'")).toLatin1());
@@ -687,4 +794,62 @@ TEST(RateGate, TheWaitIsTheOneAskedForOrDoublesToItsLongest)
     EXPECT_TRUE(eth::isRateLimitStatus(503, true));
     EXPECT_FALSE(eth::isRateLimitStatus(503, false));
     EXPECT_FALSE(eth::isRateLimitStatus(401, true));
+}
+
+// Retry-After in each of its forms: a count of seconds, and an HTTP date as
+// IMF-fixdate, RFC 850 (a two-digit year) and asctime; a date past asks for
+// no wait, and what asks too much is bounded by the gate.
+TEST(RateGate, RetryAfterIsReadInEachOfItsForms)
+{
+    const QDateTime now(QDate(1994, 11, 6), QTime(8, 49, 0), QTimeZone::utc());
+    const std::optional<qint64> none;
+    const qint64 most = std::numeric_limits<qint64>::max();
+    struct Row
+    {
+        const char *value;
+        std::optional<qint64> seconds;
+        QDateTime at;
+    };
+    const QList<Row> rows = {
+        {"120", 120},
+        {" 5 ", 5},
+        {"0", 0},
+        {"-3", 0},
+        {"99999999999999999999999", most},
+        {"Sun, 06 Nov 1994 08:49:37 GMT", 37},
+        {"Sunday, 06-Nov-94 08:49:37 GMT", 37},
+        {"Sun Nov  6 08:49:37 1994", 37},
+        {"Sun Nov 6 08:49:37 1994", 37},
+        {"Mon, 07 Nov 1994 08:49:00 GMT", 86400},
+        {"Sun, 06 Nov 1994 08:48:00 GMT", 0},
+        {"Sunday, 06-Nov-94 08:48:00 GMT", 0},
+        {"Sun Nov  6 07:00:00 1994", 0},
+        {"Fri, 31 Dec 9999 23:59:59 GMT", QDateTime(QDate(1994, 11, 6), QTime(8, 49, 0), QTimeZone::utc())
+                                              .secsTo(QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59), QTimeZone::utc()))},
+        // 1999, not 2099, seen from 2001: past
+        {"Friday, 31-Dec-99 23:59:59 GMT", 0, QDateTime(QDate(2001, 1, 1), QTime(0, 0), QTimeZone::utc())},
+        // 2000 seen from 1999, not 1900
+        {"Saturday, 01-Jan-00 00:00:10 GMT", 20, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 50), QTimeZone::utc())},
+        {"soon", none},
+        {"", none},
+        {"1.5", none},
+        {"+5", none},
+        {"Sun, 31 Feb 1994 08:49:37 GMT", none},
+        {"Sun, 06 Nov 1994 25:49:37 GMT", none},
+        {"Sun, 06 Nov 1994 08:49:37 UTC", none},
+        {"Sun, 06 Foo 1994 08:49:37 GMT", none},
+        {"06 Nov 1994 08:49:37 GMT", none},
+        {"Sunday, 06-Nov-1994 08:49:37 GMT", none},
+        {"Sun Nov  6 08:49:37", none},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.value);
+        EXPECT_EQ(eth::retryAfterSeconds(row.value, row.at.isValid() ? row.at : now), row.seconds);
+    }
+    // The gate waits what is asked, at most its longest.
+    EXPECT_EQ(eth::RateGate::waitSeconds(eth::retryAfterSeconds("99999999999999999999999", now), 1),
+              eth::RateGate::kMaxRetryAfterSeconds);
+    EXPECT_EQ(eth::RateGate::waitSeconds(eth::retryAfterSeconds("Fri, 31 Dec 9999 23:59:59 GMT", now), 1),
+              eth::RateGate::kMaxRetryAfterSeconds);
+    EXPECT_EQ(eth::RateGate::waitSeconds(eth::retryAfterSeconds("Sun Nov  6 08:49:37 1994", now), 1), 37);
 }

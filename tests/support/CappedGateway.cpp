@@ -63,6 +63,12 @@ HttpFake::Reply refusalReply(CappedGateway::Refusal refusal, const QJsonDocument
         return HttpFake::Reply::text(R"({"error":"batch too large","maxCalls":40})", "application/json", 400);
     case CappedGateway::Refusal::OneErrorArray:
         return HttpFake::Reply::json(QJsonArray{errorAnswer(calls.array().at(0)["id"], -32600, "batch too large")});
+    case CappedGateway::Refusal::PerCallSize: {
+        QJsonArray answers;
+        for (const QJsonValue &call : calls.array())
+            answers.append(errorAnswer(call["id"], -32005, "response size exceeded"));
+        return HttpFake::Reply::json(answers);
+    }
     case CappedGateway::Refusal::Unauthorized:
         return HttpFake::Reply::text("unauthorized", "text/plain", 401);
     case CappedGateway::Refusal::RateLimitOnce:
@@ -178,6 +184,8 @@ const char *refusalName(CappedGateway::Refusal refusal)
         return "400 with JSON that is no error object";
     case CappedGateway::Refusal::OneErrorArray:
         return "200 with an array of one error";
+    case CappedGateway::Refusal::PerCallSize:
+        return "200 with each call's answer -32005 \"response size exceeded\"";
     case CappedGateway::Refusal::Unauthorized:
         return "401";
     case CappedGateway::Refusal::RateLimitOnce:

@@ -27,6 +27,7 @@ public:
         Html413,       // HTTP 413 with an HTML page
         Json400,       // HTTP 400 with a JSON body that is no JSON-RPC error object
         OneErrorArray, // HTTP 200 with an array of one error (-32600 "batch too large") carrying the first call's id
+        PerCallSize,   // HTTP 200 with each call's answer the error -32005 "response size exceeded"
         RateLimitOnce, // HTTP 429 for the first batch above the cap; after that it passes everything on
         Unauthorized,  // HTTP 401, as a gateway whose key allows no such batch
     };
@@ -64,8 +65,8 @@ private:
 };
 
 const char *refusalName(CappedGateway::Refusal refusal);
-inline constexpr CappedGateway::Refusal kRefusals[] = {CappedGateway::Refusal::Html413, CappedGateway::Refusal::Json400,
-                                                       CappedGateway::Refusal::OneErrorArray,
-                                                       CappedGateway::Refusal::RateLimitOnce};
+inline constexpr CappedGateway::Refusal kRefusals[] = {
+    CappedGateway::Refusal::Html413, CappedGateway::Refusal::Json400, CappedGateway::Refusal::OneErrorArray,
+    CappedGateway::Refusal::PerCallSize, CappedGateway::Refusal::RateLimitOnce};
 
 } // namespace testing_support

@@ -29,6 +29,8 @@
 namespace eth {
 
 namespace {
+using Deadline = std::optional<RateGate::Deadline>;
+
 // Network objects go through the event loop: a call resumes inside its reply's
 // finished() signal, and the last client handle may die right there, so the
 // reply (and a socket) must not be deleted synchronously.
@@ -193,24 +195,32 @@ struct Received
 // One exchange with the node, sent once the node's rate gate lets it through.
 // Throws RpcError for a time-out, a lost connection, an oversized answer and
 // a run that ends first.
-QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArray body)
+QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, Deadline deadline, QByteArray body)
 {
     // The gate first, holding no slot: a node's rate limit never keeps its
     // host's other nodes (other paths of one provider) from their slots.
     std::unique_ptr<ExchangeSlot> slot;
     RateGate::Pass pass;
     for (;;) {
-        pass = co_await RateGate::pass(d->node->gate);
+        pass = co_await RateGate::pass(d->node->gate, deadline);
         slot = co_await ExchangeSlot::take(d->node->exchanges);
         if (d->node->gate->stillLets(pass))
             break;
         slot.reset(); // closed again while it waited for a slot
     }
+    std::chrono::milliseconds timeout = d->timeout;
+    if (deadline) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - std::chrono::steady_clock::now());
+        if (left <= std::chrono::milliseconds::zero())
+            throw RpcError(RpcError::Kind::Timeout,
+                           QStringLiteral("Request timed out: its time ran out before it was sent"));
+        timeout = std::min(timeout, left);
+    }
     QNetworkRequest request(d->url);
     request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
 
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(net::NetworkManager::forThisThread()->post(request, body));
-    const net::ExchangeLimits limits(reply.get(), d->timeout);
+    const net::ExchangeLimits limits(reply.get(), timeout);
     net::ReplyBody received(reply.get(), net::ExchangeLimits::kMaxBodyBytes);
     co_await reply.get();
     QByteArrayList answer = co_await received.take();
@@ -227,7 +237,7 @@ QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, QByteArr
         throw RpcError::stopped();
     if (limits.timedOut())
         throw RpcError(RpcError::Kind::Timeout,
-                       QStringLiteral("Request timed out: no answer from the node within %1 ms").arg(d->timeout.count()));
+                       QStringLiteral("Request timed out: no answer from the node within %1 ms").arg(timeout.count()));
     if (!statusAttr.isValid() && netError != QNetworkReply::NoError)
         throw RpcError(RpcError::Kind::Network, QStringLiteral("Network error: ") + networkErrorText(netError));
 
@@ -268,13 +278,13 @@ QList<qsizetype> errorsAt(const RpcReading &reading)
 }
 
 // One call sent alone, and what its reply says.
-QCoro::Task<Asked> askCall(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
+QCoro::Task<Asked> askCall(std::shared_ptr<JsonRpcClient::State> d, Deadline deadline, QString method, QJsonArray params)
 {
     const qint64 id = d->nextId++;
     const QByteArray body = QJsonDocument(request(id, method, params)).toJson(QJsonDocument::Compact);
     Received received;
     try {
-        received = co_await exchange(d, body);
+        received = co_await exchange(d, deadline, body);
     } catch (const RpcError &error) {
         co_return Asked{failedWith(error), {}, {}};
     }
@@ -286,13 +296,14 @@ QCoro::Task<Asked> askCall(std::shared_ptr<JsonRpcClient::State> d, QString meth
 
 // A single call: a rate limit closes the node's gate for its wait, and the
 // call waits there and is sent again, kRateLimitTries times at most in all.
-QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, QString method, QJsonArray params)
+QCoro::Task<QJsonValue> callOn(std::shared_ptr<JsonRpcClient::State> d, Deadline deadline, QString method, QJsonArray params)
 {
     for (int strike = 1;; ++strike) {
-        Asked asked = co_await askCall(d, method, params);
+        Asked asked = co_await askCall(d, deadline, method, params);
         RpcReading &reading = asked.reading;
         if (reading.kind == RpcReading::Kind::RateLimited) {
-            d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike)); // the node's other calls wait
+            // The node's other calls wait too.
+            d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike), *reading.error);
             if (strike < JsonRpcClient::kRateLimitTries)
                 continue;
         }
@@ -315,7 +326,7 @@ QByteArray batchBody(qint64 firstId, const QList<RpcCall> &calls)
 
 // Calls sent as one batch (written and read on the work pool), and what its
 // reply says.
-QCoro::Task<Asked> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
+QCoro::Task<Asked> askBatch(std::shared_ptr<JsonRpcClient::State> d, Deadline deadline, QList<RpcCall> calls)
 {
     const qsizetype count = calls.size();
     const qint64 firstId = d->nextId;
@@ -324,7 +335,7 @@ QCoro::Task<Asked> askBatch(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCa
     const QByteArray body = co_await async::offThread(std::move(write));
     Received received;
     try {
-        received = co_await exchange(d, body);
+        received = co_await exchange(d, deadline, body);
     } catch (const RpcError &error) {
         co_return Asked{failedWith(error), {}, {}}; // no answer at all: a smaller batch would fare no better
     }
@@ -377,7 +388,7 @@ private:
 // which they fail with its error. A refusal of size lowers the node's batch
 // size and leaves the part's calls (or those whose answers were too large)
 // to ask again; any other failure fails them.
-QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
+QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, Deadline deadline, QList<RpcCall> calls)
 {
     const CallsReleased released(calls);
     const qsizetype count = calls.size();
@@ -390,17 +401,20 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
         const bool every = asking.isEmpty();
         const qsizetype sent = every ? count : asking.size();
         const qsizetype firstPlace = every ? 0 : asking.first();
-        Asked asked = sent == 1 ? co_await askCall(d, calls.at(firstPlace).method, calls.at(firstPlace).params)
-                                : co_await askBatch(d, every ? calls : callsAt(calls, asking));
+        Asked asked = sent == 1 ? co_await askCall(d, deadline, calls.at(firstPlace).method, calls.at(firstPlace).params)
+                                : co_await askBatch(d, deadline, every ? calls : callsAt(calls, asking));
         RpcReading &reading = asked.reading;
         switch (reading.kind) {
         case RpcReading::Kind::Answered: {
             QList<qsizetype> limited; // of this exchange, in order
             bool tooLarge = false;
             bool limitedAtLastTry = false; // those calls fail with it; the node's others still wait
+            std::optional<RpcError> limit;
             for (const qsizetype j : std::as_const(asked.errorsAt)) {
                 const RpcError &error = *reading.answers.at(j).error;
                 if (isRateLimitAnswer(error)) {
+                    if (!limit)
+                        limit = error;
                     if (lastTry)
                         limitedAtLastTry = true;
                     else
@@ -415,7 +429,7 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
             else
                 d->node->batchSize.answered(sent);
             if (limitedAtLastTry)
-                d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
+                d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike), *limit);
             if (every && limited.isEmpty()) {
                 out.answers = std::move(reading.answers); // the usual case: as read
                 co_return out;
@@ -434,7 +448,7 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
                 std::sort(out.again.begin(), out.again.end());
                 co_return out;
             }
-            d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
+            d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike), *limit);
             QList<qsizetype> held;
             held.reserve(limited.size());
             for (const qsizetype j : std::as_const(limited))
@@ -452,7 +466,7 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, QList<R
             }
             break;
         case RpcReading::Kind::RateLimited:
-            d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike));
+            d->node->gate->close(RateGate::waitSeconds(reading.retryAfter, strike), *reading.error);
             if (!lastTry)
                 continue;
             break;
@@ -510,7 +524,7 @@ void takePart(PartOutcome &outcome, const QList<qsizetype> &part, QList<std::opt
 // alone; the others wait for its answer and go at the size it showed. Calls
 // refused for size go again in smaller parts; a first part that fails whole
 // (no answer, an HTTP error, a rate limit that lasted) fails the batch.
-QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, QList<RpcCall> calls)
+QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Deadline deadline, QList<RpcCall> calls)
 {
     const CallsReleased released(calls);
     const qsizetype count = calls.size();
@@ -522,7 +536,7 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
         // The usual case: the whole batch in one exchange (no larger size is
         // tried on a batch within the size), its calls as they are and its
         // answers as the reply was read, with no work per call.
-        PartOutcome outcome = co_await partOn(d, calls);
+        PartOutcome outcome = co_await partOn(d, deadline, calls);
         if (outcome.again.isEmpty())
             co_return std::move(outcome.answers);
         QList<qsizetype> every(count);
@@ -559,7 +573,7 @@ QCoro::Task<QList<RpcAnswer>> batchOn(std::shared_ptr<JsonRpcClient::State> d, Q
         sent.reserve(parts.size());
         qsizetype taken = 0;
         for (const QList<qsizetype> &part : std::as_const(parts)) {
-            sent.push_back(partOn(d, whole ? calls : callsAt(calls, part)));
+            sent.push_back(partOn(d, deadline, whole ? calls : callsAt(calls, part)));
             taken += part.size();
         }
         QList<qsizetype> again;
@@ -649,6 +663,13 @@ std::chrono::milliseconds JsonRpcClient::timeout() const
     return d->timeout;
 }
 
+JsonRpcClient JsonRpcClient::until(std::chrono::steady_clock::time_point deadline) const
+{
+    JsonRpcClient bounded = *this;
+    bounded.m_deadline = deadline;
+    return bounded;
+}
+
 bool JsonRpcClient::heldBack() const
 {
     return d->node->gate->holdsBack();
@@ -656,7 +677,7 @@ bool JsonRpcClient::heldBack() const
 
 QCoro::Task<QJsonValue> JsonRpcClient::call(QString method, QJsonArray params) const
 {
-    return callOn(d, std::move(method), std::move(params));
+    return callOn(d, m_deadline, std::move(method), std::move(params));
 }
 
 QCoro::Task<BigInt> JsonRpcClient::callQuantity(QString method, QJsonArray params) const
@@ -666,7 +687,7 @@ QCoro::Task<BigInt> JsonRpcClient::callQuantity(QString method, QJsonArray param
 
 QCoro::Task<QList<RpcAnswer>> JsonRpcClient::batch(QList<RpcCall> calls) const
 {
-    return batchOn(d, std::move(calls));
+    return batchOn(d, m_deadline, std::move(calls));
 }
 
 } // namespace eth

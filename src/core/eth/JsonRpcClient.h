@@ -70,6 +70,16 @@ public:
 
     const QUrl &url() const;
     std::chrono::milliseconds timeout() const;
+
+    // A copy whose calls and batches end by `deadline`, their waits at the
+    // node's rate gate included: one the gate would hold past it fails at
+    // once with the rate limit that closed the gate (a call met by a limit
+    // it cannot wait out fails so too), and each exchange's time-out ends
+    // at it. For a piece of work that must end in bounded time (a write's
+    // preparation and first broadcast); the client it was made from, and
+    // its other copies, keep no deadline.
+    [[nodiscard]] JsonRpcClient until(std::chrono::steady_clock::time_point deadline) const;
+
     // The node's rate limit holds its calls back now (RateGate::holdsBack).
     bool heldBack() const;
 
@@ -124,6 +134,7 @@ public:
 
 private:
     std::shared_ptr<State> d;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };
 
 } // namespace eth

@@ -1,11 +1,15 @@
 #include "core/eth/RateGate.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
+#include <QTimer>
 
 #include <algorithm>
+#include <limits>
 
 #include "core/common/RunEnd.h"
 #include "core/eth/RpcError.h"
+#include "core/net/HttpDate.h"
 
 namespace eth {
 
@@ -59,19 +63,30 @@ void RateGate::Pass::end()
     m_turn = 0;
 }
 
-QCoro::Task<RateGate::Pass> RateGate::pass(std::shared_ptr<RateGate> gate)
+QCoro::Task<RateGate::Pass> RateGate::pass(std::shared_ptr<RateGate> gate, std::optional<Deadline> deadline)
 {
+    std::optional<qint64> until; // the deadline on the gate's clock
+    if (deadline)
+        until = std::chrono::nanoseconds(deadline->time_since_epoch()).count();
     for (;;) {
         const qint64 left = gate->m_openAt - now();
         if (left > 0) {
+            if (until && gate->m_openAt > *until)
+                throw gate->heldBack(); // waiting would change nothing
             // Closed again meanwhile (another exchange's rate limit): wait on.
             if (!co_await run_end::pause(std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(left))))
                 throw RpcError::stopped();
             continue;
         }
         if (gate->m_turn != 0) {
+            const qint64 toDeadline = until ? *until - now() : 0;
+            if (until && toDeadline <= 0)
+                throw gate->heldBack();
             async::Completion<bool> woken;
             gate->m_waiting.push_back(woken);
+            if (until) // woken at the deadline too, to find the first request still out
+                QTimer::singleShot(std::chrono::ceil<std::chrono::milliseconds>(std::chrono::nanoseconds(toDeadline)),
+                                   QCoreApplication::instance(), [woken]() mutable { woken.resolve(true); });
             if (run_end::isEnding() || !co_await woken.wait())
                 throw RpcError::stopped();
             continue;
@@ -84,8 +99,9 @@ QCoro::Task<RateGate::Pass> RateGate::pass(std::shared_ptr<RateGate> gate)
     }
 }
 
-void RateGate::close(qint64 seconds)
+void RateGate::close(qint64 seconds, RpcError why)
 {
+    m_why = std::move(why);
     m_openAt = std::max(m_openAt, now() + std::chrono::nanoseconds(g_second * seconds).count());
     m_firstDue = true;
     if (m_turn != 0) {
@@ -104,6 +120,13 @@ bool RateGate::stillLets(const Pass &pass) const
     if (m_openAt > now())
         return false;
     return pass.goesFirst() ? pass.m_turn == m_turn : m_turn == 0;
+}
+
+RpcError RateGate::heldBack() const
+{
+    return m_why ? *m_why
+                 : RpcError(RpcError::Kind::Timeout,
+                            QStringLiteral("The node's rate limit held the call back past its deadline"));
 }
 
 void RateGate::endTurn(quint64 turn)
@@ -130,24 +153,29 @@ void RateGate::setSecond(std::chrono::milliseconds second)
     g_second = second;
 }
 
-std::optional<qint64> retryAfterSeconds(const QByteArray &value)
+std::optional<qint64> retryAfterSeconds(const QByteArray &value, const QDateTime &now)
 {
     const QByteArray text = value.trimmed();
     if (text.isEmpty())
         return std::nullopt;
-    bool isCount = false;
-    const qint64 count = text.toLongLong(&isCount);
-    if (isCount)
-        return std::max<qint64>(count, 0);
-    // An HTTP date names its zone "GMT", which the RFC 2822 reader takes as
-    // an offset only.
-    QString date = QString::fromLatin1(text);
-    if (date.endsWith(QLatin1String(" GMT")))
-        date = date.chopped(4) + QStringLiteral(" +0000");
-    const QDateTime at = QDateTime::fromString(date, Qt::RFC2822Date);
-    if (!at.isValid())
+    const bool negative = text.startsWith('-');
+    const QByteArray digits = negative ? text.mid(1) : text;
+    if (!digits.isEmpty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        if (negative)
+            return 0;
+        bool fits = false;
+        const qint64 count = digits.toLongLong(&fits);
+        return fits ? count : std::numeric_limits<qint64>::max(); // bounded by waitSeconds
+    }
+    const std::optional<QDateTime> at = net::httpDate(text, now);
+    if (!at)
         return std::nullopt;
-    return std::max<qint64>(QDateTime::currentDateTimeUtc().secsTo(at), 0);
+    return std::max<qint64>(now.secsTo(*at), 0); // a date past: no wait
+}
+
+std::optional<qint64> retryAfterSeconds(const QByteArray &value)
+{
+    return retryAfterSeconds(value, QDateTime::currentDateTimeUtc());
 }
 
 } // namespace eth

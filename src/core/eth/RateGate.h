@@ -9,7 +9,9 @@
 //
 // The wait is the answer's Retry-After when it gives one (at most 60 s), else
 // 1 s for the first rate limit in a row, doubling with each next one up to
-// 30 s. Tests make a second shorter (setSecond). When the run ends
+// 30 s. Tests make a second shorter (setSecond). A request with a deadline
+// waits no longer than that: when the gate would hold it past the deadline
+// it fails at once with the rate limit that closed the gate. When the run ends
 // (run_end::Stage::Ending) every waiter resumes at once with
 // RpcError::stopped(), and a new one is refused.
 //
@@ -17,6 +19,7 @@
 // JsonRpcClient.h).
 #include <QByteArray>
 #include <QCoroTask>
+#include <QDateTime>
 #include <QObject>
 
 #include <chrono>
@@ -25,6 +28,7 @@
 #include <vector>
 
 #include "core/common/Completion.h"
+#include "core/eth/RpcError.h"
 
 namespace eth {
 
@@ -64,13 +68,17 @@ public:
         quint64 m_turn = 0;
     };
 
+    using Deadline = std::chrono::steady_clock::time_point;
+
     // Resumes once `gate` lets a request through: at once while it is open
     // and no first request is out. Throws RpcError::stopped() when the run
-    // ends before.
-    [[nodiscard]] static QCoro::Task<Pass> pass(std::shared_ptr<RateGate> gate);
-    // Closed for `seconds` from now, unless it is closed for longer already;
-    // the first request after it goes alone.
-    void close(qint64 seconds);
+    // ends before, and the error of the limit that closed the gate when it
+    // would let the request through only after `deadline`.
+    [[nodiscard]] static QCoro::Task<Pass> pass(std::shared_ptr<RateGate> gate,
+                                                std::optional<Deadline> deadline = std::nullopt);
+    // Closed for `seconds` from now, unless it is closed for longer already,
+    // by the rate limit `why`; the first request after it goes alone.
+    void close(qint64 seconds, RpcError why);
     // Closed now, or its first request after a wait is still out.
     bool holdsBack() const;
     // Whether `pass` may still go: the gate was not closed again since it was
@@ -84,6 +92,8 @@ public:
 
 private:
     void endTurn(quint64 turn);
+    // What a request held back past its deadline fails with.
+    RpcError heldBack() const;
     // Resumes the requests that wait for the first one (false: the run ends).
     void wakeWaiting(bool go);
 
@@ -92,12 +102,15 @@ private:
     quint64 m_turn = 0;      // the first request out after a wait; 0 when none is
     quint64 m_lastTurn = 0;
     std::vector<async::Completion<bool>> m_waiting; // for the first request's end
+    std::optional<RpcError> m_why;                  // the limit that closed it last
     QObject m_runEnd;                               // the context of its run-end hook
 };
 
-// The seconds a Retry-After header's value asks for: a count of seconds, or
-// an HTTP date (its distance from now, none in the past); none when the value
-// is neither.
+// The seconds a Retry-After header's value asks for: a count of seconds (one
+// too large to hold is the longest), or an HTTP date in any of its three
+// forms (net::httpDate: its distance from `now`, 0 for one past); none when
+// the value is neither. The gate bounds the wait (waitSeconds).
+[[nodiscard]] std::optional<qint64> retryAfterSeconds(const QByteArray &value, const QDateTime &now);
 [[nodiscard]] std::optional<qint64> retryAfterSeconds(const QByteArray &value);
 
 } // namespace eth

@@ -19,12 +19,32 @@ bool saysARate(const QString &words)
     return kExceedsRate.match(words).hasMatch();
 }
 
+// A contract's revert, in the words nodes give it: geth's and most nodes'
+// (code 3, "execution reverted: ..."), the local chain's ("VM Exception while
+// processing transaction: revert ..."), hardhat's ("... reverted with reason
+// string '...'") and others' ("VM execution error: Reverted ...").
+bool saysARevert(int code, const QString &words)
+{
+    static const QStringList kReverts = {
+        QStringLiteral("execution reverted"),          QStringLiteral("vm exception while processing transaction: revert"),
+        QStringLiteral("reverted with reason string"), QStringLiteral("reverted with custom error"),
+        QStringLiteral("reverted with panic code"),    QStringLiteral("reverted without a reason"),
+        QStringLiteral("vm execution error"),
+    };
+    if (code == 3)
+        return true;
+    for (const QString &revert : kReverts)
+        if (words.contains(revert))
+            return true;
+    return false;
+}
+
 // About a size: of a result ("query returned more than 10000 results",
-// "response size exceeded"), or of the batch.
+// "response size exceeded", "response too large"), or of the batch.
 bool saysASize(const QString &words)
 {
     static const QStringList kSizes = {QStringLiteral("query returned more than"), QStringLiteral("response size"),
-                                       QStringLiteral("results"), QStringLiteral("batch")};
+                                       QStringLiteral("too large"), QStringLiteral("results"), QStringLiteral("batch")};
     for (const QString &size : kSizes)
         if (words.contains(size))
             return true;
@@ -35,9 +55,10 @@ bool saysASize(const QString &words)
 bool saysRateLimited(int code, const QString &message)
 {
     const QString words = messageWords(message);
-    // A contract's revert reason is its own text ("Mint limit exceeded"),
-    // not the node's (-32005 says a limit whatever follows it).
-    if (code == 3 || (code != -32005 && words.startsWith(QLatin1String("execution reverted"))))
+    // A revert is the contract's answer, whatever its reason says ("Mint
+    // limit exceeded", "Too many requests") and whatever code carries it:
+    // asked again, it answers the same.
+    if (saysARevert(code, words))
         return false;
     const bool aboutTheBatch = words.contains(QLatin1String("batch")); // "too many requests in batch"
     if (saysARate(words) || (!aboutTheBatch && words.contains(QLatin1String("too many requests"))))

@@ -14,8 +14,11 @@ namespace eth {
 // do too, unless the words are about the size of a result ("query returned
 // more than 10000 results", "response size limit exceeded") or of the
 // batch: asking again later would bring the same answer. A contract's
-// revert reason (code 3, "execution reverted: ...") is never one, whatever
-// its words ("Mint limit exceeded").
+// revert is never one, whatever its reason says ("Mint limit exceeded") and
+// whatever code carries it: code 3, or words that say a revert in any of
+// the nodes' forms ("execution reverted", "VM Exception while processing
+// transaction: revert", "reverted with reason string", "VM execution
+// error").
 [[nodiscard]] bool saysRateLimited(int code, const QString &message);
 
 // An HTTP status that says so: 429, or 503 that says when to come back (a

@@ -210,9 +210,13 @@ bool isRateLimitAnswer(const RpcError &error)
 
 bool isResponseTooLarge(const RpcError &error)
 {
-    return error.kind() == RpcError::Kind::Node
-           && (error.code() == -32003
-               || error.nodeMessage().contains(QLatin1String("response too large"), Qt::CaseInsensitive));
+    if (error.kind() != RpcError::Kind::Node)
+        return false;
+    // "response too large", "response size exceeded", "Log response size
+    // exceeded", "response size limit exceeded" (-32005 among them)
+    static const QStringList kSizes = {QStringLiteral("response too large"), QStringLiteral("response is too large"),
+                                       QStringLiteral("response size")};
+    return error.code() == -32003 || saysAnyOf(error.nodeMessage(), kSizes);
 }
 
 } // namespace eth

@@ -3,8 +3,9 @@
 // their answers (each matched to its call by id), or a refusal of the whole
 // exchange. Three kinds of refusal, each answered its own way by the client:
 //  - of size (HTTP 413; a batch's body that is not its answers; an error
-//    object, or an array of one error, saying the batch is too large): the
-//    calls are asked again in smaller batches;
+//    object, or an array of one error, saying the batch is too large; and
+//    calls of an answered batch whose own answers refuse the response's
+//    size, isResponseTooLarge): the calls are asked again in smaller batches;
 //  - a rate limit (HTTP 429; 503 with Retry-After; an error that
 //    saysRateLimited, read before the words of size; calls of an answered
 //    batch whose own answers say one): the same calls are asked again after
@@ -64,8 +65,10 @@ struct RpcReading
 [[nodiscard]] bool isRateLimitAnswer(const RpcError &error);
 
 // A call of an answered batch that failed because the batch's answers grew
-// too large for the node (-32003 "response too large"): asked again alone or
-// in a smaller batch.
+// too large for the node (-32003, or words about the response's size:
+// "response too large", "response size exceeded", with -32005 too): a
+// refusal of the batch's size, told per call. Those calls are asked again
+// alone or in a smaller batch. A rate limit is read first.
 [[nodiscard]] bool isResponseTooLarge(const RpcError &error);
 
 } // namespace eth

@@ -19,6 +19,14 @@
 namespace eth {
 
 namespace {
+std::chrono::milliseconds g_waitBound = TxSender::kWaitBound;
+
+// The client whose calls end within the wait bound from now, gate waits included.
+JsonRpcClient boundedFromNow(const JsonRpcClient &client)
+{
+    return client.until(std::chrono::steady_clock::now() + g_waitBound);
+}
+
 QString decimal(const BigInt &n)
 {
     return QString::fromStdString(n.str());
@@ -101,7 +109,9 @@ BigInt chainIdFromText(const QString &text)
     return *id;
 }
 
-QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, BigInt chainId, TxRequest request)
+namespace {
+// Fills in what the request leaves open (TxSender::prepare).
+QCoro::Task<PreparedTx> prepareOn(JsonRpcClient client, Address from, BigInt chainId, TxRequest request)
 {
     co_await requireChain(client, chainId);
     PreparedTx out;
@@ -135,6 +145,33 @@ QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, Bi
     }
     co_return out;
 }
+} // namespace
+
+std::chrono::milliseconds TxSender::waitBound()
+{
+    return g_waitBound;
+}
+
+void TxSender::setWaitBound(std::chrono::milliseconds bound)
+{
+    g_waitBound = bound;
+}
+
+QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, BigInt chainId, TxRequest request)
+{
+    std::optional<RpcError> limit;
+    try {
+        co_return co_await prepareOn(boundedFromNow(client), std::move(from), std::move(chainId), std::move(request));
+    } catch (const RpcError &e) {
+        if (!rateLimited(e))
+            throw;
+        limit = e; // told below (no co_await in a handler)
+    }
+    throw RpcError(limit->kind(),
+                   QStringLiteral("The node kept asking to wait (%1); nothing was sent").arg(errorText(*limit)),
+                   limit->code(), limit->nodeMessage())
+        .withHttpStatus(limit->httpStatus());
+}
 
 QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request)
 {
@@ -165,8 +202,9 @@ QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt
     }
 }
 
-QCoro::Task<QString> TxSender::broadcast(JsonRpcClient client, SignedTransaction tx)
+QCoro::Task<QString> TxSender::broadcast(JsonRpcClient node, SignedTransaction tx)
 {
+    const JsonRpcClient client = boundedFromNow(node); // the sends and the lookup after them
     SentBytes::startSending(tx);
     const auto sent = qScopeGuard([tx] { SentBytes::doneSending(tx); });
     const QJsonArray params{tx.rawText()};

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -61,12 +62,22 @@ struct PreparedTx
 class TxSender
 {
 public:
+    // How long a preparation, and a first broadcast (its sends and the
+    // lookup after them), take at most, waits at the node's rate gate
+    // included (JsonRpcClient::until): whatever a node's rate limit asks,
+    // the one who waits learns within about a minute. Tests make it shorter.
+    static constexpr std::chrono::milliseconds kWaitBound{60000};
+    static std::chrono::milliseconds waitBound();
+    static void setWaitBound(std::chrono::milliseconds bound);
+
     // Asks "eth_chainId" and throws WrongChainError when the node serves
     // another chain than `chainId`; then fills what `request` leaves open, in
     // this order: "eth_gasPrice", "eth_getTransactionCount" [from, "pending"],
     // "eth_estimateGas" with {from, to, gasPrice, value, data} (to and data
     // only when present; the estimate is taken as the gas limit, no margin).
-    // Throws RpcError (and FormatError for out-of-range values).
+    // Throws RpcError (and FormatError for out-of-range values); one saying
+    // the node kept asking to wait, and that nothing was sent, when its rate
+    // limit outlasts the client's tries or waitBound().
     [[nodiscard]] static QCoro::Task<PreparedTx> prepare(JsonRpcClient client, Address from, BigInt chainId,
                                                          TxRequest request);
 
@@ -78,7 +89,8 @@ public:
     [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request);
 
     // The first "eth_sendRawTransaction" of a signed transaction (a re-send
-    // is eth::resendIfLost's, whose answer ends nothing). A broadcast has
+    // is eth::resendIfLost's, whose answer ends nothing), ended within
+    // waitBound(), the waits at the node's gate included. A broadcast has
     // three ends, decided by what the chain holds rather than by the shape
     // of the answer:
     //  - refused: an error object whose message names a rejection
@@ -91,8 +103,9 @@ public:
     //  - anything else (no answer, a lost connection, an HTTP error, a
     //    malformed answer, another hash, a message the list does not name, a
     //    time-out or internal error, "already known", "nonce too low", a
-    //    lookup that fails): UnconfirmedBroadcastError, since the transaction
-    //    may have been taken. The chain then settles it by the follows' one
+    //    lookup that fails or that the bound leaves no time for):
+    //    UnconfirmedBroadcastError, since the transaction may have been
+    //    taken. The chain then settles it by the follows' one
     //    rule (eth::followSent): its receipt, or its nonce taken on reads
     //    some time apart.
     [[nodiscard]] static QCoro::Task<QString> broadcast(JsonRpcClient client, SignedTransaction tx);
