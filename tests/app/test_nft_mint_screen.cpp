@@ -12,6 +12,8 @@
 #include "NftMintFixture.h"
 #include "app/modules/nft/NftGrid.h"
 #include "core/eth/FollowWord.h"
+#include "core/eth/Hex.h"
+#include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
@@ -318,6 +320,51 @@ TEST_F(NftMintScreen, AHeldMintIsLeftAsItIsByTheScreenOfAnotherChain)
     eth::sentFollowTimings() = usual;
 }
 
+// A held mint that names no chain (as an entry of an earlier version) takes
+// its bytes' chain, 9898: the NFT screen on 137, where the wallet's nonce is
+// past the mint's, follows it there, not on its own chain's counts; it is
+// sent again on 9898, mined, and holds Mint no more.
+TEST_F(NftMintScreen, AHeldMintThatNamesNoChainIsFollowedOnItsBytesChain)
+{
+    eth::sentFollowTimings().settleSpan = std::chrono::milliseconds(0); // the fixture gives them back
+    const send_test::TestWallet w = member("50");
+    net.transferCoin(137, w.row.walletAddress, units("1"), 4);
+    const QString spent = spendANonce(w, 137);
+    ASSERT_EQ(net.polygon().receipt(spent).value(QLatin1String("status")).toString(), QStringLiteral("0x1"));
+    eth::LegacyTransaction tx; // signed at nonce 0 for 9898, never sent
+    tx.nonce = 0;
+    tx.gasPrice = eth::fromQuantity(net.chain().rpc("eth_gasPrice", {}).toString());
+    tx.gasLimit = 21000;
+    tx.to = eth::Address::parse(send_test::freshAddress());
+    tx.value = units("0.01");
+    const std::optional<eth::SignedTransaction> signedTx = eth::signedTransactionOf(
+        tx.sign(eth::PrivateKey::fromHex(w.key), BigInt(9898)));
+    ASSERT_TRUE(signedTx.has_value());
+    MintPendingTrx lost;
+    lost.trxHash = signedTx->hash;
+    lost.from = w.row.walletAddress;
+    lost.nonce = QStringLiteral("0");
+    lost.held = true;
+    lost.signedBytes = signedTx->rawText();
+    storage().write(nft_pending::kKey, nft_pending::appended(QJsonValue(), lost));
+    testing_support::LogCapture log;
+    Chain polygon;
+    for (const Chain &chain : run(db->getAllChain()))
+        if (chain.chainId == QStringLiteral("137"))
+            polygon = chain;
+    nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(w.row)},
+                                                   {QStringLiteral("chain"), QVariant::fromValue(polygon)}});
+    flush();
+    ASSERT_TRUE(spinUntil([this] { return nft() && nft()->chain().chainId == QStringLiteral("137"); }));
+
+    ASSERT_TRUE(spinUntil([&] {
+        return net.chain().receipt(lost.trxHash).value(QLatin1String("status")).toString() == QStringLiteral("0x1");
+    })) << "sent again and mined on its own chain";
+    ASSERT_TRUE(spinUntil([&] { return nft()->heldMint().isEmpty() && !nft_pending::isHeld(pending(), lost.trxHash); }))
+        << "Mint no longer held";
+    EXPECT_FALSE(log.contains("nonce was taken")) << log.joined().left(400).toStdString();
+}
+
 TEST_F(NftMintScreen, Renders)
 {
     const send_test::TestWallet w = member("10", "100");
@@ -453,8 +500,9 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     }
 }
 
-// Stored mints that do not read (a damaged or forged store) are dropped with
-// a log line: none holds Mint, and none reaches a request.
+// Stored mints that do not read (a damaged or forged store), or whose chain
+// no chain row serves, are dropped with a log line: none holds Mint, and
+// none reaches a request.
 TEST_F(NftMintScreen, AStoredMintThatDoesNotReadIsDroppedAndHoldsNothing)
 {
     testing_support::LossyNode node(net.chain().rpcUrl());
@@ -465,6 +513,11 @@ TEST_F(NftMintScreen, AStoredMintThatDoesNotReadIsDroppedAndHoldsNothing)
                            {"nonce", "0"},     {"held", true}, {"chain_id", "9898"}};
     QList<junk_entries::Junk> cases = junk_entries::common(good, "trx_hash");
     cases.append({"chain id -1", junk_entries::withField(good, "chain_id", QStringLiteral("-1")), hash});
+    QJsonObject numbered = good;
+    numbered.insert("chain_id", 9898); // written as text, never as a number
+    cases.append({"a chain id that is no text", QJsonValue(QJsonArray{numbered}), hash});
+    // Read, but no chain row serves it: dropped once followed.
+    cases.append({"chain id 1", junk_entries::withField(good, "chain_id", QStringLiteral("1")), hash});
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         storage().write(nft_pending::kKey, c.stored);
@@ -474,7 +527,7 @@ TEST_F(NftMintScreen, AStoredMintThatDoesNotReadIsDroppedAndHoldsNothing)
         flush();
         EXPECT_TRUE(nft()->heldMint().isEmpty());
         EXPECT_TRUE(screenMintButton()->isEnabled());
-        EXPECT_EQ(storage().read(nft_pending::kKey), QJsonValue(QJsonArray())) << "dropped";
+        EXPECT_TRUE(spinUntil([] { return storage().read(nft_pending::kKey) == QJsonValue(QJsonArray()); })) << "dropped";
         EXPECT_TRUE(log.contains("Pending Mint == dropped")) << log.joined().left(400).toStdString();
         EXPECT_EQ(node.callsMentioning(c.mention), 0) << "no request made with it";
         nav().replace(QStringLiteral("/setting"));

@@ -45,6 +45,7 @@
 #include "support/LocalNodeRewards.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
+#include "support/RpcFake.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/dialogs/TrxCompleteView.h"
 #include "ui/pin/PasswordManager.h"
@@ -236,6 +237,21 @@ protected:
     {
         const SwapService swap(eth::JsonRpcClient(QUrl(net.chain().rpcUrl())), BigInt(9898));
         return run(swap.quoteInUnits(brvn, net.wrappedCoin(), net.token("BRVN").address)).value_or(BigInt(-1));
+    }
+    // A top-up of `brv` coins to this test's node wallet from the paying
+    // wallet, signed for chain 9898 at `nonce`.
+    eth::SignedTransaction signedTopUp(int nonce, const QString &brv)
+    {
+        eth::LegacyTransaction tx;
+        tx.nonce = nonce;
+        tx.gasPrice = eth::fromQuantity(net.chain().rpc("eth_gasPrice", {}).toString());
+        tx.gasLimit = 21000;
+        tx.to = eth::Address::parse(nodeAddress);
+        tx.value = coins(brv);
+        const std::optional<eth::SignedTransaction> signedTx = eth::signedTransactionOf(
+            tx.sign(eth::PrivateKey::fromHex(payKey()), BigInt(9898)));
+        EXPECT_TRUE(signedTx.has_value());
+        return signedTx.value_or(eth::SignedTransaction{});
     }
     QString toast() const { return BrevaneToast::current() ? BrevaneToast::current()->message() : QString(); }
     void type(QLineEdit *field, const QString &text)
@@ -1418,47 +1434,123 @@ TEST_F(NodeKeysTest, ATopUpRememberedButNeverSentIsSentAtTheNextStart)
 // A remembered top-up is followed on its chain row's current node, whatever
 // became of the node it was sent to: with that one down, the dialog that
 // waits for it has it sent again on the chain row's node, mined, and moves
-// on. An entry of an earlier version, which names no chain, is followed on
-// the node it names.
+// on.
 TEST_F(NodeKeysTest, ARememberedTopUpIsFollowedOnItsChainRowsNode)
 {
     const Wallet payer = addPayWallet("40");
-    const BigInt gasPrice = eth::fromQuantity(net.chain().rpc("eth_gasPrice", {}).toString());
-    // A top-up of 1 BRV to this test's node wallet, signed at `nonce`.
-    const auto topUpAt = [&](int nonce, const QString &storedUrl, const QString &chainId) {
-        eth::LegacyTransaction tx;
-        tx.nonce = nonce;
-        tx.gasPrice = gasPrice;
-        tx.gasLimit = 21000;
-        tx.to = eth::Address::parse(nodeAddress);
-        tx.value = coins("1");
-        const std::optional<eth::SignedTransaction> signedTx = eth::signedTransactionOf(
-            tx.sign(eth::PrivateKey::fromHex(payKey()), BigInt(9898)));
-        EXPECT_TRUE(signedTx.has_value());
-        return node_keys::PendingTopUp{signedTx->hash,         storedUrl,           payer.walletAddress,
-                                       QString::number(nonce), signedTx->rawText(), chainId};
-    };
-    const auto minedFromPayer = [&] {
-        return net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString();
-    };
-
-    // Its stored node down, the chain row's serving.
-    run(node_keys::PendingTopUps::remember(nodeAddress, topUpAt(0, app_test::closedOrigin(), "9898")));
+    const eth::SignedTransaction tx = signedTopUp(0, "1");
+    run(node_keys::PendingTopUps::remember(nodeAddress, {tx.hash, app_test::closedOrigin(), payer.walletAddress,
+                                                         QStringLiteral("0"), tx.rawText(), QStringLiteral("9898")}));
     openOnNodeWallet("0");
     keys()->setRefreshInterval(std::chrono::hours(1));
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; })) << "mined, and the step moved on";
     EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
-    EXPECT_EQ(minedFromPayer(), QStringLiteral("0x1"));
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), QStringLiteral("0x1"));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), coins("1"));
+}
 
-    // Of an earlier version: on the node it names.
-    run(node_keys::PendingTopUps::remember(nodeAddress, topUpAt(1, net.chain().rpcUrl(), QString())));
-    node_keys::PendingTopUps::followAll(); // as at a start
-    ASSERT_TRUE(spinUntil([this] { return !node_keys::PendingTopUps::of(nodeAddress).has_value(); }));
-    EXPECT_EQ(minedFromPayer(), QStringLiteral("0x2"));
-    EXPECT_EQ(net.coinBalance(9898, nodeAddress), coins("2"));
+// Stored top-ups and their chain. One that names none (as every entry of an
+// earlier version) takes its bytes' chain, or without bytes the node
+// screen's chain row's, and is followed on that row's node like one that
+// names 9898: never settled by the node it names, which answers as chain 1
+// with the payer's nonce long taken there (never asked at all), Send off
+// until it is mined. One whose chain no chain row serves (1, a huge id), or
+// whose bytes are for another chain than it names (137, a chain row of the
+// wallet), is dropped with a log line, Send is offered, and nothing is
+// asked for it afterwards.
+TEST_F(NodeKeysTest, AStoredTopUpIsFollowedOnItsOwnChainOrDropped)
+{
+    eth::sentFollowTimings().firstPause = std::chrono::milliseconds(20); // the fixture gives them back
+    eth::sentFollowTimings().settleSpan = std::chrono::milliseconds(0);  // one node's counts would settle it
+    testing_support::LossyNode row(net.chain().rpcUrl());
+    testing_support::LossyNode polygonRow(net.polygon().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '137'").arg(polygonRow.url()));
+    testing_support::RpcFake named; // the node the entries name
+    named.on(QStringLiteral("eth_chainId"), testing_support::RpcFake::Reply::result(QStringLiteral("0x1")));
+    named.on(QStringLiteral("eth_getTransactionCount"), testing_support::RpcFake::Reply::result(QStringLiteral("0x3e8")));
+    named.onAny(testing_support::RpcFake::Reply::result(QJsonValue::Null));
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(row.url()));
+    const Wallet payer = addPayWallet("40");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1));
+
+    struct Case
+    {
+        const char *name;
+        std::optional<QString> chainId; // none: no "chainId"
+        bool bytes;
+        bool followed;
+        bool atStart = false; // followed from a start before the dialog opens
+    };
+    const QString huge = QStringLiteral("99999999999999999999");
+    const QList<Case> cases{
+        {"no chainId, with bytes", std::nullopt, true, true},
+        {"no chainId, no bytes", std::nullopt, false, true, true},
+        {"chainId 9898", QStringLiteral("9898"), true, true},
+        {"chainId 1", QStringLiteral("1"), true, false},
+        {"chainId 137 for a 9898 payment", QStringLiteral("137"), true, false},
+        {"a huge chainId", huge, true, false},
+    };
+    const auto minedFromPayer = [&] {
+        return eth::fromQuantity(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString());
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BigInt nonce = minedFromPayer();
+        const BigInt paid = net.coinBalance(9898, nodeAddress);
+        const eth::SignedTransaction tx = signedTopUp(int(nonce), "0.001");
+        QJsonObject entry{{"nodeAddress", nodeAddress},
+                          {"hash", tx.hash},
+                          {"rpcUrl", named.url()},
+                          {"from", payer.walletAddress},
+                          {"nonce", QString::fromStdString(nonce.str())}};
+        if (c.bytes)
+            entry.insert("raw", tx.rawText());
+        if (c.chainId)
+            entry.insert("chainId", *c.chainId);
+        if (c.followed) {
+            net.chain().minerStop(); // pending while it is followed
+            if (!c.bytes)
+                (void)net.chain().rpc("eth_sendRawTransaction", {tx.rawText()});
+        }
+        storage().write(node_keys::pending_top_ups::kKey, QJsonArray{entry});
+        testing_support::LogCapture log;
+        if (c.atStart)
+            node_keys::PendingTopUps::followAll();
+        KeyDialog *dialog = openBuyDialog();
+        ASSERT_NE(dialog, nullptr);
+        QAbstractButton *send = dialog->transferStep()->sendButton();
+        if (c.followed) {
+            ASSERT_TRUE(spinUntil([&] { return buy().waitingFor == tx.hash.toLower(); }));
+            ASSERT_TRUE(app_test::afterReads(row, 4)) << "followed on the chain row's node";
+            flush();
+            EXPECT_FALSE(send->isVisible());
+            EXPECT_TRUE(node_keys::PendingTopUps::of(nodeAddress).has_value()) << "not settled by another chain's reads";
+            EXPECT_EQ(named.requests().size(), 0) << "the node it names is not asked";
+            net.chain().minerStart();
+            ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; })) << "mined, and the step moved on";
+            EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
+            EXPECT_EQ(net.coinBalance(9898, nodeAddress), paid + coins("0.001")) << "paid once";
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return send->isVisible() && send->isEnabled(); })) << "Send offered";
+            EXPECT_EQ(buy().transferStatus, 0);
+            EXPECT_EQ(storage().read(node_keys::pending_top_ups::kKey), QJsonValue(QJsonArray())) << "dropped";
+            EXPECT_TRUE(log.contains("Pending Top-Up == dropped")) << log.joined().left(400).toStdString();
+            // Over a span of many of a watched follow's reads, nothing more
+            // is asked for it.
+            const auto asked = [&] {
+                return int(named.requests().size()) + row.callsMentioning(tx.hash) + polygonRow.callsMentioning(tx.hash);
+            };
+            const int before = asked();
+            QTest::qWait(int(10 * eth::sentFollowTimings().firstPause.count()));
+            EXPECT_EQ(asked(), before) << "nothing asked for it";
+            EXPECT_EQ(minedFromPayer(), nonce) << "nothing paid";
+        }
+        click(dialog->findChild<QAbstractButton *>("closeButton"));
+        ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
+    }
 }
 
 // Stored top-ups that do not read (a damaged or forged store) are dropped
@@ -1475,6 +1567,10 @@ TEST_F(NodeKeysTest, AStoredTopUpThatDoesNotReadIsDroppedAndHoldsNothing)
     // No request can be made with it: nothing to look for.
     cases.append(
         {"an rpcUrl that is no URL", junk_entries::withField(good, "rpcUrl", QStringLiteral("::not a url::")), QString()});
+    cases.append({"a chainId of -1", junk_entries::withField(good, "chainId", QStringLiteral("-1")), hash});
+    QJsonObject numbered = good;
+    numbered.insert("chainId", 9898); // written as text, never as a number
+    cases.append({"a chainId that is no text", QJsonValue(QJsonArray{numbered}), hash});
     // On the node's own host: a request made with it would reach the node.
     cases.append(
         {"a 10 MB rpcUrl", junk_entries::withField(good, "rpcUrl", node.url() + QString(10 * 1024 * 1024, u'a')), hash});

@@ -283,39 +283,81 @@ QHash<QString, RememberedFollow> &remembered()
     return follows;
 }
 
-// An entry that names no chain (of an earlier version) is of the node it was
-// sent to.
-QString rememberedKey(const RememberedSend &send)
+QString chainText(const BigInt &n)
 {
-    const QString chain = send.signedAt.chainId != 0 ? QString::fromStdString(send.signedAt.chainId.str()) : send.rpcUrl;
-    return chain + u'|' + send.hash.toLower();
+    return QString::fromStdString(n.str());
 }
 
-// The chain row's current node for the chain id of `send`; the node it was
-// sent to when no chain row has it (or it names none).
-QCoro::Task<QString> nodeOf(RememberedSend send)
+void logNotFollowed(const QString &hash, const QString &why)
+{
+    Log::write(QStringLiteral("Pending Transaction == ") + hash + QStringLiteral(": ") + why
+               + QStringLiteral("; not followed"));
+}
+
+// The chain `send` is followed on: the one its entry names, else its bytes'
+// (an entry of an earlier version), else the chain row's it was paid on;
+// none, with a log line, when it names none of them, or when its bytes of
+// its own hash are signed for another chain than it names (that transaction
+// can be mined on no other).
+std::optional<BigInt> chainOf(const RememberedSend &send)
+{
+    std::optional<eth::SignedTransaction> tx;
+    if (!send.signedBytes.isEmpty())
+        tx = eth::signedTransactionFromText(send.signedBytes, send.hash);
+    const BigInt named = send.signedAt.chainId;
+    if (named > 0) {
+        if (tx && tx->chainId != named) {
+            logNotFollowed(send.hash, QStringLiteral("its bytes are for chain %1, not %2")
+                                          .arg(chainText(tx->chainId), outside_text::excerpt(chainText(named))));
+            return std::nullopt;
+        }
+        return named;
+    }
+    if (tx && tx->chainId > 0)
+        return tx->chainId;
+    if (send.paidOn > 0)
+        return send.paidOn;
+    logNotFollowed(send.hash, QStringLiteral("it names no chain"));
+    return std::nullopt;
+}
+
+// One follow per chain and hash.
+QString rememberedKey(const RememberedSend &send)
+{
+    return chainText(send.signedAt.chainId) + u'|' + send.hash.toLower();
+}
+
+// The current node of the chain row that serves the chain of `send`; none
+// when no chain row does. The node it was sent to when the rows cannot be
+// read (its reads are checked against the chain all the same).
+QCoro::Task<std::optional<QString>> nodeOf(RememberedSend send)
 {
     QPointer<DBController> store = Registry::find<DBController>();
-    if (send.signedAt.chainId == 0 || !store)
-        co_return send.rpcUrl;
+    if (!store)
+        co_return send.rpcUrl; // (its follow stops at once)
     try {
-        const QString id = QString::fromStdString(send.signedAt.chainId.str());
         const QList<Chain> chains = co_await store->getAllChain();
         for (const Chain &chain : chains)
-            if (chain.chainId == id && isNodeUrl(chain.primaryRPCUrl))
+            if (plainCount(chain.chainId) == send.signedAt.chainId && isNodeUrl(chain.primaryRPCUrl))
                 co_return chain.primaryRPCUrl;
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
+        co_return send.rpcUrl;
     }
-    co_return send.rpcUrl;
+    logNotFollowed(send.hash, QStringLiteral("no network of the wallet serves chain %1")
+                                  .arg(outside_text::excerpt(chainText(send.signedAt.chainId))));
+    co_return std::nullopt;
 }
 
 QCoro::Task<void> followOnce(RememberedSend send, RememberedFollow follow)
 {
-    if (!send.signedBytes.isEmpty())
-        (void)rememberSignedBytes(send.signedBytes, send.hash, send.signedAt);
-    const QString rpcUrl = co_await nodeOf(send);
-    const eth::FollowEnd end = co_await eth::followSent(rpcUrl, send.hash, send.signedAt, follow.store);
+    const std::optional<QString> rpcUrl = co_await nodeOf(send);
+    eth::FollowEnd end{eth::SentEnd::Unfollowable, {}};
+    if (rpcUrl) {
+        if (!send.signedBytes.isEmpty())
+            (void)rememberSignedBytes(send.signedBytes, send.hash, send.signedAt);
+        end = co_await eth::followSent(*rpcUrl, send.hash, send.signedAt, follow.store);
+    }
     const QString key = rememberedKey(send);
     if (remembered().value(key).id == follow.id)
         remembered().remove(key);
@@ -359,6 +401,10 @@ QCoro::Task<eth::FollowEnd> followRemembered(RememberedSend send)
     QPointer<DBController> store = Registry::find<DBController>();
     if (!store)
         co_return eth::FollowEnd{};
+    const std::optional<BigInt> chainId = chainOf(send);
+    if (!chainId)
+        co_return eth::FollowEnd{eth::SentEnd::Unfollowable, {}};
+    send.signedAt.chainId = *chainId;
     const QString key = rememberedKey(send);
     RememberedFollow follow = remembered().value(key);
     if (follow.store != store.data() || !follow.store) {
@@ -500,7 +546,7 @@ bool rememberSignedBytes(const QString &text, const QString &hash, const SignedA
             QStringLiteral("they are signed by %1, not %2").arg(tx->from.toHex(), outside_text::bounded(at.from, 64));
     else if (tx->nonce != at.nonce)
         disagrees = QStringLiteral("they are at nonce %1, not %2").arg(decimal(tx->nonce), decimal(at.nonce));
-    else if (at.chainId != 0 && tx->chainId != at.chainId)
+    else if (tx->chainId != at.chainId)
         disagrees = QStringLiteral("they are for chain %1, not %2").arg(decimal(tx->chainId), decimal(at.chainId));
     if (!disagrees.isEmpty()) {
         Log::write(QStringLiteral("Pending Transaction == ") + hash + QStringLiteral(": its stored bytes dropped (")

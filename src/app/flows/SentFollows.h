@@ -32,8 +32,7 @@
 namespace flows {
 
 // The account, nonce and chain id a transaction was signed with: its nonce
-// group (eth::NonceGroup; the chain id 0 for a stored entry of an earlier
-// version that names none).
+// group (eth::NonceGroup).
 using SignedAt = eth::NonceGroup;
 
 // Step 6 of the signed write for one sent transaction: the shared poller's
@@ -80,12 +79,18 @@ QString stillPendingText(const QString &hash);
 // opening or start waits for it instead of paying again.
 struct RememberedSend
 {
-    QString rpcUrl; // the node it was sent to: asked when its chain (signedAt.chainId) has no chain row
+    QString rpcUrl; // the node it was sent to: asked only when the chain rows cannot be read
     QString hash;
+    // signedAt.chainId: the chain its entry names; 0 for an entry of an
+    // earlier version that names none, which takes its bytes' chain, else
+    // `paidOn`.
     SignedAt signedAt;
     // Its signed bytes as remembered ("" for entries of earlier versions):
     // sent again while no node knows it.
     QString signedBytes;
+    // The chain id of the chain row it was paid on, as the module knows it
+    // (0: none known).
+    BigInt paidOn = 0;
 };
 
 // What a module remembers before a broadcast: the key's value changed by
@@ -99,8 +104,12 @@ struct RememberedSend
 
 // Follows it until the chain settles it: Success or Failed by its receipt,
 // NonceTaken when another transaction took its nonce and it has no receipt.
-// It is asked of the chain row's current node for its chain id (the stored
-// `rpcUrl` only when no chain row has it, or the entry names no chain). One
+// It is asked of the current node of the chain row that serves its chain
+// (the stored `rpcUrl` only when the chain rows cannot be read), and a node
+// of another chain tells nothing. Unfollowable, with a log line, when it
+// cannot be followed at all: no chain row serves its chain, it names none
+// and neither do its bytes or `paidOn`, or its bytes (of its own hash) are
+// signed for another chain than it names; the module drops its entry. One
 // follow per transaction and chain for the run, which every caller shares (a
 // caller that joins a running follow has it read and, when no node knows
 // it, send it again at once); it lasts as long as the store (Stopped without
@@ -139,8 +148,8 @@ struct RememberedSend
 
 // The bytes remembered with a transaction, read back strictly against the
 // entry they belong to (eth::signedTransactionFromText: the signed
-// transaction `hash`; of `at.from`, at `at.nonce`, for `at.chainId` when the
-// entry names one) and remembered for the run (eth::SentBytes) so that the
+// transaction `hash`; of `at.from`, at `at.nonce`, for `at.chainId`) and
+// remembered for the run (eth::SentBytes) so that the
 // poller and the follows can send them again; false, with a log line that
 // says what disagrees, when `text` is not that transaction: the entry is
 // followed without them, and they are never sent.

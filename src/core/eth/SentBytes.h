@@ -27,7 +27,8 @@ namespace eth {
 [[nodiscard]] QString nonceGroupKey(const SignedTransaction &tx);
 
 // Where a transaction was signed: its account, its nonce and the chain it
-// is for (0 for a stored entry of an earlier version that names none).
+// is for (a follow is always of a named chain: followSent follows nothing
+// for 0).
 struct NonceGroup
 {
     QString from;

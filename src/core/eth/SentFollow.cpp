@@ -10,6 +10,7 @@
 #include "core/common/Completion.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/OutsideText.h"
 #include "core/common/RunEnd.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/FollowWatch.h"
@@ -100,6 +101,13 @@ FollowEnd ended(const QStringList &hashes, SentEnd end, QString mined = {})
 QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, NonceGroup at, QPointer<QObject> owner)
 {
     const bool owned = !owner.isNull();
+    // Every read is checked against the chain it was signed for: without one
+    // no node's reads could be told from another chain's.
+    if (at.chainId <= 0) {
+        Log::write(QStringLiteral("Pending Transaction == ") + hashes.join(QStringLiteral(", "))
+                   + QStringLiteral(": no chain named; not followed"));
+        co_return FollowEnd{};
+    }
     const JsonRpcClient node{QUrl(rpcUrl)};
     std::chrono::milliseconds pause = sentFollowTimings().firstPause;
     TakenNonce taken;
@@ -109,21 +117,20 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, Non
         if ((owned && !owner) || run_end::isEnding())
             co_return FollowEnd{};
         bool open = false;
+        // A node of another chain tells nothing of this one.
+        bool otherChain = false;
         try {
-            // A node of another chain tells nothing of this one.
-            bool ownChain = true;
-            if (at.chainId != 0) {
-                const BigInt served = co_await servedChainId(node);
-                ownChain = served == at.chainId;
-                if (!ownChain && !otherChainTold)
-                    Log::write(QStringLiteral("Pending Transaction == ") + hashes.join(QStringLiteral(", "))
-                               + QStringLiteral(": the node serves chain %1, not chain %2; its reads tell nothing")
-                                     .arg(QString::fromStdString(served.str()), QString::fromStdString(at.chainId.str())));
-                otherChainTold = otherChainTold || !ownChain;
-            }
+            const BigInt served = co_await servedChainId(node);
+            otherChain = served != at.chainId;
+            if (otherChain && !otherChainTold)
+                Log::write(QStringLiteral("Pending Transaction == ") + hashes.join(QStringLiteral(", "))
+                           + QStringLiteral(": the node serves chain %1, not chain %2; its reads tell nothing")
+                                 .arg(outside_text::excerpt(QString::fromStdString(served.str())),
+                                      QString::fromStdString(at.chainId.str())));
+            otherChainTold = otherChainTold || otherChain;
             // The count first: a transaction mined between the reads is then
             // found by its receipt, never taken for a replaced one.
-            if (ownChain) {
+            if (!otherChain) {
                 const BigInt mined = co_await minedCount(node, at.from);
                 for (const QString &hash : hashes) {
                     const ReceiptStatus status = co_await receiptStatus(node, hash);
@@ -153,9 +160,10 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, Non
             }
         }
         // A screen waiting for it: read at the poller's pace, so the screen
-        // moves on within seconds of the chain's end.
+        // moves on within seconds of the chain's end (not a node of another
+        // chain: its reads would tell nothing at that pace for as long).
         const bool watched = std::any_of(hashes.cbegin(), hashes.cend(), &FollowWatch::isWatched);
-        if (watched)
+        if (watched && !otherChain)
             wait = std::min(wait, sentFollowTimings().firstPause);
         forceResend = co_await pauseFor(wait, owner, hashes);
         if (!forceResend)

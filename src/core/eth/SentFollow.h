@@ -31,6 +31,9 @@ enum class SentEnd {
     Failed,     // its receipt says it failed
     NonceTaken, // no receipt, and its nonce was taken by another transaction
     Stopped,    // the owner went first, or the run ended (run_end)
+    // Never followed: no node of the wallet serves the chain it was signed
+    // for (a remembered entry's, flows::followRemembered); its entry goes
+    Unfollowable,
 };
 
 struct SentFollowTimings
@@ -62,8 +65,8 @@ private:
 
 // How a follow ended: Success or Failed by the receipt of `mined`,
 // NonceTaken when none has a receipt and another transaction took the nonce,
-// Stopped. Every end but Stopped ends the nonce group in SentBytes (its
-// bytes and its last words go).
+// Stopped. Every end the chain made (Success, Failed, NonceTaken) ends the
+// nonce group in SentBytes (its bytes and its last words go).
 struct FollowEnd
 {
     SentEnd end = SentEnd::Stopped;
@@ -72,8 +75,10 @@ struct FollowEnd
 
 // Follows `hash`, signed `at`, on the node at `rpcUrl` until the chain ends
 // it; Stopped once `owner` is gone (never when none is given) or the run
-// ends. A read that fails tells nothing: the next one asks again. With a
-// chain id in `at`, a node that serves another chain tells nothing either.
+// ends. A read that fails tells nothing: the next one asks again. A node
+// that serves another chain than `at.chainId` tells nothing either (nor is it
+// read at a watching screen's pace); without a chain id (0) nothing is
+// followed: Stopped at once.
 [[nodiscard]] QCoro::Task<FollowEnd> followSent(QString rpcUrl, QString hash, NonceGroup at, QPointer<QObject> owner);
 
 // followSent for several transactions of one nonce group (a send and the

@@ -196,12 +196,14 @@ public:
     // stops waiting for it.
     void dropRefusedMint(const QString &hash);
     // Follows the stored mint `entry` (with its account and nonce) on the
-    // node at `rpcUrl` until the chain settles it, sent again while no node
-    // knows it, and changes the stored list then: released once mined (the
-    // tracker tells its outcome), dropped with a log line when its nonce was
-    // taken. What a node answers to a re-send changes nothing. No screen
-    // needed.
-    [[nodiscard]] static QCoro::Task<eth::FollowEnd> followMint(MintPendingTrx entry, QString rpcUrl);
+    // node of its chain's row until the chain settles it, sent again while no
+    // node knows it, and changes the stored list then: released once mined
+    // (the tracker tells its outcome), dropped with a log line when its nonce
+    // was taken or its chain cannot be followed (no chain row serves it).
+    // `chain`: the chain row it was paid on, whose chain an entry of an
+    // earlier version takes when its bytes name none. What a node answers to
+    // a re-send changes nothing. No screen needed.
+    [[nodiscard]] static QCoro::Task<eth::FollowEnd> followMint(MintPendingTrx entry, Chain chain);
     // At start: the stored list read strictly (entries that do not read are
     // dropped with a log line), and every mint of it that names its account,
     // nonce and chain followed so on its chain row's node.

@@ -43,6 +43,9 @@ std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
     const std::optional<QString> chainId = text("chain_id", kMaxFieldLength);
     if (!hash || !from || !nonceText || !chainId)
         return std::nullopt;
+    // A chain named in a form that does not read is no entry of ours.
+    if (object.contains(QLatin1String("chain_id")) && !object.value(QLatin1String("chain_id")).isString())
+        return std::nullopt;
     const QJsonValue status = object.value(QLatin1String("status"));
     if (!isTransactionHash(*hash) || !status.isDouble() || status.toDouble() != double(status.toInt()))
         return std::nullopt;

@@ -7,7 +7,8 @@
 // it: a mint whose answer was lost holds the wallet's Mint) and "chain_id"
 // (decimal text: the chain it was signed for) and "raw" (its signed bytes, so
 // that it can be sent again while no node knows it). An entry without
-// "chain_id" (earlier versions) belongs to whichever chain the screen is on.
+// "chain_id" (earlier versions) belongs to whichever chain the screen is on;
+// its follow takes its bytes' chain, or without them the screen's.
 // The value is read as strictly as outside data (MintPendingTrx::fromJson):
 // an entry that does not read is left out, and dropped from the store with a
 // log line (NftController::followStoredMints, the screen's opening); it never
@@ -37,7 +38,8 @@ struct MintPendingTrx
     QJsonObject toJson() const;
     // Needs "trx_hash" as a transaction hash (32 bytes of hex) and "status"
     // as an integer; "from" (when present) an address with "nonce" a plain
-    // count; "chain_id" (when present) a positive plain count; each of them
+    // count; "chain_id" (when present) a text of a positive plain count
+    // (one whose chain no chain row serves is dropped when followed); each of them
     // at most 2,048 characters, measured first. Nothing otherwise. A "raw"
     // that is no signed-bytes text (eth::isSignedBytesText), or comes without
     // "from", reads as none. "waits" that is absent (older entries) or no

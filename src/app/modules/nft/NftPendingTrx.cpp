@@ -37,7 +37,8 @@ namespace {
 // Waits (each the poller's whole limit) before an entry is given up for good.
 constexpr int kMaxGiveUps = 3;
 
-// Where the mint was signed (an entry of an earlier version names no chain).
+// Where the mint was signed; 0 for the chain of an entry of an earlier
+// version, which names none.
 flows::SignedAt signedAtOf(const MintPendingTrx &entry, const BigInt &nonce)
 {
     return flows::SignedAt{entry.from, nonce, plainCount(entry.chainId).value_or(BigInt(0))};
@@ -101,13 +102,14 @@ void NftController::onPendingChanged(const QJsonValue &value)
         async::startDetached(startHandlePendingTrx(), kNftLogTag + QStringLiteral("Pending"));
 }
 
-QCoro::Task<eth::FollowEnd> NftController::followMint(MintPendingTrx entry, QString rpcUrl)
+QCoro::Task<eth::FollowEnd> NftController::followMint(MintPendingTrx entry, Chain chain)
 {
     const std::optional<BigInt> nonce = plainCount(entry.nonce);
     if (!nonce)
         co_return eth::FollowEnd{}; // only its receipt can tell: the tracker's
+    const BigInt paidOn = plainCount(chain.chainId).value_or(BigInt(0));
     const eth::FollowEnd end = co_await flows::followRemembered(
-        {rpcUrl, entry.trxHash, signedAtOf(entry, *nonce), entry.signedBytes});
+        {chain.primaryRPCUrl, entry.trxHash, signedAtOf(entry, *nonce), entry.signedBytes, paidOn});
     // The stored list changes whether or not a screen is there to show it.
     if (end.end == eth::SentEnd::Success || end.end == eth::SentEnd::Failed) {
         releaseMint(entry.trxHash); // the tracker tells its outcome
@@ -115,14 +117,18 @@ QCoro::Task<eth::FollowEnd> NftController::followMint(MintPendingTrx entry, QStr
         Log::write(kNftLogTag + QStringLiteral("Pending Mint == its nonce was taken by another transaction, dropped: ")
                    + entry.trxHash);
         co_await removeSolvedTrx(entry.trxHash);
+    } else if (end.end == eth::SentEnd::Unfollowable) {
+        Log::write(kNftLogTag + QStringLiteral("Pending Mint == dropped ") + entry.trxHash
+                   + QStringLiteral(": its chain cannot be followed"));
+        co_await removeSolvedTrx(entry.trxHash);
     }
     co_return end;
 }
 
 namespace {
-QCoro::Task<void> followMintToItsEnd(MintPendingTrx entry, QString rpcUrl)
+QCoro::Task<void> followMintToItsEnd(MintPendingTrx entry, Chain chain)
 {
-    (void)co_await NftController::followMint(std::move(entry), std::move(rpcUrl)); // the stored list tells
+    (void)co_await NftController::followMint(std::move(entry), std::move(chain)); // the stored list tells
 }
 } // namespace
 
@@ -141,12 +147,13 @@ QCoro::Task<void> NftController::followStoredMints()
     }
     for (const MintPendingTrx &entry : nft_pending::entries(stored)) {
         if (entry.from.isEmpty() || entry.chainId.isEmpty())
-            continue; // of an earlier version: its screen follows it
+            continue; // of an earlier version: an NFT screen follows it (paid on its chain row)
+        // On the node of its chain's row; one that no row serves is dropped.
+        Chain row;
         for (const Chain &chain : chains)
-            if (chain.chainId == entry.chainId) {
-                async::startDetached(followMintToItsEnd(entry, chain.primaryRPCUrl), kNftLogTag + QStringLiteral("Pending"));
-                break;
-            }
+            if (chain.chainId == entry.chainId)
+                row = chain;
+        async::startDetached(followMintToItsEnd(entry, row), kNftLogTag + QStringLiteral("Pending"));
     }
 }
 
@@ -169,11 +176,12 @@ void NftController::followHeldMints(const QJsonValue &stored)
 QCoro::Task<void> NftController::followHeldMint(MintPendingTrx entry)
 {
     auto alive = guard();
-    const eth::FollowEnd end = co_await followMint(entry, m_chain.primaryRPCUrl);
+    const eth::FollowEnd end = co_await followMint(entry, m_chain);
     if (!alive)
         co_return;
     m_heldFollows.remove(entry.trxHash);
-    if (end.end == eth::SentEnd::NonceTaken && m_pendingMintHash == entry.trxHash) {
+    const bool dropped = end.end == eth::SentEnd::NonceTaken || end.end == eth::SentEnd::Unfollowable;
+    if (dropped && m_pendingMintHash == entry.trxHash) {
         // Its entry is gone: the tracker waits for it no more, Mint comes back.
         delete m_trackerWait.data();
     }
@@ -190,8 +198,11 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
         const QString hash = entry.trxHash;
         m_pendingMintHash = hash;
         update();
-        // Its bytes, for the wait to send again while no node knows it.
-        if (const std::optional<BigInt> nonce = plainCount(entry.nonce); nonce && !entry.signedBytes.isEmpty())
+        // Its bytes, for the wait to send again while no node knows it (those
+        // of an entry that names no chain are read by its follow, which finds
+        // their chain).
+        const std::optional<BigInt> nonce = plainCount(entry.nonce);
+        if (nonce && !entry.signedBytes.isEmpty() && !entry.chainId.isEmpty())
             (void)flows::rememberSignedBytes(entry.signedBytes, hash, signedAtOf(entry, *nonce));
         auto *wait = new QObject(this);
         m_trackerWait = wait;

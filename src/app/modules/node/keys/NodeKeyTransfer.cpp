@@ -201,13 +201,14 @@ bool NodeKeys::followPendingTopUp(Flow flow)
 }
 
 namespace {
-// The end of a top-up: settled by the chain, or (without the nonce it was
-// signed with, which a top-up remembered before its broadcast always has)
-// by the shared poller's wait alone, whose give-up settles nothing.
-QCoro::Task<eth::FollowEnd> topUpEnd(node_keys::PendingTopUp topUp, QObject *owner)
+// The end of a top-up paid on the chain row `paidOn`: settled by the chain,
+// or (without the nonce it was signed with, which a top-up remembered before
+// its broadcast always has) by the shared poller's wait alone, whose give-up
+// settles nothing.
+QCoro::Task<eth::FollowEnd> topUpEnd(node_keys::PendingTopUp topUp, BigInt paidOn, QObject *owner)
 {
     if (plainCount(topUp.nonce))
-        co_return co_await flows::followRemembered(node_keys::pending_top_ups::followed(topUp));
+        co_return co_await flows::followRemembered(node_keys::pending_top_ups::followed(topUp, paidOn));
     const eth::ReceiptEnd end = co_await flows::awaitReceipt(topUp.rpcUrl, topUp.hash, owner);
     switch (end.outcome) {
     case eth::ReceiptOutcome::Success:
@@ -225,12 +226,12 @@ QCoro::Task<eth::FollowEnd> topUpEnd(node_keys::PendingTopUp topUp, QObject *own
 QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to, node_keys::PendingTopUp topUp)
 {
     auto alive = m_node->guard();
-    const eth::FollowEnd followed = co_await topUpEnd(topUp, this);
-    const eth::SentEnd end = followed.end; // only the chain ends it
+    const BigInt paidOn = m_node->chain() ? plainCount(m_node->chain()->chainId).value_or(BigInt(0)) : BigInt(0);
+    const eth::FollowEnd followed = co_await topUpEnd(topUp, paidOn, this);
+    const eth::SentEnd end = followed.end; // only the chain ends it (or none can be asked)
     // Settled either way: the node wallet waits for it no more, whichever
     // opening (or none) is there to tell.
-    if (end != eth::SentEnd::Stopped)
-        node_keys::PendingTopUps::forget(topUp.hash);
+    node_keys::PendingTopUps::settle(topUp.hash, end);
     // A dialog closed meanwhile is not moved, nor is one opened since.
     if (!alive || !isCurrent(flow, generation) || end == eth::SentEnd::Stopped)
         co_return;
@@ -253,6 +254,11 @@ QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to
         s.transferStatus = 0;
         update();
         BrevaneToast::showError(context(), node_keys::replacedText(topUp.hash));
+        break;
+    case eth::SentEnd::Unfollowable:
+        // Dropped as a damaged entry is: Send is offered again.
+        s.transferStatus = 0;
+        update();
         break;
     case eth::SentEnd::Stopped:
         break;

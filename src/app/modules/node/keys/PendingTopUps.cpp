@@ -6,11 +6,14 @@
 #include "app/modules/node/NodeLogTag.h"
 #include "core/common/Async.h"
 #include "core/common/DecimalText.h"
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/Registry.h"
 #include "core/eth/Address.h"
 #include "core/eth/SignedTransaction.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
+#include "store/DBController.h"
 
 namespace node_keys {
 
@@ -42,6 +45,9 @@ std::optional<Entry> entryOf(const QJsonValue &value)
     const std::optional<QString> nonce = text("nonce", kMaxFieldLength);
     const std::optional<QString> chainId = text("chainId", kMaxFieldLength);
     if (!nodeAddress || !hash || !rpcUrl || !from || !nonce || !chainId)
+        return std::nullopt;
+    // A chain named in a form that does not read is no entry of ours.
+    if (o.contains(QLatin1String("chainId")) && !o.value(QLatin1String("chainId")).isString())
         return std::nullopt;
     if (!chainId->isEmpty()) {
         const std::optional<BigInt> id = plainCount(*chainId);
@@ -105,11 +111,12 @@ QJsonArray with(const QJsonValue &stored, const QString &nodeAddress, const Pend
     return out;
 }
 
-flows::RememberedSend followed(const PendingTopUp &topUp)
+flows::RememberedSend followed(const PendingTopUp &topUp, const BigInt &paidOn)
 {
-    const BigInt nonce = plainCount(topUp.nonce).value_or(BigInt(0)); // (an entry that reads has one)
-    const BigInt chainId = plainCount(topUp.chainId).value_or(BigInt(0));
-    return flows::RememberedSend{topUp.rpcUrl, topUp.hash, flows::SignedAt{topUp.from, nonce, chainId}, topUp.signedBytes};
+    const BigInt nonce = plainCount(topUp.nonce).value_or(BigInt(0));     // (an entry that reads has one)
+    const BigInt chainId = plainCount(topUp.chainId).value_or(BigInt(0)); // 0: it names none
+    return flows::RememberedSend{topUp.rpcUrl, topUp.hash, flows::SignedAt{topUp.from, nonce, chainId}, topUp.signedBytes,
+                                 paidOn};
 }
 
 QJsonArray without(const QJsonValue &stored, const QString &hash)
@@ -131,11 +138,27 @@ QJsonArray readableList()
                                kNodeLogTag + QStringLiteral("Pending Top-Up == "));
 }
 
-QCoro::Task<void> followAndForget(PendingTopUp topUp)
+QCoro::Task<void> followAndForget(PendingTopUp topUp, BigInt paidOn)
 {
-    const eth::FollowEnd end = co_await flows::followRemembered(pending_top_ups::followed(topUp));
-    if (end.end != eth::SentEnd::Stopped)
-        PendingTopUps::forget(topUp.hash);
+    const eth::FollowEnd end = co_await flows::followRemembered(pending_top_ups::followed(topUp, paidOn));
+    PendingTopUps::settle(topUp.hash, end.end);
+}
+
+QCoro::Task<void> followEach(QList<PendingTopUp> topUps)
+{
+    // Top-ups are paid on the node screen's chain row: the first.
+    BigInt paidOn = 0;
+    try {
+        if (QPointer<DBController> store = Registry::find<DBController>()) {
+            const QList<Chain> chains = co_await store->getAllChain();
+            if (!chains.isEmpty())
+                paidOn = plainCount(chains.first().chainId).value_or(BigInt(0));
+        }
+    } catch (const std::exception &e) {
+        Log::write(kNodeLogTag + QStringLiteral("Pending Top-Up Error == ") + errorText(e));
+    }
+    for (const PendingTopUp &topUp : topUps)
+        async::startDetached(followAndForget(topUp, paidOn), kNodeLogTag + QStringLiteral("pending top-up"));
 }
 } // namespace
 
@@ -162,6 +185,16 @@ void PendingTopUps::forget(const QString &hash)
         storage().write(pending_top_ups::kKey, next);
 }
 
+void PendingTopUps::settle(const QString &hash, eth::SentEnd end)
+{
+    if (end == eth::SentEnd::Stopped)
+        return;
+    if (end == eth::SentEnd::Unfollowable)
+        Log::write(kNodeLogTag + QStringLiteral("Pending Top-Up == dropped ") + hash
+                   + QStringLiteral(": its chain cannot be followed"));
+    forget(hash);
+}
+
 QCoro::Task<void> PendingTopUps::dropUnreadable()
 {
     (void)co_await flows::keepReadableOnWorkPool(pending_top_ups::kKey, &pending_top_ups::readable,
@@ -171,8 +204,9 @@ QCoro::Task<void> PendingTopUps::dropUnreadable()
 
 void PendingTopUps::followAll()
 {
-    for (const PendingTopUp &topUp : pending_top_ups::all(readableList()))
-        async::startDetached(followAndForget(topUp), kNodeLogTag + QStringLiteral("pending top-up"));
+    QList<PendingTopUp> topUps = pending_top_ups::all(readableList());
+    if (!topUps.isEmpty())
+        async::startDetached(followEach(std::move(topUps)), kNodeLogTag + QStringLiteral("pending top-up"));
 }
 
 } // namespace node_keys

@@ -5,15 +5,17 @@
 // node screen left and opened again, or the wallet started again waits for
 // it instead of reading a balance without it and paying again. Every one is
 // followed from the start of a run (and by each key dialog that waits for
-// it), on its chain row's current node; while no node knows it, its bytes
-// are sent again. One is forgotten once its receipt or its nonce settled it
-// (flows::followRemembered), or when the node refused its first broadcast:
-// what a node answers to a re-send forgets nothing. The stored value is a
-// JSON array of {"nodeAddress", "hash", "rpcUrl", "from", "nonce", "raw",
-// "chainId"}, oldest first ("raw" and "chainId" are missing from entries of
-// earlier versions, which are followed on their "rpcUrl"). It is read as
-// strictly as outside data (readable()): an entry that does not read is
-// dropped with a log line and never holds Send.
+// it), on the current node of the chain row of its chain; while no node
+// knows it, its bytes are sent again. One is forgotten once its receipt or
+// its nonce settled it (flows::followRemembered), or when the node refused
+// its first broadcast: what a node answers to a re-send forgets nothing. The
+// stored value is a JSON array of {"nodeAddress", "hash", "rpcUrl", "from",
+// "nonce", "raw", "chainId"}, oldest first ("raw" and "chainId" are missing
+// from entries of earlier versions: such an entry's chain is its bytes', or
+// without them the node screen's chain row's, on which top-ups are paid). It
+// is read as strictly as outside data (readable()): an entry that does not
+// read, or whose chain no chain row serves, is dropped with a log line and
+// never holds Send.
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -46,10 +48,9 @@ inline constexpr int kMaxEntries = 64;
 
 // True for an entry that reads: "nodeAddress" and "from" addresses, "hash" a
 // transaction hash (32 bytes of hex), "nonce" a plain count, "rpcUrl" an
-// http(s) address with a host, "chainId" (when present) a positive plain
-// count; each of them at most 2,048 characters, measured first. A "raw" that
-// is no signed-bytes text
-// (eth::isSignedBytesText) reads as none.
+// http(s) address with a host, "chainId" (when present) a text of a positive
+// plain count; each of them at most 2,048 characters, measured first. A
+// "raw" that is no signed-bytes text (eth::isSignedBytesText) reads as none.
 [[nodiscard]] bool readable(const QJsonValue &entry);
 // Every top-up of a stored value that reads, oldest first.
 [[nodiscard]] QList<PendingTopUp> all(const QJsonValue &stored);
@@ -58,9 +59,10 @@ inline constexpr int kMaxEntries = 64;
 [[nodiscard]] std::optional<PendingTopUp> of(const QJsonValue &stored, const QString &nodeAddress);
 // The stored value with the top-up added for the node wallet.
 [[nodiscard]] QJsonArray with(const QJsonValue &stored, const QString &nodeAddress, const PendingTopUp &topUp);
-// What follows the top-up (an entry that reads): on its chain row's node,
-// its stored address the fallback.
-[[nodiscard]] flows::RememberedSend followed(const PendingTopUp &topUp);
+// What follows the top-up (an entry that reads) paid on the node screen's
+// chain row `paidOn` (its chain id; 0: not known): on the node of the chain
+// row of its chain, its stored address the fallback.
+[[nodiscard]] flows::RememberedSend followed(const PendingTopUp &topUp, const BigInt &paidOn);
 // The stored value without the top-up `hash`.
 [[nodiscard]] QJsonArray without(const QJsonValue &stored, const QString &hash);
 
@@ -78,11 +80,16 @@ public:
     // Settled by the chain, or refused at its first broadcast: no node
     // wallet waits for it any more.
     static void forget(const QString &hash);
+    // What its follow's `end` leaves of the top-up `hash`: forgotten unless
+    // the follow stopped; one that cannot be followed is dropped with a log
+    // line.
+    static void settle(const QString &hash, eth::SentEnd end);
     // At start, before anything else reads the list: its entries that do not
     // read are dropped, measured and read on the work pool.
     [[nodiscard]] static QCoro::Task<void> dropUnreadable();
     // At start: every remembered top-up is followed until the chain settles
-    // it (sent again while no node knows it), and forgotten then.
+    // it (sent again while no node knows it), and forgotten then (the chain
+    // rows read first: the node screen's is the first).
     static void followAll();
 };
 
