@@ -12,10 +12,11 @@
 // a group is remembered its nonce is held: a new write of the account on
 // that chain takes a nonce past it (nextNonce), since a node that answered
 // a transaction and then dropped it no longer counts it. A member leaves the
-// wallet (refused at its first broadcast, or stopped before it); once the
-// chain ends the group (a receipt of a member, or its nonce taken) the whole
-// group goes. The group is sent again at most once per turn, and the turns
-// grow apart (eth::resendIfLost decides when).
+// group only when it never left the wallet (refused at its first broadcast,
+// or stopped before it); once the chain ends the group (a receipt of a
+// member, or its nonce taken) the whole group goes. The group is sent again
+// at most once per turn, and the turns grow apart (eth::resendIfLost
+// decides when).
 #include <QList>
 #include <QString>
 #include <QStringList>
