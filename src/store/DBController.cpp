@@ -276,6 +276,11 @@ QCoro::Task<QList<Database::PendingSend>> DBController::pendingOwnSends()
     return m_database->pendingOwnSends();
 }
 
+QCoro::Task<QString> DBController::signedBytesOf(QString hash)
+{
+    return m_database->signedBytesOf(hash.toLower());
+}
+
 QCoro::Task<int> DBController::settleInterruptedReplacements()
 {
     return m_database->settleInterruptedReplacements();

@@ -117,6 +117,9 @@ public:
     // The own sends still pending, with their chains' nodes: what a new run
     // follows to their receipts.
     [[nodiscard]] QCoro::Task<QList<Database::PendingSend>> pendingOwnSends();
+    // The signed bytes stored with the row of `hash` ("" for none):
+    // Database::signedBytesOf.
+    [[nodiscard]] QCoro::Task<QString> signedBytesOf(QString hash);
     // At start: the marks a cancel or speed-up cut short left on its rows
     // (Database::settleInterruptedReplacements).
     [[nodiscard]] QCoro::Task<int> settleInterruptedReplacements();

@@ -3,6 +3,7 @@
 // send the node refuses (failed row, the confirmation again with the same
 // fee, one row per confirmed attempt).
 #include <QJsonObject>
+#include <QSet>
 
 #include "SendFixture.h"
 #include "ToastLog.h"
@@ -352,6 +353,83 @@ TEST_F(SendChainTest, AFollowedSendIsSentAgainUntilTheChainSettlesIt)
         EXPECT_EQ(net.coinBalance(9898, to), units("1"));
         EXPECT_FALSE(eth::FollowWords::instance().of(own)) << "its words go with it";
         exec(QStringLiteral("DELETE FROM coinTrx"));
+    }
+}
+
+// A node that answered a payment's hash and then dropped it no longer counts
+// it, and refuses its re-sends ("transaction underpriced") for a while
+// before it takes them. Meanwhile the user sends a second payment of another
+// amount, then a third identical to the first: each takes the next nonce (a
+// followed payment keeps its own), the followed ones are sent again before
+// it goes, and once the node takes them each is mined exactly once, every
+// row Confirm under its own hash, none ever Failed. For the coin and for a
+// token.
+TEST_F(SendChainTest, PaymentsMadeWhileANodeForgotAnEarlierOneEachKeepTheirNonce)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    Chain chain = ownChain();
+    chain.primaryRPCUrl = node.url();
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::seconds(3));
+    node.setLoss(LossyNode::Loss::DroppedThenRefused);
+    const QString brvn = net.token(QStringLiteral("BRVN")).address;
+    const struct
+    {
+        QString ticker;
+        QString table;
+    } kinds[] = {{"BRV", "coinTrx"}, {"BRVN", "tokenTrx"}};
+    for (const auto &kind : kinds) {
+        SCOPED_TRACE(kind.ticker.toStdString());
+        const send_test::TestWallet wallet = addWallet();
+        const QString from = wallet.row.walletAddress;
+        fundCoin(from, QStringLiteral("2"));
+        net.transferToken(QStringLiteral("BRVN"), from, units("5"), 1);
+        const QString to = freshAddress();
+        app_test::ToastLog toasts;
+        for (const QString amount : {"0.1", "0.2", "0.1"}) {
+            SendController *controller = openSend(wallet.row, chain, asset(chain, kind.ticker));
+            controller->onAddressChange(to);
+            controller->getAmountBS();
+            ASSERT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
+            typeAmount(controller, amount);
+            toConfirmation();
+            confirmWithPin(kPin);
+            waitForOutcome();
+            ASSERT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
+        }
+        QList<QStringList> stored = trxRows(kind.table);
+        ASSERT_EQ(stored.size(), 3) << "a row for each payment";
+        QStringList hashes;
+        for (int i = 0; i < 3; ++i) {
+            hashes << stored[i][0];
+            EXPECT_TRUE(isTransactionHash(stored[i][0]));
+            EXPECT_EQ(stored[i][5], QString::number(i)) << "the next nonce";
+        }
+        EXPECT_EQ(QSet<QString>(hashes.begin(), hashes.end()).size(), 3);
+
+        bool failedSeen = false;
+        ASSERT_TRUE(spinUntil([&] {
+            stored = trxRows(kind.table);
+            bool confirmed = stored.size() == 3;
+            for (const QStringList &row : std::as_const(stored)) {
+                failedSeen = failedSeen || row.value(6) == QLatin1String("3");
+                confirmed = confirmed && row.value(6) == QLatin1String("1");
+            }
+            return confirmed || failedSeen;
+        }));
+        EXPECT_FALSE(failedSeen);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(stored[i][0], hashes[i]) << "under its own hash";
+            EXPECT_EQ(net.chain().receipt(hashes[i]).value("status").toString(), QStringLiteral("0x1"));
+        }
+        EXPECT_GE(node.refusedResends(), 1);
+        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {from, "latest"}).toString(), QStringLiteral("0x3"))
+            << "each mined once";
+        EXPECT_EQ(kind.ticker == QLatin1String("BRV") ? net.coinBalance(9898, to) : tokenBalance(brvn, to), units("0.4"));
+        for (const QString &toast : std::as_const(toasts.messages))
+            EXPECT_FALSE(toast.contains(QStringLiteral("Fail"), Qt::CaseInsensitive)) << toast.toStdString();
+        exec(QStringLiteral("DELETE FROM ") + kind.table);
     }
 }
 

@@ -583,7 +583,7 @@ TEST_F(SignedWriteFlowTest, NestedStoredBytesAreFollowedWithoutThemAtAStart)
 // An own send an earlier run left pending, followed at start against a node
 // that does not know it: its word is no proof, so the row waits, and the
 // chain decides: a receipt that comes later, or its nonce taken by another
-// transaction on reads some time apart.
+// transaction on reads some time apart (never mined: no fee).
 TEST_F(SignedWriteFlowTest, APendingSendAtStartEndsAsTheChainShows)
 {
     using testing_support::RpcFake;
@@ -597,11 +597,12 @@ TEST_F(SignedWriteFlowTest, APendingSendAtStartEndsAsTheChainShows)
         QString countLater;      // the account's mined count once the chain moved on
         QJsonValue receiptLater; // the receipt then
         QString status;          // the row's end
+        QString fee;             // ... and its fee
     };
     const QJsonObject mined{{"status", "0x1"}, {"blockNumber", "0x9"}};
     const Case cases[] = {
-        {"mined after all", "0x4", mined, "1"},
-        {"its nonce taken by another", "0x4", QJsonValue(), "3"},
+        {"mined after all", "0x4", mined, "1", "0.000021"},
+        {"its nonce taken by another", "0x4", QJsonValue(), "3", ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -624,6 +625,8 @@ TEST_F(SignedWriteFlowTest, APendingSendAtStartEndsAsTheChainShows)
         node.on("eth_getTransactionReceipt", Reply::result(c.receiptLater));
         const int readsBefore = node.count("eth_getTransactionReceipt");
         ASSERT_TRUE(spinUntil([&] { return stored().value(0).value(2) == c.status; }))
+            << stored().value(0).join(',').toStdString();
+        EXPECT_TRUE(spinUntil([&] { return stored().value(0).value(1) == c.fee; }))
             << stored().value(0).join(',').toStdString();
         if (c.status == QLatin1String("3"))
             EXPECT_GE(node.count("eth_getTransactionReceipt") - readsBefore, 3) << "never on one read";

@@ -24,10 +24,12 @@
 #include "core/common/Registry.h"
 #include "core/crypto/Digest.h"
 #include "core/eth/Address.h"
+#include "core/eth/ChainQueries.h"
 #include "core/eth/FollowWord.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/SentBytes.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/settings/AppPaths.h"
@@ -477,6 +479,145 @@ TEST_F(ReplaceOnChain, ARestartAfterAStoppedCancelOffersItsButtonsAgainUnlessARe
     }));
     EXPECT_TRUE(restart(recorded));
     EXPECT_EQ(stateIn(recorded, pending.hash), (Rows{{"2", "0"}}));
+}
+
+// A payment the node answered and then dropped: no node describes it any
+// more, and its re-sends are refused ("transaction underpriced"), which only
+// a higher price mends. Speed UP and Cancel build the replacement from the
+// wallet's own signed bytes of it, kept for the run or stored with its row
+// alone: the replacement is mined, and the payment's row ends replaced,
+// with no fee, at once: by the replacement's receipt poll, though the
+// follow of the two reads the chain only minutes apart.
+TEST_F(ReplaceOnChain, APaymentTheNodeDroppedIsReplacedFromItsOwnSignedBytes)
+{
+    using testing_support::LossyNode;
+    eth::sentFollowTimings().firstPause = std::chrono::minutes(10);
+    eth::sentFollowTimings().longestPause = std::chrono::minutes(10);
+    const send_test::TestWallet wallet = readyWallet();
+    const QString from = wallet.row.walletAddress;
+    LossyNode node(net.chain().rpcUrl());
+    node.refuseResendsFor(std::chrono::minutes(10));
+    Chain lossy = ownChain();
+    lossy.primaryRPCUrl = node.url();
+    home()->onNodeSelect(lossy);
+    const struct
+    {
+        ActionType action;
+        bool keptForTheRun; // else stored with its row alone
+    } cases[] = {{ActionType::SpeedUp, true}, {ActionType::Cancel, true}, {ActionType::SpeedUp, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(enums::name(c.action).toStdString() + (c.keptForTheRun ? " from the run's bytes" : " from its row's"));
+        node.setLoss(LossyNode::Loss::DroppedThenRefused);
+        const qint64 nonce = nextNonce(wallet);
+        const QString to = send_test::freshAddress();
+        eth::TxRequest request;
+        request.to = eth::Address::parse(to);
+        request.value = eth::parseEther(QStringLiteral("1"));
+        const QString payment = run(eth::TxSender::send(eth::JsonRpcClient(QUrl(node.url())),
+                                                        eth::PrivateKey::fromHex(wallet.key), BigInt(9898), request));
+        const std::optional<eth::SignedTransaction> bytes = eth::SentBytes::bytesOf(payment);
+        ASSERT_TRUE(bytes.has_value());
+        ASSERT_EQ(bytes->nonce, BigInt(nonce));
+        run(db->addTransaction(QString::number(ownChain().id), false, payment, from, to, QStringLiteral("1"),
+                               QStringLiteral("0.000042"), QString::number(nonce), Status::Pending, false,
+                               QString::number(QDateTime::currentMSecsSinceEpoch()), bytes->rawText()));
+        if (!c.keptForTheRun)
+            eth::SentBytes::clear();
+        ASSERT_TRUE(run(eth::transactionByHash(eth::JsonRpcClient(QUrl(node.url())), payment)) == std::nullopt)
+            << "no node describes it";
+
+        node.setLoss(LossyNode::Loss::None); // the replacement is passed on
+        net.chain().minerStop();
+        replace(payment, c.action);
+        const QString replacement = coinRows().last().value(0);
+        ASSERT_TRUE(isTransactionHash(replacement)) << BrevaneToast::current()->message().toStdString();
+        ASSERT_NE(replacement, payment.toLower());
+        EXPECT_EQ(state(payment), (Rows{{"0", c.action == ActionType::Cancel ? "2" : "1"}}));
+        net.chain().minerStart();
+        const auto settled = [this](const QString &hash) {
+            return rows(QStringLiteral("SELECT status, userAction, fee FROM coinTrx WHERE hash = '%1'").arg(hash.toLower()));
+        };
+        ASSERT_TRUE(spinUntil([&] {
+            return state(replacement) == Rows{{"1", "0"}};
+        })) << state(replacement).value(0).join(',').toStdString();
+        EXPECT_TRUE(spinUntil([&] {
+            return settled(payment) == Rows{{"2", "0", ""}};
+        })) << settled(payment).value(0).join(',').toStdString();
+        EXPECT_TRUE(net.chain().receipt(payment).isEmpty());
+        EXPECT_EQ(node.sendsOf(payment), 1) << "the replaced payment is never sent again";
+        EXPECT_EQ(nextNonce(wallet), nonce + 1) << "the replacement took its nonce";
+        EXPECT_EQ(net.coinBalance(9898, to), c.action == ActionType::SpeedUp ? eth::parseEther("1") : BigInt(0));
+    }
+}
+
+// At a start, the member of a stored nonce group sent again is the one that
+// outbids the others, never the one with the latest stamp: a cancel stored
+// 40 s before its payment (the clock stepped back), a speed-up stored after
+// it. No node knows either: only the replacement is sent, and once mined it
+// settles both rows.
+TEST_F(ReplaceOnChain, AtAStartTheMemberThatOutbidsIsSentAgainWhateverItsStamp)
+{
+    using testing_support::LossyNode;
+    const send_test::TestWallet wallet = readyWallet();
+    const QString from = wallet.row.walletAddress;
+    const eth::PrivateKey key = eth::PrivateKey::fromHex(wallet.key);
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const QString assetId = QString::number(ownChain().id);
+    const struct
+    {
+        const char *name;
+        ActionType action;
+        qint64 storedAfterPayment; // its stamp, ms
+        bool storedFirst;          // its row stored before the payment's
+    } cases[] = {
+        {"a cancel stamped 40 s earlier", ActionType::Cancel, -40000, false},
+        {"a speed-up stamped later", ActionType::SpeedUp, 1000, false},
+        {"a cancel stored first", ActionType::Cancel, -40000, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 nonce = nextNonce(wallet);
+        const QString to = send_test::freshAddress();
+        eth::LegacyTransaction payment;
+        payment.nonce = nonce;
+        payment.gasPrice = net.chain().gasPrice();
+        payment.gasLimit = 21000;
+        payment.to = eth::Address::parse(to);
+        payment.value = eth::parseEther(QStringLiteral("1"));
+        eth::LegacyTransaction replacement = payment;
+        replacement.gasPrice = payment.gasPrice * 4;
+        if (c.action == ActionType::Cancel) {
+            replacement.to = eth::Address::parse(from);
+            replacement.value = 0;
+        }
+        // Stored as the flow stores them, never sent.
+        const qint64 stamp = QDateTime::currentMSecsSinceEpoch();
+        const auto store = [&](const eth::LegacyTransaction &tx, const QString &value, qint64 at) {
+            const QByteArray raw = tx.sign(key, 9898);
+            const QString hash = eth::toHex(crypto::keccak256(raw));
+            run(db->addTransaction(assetId, false, hash, from, tx.to->toHex(), value, QStringLiteral("0.000042"),
+                                   QString::number(nonce), Status::Pending, false, QString::number(at), eth::toHex(raw)));
+            return hash;
+        };
+        const QString value = c.action == ActionType::Cancel ? QStringLiteral("0") : QStringLiteral("1");
+        const QString first = c.storedFirst ? store(replacement, value, stamp + c.storedAfterPayment)
+                                            : store(payment, QStringLiteral("1"), stamp);
+        const QString second = c.storedFirst ? store(payment, QStringLiteral("1"), stamp)
+                                             : store(replacement, value, stamp + c.storedAfterPayment);
+        const QString paid = c.storedFirst ? second : first;
+        const QString replacing = c.storedFirst ? first : second;
+        run(db->changeTrxUserAction(paid, c.action));
+
+        run(earlier_run::resume());
+        ASSERT_TRUE(spinUntil([&] {
+            return state(replacing) == Rows{{"1", "0"}};
+        })) << state(replacing).value(0).join(',').toStdString();
+        EXPECT_TRUE(spinUntil([&] { return state(paid) == Rows{{"2", "0"}}; }));
+        EXPECT_EQ(node.sendsOf(paid), 0) << "the outbid payment is never sent";
+        EXPECT_GE(node.sendsOf(replacing), 1);
+        EXPECT_TRUE(net.chain().receipt(paid).isEmpty());
+    }
 }
 
 TEST_F(ReplaceOnChain, ReplacementOnTheSelectedNetwork)

@@ -6,6 +6,7 @@
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/RateGate.h"
+#include "core/eth/SentBytes.h"
 #include "support/Ports.h"
 #include "support/RpcFake.h"
 #include "support/ShortRateLimitWaits.h"
@@ -20,10 +21,13 @@ inline const BigInt kChainId = 1;
 
 // chain id 1, gas price 1 gwei, pending count 5, estimate 21000; a sent
 // transaction's hash is its own (sentHash()); no transaction is known by its
-// hash (a node asked after an error answer holds none).
+// hash (a node asked after an error answer holds none). A new chain: what
+// the wallet follows of the writes on earlier ones (their bytes, which hold
+// their nonces) goes, so that each write here is signed at nonce 5.
 inline void answerLikeAChain(testing_support::RpcFake &fake)
 {
     using Reply = testing_support::RpcFake::Reply;
+    eth::SentBytes::clear();
     fake.on("eth_getTransactionByHash", Reply::result(QJsonValue::Null));
     fake.on("eth_chainId", Reply::result("0x1"));
     fake.on("eth_gasPrice", Reply::result("0x3b9aca00"));

@@ -8,6 +8,8 @@
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/LegacyTransaction.h"
+#include "core/eth/SentBytes.h"
+#include "core/eth/TxSender.h"
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/CoinService.h"
 #include "core/wallet/WalletUtil.h"
@@ -78,6 +80,84 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
     EXPECT_EQ(sent.tx.value, BigInt("1000000000000000000"));
     EXPECT_TRUE(sent.tx.data.isEmpty());
     EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
+}
+
+// A node that answered a payment and then dropped it still counts 5: the
+// next payment goes past the one the wallet follows (nonce 6), which is sent
+// again first, the same bytes, so the chain can mine both in order. Only a
+// write given its nonce (a replacement) signs at a followed one.
+TEST(WalletUtilFake, ANewWriteGoesPastTheFollowedOnesAndSendsThemFirst)
+{
+    RpcFake fake;
+    answerLikeAChain(fake);
+    const auto sentRaws = [&fake] {
+        QStringList raws;
+        for (const RpcFake::Request &request : fake.requests())
+            if (request.method == QLatin1String("eth_sendRawTransaction"))
+                raws << request.params.at(0).toString();
+        return raws;
+    };
+    ASSERT_EQ(transferOn(fake).first, sentHash(fake));
+    const QString first = sentRaws().value(0);
+    ASSERT_EQ(transferOn(fake).first, sentHash(fake));
+    EXPECT_EQ(sentTransaction(fake).tx.nonce, 6);
+    EXPECT_EQ(sentRaws(), (QStringList{first, first, sentRaws().value(2)})) << "the followed one sent again first";
+
+    eth::TxRequest replacement;
+    replacement.to = eth::Address::parse(kRecipient);
+    replacement.nonce = BigInt(5);
+    replacement.gasPrice = BigInt(4000000000);
+    (void)runTask(eth::TxSender::send(eth::JsonRpcClient(QUrl(fake.url())), eth::PrivateKey::fromHex(kKey), kChainId,
+                                      replacement)); // its hash is not needed
+    EXPECT_EQ(sentTransaction(fake).tx.nonce, 5);
+    EXPECT_EQ(sentRaws().size(), 4) << "nothing sent before it";
+}
+
+namespace {
+QCoro::Task<void> nothingMore()
+{
+    co_return;
+}
+} // namespace
+
+// The same write asked again (its signed bytes those of a followed one) is
+// that write: nothing remembers it a second time, and the node's answer (a
+// refusal here) neither settles nor forgets it: it goes as a re-send and is
+// followed under its hash.
+TEST(WalletUtilFake, TheSameSignedBytesAreTheFollowedWrite)
+{
+    RpcFake fake;
+    answerLikeAChain(fake);
+    int remembered = 0;
+    int refused = 0;
+    int followed = 0;
+    eth::TxRequest request;
+    request.to = eth::Address::parse(kRecipient);
+    request.value = 1;
+    request.nonce = BigInt(5);
+    request.hooks.beforeSend = [&remembered](eth::SignedTransaction) {
+        ++remembered;
+        return nothingMore();
+    };
+    request.hooks.refused = [&refused](const eth::SignedTransaction &, const QString &) { ++refused; };
+    request.hooks.followed = [&followed](const eth::SignedTransaction &) { ++followed; };
+    const auto send = [&request, &fake] {
+        return eth::TxSender::send(eth::JsonRpcClient(QUrl(fake.url())), eth::PrivateKey::fromHex(kKey), kChainId, request);
+    };
+    const QString hash = runTask(send());
+    fake.on("eth_sendRawTransaction", Reply::nodeError(-32000, "insufficient funds for gas * price + value"));
+    std::optional<QString> followedAs;
+    try {
+        (void)runTask(send());
+    } catch (const eth::UnconfirmedBroadcastError &e) {
+        followedAs = e.sentHash();
+    }
+    EXPECT_EQ(followedAs, hash);
+    EXPECT_EQ(remembered, 1);
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(followed, 1);
+    EXPECT_EQ(fake.count("eth_sendRawTransaction"), 2) << "sent again";
+    EXPECT_TRUE(eth::SentBytes::bytesOf(hash).has_value()) << "still followed";
 }
 
 // An error answer to a broadcast is a refusal only when its message names a

@@ -265,3 +265,77 @@ TEST_F(StoreTest, DeleteEverythingIsAllOrNothing)
         EXPECT_EQ(raw.scalar(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)).toInt(), 0) << table;
     EXPECT_EQ(raw.scalar("SELECT count(*) FROM chain").toInt(), 3);
 }
+
+// A cancel or speed-up cut short by a stopped run is settled at the next
+// start by its nonce group under the one key (its chain row's chain id, the
+// sender in any case, the nonce), whichever table holds the original or the
+// replacement: a confirmed replacement leaves the original Cancelled with no
+// fee, a pending one keeps its mark, and a row of the same sender and nonce
+// on another chain is no replacement of it (the mark goes, the row offers
+// its buttons again).
+TEST_F(StoreTest, InterruptedReplacementsAreSettledByTheOneNonceGroupKey)
+{
+    QString brv;
+    QString polygon;
+    for (const Chain &chain : run(db->getAllChain())) {
+        if (chain.chainId == QLatin1String("9898"))
+            brv = QString::number(chain.id);
+        if (chain.chainId == QLatin1String("137"))
+            polygon = QString::number(chain.id);
+    }
+    run(db->insertToken(tokenRow("0xt1", "BRVN", "9898")));
+    const QString brvn = QString::number(run(db->getTokensByChainID(QStringLiteral("9898"))).value(0).id);
+    ASSERT_FALSE(brv.isEmpty() || polygon.isEmpty() || brvn == QLatin1String("0"));
+    const QString sender = QStringLiteral("0xAbCdEf0123456789aBcDeF0123456789AbCdEf01");
+    const QString upper = QStringLiteral("0x") + sender.mid(2).toUpper();
+
+    const struct
+    {
+        const char *name;
+        bool originalIsToken;
+        QString replacementAsset; // a coin row's
+        QString replacementSender;
+        qint64 replacementStatus;
+        QStringList original; // status, userAction, fee afterwards
+    } cases[] = {
+        {"a token send cancelled, its cancel confirmed", true, brv, sender.toLower(), 1, {"2", "0", ""}},
+        {"a coin send, its sender written in another case", false, brv, upper, 1, {"2", "0", ""}},
+        {"a token send whose cancel is still pending", true, brv, sender.toLower(), 0, {"0", "2", "0.000021"}},
+        {"the same sender and nonce on another chain", false, polygon, sender, 1, {"0", "0", "0.000021"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The original, marked; stored as the flow stores it, sender as given.
+        if (c.originalIsToken) {
+            auto original = trxRow<TokenTrxCompanion>(hashOf('a'), "1");
+            original.assetId = brvn;
+            original.fromAddress = sender;
+            original.nonce = QStringLiteral("7");
+            original.userAction = std::optional<qint64>(2);
+            run(db->insertTokenTrx(original));
+        } else {
+            auto original = trxRow<CoinTrxCompanion>(hashOf('a'), "1");
+            original.assetId = brv;
+            original.fromAddress = sender;
+            original.nonce = QStringLiteral("7");
+            original.userAction = std::optional<qint64>(2);
+            run(db->insertCoinTrx(original));
+        }
+        auto replacement = trxRow<CoinTrxCompanion>(hashOf('b'), "0");
+        replacement.assetId = c.replacementAsset;
+        replacement.fromAddress = c.replacementSender;
+        replacement.nonce = QStringLiteral("7");
+        replacement.status = std::optional<qint64>(c.replacementStatus);
+        run(db->insertCoinTrx(replacement));
+
+        (void)run(db->settleInterruptedReplacements());
+        RawDb raw(dbPath());
+        const QString table = c.originalIsToken ? QStringLiteral("tokenTrx") : QStringLiteral("coinTrx");
+        EXPECT_EQ(
+            raw.textRows(QStringLiteral("SELECT status, userAction, fee FROM %1 WHERE hash = ?").arg(table), {hashOf('a')})
+                .value(0),
+            c.original);
+        raw.exec("DELETE FROM coinTrx");
+        raw.exec("DELETE FROM tokenTrx");
+    }
+}

@@ -7,14 +7,20 @@
 #include "OtherCopy.h"
 #include "core/common/RunEnd.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/SentBytes.h"
 
 namespace {
 // Each test meets its stand-in nodes as new ones: what the wallet learned of
 // a node is kept by its address, and a later test's node may get an earlier
-// one's port.
+// one's port. The signed bytes a test's writes left go too: they hold their
+// accounts' nonces, and a later test's chain may start its accounts over.
 class NodesForgotten : public ::testing::EmptyTestEventListener
 {
-    void OnTestStart(const ::testing::TestInfo &) override { eth::JsonRpcClient::forgetNodes(); }
+    void OnTestStart(const ::testing::TestInfo &) override
+    {
+        eth::JsonRpcClient::forgetNodes();
+        eth::SentBytes::clear();
+    }
 };
 } // namespace
 

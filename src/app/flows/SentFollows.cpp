@@ -78,10 +78,19 @@ QCoro::Task<void> followStored(QString rpcUrl, QString hash, SignedAt at, QPoint
     const eth::FollowEnd end = co_await eth::followSent(rpcUrl, hash, at, owner);
     if (end.end == eth::SentEnd::Stopped)
         co_return;
-    if (end.end == eth::SentEnd::NonceTaken)
-        Log::write(QStringLiteral("Pending Transaction == ") + hash
-                   + QStringLiteral(": its nonce was taken by another transaction; marked failed"));
-    co_await setStatus(hash, statusOf(end.end));
+    if (end.end != eth::SentEnd::NonceTaken) {
+        co_await setStatus(hash, statusOf(end.end));
+        co_return;
+    }
+    Log::write(QStringLiteral("Pending Transaction == ") + hash
+               + QStringLiteral(": its nonce was taken by another transaction; marked failed"));
+    // Never mined: Failed, and no fee (none was charged).
+    try {
+        if (QPointer<DBController> store = Registry::find<DBController>())
+            co_await store->settleSharedNonce({hash.toLower()}, QString(), Status::Failed);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
+    }
 }
 
 // One pending send of an earlier run.
@@ -128,7 +137,7 @@ QHash<QString, SharedNonce> &sharedNonces()
     return follows;
 }
 
-void followShared(QString rpcUrl, QStringList hashes, SignedAt at);
+void followShared(QString rpcUrl, QStringList hashes, SignedAt at, bool pollEach);
 
 // What the chain charged the mined one, as whole coins; nothing when it
 // cannot be read.
@@ -166,8 +175,19 @@ QCoro::Task<void> settleShared(QString rpcUrl, QString key, QStringList hashes, 
     }
 }
 
-// Follows `hashes` (and those already followed at the same nonce) as one.
-void followShared(QString rpcUrl, QStringList hashes, SignedAt at)
+// A receipt poll of one of a shared follow's transactions while the follow
+// runs: the poller, once it sees a receipt, wakes the follow
+// (ReceiptPoller::wait), which then settles every row of the group.
+QCoro::Task<void> pollWhileFollowed(QString rpcUrl, QString hash, QPointer<QObject> owner)
+{
+    if (owner)
+        (void)co_await eth::ReceiptPoller::shared().wait(std::move(rpcUrl), std::move(hash), owner);
+}
+
+// Follows `hashes` (and those already followed at the same nonce) as one;
+// `pollEach`: each of them is also polled at the receipt poller's pace for
+// as long as its wait lasts, as a write just sent is.
+void followShared(QString rpcUrl, QStringList hashes, SignedAt at, bool pollEach)
 {
     QPointer<DBController> store = Registry::find<DBController>();
     if (!store)
@@ -184,6 +204,9 @@ void followShared(QString rpcUrl, QStringList hashes, SignedAt at)
     for (const QString &hash : std::as_const(follow.hashes))
         stopReceiptPoll(hash);
     async::startDetached(settleShared(rpcUrl, key, follow.hashes, at, follow.owner), QStringLiteral("Receipt"));
+    if (pollEach)
+        for (const QString &hash : std::as_const(follow.hashes))
+            async::startDetached(pollWhileFollowed(rpcUrl, hash, follow.owner), QStringLiteral("Receipt"));
 }
 
 } // namespace
@@ -221,13 +244,16 @@ QCoro::Task<void> followPendingSends()
     if (!store)
         co_return;
     const QList<Database::PendingSend> sends = co_await store->pendingOwnSends();
-    // Their signed bytes, oldest first: the newest of a nonce is the one sent again.
+    // Their signed bytes: the newest of a nonce group, the one sent again, is
+    // the one that outbids the others (SentBytes), never the latest stamp.
     for (const Database::PendingSend &send : sends)
         if (const std::optional<BigInt> nonce = plainCount(send.nonce); nonce && !send.signedBytes.isEmpty())
             (void)rememberSignedBytes(send.signedBytes, send.hash, SignedAt{send.fromAddress, *nonce, chainIdOf(send)});
-    // A send whose replacement was asked, with the rows of its nonce group:
-    // followed together. (A row's nonce is the one it was signed with only
-    // where a replacement was asked; others may hold "0" and ask the node.)
+    // The rows of one nonce group, followed together when a replacement was
+    // asked or every one of them holds its signed bytes: the chain mines one
+    // of them, and that ends them all. (A row's nonce is the one it was
+    // signed with where it holds its bytes or a replacement was asked;
+    // others may hold "0" and ask the node.)
     QHash<QString, QList<Database::PendingSend>> byNonce;
     for (const Database::PendingSend &send : sends) {
         const std::optional<BigInt> nonce = plainCount(send.nonce);
@@ -237,12 +263,14 @@ QCoro::Task<void> followPendingSends()
     for (const QList<Database::PendingSend> &group : std::as_const(byNonce)) {
         const std::optional<BigInt> nonce = plainCount(group.first().nonce);
         const bool replaced = std::any_of(group.begin(), group.end(), [](const auto &s) { return s.marked; });
-        if (group.size() > 1 && replaced && nonce) {
+        const bool signedAll = std::all_of(group.begin(), group.end(),
+                                           [](const auto &s) { return !s.signedBytes.isEmpty(); });
+        if (group.size() > 1 && (replaced || signedAll) && nonce) {
             QStringList hashes;
             for (const Database::PendingSend &send : group)
                 hashes << send.hash;
-            followShared(group.first().rpcUrl, hashes,
-                         SignedAt{group.first().fromAddress, *nonce, chainIdOf(group.first())});
+            followShared(group.first().rpcUrl, hashes, SignedAt{group.first().fromAddress, *nonce, chainIdOf(group.first())},
+                         false);
             continue;
         }
         for (const Database::PendingSend &send : group)
@@ -252,7 +280,7 @@ QCoro::Task<void> followPendingSends()
 
 void followReplaced(QString rpcUrl, QString original, QString replacement, SignedAt signedAt)
 {
-    followShared(std::move(rpcUrl), QStringList{std::move(original), std::move(replacement)}, std::move(signedAt));
+    followShared(std::move(rpcUrl), QStringList{std::move(original), std::move(replacement)}, std::move(signedAt), true);
 }
 
 void stopReceiptPoll(const QString &hash)

@@ -52,12 +52,16 @@ using SignedAt = eth::NonceGroup;
 // knows it (the newest of a send and its replacements). A row is marked
 // Failed only when the chain shows that it can no longer be mined: its nonce
 // taken by another transaction and no receipt for it, seen on reads some
-// time apart, never on one node's single answer. Rows of one nonce group
-// (chain id, sender, nonce) are followed together (followReplaced).
+// time apart, never on one node's single answer (never mined, it keeps no
+// fee). Rows of one nonce group (chain id, sender, nonce) are followed
+// together when a replacement was asked or all hold their signed bytes
+// (followReplaced): the one mined ends them all.
 [[nodiscard]] QCoro::Task<void> followPendingSends();
 
 // A send (`original`, stored) and its replacement (stored, signed at its
-// nonce): both are followed until one of them is mined, and that one decides
+// nonce): both are followed until one of them is mined (each also polled at
+// the shared poller's pace while its wait lasts, whose receipt wakes the
+// follow: both rows end within seconds of it), and that one decides
 // (DBController::settleSharedNonce, with the fee the chain charged it): a
 // mined replacement leaves the original Cancelled, a mined original leaves
 // the replacement Failed; the user action marks go once it is settled. Their

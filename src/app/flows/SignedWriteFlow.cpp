@@ -249,6 +249,8 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
                 return recordBeforeSending(broadcast, record, fee, std::move(tx));
             };
             hooks.refused = [broadcast](const eth::SignedTransaction &, const QString &) { broadcast->refused = true; };
+            // The same bytes as a followed write: that write, whose row is stored already.
+            hooks.followed = [broadcast](const eth::SignedTransaction &tx) { broadcast->recorded = tx; };
         }
         write = [recorded = w.recordedWrite, hooks](QString key, BigInt chainId) {
             return recorded(std::move(key), std::move(chainId), hooks);

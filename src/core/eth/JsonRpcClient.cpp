@@ -666,7 +666,8 @@ std::chrono::milliseconds JsonRpcClient::timeout() const
 JsonRpcClient JsonRpcClient::until(std::chrono::steady_clock::time_point deadline) const
 {
     JsonRpcClient bounded = *this;
-    bounded.m_deadline = deadline;
+    // A client bound already keeps the earlier of the two.
+    bounded.m_deadline = m_deadline ? std::min(*m_deadline, deadline) : deadline;
     return bounded;
 }
 

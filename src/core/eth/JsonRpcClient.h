@@ -77,7 +77,8 @@ public:
     // it cannot wait out fails so too), and each exchange's time-out ends
     // at it. For a piece of work that must end in bounded time (a write's
     // preparation and first broadcast); the client it was made from, and
-    // its other copies, keep no deadline.
+    // its other copies, keep no deadline. A client bound already keeps the
+    // earlier of its deadline and `deadline`.
     [[nodiscard]] JsonRpcClient until(std::chrono::steady_clock::time_point deadline) const;
 
     // The node's rate limit holds its calls back now (RateGate::holdsBack).

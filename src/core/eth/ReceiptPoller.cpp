@@ -12,6 +12,7 @@
 #include "core/eth/ChainQueries.h"
 #include "core/eth/Resend.h"
 #include "core/eth/SentBytes.h"
+#include "core/eth/SentFollow.h"
 
 namespace eth {
 
@@ -148,7 +149,13 @@ QCoro::Task<void> ReceiptPoller::round()
         if (!self)
             co_return;
         if (status == int(ReceiptStatus::Success) || status == int(ReceiptStatus::Failed)) {
-            SentBytes::endGroup(entry->hash); // the chain ended its nonce group
+            // The chain ended its nonce group: what follows any member of it
+            // reads now, so that all its rows end at once.
+            QStringList group = SentBytes::members(entry->hash);
+            group << entry->hash;
+            SentBytes::endGroup(entry->hash);
+            for (const QString &member : std::as_const(group))
+                nudgeFollow(member);
             finish(entry, status == int(ReceiptStatus::Success) ? ReceiptOutcome::Success : ReceiptOutcome::Failed);
         } else if (!entry->done.isResolved()) {
             // Not mined: sent again when no node knows it (in its turn); the

@@ -67,7 +67,8 @@ public:
     void setClock(Clock clock);
 
     // Completes when the receipt of `hash` on the node at `rpcUrl` says how
-    // it ended (its nonce group then ends in SentBytes), when the limit has
+    // it ended (its nonce group then ends in SentBytes, and the follows of
+    // any of its members read at once: eth::nudgeFollow), when the limit has
     // passed, or (Stopped) when `owner` is destroyed first. Without an owner the wait
     // lasts as long as the poller.
     [[nodiscard]] QCoro::Task<ReceiptEnd> wait(QString rpcUrl, QString hash, QObject *owner = nullptr);

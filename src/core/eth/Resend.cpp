@@ -72,10 +72,15 @@ void sayWord(const SignedTransaction &tx, const QString &word)
 }
 } // namespace
 
-QCoro::Task<ResendAnswer> resendIfLost(JsonRpcClient node, QString hash, bool force)
+namespace {
+enum class Turn { Due, Forced, Now };
+
+QCoro::Task<ResendAnswer> resendInTurn(JsonRpcClient node, QString hash, Turn turn)
 {
     const std::optional<SignedTransaction> tx = SentBytes::newest(hash);
-    if (!tx || !SentBytes::takeTurn(hash, force, resendGap()))
+    if (!tx)
+        co_return ResendAnswer{};
+    if (!(turn == Turn::Now ? SentBytes::takeTurnNow(hash) : SentBytes::takeTurn(hash, turn == Turn::Forced, resendGap())))
         co_return ResendAnswer{};
     // Asked of a node of the bytes' own chain only, and sent only while no
     // node holds it and its nonce is open.
@@ -103,6 +108,24 @@ QCoro::Task<ResendAnswer> resendIfLost(JsonRpcClient node, QString hash, bool fo
                    + QStringLiteral("; followed, sent again later"));
     sayWord(*tx, word);
     co_return ResendAnswer{ResendAnswer::End::Sent, word};
+}
+} // namespace
+
+QCoro::Task<ResendAnswer> resendIfLost(JsonRpcClient node, QString hash, bool force)
+{
+    return resendInTurn(std::move(node), std::move(hash), force ? Turn::Forced : Turn::Due);
+}
+
+QCoro::Task<ResendAnswer> resendNow(JsonRpcClient node, QString hash)
+{
+    return resendInTurn(std::move(node), std::move(hash), Turn::Now);
+}
+
+QCoro::Task<void> resendBehind(JsonRpcClient node, SignedTransaction next, BigInt counted)
+{
+    const QList<SignedTransaction> behind = SentBytes::newestOfAccount(next.chainId, next.from.toHex(), counted, next.nonce);
+    for (const SignedTransaction &tx : behind)
+        (void)co_await resendNow(node, tx.hash);
 }
 
 } // namespace eth

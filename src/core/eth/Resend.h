@@ -12,7 +12,9 @@
 
 #include <chrono>
 
+#include "core/common/BigInt.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/SignedTransaction.h"
 
 namespace eth {
 
@@ -42,5 +44,15 @@ struct ResendAnswer
 // after a node of another chain, every member of the group gets its last
 // word (eth::FollowWords: the answer and the next turn). Never throws.
 [[nodiscard]] QCoro::Task<ResendAnswer> resendIfLost(JsonRpcClient node, QString hash, bool force);
+// resendIfLost whatever the turn of `hash`'s group (SentBytes::takeTurnNow).
+[[nodiscard]] QCoro::Task<ResendAnswer> resendNow(JsonRpcClient node, QString hash);
+
+// Before `next`, a new write of the wallet's own at a nonce it chose, leaves
+// for `node`: the followed groups of its account on its chain that the node
+// does not count (from `counted`, its pending count, up to below `next`'s
+// nonce) are sent again first, each its newest member, at once (resendNow),
+// so that the chain can mine them before it, in order, when a node forgot
+// them. Never throws.
+[[nodiscard]] QCoro::Task<void> resendBehind(JsonRpcClient node, SignedTransaction next, BigInt counted);
 
 } // namespace eth

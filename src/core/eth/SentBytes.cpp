@@ -6,15 +6,22 @@
 #include <algorithm>
 
 #include "core/eth/FollowWord.h"
+#include "core/eth/Rlp.h"
 
 namespace eth {
 
 namespace {
 using SentClock = std::chrono::steady_clock;
 
+struct Member
+{
+    SignedTransaction tx;
+    BigInt gasPrice;
+};
+
 struct SentGroup
 {
-    QList<SignedTransaction> members; // oldest first
+    QList<Member> members; // by gas price, the newest (the highest) last
     std::optional<SentClock::time_point> lastTurn;
     int turns = 0;   // unforced turns since its first sending or its last forced turn
     int sending = 0; // sendings of its members on their way
@@ -53,6 +60,30 @@ std::chrono::milliseconds gapAfter(int turns, std::chrono::milliseconds gap)
         wait *= 2;
     return std::min(wait, longest);
 }
+
+// The gas price signed bytes pay (0 when they do not read: remembered bytes
+// are signed legacy transactions).
+BigInt gasPriceOf(const QByteArray &raw)
+{
+    try {
+        const rlp::Item root = rlp::decode(raw);
+        if (root.isList() && root.items().size() > 1)
+            return root.items().at(1).toUint();
+    } catch (const std::exception &) {
+    }
+    return 0;
+}
+
+bool sameHash(const SignedTransaction &tx, const QString &hash)
+{
+    return tx.hash.compare(hash, Qt::CaseInsensitive) == 0;
+}
+
+bool ofAccount(const SentGroup &group, const BigInt &chainId, const QString &from)
+{
+    const SignedTransaction &tx = group.members.first().tx;
+    return tx.chainId == chainId && tx.from.toHex().compare(from, Qt::CaseInsensitive) == 0;
+}
 } // namespace
 
 QString nonceGroupKey(const BigInt &chainId, const QString &from, const BigInt &nonce)
@@ -66,20 +97,25 @@ QString nonceGroupKey(const SignedTransaction &tx)
     return nonceGroupKey(tx.chainId, tx.from.toHex(), tx.nonce);
 }
 
-void SentBytes::remember(const SignedTransaction &tx, bool sentNow)
+bool SentBytes::remember(const SignedTransaction &tx, bool sentNow)
 {
     SentMemory &m = sentMemory();
     const QString hash = tx.hash.toLower();
     if (m.groupOf.contains(hash))
-        return;
+        return false;
     const QString key = nonceGroupKey(tx);
     SentGroup &group = m.groups[key];
-    group.members.append(tx);
+    // After every member it outbids or matches.
+    Member member{tx, gasPriceOf(tx.raw)};
+    const auto place = std::find_if(group.members.cbegin(), group.members.cend(),
+                                    [&member](const Member &other) { return other.gasPrice > member.gasPrice; });
+    group.members.insert(place, std::move(member));
     if (sentNow) {
         group.lastTurn = SentClock::now();
         group.turns = 0;
     }
     m.groupOf.insert(hash, key);
+    return true;
 }
 
 void SentBytes::forget(const QString &hash)
@@ -89,7 +125,7 @@ void SentBytes::forget(const QString &hash)
     if (key.isEmpty())
         return;
     SentGroup &group = m.groups[key];
-    group.members.removeIf([&hash](const SignedTransaction &tx) { return tx.hash.compare(hash, Qt::CaseInsensitive) == 0; });
+    group.members.removeIf([&hash](const Member &member) { return sameHash(member.tx, hash); });
     if (group.members.isEmpty())
         m.groups.remove(key);
 }
@@ -109,16 +145,52 @@ void SentBytes::endGroup(const QString &hash)
 std::optional<SignedTransaction> SentBytes::newest(const QString &hash)
 {
     const SentGroup *group = groupOf(hash);
-    if (!group || group->members.isEmpty() || group->members.last().hash.compare(hash, Qt::CaseInsensitive) != 0)
+    if (!group || group->members.isEmpty() || !sameHash(group->members.last().tx, hash))
         return std::nullopt;
-    return group->members.last();
+    return group->members.last().tx;
+}
+
+std::optional<SignedTransaction> SentBytes::bytesOf(const QString &hash)
+{
+    if (const SentGroup *group = groupOf(hash))
+        for (const Member &member : group->members)
+            if (sameHash(member.tx, hash))
+                return member.tx;
+    return std::nullopt;
+}
+
+std::optional<BigInt> SentBytes::nextNonce(const BigInt &chainId, const QString &from)
+{
+    std::optional<BigInt> next;
+    for (const SentGroup &group : std::as_const(sentMemory().groups))
+        if (!group.members.isEmpty() && ofAccount(group, chainId, from)) {
+            const BigInt after = group.members.first().tx.nonce + 1;
+            if (!next || after > *next)
+                next = after;
+        }
+    return next;
+}
+
+QList<SignedTransaction> SentBytes::newestOfAccount(const BigInt &chainId, const QString &from, const BigInt &lowest,
+                                                    const BigInt &below)
+{
+    QList<SignedTransaction> out;
+    for (const SentGroup &group : std::as_const(sentMemory().groups))
+        if (!group.members.isEmpty() && ofAccount(group, chainId, from)) {
+            const SignedTransaction &tx = group.members.last().tx;
+            if (tx.nonce >= lowest && tx.nonce < below)
+                out << tx;
+        }
+    std::sort(out.begin(), out.end(),
+              [](const SignedTransaction &a, const SignedTransaction &b) { return a.nonce < b.nonce; });
+    return out;
 }
 
 std::optional<SignedTransaction> SentBytes::newestOf(const QStringList &hashes)
 {
     for (const QString &hash : hashes)
         if (const SentGroup *group = groupOf(hash); group && !group->members.isEmpty())
-            return group->members.last();
+            return group->members.last().tx;
     return std::nullopt;
 }
 
@@ -126,8 +198,8 @@ QStringList SentBytes::members(const QString &hash)
 {
     QStringList out;
     if (const SentGroup *group = groupOf(hash))
-        for (const SignedTransaction &tx : group->members)
-            out << tx.hash.toLower();
+        for (const Member &member : group->members)
+            out << member.tx.hash.toLower();
     return out;
 }
 
@@ -144,6 +216,16 @@ bool SentBytes::takeTurn(const QString &hash, bool force, std::chrono::milliseco
         return false;
     group->lastTurn = now;
     group->turns = force ? 0 : group->turns + 1;
+    return true;
+}
+
+bool SentBytes::takeTurnNow(const QString &hash)
+{
+    SentGroup *group = groupOf(hash);
+    if (!group || group->sending > 0)
+        return false;
+    group->lastTurn = SentClock::now();
+    group->turns = 0;
     return true;
 }
 

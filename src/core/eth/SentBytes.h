@@ -5,11 +5,19 @@
 // one account's nonce on one chain (a send and the replacements asked for
 // it) are one nonce group, under one key everywhere (nonceGroupKey): only the
 // newest member is ever sent again, so a cancel never brings back the
-// payment it replaced. A member leaves the group only when it never left the
-// wallet (refused at its first broadcast, or stopped before it); once the
-// chain ends the group (a receipt of a member, or its nonce taken) the whole
-// group goes. The group is sent again at most once per turn, and the turns
-// grow apart (eth::resendIfLost decides when).
+// payment it replaced. The newest is the one that outbids the others (the
+// highest gas price: a replacement must outbid what it replaces), never the
+// one with the latest clock; of members at one price, the one remembered
+// last (a start remembers stored rows in the order they were stored). While
+// a group is remembered its nonce is held: a new write of the account on
+// that chain takes a nonce past it (nextNonce), since a node that answered
+// a transaction and then dropped it no longer counts it. A member leaves the
+// group only when it never left the wallet (refused at its first broadcast,
+// or stopped before it); once the chain ends the group (a receipt of a
+// member, or its nonce taken) the whole group goes. The group is sent again
+// at most once per turn, and the turns grow apart (eth::resendIfLost
+// decides when).
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -41,10 +49,11 @@ struct NonceGroup
 class SentBytes
 {
 public:
-    // Remembers `tx` as the newest of its group unless it is remembered
-    // already. `sentNow`: it is being sent, so its group's next turn is a
-    // gap away; otherwise (read back from a store) its turn is due.
-    static void remember(const SignedTransaction &tx, bool sentNow);
+    // Remembers `tx` in its group, in its place by its gas price, unless it
+    // is remembered already (false then: the same bytes are that write).
+    // `sentNow`: it is being sent, so its group's next turn is a gap away;
+    // otherwise (read back from a store) its turn is due.
+    static bool remember(const SignedTransaction &tx, bool sentNow);
     // It never left the wallet (refused at its first broadcast, or stopped
     // before it): it is no member (the one before it in its group, if any,
     // is the newest again).
@@ -54,11 +63,20 @@ public:
     static void endGroup(const QString &hash);
     // The bytes of `hash`, when they are the newest of their group.
     [[nodiscard]] static std::optional<SignedTransaction> newest(const QString &hash);
+    // The bytes of `hash`, whichever member it is.
+    [[nodiscard]] static std::optional<SignedTransaction> bytesOf(const QString &hash);
+    // One past the highest nonce of the groups of `from` on `chainId`;
+    // nothing when it has none.
+    [[nodiscard]] static std::optional<BigInt> nextNonce(const BigInt &chainId, const QString &from);
+    // The newest member of each group of `from` on `chainId` at a nonce from
+    // `lowest` on and below `below`, by nonce.
+    [[nodiscard]] static QList<SignedTransaction> newestOfAccount(const BigInt &chainId, const QString &from,
+                                                                  const BigInt &lowest, const BigInt &below);
     // The newest member of the group of any of `hashes`; nothing when none
     // of them is remembered.
     [[nodiscard]] static std::optional<SignedTransaction> newestOf(const QStringList &hashes);
-    // Every member of the group of `hash` (lower case, oldest first); none
-    // when it is not remembered.
+    // Every member of the group of `hash` (lower case, the newest last);
+    // none when it is not remembered.
     [[nodiscard]] static QStringList members(const QString &hash);
     // Takes the turn of `hash`'s group when no member of it is being sent
     // and its last turn is far enough ago: `gap` after its first sending,
@@ -67,6 +85,10 @@ public:
     // an opening) waits only a twelfth of `gap` (about 5 s) and starts the
     // gaps over. False otherwise.
     [[nodiscard]] static bool takeTurn(const QString &hash, bool force, std::chrono::milliseconds gap);
+    // Takes the turn of `hash`'s group whatever its gap (a new write of the
+    // account goes out behind it) when no member of it is being sent; the
+    // gaps start over.
+    [[nodiscard]] static bool takeTurnNow(const QString &hash);
     // When the group of `hash` takes its next turn unforced; nothing when it
     // is not remembered.
     [[nodiscard]] static std::optional<std::chrono::steady_clock::time_point> nextTurn(const QString &hash,

@@ -14,6 +14,7 @@
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/RateLimit.h"
+#include "core/eth/Resend.h"
 #include "core/eth/SentBytes.h"
 
 namespace eth {
@@ -89,13 +90,25 @@ QCoro::Task<ErrorReading> readErrorAnswer(JsonRpcClient client, RpcError error, 
     co_return ErrorReading{ErrorReading::End::Refused, QString()};
 }
 
-// Signs a prepared transaction and remembers its bytes for the run.
 SignedTransaction signPrepared(const PrivateKey &key, const PreparedTx &prepared)
 {
     const QByteArray raw = prepared.tx.sign(key, prepared.chainId);
-    const SignedTransaction signedTx{toHex(crypto::keccak256(raw)), prepared.tx.nonce, prepared.from, prepared.chainId, raw};
-    SentBytes::remember(signedTx, true);
-    return signedTx;
+    return SignedTransaction{toHex(crypto::keccak256(raw)), prepared.tx.nonce, prepared.from, prepared.chainId, raw};
+}
+
+// Bytes the wallet follows already (the same write asked again): that
+// write. Nothing of it is stored again, and no answer ends it: it goes as a
+// re-send (only while it is its group's newest and no node knows it) and is
+// followed as the write it is.
+QCoro::Task<QString> sendFollowed(JsonRpcClient client, SignedTransaction tx, BroadcastHooks hooks)
+{
+    if (hooks.followed)
+        hooks.followed(tx);
+    const ResendAnswer answer = co_await resendNow(client, tx.hash);
+    QString text = QStringLiteral("It is the very transaction already waiting to be mined (the same signed bytes)");
+    if (answer.end == ResendAnswer::End::Sent && !answer.word.isEmpty())
+        text += QStringLiteral("; sent again, the node answered: %1").arg(answer.word);
+    throw UnconfirmedBroadcastError(text, tx.hash);
 }
 } // namespace
 
@@ -176,12 +189,31 @@ QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, Bi
 QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request)
 {
     BroadcastHooks hooks = std::exchange(request.hooks, {});
+    const bool ownNonce = !request.nonce;
     PreparedTx prepared = co_await prepare(client, key.address(), std::move(chainId), std::move(request));
+    // A followed write keeps its nonce: a node that answered it and then
+    // dropped it does not count it, so a new write goes past every nonce the
+    // wallet follows with bytes (only a replacement, which gives its nonce,
+    // signs at one). Chosen and remembered with no wait in between, so two
+    // writes at once never share a nonce.
+    const BigInt counted = prepared.tx.nonce;
+    if (const std::optional<BigInt> next = SentBytes::nextNonce(prepared.chainId, prepared.from.toHex());
+        ownNonce && next && *next > counted)
+        prepared.tx.nonce = *next;
     const SignedTransaction signedTx = signPrepared(key, prepared);
+    // What goes out before its answer (the followed writes behind it, then
+    // its own broadcast) ends within the one bound, gate waits included.
+    const JsonRpcClient bounded = boundedFromNow(client);
+    if (!SentBytes::remember(signedTx, true))
+        co_return co_await sendFollowed(bounded, signedTx, std::move(hooks));
     // Being sent from here: what remembers it may start following it now,
     // and must not send it meanwhile.
     SentBytes::startSending(signedTx);
     const auto sent = qScopeGuard([signedTx] { SentBytes::doneSending(signedTx); });
+    // The followed writes it goes behind first, so that a node that forgot
+    // one of them mines them all, in order.
+    if (ownNonce)
+        co_await resendBehind(bounded, signedTx, counted);
     if (hooks.beforeSend) {
         try {
             co_await hooks.beforeSend(signedTx);
@@ -191,7 +223,7 @@ QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt
         }
     }
     try {
-        co_return co_await broadcast(client, signedTx);
+        co_return co_await broadcast(bounded, signedTx);
     } catch (const RpcError &e) {
         // The node refused it (any other RpcError is an UnconfirmedBroadcastError):
         // it never left, and is no member of its nonce group.

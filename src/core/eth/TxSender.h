@@ -33,6 +33,10 @@ struct BroadcastHooks
     // The node refused the first broadcast (TxSender::broadcast): it never
     // left. (Any other end may have sent it; this is not called for it.)
     std::function<void(const SignedTransaction &, const QString &error)> refused;
+    // Its signed bytes are those of a transaction the wallet follows (the
+    // same write asked again): it is that transaction, remembered already.
+    // Neither beforeSend nor refused is called for it.
+    std::function<void(const SignedTransaction &)> followed;
 };
 
 // What to send. Fields left empty are asked of the node.
@@ -86,6 +90,14 @@ public:
     // beforeSend and broadcast(); answers the transaction's hash. Before the
     // broadcast: WrongChainError (nothing signed), RpcError, FormatError.
     // The key never appears in an error.
+    // Without a nonce in `request` it takes the larger of the node's pending
+    // count and one past the highest nonce the wallet follows with signed
+    // bytes for the account on that chain (SentBytes::nextNonce), and those
+    // followed groups the node does not count are sent again before it
+    // (eth::resendBehind). Bytes that are a followed transaction's are that
+    // transaction: the hooks' `followed` is told, nothing is stored or
+    // forgotten by its answer (a re-send's, eth::resendNow), and it throws
+    // UnconfirmedBroadcastError with its hash, so that it is followed.
     [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request);
 
     // The first "eth_sendRawTransaction" of a signed transaction (a re-send

@@ -10,6 +10,8 @@
 #include "core/eth/Address.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/SentBytes.h"
+#include "core/eth/SignedTransaction.h"
 #include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/CoinService.h"
@@ -31,8 +33,20 @@ BigInt replacementGasPriceCeiling()
     }
 }
 
+// The wallet's own signed bytes of `hash`: those it keeps for the run (any
+// member of its nonce group), else those stored with its row, read back
+// against the hash.
+std::optional<eth::SignedTransaction> keptBytes(const QString &hash, const QString &storedBytes)
+{
+    if (std::optional<eth::SignedTransaction> kept = eth::SentBytes::bytesOf(hash))
+        return kept;
+    if (storedBytes.isEmpty())
+        return std::nullopt;
+    return eth::signedTransactionFromText(storedBytes, hash);
+}
+
 QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey, bool cancel,
-                                    eth::BroadcastHooks hooks)
+                                    eth::BroadcastHooks hooks, QString storedBytes)
 {
     const QString resultPrefix = cancel ? QStringLiteral("Cancel Error: ") : QStringLiteral("Speed Up Error: ");
     const QString logPrefix = cancel ? QStringLiteral("Error in Cancel: ") : QStringLiteral("Error in speed up: ");
@@ -40,7 +54,9 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash
 
     // Reading what is to be replaced: failures are answered, not logged.
     // Only what the pending transaction's own signature vouches for is
-    // used: the node could describe any transaction under this hash.
+    // used: the node could describe any transaction under this hash. A node
+    // that dropped it describes nothing: the wallet's own signed bytes of it
+    // say the same.
     std::optional<eth::PrivateKey> key;
     std::optional<eth::DecodedLegacyTransaction> pending;
     std::optional<CoinService> service;
@@ -52,13 +68,16 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash
         key.emplace(eth::PrivateKey::fromHex(privateKey));
         ceiling = replacementGasPriceCeiling();
         const std::optional<eth::TransactionInfo> described = co_await service->getTransactionByHash(hash);
-        if (!described) {
+        if (described) {
+            if (described->mined)
+                co_return alreadyMined;
+            pending = eth::authenticatedTransaction(*described, hash);
+        } else if (const std::optional<eth::SignedTransaction> kept = keptBytes(hash, storedBytes)) {
+            pending = eth::decodeLegacyTransaction(kept->raw);
+        } else {
             Log::write(QStringLiteral("Transaction not found!"));
             co_return QStringLiteral("Transaction not found!");
         }
-        if (described->mined)
-            co_return alreadyMined;
-        pending = eth::authenticatedTransaction(*described, hash);
         if (pending->sender != key->address())
             co_return resultPrefix + QStringLiteral("the transaction was not sent from this wallet");
         if (pending->chainId == 0)
@@ -172,17 +191,17 @@ QCoro::Task<int> WalletUtil::checkTrxStatus(QString rpcUrl, QString hash)
 }
 
 QCoro::Task<QString> WalletUtil::cancelCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
-                                               qint64 /*nonce*/, eth::BroadcastHooks hooks)
+                                               qint64 /*nonce*/, eth::BroadcastHooks hooks, QString storedBytes)
 {
     return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), true,
-                          std::move(hooks));
+                          std::move(hooks), std::move(storedBytes));
 }
 
 QCoro::Task<QString> WalletUtil::speedUpCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
-                                                qint64 /*nonce*/, eth::BroadcastHooks hooks)
+                                                qint64 /*nonce*/, eth::BroadcastHooks hooks, QString storedBytes)
 {
     return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), false,
-                          std::move(hooks));
+                          std::move(hooks), std::move(storedBytes));
 }
 
 WalletKeysResult WalletUtil::generatePrivateKey(const QString &phrase)

@@ -45,11 +45,15 @@ public:
     [[nodiscard]] static QCoro::Task<int> checkTrxStatus(QString rpcUrl, QString hash);
 
     // Replace a pending transaction of the key's wallet: the hash of the
-    // replacement, "Transaction Already Mined", "Transaction not found!", or
-    // "Cancel Error: " / "Speed Up Error: " and the error's text. Nothing is
-    // signed unless the node's description of the pending transaction is
-    // vouched for by its own signature (eth::authenticatedTransaction) and
-    // that signature is the key's, and unless the replacement's gas price
+    // replacement, "Transaction Already Mined", "Transaction not found!" (for
+    // a hash that neither the node nor the wallet knows), or "Cancel Error: "
+    // / "Speed Up Error: " and the error's text. Nothing is signed unless
+    // the node's description of the pending transaction is vouched for by
+    // its own signature (eth::authenticatedTransaction), or, when the node
+    // does not hold it (it dropped it), the wallet's own signed bytes of it
+    // (eth::SentBytes, any member of its group, else `storedBytes`, those
+    // stored with its row, read back against the hash), and that signature
+    // is the key's, and unless the replacement's gas price
     // stays within the installation's maxReplacementGasPriceGwei. The
     // replacement takes the nonce the pending transaction was signed with;
     // `nonce` is not used. It is signed for `chainId`, the selected chain
@@ -58,10 +62,11 @@ public:
     // signature is valid on every chain). Throws
     // eth::UnconfirmedBroadcastError as transferCoin does.
     [[nodiscard]] static QCoro::Task<QString> cancelCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
-                                                            qint64 nonce, eth::BroadcastHooks hooks = {});
+                                                            qint64 nonce, eth::BroadcastHooks hooks = {},
+                                                            QString storedBytes = {});
     [[nodiscard]] static QCoro::Task<QString> speedUpCoinTrX(QString rpcUrl, BigInt chainId, QString hash,
                                                              QString privateKey, qint64 nonce,
-                                                             eth::BroadcastHooks hooks = {});
+                                                             eth::BroadcastHooks hooks = {}, QString storedBytes = {});
 
     // The account at m/44'/60'/0'/0/0 of a recovery phrase (used exactly as
     // given): its private-key text, address and extended public key.

@@ -180,8 +180,12 @@ public:
         QString signedBytes; // as stored with it ("" for rows of earlier versions)
         QString chainId;     // its chain row's chain id (decimal)
     };
-    // Oldest first (by createdAT).
+    // In the order they were stored (coin rows, then token rows, by row id;
+    // never by a clock's stamp).
     [[nodiscard]] QCoro::Task<QList<PendingSend>> pendingOwnSends();
+    // The signed bytes stored with the row of `hash` (kSignedBytesColumn);
+    // "" when it has none, or more than signed bytes can be.
+    [[nodiscard]] QCoro::Task<QString> signedBytesOf(QString hash);
     // Rows of one nonce group (a send and the replacements asked for it;
     // coin and token rows alike), once the chain settled it: `mined` (one of
     // `hashes`) takes `minedStatus`; of the others, a row whose replacement
@@ -193,12 +197,13 @@ public:
     // back to 0. One transaction.
     QCoro::Task<void> settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus,
                                         std::optional<QString> minedFee = std::nullopt);
-    // The coin rows a cancel or speed-up marked (user action 1 or 2) and an
-    // earlier run left marked: with a confirmed replacement (a row of the
-    // same asset, sender and nonce) a pending one becomes Cancelled, as the
-    // flow would have set it; unless a replacement is still pending, the
-    // mark goes, so that the row offers its buttons again. Answers the rows
-    // changed.
+    // The rows (coin and token) a cancel or speed-up marked (user action 1
+    // or 2) and an earlier run left marked: with a confirmed replacement (a
+    // row of its nonce group, by the one key: its chain row's chain id, the
+    // sender in any case, the nonce; of either table) a pending one becomes
+    // Cancelled with no fee, as the flow would have set it; unless a
+    // replacement is still pending, the mark goes, so that the row offers
+    // its buttons again. Answers the rows changed.
     [[nodiscard]] QCoro::Task<int> settleInterruptedReplacements();
 
     // ---- imported transaction lists ----

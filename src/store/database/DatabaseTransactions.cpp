@@ -2,6 +2,7 @@
 #include "store/database/Database.h"
 
 #include "core/decimal/NumberText.h"
+#include "core/eth/SignedTransaction.h"
 #include "core/utils/Web3Utils.h"
 #include "store/database/OffThreadWatch.h"
 
@@ -185,16 +186,16 @@ QCoro::Task<QList<Database::PendingSend>> Database::pendingOwnSends()
         // whose chain id names the chain row.
         const QString sql = QStringLiteral(
             "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\", t.\"assetId\", 0,"
-            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\", c.\"chainId\" FROM \"coinTrx\" t"
+            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\", c.\"chainId\", t.\"id\" FROM \"coinTrx\" t"
             " JOIN \"chain\" c ON CAST(c.\"id\" AS TEXT) = t.\"assetId\""
             " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0"
             " UNION ALL "
             "SELECT t.\"hash\", t.\"fromAddress\", t.\"nonce\", c.\"primaryRPCUrl\", t.\"assetId\", 1,"
-            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\", c.\"chainId\" FROM \"tokenTrx\" t"
+            " t.\"userAction\", t.\"rawTx\", t.\"createdAT\", c.\"chainId\", t.\"id\" FROM \"tokenTrx\" t"
             " JOIN \"token\" k ON CAST(k.\"id\" AS TEXT) = t.\"assetId\""
             " JOIN \"chain\" c ON c.\"id\" = (SELECT MIN(\"id\") FROM \"chain\" WHERE \"chainId\" = k.\"tokenChainId\")"
             " WHERE t.\"status\" = 0 AND t.\"isNotified\" = 0"
-            " ORDER BY 9");
+            " ORDER BY 6, 11");
         QList<PendingSend> sends = selectSql<PendingSend>(sql, {}, [](const QSqlQuery &q) {
             const qint64 action = q.value(6).toLongLong();
             return PendingSend{q.value(0).toString(),      q.value(1).toString(), q.value(2).toString(),
@@ -206,31 +207,75 @@ QCoro::Task<QList<Database::PendingSend>> Database::pendingOwnSends()
     });
 }
 
+namespace {
+// The chain id of the row `alias` of `table`: a coin row's asset is its
+// chain row; a token row's is the token, which names its chain id.
+QString chainIdOfRow(const TableDescriptor &table, const TableDescriptor &coins, const QString &alias)
+{
+    if (&table == &coins)
+        return QStringLiteral("(SELECT c.\"chainId\" FROM \"chain\" c WHERE CAST(c.\"id\" AS TEXT) = %1.\"assetId\")")
+            .arg(alias);
+    return QStringLiteral("(SELECT k.\"tokenChainId\" FROM \"token\" k WHERE CAST(k.\"id\" AS TEXT) = %1.\"assetId\")")
+        .arg(alias);
+}
+} // namespace
+
 QCoro::Task<int> Database::settleInterruptedReplacements()
 {
     return operation([this] {
         ensureOpen();
-        // Another row of the same asset, sender and nonce in `status`.
-        const auto replacementIn = [](int status) {
-            return QStringLiteral("EXISTS (SELECT 1 FROM \"coinTrx\" r WHERE r.\"assetId\" = \"coinTrx\".\"assetId\""
-                                  " AND r.\"fromAddress\" = \"coinTrx\".\"fromAddress\""
-                                  " AND r.\"nonce\" = \"coinTrx\".\"nonce\" AND r.\"hash\" <> \"coinTrx\".\"hash\""
-                                  " AND r.\"status\" = %1)")
-                .arg(status);
+        const QList<const TableDescriptor *> tables{&coinTrx(), &tokenTrx()};
+        // Another transaction of the nonce group of a row of `target` (the
+        // one key: its chain row's chain id, the sender in lower case, the
+        // nonce), of either table, in `status`.
+        const auto memberIn = [&](const TableDescriptor &target, int status) {
+            QStringList exists;
+            for (const TableDescriptor *table : tables)
+                exists << QStringLiteral("EXISTS (SELECT 1 FROM %1 r WHERE %2 = %3"
+                                         " AND lower(r.\"fromAddress\") = lower(%4.\"fromAddress\")"
+                                         " AND r.\"nonce\" = %4.\"nonce\" AND r.\"hash\" <> %4.\"hash\""
+                                         " AND r.\"status\" = %5)")
+                              .arg(table->quotedName(), chainIdOfRow(*table, coinTrx(), QStringLiteral("r")),
+                                   chainIdOfRow(target, coinTrx(), target.quotedName()), target.quotedName())
+                              .arg(status);
+            return QLatin1Char('(') + exists.join(QStringLiteral(" OR ")) + QLatin1Char(')');
         };
         const QString marked = QStringLiteral("\"userAction\" IN (1, 2)");
         return inTransaction([&] {
-            CoinTrxCompanion replaced;
-            replaced.status = std::optional<qint64>(2);
-            replaced.userAction = std::optional<qint64>(0);
-            int count = updateRows(coinTrx(), replaced.toColumns(),
-                                   marked + QStringLiteral(" AND \"status\" = 0 AND ") + replacementIn(1), {});
-            CoinTrxCompanion unmarked;
-            unmarked.userAction = std::optional<qint64>(0);
-            count += updateRows(coinTrx(), unmarked.toColumns(), marked + QStringLiteral(" AND NOT ") + replacementIn(0),
-                                {});
+            int count = 0;
+            for (const TableDescriptor *table : tables) {
+                // Replaced on the user's request, never mined: no fee.
+                CoinTrxCompanion replaced;
+                replaced.status = std::optional<qint64>(2);
+                replaced.userAction = std::optional<qint64>(0);
+                replaced.fee = QString();
+                count += updateRows(*table, replaced.toColumns(),
+                                    marked + QStringLiteral(" AND \"status\" = 0 AND ") + memberIn(*table, 1), {});
+                CoinTrxCompanion unmarked;
+                unmarked.userAction = std::optional<qint64>(0);
+                count += updateRows(*table, unmarked.toColumns(), marked + QStringLiteral(" AND NOT ") + memberIn(*table, 0),
+                                    {});
+            }
             return count;
         });
+    });
+}
+
+QCoro::Task<QString> Database::signedBytesOf(QString hash)
+{
+    return operation([this, hash] {
+        ensureOpen();
+        // Measured before it is read: longer than signed bytes can be, it is none.
+        for (const TableDescriptor *table :
+             {static_cast<const TableDescriptor *>(&coinTrx()), static_cast<const TableDescriptor *>(&tokenTrx())}) {
+            const QStringList found = selectSql<QString>(
+                QStringLiteral("SELECT \"%1\" FROM %2 WHERE ").arg(kSignedBytesColumn, table->quotedName()) + kByHash
+                    + QStringLiteral(" AND length(\"%1\") <= ? LIMIT 1").arg(kSignedBytesColumn),
+                {hash, code(eth::kMaxSignedText)}, [](const QSqlQuery &q) { return q.value(0).toString(); });
+            if (!found.isEmpty() && !found.first().isEmpty())
+                return found.first();
+        }
+        return QString();
     });
 }
 

@@ -48,6 +48,23 @@ QCoro::Task<void> settleNotReplaced(QPointer<DBController> store, QString rpcUrl
     }
 }
 
+// The replacement of `hash`, with the signed bytes stored with its row: a
+// node that dropped the transaction no longer describes it.
+QCoro::Task<QString> replaceSigned(QPointer<DBController> store, QString rpcUrl, BigInt chainId, QString hash, QString key,
+                                   bool cancel, eth::BroadcastHooks hooks)
+{
+    QString stored;
+    try {
+        if (store)
+            stored = co_await store->signedBytesOf(hash);
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Read Transaction Error == ") + errorText(e));
+    }
+    if (cancel)
+        co_return co_await WalletUtil::cancelCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks), stored);
+    co_return co_await WalletUtil::speedUpCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks), stored);
+}
+
 } // namespace
 
 std::optional<Chain> HomeController::transactionChain() const
@@ -120,11 +137,11 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
     w.chain = *chain;
     w.beforeWrite = [store, hash, action] { return markReplacing(store, hash, action); };
     // The replacement takes the nonce, sender and data the pending
-    // transaction was signed with (read from the node), not the account's
-    // next nonce: that would replace the oldest pending send instead.
-    w.recordedWrite = [rpcUrl, hash, isCancel](QString key, BigInt chainId, eth::BroadcastHooks hooks) {
-        return isCancel ? WalletUtil::cancelCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks))
-                        : WalletUtil::speedUpCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks));
+    // transaction was signed with (as the node describes it, or as the
+    // wallet's own signed bytes say), not the account's next nonce: that
+    // would replace the oldest pending send instead.
+    w.recordedWrite = [store, rpcUrl, hash, isCancel](QString key, BigInt chainId, eth::BroadcastHooks hooks) {
+        return replaceSigned(store, rpcUrl, std::move(chainId), hash, std::move(key), isCancel, std::move(hooks));
     };
     w.sentToast = isCancel ? QStringLiteral("Transaction cancel successful")
                            : QStringLiteral("Transaction speed up successful");
