@@ -1,5 +1,7 @@
 #include "app/flows/SignedWriteFlow.h"
 
+#include "app/flows/FollowedWrites.h"
+
 #include <QDateTime>
 
 #include <memory>
@@ -75,6 +77,20 @@ QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Save Transaction Error == ") + errorText(e));
     }
+}
+
+// Step 6 of a write without a stored row, for its module while it lives (a
+// wait that gave up is told here; the follow goes on, FollowedWrites).
+QCoro::Task<void> tellReceipt(QString rpcUrl, QString hash, QPointer<QObject> owner, QPointer<QWidget> context,
+                              std::function<void(eth::ReceiptOutcome)> onReceipt)
+{
+    const eth::ReceiptEnd end = co_await awaitFollowed(hash, owner, rpcUrl);
+    if (!owner)
+        co_return;
+    if (end.outcome == eth::ReceiptOutcome::StillPending)
+        BrevaneToast::show(context, stillPendingText(hash));
+    if (onReceipt)
+        onReceipt(end.outcome);
 }
 
 // What a recorded write's hooks learnt.
@@ -261,10 +277,15 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
     }
     if (broadcast->recorded)
         out.signedAt = SignedAt{broadcast->recorded->from.toHex(), broadcast->recorded->nonce, broadcast->recorded->chainId};
-    if (sent && w.pollReceipt)
-        async::startDetached(followReceipt(w.chain.primaryRPCUrl, out.result, stored, w.owner, w.context, w.onReceipt,
-                                           stored ? out.signedAt : std::nullopt),
+    if (sent && w.pollReceipt && stored) {
+        async::startDetached(
+            followReceipt(w.chain.primaryRPCUrl, out.result, stored, w.owner, w.context, w.onReceipt, out.signedAt),
+            QStringLiteral("Receipt"));
+    } else if (sent && w.pollReceipt) {
+        followWrite(w.label, w.wallet.walletAddress, w.chain, out.result);
+        async::startDetached(tellReceipt(w.chain.primaryRPCUrl, out.result, w.owner, w.context, w.onReceipt),
                              QStringLiteral("Receipt"));
+    }
     co_return out;
 }
 
