@@ -2,8 +2,8 @@
 
 #include <QUrl>
 
-#include "app/flows/FollowedWait.h"
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldForm.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/convert/ConvertController.h"
@@ -53,9 +53,10 @@ double wholeCoins(const BigInt &units)
 
 } // namespace
 
-SwapController::SwapController() : m_payTimer(new Debounce(this)), m_receiveTimer(new Debounce(this))
+SwapController::SwapController()
+    : m_payTimer(new Debounce(this)), m_receiveTimer(new Debounce(this)), m_hold(new flows::HeldForm(kWriteKind, this))
 {
-    connect(&flows::FollowedWrites::instance(), &flows::FollowedWrites::changed, this, &SwapController::refreshHeld);
+    connect(m_hold, &flows::HeldForm::changed, this, [this] { update(); });
 }
 
 void SwapController::refreshHeld()
@@ -63,26 +64,25 @@ void SwapController::refreshHeld()
     std::optional<Wallet> wallet;
     if (m_convertController || ControllerRegistry::instance().isRegistered<ConvertController>())
         wallet = currentWallet();
-    std::optional<flows::HeldWrite> held;
     if (wallet && !m_chainList.isEmpty())
-        held = flows::FollowedWrites::instance().heldBy(kWriteKind, wallet->walletAddress, {m_chainList.first().chainId});
-    const QString before = m_held ? m_held->hash : QString();
-    m_held = held;
-    if (before != (m_held ? m_held->hash : QString())) {
-        delete m_heldWord.data();
-        if (m_held) {
-            m_heldWord = new flows::FollowedWait(m_held->hash, this);
-            connect(m_heldWord, &flows::FollowedWait::changed, this, [this] { update(); });
-        }
-    }
-    update();
+        m_hold->setScope(wallet->walletAddress, {m_chainList.first().chainId});
+    else
+        m_hold->setScope({}, {});
+}
+
+bool SwapController::canSwap() const
+{
+    return m_canSwap && !m_hold->isHeld();
 }
 
 QString SwapController::heldNotice() const
 {
-    if (!m_held)
-        return {};
-    return flows::withWord(flows::heldNote(*m_held), m_heldWord ? m_heldWord->word() : QString());
+    return m_hold->notice();
+}
+
+const std::optional<flows::HeldWrite> &SwapController::held() const
+{
+    return m_hold->held();
 }
 
 void SwapController::setServiceFactory(ServiceFactory factory)

@@ -45,7 +45,7 @@ namespace ui {
 class OverlayEntry;
 }
 namespace flows {
-class FollowedWait;
+class HeldForm;
 class WriteWait;
 } // namespace flows
 
@@ -98,11 +98,11 @@ public:
     QString buttonText() const { return m_buttonText; }
     // "Swap" is offered: the quote of the last edit, and no swap of the
     // wallet followed on the chain.
-    bool canSwap() const { return m_canSwap && !m_held; }
+    bool canSwap() const;
     // While a swap (or its approval) of the wallet is followed: what the form
     // says of it, with the node's last word; "" otherwise.
     QString heldNotice() const;
-    const std::optional<flows::HeldWrite> &held() const { return m_held; }
+    const std::optional<flows::HeldWrite> &held() const;
     double rate() const { return m_rate; }
     int wrapDirection() const { return m_wrapDirection; }
     bool isWrap() const { return m_isWrap; }
@@ -204,8 +204,7 @@ private:
     bool m_isQuoting = false;
     bool m_isBusy = false;
     QPointer<ui::OverlayEntry> m_assetPicker;
-    std::optional<flows::HeldWrite> m_held;
-    QPointer<flows::FollowedWait> m_heldWord; // its last word
+    flows::HeldForm *m_hold;
     quint64 m_generation = 0;
     // The coin's MAX: the latest one asked lands, and the swap of the amount
     // it filled in goes out at the gas price its fee was computed with.
