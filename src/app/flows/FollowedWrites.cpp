@@ -174,8 +174,15 @@ void followWrite(WriteLabel label, QString wallet, Chain chain, QString hash)
 {
     hash = hash.toLower();
     DBController *store = Registry::find<DBController>();
-    if (!store || follows().contains(hash))
-        return; // without a store, its screen's wait alone (awaitFollowed); or followed already
+    if (!store)
+        return; // its screen's wait alone (awaitFollowed)
+    if (auto it = follows().find(hash); it != follows().end()) {
+        if (it->lifetime && it->lifetime->parent() == store)
+            return; // followed already
+        // One of a store that closed, whose end has not run yet: it ends now.
+        it->polled.resolve(eth::ReceiptEnd{});
+        follows().erase(it);
+    }
     static quint64 lastId = 0;
     Follow follow;
     follow.write = HeldWrite{std::move(label), std::move(wallet), chain.chainId, hash};
