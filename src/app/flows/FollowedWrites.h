@@ -9,7 +9,7 @@
 //
 // A screen that waits for it hears the poller's end (awaitFollowed) and
 // tells it its own way; an end no screen waited for is told by a toast that
-// names the write ("Swap 0x1234abcd...9f8e7d6c succeeded."). While a write is
+// names the write ("Swap 0x1234ab...9f8e7d6c succeeded."). While a write is
 // followed, a screen of its kind for the same wallet and chain holds its
 // form and shows heldNote (FollowedWrites::heldBy): a new write is offered
 // only once the chain has ended it.
@@ -27,9 +27,9 @@
 //       ...
 //   }
 //
-// and its form holds while FollowedWrites::instance().heldBy("swap", wallet,
-// {chainId}) answers a write (asked again at FollowedWrites::changed). A
-// module on runSignedWrite gives SignedWrite::label instead.
+// and its form holds through a flows::HeldForm of its kind (HeldForm.h),
+// which asks heldBy again at each FollowedWrites::changed. A module on
+// runSignedWrite gives SignedWrite::label instead of sendFollowed.
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>

@@ -1,12 +1,11 @@
 #include "app/flows/SignedWriteFlow.h"
 
-#include "app/flows/FollowedWrites.h"
-
 #include <QDateTime>
 
 #include <memory>
 #include <stdexcept>
 
+#include "app/flows/FollowedWrites.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
