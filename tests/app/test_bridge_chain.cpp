@@ -6,6 +6,7 @@
 
 #include "BridgeFixture.h"
 #include "ToastLog.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
 #include "core/common/Async.h"
 #include "core/decimal/NumberText.h"
@@ -18,6 +19,7 @@
 #include "support/Contracts.h"
 #include "support/Deploy.h"
 #include "support/LossyNode.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
 
@@ -318,9 +320,10 @@ TEST_F(BridgeChainTest, AnApprovalThatFailsOnChainStopsWithItsText)
 // Every write of a transfer whose broadcast the node takes and whose answer
 // is then lost (a gateway's error, no answer, another hash) is followed
 // under its own hash: the screen says so, the transfer goes on once its
-// receipt is in, "Deposit Complete" comes with the deposit's, and a tap
-// meanwhile sends nothing. The first transfer also pays the relay's fee on
-// Polygon and approves, each lost and followed the same way.
+// receipt is in, "Deposit Complete" comes with the deposit's, and the wait
+// can be left while "Start Transfer" holds meanwhile. The first transfer
+// also pays the relay's fee on Polygon and approves, each lost and followed
+// the same way.
 TEST_F(BridgeChainTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 {
     using testing_support::LossyNode;
@@ -364,11 +367,24 @@ TEST_F(BridgeChainTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
         const qsizetype sentBefore = home.sent().size();
         net.chain().minerStop(); // the receipt waits until the test has tapped again
         click(depositSheet()->startButton());
-        ASSERT_FALSE(answerLost(kPin, home, toasts).isEmpty()) << toasts.joined().toStdString();
-        // Followed, not failed: the loading dialog stands and a tap starts nothing.
+        const QString own = answerLost(kPin, home, toasts);
+        ASSERT_FALSE(own.isEmpty()) << toasts.joined().toStdString();
+        // Followed, not failed: its wait says so in words; a tap beside it
+        // leaves the wait, and "Start Transfer" stays off, saying why.
         EXPECT_FALSE(toasts.messages.contains(BridgeController::kDepositFailed));
-        EXPECT_TRUE(loadingOnTop());
+        const QString note = flows::WriteWait::followedNote(QStringLiteral("bridge deposit"), own);
+        ASSERT_TRUE(spinUntil([&] {
+            auto *wait = topContent<ui::NoticeLoadingDialog>();
+            return wait && wait->notice()->text() == note;
+        }));
         clickCovered(start);
+        ASSERT_TRUE(spinUntil([this] { return topContent<ui::NoticeLoadingDialog>() == nullptr; }));
+        flush();
+        EXPECT_FALSE(start->isEnabled());
+        auto *held = nav().currentPage()->findChild<QLabel *>(QStringLiteral("bridgeHeldNotice"));
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->isVisible());
+        EXPECT_TRUE(held->text().contains(own.left(8))) << held->text().toStdString();
         EXPECT_EQ(topDialogTitle(), "");
         EXPECT_EQ(pinSheet(), nullptr);
         EXPECT_EQ(bridge()->amountText(), "1");

@@ -2,6 +2,7 @@
 // arrives on chain and what is stored, a token with its own decimals, and a
 // send the node refuses (failed row, the confirmation again with the same
 // fee, one row per confirmed attempt).
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
 
@@ -20,8 +21,11 @@
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
+#include "support/ChainRelay.h"
 #include "support/Deploy.h"
+#include "support/HttpFake.h"
 #include "support/LossyNode.h"
+#include "support/ShortRateLimitWaits.h"
 #include "ui/assets/PaintedAnimation.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -90,7 +94,7 @@ protected:
         QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
         net.chain().minerStop();
         confirmWithPin(kPin);
-        EXPECT_TRUE(spinUntil([&] { return controller && controller->canLeaveWaiting(); }));
+        EXPECT_TRUE(spinUntil([&] { return controller && !controller->followedNote().isEmpty(); }));
         flush();
         return trxRows(QStringLiteral("coinTrx")).value(0).value(0);
     }
@@ -98,7 +102,8 @@ protected:
     TransactionLoading *followedOverlay() const
     {
         auto *loading = topContent<TransactionLoading>();
-        return loading && loading->note()->isVisible() ? loading : nullptr;
+        auto *controller = ControllerRegistry::instance().findBuilt<SendController>();
+        return loading && controller && !controller->followedNote().isEmpty() ? loading : nullptr;
     }
 };
 
@@ -588,4 +593,88 @@ TEST_F(SendChainTest, AFollowedSendCanBeLeftAndShowsTheNodesLastWord)
         eth::FollowWords::instance().forget({own});
         exec(QStringLiteral("DELETE FROM coinTrx"));
     }
+}
+
+namespace {
+// A node in front of the chain whose gate holds every broadcast: while
+// `limited`, "eth_sendRawTransaction" is answered HTTP 429 with
+// Retry-After: 60; every other call goes on to the chain.
+class RateLimitedNode
+{
+public:
+    explicit RateLimitedNode(QString target) : m_state(std::make_shared<State>())
+    {
+        m_state->target = std::move(target);
+        std::shared_ptr<State> state = m_state;
+        m_http.routeUnmatchedAsync(
+            [state](testing_support::HttpFake::Request request) { return forward(state, std::move(request)); });
+    }
+    QString url() const { return m_http.url(QStringLiteral("/")); }
+    void setLimited(bool limited) { m_state->limited = limited; }
+    int limitedSends() const { return m_state->limitedSends; }
+
+private:
+    struct State
+    {
+        QString target;
+        bool limited = true;
+        int limitedSends = 0;
+    };
+    static QCoro::Task<testing_support::HttpFake::Reply> forward(std::shared_ptr<State> state,
+                                                                 testing_support::HttpFake::Request request)
+    {
+        using Reply = testing_support::HttpFake::Reply;
+        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+        if (state->limited && call.value(QStringLiteral("method")).toString() == "eth_sendRawTransaction") {
+            ++state->limitedSends;
+            co_return Reply::text(R"({"message":"Too Many Requests"})", "application/json", 429)
+                .withHeader("Retry-After", "60");
+        }
+        co_return Reply::json(co_await testing_support::relayCall(state->target, call));
+    }
+
+    std::shared_ptr<State> m_state;
+    testing_support::HttpFake m_http;
+};
+} // namespace
+
+// A send whose first broadcast waits at a node's gate (429, Retry-After:
+// 60) says so in words and can be left at once, before the node's answer:
+// the home screen, where its row (stored before it left) stays followed; the
+// same bytes go out once the gate opens and the row is confirmed.
+TEST_F(SendChainTest, AFirstBroadcastBehindARateLimitCanBeLeftAtOnce)
+{
+    RateLimitedNode node(net.chain().rpcUrl());
+    Chain chain = ownChain();
+    chain.primaryRPCUrl = node.url();
+    // A second of the gate's waits is 50 ms: its 60 s are 3 s here, long
+    // after the leaving this test makes at once.
+    const testing_support::ShortRateLimitWaits shortWaits(std::chrono::milliseconds(50));
+    send_test::TestWallet sender;
+    const QString to = coinSendUpToConfirmation(chain, &sender);
+    QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
+    confirmWithPin(kPin);
+    ASSERT_TRUE(spinUntil([&] { return node.limitedSends() == 1; }));
+    flush();
+    auto *overlay = topContent<TransactionLoading>();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->note()->text(), SendController::sendingNote());
+    EXPECT_TRUE(overlay->note()->isVisible());
+    EXPECT_TRUE(overlay->leaveButton()->isVisible());
+    EXPECT_EQ(controller->trxStatus(), TrXStatus::Waiting);
+    app_test::saveRender(*window, QStringLiteral("send_first_broadcast_waiting"));
+
+    QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
+    EXPECT_EQ(node.limitedSends(), 1) << "left before the gate let the broadcast go again";
+    const QList<QStringList> stored = trxRows(QStringLiteral("coinTrx"));
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].value(6), QStringLiteral("0")) << "stored Pending before it left";
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {sender.row.walletAddress, "latest"}).toString(), "0x0");
+
+    node.setLimited(false);
+    ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }))
+        << "its row stays followed";
+    EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(0), stored[0][0]);
+    EXPECT_EQ(net.coinBalance(9898, to), units("1"));
 }

@@ -12,6 +12,8 @@
 #include <future>
 
 #include "AppFixture.h"
+#include "ToastLog.h"
+#include "app/flows/FollowedWrites.h"
 #include "app/flows/SentFollows.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftPendingMints.h"
@@ -319,6 +321,78 @@ TEST_F(SignedWriteFlowTest, ReceiptEnds)
             EXPECT_TRUE(toast->message().contains(QStringLiteral("0xcccccc...cccccccc")))
                 << "the toast names its transaction: " << toast->message().toStdString();
     }
+}
+
+// A write without a stored row is followed for the run, whatever becomes of
+// its screen: its form is held while it is followed; its end goes to the
+// screen that waits for it, or, once that is gone, a toast names it; a write
+// that fails after its screen went is told by a toast too.
+TEST_F(SignedWriteFlowTest, AWriteWithoutARowIsFollowedForTheRunAndToldOnceItsScreenIsGone)
+{
+    const flows::WriteLabel label{QStringLiteral("swap"), QStringLiteral("Swap")};
+    const QString refusal = QStringLiteral("insufficient funds for gas * price + value");
+    const struct
+    {
+        const char *name;
+        QString answer;
+        int status; // the receipt's, once mined
+        bool screenStays;
+        QString toast; // "" for none
+    } cases[] = {
+        {"mined, the screen gone", kWriteHash, 1, false, flows::writeEndText(label, kWriteHash, eth::SentEnd::Success)},
+        {"failed on chain, the screen gone", kWriteHash, 2, false,
+         flows::writeEndText(label, kWriteHash, eth::SentEnd::Failed)},
+        {"mined, the screen waits", kWriteHash, 1, true, ""},
+        {"refused, the screen gone", refusal, 0, false, flows::notSentText(label, refusal)},
+    };
+    Chain chain;
+    chain.primaryRPCUrl = app_test::closedOrigin();
+    chain.chainId = QStringLiteral("9898");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        delete BrevaneToast::current(); // the last case's
+        app_test::ToastLog toasts;
+        bool mined = false;
+        eth::ReceiptPoller::shared().setStatusQuery(
+            [&mined, status = c.status](QString, QString) { return receiptStatus(mined ? status : 0); });
+        auto screen = std::make_unique<QObject>();
+        flows::Write write = [answer = c.answer](QString, BigInt) { return answerText(answer); };
+        auto sending = flows::sendFollowed(label, wallet, chain, std::move(write), window.get(), screen.get());
+        if (!c.screenStays)
+            screen.reset(); // before the write answers
+        const flows::WriteAnswer answer = run(std::move(sending));
+        EXPECT_EQ(answer.result, c.answer);
+        const auto held = [&] {
+            return flows::FollowedWrites::instance().heldBy("swap", kWriteAddress.toUpper(), {"9898"});
+        };
+        if (!isTransactionHash(c.answer)) {
+            EXPECT_FALSE(held());
+        } else {
+            ASSERT_TRUE(held());
+            EXPECT_EQ(held()->hash, kWriteHash);
+            EXPECT_FALSE(flows::FollowedWrites::instance().heldBy("swap", kWriteAddress, {"137"})) << "another chain";
+            EXPECT_FALSE(flows::FollowedWrites::instance().heldBy("bridge", kWriteAddress, {"9898"})) << "another form";
+            auto told = std::make_shared<std::optional<ReceiptOutcome>>();
+            auto hear = [](QString hash, QPointer<QObject> owner,
+                           std::shared_ptr<std::optional<ReceiptOutcome>> out) -> QCoro::Task<void> {
+                *out = (co_await flows::awaitFollowed(std::move(hash), owner, QString())).outcome;
+            };
+            async::startDetached(hear(kWriteHash, screen.get(), told), QStringLiteral("Test"));
+            flush();
+            EXPECT_TRUE(held()) << "followed until the chain ends it";
+            mined = true;
+            ASSERT_TRUE(spinUntil([&] { return !held(); }));
+            flush();
+            if (c.screenStays)
+                EXPECT_EQ(*told, ReceiptOutcome::Success);
+        }
+        flush();
+        if (c.toast.isEmpty())
+            EXPECT_TRUE(toasts.messages.isEmpty()) << toasts.joined().toStdString();
+        else
+            EXPECT_EQ(toasts.messages, QStringList{c.toast});
+    }
+    EXPECT_TRUE(flows::writeEndText(label, kWriteHash, eth::SentEnd::Success).startsWith("Swap 0xcccccc...cccccccc"));
 }
 
 TEST_F(SignedWriteFlowTest, ReplacementStepsBeforeTheKeyAndItsOwnRow)

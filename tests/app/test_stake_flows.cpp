@@ -22,6 +22,7 @@
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
 #include "ui/dialogs/BalanceCheckSheet.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/pin/PinSheets.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -231,6 +232,56 @@ TEST_F(StakeFlowTest, ANativeStakeAndItsCancel)
     ASSERT_TRUE(dialogOnTop(StakeController::kCancelled));
     EXPECT_TRUE(c->nativeStakes().isEmpty());
     EXPECT_GT(net.chain().balance(w.row.walletAddress), before + send_test::units("14.9"));
+}
+
+// A native stake waits in words and its wait can be left: meanwhile "Stake
+// Now" is off with the stake's notice under the form, and the cancel of an
+// earlier stake starts nothing and says why; once it is mined its outcome
+// shows and the form is free again.
+TEST_F(StakeFlowTest, AStakesWaitCanBeLeftAndHoldsTheFormUntilItIsMined)
+{
+    const send_test::TestWallet w = fundedWallet("Leaver", "0");
+    const qint64 earlier = nativeStakeOnChain(w);
+    run(db->updateBalance(rows("SELECT id FROM chain WHERE chainId = '9898'").value(0).value(0), QString::number(w.row.id),
+                          "80", "9898", false));
+    openConvert(w.row);
+    StakeController *c = stake();
+    c->setStakeContext(window.get());
+    ASSERT_TRUE(spinUntil([c] { return c->coinBalance() == QString("80"); }));
+    showStakeTab(true);
+
+    net.chain().minerStop();
+    clickOnTab({}, "nativeStakeButton");
+    stakeThroughTheDeposit();
+    const auto waitNotice = [this] {
+        auto *wait = topContent<ui::NoticeLoadingDialog>();
+        return wait ? wait->notice()->text() : QString();
+    };
+    ASSERT_TRUE(spinUntil([&] { return waitNotice().startsWith(QStringLiteral("The stake 0x")); }))
+        << waitNotice().toStdString();
+    EXPECT_TRUE(waitNotice().endsWith(QStringLiteral("was sent: waiting until it is mined.")));
+    pressEsc();
+    ASSERT_TRUE(spinUntil([this] { return topContent<ui::NoticeLoadingDialog>() == nullptr; }));
+    flush();
+    QWidget *page = nav().currentPage();
+    EXPECT_FALSE(page->findChild<QPushButton *>("nativeStakeButton")->isEnabled());
+    auto *held = page->findChild<QLabel *>("stakeHeldNotice");
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->isVisible());
+    EXPECT_TRUE(held->text().startsWith(QStringLiteral("Stake 0x"))) << held->text().toStdString();
+    EXPECT_FALSE(c->canWrite());
+
+    clickOnTab(QStringLiteral("nativeStake%1").arg(earlier), "cancelStakeButton");
+    flush();
+    EXPECT_EQ(topDialogTitle(), "") << "no cancel starts";
+    ASSERT_NE(BrevaneToast::current(), nullptr);
+    EXPECT_EQ(BrevaneToast::current()->message(), c->heldNotice());
+
+    net.chain().minerStart();
+    ASSERT_TRUE(dialogOnTop(StakeController::kStakePlaced));
+    EXPECT_TRUE(c->canWrite());
+    EXPECT_FALSE(held->isVisible());
+    EXPECT_TRUE(page->findChild<QPushButton *>("nativeStakeButton")->isEnabled());
 }
 
 TEST_F(StakeFlowTest, AFailedApprovalStopsBeforeTheDeposit)

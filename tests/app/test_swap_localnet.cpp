@@ -8,7 +8,9 @@
 #include <QTabBar>
 
 #include "SendFixture.h"
+#include "app/flows/FollowedWrites.h"
 #include "app/flows/SignedWriteFlow.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/convert/ConvertView.h"
 #include "app/modules/convert/bridge/BridgeController.h"
 #include "app/modules/convert/bridge/BridgeView.h"
@@ -21,12 +23,15 @@
 #include "app/modules/home/HomeView.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/contracts/Swap.h"
+#include "core/eth/FollowWord.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
+#include "core/utils/Web3Utils.h"
 #include "support/LossyNode.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/toast/BrevaneToast.h"
+#include "ui/widgets/Header.h"
 
 using app_test::flush;
 using app_test::saveRender;
@@ -106,6 +111,26 @@ protected:
         edit->setFocus();
         QTest::keyClicks(edit, QString::fromLatin1(amount));
     }
+
+    // The wait in words on top: its notice ("" when none is shown).
+    QString waitNotice() const
+    {
+        auto *dialog = topContent<ui::NoticeLoadingDialog>();
+        return dialog ? dialog->notice()->text() : QString();
+    }
+    // 1.5 BRV swapped for BRVN from the form, up to the wait of its answer:
+    // its hash once the swap is followed ("" when it is not).
+    QString swapSent()
+    {
+        typeAmount("payField", "1.5");
+        EXPECT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+        click(pane("swapButton"));
+        EXPECT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(kPin);
+        EXPECT_TRUE(spinUntil([this] { return swap()->held().has_value(); }));
+        return swap()->held() ? swap()->held()->hash : QString();
+    }
+    QWidget *backArrow() { return nav().currentPage()->findChild<ui::Header *>()->backButton(); }
 
     QString coinRowId;
 };
@@ -437,6 +462,148 @@ TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
         EXPECT_TRUE(nav().back());
         ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
     }
+}
+
+// A swap the node answered and then dropped waits in words, not a bare
+// spinner: its hash and that it waits to be mined, a hint that the wait can
+// be left, and the node's refusal of its re-send. Esc, a tap beside it or the
+// back arrow beside it leave the wait; the swap stays followed and the form
+// holds with its notice until the chain mines it, then the outcome shows.
+TEST_F(SwapLocalTest, ASwapsWaitSaysWhatItWaitsForAndCanBeLeft)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::seconds(3));
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    enum class Way { Esc, TapBeside, BackArrow };
+    const struct
+    {
+        const char *name;
+        LossyNode::Loss loss; // DroppedThenRefused: answered, dropped, its re-sends refused a while
+        Way way;
+    } cases[] = {
+        {"dropped, Esc", LossyNode::Loss::DroppedThenRefused, Way::Esc},
+        {"held by the miner, a tap beside it", LossyNode::Loss::None, Way::TapBeside},
+        {"held by the miner, the back arrow", LossyNode::Loss::None, Way::BackArrow},
+    };
+    int sends = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        node.setLoss(c.loss);
+        const bool dropped = c.loss == LossyNode::Loss::DroppedThenRefused;
+        if (!dropped)
+            net.chain().minerStop();
+        const QString own = swapSent();
+        ASSERT_TRUE(isTransactionHash(own));
+        ASSERT_TRUE(spinUntil([&] { return waitNotice().startsWith(SwapController::sentNoteFor(own)); }))
+            << waitNotice().toStdString();
+        auto *dialog = topContent<ui::NoticeLoadingDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->hint()->text(), flows::WriteWait::leaveHint(SwapController::kSwapName));
+        if (dropped) {
+            // The node's refusal of the re-send, in words under the notice.
+            ASSERT_TRUE(spinUntil([&] { return waitNotice().contains(LossyNode::kResendRefusal); }))
+                << waitNotice().toStdString();
+            EXPECT_TRUE(waitNotice().startsWith(SwapController::sentNoteFor(own) + u'\n'));
+            ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() == nullptr; }));
+            flush();
+            saveRender(*window, QStringLiteral("swap_sent_waiting"));
+        }
+        switch (c.way) {
+        case Way::Esc:
+            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+            break;
+        case Way::TapBeside: {
+            const QRect card = window->overlay()->top()->contentRect();
+            QTest::mouseClick(window->overlay()->top(), Qt::LeftButton, {}, QPoint(card.left() / 2, card.center().y()));
+            break;
+        }
+        case Way::BackArrow:
+            clickCovered(backArrow());
+            break;
+        }
+        ASSERT_TRUE(spinUntil([&] { return topContent<ui::NoticeLoadingDialog>() == nullptr; }));
+        flush();
+        EXPECT_EQ(nav().currentRoute(), QStringLiteral("/convert"));
+        // Followed: the form holds with its notice, and a tap sends nothing.
+        auto *held = qobject_cast<QLabel *>(pane("swapHeldNotice"));
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->isVisible());
+        EXPECT_TRUE(held->text().startsWith(flows::heldNote(*swap()->held()))) << held->text().toStdString();
+        if (dropped) {
+            EXPECT_TRUE(held->text().contains(LossyNode::kResendRefusal));
+        }
+        EXPECT_FALSE(pane("swapButton")->isEnabled());
+        click(pane("swapButton"));
+        EXPECT_EQ(pinSheet(), nullptr);
+
+        if (!dropped)
+            net.chain().minerStart();
+        EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; })) << topDialogTitle().toStdString();
+        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
+                  QStringLiteral("0x%1").arg(++sends, 0, 16))
+            << "paid once";
+        window->overlay()->top()->close();
+        flush();
+        EXPECT_FALSE(swap()->held().has_value());
+        EXPECT_FALSE(held->isVisible());
+    }
+}
+
+// A swap followed when Convert is left goes on, past the poller's limit
+// (shortened here) with the spaced reads of a follow: its end is told by a
+// toast that names it once the chain mines it, and Convert opened again
+// meanwhile holds its form with the swap's notice, for the same wallet and
+// chain.
+TEST_F(SwapLocalTest, LeavingConvertWhileASwapIsFollowedTellsItsEndAndHoldsTheFormOnReturn)
+{
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(1500)});
+    app_test::ToastLog toasts;
+    net.chain().minerStop();
+    const QString own = swapSent();
+    ASSERT_TRUE(isTransactionHash(own));
+    ASSERT_TRUE(spinUntil([&] { return waitNotice().startsWith(SwapController::sentNoteFor(own)); }));
+    QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return topContent<ui::NoticeLoadingDialog>() == nullptr; }));
+    click(backArrow());
+    ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
+    ASSERT_TRUE(spinUntil([this] { return swap() == nullptr; })) << "the screen's controller is gone";
+
+    // Back on Convert: held, whatever is typed.
+    openConvertFromHome();
+    ASSERT_TRUE(swap()->held().has_value());
+    EXPECT_EQ(swap()->held()->hash, own);
+    auto *held = qobject_cast<QLabel *>(pane("swapHeldNotice"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->isVisible());
+    EXPECT_EQ(held->text(), flows::heldNote(*swap()->held()));
+    typeAmount("payField", "1");
+    ASSERT_TRUE(spinUntil([this] { return !swap()->isQuoting() && swap()->editMode() == 1; }));
+    flush();
+    EXPECT_FALSE(pane("swapButton")->isEnabled());
+    saveRender(*window, QStringLiteral("swap_held_on_return"));
+    // The poller gives up: the user is told, and the follow goes on.
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(flows::stillPendingText(own)); }))
+        << toasts.joined().toStdString();
+    flush();
+    EXPECT_TRUE(swap()->held().has_value());
+    EXPECT_FALSE(pane("swapButton")->isEnabled());
+
+    net.chain().minerStart();
+    const QString told = flows::writeEndText(SwapController::swapLabel(), own, eth::SentEnd::Success);
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Swap ") + own.left(8)));
+    EXPECT_EQ(net.chain().receipt(own).value("status").toString(), "0x1");
+    // The form is free again.
+    ASSERT_TRUE(spinUntil([&] { return !swap()->held() && swap()->canSwap(); }));
+    flush();
+    EXPECT_FALSE(held->isVisible());
+    EXPECT_TRUE(pane("swapButton")->isEnabled());
+    EXPECT_EQ(topDialogTitle(), "") << "no screen waited for it: the toast tells it";
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x1");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/flows/FollowedWrites.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
@@ -90,6 +91,20 @@ std::optional<QString> maxFeeText(const eth::SignedTransaction &tx)
         Log::write(QStringLiteral("Transaction Fee Error == ") + errorText(e));
     }
     return std::nullopt;
+}
+
+// Step 6 of a write without a stored row, for its module while it lives (a
+// wait that gave up is told here; the follow goes on, FollowedWrites).
+QCoro::Task<void> tellReceipt(QString rpcUrl, QString hash, QPointer<QObject> owner, QPointer<QWidget> context,
+                              std::function<void(eth::ReceiptOutcome)> onReceipt)
+{
+    const eth::ReceiptEnd end = co_await awaitFollowed(hash, owner, rpcUrl);
+    if (!owner)
+        co_return;
+    if (end.outcome == eth::ReceiptOutcome::StillPending)
+        BrevaneToast::show(context, stillPendingText(hash));
+    if (onReceipt)
+        onReceipt(end.outcome);
 }
 
 // What a recorded write's hooks learnt.
@@ -280,10 +295,15 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
     }
     if (broadcast->recorded)
         out.signedAt = SignedAt{broadcast->recorded->from.toHex(), broadcast->recorded->nonce, broadcast->recorded->chainId};
-    if (sent && w.pollReceipt)
-        async::startDetached(followReceipt(w.chain.primaryRPCUrl, out.result, stored, w.owner, w.context, w.onReceipt,
-                                           stored ? out.signedAt : std::nullopt),
+    if (sent && w.pollReceipt && stored) {
+        async::startDetached(
+            followReceipt(w.chain.primaryRPCUrl, out.result, stored, w.owner, w.context, w.onReceipt, out.signedAt),
+            QStringLiteral("Receipt"));
+    } else if (sent && w.pollReceipt) {
+        followWrite(w.label, w.wallet.walletAddress, w.chain, out.result);
+        async::startDetached(tellReceipt(w.chain.primaryRPCUrl, out.result, w.owner, w.context, w.onReceipt),
                              QStringLiteral("Receipt"));
+    }
     co_return out;
 }
 

@@ -50,7 +50,8 @@
 //
 // The module's callables run only while its controller (`owner`) lives.
 // Once a write has been sent, its row and the receipt poll go on without
-// the screen: a stored row's poll lasts as long as the store.
+// the screen: a stored row's poll lasts as long as the store, and a write
+// without a row is followed for the run (FollowedWrites.h).
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -106,6 +107,17 @@ struct TrxRecord
     bool storeFailure = true; // false: a failed write stores no row
 };
 
+// What a write without a stored entry is (FollowedWrites.h): the form it holds
+// while it is followed, and its name in the notices and toasts.
+struct WriteLabel
+{
+    // The form that waits for it ("swap", "bridge", "stake"): a screen of
+    // this kind offers no new write while one is followed.
+    QString kind;
+    // What it is, as the user reads it: "Swap", "Approval", "Bridge deposit".
+    QString name = QStringLiteral("Transaction");
+};
+
 // Opens the module's confirmation dialog for `fee`; its confirm button calls
 // `confirm`. Answers the dialog's layer, or null when it could not open.
 using Confirmation = std::function<ui::OverlayEntry *(double fee, std::function<void()> confirm)>;
@@ -146,6 +158,10 @@ struct SignedWrite
     // given: a success is told by its receipt) or the error text.
     std::function<void(const WriteAnswer &answer)> onResult;
     std::optional<TrxRecord> record;
+
+    // A write without a stored row: followed for the run under this label
+    // (FollowedWrites.h), its end told by a toast once `owner` is gone.
+    WriteLabel label;
 
     bool pollReceipt = true;
     std::function<void(eth::ReceiptOutcome)> onReceipt; // after the row's status was set

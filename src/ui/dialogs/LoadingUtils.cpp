@@ -59,11 +59,18 @@ NoticeLoadingDialog::NoticeLoadingDialog(const QString &notice, QWidget *parent)
         QStringLiteral("QWidget#noticeCard { background: %1; border-radius: 12px; }").arg(t.colorScheme.surface.name()));
     auto *inCard = new QVBoxLayout(m_card);
     inCard->setContentsMargins(Sizes::wPx(2), Sizes::hPx(1.5), Sizes::wPx(2), Sizes::hPx(1.5));
+    inCard->setSpacing(Sizes::hPx(0.8));
     m_notice = textLabel(QString(), t.text(TextRole::bodyMedium), m_card);
     m_notice->setObjectName(QStringLiteral("loadingNotice"));
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignCenter);
     inCard->addWidget(m_notice);
+    m_hint = textLabel(QString(), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), m_card);
+    m_hint->setObjectName(QStringLiteral("loadingHint"));
+    m_hint->setWordWrap(true);
+    m_hint->setAlignment(Qt::AlignCenter);
+    m_hint->hide();
+    inCard->addWidget(m_hint);
     column->addWidget(m_card);
     setNotice(notice);
 }
@@ -76,12 +83,25 @@ void NoticeLoadingDialog::setNotice(const QString &notice)
     fit();
 }
 
+void NoticeLoadingDialog::setHint(const QString &hint)
+{
+    if (hint == m_hint->text() && m_hint->isVisibleTo(this) == !hint.isEmpty())
+        return;
+    m_hint->setText(hint);
+    m_hint->setVisible(!hint.isEmpty());
+    fit();
+}
+
 void NoticeLoadingDialog::fit()
 {
-    // Two fifths of the window's width, as tall as the notice needs.
+    // Two fifths of the window's width, as tall as the notice (and hint) need.
     const int width = qRound(Sizes::recorded().width() * 0.4);
     const QMargins m = m_card->layout()->contentsMargins();
-    const int cardHeight = m.top() + m_notice->heightForWidth(width - m.left() - m.right()) + m.bottom();
+    const int inner = width - m.left() - m.right();
+    int textHeight = m_notice->heightForWidth(inner);
+    if (m_hint->isVisibleTo(this))
+        textHeight += m_card->layout()->spacing() + m_hint->heightForWidth(inner);
+    const int cardHeight = m.top() + textHeight + m.bottom();
     m_card->setFixedSize(width, cardHeight);
     setFixedSize(width, kBoxSide + layout()->spacing() + cardHeight);
 }
@@ -108,6 +128,20 @@ ui::OverlayEntry *pushLoading(MakeDialog makeDialog)
 ui::OverlayEntry *LoadingUtils::showNoticeLoading(const QString &notice)
 {
     return pushLoading([&notice] { return new ui::NoticeLoadingDialog(notice); });
+}
+
+ui::OverlayEntry *LoadingUtils::showLeavableNotice(const QString &notice, const QString &hint)
+{
+    ui::OverlayEntry *entry = pushLoading([&notice, &hint] {
+        auto *dialog = new ui::NoticeLoadingDialog(notice);
+        dialog->setHint(hint);
+        return dialog;
+    });
+    if (entry) {
+        entry->setDismissOnBack(true);
+        entry->setDismissOnTapOutside(true);
+    }
+    return entry;
 }
 
 ui::OverlayEntry *LoadingUtils::showLoadingDialog()

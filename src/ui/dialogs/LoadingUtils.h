@@ -1,6 +1,8 @@
 #pragma once
-// The modal loading dialog: not closable by the user; whoever opens it
-// closes it with hide().
+// The loading dialogs. The plain one is not closable by the user: whoever
+// opens it closes it. The one in words may be made a wait the user can leave
+// (showLeavableNotice: Esc, a tap beside it, the screen's back arrow beside
+// it), with a hint that says so.
 #include <QWidget>
 
 class QLabel;
@@ -20,7 +22,8 @@ protected:
 };
 
 // The loading dots over a notice in words, for a wait the user should
-// understand (a followed write: what is known of it while it waits).
+// understand (a write: what it waits for, and what is known of it), and
+// under it a hint in smaller type ("" for none: how the wait can be left).
 class NoticeLoadingDialog : public QWidget
 {
     Q_OBJECT
@@ -28,11 +31,14 @@ public:
     explicit NoticeLoadingDialog(const QString &notice, QWidget *parent = nullptr);
     void setNotice(const QString &notice);
     QLabel *notice() const { return m_notice; }
+    void setHint(const QString &hint);
+    QLabel *hint() const { return m_hint; }
 
 private:
     void fit();
 
     QLabel *m_notice;
+    QLabel *m_hint;
     QWidget *m_card;
 };
 
@@ -48,6 +54,9 @@ public:
     ui::OverlayEntry *showLoadingDialog();
     // The same with `notice` under the dots (NoticeLoadingDialog).
     ui::OverlayEntry *showNoticeLoading(const QString &notice);
+    // The same as a wait the user may leave: Esc and a tap beside it close
+    // it, and `hint` (under the notice) says so.
+    ui::OverlayEntry *showLeavableNotice(const QString &notice, const QString &hint);
     // Navigates back once: closes the top layer, whatever it is.
     void hide();
 };

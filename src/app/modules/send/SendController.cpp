@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 #include "app/flows/SignedWriteFlow.h"
+#include "app/flows/WriteWait.h"
 #include "app/routing/Navigator.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
@@ -408,7 +409,10 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
                                   asset.ticker, isCoin);
     };
     write.onAuthorised = [this] {
+        // In words, and a wait the user may leave: the send goes on (its row
+        // is stored before it leaves, and followed) whatever a node's gate says.
         m_trxStatus = TrXStatus::Waiting;
+        m_sending = true;
         m_canPop = false;
         update();
         emit waitingOverlayRequested();
@@ -428,6 +432,7 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
     write.sentToast = kSentToast;
     write.errorToast = flows::ToastKind::Plain;
     write.onResult = [this](const flows::WriteAnswer &answer) {
+        m_sending = false;
         const bool sent = isTransactionHash(answer.result);
         // A followed send shows no success before its receipt: the overlay
         // keeps waiting and says it is followed.
@@ -483,6 +488,16 @@ QString SendController::replacedNoteFor(const QString &hash)
 {
     return QStringLiteral("The transaction %1 was not mined: another transaction took its place.")
         .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+}
+
+QString SendController::sendingNote()
+{
+    return flows::WriteWait::sendingNote(QStringLiteral("transaction"));
+}
+
+QString SendController::waitingNote() const
+{
+    return m_sending && m_trxStatus == TrXStatus::Waiting ? sendingNote() : m_followedNote;
 }
 
 QString SendController::followedWord() const
@@ -585,7 +600,9 @@ void SendController::leaveWaiting()
 {
     if (!canLeaveWaiting())
         return;
-    // Its row stays followed on the home screen.
+    // Its row stays followed on the home screen (a send still on its way
+    // stores it before it leaves).
+    m_sending = false;
     m_followedNote.clear();
     stopFollowedWait();
     m_trxStatus = TrXStatus::Done;

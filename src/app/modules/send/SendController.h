@@ -61,11 +61,16 @@ public:
     // Waiting): the overlay's notice that it is followed; "" otherwise.
     QString followedNote() const { return m_followedNote; }
     static QString followedNoteFor(const QString &hash);
+    // What the waiting overlay says: that the send is being signed and sent
+    // (from the PIN to the first broadcast's answer), or followedNote.
+    QString waitingNote() const;
+    static QString sendingNote();
     // Meanwhile the node's last word on its re-send ("" for none).
     QString followedWord() const;
-    // A followed send still unmined can be left: back to the home screen,
-    // where its row stays followed.
-    bool canLeaveWaiting() const { return !m_followedNote.isEmpty() && m_trxStatus == TrXStatus::Waiting; }
+    // A send being sent, or followed and still unmined, can be left: back to
+    // the home screen, where its row stays followed (or is stored and
+    // followed once it is signed).
+    bool canLeaveWaiting() const { return m_trxStatus == TrXStatus::Waiting && (m_sending || !m_followedNote.isEmpty()); }
     void leaveWaiting();
     // The toast of a followed send whose nonce another transaction took.
     static QString replacedNoteFor(const QString &hash);
@@ -167,6 +172,7 @@ private:
     QList<AssetsModel> m_assets;
     bool m_sbe = false;
     TrXStatus m_trxStatus = TrXStatus::Waiting;
+    bool m_sending = false; // from the PIN to the first broadcast's answer
     QString m_followedNote;
     QString m_followedHash;
     QPointer<flows::FollowedWait> m_followedWait;

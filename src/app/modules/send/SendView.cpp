@@ -176,21 +176,24 @@ void SendView::openWaitingOverlay()
     options.barrierColor = Qt::transparent;
     m_waitingEntry = host->push(loading, options);
     QPointer<ui::OverlayEntry> entry = m_waitingEntry;
-    connect(m_controller, &SendController::updated, loading, [loading, controller, entry] {
+    auto draw = [loading, controller, entry] {
         if (!controller)
             return;
         loading->setStatus(controller->trxStatus());
-        loading->setNote(controller->followedNote());
+        loading->setNote(controller->waitingNote());
         loading->setWord(controller->followedWord());
-        // A followed send still unmined is a wait the user may leave: the
-        // button, the back key, or a tap beside it (the back arrow, Next).
+        // A send on its way, or followed and still unmined, is a wait the
+        // user may leave: the button, the back key, or a tap beside it (the
+        // back arrow, Next).
         const bool leave = controller->canLeaveWaiting();
         loading->setLeaveOffered(leave);
         if (entry) {
             entry->setDismissOnBack(leave);
             entry->setDismissOnTapOutside(leave);
         }
-    });
+    };
+    connect(m_controller, &SendController::updated, loading, draw);
+    draw(); // in words from the start
     connect(m_waitingEntry, &ui::OverlayEntry::closed, m_controller, [controller] {
         if (controller)
             controller->onOverlayGone();

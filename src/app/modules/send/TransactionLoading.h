@@ -2,10 +2,11 @@
 // The waiting overlay's content while a send runs: the repeating "on
 // transaction" animation while Waiting, then the success (Confirm) or failure
 // (Cancel) animation played once, whose end calls `onEnd` once with that
-// state; nothing once Done. While a followed send waits for its receipt, a
-// notice under the waiting animation says so (setNote), the node's last word
-// on its re-send under it (setWord), and "Back to home" leaves the waiting
-// (setLeaveOffered, leaveRequested): the send stays followed there.
+// state; nothing once Done. While a send is being sent, or a followed send
+// waits for its receipt, a notice under the waiting animation says so
+// (setNote), the node's last word on its re-send under it (setWord), and
+// "Back to home" leaves the waiting (setLeaveOffered, leaveRequested): the
+// send goes on and stays followed there.
 #include <QWidget>
 
 #include <functional>

@@ -3,6 +3,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "app/flows/HeldForm.h"
 #include "app/modules/convert/ConvertController.h"
 #include "app/modules/convert/bridge/BridgeDialogs.h"
 #include "app/routing/ControllerRegistry.h"
@@ -62,7 +63,32 @@ QCoro::Task<std::shared_ptr<BridgeService>> serviceOn(Chain home, QString bridge
 
 } // namespace
 
-BridgeController::BridgeController() : m_refreshTimer(new QTimer(this)) {}
+BridgeController::BridgeController() : m_refreshTimer(new QTimer(this)), m_hold(new flows::HeldForm(kWriteKind, this))
+{
+    connect(m_hold, &flows::HeldForm::changed, this, [this] { update(); });
+}
+
+bool BridgeController::canStartTransfer() const
+{
+    return m_isReady && m_isAmountValid && m_isAddressValid && !m_isTransferring && !m_hold->isHeld();
+}
+
+QString BridgeController::heldNotice() const
+{
+    return m_hold->notice();
+}
+
+void BridgeController::refreshHold()
+{
+    std::optional<Wallet> w;
+    if (m_convertController || ControllerRegistry::instance().isRegistered<ConvertController>())
+        w = wallet();
+    QStringList chainIds;
+    for (const std::optional<Chain> &chain : {m_homeChain, m_destinationChain})
+        if (chain)
+            chainIds << chain->chainId;
+    m_hold->setScope(w ? w->walletAddress : QString(), chainIds);
+}
 
 void BridgeController::setRefreshInterval(std::chrono::milliseconds interval)
 {
@@ -194,6 +220,7 @@ QCoro::Task<void> BridgeController::setPreData(std::optional<QString> chainRowId
         if (m_destinationChains.isEmpty())
             throw std::runtime_error("no destination network");
         m_destinationChain = m_destinationChains.first();
+        refreshHold();
         update();
 
         const std::optional<QList<BridgeConfigEntry>> config = co_await getBridgeConfig();
@@ -510,6 +537,7 @@ void BridgeController::onDestinationChainChange(const Chain &chain)
 {
     m_destinationChain = chain;
     m_destinationConfig = bridge_config::entryNamed(m_bridgeConfig, bridge_config::chainName(chain));
+    refreshHold();
     update();
 }
 
@@ -521,6 +549,7 @@ void BridgeController::onChangeWallet()
     onAmountChange(QString());
     onAddressChange(m_addressText);
     setHistory({}, {});
+    refreshHold();
     update();
     if (m_isReady)
         async::startDetached(getBridgeTrx(false), QStringLiteral("Bridge History"));

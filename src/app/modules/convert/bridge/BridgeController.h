@@ -15,6 +15,11 @@
 // relay fee is paid first, on the destination network; an allowance short of
 // the amount is approved; then the deposit. Each write asks for the PIN,
 // and the next step waits for its receipt. Fees and balances are exact wei.
+// Each write waits under flows::WriteWait (in words, a wait the user may
+// leave) and is followed for the run (flows::FollowedWrites, kind
+// kWriteKind): while one of the wallet's on the home or destination network
+// is followed, from this opening or an earlier one, "Start Transfer" is off
+// and heldNotice() says why.
 #include <QJsonArray>
 #include <QList>
 #include <QPointer>
@@ -27,6 +32,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/flows/SignedWriteFlow.h"
 #include "app/modules/convert/bridge/BridgeConfig.h"
 #include "app/modules/convert/bridge/BridgeRows.h"
 #include "core/bridge/BridgeService.h"
@@ -43,6 +49,9 @@ class QTimer;
 
 namespace ui {
 class OverlayEntry;
+}
+namespace flows {
+class HeldForm;
 }
 
 class BridgeController : public CustomController
@@ -100,8 +109,14 @@ public:
     bool isHistoryLoading() const { return m_isHistoryLoading; }
     // A start-up ran to its end (the configuration, tokens and fee are read).
     bool isReady() const { return m_isReady; }
-    // The pane's "Start Transfer".
-    bool canStartTransfer() const { return m_isReady && m_isAmountValid && m_isAddressValid; }
+    // The pane's "Start Transfer": a completed start-up, a valid form, no
+    // transfer running and none of the wallet's bridge writes followed.
+    bool canStartTransfer() const;
+    // While a bridge write of the wallet is followed: what the form says of
+    // it, with the node's last word; "" otherwise.
+    QString heldNotice() const;
+    bool isTransferring() const { return m_isTransferring; }
+    static inline const QString kWriteKind = QStringLiteral("bridge");
     // The own-address box: the address field holds the wallet's address.
     bool isOwnAddress() const;
     // The name a chain row goes by on the pane ("Brevane" for "Mainnet").
@@ -181,13 +196,16 @@ private:
     QCoro::Task<bool> getApproval(std::shared_ptr<TransferPlan> plan);
     QCoro::Task<void> onDepositDetailBS(std::shared_ptr<TransferPlan> plan);
     QCoro::Task<void> onStartTransfer(std::shared_ptr<TransferPlan> plan);
-    // Signs and sends `write` on `chain` under the loading dialog and waits
-    // for its receipt on the chain's node; then closes the dialog and toasts a
-    // refusal, a failed receipt (`failedText`) or a pending one. The hash once
-    // the receipt says it succeeded.
+    // Signs and sends `write` on `chain` under its wait in words (a write
+    // called `name`: "bridge deposit"), followed for the run, and waits for
+    // its receipt on the chain's node; then closes the wait and toasts a
+    // refusal, a failed receipt (`failedText`) or a pending one. The hash
+    // once the receipt says it succeeded.
     QCoro::Task<std::optional<QString>> writeToReceipt(Wallet wallet, Chain chain,
                                                        std::function<QCoro::Task<QString>(QString, BigInt)> write,
-                                                       QString failedText, QPointer<ui::OverlayEntry> loading);
+                                                       QString failedText, flows::WriteLabel label);
+    // The wallet and networks whose followed writes hold the form.
+    void refreshHold();
     void resetAfterDeposit();
 
     QPointer<QWidget> m_bridgeContext;
@@ -226,4 +244,5 @@ private:
     quint64 m_generation = 0;     // of the start-ups
     quint64 m_historyRequest = 0; // of the history requests
     bool m_isTransferring = false;
+    flows::HeldForm *m_hold;
 };

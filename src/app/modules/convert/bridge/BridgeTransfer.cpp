@@ -1,15 +1,18 @@
 // The bridge tab's transfer, from "Start Transfer" to the deposit: the relay
 // fee (paid on the destination network when its relay is short), the
 // handler's approval and the deposit. Every write asks for the PIN, goes
-// through the signed-write flow and is awaited to its receipt before the
-// next step; a failure stops with its text. What the user saw when the
+// through the signed-write flow under its wait in words (which the user may
+// leave: the write stays followed for the run) and is awaited to its receipt
+// before the next step; a failure stops with its text. What the user saw when the
 // transfer began (networks, entries, token, amount, address, bridge fee) is
 // what is sent.
 #include "app/modules/convert/bridge/BridgeController.h"
 
 #include <QPointer>
 
+#include "app/flows/FollowedWrites.h"
 #include "app/flows/SignedWriteFlow.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
 #include "app/modules/convert/bridge/BridgeDialogs.h"
 #include "core/common/Async.h"
@@ -205,7 +208,6 @@ QCoro::Task<bool> BridgeController::getFeeDialog(std::shared_ptr<TransferPlan> p
 QCoro::Task<bool> BridgeController::sendBridgeFee(std::shared_ptr<TransferPlan> plan)
 {
     auto alive = guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     // Sent on the destination entry's node for the destination row's chain:
     // a node that serves another chain is refused before anything is signed.
     Chain destination = plan->destination;
@@ -218,7 +220,7 @@ QCoro::Task<bool> BridgeController::sendBridgeFee(std::shared_ptr<TransferPlan> 
         return WalletUtil::transferCoin(from, to, key, amount, endpoint, chainId);
     };
     const std::optional<QString> hash = co_await writeToReceipt(plan->wallet, destination, std::move(write), kFeeFailed,
-                                                                loading);
+                                                                {kWriteKind, QStringLiteral("Bridge fee")});
     if (!alive)
         co_return false;
     co_return hash.has_value();
@@ -257,7 +259,6 @@ QCoro::Task<bool> BridgeController::checkApproval(std::shared_ptr<TransferPlan> 
 QCoro::Task<bool> BridgeController::getApproval(std::shared_ptr<TransferPlan> plan)
 {
     auto alive = guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     std::shared_ptr<BridgeService> service = plan->service;
     QString handler = plan->homeConfig.erc20Handler;
     QString token = plan->token.contractAddress;
@@ -265,7 +266,7 @@ QCoro::Task<bool> BridgeController::getApproval(std::shared_ptr<TransferPlan> pl
         return service->approveToken(key, handler, token);
     };
     const std::optional<QString> hash = co_await writeToReceipt(plan->wallet, plan->home, std::move(write), kApprovalFailed,
-                                                                loading);
+                                                                {kWriteKind, QStringLiteral("Approval")});
     if (!alive)
         co_return false;
     co_return hash.has_value();
@@ -330,7 +331,6 @@ QCoro::Task<void> BridgeController::onDepositDetailBS(std::shared_ptr<TransferPl
 QCoro::Task<void> BridgeController::onStartTransfer(std::shared_ptr<TransferPlan> plan)
 {
     auto alive = guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     std::shared_ptr<BridgeService> service = plan->service;
     QString amount = plan->amount;
     QString destinationId = QString::number(plan->destinationConfig.id);
@@ -341,7 +341,7 @@ QCoro::Task<void> BridgeController::onStartTransfer(std::shared_ptr<TransferPlan
         return service->deposit(amount, key, destinationId, value, recipient, resourceId);
     };
     const std::optional<QString> hash = co_await writeToReceipt(plan->wallet, plan->home, std::move(write), kDepositFailed,
-                                                                loading);
+                                                                {kWriteKind, QStringLiteral("Bridge deposit")});
     if (!alive || !hash)
         co_return;
     TrxCompleteOptions options;
@@ -351,24 +351,30 @@ QCoro::Task<void> BridgeController::onStartTransfer(std::shared_ptr<TransferPlan
 }
 
 QCoro::Task<std::optional<QString>> BridgeController::writeToReceipt(Wallet wallet, Chain chain, flows::Write write,
-                                                                     QString failedText, QPointer<ui::OverlayEntry> loading)
+                                                                     QString failedText, flows::WriteLabel label)
 {
     auto alive = guard();
     const QString rpcUrl = chain.primaryRPCUrl;
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(std::move(wallet), std::move(chain), std::move(write),
-                                                                   m_bridgeContext);
+    // In words from the moment it is signed and sent; the user may leave it,
+    // and it stays followed (the form holds meanwhile).
+    QPointer<flows::WriteWait> wait = new flows::WriteWait(label.name.toLower(), this);
+    wait->sending();
+    const flows::WriteAnswer answer = co_await flows::sendFollowed(label, std::move(wallet), std::move(chain),
+                                                                   std::move(write), m_bridgeContext, this);
     if (!alive)
         co_return std::nullopt;
     if (!isTransactionHash(answer.result)) {
-        closeLayer(loading);
+        delete wait.data();
         BrevaneToast::showError(m_bridgeContext, answer.result);
         co_return std::nullopt;
     }
     const QString &hash = answer.result;
-    const eth::ReceiptEnd end = co_await flows::awaitReceipt(rpcUrl, hash, this);
+    if (wait)
+        wait->sent(hash, !answer.unconfirmed.isEmpty());
+    const eth::ReceiptEnd end = co_await flows::awaitFollowed(hash, this, rpcUrl);
     if (!alive)
         co_return std::nullopt;
-    closeLayer(loading);
+    delete wait.data();
     switch (end.outcome) {
     case eth::ReceiptOutcome::Success:
         co_return hash;

@@ -68,6 +68,7 @@ private:
     QCheckBox *m_ownAddress = nullptr;
     QLabel *m_error = nullptr;
     QPushButton *m_start = nullptr;
+    QLabel *m_held = nullptr; // while a bridge write of the wallet is followed
     QStackedLayout *m_historyStack = nullptr;
     QWidget *m_historyLoading = nullptr;
     QWidget *m_emptyHistory = nullptr;

@@ -1,13 +1,17 @@
 // The writes of StakeController: a programme stake (allowance, approval when
 // short, deposit), a native stake, the monthly and full claims and the native
-// cancel. Each goes through the one signed-write flow's steps and waits for
-// its receipt on the stake chain.
+// cancel. Each goes through the one signed-write flow's steps, under its wait
+// in words (which the user may leave: the write stays followed for the run),
+// and waits for its receipt on the stake chain.
 #include "app/modules/convert/stake/StakeController.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
 
+#include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldForm.h"
 #include "app/flows/SignedWriteFlow.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/convert/ConvertController.h"
 #include "app/modules/convert/stake/RewardHistoryView.h"
 #include "core/common/Async.h"
@@ -94,6 +98,8 @@ struct StakeController::WriteStep
     // Asks for the PIN; true once it was given.
     std::function<QCoro::Task<bool>()> confirm;
     flows::Write write;
+    // What it is, for its wait, its follow and its toasts.
+    flows::WriteLabel label;
     // The log line's words before the hash; no line when empty.
     QString hashLog;
     // The toast when the receipt says the write failed.
@@ -110,9 +116,24 @@ QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Cha
     const bool authorised = co_await step.confirm();
     if (!alive || !authorised)
         co_return std::nullopt;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(std::move(wallet), std::move(chain),
-                                                                   std::move(step.write), m_stakeContext);
+    m_writing = true;
+    update();
+    std::optional<QString> hash = co_await writeToReceipt(std::move(wallet), std::move(chain), std::move(step));
+    if (!alive)
+        co_return std::nullopt;
+    m_writing = false;
+    update();
+    co_return hash;
+}
+
+QCoro::Task<std::optional<QString>> StakeController::writeToReceipt(Wallet wallet, Chain chain, WriteStep step)
+{
+    auto alive = guard();
+    const QString rpcUrl = chain.primaryRPCUrl;
+    QPointer<flows::WriteWait> wait = new flows::WriteWait(step.label.name.toLower(), this);
+    wait->sending();
+    const flows::WriteAnswer answer = co_await flows::sendFollowed(step.label, std::move(wallet), std::move(chain),
+                                                                   std::move(step.write), m_stakeContext, this);
     if (!alive)
         co_return std::nullopt;
     if (!step.hashLog.isEmpty())
@@ -125,7 +146,9 @@ QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Cha
     const bool sent = isTransactionHash(answer.result);
     eth::ReceiptEnd end{eth::ReceiptOutcome::Failed};
     if (sent) {
-        end = co_await checkTrxStatus(answer.result);
+        if (wait)
+            wait->sent(answer.result, !answer.unconfirmed.isEmpty());
+        end = co_await flows::awaitFollowed(answer.result, this, rpcUrl);
         if (!alive)
             co_return std::nullopt;
     }
@@ -134,7 +157,7 @@ QCoro::Task<std::optional<QString>> StakeController::runWrite(Wallet wallet, Cha
         if (!alive)
             co_return std::nullopt;
     }
-    closeLoading(loading);
+    delete wait.data();
     if (!sent) {
         reportFailure(answer.result);
         co_return std::nullopt;
@@ -249,7 +272,16 @@ QCoro::Task<bool> StakeController::confirmStake(StakeSheet sheet)
 QCoro::Task<eth::ReceiptEnd> StakeController::checkTrxStatus(QString hash)
 {
     const QString rpcUrl = m_network ? m_network->primaryRPCUrl : QString();
-    return flows::awaitReceipt(rpcUrl, std::move(hash), this);
+    return flows::awaitFollowed(std::move(hash), this, rpcUrl);
+}
+
+bool StakeController::mayWrite()
+{
+    if (canWrite())
+        return true;
+    // A tap on a claim or cancel of the list while the form holds.
+    BrevaneToast::show(m_stakeContext, m_hold->isHeld() ? heldNotice() : kWriteRunning);
+    return false;
 }
 
 void StakeController::reportFailure(const QString &text)
@@ -285,7 +317,8 @@ QCoro::Task<void> StakeController::checkApproval()
     auto alive = guard();
     const std::optional<Wallet> wallet = currentWallet();
     std::shared_ptr<StakeService> service = m_stakeService;
-    if (!wallet || !service || !m_stakeToken || !m_network || !m_selectedPlan || !m_isAmountValid || !m_canStake)
+    if (!wallet || !service || !m_stakeToken || !m_network || !m_selectedPlan || !m_isAmountValid || !m_canStake
+        || !mayWrite())
         co_return;
     Log::write(kProgramLog + QStringLiteral("Staking Start"));
     // What the form shows now is what is approved and staked.
@@ -313,6 +346,7 @@ QCoro::Task<void> StakeController::checkApproval()
                             QStringLiteral("Cancel"), QStringLiteral("Approve"));
     };
     step.write = [service, token](QString key, BigInt) { return service->getApproval(key, token); };
+    step.label = {kWriteKind, QStringLiteral("Approval")};
     step.hashLog = QStringLiteral("Approval Hash = ");
     step.failedText = QStringLiteral("Failed to Approval");
     // The stake spends what the approval allows: it waits for its receipt.
@@ -341,6 +375,7 @@ QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planInd
     WriteStep step;
     step.confirm = [this, sheet] { return confirmStake(sheet); };
     step.write = [service, amount, planIndex](QString key, BigInt) { return service->stakeNow(amount, planIndex, key); };
+    step.label = {kWriteKind, QStringLiteral("Stake")};
     step.hashLog = QStringLiteral("Main Stake hash = ");
     step.failedText = QStringLiteral("Failed to stake");
     step.beforeClose = atClose([this](bool received) {
@@ -366,7 +401,7 @@ QCoro::Task<void> StakeController::onStakeConfirmationBS()
     auto alive = guard();
     const std::optional<Wallet> wallet = currentWallet();
     std::shared_ptr<StakingService> service = m_stakingService;
-    if (!wallet || !service || !m_network || !stake_rules::canStakeNative(m_coinBalance, m_nativeStakeAmount))
+    if (!wallet || !service || !m_network || !stake_rules::canStakeNative(m_coinBalance, m_nativeStakeAmount) || !mayWrite())
         co_return;
     // The amount the dialog shows is the amount paid: the write refuses when
     // the contract's amount changed meanwhile.
@@ -385,6 +420,7 @@ QCoro::Task<void> StakeController::onStakeConfirmationBS()
     WriteStep step;
     step.confirm = [this, sheet] { return confirmStake(sheet); };
     step.write = [service, amount](QString key, BigInt) { return service->stake(key, amount); };
+    step.label = {kWriteKind, QStringLiteral("Stake")};
     step.hashLog = QStringLiteral("Main Stake hash = ");
     step.failedText = QStringLiteral("Failed to stake");
     step.afterSend = [this] { return reloadNativeStakes(this, guard()); };
@@ -416,7 +452,7 @@ QCoro::Task<void> StakeController::claim(int position, bool full)
     auto alive = guard();
     const std::optional<Wallet> wallet = currentWallet();
     std::shared_ptr<StakeService> service = m_stakeService;
-    if (!wallet || !service || !m_network || position < 0 || position >= m_programStakes.size())
+    if (!wallet || !service || !m_network || position < 0 || position >= m_programStakes.size() || !mayWrite())
         co_return;
     // The contract's own index of the stake, never a position in the list.
     const int index = m_programStakes.at(position).index;
@@ -441,6 +477,7 @@ QCoro::Task<void> StakeController::claim(int position, bool full)
     step.write = [service, index, full](QString key, BigInt) {
         return full ? service->claim(index, key) : service->monthlyClaim(index, key);
     };
+    step.label = {kWriteKind, QStringLiteral("Claim")};
     step.hashLog = full ? QStringLiteral("Claim hash = ") : QStringLiteral("Monthly Claim hash = ");
     step.failedText = QStringLiteral("Claim Failed");
     step.beforeClose = atClose([this](bool) { reloadAfterWrite(); });
@@ -457,7 +494,7 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
     auto alive = guard();
     const std::optional<Wallet> wallet = currentWallet();
     std::shared_ptr<StakingService> service = m_stakingService;
-    if (!wallet || !service || !m_network)
+    if (!wallet || !service || !m_network || !mayWrite())
         co_return;
     QString address = wallet->walletAddress;
     std::function<QCoro::Task<Big>()> read = [service, stakeId, address] { return service->withdrawFee(stakeId, address); };
@@ -470,6 +507,7 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
         return confirmWrite(QStringLiteral("Cancel Stake"), warning, QStringLiteral("No"), QStringLiteral("Yes"));
     };
     step.write = [service, stakeId](QString key, BigInt) { return service->withdraw(stakeId, key); };
+    step.label = {kWriteKind, QStringLiteral("Stake cancel")};
     step.failedText = QStringLiteral("Cancel stake failed");
     step.beforeClose = [this](bool received) { return reloadCancelled(this, guard(), received); };
     const std::optional<QString> hash = co_await runWrite(*wallet, chain, std::move(step));

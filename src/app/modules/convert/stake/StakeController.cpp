@@ -2,6 +2,7 @@
 
 #include <QUrl>
 
+#include "app/flows/HeldForm.h"
 #include "app/modules/convert/ConvertController.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/common/Async.h"
@@ -32,8 +33,9 @@ std::chrono::milliseconds &StakeController::checkDelay()
     return delay;
 }
 
-StakeController::StakeController()
+StakeController::StakeController() : m_hold(new flows::HeldForm(kWriteKind, this))
 {
+    connect(m_hold, &flows::HeldForm::changed, this, [this] { update(); });
     m_refreshTimer.setParent(this);
     m_checkTimer.setParent(this);
     m_checkTimer.setSingleShot(true);
@@ -66,6 +68,25 @@ std::optional<Wallet> StakeController::currentWallet() const
 {
     ConvertController *convert = convertController();
     return convert ? convert->wallet() : std::nullopt;
+}
+
+void StakeController::refreshHold()
+{
+    std::optional<Wallet> wallet;
+    if (m_convertController || ControllerRegistry::instance().isRegistered<ConvertController>())
+        wallet = currentWallet();
+    m_hold->setScope(wallet ? wallet->walletAddress : QString(),
+                     m_network ? QStringList{m_network->chainId} : QStringList());
+}
+
+bool StakeController::canWrite() const
+{
+    return !m_writing && !m_hold->isHeld();
+}
+
+QString StakeController::heldNotice() const
+{
+    return m_hold->notice();
 }
 
 void StakeController::onReady()
@@ -117,6 +138,7 @@ QCoro::Task<void> StakeController::setInitData()
         co_return;
     m_network = network;
     m_stakeToken = token;
+    refreshHold();
     emit stakesChanged(); // the tickers
     getBalance();
     // Without the BRVN row there is nothing to stake: no services, figures or stakes.
@@ -421,6 +443,7 @@ void StakeController::onChangeWallet()
     m_tokenBalance.reset();
     m_amountText.clear();
     onAmountChange(QString());
+    refreshHold();
     if (m_stakeToken)
         getBalance();
     async::startDetached(getStakes(false), QStringLiteral("Stake List"));

@@ -14,6 +14,12 @@
 //
 // `updated` redraws the product cards and the form; the own-stake lists
 // follow `stakesChanged` alone, so typing in the form never touches them.
+//
+// Every write waits under flows::WriteWait (in words, a wait the user may
+// leave) and is followed for the run (flows::FollowedWrites, kind
+// kWriteKind). While one of this screen runs, or one of the wallet's on the
+// stake chain is followed (from this opening or an earlier one), no write
+// starts (canWrite) and the form shows heldNotice().
 #include <QHash>
 #include <QJsonArray>
 #include <QList>
@@ -40,6 +46,9 @@
 #include "store/rows/Wallet.h"
 
 class ConvertController;
+namespace flows {
+class HeldForm;
+}
 
 class StakeController : public CustomController
 {
@@ -83,6 +92,14 @@ public:
     const std::optional<QString> &tokenBalance() const { return m_tokenBalance; }
     bool isAmountValid() const { return m_isAmountValid; }
     bool canStake() const { return m_canStake; }
+    // No write of the screen runs and none of the wallet's is followed on
+    // the stake chain: a stake, claim or cancel may start.
+    bool canWrite() const;
+    // While a stake write of the wallet is followed: what the form says of
+    // it, with the node's last word; "" otherwise.
+    QString heldNotice() const;
+    static inline const QString kWriteKind = QStringLiteral("stake");
+    static inline const QString kWriteRunning = QStringLiteral("A stake write is on its way: wait for its outcome.");
     bool isCheckingStake() const { return m_isCheckingStake; }
     const stake_rules::Calculation &calculation() const { return m_calculation; }
     double calculatePercentage() const;
@@ -166,11 +183,15 @@ private:
     // The confirmation of a claim or cancel: a warning dialog whose right
     // button asks for the PIN; true once it was given.
     QCoro::Task<bool> confirmWrite(QString title, QString message, QString leftText, QString rightText);
-    // Every write of the screen: its confirmation, the loading dialog, the
+    // Every write of the screen: its confirmation, its wait in words, the
     // signature and send, the receipt and the failure or still-pending toast;
     // the hash once the receipt says it succeeded (StakeActions.cpp).
     struct WriteStep;
     QCoro::Task<std::optional<QString>> runWrite(Wallet wallet, Chain chain, WriteStep step);
+    // runWrite's part once the PIN was given: the wait, the write and its receipt.
+    QCoro::Task<std::optional<QString>> writeToReceipt(Wallet wallet, Chain chain, WriteStep step);
+    // True when a write may start; else a toast says why.
+    bool mayWrite();
     // A claim's or cancel's fee, read under the loading dialog; none, after the
     // failure's toast (and log line `failureLog` when given), when it failed.
     // Callers name `read` first: GCC destroys a lambda that is a temporary of
@@ -198,6 +219,8 @@ private:
     // The pool's reward entries of each native stake, while the load is the newest.
     QCoro::Task<void> getStakeRewardList(quint64 walletGeneration, quint64 load);
     std::optional<Wallet> currentWallet() const;
+    // The wallet and chain whose followed writes hold the form.
+    void refreshHold();
 
     QPointer<QWidget> m_stakeContext;
     mutable QPointer<ConvertController> m_convertController;
@@ -221,6 +244,8 @@ private:
     WatchHandle<std::optional<Balance>> m_coinBalanceSubscription;
     WatchHandle<std::optional<Balance>> m_tokenBalanceSubscription;
     std::optional<QString> m_coinBalance;
+    bool m_writing = false; // a write of the screen, from its confirmation to its end
+    flows::HeldForm *m_hold;
     std::optional<QString> m_tokenBalance;
     bool m_isAmountValid = false;
     bool m_canStake = false;

@@ -22,6 +22,7 @@
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/Dropdown.h"
 #include "ui/widgets/FilledButton.h"
+#include "ui/widgets/MainCard.h"
 #include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
@@ -118,6 +119,13 @@ StakeFormView::StakeFormView(StakeController *controller, QWidget *parent) : QWi
     m_pages->addWidget(new QWidget(m_pages));
     m_pages->addWidget(new QWidget(m_pages));
     layout->addWidget(m_pages);
+    const auto &t = brevane_theme::theme();
+    m_held = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(ui::kWarningColor), this);
+    m_held->setObjectName(QStringLiteral("stakeHeldNotice"));
+    m_held->setWordWrap(true);
+    m_held->setAlignment(Qt::AlignCenter);
+    m_held->hide();
+    layout->addWidget(m_held);
     redraw();
 }
 
@@ -345,11 +353,13 @@ void StakeFormView::redraw()
 {
     StakeController *c = m_controller;
     showForm(c->isNativeSelected());
+    m_held->setText(c->heldNotice());
+    m_held->setVisible(!c->heldNotice().isEmpty());
     if (c->isNativeSelected()) {
         drawBalance(m_nativeBalance, c->coinBalance(), coinTicker(c));
         m_nativeAmount->setText(c->nativeAmountText());
         m_reward->setText(figureText(c->nextWeekReward().toStringAsFixed(2), QStringLiteral(" BRV")));
-        m_nativeStake->setEnabled(stake_rules::canStakeNative(c->coinBalance(), c->nativeStakeAmount()));
+        m_nativeStake->setEnabled(c->canWrite() && stake_rules::canStakeNative(c->coinBalance(), c->nativeStakeAmount()));
         return;
     }
     drawBalance(m_tokenBalance, c->tokenBalance(), tokenTicker(c));
@@ -360,5 +370,5 @@ void StakeFormView::redraw()
     drawCalculator();
     m_checking->setVisible(c->isCheckingStake());
     m_stake->setVisible(!c->isCheckingStake());
-    m_stake->setEnabled(c->isAmountValid() && c->selectedPlanIndex() && c->canStake());
+    m_stake->setEnabled(c->isAmountValid() && c->selectedPlanIndex() && c->canStake() && c->canWrite());
 }

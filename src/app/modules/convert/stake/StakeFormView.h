@@ -39,6 +39,7 @@ private:
 
     StakeController *m_controller;
     QStackedWidget *m_pages = nullptr;
+    QLabel *m_held = nullptr;         // while a stake write of the wallet is followed
     bool m_built[2] = {false, false}; // the native form, the programme's
     QVBoxLayout *m_nativeBalance = nullptr;
     QLineEdit *m_nativeAmount = nullptr;

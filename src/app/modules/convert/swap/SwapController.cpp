@@ -2,8 +2,10 @@
 
 #include <QUrl>
 
-#include "app/flows/FollowedWait.h"
+#include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldForm.h"
 #include "app/flows/SignedWriteFlow.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/convert/ConvertController.h"
 #include "app/modules/convert/swap/AssetPickerView.h"
 #include "app/routing/ControllerRegistry.h"
@@ -51,7 +53,37 @@ double wholeCoins(const BigInt &units)
 
 } // namespace
 
-SwapController::SwapController() : m_payTimer(new Debounce(this)), m_receiveTimer(new Debounce(this)) {}
+SwapController::SwapController()
+    : m_payTimer(new Debounce(this)), m_receiveTimer(new Debounce(this)), m_hold(new flows::HeldForm(kWriteKind, this))
+{
+    connect(m_hold, &flows::HeldForm::changed, this, [this] { update(); });
+}
+
+void SwapController::refreshHeld()
+{
+    std::optional<Wallet> wallet;
+    if (m_convertController || ControllerRegistry::instance().isRegistered<ConvertController>())
+        wallet = currentWallet();
+    if (wallet && !m_chainList.isEmpty())
+        m_hold->setScope(wallet->walletAddress, {m_chainList.first().chainId});
+    else
+        m_hold->setScope({}, {});
+}
+
+bool SwapController::canSwap() const
+{
+    return m_canSwap && !m_hold->isHeld();
+}
+
+QString SwapController::heldNotice() const
+{
+    return m_hold->notice();
+}
+
+const std::optional<flows::HeldWrite> &SwapController::held() const
+{
+    return m_hold->held();
+}
 
 void SwapController::setServiceFactory(ServiceFactory factory)
 {
@@ -117,6 +149,7 @@ QCoro::Task<void> SwapController::getPreData()
     } else {
         Log::write(QStringLiteral("Error initialize swap service = no chain row"));
     }
+    refreshHeld();
     co_await getAllAssets();
 }
 
@@ -270,6 +303,7 @@ void SwapController::onChangeWallet()
     newGeneration();
     updateBalance();
     setNormal();
+    refreshHeld();
 }
 
 // ---- the form ----
@@ -592,7 +626,7 @@ void SwapController::onSelectAsset(int side, const Asset &asset)
 QCoro::Task<void> SwapController::onSwap()
 {
     auto alive = guard();
-    if (!m_canSwap)
+    if (!canSwap())
         co_return;
     // What is shown when "Swap" is tapped is what is sent. (Plain, not const,
     // copies: GCC 12 makes a const copy in a coroutine share its source.)
@@ -620,7 +654,7 @@ QCoro::Task<void> SwapController::onSwap()
     if (!alive || !authorised)
         co_return;
     // A quote, edit or reset while the PIN was asked changed what was shown.
-    if (generation != m_generation || !m_canSwap) {
+    if (generation != m_generation || !canSwap()) {
         BrevaneToast::showError(m_swapContext, kTradeChanged);
         co_return;
     }
@@ -628,10 +662,12 @@ QCoro::Task<void> SwapController::onSwap()
     m_canSwap = false;
     m_isBusy = true;
     update();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    // The plain dots while the allowance is read; in words from the write on.
+    QPointer<flows::WriteWait> wait = new flows::WriteWait(kSwapName, this);
+    wait->preparing();
 
     if (!wallet || !chain || !pay || !receive || !service || rpcUrl.isEmpty()) {
-        finish(loading, kNoService);
+        finish(wait, kNoService);
         co_return;
     }
     QString result;
@@ -643,17 +679,19 @@ QCoro::Task<void> SwapController::onSwap()
         flows::Write write = [service, payText, contract, direction, gas](QString key, BigInt) {
             return direction == 1 ? service->unwrap(payText, key, contract) : service->wrap(payText, key, contract, gas);
         };
-        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write), m_swapContext);
+        wait->sending(kSwapName);
+        flows::WriteAnswer answer = co_await flows::sendFollowed(swapLabel(), *wallet, *chain, std::move(write),
+                                                                 m_swapContext, this);
         result = answer.result;
         followed = !answer.unconfirmed.isEmpty();
     } else {
         const Operation op = swap_rules::operationFor(pay->isToken, receive->isToken, editMode);
         if (op == Operation::None) {
-            finish(loading, kNoOperation);
+            finish(wait, kNoOperation);
             co_return;
         }
         if (limitUnits <= 0) {
-            finish(loading, swap_rules::kTooSmall); // a bound of 0 protects nothing
+            finish(wait, swap_rules::kTooSmall); // a bound of 0 protects nothing
             co_return;
         }
         // Exact input pays the pay text with the minimum receive as bound;
@@ -669,11 +707,11 @@ QCoro::Task<void> SwapController::onSwap()
         }
         if (pay->isToken) {
             // The most the router may take: the first amount.
-            const std::optional<QString> stop = co_await approveIfShort(*wallet, *chain, *pay, first);
+            const std::optional<QString> stop = co_await approveIfShort(*wallet, *chain, *pay, first, wait);
             if (!alive)
                 co_return;
             if (stop) {
-                finish(loading, *stop);
+                finish(wait, *stop);
                 co_return;
             }
         }
@@ -697,16 +735,25 @@ QCoro::Task<void> SwapController::onSwap()
             }
             return service->swapTokenToEToken(key, from, first, second, to);
         };
-        flows::WriteAnswer answer = co_await flows::signAndWrite(*wallet, *chain, std::move(write), m_swapContext);
+        if (wait)
+            wait->sending(kSwapName);
+        flows::WriteAnswer answer = co_await flows::sendFollowed(swapLabel(), *wallet, *chain, std::move(write),
+                                                                 m_swapContext, this);
         result = answer.result;
         followed = !answer.unconfirmed.isEmpty();
     }
     if (!alive)
         co_return;
-    co_await checkHash(result, rpcUrl, loading, followed);
+    co_await checkHash(result, rpcUrl, wait, followed);
 }
 
-QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need)
+flows::WriteLabel SwapController::swapLabel()
+{
+    return flows::WriteLabel{kWriteKind, QStringLiteral("Swap")};
+}
+
+QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need,
+                                                                   QPointer<flows::WriteWait> wait)
 {
     auto alive = guard();
     std::shared_ptr<SwapOperations> service = m_swapService;
@@ -721,15 +768,21 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
     if (allowed >= swap_rules::units(need).value_or(BigInt(0)))
         co_return std::nullopt;
     QString contract = pay.contract;
+    const QString rpcUrl = chain.primaryRPCUrl;
     flows::Write write = [service, contract](QString key, BigInt) { return service->approveTokenAmount(key, contract); };
-    flows::WriteAnswer answer = co_await flows::signAndWrite(wallet, chain, std::move(write), m_swapContext);
+    if (wait)
+        wait->sending(QStringLiteral("approval"));
+    flows::WriteAnswer answer = co_await flows::sendFollowed(flows::WriteLabel{kWriteKind, QStringLiteral("Approval")},
+                                                             wallet, chain, std::move(write), m_swapContext, this);
     QString hash = answer.result;
     if (!alive)
         co_return QString();
     if (!isTransactionHash(hash))
         co_return hash;
     // The swap spends what the approval allows: it waits for its receipt.
-    const eth::ReceiptEnd end = co_await flows::awaitReceipt(chain.primaryRPCUrl, hash, this);
+    if (wait)
+        wait->sent(hash, !answer.unconfirmed.isEmpty());
+    const eth::ReceiptEnd end = co_await flows::awaitFollowed(hash, this, rpcUrl);
     if (!alive)
         co_return QString();
     switch (end.outcome) {
@@ -746,49 +799,35 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
 
 QString SwapController::followedNoteFor(const QString &hash)
 {
-    return QStringLiteral("The swap %1 may have been sent and is followed: its outcome is shown once it is mined.")
-        .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+    return flows::WriteWait::followedNote(kSwapName, hash);
 }
 
-QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading,
-                                            bool followed)
+QString SwapController::sentNoteFor(const QString &hash)
+{
+    return flows::WriteWait::sentNote(kSwapName, hash);
+}
+
+QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPointer<flows::WriteWait> wait, bool followed)
 {
     auto alive = guard();
     if (result == SwapOperations::kPriceMoved) {
-        requoteAfterPriceMoved(loading);
+        requoteAfterPriceMoved(wait);
         co_return;
     }
     if (!isTransactionHash(result)) {
-        finish(loading, result);
+        finish(wait, result);
         co_return;
     }
-    // Followed: the notice in words instead of the bare dots, for as long as
-    // it waits, with the node's last word on its re-send. The user may leave
-    // it (Esc, a tap beside it): the form stays busy until the chain ends it.
-    QPointer<flows::FollowedWait> wait;
-    if (followed) {
-        if (loading)
-            loading->close();
-        const QString note = followedNoteFor(result);
-        wait = new flows::FollowedWait(result, this);
-        loading = loadingUtils.showNoticeLoading(flows::withWord(note, wait->word()));
-        if (loading) {
-            loading->setDismissOnBack(true);
-            loading->setDismissOnTapOutside(true);
-        }
-        QPointer<ui::OverlayEntry> shown = loading;
-        connect(wait, &flows::FollowedWait::changed, this, [shown, wait, note] {
-            if (shown && wait)
-                if (auto *dialog = qobject_cast<ui::NoticeLoadingDialog *>(shown->content()))
-                    dialog->setNotice(flows::withWord(note, wait->word()));
-        });
-    }
-    const eth::ReceiptEnd end = co_await flows::awaitReceipt(rpcUrl, result, this);
+    // Its hash in words, a followed one's notice that it may have been sent,
+    // and the node's last word on a re-send, for as long as it waits. The
+    // user may leave it: the swap stays followed, and the form holds until
+    // the chain ends it.
+    if (wait)
+        wait->sent(result, followed);
+    const eth::ReceiptEnd end = co_await flows::awaitFollowed(result, this, rpcUrl);
     if (!alive)
         co_return;
     delete wait.data();
-    if (loading)
-        loading->close();
     switch (end.outcome) {
     case eth::ReceiptOutcome::Success: {
         TrxCompleteOptions options;
@@ -809,10 +848,9 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
     setNormal();
 }
 
-void SwapController::requoteAfterPriceMoved(QPointer<ui::OverlayEntry> loading)
+void SwapController::requoteAfterPriceMoved(QPointer<flows::WriteWait> wait)
 {
-    if (loading)
-        loading->close();
+    delete wait.data();
     BrevaneToast::showError(m_swapContext, kPriceMoved);
     m_isBusy = false;
     const int editMode = m_editMode;
@@ -832,10 +870,9 @@ void SwapController::requoteAfterPriceMoved(QPointer<ui::OverlayEntry> loading)
         async::startDetached(receiveQuote(generation), QStringLiteral("Swap Quote"));
 }
 
-void SwapController::finish(QPointer<ui::OverlayEntry> loading, const QString &errorText)
+void SwapController::finish(QPointer<flows::WriteWait> wait, const QString &errorText)
 {
-    if (loading)
-        loading->close();
+    delete wait.data();
     BrevaneToast::showError(m_swapContext, errorText);
     setNormal();
 }

@@ -7,6 +7,12 @@
 // its receipt and the outcome. Works on the first non-debug chain row and on
 // ConvertController's wallet.
 //
+// The swap and its approval wait under flows::WriteWait: in words from the
+// moment they are signed and sent, a wait the user may leave. Both are
+// followed for the run (flows::FollowedWrites, kind kWriteKind): while one of
+// the wallet's on the swap's chain is followed, from this screen or an
+// earlier opening of it, the form holds ("Swap" disabled, heldNotice shown).
+//
 // A quote answers for the edit, side and pair it was asked for: an answer
 // that arrives after any later edit, reset, pair or wallet change is dropped,
 // and any edit cancels both sides' waits. "Swap" is enabled only by the
@@ -22,6 +28,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/flows/FollowedWrites.h"
 #include "app/modules/convert/swap/Asset.h"
 #include "app/modules/convert/swap/Debounce.h"
 #include "app/modules/convert/swap/SwapRules.h"
@@ -37,6 +44,10 @@ class ConvertController;
 namespace ui {
 class OverlayEntry;
 }
+namespace flows {
+class HeldForm;
+class WriteWait;
+} // namespace flows
 
 class SwapController : public CustomController
 {
@@ -46,8 +57,14 @@ public:
 
     static inline const QString kSwapSuccessful = QStringLiteral("Swap Successful");
     static inline const QString kSwapUnsuccessful = QStringLiteral("Swap Unsuccessful");
-    // The loading dialog's notice while a swap whose answer was lost waits.
+    // What its waits and toasts call a swap, and the kind of its follows.
+    static inline const QString kSwapName = QStringLiteral("swap");
+    static inline const QString kWriteKind = QStringLiteral("swap");
+    static flows::WriteLabel swapLabel();
+    // The wait's notice while a swap whose answer was lost waits, and while
+    // an answered one waits for its receipt.
     static QString followedNoteFor(const QString &hash);
+    static QString sentNoteFor(const QString &hash);
     static inline const QString kApprovalUnsuccessful = QStringLiteral("Approval Unsuccessful");
     static inline const QString kNoOperation = QStringLiteral("These two assets cannot be swapped.");
     static inline const QString kNoService = QStringLiteral("The exchange could not be reached.");
@@ -79,7 +96,13 @@ public:
     const QList<Asset> &assets() const { return m_assets; }
     bool hasService() const { return m_swapService != nullptr; }
     QString buttonText() const { return m_buttonText; }
-    bool canSwap() const { return m_canSwap; }
+    // "Swap" is offered: the quote of the last edit, and no swap of the
+    // wallet followed on the chain.
+    bool canSwap() const;
+    // While a swap (or its approval) of the wallet is followed: what the form
+    // says of it, with the node's last word; "" otherwise.
+    QString heldNotice() const;
+    const std::optional<flows::HeldWrite> &held() const;
     double rate() const { return m_rate; }
     int wrapDirection() const { return m_wrapDirection; }
     bool isWrap() const { return m_isWrap; }
@@ -136,16 +159,19 @@ private:
     QCoro::Task<void> maxOfCoin();
     // The pool moved beyond the bound and nothing was sent: the form stays
     // and its quote is asked again at once.
-    void requoteAfterPriceMoved(QPointer<ui::OverlayEntry> loading);
+    void requoteAfterPriceMoved(QPointer<flows::WriteWait> wait);
     // Waits for the approval the pay token needs, if any; the error text, or
     // none when the swap may go on.
-    QCoro::Task<std::optional<QString>> approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need);
+    QCoro::Task<std::optional<QString>> approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need,
+                                                       QPointer<flows::WriteWait> wait);
     QCoro::Task<QString> sendSwap(Wallet wallet, swap_rules::Operation op);
-    // Waits for the swap's receipt under the loading dialog; a swap whose
-    // answer was lost (`followed`) waits under the notice that it is followed
-    // and its last word, after the toast has faded.
-    QCoro::Task<void> checkHash(QString result, QString rpcUrl, QPointer<ui::OverlayEntry> loading, bool followed);
-    void finish(QPointer<ui::OverlayEntry> loading, const QString &errorText);
+    // Waits for the swap's receipt under its wait in words; a swap whose
+    // answer was lost (`followed`) under the notice that it is followed, with
+    // its last word, after the toast has faded.
+    QCoro::Task<void> checkHash(QString result, QString rpcUrl, QPointer<flows::WriteWait> wait, bool followed);
+    void finish(QPointer<flows::WriteWait> wait, const QString &errorText);
+    // The followed swap that holds the form, for the wallet and chain now.
+    void refreshHeld();
     QString payBalance() const;
     QString swapRpcUrl() const;
     QString tickerOf(const std::optional<Asset> &asset) const;
@@ -178,6 +204,7 @@ private:
     bool m_isQuoting = false;
     bool m_isBusy = false;
     QPointer<ui::OverlayEntry> m_assetPicker;
+    flows::HeldForm *m_hold;
     quint64 m_generation = 0;
     // The coin's MAX: the latest one asked lands, and the swap of the amount
     // it filled in goes out at the gas price its fee was computed with.

@@ -119,6 +119,12 @@ SwapView::SwapView(QWidget *parent) : QWidget(parent), m_controller(routeControl
     connect(m_action, &QPushButton::clicked, m_controller,
             [c = m_controller] { async::startDetached(c->onSwap(), QStringLiteral("Swap")); });
     left->addWidget(m_action);
+    m_held = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(ui::kWarningColor), this);
+    m_held->setObjectName(QStringLiteral("swapHeldNotice"));
+    m_held->setWordWrap(true);
+    m_held->setAlignment(Qt::AlignCenter);
+    m_held->hide();
+    left->addWidget(m_held);
     left->addStretch(1);
     halves->addLayout(left, 1);
 
@@ -309,6 +315,8 @@ void SwapView::redraw()
     m_exchange->setVisible(!busy);
     m_action->setText(c->buttonText());
     m_action->setEnabled(c->canSwap());
+    m_held->setText(c->heldNotice());
+    m_held->setVisible(!c->heldNotice().isEmpty());
 
     const QString payTicker = c->payAsset() ? c->payAsset()->ticker : QString();
     const QString receiveTicker = c->receiveAsset() ? c->receiveAsset()->ticker : QString();

@@ -1,7 +1,8 @@
 #pragma once
 // The "Swap" tab: the pay and receive cards with the exchange-sides button
-// between them and the action button below; beside them the trade's details
-// and the rate warning. Draws SwapController and hands it every input.
+// between them and the action button below (and under it, while a swap of
+// the wallet is followed, the notice of it that holds the form); beside them
+// the trade's details and the rate warning. Draws SwapController and hands it every input.
 #include <QWidget>
 
 class QLabel;
@@ -49,6 +50,7 @@ private:
     QWidget *m_exchange = nullptr;
     QWidget *m_busy = nullptr;
     QPushButton *m_action = nullptr;
+    QLabel *m_held = nullptr;
     QWidget *m_rateRow = nullptr;
     QLabel *m_rate = nullptr;
     QWidget *m_limitRow = nullptr;

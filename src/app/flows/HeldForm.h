@@ -1,0 +1,54 @@
+#pragma once
+// The form of a screen that writes, held while a write of its kind by its
+// wallet on its chains is followed (FollowedWrites): from this opening of the
+// screen or an earlier one. The screen offers no new write meanwhile and
+// shows notice() (flows::heldNote and the write's last word, which the
+// follow reads at the poller's pace while it is shown).
+//
+//   m_hold = new flows::HeldForm(QStringLiteral("swap"), this);
+//   connect(m_hold, &flows::HeldForm::changed, this, [this] { update(); });
+//   m_hold->setScope(wallet.walletAddress, {chain.chainId}); // again at each change of either
+//   ... canSwap = ... && !m_hold->isHeld(); the view shows m_hold->notice()
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+#include "app/flows/FollowedWrites.h"
+
+namespace flows {
+
+class FollowedWait;
+
+class HeldForm : public QObject
+{
+    Q_OBJECT
+public:
+    HeldForm(QString kind, QObject *parent);
+
+    // The wallet (its address) and the chains (chain ids) the form writes
+    // for now; none: nothing holds it.
+    void setScope(const QString &wallet, const QStringList &chainIds);
+
+    bool isHeld() const { return m_held.has_value(); }
+    const std::optional<HeldWrite> &held() const { return m_held; }
+    // What the form shows while it is held; "" otherwise.
+    QString notice() const;
+
+signals:
+    // It was held or freed, or its notice changed.
+    void changed();
+
+private:
+    void refresh();
+
+    QString m_kind;
+    QString m_wallet;
+    QStringList m_chainIds;
+    std::optional<HeldWrite> m_held;
+    QPointer<FollowedWait> m_word;
+};
+
+} // namespace flows
