@@ -2,8 +2,10 @@
 // arrives on chain and what is stored, a token with its own decimals, and a
 // send the node refuses (failed row, the confirmation again with the same
 // fee, one row per confirmed attempt).
+#include <QCoroTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSet>
 
 #include "SendFixture.h"
@@ -24,6 +26,7 @@
 #include "support/ChainRelay.h"
 #include "support/Deploy.h"
 #include "support/HttpFake.h"
+#include "support/LogCapture.h"
 #include "support/LossyNode.h"
 #include "support/ShortRateLimitWaits.h"
 #include "ui/assets/PaintedAnimation.h"
@@ -598,7 +601,8 @@ TEST_F(SendChainTest, AFollowedSendCanBeLeftAndShowsTheNodesLastWord)
 namespace {
 // A node in front of the chain whose gate holds every broadcast: while
 // `limited`, "eth_sendRawTransaction" is answered HTTP 429 with
-// Retry-After: 60; every other call goes on to the chain.
+// Retry-After: 60 (once `held` is off: until then the answer waits); every
+// other call goes on to the chain.
 class RateLimitedNode
 {
 public:
@@ -611,6 +615,7 @@ public:
     }
     QString url() const { return m_http.url(QStringLiteral("/")); }
     void setLimited(bool limited) { m_state->limited = limited; }
+    void setHeld(bool held) { m_state->held = held; }
     int limitedSends() const { return m_state->limitedSends; }
 
 private:
@@ -618,6 +623,7 @@ private:
     {
         QString target;
         bool limited = true;
+        bool held = false;
         int limitedSends = 0;
     };
     static QCoro::Task<testing_support::HttpFake::Reply> forward(std::shared_ptr<State> state,
@@ -627,6 +633,8 @@ private:
         const QJsonObject call = QJsonDocument::fromJson(request.body).object();
         if (state->limited && call.value(QStringLiteral("method")).toString() == "eth_sendRawTransaction") {
             ++state->limitedSends;
+            while (state->held)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(20));
             co_return Reply::text(R"({"message":"Too Many Requests"})", "application/json", 429)
                 .withHeader("Retry-After", "60");
         }
@@ -640,16 +648,25 @@ private:
 
 // A send whose first broadcast waits at a node's gate (429, Retry-After:
 // 60) says so in words and can be left at once, before the node's answer:
-// the home screen, where its row (stored before it left) stays followed; the
-// same bytes go out once the gate opens and the row is confirmed.
+// the home screen, where its row (stored before it left) stays followed. The
+// broadcast ends within its bound, not after the gate's tries: followed,
+// after its one send. The same bytes go out once the gate opens and the row
+// is confirmed.
 TEST_F(SendChainTest, AFirstBroadcastBehindARateLimitCanBeLeftAtOnce)
 {
     RateLimitedNode node(net.chain().rpcUrl());
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
-    // A second of the gate's waits is 50 ms: its 60 s are 3 s here, long
-    // after the leaving this test makes at once.
-    const testing_support::ShortRateLimitWaits shortWaits(std::chrono::milliseconds(50));
+    // A second of the gate's waits is 100 ms: its 60 s are 6 s here, past
+    // the broadcast's bound (its minute is 3 s here). The node holds its
+    // first answer until the test has left the screen.
+    const testing_support::ShortRateLimitWaits shortWaits(std::chrono::milliseconds(100));
+    const std::chrono::milliseconds usualBound = eth::TxSender::waitBound();
+    eth::TxSender::setWaitBound(std::chrono::seconds(3));
+    const auto restoreBound = qScopeGuard([usualBound] { eth::TxSender::setWaitBound(usualBound); });
+    const testing_support::LogCapture log;
+    const testing_support::ShortResendGap shortGap(std::chrono::milliseconds(300)); // sent again once the gate opens
+    node.setHeld(true);
     send_test::TestWallet sender;
     const QString to = coinSendUpToConfirmation(chain, &sender);
     QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
@@ -671,6 +688,10 @@ TEST_F(SendChainTest, AFirstBroadcastBehindARateLimitCanBeLeftAtOnce)
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].value(6), QStringLiteral("0")) << "stored Pending before it left";
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {sender.row.walletAddress, "latest"}).toString(), "0x0");
+    node.setHeld(false);
+    ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("Broadcast Answer Lost == ")); }))
+        << "the broadcast ends within its bound";
+    EXPECT_EQ(node.limitedSends(), 1) << "ended by the bound, not by the gate's tries";
 
     node.setLimited(false);
     ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }))
