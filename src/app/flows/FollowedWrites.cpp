@@ -46,7 +46,8 @@ QString shortHash(const QString &hash)
 
 bool waitedFor(const Follow &follow)
 {
-    return std::any_of(follow.waiters.cbegin(), follow.waiters.cend(), [](const QPointer<QObject> &w) { return !w.isNull(); });
+    return std::any_of(follow.waiters.cbegin(), follow.waiters.cend(),
+                       [](const QPointer<QObject> &w) { return !w.isNull(); });
 }
 
 // The follow of `hash` when it is still the one numbered `id`.
@@ -84,8 +85,8 @@ QCoro::Task<std::optional<eth::NonceGroup>> nonceGroupOf(QString rpcUrl, QString
     if (const std::optional<eth::SignedTransaction> tx = eth::SentBytes::newestOf({hash}))
         co_return eth::NonceGroup{tx->from.toHex(), tx->nonce, tx->chainId};
     try {
-        const std::optional<eth::TransactionInfo> known = co_await eth::transactionByHash(
-            eth::JsonRpcClient(QUrl(rpcUrl)), hash);
+        const std::optional<eth::TransactionInfo> known = co_await eth::transactionByHash(eth::JsonRpcClient(QUrl(rpcUrl)),
+                                                                                          hash);
         if (known && known->nonce)
             co_return eth::NonceGroup{known->from.toHex(), *known->nonce, plainCount(chainId).value_or(BigInt(0))};
     } catch (const std::exception &e) {
@@ -123,7 +124,8 @@ QCoro::Task<void> runFollow(QString rpcUrl, QString hash, quint64 id, QPointer<Q
     if (!current(hash, id))
         co_return;
     if (!at) {
-        Log::write(QStringLiteral("Followed Write == ") + hash + QStringLiteral(": its nonce is not known; no longer followed"));
+        Log::write(QStringLiteral("Followed Write == ") + hash
+                   + QStringLiteral(": its nonce is not known; no longer followed"));
         endFollow(hash, id);
         co_return;
     }
@@ -143,7 +145,8 @@ FollowedWrites &FollowedWrites::instance()
     return *hub;
 }
 
-std::optional<HeldWrite> FollowedWrites::heldBy(const QString &kind, const QString &wallet, const QStringList &chainIds) const
+std::optional<HeldWrite> FollowedWrites::heldBy(const QString &kind, const QString &wallet,
+                                                const QStringList &chainIds) const
 {
     std::optional<HeldWrite> newest;
     quint64 newestId = 0;
@@ -179,8 +182,7 @@ void followWrite(WriteLabel label, QString wallet, Chain chain, QString hash)
     follow.id = ++lastId;
     follow.lifetime = new QObject(store);
     follows().insert(hash, follow);
-    async::startDetached(runFollow(chain.primaryRPCUrl, hash, follow.id, follow.lifetime),
-                         QStringLiteral("Followed Write"));
+    async::startDetached(runFollow(chain.primaryRPCUrl, hash, follow.id, follow.lifetime), QStringLiteral("Followed Write"));
     emit FollowedWrites::instance().changed();
 }
 
@@ -222,6 +224,23 @@ QString writeEndText(const WriteLabel &label, const QString &hash, eth::SentEnd 
         break;
     }
     return {};
+}
+
+void tellWriteEnd(const WriteLabel &label, const QString &hash, eth::ReceiptOutcome outcome, QPointer<QWidget> context)
+{
+    switch (outcome) {
+    case eth::ReceiptOutcome::Success:
+        BrevaneToast::show(context, writeEndText(label, hash, eth::SentEnd::Success));
+        break;
+    case eth::ReceiptOutcome::Failed:
+        BrevaneToast::showError(context, writeEndText(label, hash, eth::SentEnd::Failed));
+        break;
+    case eth::ReceiptOutcome::StillPending:
+        BrevaneToast::show(context, stillPendingText(hash));
+        break;
+    case eth::ReceiptOutcome::Stopped:
+        break;
+    }
 }
 
 QString notSentText(const WriteLabel &label, const QString &error)
