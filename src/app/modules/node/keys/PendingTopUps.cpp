@@ -1,9 +1,12 @@
 #include "app/modules/node/keys/PendingTopUps.h"
 
 #include <QJsonObject>
+#include <QSet>
 
+#include "app/flows/FollowedWrites.h"
 #include "app/flows/SentFollows.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/keys/NodeKeys.h"
 #include "core/common/Async.h"
 #include "core/common/DecimalText.h"
 #include "core/common/Log.h"
@@ -11,6 +14,7 @@
 #include "core/eth/SignedTransaction.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
+#include "ui/toast/BrevaneToast.h"
 
 namespace node_keys {
 
@@ -131,11 +135,24 @@ QJsonArray readableList()
                                kNodeLogTag + QStringLiteral("Pending Top-Up == "));
 }
 
-QCoro::Task<void> followAndForget(PendingTopUp topUp)
+QSet<QString> &followedHashes()
+{
+    static QSet<QString> hashes;
+    return hashes;
+}
+
+QCoro::Task<void> followAndTell(PendingTopUp topUp)
 {
     const eth::FollowEnd end = co_await flows::followRemembered(pending_top_ups::followed(topUp));
-    if (end.end != eth::SentEnd::Stopped)
-        PendingTopUps::forget(topUp.hash);
+    followedHashes().remove(topUp.hash.toLower());
+    if (end.end == eth::SentEnd::Stopped)
+        co_return;
+    PendingTopUps::forget(topUp.hash);
+    if (!NodeKeys::endToldByADialog(topUp.hash)) {
+        const QString text = flows::writeEndText({QString(), PendingTopUps::kName}, topUp.hash, end.end);
+        Log::write(kNodeLogTag + QStringLiteral("Pending Top-Up == ") + text);
+        (end.end == eth::SentEnd::Success ? BrevaneToast::show : BrevaneToast::showError)(nullptr, text);
+    }
 }
 } // namespace
 
@@ -172,7 +189,21 @@ QCoro::Task<void> PendingTopUps::dropUnreadable()
 void PendingTopUps::followAll()
 {
     for (const PendingTopUp &topUp : pending_top_ups::all(readableList()))
-        async::startDetached(followAndForget(topUp), kNodeLogTag + QStringLiteral("pending top-up"));
+        follow(topUp);
+}
+
+void PendingTopUps::follow(PendingTopUp topUp)
+{
+    const QString hash = topUp.hash.toLower();
+    if (followedHashes().contains(hash))
+        return;
+    followedHashes().insert(hash);
+    async::startDetached(followAndTell(std::move(topUp)), kNodeLogTag + QStringLiteral("pending top-up"));
+}
+
+bool PendingTopUps::isFollowed(const QString &hash)
+{
+    return followedHashes().contains(hash.toLower());
 }
 
 } // namespace node_keys

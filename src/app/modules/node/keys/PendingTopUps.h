@@ -8,7 +8,9 @@
 // it), on its chain row's current node; while no node knows it, its bytes
 // are sent again. One is forgotten once its receipt or its nonce settled it
 // (flows::followRemembered), or when the node refused its first broadcast:
-// what a node answers to a re-send forgets nothing. The stored value is a
+// what a node answers to a re-send forgets nothing. Its end is told by a
+// toast that names it ("Payment 0x1234abcd...9f8e7d6c succeeded.") unless a
+// key dialog waits for it, which tells it its own way. The stored value is a
 // JSON array of {"nodeAddress", "hash", "rpcUrl", "from", "nonce", "raw",
 // "chainId"}, oldest first ("raw" and "chainId" are missing from entries of
 // earlier versions, which are followed on their "rpcUrl"). It is read as
@@ -84,6 +86,13 @@ public:
     // At start: every remembered top-up is followed until the chain settles
     // it (sent again while no node knows it), and forgotten then.
     static void followAll();
+    // Follows the top-up so for the rest of the run (once: a top-up followed
+    // already is left to its follow), and tells its end.
+    static void follow(PendingTopUp topUp);
+    // Its follow (follow()) has not ended yet.
+    [[nodiscard]] static bool isFollowed(const QString &hash);
+    // What its end's toast calls a top-up.
+    static inline const QString kName = QStringLiteral("Payment");
 };
 
 } // namespace node_keys
