@@ -7,8 +7,8 @@
 namespace {
 
 // Keeps `held` and a watch on its hash for its last word.
-void hold(std::optional<flows::HeldWrite> now, std::optional<flows::HeldWrite> &held,
-          QPointer<flows::FollowedWait> &word, NftController *owner)
+void hold(std::optional<flows::HeldWrite> now, std::optional<flows::HeldWrite> &held, QPointer<flows::FollowedWait> &word,
+          NftController *owner)
 {
     const QString before = held ? held->hash : QString();
     held = std::move(now);

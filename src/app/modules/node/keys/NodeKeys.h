@@ -124,6 +124,10 @@ public:
     void refreshCaptcha();
     // "Buy" / "Renew": the fields' texts and the captcha key as shown.
     void submitPurchase(Flow flow);
+    // While a purchase or renewal for the node wallet served is followed
+    // (NodeServiceWrites.h): what the step says under its action, which is
+    // off; "" otherwise.
+    QString keyHeldNote() const;
     [[nodiscard]] QCoro::Task<void> onBuyKey(Flow flow, QString password, QString captcha);
 
     // ---- tests ----
