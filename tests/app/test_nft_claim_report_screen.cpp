@@ -10,6 +10,8 @@
 
 #include "SendFixture.h"
 #include "ToastLog.h"
+#include "app/flows/FollowedWrites.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/nft_claim_report/NftClaimReportController.h"
 #include "app/modules/nft_claim_report/NftClaimReportItemView.h"
 #include "app/modules/nft_claim_report/NftClaimReportView.h"
@@ -18,6 +20,7 @@
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/Units.h"
 #include "support/LossyNode.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -65,6 +68,10 @@ protected:
     }
 
     static NftClaimReportItemView *row(NftClaimReportView *view, const QString &key) { return view->monthRow(key); }
+    static NftClaimReportController *report()
+    {
+        return ControllerRegistry::instance().findBuilt<NftClaimReportController>();
+    }
 
     static QString rewardsText(NftClaimReportItemView *item)
     {
@@ -280,6 +287,59 @@ TEST_F(NftClaimReportScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorClaim
         ASSERT_TRUE(spinUntil([this] { return topDialogTitle().isEmpty(); }));
     }
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x3");
+}
+
+// A claim waits in words for its receipt, a wait that can be left. Left with
+// the report, it goes on: the report opened again meanwhile offers no Claim
+// and says why, its end is told by a toast that names it, and the months are
+// read again, the claimed one shown claimed.
+TEST_F(NftClaimReportScreen, LeavingWhileAClaimIsFollowedTellsItsEndAndHoldsClaimOnReturn)
+{
+    const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
+    fundCoin(w.row.walletAddress, QStringLiteral("1"));
+    const LocalNftRewards &rewards = net.nftRewards();
+    const QString nftId = idText(rewards.addMember(w.row.walletAddress, 2, utcSeconds(2022, 12, 20)));
+    rewards.setRewards(QStringLiteral("2023-1"), LocalNftRewards::kCoinRewards, LocalNftRewards::kBrvnRewards);
+    NftClaimReportView *view = open(w.row, nftId);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(row(view, "2023-1"), nullptr);
+    net.chain().minerStop();
+    click(row(view, "2023-1")->claimButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([] { return report()->isHeld(); }));
+    const flows::HeldWrite held = *report()->held();
+    ASSERT_TRUE(spinUntil([&] {
+        auto *wait = topContent<ui::NoticeLoadingDialog>();
+        return wait && wait->notice()->text() == flows::WriteWait::sentNote(NftClaimReportController::kClaimName, held.hash);
+    }));
+    QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
+    nav().back();
+    ASSERT_TRUE(spinUntil([] { return report() == nullptr; })) << "the report's controller is gone";
+
+    view = open(w.row, nftId);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(report()->isHeld());
+    flush();
+    auto *notice = view->findChild<QLabel *>(QStringLiteral("claimHeldNotice"));
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    EXPECT_EQ(notice->text(), flows::heldNote(held));
+    EXPECT_EQ(row(view, "2023-1")->claimButton()->text(), "Claim");
+    EXPECT_FALSE(row(view, "2023-1")->claimButton()->isEnabled());
+
+    app_test::ToastLog toasts;
+    net.chain().minerStart();
+    const QString told = flows::writeEndText(held.label, held.hash, eth::SentEnd::Success);
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("NFT reward claim ") + held.hash.left(8)));
+    ASSERT_TRUE(spinUntil([&] {
+        NftClaimReportItemView *january = row(view, "2023-1");
+        return january && january->claimButton()->text() == QLatin1String("Claimed");
+    })) << "read again";
+    EXPECT_FALSE(notice->isVisible());
+    EXPECT_TRUE(rewards.claimed("2023-1", BigInt(nftId.toStdString())));
 }
 
 } // namespace test_nft_claim_report_screen

@@ -10,10 +10,14 @@
 
 #include "NftTradeFixture.h"
 #include "ToastLog.h"
+#include "app/flows/FollowedWrites.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/nft/detail/NftTrxItemView.h"
 #include "core/eth/Hex.h"
 #include "support/LossyNode.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/widgets/CachedImage.h"
+#include "ui/widgets/Header.h"
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/NumericKeyboard.h"
 
@@ -58,6 +62,37 @@ protected:
         }));
         flush();
     }
+    // A token of another owner listed for a coin, its panel shown on the
+    // store tab; its id.
+    QString listedByAnother(NftView *view)
+    {
+        const int seller = testing_support::LocalNft::kOtherOwnerIndex;
+        const BigInt token = net.nft().mintTo(net.address(seller), net.nft().metadataUri("tiger.json"));
+        net.nft().list(seller, token, nft_trade_test::kCoin);
+        const QString id = QString::fromStdString(token.str());
+        showDetail(view, 3, id, 1); // its mint
+        return id;
+    }
+    // The wait in words on top: its notice ("" when none is shown).
+    QString waitNotice() const
+    {
+        auto *dialog = topContent<ui::NoticeLoadingDialog>();
+        return dialog ? dialog->notice()->text() : QString();
+    }
+    // The purchase of the token shown, up to its wait in words: its hash.
+    QString buyShown()
+    {
+        click(panelWidget("nftBuyButton"));
+        confirmWithPin();
+        EXPECT_TRUE(spinUntil([this] { return nft()->heldTrade().has_value(); }));
+        const QString own = nft()->heldTrade() ? nft()->heldTrade()->hash : QString();
+        EXPECT_TRUE(spinUntil([&] { return waitNotice().startsWith(flows::WriteWait::sentNote(kPurchase, own)); }))
+            << waitNotice().toStdString();
+        return own;
+    }
+    QWidget *backArrow() { return nav().currentPage()->findChild<ui::Header *>()->backButton(); }
+    static inline const QString kPurchase = QStringLiteral("NFT purchase");
+
     // The screen with its lists loaded and the wallet's coin balance known
     // (the writes' confirmations check it); null when either did not come.
     NftView *openWithBalance()
@@ -191,6 +226,125 @@ TEST_F(NftTradeScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
     }
     // Three purchases, and three sales of an approval and a listing each.
     EXPECT_EQ(eth::fromQuantity(nonce()) - eth::fromQuantity(nonceBefore), 9);
+}
+
+// A purchase waits in words, not under a bare spinner: its hash and that it
+// waits to be mined, a hint that the wait can be left and, for one the node
+// answered and dropped, the node's refusal of its re-send. Esc, a tap beside
+// it or the back arrow beside it leave the wait; the purchase stays followed
+// and the token's actions hold with its note until the chain mines it, then
+// its outcome shows.
+TEST_F(NftTradeScreen, APurchasesWaitSaysWhatItWaitsForAndCanBeLeft)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::milliseconds(1500));
+    NftView *view = openWithBalance();
+    ASSERT_NE(view, nullptr);
+    enum class Way { Esc, TapBeside, BackArrow };
+    const struct
+    {
+        const char *name;
+        LossyNode::Loss loss; // DroppedThenRefused: answered, dropped, its re-sends refused a while
+        Way way;
+    } cases[] = {
+        {"dropped, Esc", LossyNode::Loss::DroppedThenRefused, Way::Esc},
+        {"held by the miner, a tap beside it", LossyNode::Loss::None, Way::TapBeside},
+        {"held by the miner, the back arrow", LossyNode::Loss::None, Way::BackArrow},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        node.setLoss(c.loss);
+        const bool dropped = c.loss == LossyNode::Loss::DroppedThenRefused;
+        const QString id = listedByAnother(view);
+        if (!dropped)
+            net.chain().minerStop();
+        const QString own = buyShown();
+        ASSERT_TRUE(isTransactionHash(own));
+        auto *dialog = topContent<ui::NoticeLoadingDialog>();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->hint()->text(), flows::WriteWait::leaveHint(kPurchase));
+        if (dropped) {
+            ASSERT_TRUE(spinUntil([&] { return waitNotice().contains(LossyNode::kResendRefusal); }))
+                << waitNotice().toStdString();
+            ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() == nullptr; }));
+            flush();
+            saveRender(*window, QStringLiteral("nft_purchase_waiting"));
+        }
+        switch (c.way) {
+        case Way::Esc:
+            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+            break;
+        case Way::TapBeside: {
+            const QRect card = window->overlay()->top()->contentRect();
+            QTest::mouseClick(window->overlay()->top(), Qt::LeftButton, {}, QPoint(card.left() / 2, card.center().y()));
+            break;
+        }
+        case Way::BackArrow:
+            clickCovered(backArrow());
+            break;
+        }
+        ASSERT_TRUE(overlaysGone());
+        flush();
+        EXPECT_EQ(nav().currentRoute(), QStringLiteral("/nft"));
+        // Followed: the token's actions hold with its note.
+        auto *held = qobject_cast<QLabel *>(panelWidget("nftHeldNote"));
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(held->isVisible());
+        EXPECT_TRUE(held->text().startsWith(flows::heldNote(*nft()->heldTrade()))) << held->text().toStdString();
+        EXPECT_FALSE(panelWidget("nftBuyButton")->isEnabled());
+
+        if (!dropped)
+            net.chain().minerStart();
+        ASSERT_TRUE(toastIs("NFT successfully buy"));
+        EXPECT_EQ(owner(BigInt(id.toStdString())), wallet()) << "bought once";
+        EXPECT_TRUE(spinUntil([this] { return !nft()->heldTrade(); }));
+    }
+}
+
+// A purchase followed when the NFT screen is left goes on: its end is told by
+// a toast that names it once the chain mines it, and the screen opened again
+// meanwhile holds the token's actions with its note, for the same wallet and
+// chain.
+TEST_F(NftTradeScreen, LeavingTheScreenWhileAPurchaseIsFollowedTellsItsEndAndHoldsItOnReturn)
+{
+    NftView *view = openWithBalance();
+    ASSERT_NE(view, nullptr);
+    const Wallet row = run(db->getAllWallets()).first();
+    app_test::ToastLog toasts;
+    const QString id = listedByAnother(view);
+    net.chain().minerStop();
+    const QString own = buyShown();
+    ASSERT_TRUE(isTransactionHash(own));
+    QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+    ASSERT_TRUE(overlaysGone());
+    nav().clearAndPush(QStringLiteral("/setting"));
+    ASSERT_TRUE(spinUntil([this] { return nft() == nullptr; })) << "the screen's controller is gone";
+
+    nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(row)},
+                                                   {QStringLiteral("chain"), QVariant::fromValue(ownChain())}});
+    flush();
+    view = qobject_cast<NftView *>(nav().currentPage());
+    ASSERT_NE(view, nullptr);
+    showDetail(view, 3, id, 1);
+    ASSERT_TRUE(nft()->heldTrade().has_value());
+    EXPECT_EQ(nft()->heldTrade()->hash, own);
+    auto *held = qobject_cast<QLabel *>(panelWidget("nftHeldNote"));
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(held->isVisible());
+    EXPECT_EQ(held->text(), flows::heldNote(*nft()->heldTrade()));
+    EXPECT_FALSE(panelWidget("nftBuyButton")->isEnabled());
+    saveRender(*window, QStringLiteral("nft_purchase_held_on_return"));
+
+    net.chain().minerStart();
+    const QString told = flows::writeEndText({NftController::tokenKind(id), kPurchase}, own, eth::SentEnd::Success);
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
+    EXPECT_TRUE(told.startsWith(kPurchase + u' ' + own.left(8)));
+    EXPECT_FALSE(toasts.messages.contains("NFT successfully buy")) << "no screen waited for it";
+    EXPECT_EQ(owner(BigInt(id.toStdString())), wallet());
+    ASSERT_TRUE(spinUntil([this] { return !nft()->heldTrade(); }));
 }
 
 TEST_F(NftTradeScreen, AListedNftOffersNoSendUntilItsSaleIsCancelled)

@@ -14,6 +14,9 @@
 #include "JunkEntries.h"
 #include "NodeFixture.h"
 #include "StakeNodeProxy.h"
+#include "ToastLog.h"
+#include "app/flows/FollowedWrites.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/keys/KeyDialog.h"
@@ -1124,9 +1127,13 @@ TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
     click(dialog->transferStep()->sendButton());
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
-    if (c.heldBroadcast)
+    if (c.heldBroadcast) {
         ASSERT_TRUE(spinUntil([&] { return node.heldCalls() == 1; }));
-    else
+        // Its first broadcast, in words: the dialog may be left meanwhile.
+        flush();
+        EXPECT_EQ(dialog->transferStep()->note()->text(), flows::WriteWait::sendingNote(node_keys::kPaymentName));
+        EXPECT_TRUE(dialog->transferStep()->leaveHint()->isVisible());
+    } else
         ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
     const std::optional<node_keys::PendingTopUp> remembered = node_keys::PendingTopUps::of(nodeAddress);
     ASSERT_TRUE(remembered.has_value()) << "remembered before it left";
@@ -1328,6 +1335,80 @@ TEST_F(NodeKeysTest, AFollowedPaymentMinedShowsTheBuyStepWithinSecondsOfItsRecei
     ASSERT_TRUE(spinUntil([&] { return buy().onSecondStep && dialog->purchaseStep()->isVisible(); }));
     EXPECT_FALSE(note->text().contains(word));
     eth::FollowWords::instance().forget({own});
+}
+
+// A payment the node answered and then dropped waits in words: its hash, the
+// node's refusal of its re-send under it, and a hint that the wait can be
+// left. Esc, a tap beside the dialog and the back arrow beside it each leave
+// it, and the dialog opened again waits for it, Send not offered. Left with
+// the node screen, it goes on: the screen opened again holds it the same way,
+// and once mined, with no dialog waiting, a toast names it.
+TEST_F(NodeKeysTest, APaymentsWaitCanBeLeftAndItsEndIsToldWhenNoDialogWaits)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(LossyNode::Loss::DroppedThenRefused);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::milliseconds(1500));
+    const Wallet payer = addPayWallet("40");
+    KeyDialog *dialog = buyDialogThrough(node.url());
+    ASSERT_NE(dialog, nullptr);
+    net.chain().minerStop(); // the re-send taken at last stays pending
+    click(dialog->transferStep()->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
+    const QString hash = buy().waitingFor;
+    TransferStep *step = dialog->transferStep();
+    ASSERT_TRUE(spinUntil([&] { return step->note()->text().contains(LossyNode::kResendRefusal); }))
+        << step->note()->text().toStdString();
+    EXPECT_TRUE(step->note()->text().startsWith(node_keys::waitingText(hash) + u'\n'));
+    EXPECT_TRUE(step->leaveHint()->isVisible());
+    EXPECT_EQ(step->leaveHint()->text(), flows::WriteWait::leaveHint(node_keys::kPaymentName));
+    const auto waitsForIt = [&](KeyDialog *opened) {
+        ASSERT_NE(opened, nullptr);
+        EXPECT_EQ(buy().waitingFor, hash);
+        EXPECT_TRUE(opened->transferStep()->note()->text().startsWith(node_keys::waitingText(hash)));
+        EXPECT_FALSE(opened->transferStep()->sendButton()->isVisible());
+    };
+    const auto leave = [&](int way) {
+        ui::OverlayEntry *top = window->overlay()->top();
+        ASSERT_NE(qobject_cast<KeyDialog *>(top->content()), nullptr);
+        if (way == 0) {
+            QTest::keyClick(top, Qt::Key_Escape);
+        } else if (way == 1) {
+            const QRect card = top->contentRect();
+            QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(card.left() / 2, card.center().y()));
+        } else {
+            clickCovered(nav().currentPage()->findChild<QWidget *>(QStringLiteral("backButton")));
+        }
+        ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
+        EXPECT_EQ(nav().currentRoute(), QStringLiteral("/node"));
+        flush(); // its layer is gone before the next opening asks
+    };
+    for (int way = 0; way < 3; ++way) {
+        SCOPED_TRACE(way == 0 ? "Esc" : way == 1 ? "a tap beside it" : "the back arrow");
+        leave(way);
+        waitsForIt(openBuyDialog());
+    }
+    leave(0);
+    nav().clearAndPush(QStringLiteral("/setting"));
+    ASSERT_TRUE(spinUntil([this] { return controller() == nullptr; })) << "the screen's controller is gone";
+    nav().push(QStringLiteral("/node"));
+    ASSERT_TRUE(spinUntil([this] { return controller() && !controller()->isLoading() && listedBalance() != "null"; }));
+    controller()->selectNodeWallet(QString::number(nodeId));
+    flush();
+    waitsForIt(openBuyDialog());
+    leave(0);
+
+    app_test::ToastLog toasts;
+    ASSERT_TRUE(spinUntil([&] { return node.sent().contains(hash); })) << "taken at last";
+    net.chain().minerStart();
+    const QString told = flows::writeEndText({QString(), node_keys::PendingTopUps::kName}, hash, eth::SentEnd::Success);
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Payment ") + hash.left(8)));
+    EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), "0x1") << "paid once";
 }
 
 // A top-up that no node knows is sent again, the same bytes, until the chain

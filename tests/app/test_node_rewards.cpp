@@ -11,6 +11,10 @@
 #include <QTabBar>
 
 #include "NodeFixture.h"
+#include "ToastLog.h"
+#include "app/flows/FollowedWrites.h"
+#include "app/flows/WriteWait.h"
+#include "app/modules/node/NodeServiceWrites.h"
 #include "app/modules/node/rewards/ActivateReferDialog.h"
 #include "app/modules/node/rewards/ActivateWalletDialog.h"
 #include "app/modules/node/rewards/ClaimRewardDialog.h"
@@ -27,6 +31,7 @@
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
 #include "support/LocalNodeRewards.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/dialogs/TrxCompleteView.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/widgets/NoData.h"
@@ -531,4 +536,60 @@ TEST_F(NodeRewardsTest, AClaimPaysTheNodeWalletAndLeavesNothingToClaim)
     EXPECT_EQ(paid.value(QStringLiteral("claimReward")).toString(), QStringLiteral("12.5"));
     EXPECT_EQ(net.chain().receipt(paid.value(QStringLiteral("trxHash")).toString()).value("status").toString(),
               QStringLiteral("0x1"));
+}
+
+// A claim the service answered waits in words for its receipt, a wait that
+// can be left; the claim stays followed. Left with the node screen, it goes
+// on: the claim dialog of the screen opened again offers no Claim and says
+// why, and once mined, with no screen waiting for it, a toast names it.
+TEST_F(NodeRewardsTest, AClaimsWaitCanBeLeftAndItsEndIsToldWhenNoScreenWaits)
+{
+    signIn();
+    node_panes::NodeWalletView *pane = qobject_cast<NodeView *>(nav().currentPage())->walletPane();
+    ASSERT_TRUE(spinUntil([&] { return pane->claimButton()->isVisible() && pane->claimButton()->isEnabled(); }));
+    net.chain().minerStop(); // the service's payment waits to be mined
+    click(pane->claimButton());
+    auto *dialog = topContent<ClaimRewardDialog>();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    click(dialog->claim());
+    const QString what = QStringLiteral("reward claim");
+    QString hash;
+    ASSERT_TRUE(spinUntil([&] {
+        const QJsonArray paid = net.node().rewards().payments(QStringLiteral("1"));
+        hash = paid.isEmpty() ? QString() : paid.first().toObject().value(QStringLiteral("trxHash")).toString();
+        auto *wait = topContent<ui::NoticeLoadingDialog>();
+        return isTransactionHash(hash) && wait && wait->notice()->text() == flows::WriteWait::sentNote(what, hash);
+    }));
+    EXPECT_EQ(topContent<ui::NoticeLoadingDialog>()->hint()->text(), flows::WriteWait::leaveHint(what));
+    QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; })) << "the claim's dialog closed too";
+    EXPECT_EQ(nav().currentRoute(), QStringLiteral("/node"));
+
+    nav().clearAndPush(QStringLiteral("/setting"));
+    ASSERT_TRUE(spinUntil([this] { return controller() == nullptr; })) << "the screen's controller is gone";
+    nav().push(QStringLiteral("/node"));
+    ASSERT_TRUE(spinUntil([this] { return controller() && !controller()->nodeWallets().isEmpty(); }));
+    rewards()->claimRewardDialog();
+    dialog = topContent<ClaimRewardDialog>();
+    ASSERT_NE(dialog, nullptr);
+    type(dialog->passwordField(), LocalNodeRewards::passwordOf(QStringLiteral("1")));
+    const std::optional<flows::HeldWrite> held = controller()->heldWrites()->heldBy(node_writes::kClaimKind,
+                                                                                    LocalNode::walletAddress(1).toLower());
+    ASSERT_TRUE(held.has_value());
+    EXPECT_EQ(held->hash, hash.toLower());
+    EXPECT_TRUE(dialog->heldNotice()->isVisible());
+    EXPECT_TRUE(dialog->heldNotice()->text().startsWith(flows::heldNote(*held)))
+        << dialog->heldNotice()->text().toStdString();
+    EXPECT_FALSE(dialog->claim()->isEnabled());
+    app_test::saveRender(*window, QStringLiteral("node_claim_held_on_return"));
+    click(dialog->findChild<QPushButton *>(QStringLiteral("cancelButton")));
+    ASSERT_TRUE(spinUntil([this] { return topContent<ClaimRewardDialog>() == nullptr; }));
+
+    app_test::ToastLog toasts;
+    net.chain().minerStart();
+    const QString told = flows::writeEndText(held->label, hash, eth::SentEnd::Success);
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Reward claim ") + hash.left(8)));
+    EXPECT_EQ(net.chain().receipt(hash).value("status").toString(), QStringLiteral("0x1"));
 }

@@ -234,6 +234,23 @@ QString writeEndText(const WriteLabel &label, const QString &hash, eth::SentEnd 
     return {};
 }
 
+void tellWriteEnd(const WriteLabel &label, const QString &hash, eth::ReceiptOutcome outcome, QPointer<QWidget> context)
+{
+    switch (outcome) {
+    case eth::ReceiptOutcome::Success:
+        BrevaneToast::show(context, writeEndText(label, hash, eth::SentEnd::Success));
+        break;
+    case eth::ReceiptOutcome::Failed:
+        BrevaneToast::showError(context, writeEndText(label, hash, eth::SentEnd::Failed));
+        break;
+    case eth::ReceiptOutcome::StillPending:
+        BrevaneToast::show(context, stillPendingText(hash));
+        break;
+    case eth::ReceiptOutcome::Stopped:
+        break;
+    }
+}
+
 QString notSentText(const WriteLabel &label, const QString &error)
 {
     return QStringLiteral("%1 not sent: %2").arg(label.name, error);

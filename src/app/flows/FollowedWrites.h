@@ -94,6 +94,11 @@ void followWrite(WriteLabel label, QString wallet, Chain chain, QString hash);
 
 // The toast of a followed write's end that no screen waited for.
 [[nodiscard]] QString writeEndText(const WriteLabel &label, const QString &hash, eth::SentEnd end);
+// The end a screen heard of a followed write whose wait the user left, when
+// the screen goes on to no step of its own: the toast that names it
+// (writeEndText; that it is still pending once the poller gave up; nothing
+// for Stopped), on `context`.
+void tellWriteEnd(const WriteLabel &label, const QString &hash, eth::ReceiptOutcome outcome, QPointer<QWidget> context);
 // The toast of a write that was not sent, once its screen is gone.
 [[nodiscard]] QString notSentText(const WriteLabel &label, const QString &error);
 // What a held form shows: the write it waits for.

@@ -8,6 +8,7 @@
 #include <exception>
 #include <limits>
 
+#include "app/flows/FollowedWrites.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftMintRules.h"
 #include "core/common/Async.h"
@@ -39,6 +40,7 @@ NftController::NftController() : m_timings(g_defaultTimings)
     m_quoteRetry.setSingleShot(true);
     connect(&m_quoteRetry, &QTimer::timeout, this,
             [this] { async::startDetached(retryMintQuote(), kNftLogTag + QStringLiteral("Mint Quote")); });
+    connect(&flows::FollowedWrites::instance(), &flows::FollowedWrites::changed, this, &NftController::refreshHeld);
 }
 
 NftController::~NftController() = default;
@@ -54,6 +56,7 @@ void NftController::onInit()
     const QVariantMap args = arguments().toMap();
     m_wallet = args.value(QStringLiteral("wallet")).value<Wallet>();
     m_chain = args.value(QStringLiteral("chain")).value<Chain>();
+    refreshHeld(); // a write of an earlier opening may still be followed
 }
 
 void NftController::onReady()
@@ -243,7 +246,7 @@ void NftController::selectNft(Tab tab, const QString &id)
 void NftController::detailChanged()
 {
     ++m_detailRevision;
-    update();
+    refreshHeld(); // the selection's own followed write
 }
 
 void NftController::openDetailNFT()
@@ -276,5 +279,5 @@ void NftController::onCloseDetailNFT()
 
 QCoro::Task<eth::ReceiptEnd> NftController::checkMintTrx(QString hash)
 {
-    return flows::awaitReceipt(m_chain.primaryRPCUrl, std::move(hash), this);
+    return flows::awaitFollowed(std::move(hash), this, m_chain.primaryRPCUrl);
 }

@@ -20,6 +20,7 @@
 
 #include "app/base/CustomController.h"
 #include "app/flows/FollowedWait.h"
+#include "app/flows/FollowedWrites.h"
 #include "app/modules/nft/NftLists.h"
 #include "app/modules/nft/NftMintState.h"
 #include "app/modules/nft/NftPendingMints.h"
@@ -79,16 +80,32 @@ public:
     const std::optional<Big> &mintPrice() const { return m_mintPrice; }
     // None until the first load.
     std::optional<qint64> nftStock() const { return m_nftStock; }
-    // "Mint Now" may open its dialog: there is stock, and no mint of this
-    // wallet on this chain whose broadcast answer was lost still waits to be
-    // settled (its stored pending entry is held, across screens and runs).
-    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_heldMint.isEmpty(); }
+    // "Mint Now" may open its dialog: there is stock, no mint of this wallet
+    // on this chain whose broadcast answer was lost still waits to be settled
+    // (its stored pending entry is held, across screens and runs), and no
+    // approval of the node token for a mint is followed.
+    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_heldMint.isEmpty() && !m_heldMintApproval; }
     // The held mint of the wallet ("" when none).
     const QString &heldMint() const { return m_heldMint; }
-    // While there is one: the screen's notice that it is followed, with the
-    // node's last word on its re-send under it; "" otherwise.
+    // While there is one (or a mint's approval is followed): the screen's
+    // notice that it is followed, with the node's last word on its re-send
+    // under it; "" otherwise.
     QString heldNote() const;
     static QString heldNoteFor(const QString &hash);
+
+    // ---- writes followed for the run (NftHeldWrites.cpp) ----
+    // A trade of a token (buy, listing, cancellation, transfer, the sale's
+    // approval) and a mint's approval are followed for the run
+    // (flows::FollowedWrites) under these kinds: while one of the wallet's on
+    // the screen's chain is, the form that would write it again holds (the
+    // token's actions on the detail panel; Mint).
+    static QString tokenKind(const QString &tokenId);
+    static inline const QString kMintKind = QStringLiteral("nft mint");
+    // The followed write of the wallet on the selected token, if any.
+    const std::optional<flows::HeldWrite> &heldTrade() const { return m_heldTrade; }
+    // What the detail panel says of it under its actions, with the node's
+    // last word; "" when none.
+    QString heldTradeNote() const;
 
     // ---- the three lists ----
     const nft_lists::TileMap &list(Tab tab) const;
@@ -181,7 +198,8 @@ public:
     void openRewards();
 
     // ---- pending mints ----
-    // The shared poller's wait for `hash` (Stopped when the screen closed).
+    // The end of the sent write `hash` while the screen lives (Stopped once
+    // it closed): flows::awaitFollowed, for a write followed for the run.
     [[nodiscard]] QCoro::Task<eth::ReceiptEnd> checkMintTrx(QString hash);
     // The stored list's changes (no screen needed). An entry is added on
     // disk before this completes; a failure throws.
@@ -328,6 +346,9 @@ private:
     // The screen waits for the held mint (its follow reads at the poller's
     // pace meanwhile), or for none.
     void watchHeldMint();
+    // The followed writes that hold the selected token's actions and Mint,
+    // for the wallet and chain now.
+    void refreshHeld();
     void watchBalances();
     // Keeps a quote; a failed one is asked again in a while (quoteRetry).
     void applyMintQuote(std::optional<Big> quote);
@@ -358,10 +379,14 @@ private:
     QString m_pendingMintHash;
     QList<MintPendingTrx> m_pendingMints; // those of this screen's chain
     bool m_trackerBusy = false;
-    QPointer<QObject> m_trackerWait;          // owns the tracker's receipt wait
-    QString m_heldMint;                       // the wallet's mint whose answer was lost, until the chain settles it
-    QSet<QString> m_heldFollows;              // the held mints this controller follows
-    QPointer<flows::FollowedWait> m_heldWait; // on the held mint, while there is one
+    QPointer<QObject> m_trackerWait;               // owns the tracker's receipt wait
+    QString m_heldMint;                            // the wallet's mint whose answer was lost, until the chain settles it
+    QSet<QString> m_heldFollows;                   // the held mints this controller follows
+    QPointer<flows::FollowedWait> m_heldWait;      // on the held mint, while there is one
+    std::optional<flows::HeldWrite> m_heldTrade;   // on the selected token
+    QPointer<flows::FollowedWait> m_heldTradeWord; // its last word
+    std::optional<flows::HeldWrite> m_heldMintApproval;   // the node token's, for a mint
+    QPointer<flows::FollowedWait> m_heldMintApprovalWord; // its last word
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;

@@ -1,13 +1,16 @@
 // Minting on NftController: the mint dialog's state (NftMintState), the BRVN
 // quote (a failed one leaves the price unknown and is asked again while the
 // dialog is open), the payment switch, the node token's approval awaited to
-// its receipt, and the mint itself on the signed-write steps. The mint waits
-// for no receipt: its own hash goes to the pending mints (NftPendingTrx.cpp)
-// before it is sent, held until the node answers that hash, and they tell
-// its outcome.
+// its receipt (followed for the run, kMintKind: Mint holds meanwhile), and
+// the mint itself on the signed-write steps. The mint waits for no receipt:
+// its own hash goes to the pending mints (NftPendingTrx.cpp) before it is
+// sent, held until the node answers that hash, and they tell its outcome.
+// Both are sent under a wait in words (flows::WriteWait) the user may leave.
 #include <variant>
 
+#include "app/flows/FollowedWrites.h"
 #include "app/flows/SignedWriteFlow.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
 #include "app/modules/nft/NftMintDialog.h"
@@ -63,9 +66,12 @@ QString NftController::heldNoteFor(const QString &hash)
 
 QString NftController::heldNote() const
 {
-    if (m_heldMint.isEmpty())
-        return {};
-    return flows::withWord(heldNoteFor(m_heldMint), m_heldWait ? m_heldWait->word() : QString());
+    if (!m_heldMint.isEmpty())
+        return flows::withWord(heldNoteFor(m_heldMint), m_heldWait ? m_heldWait->word() : QString());
+    if (m_heldMintApproval)
+        return flows::withWord(flows::heldNote(*m_heldMintApproval),
+                               m_heldMintApprovalWord ? m_heldMintApprovalWord->word() : QString());
+    return {};
 }
 
 void NftController::watchHeldMint()
@@ -87,7 +93,7 @@ ui::OverlayEntry *NftController::mintDialog() const
 QCoro::Task<void> NftController::onMintBS()
 {
     auto alive = guard();
-    if (!m_nftDaoService || mintDialog() || !m_context || !m_heldMint.isEmpty())
+    if (!m_nftDaoService || mintDialog() || !m_context || !m_heldMint.isEmpty() || m_heldMintApproval)
         co_return;
     const NftDaoService service = *m_nftDaoService;
     m_mint.reset();
@@ -226,7 +232,8 @@ QCoro::Task<void> NftController::onChangeMintBy(bool byBRV)
 QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
 {
     auto alive = guard();
-    if (!m_nftDaoService)
+    // An approval on its way is waited for, never asked again.
+    if (!m_nftDaoService || m_heldMintApproval)
         co_return;
     const NftDaoService service = *m_nftDaoService;
     const quint64 generation = m_mint.generation;
@@ -244,26 +251,38 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
         co_return;
     }
 
-    // The PIN sheet goes over the dialog; the loading dialog follows it.
+    // The PIN sheet goes over the dialog; the wait follows it.
     const bool authorised = co_await flows::confirmWithPin({}, m_context);
-    if (!alive || !authorised || generation != m_mint.generation)
+    if (!alive || !authorised || generation != m_mint.generation || m_heldMintApproval)
         co_return;
-    loading = loadingUtils.showLoadingDialog();
+    const flows::WriteLabel label{kMintKind, QStringLiteral("Approval")};
+    QPointer<flows::WriteWait> wait = new flows::WriteWait(QStringLiteral("approval"), this);
+    wait->sending();
     flows::Write write = [service](QString key, BigInt chainId) { return service.approveTokenAmount(key, chainId); };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), m_context);
+    const flows::WriteAnswer answer = co_await flows::sendFollowed(label, m_wallet, m_chain, std::move(write), m_context,
+                                                                   this);
     if (!alive)
         co_return;
     Log::write(kNftLogTag + QStringLiteral("Mint Approval Hash = ") + answer.result);
     if (!isTransactionHash(answer.result)) {
-        closeOverlay(loading);
+        delete wait.data();
         BrevaneToast::showError(m_context, answer.result);
         co_return;
     }
     // The mint draws what the approval allows: it waits for the receipt.
+    if (wait)
+        wait->sent(answer.result, !answer.unconfirmed.isEmpty());
     const eth::ReceiptEnd end = co_await checkMintTrx(answer.result);
     if (!alive)
         co_return;
-    closeOverlay(loading);
+    const bool left = !wait || wait->isLeft();
+    delete wait.data();
+    // A wait the user left changes the dialog's payment no more: the
+    // approval's end is told, and BRVN is chosen again from then on.
+    if (left) {
+        flows::tellWriteEnd(label, answer.result, end.outcome, m_context);
+        co_return;
+    }
     if (end.outcome == eth::ReceiptOutcome::Success) {
         if (generation == m_mint.generation)
             co_await onChangeMintBy(false);
@@ -309,7 +328,9 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     const NftDaoService service = *m_nftDaoService;
     const std::optional<SwapService> swap = m_swapService;
     QPointer<QWidget> context = m_context;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    // Goes with the controller (its dialog too).
+    QPointer<flows::WriteWait> wait = new flows::WriteWait(QStringLiteral("mint"), this);
+    wait->sending();
     // The pending mints get the transaction's own hash, chain and signed
     // bytes before it leaves (on disk), held until its answer names it: a
     // mint whose answer is lost, or that outlives the screen or the run, is
@@ -341,13 +362,11 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
         BrevaneToast::show(context, kMintSent);
     else if (!sent)
         BrevaneToast::showError(context, answer.result);
-    if (!alive) {
-        closeOverlay(loading);
+    if (!alive)
         co_return;
-    }
     Log::write(kNftLogTag + QStringLiteral("Mint Hash = ") + answer.result);
     // Its answer lost, it may or may not be on its way: its stored entry
     // stays held, and no other mint is offered until the chain settles it.
-    closeOverlay(loading);
+    delete wait.data();
     updateNftData();
 }

@@ -2,14 +2,14 @@
 
 #include <QVariantMap>
 
+#include "app/flows/FollowedWait.h"
 #include "app/flows/SignedWriteFlow.h"
+#include "app/flows/WriteWait.h"
 #include "core/common/Async.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/nft/BrevaneDaoService.h"
 #include "core/nft/NftDaoService.h"
 #include "core/utils/Web3Utils.h"
-#include "ui/dialogs/LoadingUtils.h"
-#include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
 using claim_report_rows::MonthRow;
@@ -71,11 +71,48 @@ void NftClaimReportController::setClock(Clock clock, std::optional<QTimeZone> zo
     reportClock() = {std::move(clock), std::move(zone)};
 }
 
-NftClaimReportController::NftClaimReportController() = default;
+NftClaimReportController::NftClaimReportController()
+{
+    connect(&flows::FollowedWrites::instance(), &flows::FollowedWrites::changed, this,
+            &NftClaimReportController::refreshHeld);
+}
 
 NftClaimReportController::~NftClaimReportController()
 {
-    closeLoading();
+    closeWait();
+}
+
+QString NftClaimReportController::claimKind(const QString &nftId)
+{
+    return QStringLiteral("nft claim ") + nftId;
+}
+
+QString NftClaimReportController::heldNotice() const
+{
+    if (!m_held)
+        return {};
+    return flows::withWord(flows::heldNote(*m_held), m_heldWord ? m_heldWord->word() : QString());
+}
+
+void NftClaimReportController::refreshHeld()
+{
+    std::optional<flows::HeldWrite> held;
+    if (!m_chain.chainId.isEmpty())
+        held = flows::FollowedWrites::instance().heldBy(claimKind(m_nftId), m_wallet.walletAddress, {m_chain.chainId});
+    const QString before = m_held ? m_held->hash : QString();
+    m_held = held;
+    // A claim that this opening did not send ended: which month it claimed
+    // is read again.
+    if (!before.isEmpty() && !m_held && before.compare(m_claimHash, Qt::CaseInsensitive) != 0)
+        async::startDetached(getNFTClaimData(), QStringLiteral("NFT Claim Report"));
+    if (before != (m_held ? m_held->hash : QString())) {
+        delete m_heldWord.data();
+        if (m_held) {
+            m_heldWord = new flows::FollowedWait(m_held->hash, this);
+            connect(m_heldWord, &flows::FollowedWait::changed, this, [this] { update(); });
+        }
+    }
+    update();
 }
 
 void NftClaimReportController::onInit()
@@ -99,6 +136,7 @@ QCoro::Task<void> NftClaimReportController::setInitData()
     if (chains.isEmpty())
         co_return;
     m_chain = chains.first();
+    refreshHeld(); // a claim of an earlier opening may still be followed
     bool ok = false;
     const qint64 chainId = m_chain.chainId.toLongLong(&ok);
     if (!ok)
@@ -115,15 +153,17 @@ QCoro::Task<void> NftClaimReportController::getNFTClaimData()
     auto alive = guard();
     if (!m_nftDaoService || !m_daoService)
         co_return;
+    // A later load (a claim of an earlier opening ended) replaces this one.
+    const quint64 load = ++m_loads;
     m_isLoading = true;
     m_loadError.clear();
     update();
 
     const std::optional<QString> mintTime = co_await m_nftDaoService->nftMintTime(m_nftId);
-    if (!alive)
+    if (!alive || load != m_loads)
         co_return;
     const std::optional<QString> level = co_await m_nftDaoService->getNftLevel(m_nftId);
-    if (!alive)
+    if (!alive || load != m_loads)
         co_return;
 
     const QDateTime now = reportNow();
@@ -141,16 +181,16 @@ QCoro::Task<void> NftClaimReportController::getNFTClaimData()
     const BrevaneDaoService &dao = *m_daoService;
     for (const claim_report_rows::Month &m : claim_report_rows::claimMonths(*minted, now.date())) {
         const bool claimed = co_await dao.nftRewardClaims(m_nftId, m.key);
-        if (!alive)
+        if (!alive || load != m_loads)
             co_return;
         std::optional<QString> coin;
         std::optional<QString> brvn;
         if (const std::optional<RewardReads> reads = rewardReadsOf(rewardLevel)) {
             coin = co_await (dao.*reads->coin)(m.key);
-            if (!alive)
+            if (!alive || load != m_loads)
                 co_return;
             brvn = co_await (dao.*reads->brvn)(m.key);
-            if (!alive)
+            if (!alive || load != m_loads)
                 co_return;
         }
         MonthRow row;
@@ -181,7 +221,7 @@ void NftClaimReportController::selectYear(const QString &year)
 QCoro::Task<void> NftClaimReportController::onClaimNFTReward(QString key, QString year, QString month)
 {
     auto alive = guard();
-    if (m_claiming || !m_daoService)
+    if (m_claiming || !m_daoService || m_held)
         co_return;
     m_claiming = true;
 
@@ -190,7 +230,12 @@ QCoro::Task<void> NftClaimReportController::onClaimNFTReward(QString key, QStrin
     w.context = m_context;
     w.wallet = m_wallet;
     w.chain = m_chain;
-    w.onAuthorised = [this] { m_loading = loadingUtils.showLoadingDialog(); };
+    w.label = flows::WriteLabel{claimKind(m_nftId), QStringLiteral("NFT reward claim")};
+    w.onAuthorised = [this] {
+        closeWait();
+        m_wait = new flows::WriteWait(kClaimName, this);
+        m_wait->sending();
+    };
     w.write = [dao = *m_daoService, nftId = m_nftId, key](QString privateKey, BigInt) {
         return dao.claimNftMemberReward(nftId, key, std::move(privateKey));
     };
@@ -200,8 +245,10 @@ QCoro::Task<void> NftClaimReportController::onClaimNFTReward(QString key, QStrin
     w.onResult = [this](const flows::WriteAnswer &answer) {
         if (isTransactionHash(answer.result)) {
             m_claimHash = answer.result;
+            if (m_wait)
+                m_wait->sent(answer.result, !answer.unconfirmed.isEmpty());
         } else {
-            closeLoading();
+            closeWait();
             m_claiming = false;
         }
     };
@@ -216,7 +263,7 @@ QCoro::Task<void> NftClaimReportController::onClaimNFTReward(QString key, QStrin
 
 void NftClaimReportController::claimEnded(const QString &year, const QString &month, eth::ReceiptOutcome outcome)
 {
-    closeLoading();
+    closeWait();
     m_claiming = false;
     switch (outcome) {
     case eth::ReceiptOutcome::Success:
@@ -234,9 +281,7 @@ void NftClaimReportController::claimEnded(const QString &year, const QString &mo
     }
 }
 
-void NftClaimReportController::closeLoading()
+void NftClaimReportController::closeWait()
 {
-    if (m_loading)
-        m_loading->close();
-    m_loading = nullptr;
+    delete m_wait.data();
 }

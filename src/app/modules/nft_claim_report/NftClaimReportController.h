@@ -8,6 +8,12 @@
 // A mint time that cannot be read (or is zero) ends the load with an error
 // instead of listing every month since 1970. A successful claim marks its
 // row claimed without reading anything again.
+//
+// A claim waits under flows::WriteWait (in words from the PIN on; the user
+// may leave it) and is followed for the run (flows::FollowedWrites, kind
+// claimKind(nftId)): while a claim of the NFT by the wallet is followed, from
+// this opening or an earlier one, no month offers "Claim" and heldNotice says
+// why.
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
@@ -20,6 +26,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/flows/FollowedWrites.h"
 #include "app/modules/nft_claim_report/NftClaimReportRows.h"
 #include "core/eth/ReceiptPoller.h"
 #include "store/rows/Chain.h"
@@ -27,9 +34,10 @@
 
 class BrevaneDaoService;
 class NftDaoService;
-namespace ui {
-class OverlayEntry;
-}
+namespace flows {
+class FollowedWait;
+class WriteWait;
+} // namespace flows
 
 class NftClaimReportController : public CustomController
 {
@@ -58,6 +66,14 @@ public:
     const QList<claim_report_rows::MonthRow> &selectedYearList() const { return m_selectedYearList; }
     // A claim is between its PIN and its outcome.
     bool isClaiming() const { return m_claiming; }
+    // The kind of the claims of `nftId` followed for the run, and their name.
+    static QString claimKind(const QString &nftId);
+    static inline const QString kClaimName = QStringLiteral("reward claim");
+    // A claim of the NFT by the wallet is followed: no month offers "Claim".
+    bool isHeld() const { return m_held.has_value(); }
+    const std::optional<flows::HeldWrite> &held() const { return m_held; }
+    // What the page says of it, with the node's last word; "" when none.
+    QString heldNotice() const;
 
     // The screen: PIN sheet, loading dialog and toasts.
     void setContext(QWidget *context) { m_context = context; }
@@ -75,7 +91,8 @@ protected:
     void onInit() override;
 
 private:
-    void closeLoading();
+    void closeWait();
+    void refreshHeld();
     // The receipt of the claim of `year`'s `month` (hash m_claimHash).
     void claimEnded(const QString &year, const QString &month, eth::ReceiptOutcome outcome);
 
@@ -92,7 +109,10 @@ private:
     QString m_selectedYear;
 
     QPointer<QWidget> m_context;
-    QPointer<ui::OverlayEntry> m_loading;
+    QPointer<flows::WriteWait> m_wait;
+    std::optional<flows::HeldWrite> m_held;
+    QPointer<flows::FollowedWait> m_heldWord; // its last word
     bool m_claiming = false;
     QString m_claimHash;
+    quint64 m_loads = 0; // each load of the months; an older one is dropped
 };

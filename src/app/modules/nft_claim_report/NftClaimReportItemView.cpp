@@ -79,6 +79,7 @@ NftClaimReportItemView::NftClaimReportItemView(const claim_report_rows::MonthRow
     m_claim = ui::filledButton(row.btnStatus ? QStringLiteral("Claim") : QStringLiteral("Claimed"), t.colorScheme.primary,
                                body);
     m_claim->setObjectName(QStringLiteral("claimButton"));
+    m_claimable = row.btnStatus;
     m_claim->setEnabled(row.btnStatus);
     m_claim->setFixedWidth(ui::Sizes::wPx(16));
     connect(m_claim, &QPushButton::clicked, this, [onClaim = std::move(onClaim)] {
@@ -88,4 +89,9 @@ NftClaimReportItemView::NftClaimReportItemView(const claim_report_rows::MonthRow
     layout->addWidget(m_claim, 0, Qt::AlignVCenter);
 
     outer->addWidget(new ui::MainCard(body, {}, this));
+}
+
+void NftClaimReportItemView::setHeld(bool held)
+{
+    m_claim->setEnabled(m_claimable && !held);
 }

@@ -13,6 +13,7 @@
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/dialogs/Flickr.h"
+#include "ui/theme/AppColors.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/Header.h"
@@ -84,8 +85,17 @@ NftClaimReportView::NftClaimReportView() : m_controller(findController<NftClaimR
     m_pages->addWidget(centred(m_error, m_pages));
 
     auto *lists = new QWidget(m_pages);
-    auto *columns = new QHBoxLayout(lists);
-    columns->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
+    auto *page = new QVBoxLayout(lists);
+    page->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
+    m_held = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(AppColors::appGolden), lists);
+    m_held->setObjectName(QStringLiteral("claimHeldNotice"));
+    m_held->setWordWrap(true);
+    m_held->setAlignment(Qt::AlignCenter);
+    m_held->hide();
+    page->addWidget(m_held);
+    auto *columns = new QHBoxLayout();
+    page->addLayout(columns, 1);
+    columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(ui::Sizes::wPx(2));
     m_years = new YearModel([](const YearCard &card) { return card.year; }, this);
     m_yearList = rowList(
@@ -153,6 +163,13 @@ void NftClaimReportView::redraw()
         years.append({y.year, y.year == c->selectedYear()});
     m_years->setRows(std::move(years));
     m_months->setRows(c->selectedYearList());
+    const QString held = c->heldNotice();
+    if (m_held->text() != held)
+        m_held->setText(held);
+    m_held->setVisible(!held.isEmpty());
+    for (QWidget *row : m_monthList->rowWidgets())
+        if (auto *item = row->findChild<NftClaimReportItemView *>())
+            item->setHeld(c->isHeld());
     m_pages->setCurrentIndex(Lists);
 }
 
@@ -182,5 +199,7 @@ QWidget *NftClaimReportView::monthRowAt(int row)
     auto onClaim = [controller = m_controller, key = month.key, year = month.year, name = month.month] {
         async::startDetached(claim(controller, key, year, name), QStringLiteral("NFT Reward Claim"));
     };
-    return new NftClaimReportItemView(month, std::move(onClaim));
+    auto *item = new NftClaimReportItemView(month, std::move(onClaim));
+    item->setHeld(m_controller && m_controller->isHeld());
+    return item;
 }

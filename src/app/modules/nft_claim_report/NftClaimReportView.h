@@ -1,8 +1,9 @@
 #pragma once
 // The claim report page: the header, then the loading circle, the empty
 // state, the load error, or the years (left half) beside the selected year's
-// months (right). Both lists are keyed lists with widgets for the rows in
-// sight: a redraw remakes only the rows that changed.
+// months (right), under the note of a claim of the NFT that is followed
+// (which holds every "Claim"). Both lists are keyed lists with widgets for
+// the rows in sight: a redraw remakes only the rows that changed.
 #include <QPointer>
 #include <QWidget>
 
@@ -47,6 +48,7 @@ private:
     QPointer<NftClaimReportController> m_controller;
     QStackedWidget *m_pages = nullptr;
     QLabel *m_error = nullptr;
+    QLabel *m_held = nullptr;
     YearModel *m_years = nullptr;
     ui::VisibleRowsView *m_yearList = nullptr;
     MonthModel *m_months = nullptr;

@@ -1,5 +1,6 @@
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/NodeServiceWrites.h"
 #include "app/modules/node/keys/NodeKeys.h"
 #include "app/modules/node/rewards/NodeRewards.h"
 
@@ -19,6 +20,7 @@
 
 NodeController::NodeController()
     : m_api(Registry::find<ApiService>(), signInRefusal()), m_rewards(new NodeRewards(this)), m_keys(new NodeKeys(this)),
+      m_heldWrites(new node_writes::HeldServiceWrites(this)),
       m_nowMicros([] { return QDateTime::currentMSecsSinceEpoch() * 1000; })
 {
     registerEntryActions();

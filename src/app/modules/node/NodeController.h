@@ -30,6 +30,9 @@
 
 class NodeKeys;
 class NodeRewards;
+namespace node_writes {
+class HeldServiceWrites;
+}
 class QTimer;
 class QWidget;
 
@@ -123,6 +126,8 @@ public:
     NodeRewards *rewards() const { return m_rewards; }
     // ---- buying and renewing a node key (keys/NodeKeys.h) ----
     NodeKeys *keys() const { return m_keys; }
+    // The service's writes followed for the run that hold a form (NodeServiceWrites.h).
+    const node_writes::HeldServiceWrites *heldWrites() const { return m_heldWrites; }
     // The refer state as the header shows it; the rewards part owns it.
     const QList<QVariantMap> &referNodes() const;
     const QString &ownReferCode() const;
@@ -240,6 +245,7 @@ private:
     QList<int> m_writesDuringMerge; // entries the balance run wrote while a merge ran
     NodeRewards *m_rewards;
     NodeKeys *m_keys;
+    node_writes::HeldServiceWrites *m_heldWrites;
     int m_activeCount = 0;
     int m_inactiveCount = 0;
     bool m_hasUnboughtWallet = false;

@@ -1,5 +1,6 @@
 #include "app/modules/nft/detail/NftDetailPanel.h"
 
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -15,6 +16,7 @@
 #include "core/i18n/AppTranslation.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
+#include "ui/theme/AppColors.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/FilledBox.h"
@@ -153,12 +155,33 @@ void NftDetailPanel::refresh()
     // The controller counts what the panel shows; whether the wallet may list
     // the token (Sell or not) comes with the lists.
     const bool listed = m_controller->mayBeListed(m_controller->nftId());
-    if (m_drawn && m_shownRevision == m_controller->detailRevision() && m_shownListed == listed)
+    if (!m_drawn || m_shownRevision != m_controller->detailRevision() || m_shownListed != listed) {
+        m_drawn = true;
+        m_shownRevision = m_controller->detailRevision();
+        m_shownListed = listed;
+        rebuild();
+    }
+    showHeld();
+}
+
+void NftDetailPanel::showHeld()
+{
+    if (!m_actions || !m_heldNote)
         return;
-    m_drawn = true;
-    m_shownRevision = m_controller->detailRevision();
-    m_shownListed = listed;
-    rebuild();
+    const QString note = m_controller->heldTradeNote();
+    m_actions->setEnabled(note.isEmpty());
+    // Faded while off (the badges draw no disabled look of their own).
+    if (note.isEmpty() != (m_actions->graphicsEffect() == nullptr)) {
+        QGraphicsOpacityEffect *shade = nullptr;
+        if (!note.isEmpty()) {
+            shade = new QGraphicsOpacityEffect(m_actions);
+            shade->setOpacity(0.4);
+        }
+        m_actions->setGraphicsEffect(shade); // (deletes the one before)
+    }
+    if (m_heldNote->text() != note)
+        m_heldNote->setText(note);
+    m_heldNote->setVisible(!note.isEmpty());
 }
 
 void NftDetailPanel::rebuild()
@@ -195,7 +218,14 @@ void NftDetailPanel::rebuild()
     picture->addWidget(new ui::NftImage(m_controller->nftImage(), ofHeight(10), double(ofWidth(34)), m_content));
     column->addLayout(picture);
     column->addSpacing(ofHeight(1));
-    column->addWidget(actionRow());
+    m_actions = actionRow();
+    column->addWidget(m_actions);
+    m_heldNote = ui::textLabel(QString(), t.text(TextRole::labelSmall).withColor(AppColors::appGolden), m_content);
+    m_heldNote->setObjectName(QStringLiteral("nftHeldNote"));
+    m_heldNote->setAlignment(Qt::AlignHCenter);
+    m_heldNote->setWordWrap(true);
+    m_heldNote->hide();
+    column->addWidget(m_heldNote);
     if (const std::optional<QString> note = nft_detail::listedNote(m_controller->nftTab(),
                                                                    m_controller->isListed(m_controller->nftId()))) {
         column->addSpacing(ofHeight(1));

@@ -3,11 +3,15 @@
 // controller's (0 or half the window) over 400 ms, and the end of every such
 // animation tells the controller (which clears the selection once closed).
 // It shows the close icon, the picture, the actions of the selection's tab
-// and the tabs Info (metadata) and Transactions (transfers).
+// (off, with the note of it under them, while a write of the wallet on the
+// token is followed) and the tabs Info (metadata) and Transactions
+// (transfers).
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 class NftController;
+class QLabel;
 class QTabBar;
 class QStackedWidget;
 class QVariantAnimation;
@@ -29,6 +33,8 @@ public:
 private:
     void rebuild();
     QWidget *actionRow();
+    // The actions off and the note under them while the token's write is followed.
+    void showHeld();
     QWidget *infoPage();
     QWidget *transactionsPage();
     void setTargetWidth(int width);
@@ -42,6 +48,8 @@ private:
     QWidget *m_content = nullptr;
     QVBoxLayout *m_layout = nullptr;
     QTabBar *m_tabs = nullptr;
+    QPointer<QWidget> m_actions;
+    QPointer<QLabel> m_heldNote;
     QStackedWidget *m_pages = nullptr;
     int m_detailTab = 0;
 };

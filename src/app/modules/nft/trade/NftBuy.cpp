@@ -37,6 +37,9 @@ QCoro::Task<void> NftController::onBuyNFTDialog()
 
     nft_trade::NftTx tx;
     tx.name = QStringLiteral("Buy");
+    tx.tokenId = m_nftId;
+    tx.what = QStringLiteral("NFT purchase");
+    tx.labelName = QStringLiteral("NFT purchase");
     tx.estimateFee = [market, listingId, from, shownPrice] { return market.buyNFTGasFee(listingId, from, shownPrice); };
     tx.refuseFee = [](const QString &error) -> std::optional<QString> {
         if (error == NftMarketPlaceService::kListingGone)

@@ -18,6 +18,9 @@ QCoro::Task<void> NftController::onCancelDialog()
 
     nft_trade::NftTx tx;
     tx.name = QStringLiteral("Cancel");
+    tx.tokenId = m_nftId;
+    tx.what = QStringLiteral("sale cancellation");
+    tx.labelName = QStringLiteral("Sale cancellation");
     tx.estimateFee = [market, listingId, from] { return market.cancelSellGasFee(listingId, from); };
     tx.affordable = [](const Big &balance, const Big &fee) { return balance.gte(fee); };
     tx.openDialog = [this, price](const nft_trade::ConfirmInput &input) {

@@ -1,5 +1,8 @@
 // Selling an NFT of the owned tab: the marketplace's approval (asked for and
-// awaited to its receipt when missing), the price keypad and the listing.
+// awaited to its receipt when missing, under a wait in words the user may
+// leave), the price keypad and the listing.
+#include "app/flows/FollowedWrites.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
 #include "app/modules/nft/trade/NftConfirmDialog.h"
@@ -29,7 +32,7 @@ void closeLayer(QPointer<ui::OverlayEntry> layer)
 QCoro::Task<void> NftController::checkSellApproval()
 {
     auto alive = guard();
-    if (!m_nftDaoService)
+    if (!m_nftDaoService || m_heldTrade)
         co_return;
     // One listing per token: a second would leave the first active on chain
     // while the wallet shows only the new one.
@@ -85,29 +88,37 @@ QCoro::Task<void> NftController::onApprovalSellDialog()
 QCoro::Task<void> NftController::getApprovalForSell()
 {
     auto alive = guard();
-    if (!m_nftDaoService)
+    if (!m_nftDaoService || m_heldTrade)
         co_return;
     const NftDaoService dao = *m_nftDaoService;
     const QString tokenId = m_nftId;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    const flows::WriteLabel label{tokenKind(tokenId), QStringLiteral("Approval")};
+    QPointer<flows::WriteWait> wait = new flows::WriteWait(QStringLiteral("approval"), this);
+    wait->sending();
     flows::Write write = [dao, tokenId](QString key, BigInt chainId) { return dao.approvedNFT(key, tokenId, chainId); };
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), m_context);
-    if (!alive) {
-        closeLayer(loading);
+    const flows::WriteAnswer answer = co_await flows::sendFollowed(label, m_wallet, m_chain, std::move(write), m_context,
+                                                                   this);
+    if (!alive)
         co_return;
-    }
     Log::write(kNftLogTag + QStringLiteral("Approval Hash == ") + answer.result);
     if (!isTransactionHash(answer.result)) {
-        closeLayer(loading);
+        delete wait.data();
         BrevaneToast::showError(m_context, answer.result);
         co_return;
     }
     // The listing needs the approval mined: its receipt is awaited.
+    if (wait)
+        wait->sent(answer.result, !answer.unconfirmed.isEmpty());
     const eth::ReceiptEnd end = co_await checkMintTrx(answer.result);
-    closeLayer(loading);
     if (!alive)
         co_return;
-    if (end.outcome == eth::ReceiptOutcome::Success)
+    const bool left = !wait || wait->isLeft();
+    delete wait.data();
+    // A wait the user left opens no price later on: the approval's end is
+    // told, and Sell asks for the price from then on.
+    if (left || m_nftId != tokenId)
+        flows::tellWriteEnd(label, answer.result, end.outcome, m_context);
+    else if (end.outcome == eth::ReceiptOutcome::Success)
         onGetNFTPrice();
     else if (end.outcome == eth::ReceiptOutcome::Failed)
         BrevaneToast::showError(m_context, QStringLiteral("Approval Failed"));
@@ -173,6 +184,9 @@ QCoro::Task<void> NftController::onSellConfirmationDialog(QString price)
 
     nft_trade::NftTx tx;
     tx.name = QStringLiteral("Sell");
+    tx.tokenId = tokenId;
+    tx.what = QStringLiteral("NFT listing");
+    tx.labelName = QStringLiteral("NFT listing");
     tx.overlayDuringFee = false;
     tx.estimateFee = [market, price, tokenId, from] { return market.sellNFTGasFee(price, tokenId, from); };
     tx.affordable = [](const Big &balance, const Big &fee) { return balance.gte(fee); };

@@ -13,7 +13,7 @@
 
 void NftController::onAskReceiverAddress()
 {
-    if (!sendRefusedForListing())
+    if (!m_heldTrade && !sendRefusedForListing())
         nft_trade::openReceiverDialog(this);
 }
 
@@ -74,6 +74,9 @@ QCoro::Task<void> NftController::onSendDialog(QString receiverText)
 
     nft_trade::NftTx tx;
     tx.name = QStringLiteral("Send");
+    tx.tokenId = tokenId;
+    tx.what = QStringLiteral("NFT transfer");
+    tx.labelName = QStringLiteral("NFT transfer");
     tx.estimateFee = [dao, from, tokenId, receiver] { return dao.transferNFTGasFee(from, tokenId, receiver); };
     tx.affordable = [](const Big &balance, const Big &fee) { return balance.gte(fee); };
     tx.openDialog = [this, from, receiver](const nft_trade::ConfirmInput &input) {

@@ -2,6 +2,8 @@
 
 #include <QPointer>
 
+#include "app/flows/FollowedWrites.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
 #include "core/common/ErrorText.h"
@@ -51,7 +53,8 @@ QCoro::Task<NftTxOutcome> run(NftController *owner, NftTx tx)
 {
     NftTxOutcome out;
     QPointer<NftController> controller = owner;
-    if (!controller)
+    // A write of the token followed now is not written again.
+    if (!controller || controller->heldTrade())
         co_return out;
     const std::optional<Big> fee = co_await estimate(controller, tx);
     if (!controller)
@@ -69,33 +72,44 @@ QCoro::Task<NftTxOutcome> run(NftController *owner, NftTx tx)
         return openDialog(ConfirmInput{shownFee, affordable, std::move(confirm)});
     };
     const bool authorised = co_await flows::confirmWithPin(std::move(open), controller->context());
-    if (!authorised || !controller)
+    if (!authorised || !controller || controller->heldTrade())
         co_return out;
 
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const flows::WriteAnswer answer = co_await flows::signAndWrite(controller->wallet(), controller->chain(), tx.write,
-                                                                   controller->context());
-    if (!controller) {
-        closeLayer(loading);
+    // Goes with the controller (its dialog too).
+    QPointer<flows::WriteWait> wait = new flows::WriteWait(tx.what, controller);
+    wait->sending();
+    const flows::WriteLabel label{NftController::tokenKind(tx.tokenId), tx.labelName};
+    const flows::WriteAnswer answer = co_await flows::sendFollowed(label, controller->wallet(), controller->chain(),
+                                                                   tx.write, controller->context(), controller.data());
+    if (!controller)
         co_return out;
-    }
     out.result = answer.result;
     Log::write(kNftLogTag + tx.name + QStringLiteral(" Result == ") + answer.result + QStringLiteral(" wallet ")
                + controller->wallet().walletAddress);
     QPointer<QWidget> context = controller->context();
     if (!isTransactionHash(answer.result)) {
-        closeLayer(loading);
+        delete wait.data();
         out.end = NftTxOutcome::End::Refused;
         BrevaneToast::showError(context, answer.result);
         co_return out;
     }
+    if (wait)
+        wait->sent(answer.result, !answer.unconfirmed.isEmpty());
     const eth::ReceiptEnd end = co_await controller->checkMintTrx(answer.result);
-    closeLayer(loading);
     if (!controller)
         co_return out;
+    delete wait.data();
     if (end.outcome == eth::ReceiptOutcome::Success) {
         out.end = NftTxOutcome::End::Confirmed;
-        controller->hideDetailNFT();
+        // A wait left meanwhile may have let the user choose another token:
+        // its panel stays.
+        if (controller->nftId() == tx.tokenId) {
+            controller->hideDetailNFT();
+        } else {
+            controller->handleGetOwnedNFT();
+            controller->handleGetSellNFT();
+            controller->handleGetStoreNFT();
+        }
         BrevaneToast::show(context, tx.successText);
     } else if (end.outcome == eth::ReceiptOutcome::Failed) {
         out.end = NftTxOutcome::End::Failed;

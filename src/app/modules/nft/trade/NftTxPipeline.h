@@ -3,10 +3,13 @@
 // signed-write flow's steps: the fee (with or without the loading overlay;
 // a failed estimate shows fee 0 unless the flow refuses it), the
 // affordability computed once, the flow's confirmation dialog, the PIN, the
-// overlay while the key is decrypted, the write is sent and its receipt
-// awaited, and the outcome: on success the detail panel closes (the lists
-// reload) and the success toast shows; a failed receipt shows the failure
-// toast and leaves the panel open; a refused write shows its own text.
+// wait in words (flows::WriteWait) while the write is sent and its receipt
+// awaited, which the user may leave, and the outcome: on success the detail
+// panel closes when it still shows the token (the lists reload) and the
+// success toast shows; a failed receipt shows the failure toast and leaves
+// the panel open; a refused write shows its own text. The write is followed
+// for the run under `label` (flows::sendFollowed), and nothing runs while a
+// write of the token is followed.
 #include <QCoroTask>
 #include <QString>
 
@@ -34,6 +37,9 @@ struct ConfirmInput
 struct NftTx
 {
     QString name;                                  // for log lines ("Buy", "Sell" ...)
+    QString tokenId;                               // the token it writes on
+    QString what;                                  // its wait's name ("NFT purchase")
+    QString labelName;                             // its name in toasts and notes ("NFT purchase")
     bool overlayDuringFee = true;                  // the selling fee step shows none
     std::function<QCoro::Task<Big>()> estimateFee; // whole coins; throws its failure
     // The text of the error toast that ends the flow for a failed estimate,

@@ -83,6 +83,8 @@ inline const QString kNodeBalanceMoved = QStringLiteral(
     "The node wallet's balance changed since you confirmed; nothing was sent. Check the amount and send again");
 inline const QString kNodeBalanceUnread = QStringLiteral("The node wallet's balance could not be read; nothing was sent");
 inline const QString kNoNodeAddress = QStringLiteral("The node wallet has no valid address; nothing can be sent to it");
+// What the step's waits call a top-up ("Sending the payment to the network.").
+inline const QString kPaymentName = QStringLiteral("payment");
 // The step's line while a top-up of the node wallet waits to be settled,
 // naming it by its hash.
 [[nodiscard]] QString waitingText(const QString &hash);

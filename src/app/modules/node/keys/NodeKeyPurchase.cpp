@@ -1,7 +1,9 @@
 // The "Buy" step: the node wallet's password and a captcha, then the
-// purchase (or renewal) request to the node service.
+// purchase (or renewal) request to the node service: its write, followed for
+// the run, its success shown once its receipt is in (NodeServiceWrites.h).
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/NodeServiceWrites.h"
 #include "app/modules/node/keys/NodeKeys.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
@@ -37,10 +39,17 @@ void NodeKeys::refreshCaptcha()
     m_node->refreshCaptcha();
 }
 
+QString NodeKeys::keyHeldNote() const
+{
+    const std::optional<QVariantMap> wallet = nodeWallet();
+    return m_node->heldWrites()->note(node_writes::kKeyKind, wallet ? node_wallets::addressOf(*wallet) : std::nullopt);
+}
+
 void NodeKeys::submitPurchase(Flow flow)
 {
     const State &s = m_state[int(flow)];
-    if (!s.purchase.valid || s.busy || s.pinAsked)
+    // A purchase for the node wallet followed now is not asked for again.
+    if (!s.purchase.valid || s.busy || s.pinAsked || !keyHeldNote().isEmpty())
         return;
     async::startDetached(onBuyKey(flow, s.purchase.password, s.purchase.captcha), kNodeLogTag + QStringLiteral("buy key"));
 }
@@ -66,17 +75,33 @@ QCoro::Task<void> NodeKeys::onBuyKey(Flow flow, QString password, QString captch
     }
     s.busy = true;
     update();
-    const QVariant walletId = nodeWallet().value_or(QVariantMap()).value(QStringLiteral("walletID"));
-    const QString body = node_keys::purchaseBody(flow, walletId, password, s.keyType,
-                                                 m_node->captchaKey().value_or(QString()), captcha);
-    const node_api::Request request = flow == Flow::Buy ? node_api::Request::BuyNewKey : node_api::Request::ReNewKey;
-    const Result result = co_await m_api.send(request, QStringList(), body);
-    if (!alive)
+    const QVariantMap served = nodeWallet().value_or(QVariantMap());
+    node_writes::ServiceWrite write;
+    write.request = flow == Flow::Buy ? node_api::Request::BuyNewKey : node_api::Request::ReNewKey;
+    write.body = node_keys::purchaseBody(flow, served.value(QStringLiteral("walletID")), password, s.keyType,
+                                         m_node->captchaKey().value_or(QString()), captcha);
+    write.what = flow == Flow::Buy ? QStringLiteral("key purchase") : QStringLiteral("key renewal");
+    write.label = flows::WriteLabel{node_writes::kKeyKind,
+                                    flow == Flow::Buy ? QStringLiteral("Key purchase") : QStringLiteral("Key renewal")};
+    write.nodeAddress = node_wallets::addressOf(served).value_or(QString());
+    // Answered: the dialog's work is done while the payment for the key is mined.
+    const std::optional<node_writes::ServiceWriteEnd> end = co_await node_writes::run(
+        m_node, m_api, write, [this, flow, generation] {
+            if (isCurrent(flow, generation) && m_keyDialog[int(flow)])
+                m_keyDialog[int(flow)]->close();
+        });
+    if (!alive || !end)
         co_return;
+    const Result &result = end->result;
     const bool current = isCurrent(flow, generation);
     if (current) {
         s.busy = false;
         update();
+    }
+    if (result.status && !end->succeeded()) {
+        node_writes::tellNotSucceeded(*end, write.label, context());
+        async::startDetached(m_node->getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
+        co_return;
     }
     if (result.status) {
         // The key is bought whatever became of the dialog: the user is told.

@@ -1,11 +1,13 @@
 // The "Send" step: the missing coins sent from a local wallet to the node
-// wallet through the signed-write steps and followed to their receipt; the
+// wallet through the signed-write steps and followed to their receipt, in
+// words from the first broadcast on (the dialog may be left meanwhile); the
 // wallet chooser.
 #include <QTimer>
 
 #include <exception>
 
 #include "app/flows/SignedWriteFlow.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/keys/NodeKeys.h"
@@ -133,7 +135,7 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     s.payWalletSufficient = false;
     s.transferStatus = 1;
     s.sending = false;
-    s.pendingNote.clear();
+    s.pendingNote = flows::WriteWait::sendingNote(node_keys::kPaymentName);
     update();
     const Chain chain = *m_node->chain();
     const QString from = payer.walletAddress;
@@ -159,6 +161,7 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     if (!isTransactionHash(hash)) {
         if (isCurrent(flow, generation)) {
             s.transferStatus = 0;
+            s.pendingNote.clear();
             update();
         }
         BrevaneToast::showError(context(), hash);
@@ -168,8 +171,11 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     }
     node_keys::PendingTopUp topUp{hash, rpcUrl, from, QString(), QString(), chain.chainId};
     if (const std::optional<node_keys::PendingTopUp> remembered = node_keys::PendingTopUps::of(to);
-        remembered && remembered->hash == hash.toLower())
+        remembered && remembered->hash == hash.toLower()) {
         topUp = *remembered;
+        // Followed for the run, its end told wherever the user is.
+        node_keys::PendingTopUps::follow(topUp, plainCount(chain.chainId).value_or(BigInt(0)));
+    }
     if (isCurrent(flow, generation)) {
         s.waitingFor = hash;
         s.pendingNote = answer.unconfirmed.isEmpty() ? node_keys::waitingText(hash) : node_keys::followedText(hash);
@@ -236,6 +242,9 @@ QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to
     if (!alive || !isCurrent(flow, generation) || end == eth::SentEnd::Stopped)
         co_return;
     State &s = m_state[int(flow)];
+    // Told here: its follow tells it no more.
+    if (node_keys::PendingTopUps::isFollowed(topUp.hash))
+        toldTopUps().insert(topUp.hash.toLower());
     s.waitingFor.clear();
     s.pendingNote.clear();
     s.pendingWord.clear();

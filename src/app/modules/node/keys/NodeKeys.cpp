@@ -1,6 +1,7 @@
 // The two entries of the key flows and the pieces their parts share.
 #include "app/modules/node/keys/NodeKeys.h"
 
+#include <QSet>
 #include <QTimer>
 
 #include "app/modules/node/NodeController.h"
@@ -14,15 +15,53 @@
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
+namespace {
+// Every node screen's key flows, for the follows of the top-ups.
+QList<NodeKeys *> &liveKeys()
+{
+    static QList<NodeKeys *> all;
+    return all;
+}
+} // namespace
+
 NodeKeys::NodeKeys(NodeController *node)
     : QObject(node), m_node(node), m_api(Registry::find<ApiService>(), node->signInRefusal())
 {
+    liveKeys().append(this);
 }
 
-NodeKeys::~NodeKeys() = default;
+NodeKeys::~NodeKeys()
+{
+    liveKeys().removeAll(this);
+}
+
+QSet<QString> &NodeKeys::toldTopUps()
+{
+    static QSet<QString> told;
+    return told;
+}
+
+bool NodeKeys::endToldByADialog(const QString &hash)
+{
+    const QString own = hash.toLower();
+    if (toldTopUps().remove(own))
+        return true;
+    for (const NodeKeys *keys : std::as_const(liveKeys()))
+        for (int f = 0; f < 2; ++f)
+            if (keys->m_keyDialog[f] && keys->m_state[f].waitingFor.toLower() == own)
+                return true;
+    return false;
+}
 
 void NodeKeys::update()
 {
+    // A step that waits for its payment may be left: Esc, or a tap beside it.
+    for (int f = 0; f < 2; ++f)
+        if (m_keyDialog[f]) {
+            const bool waiting = m_state[f].transferStatus == 1;
+            m_keyDialog[f]->setDismissOnBack(waiting);
+            m_keyDialog[f]->setDismissOnTapOutside(waiting);
+        }
     m_node->update();
 }
 

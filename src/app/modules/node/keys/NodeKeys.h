@@ -6,6 +6,12 @@
 // from a local wallet (NodeKeyTransfer.cpp) and the purchase request
 // (NodeKeyPurchase.cpp). The two flows are twins over their own state.
 //
+// A step that waits for its payment says so in words (from its first
+// broadcast on) and may be left: Esc or a tap beside the dialog close it, the
+// payment stays followed (PendingTopUps), an opening of the dialog for the
+// same node wallet waits for it again, and its end is told by a toast when
+// no dialog waits for it.
+//
 // Every closing of a flow's dialog starts a new generation of the flow: a
 // price answer, a poll or a timer of an earlier opening changes nothing in a
 // later one. Price updates are numbered as asked: only the newest one asked
@@ -14,6 +20,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -117,6 +124,10 @@ public:
     void refreshCaptcha();
     // "Buy" / "Renew": the fields' texts and the captcha key as shown.
     void submitPurchase(Flow flow);
+    // While a purchase or renewal for the node wallet served is followed
+    // (NodeServiceWrites.h): what the step says under its action, which is
+    // off; "" otherwise.
+    QString keyHeldNote() const;
     [[nodiscard]] QCoro::Task<void> onBuyKey(Flow flow, QString password, QString captcha);
 
     // ---- tests ----
@@ -126,6 +137,11 @@ public:
     quint64 generation(Flow flow) const { return m_generation[int(flow)]; }
     // Stops both re-pricings (the node screen closes).
     void stop();
+
+    // The end of the top-up `hash` is (or was just) told by a key dialog that
+    // waits for it, of any opening of the node screen: its follow tells it
+    // no more.
+    [[nodiscard]] static bool endToldByADialog(const QString &hash);
 
 private:
     friend class NodeController;
@@ -151,6 +167,8 @@ private:
     // Ends a Send that sends nothing: the message, and the step as the amounts now are.
     void stopTransfer(Flow flow, const QString &message);
     void moveOnLater(Flow flow, quint64 generation);
+    // The top-ups whose end a dialog told while their follow still ran.
+    static QSet<QString> &toldTopUps();
 
     NodeController *m_node;
     NodeApi m_api;

@@ -1,9 +1,12 @@
 #include "app/modules/node/keys/PendingTopUps.h"
 
 #include <QJsonObject>
+#include <QSet>
 
+#include "app/flows/FollowedWrites.h"
 #include "app/flows/SentFollows.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/keys/NodeKeys.h"
 #include "core/common/Async.h"
 #include "core/common/DecimalText.h"
 #include "core/common/ErrorText.h"
@@ -14,6 +17,7 @@
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
+#include "ui/toast/BrevaneToast.h"
 
 namespace node_keys {
 
@@ -138,10 +142,24 @@ QJsonArray readableList()
                                kNodeLogTag + QStringLiteral("Pending Top-Up == "));
 }
 
-QCoro::Task<void> followAndForget(PendingTopUp topUp, BigInt paidOn)
+QSet<QString> &followedHashes()
+{
+    static QSet<QString> hashes;
+    return hashes;
+}
+
+QCoro::Task<void> followAndTell(PendingTopUp topUp, BigInt paidOn)
 {
     const eth::FollowEnd end = co_await flows::followRemembered(pending_top_ups::followed(topUp, paidOn));
+    followedHashes().remove(topUp.hash.toLower());
     PendingTopUps::settle(topUp.hash, end.end);
+    if (end.end == eth::SentEnd::Stopped || end.end == eth::SentEnd::Unfollowable)
+        co_return;
+    if (!NodeKeys::endToldByADialog(topUp.hash)) {
+        const QString text = flows::writeEndText({QString(), PendingTopUps::kName}, topUp.hash, end.end);
+        Log::write(kNodeLogTag + QStringLiteral("Pending Top-Up == ") + text);
+        (end.end == eth::SentEnd::Success ? BrevaneToast::show : BrevaneToast::showError)(nullptr, text);
+    }
 }
 
 QCoro::Task<void> followEach(QList<PendingTopUp> topUps)
@@ -158,7 +176,7 @@ QCoro::Task<void> followEach(QList<PendingTopUp> topUps)
         Log::write(kNodeLogTag + QStringLiteral("Pending Top-Up Error == ") + errorText(e));
     }
     for (const PendingTopUp &topUp : topUps)
-        async::startDetached(followAndForget(topUp, paidOn), kNodeLogTag + QStringLiteral("pending top-up"));
+        PendingTopUps::follow(topUp, paidOn);
 }
 } // namespace
 
@@ -207,6 +225,20 @@ void PendingTopUps::followAll()
     QList<PendingTopUp> topUps = pending_top_ups::all(readableList());
     if (!topUps.isEmpty())
         async::startDetached(followEach(std::move(topUps)), kNodeLogTag + QStringLiteral("pending top-up"));
+}
+
+void PendingTopUps::follow(PendingTopUp topUp, BigInt paidOn)
+{
+    const QString hash = topUp.hash.toLower();
+    if (followedHashes().contains(hash))
+        return;
+    followedHashes().insert(hash);
+    async::startDetached(followAndTell(std::move(topUp), std::move(paidOn)), kNodeLogTag + QStringLiteral("pending top-up"));
+}
+
+bool PendingTopUps::isFollowed(const QString &hash)
+{
+    return followedHashes().contains(hash.toLower());
 }
 
 } // namespace node_keys

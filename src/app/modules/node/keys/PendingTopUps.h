@@ -8,14 +8,16 @@
 // it), on the current node of the chain row of its chain; while no node
 // knows it, its bytes are sent again. One is forgotten once its receipt or
 // its nonce settled it (flows::followRemembered), or when the node refused
-// its first broadcast: what a node answers to a re-send forgets nothing. The
-// stored value is a JSON array of {"nodeAddress", "hash", "rpcUrl", "from",
-// "nonce", "raw", "chainId"}, oldest first ("raw" and "chainId" are missing
-// from entries of earlier versions: such an entry's chain is its bytes', or
-// without them the node screen's chain row's, on which top-ups are paid). It
-// is read as strictly as outside data (readable()): an entry that does not
-// read, or whose chain no chain row serves, is dropped with a log line and
-// never holds Send.
+// its first broadcast: what a node answers to a re-send forgets nothing. Its
+// end is told by a toast that names it ("Payment 0x1234abcd...9f8e7d6c
+// succeeded.") unless a key dialog waits for it, which tells it its own way.
+// The stored value is a JSON array of {"nodeAddress", "hash", "rpcUrl",
+// "from", "nonce", "raw", "chainId"}, oldest first ("raw" and "chainId" are
+// missing from entries of earlier versions: such an entry's chain is its
+// bytes', or without them the node screen's chain row's, on which top-ups
+// are paid). It is read as strictly as outside data (readable()): an entry
+// that does not read, or whose chain no chain row serves, is dropped with a
+// log line and never holds Send.
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -91,6 +93,14 @@ public:
     // it (sent again while no node knows it), and forgotten then (the chain
     // rows read first: the node screen's is the first).
     static void followAll();
+    // Follows the top-up, paid on the chain row of `paidOn`, so for the rest
+    // of the run (once: a top-up followed already is left to its follow),
+    // and tells its end.
+    static void follow(PendingTopUp topUp, BigInt paidOn);
+    // Its follow (follow()) has not ended yet.
+    [[nodiscard]] static bool isFollowed(const QString &hash);
+    // What its end's toast calls a top-up.
+    static inline const QString kName = QStringLiteral("Payment");
 };
 
 } // namespace node_keys

@@ -13,8 +13,10 @@
 #include "app/modules/node/signin/SignInParts.h"
 #include "core/common/Async.h"
 #include "ui/dialogs/Flickr.h"
+#include "ui/theme/AppColors.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 using node_keys::Flow;
 using node_signin::showText;
@@ -69,6 +71,13 @@ PurchaseStep::PurchaseStep(NodeController *controller, Flow flow, QWidget *paren
             node->keys()->submitPurchase(flow);
     });
     column->addWidget(m_action);
+    m_held = ui::textLabel(
+        QString(), brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(AppColors::appGolden), this);
+    m_held->setObjectName(QStringLiteral("keyHeldNotice"));
+    m_held->setAlignment(Qt::AlignCenter);
+    m_held->setWordWrap(true);
+    m_held->hide();
+    column->addWidget(m_held);
     column->addStretch(1);
 
     // The busy layer over the step while the request runs.
@@ -101,7 +110,10 @@ void PurchaseStep::redraw()
     m_captchaBox->show(m_controller->captchaLoaded(), m_controller->captchaImage(), m_controller->captchaError());
     // Only the renew step has the message line.
     m_message->setText(m_flow == Flow::Renew ? s.purchase.error : QString());
-    m_action->setEnabled(s.purchase.valid && !s.busy && !s.pinAsked);
+    const QString held = m_controller->keys()->keyHeldNote();
+    m_held->setText(held);
+    m_held->setVisible(!held.isEmpty());
+    m_action->setEnabled(s.purchase.valid && !s.busy && !s.pinAsked && held.isEmpty());
     m_busy->setVisible(s.busy);
     if (s.busy)
         m_busy->raise();

@@ -28,6 +28,7 @@ public:
     QLabel *message() const { return m_message; }
     QPushButton *action() const { return m_action; }
     QWidget *busyLayer() const { return m_busy; }
+    QLabel *heldNotice() const { return m_held; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -42,5 +43,6 @@ private:
     QLineEdit *m_captcha;
     QLabel *m_message;
     QPushButton *m_action;
+    QLabel *m_held; // a purchase for the node wallet is followed: why the action is off
     QWidget *m_busy;
 };

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/flows/FollowedWait.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/keys/KeyParts.h"
@@ -98,6 +99,12 @@ TransferStep::TransferStep(NodeController *controller, Flow flow, QWidget *paren
     m_note->setObjectName(QStringLiteral("transferNote"));
     m_note->setWordWrap(true); // a waiting line names a transaction hash
     column->addWidget(m_note);
+    m_hint = ui::textLabel(flows::WriteWait::leaveHint(node_keys::kPaymentName),
+                           t.text(brevane_theme::TextRole::bodySmall).withColor(t.colorScheme.onSurface), content);
+    m_hint->setObjectName(QStringLiteral("transferLeaveHint"));
+    m_hint->setWordWrap(true);
+    m_hint->hide();
+    column->addWidget(m_hint);
 
     m_next = node_rewards::actionButton(QStringLiteral("Next"), QStringLiteral("nextButton"), content);
     connect(m_next, &QPushButton::clicked, this, [node, flow] {
@@ -146,6 +153,7 @@ void TransferStep::redraw()
     const auto &t = brevane_theme::theme();
     ui::applyTextStyle(m_note, t.text(brevane_theme::TextRole::bodySmall)
                                    .withColor(s.pendingNote.isEmpty() ? t.colorScheme.error : AppColors::appGolden));
+    m_hint->setVisible(!s.pendingNote.isEmpty());
     const bool known = s.amounts.has_value();
     m_next->setVisible(known && s.nodeWalletFunded);
     // While a top-up waits, its line names it instead of a Send that does nothing.

@@ -1,8 +1,9 @@
 #pragma once
 // The "Send" step: the paying wallet, the BRV still missing on the node
 // wallet with the transfer's state, "Next" when nothing is missing, else
-// "Send", and the shortfall of the paying wallet. Draws the controller's
-// state on every update.
+// "Send", and the shortfall of the paying wallet; while its payment is on
+// its way, what it waits for and that the wait may be left. Draws the
+// controller's state on every update.
 #include <QPointer>
 #include <QWidget>
 
@@ -28,6 +29,7 @@ public:
     QWidget *shortfallCard() const { return m_shortfall; }
     QLabel *shortfallText() const { return m_shortfallText; }
     QLabel *note() const { return m_note; }
+    QLabel *leaveHint() const { return m_hint; }
 
 private:
     void redraw();
@@ -42,4 +44,5 @@ private:
     QWidget *m_shortfall;
     QLabel *m_shortfallText;
     QLabel *m_note;
+    QLabel *m_hint;
 };

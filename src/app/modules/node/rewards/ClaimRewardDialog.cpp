@@ -9,6 +9,9 @@
 #include "app/modules/node/rewards/NodeRewards.h"
 #include "app/modules/node/rewards/PasteField.h"
 #include "app/modules/node/signin/SignInParts.h"
+#include "ui/theme/AppColors.h"
+#include "ui/theme/ThemeData.h"
+#include "ui/widgets/TextLabel.h"
 
 ClaimRewardDialog::ClaimRewardDialog(NodeController *controller, QWidget *parent)
     : RewardCard(0.44, parent), m_controller(controller)
@@ -30,6 +33,13 @@ ClaimRewardDialog::ClaimRewardDialog(NodeController *controller, QWidget *parent
             r->submitClaim();
     });
     layout->addWidget(node_rewards::buttonRow(cancel, m_claim, this));
+    m_held = ui::textLabel(
+        QString(), brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(AppColors::appGolden), this);
+    m_held->setObjectName(QStringLiteral("claimHeldNotice"));
+    m_held->setAlignment(Qt::AlignCenter);
+    m_held->setWordWrap(true);
+    m_held->hide();
+    layout->addWidget(m_held);
     if (controller)
         connect(controller, &Controller::updated, this, &ClaimRewardDialog::redraw);
     redraw();
@@ -42,5 +52,8 @@ void ClaimRewardDialog::redraw()
     const node_rewards::ClaimForm &form = m_controller->rewards()->claimForm();
     node_signin::showText(m_password, form.password);
     m_error->setText(form.error);
-    m_claim->setEnabled(form.valid);
+    const QString held = m_controller->rewards()->claimHeldNote();
+    m_held->setText(held);
+    m_held->setVisible(!held.isEmpty());
+    m_claim->setEnabled(form.valid && held.isEmpty());
 }

@@ -17,6 +17,7 @@ public:
 
     QLineEdit *passwordField() const { return m_password; }
     QLabel *error() const { return m_error; }
+    QLabel *heldNotice() const { return m_held; }
     QPushButton *claim() const { return m_claim; }
 
 private:
@@ -26,4 +27,5 @@ private:
     QLineEdit *m_password;
     QLabel *m_error;
     QPushButton *m_claim;
+    QLabel *m_held; // a write of the node wallet is followed: why the button is off
 };

@@ -1,14 +1,16 @@
 // The reward claim of the selected node wallet and its paged claim history.
+// The claim is the node service's write: followed for the run, its success
+// shown once its receipt is in (NodeServiceWrites.h).
 #include <QJsonArray>
 #include <QJsonObject>
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/NodeServiceWrites.h"
 #include "app/modules/node/rewards/ClaimRewardDialog.h"
 #include "app/modules/node/rewards/NodeRewards.h"
 #include "core/common/Async.h"
 #include "core/common/Log.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/utils/CUtilWidgets.h"
 
@@ -38,7 +40,8 @@ QCoro::Task<void> NodeRewards::onClaimPassPaste()
 
 void NodeRewards::submitClaim()
 {
-    if (!m_claim.valid)
+    // A claim of the node wallet followed now is not asked for again.
+    if (!m_claim.valid || !claimHeldNote().isEmpty())
         return;
     async::startDetached(onClaimReward(m_claim.password), kNodeLogTag + QStringLiteral("claim reward"));
 }
@@ -46,24 +49,34 @@ void NodeRewards::submitClaim()
 QCoro::Task<void> NodeRewards::onClaimReward(QString password)
 {
     auto alive = m_node->guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const QString body = node_api::body(
+    node_writes::ServiceWrite write;
+    write.request = node_api::Request::ClaimNodeRewards;
+    write.body = node_api::body(
         {{QStringLiteral("walletID"), selectedWalletId()}, {QStringLiteral("walletPass"), password}});
-    const Result result = co_await m_api.send(node_api::Request::ClaimNodeRewards, QStringList(), body);
-    if (loading)
-        loading->close();
-    if (!alive)
-        co_return;
-    if (result.status) {
+    write.what = QStringLiteral("reward claim");
+    write.label = flows::WriteLabel{node_writes::kClaimKind, QStringLiteral("Reward claim")};
+    write.nodeAddress = selectedNodeAddress().value_or(QString());
+    // Answered: the dialog's work is done while the claim is mined.
+    const std::optional<node_writes::ServiceWriteEnd> end = co_await node_writes::run(m_node, m_api, write, [this] {
         if (m_claimDialog)
             m_claimDialog->close();
-        refreshClaims();
-        m_node->onTrxCompleteDialog(QStringLiteral("Claim Successful"), result.data.toString(),
-                                    {.blockExplorerUrl = explorerBase()});
-        async::startDetached(m_node->getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
-    } else {
-        m_claim.error = result.message;
+    });
+    if (!alive || !end)
+        co_return;
+    if (!end->result.status) {
+        m_claim.error = end->result.message;
+        update();
+        co_return;
     }
+    if (m_claimDialog)
+        m_claimDialog->close();
+    refreshClaims();
+    if (end->succeeded())
+        m_node->onTrxCompleteDialog(QStringLiteral("Claim Successful"), end->result.data.toString(),
+                                    {.blockExplorerUrl = explorerBase()});
+    else
+        node_writes::tellNotSucceeded(*end, write.label, context());
+    async::startDetached(m_node->getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
     update();
 }
 

@@ -10,8 +10,10 @@
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/NodeServiceWrites.h"
 #include "app/modules/node/rewards/ActivateReferDialog.h"
 #include "app/modules/node/rewards/ReferralDialog.h"
+#include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
@@ -60,6 +62,22 @@ std::optional<QVariantMap> NodeRewards::selectedNodeWallet() const
     if (m_node->nodeWallets().isEmpty())
         return std::nullopt;
     return m_node->nodeWallets().first();
+}
+
+std::optional<QString> NodeRewards::selectedNodeAddress() const
+{
+    const std::optional<QVariantMap> wallet = selectedNodeWallet();
+    return wallet ? node_wallets::addressOf(*wallet) : std::nullopt;
+}
+
+QString NodeRewards::withdrawHeldNote() const
+{
+    return m_node->heldWrites()->note(node_writes::kWithdrawKind, selectedNodeAddress());
+}
+
+QString NodeRewards::claimHeldNote() const
+{
+    return m_node->heldWrites()->note(node_writes::kClaimKind, selectedNodeAddress());
 }
 
 QString NodeRewards::selectedWalletId() const

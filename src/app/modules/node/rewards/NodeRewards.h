@@ -47,6 +47,13 @@ public:
     // until the screen hands its selection.
     void setSelectedWalletSource(std::function<std::optional<QVariantMap>()> source) { m_selected = std::move(source); }
     std::optional<QVariantMap> selectedNodeWallet() const;
+    // Its address, which the service's writes are followed for.
+    std::optional<QString> selectedNodeAddress() const;
+    // While a withdrawal (a reward claim) of the selected node wallet is
+    // followed (NodeServiceWrites.h): what its dialog says under its button,
+    // which is off; "" otherwise.
+    QString withdrawHeldNote() const;
+    QString claimHeldNote() const;
 
     // ---- withdrawal ----
     const node_rewards::WithdrawForm &withdrawForm() const { return m_withdraw; }

@@ -1,12 +1,14 @@
 // The withdrawal from a node wallet: its dialog's fields and checks, the
-// captcha under which it is sent, and the request.
+// captcha under which it is sent, and the request: the node service's
+// write, followed for the run, its success shown once its receipt is in
+// (NodeServiceWrites.h).
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/NodeServiceWrites.h"
 #include "app/modules/node/rewards/NodeRewards.h"
 #include "app/modules/node/rewards/WithdrawDialog.h"
 #include "core/common/Async.h"
 #include "store/DBController.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/utils/CUtilWidgets.h"
 
@@ -92,7 +94,8 @@ void NodeRewards::reloadWithdrawCaptcha()
 
 void NodeRewards::submitWithdraw()
 {
-    if (!m_withdraw.valid)
+    // A withdrawal of the node wallet followed now is not asked for again.
+    if (!m_withdraw.valid || !withdrawHeldNote().isEmpty())
         return;
     async::startDetached(onWithdrawBal(m_withdraw.coin, m_withdraw.address.trimmed(), m_withdraw.amount, m_withdraw.password,
                                        m_withdraw.captcha, m_node->captchaKey().value_or(QString())),
@@ -103,28 +106,37 @@ QCoro::Task<void> NodeRewards::onWithdrawBal(QString coinType, QString address, 
                                              QString captchaValue, QString key)
 {
     auto alive = m_node->guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const QString body = node_api::body({{QStringLiteral("coinType"), coinType},
-                                         {QStringLiteral("address"), address},
-                                         {QStringLiteral("amount"), amount},
-                                         {QStringLiteral("password"), password},
-                                         {QStringLiteral("captchaValue"), captchaValue},
-                                         {QStringLiteral("key"), key},
-                                         {QStringLiteral("walletID"), selectedWalletId()}});
-    const Result result = co_await m_api.send(node_api::Request::WithdrawBalance, QStringList(), body);
-    if (loading)
-        loading->close();
-    if (!alive)
+    node_writes::ServiceWrite write;
+    write.request = node_api::Request::WithdrawBalance;
+    write.body = node_api::body({{QStringLiteral("coinType"), coinType},
+                                 {QStringLiteral("address"), address},
+                                 {QStringLiteral("amount"), amount},
+                                 {QStringLiteral("password"), password},
+                                 {QStringLiteral("captchaValue"), captchaValue},
+                                 {QStringLiteral("key"), key},
+                                 {QStringLiteral("walletID"), selectedWalletId()}});
+    write.what = QStringLiteral("withdrawal");
+    write.label = flows::WriteLabel{node_writes::kWithdrawKind, QStringLiteral("Withdrawal")};
+    write.nodeAddress = selectedNodeAddress().value_or(QString());
+    // Answered: the dialog's work is done while the withdrawal is mined.
+    const std::optional<node_writes::ServiceWriteEnd> end = co_await node_writes::run(m_node, m_api, write, [this] {
+        if (m_withdrawDialog)
+            m_withdrawDialog->close();
+    });
+    if (!alive || !end)
         co_return;
-    if (result.status) {
+    if (end->result.status) {
         if (m_withdrawDialog)
             m_withdrawDialog->close();
         refreshClaims();
-        m_node->onTrxCompleteDialog(QStringLiteral("Withdraw Successful"), result.data.toString(),
-                                    {.blockExplorerUrl = explorerBase()});
+        if (end->succeeded())
+            m_node->onTrxCompleteDialog(QStringLiteral("Withdraw Successful"), end->result.data.toString(),
+                                        {.blockExplorerUrl = explorerBase()});
+        else
+            node_writes::tellNotSucceeded(*end, write.label, context());
         async::startDetached(m_node->getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
     } else {
-        m_withdraw.error = result.message;
+        m_withdraw.error = end->result.message;
         // The refused answer is used up: the old picture goes while the new one loads,
         // so nobody types an answer the service will refuse again.
         reloadWithdrawCaptcha();

@@ -10,6 +10,7 @@
 #include "app/modules/node/rewards/PasteField.h"
 #include "app/modules/node/signin/CaptchaBox.h"
 #include "app/modules/node/signin/SignInParts.h"
+#include "ui/theme/AppColors.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/widgets/Dropdown.h"
@@ -100,6 +101,13 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
             r->submitWithdraw();
     });
     layout->addWidget(node_rewards::buttonRow(cancel, m_withdraw, this));
+    m_held = ui::textLabel(
+        QString(), brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(AppColors::appGolden), this);
+    m_held->setObjectName(QStringLiteral("withdrawHeldNotice"));
+    m_held->setAlignment(Qt::AlignCenter);
+    m_held->setWordWrap(true);
+    m_held->hide();
+    layout->addWidget(m_held);
 
     if (controller)
         connect(controller, &Controller::updated, this, &WithdrawDialog::redraw);
@@ -123,6 +131,9 @@ void WithdrawDialog::redraw()
     const QString reason = form.blockedReason();
     m_reason->setText(reason);
     m_reason->setVisible(form.error.isEmpty() && !reason.isEmpty());
-    m_withdraw->setEnabled(form.valid);
+    const QString held = m_controller->rewards()->withdrawHeldNote();
+    m_held->setText(held);
+    m_held->setVisible(!held.isEmpty());
+    m_withdraw->setEnabled(form.valid && held.isEmpty());
     m_withdraw->setToolTip(reason);
 }

@@ -29,6 +29,7 @@ public:
     QLineEdit *captchaField() const { return m_captcha; }
     node_signin::CaptchaBox *captchaBox() const { return m_captchaBox; }
     QLabel *error() const { return m_error; }
+    QLabel *heldNotice() const { return m_held; }
     // Why "Withdraw" is off, shown while the error line is empty.
     QLabel *reason() const { return m_reason; }
     QPushButton *withdraw() const { return m_withdraw; }
@@ -46,4 +47,5 @@ private:
     QLabel *m_error;
     QLabel *m_reason;
     QPushButton *m_withdraw;
+    QLabel *m_held; // a write of the node wallet is followed: why the button is off
 };
