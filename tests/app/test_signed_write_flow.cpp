@@ -14,6 +14,7 @@
 #include "AppFixture.h"
 #include "ToastLog.h"
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldForm.h"
 #include "app/flows/SentFollows.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftPendingMints.h"
@@ -393,6 +394,43 @@ TEST_F(SignedWriteFlowTest, AWriteWithoutARowIsFollowedForTheRunAndToldOnceItsSc
             EXPECT_EQ(toasts.messages, QStringList{c.toast});
     }
     EXPECT_TRUE(flows::writeEndText(label, kWriteHash, eth::SentEnd::Success).startsWith("Swap 0xcccccc...cccccccc"));
+}
+
+// A held form whose kind goes with its selection (an NFT's token) holds while
+// a write of the kind it is given now is followed; "" holds nothing. It says
+// which write freed it, when its selection moves off the write and when the
+// chain ends it.
+TEST_F(SignedWriteFlowTest, AHeldFormHoldsForTheKindItIsGivenAndSaysWhichWriteFreedIt)
+{
+    const QString kind = QStringLiteral("nft token 7");
+    Chain chain;
+    chain.primaryRPCUrl = app_test::closedOrigin();
+    chain.chainId = QStringLiteral("9898");
+    bool mined = false;
+    eth::ReceiptPoller::shared().setStatusQuery([&mined](QString, QString) { return receiptStatus(mined ? 1 : 0); });
+    QObject screen;
+    flows::HeldForm form(QString(), &screen);
+    QStringList freed;
+    QObject::connect(&form, &flows::HeldForm::freed, &screen, [&freed](const QString &hash) { freed << hash; });
+    flows::Write write = [](QString, BigInt) { return answerText(kWriteHash); };
+    run(flows::sendFollowed({kind, QStringLiteral("Purchase")}, wallet, chain, std::move(write), window.get(), &screen));
+
+    form.setScope(kind, kWriteAddress, {chain.chainId});
+    ASSERT_TRUE(form.isHeld());
+    EXPECT_EQ(form.held()->hash, kWriteHash);
+    EXPECT_EQ(form.notice(), flows::heldNote(*form.held()));
+    form.setScope(QStringLiteral("nft token 8"), kWriteAddress, {chain.chainId});
+    EXPECT_FALSE(form.isHeld()) << "another token";
+    form.setScope(QString(), kWriteAddress, {chain.chainId});
+    EXPECT_FALSE(form.isHeld()) << "no token";
+    EXPECT_EQ(freed, QStringList{kWriteHash}) << "freed once, by the first move";
+    form.setScope(kind, kWriteAddress, {chain.chainId});
+    EXPECT_TRUE(form.isHeld());
+
+    mined = true;
+    ASSERT_TRUE(spinUntil([&] { return !form.isHeld(); }));
+    EXPECT_EQ(freed, (QStringList{kWriteHash, kWriteHash}));
+    EXPECT_TRUE(form.notice().isEmpty());
 }
 
 TEST_F(SignedWriteFlowTest, ReplacementStepsBeforeTheKeyAndItsOwnRow)

@@ -11,6 +11,12 @@ HeldForm::HeldForm(QString kind, QObject *parent) : QObject(parent), m_kind(std:
 
 void HeldForm::setScope(const QString &wallet, const QStringList &chainIds)
 {
+    setScope(m_kind, wallet, chainIds);
+}
+
+void HeldForm::setScope(const QString &kind, const QString &wallet, const QStringList &chainIds)
+{
+    m_kind = kind;
     m_wallet = wallet;
     m_chainIds = chainIds;
     refresh();
@@ -18,15 +24,13 @@ void HeldForm::setScope(const QString &wallet, const QStringList &chainIds)
 
 QString HeldForm::notice() const
 {
-    if (!m_held)
-        return {};
-    return withWord(heldNote(*m_held), m_word ? m_word->word() : QString());
+    return m_held ? heldNotice(*m_held, m_word) : QString();
 }
 
 void HeldForm::refresh()
 {
     std::optional<HeldWrite> held;
-    if (!m_wallet.isEmpty() && !m_chainIds.isEmpty())
+    if (!m_kind.isEmpty() && !m_wallet.isEmpty() && !m_chainIds.isEmpty())
         held = FollowedWrites::instance().heldBy(m_kind, m_wallet, m_chainIds);
     const QString before = m_held ? m_held->hash : QString();
     const QString now = held ? held->hash : QString();
@@ -37,8 +41,15 @@ void HeldForm::refresh()
     if (m_held) {
         m_word = new FollowedWait(m_held->hash, this);
         connect(m_word, &FollowedWait::changed, this, &HeldForm::changed);
+    } else {
+        emit freed(before);
     }
     emit changed();
+}
+
+QString heldNotice(const HeldWrite &write, const FollowedWait *word)
+{
+    return withWord(heldNote(write), word ? word->word() : QString());
 }
 
 } // namespace flows

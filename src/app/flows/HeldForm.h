@@ -9,6 +9,9 @@
 //   connect(m_hold, &flows::HeldForm::changed, this, [this] { update(); });
 //   m_hold->setScope(wallet.walletAddress, {chain.chainId}); // again at each change of either
 //   ... canSwap = ... && !m_hold->isHeld(); the view shows m_hold->notice()
+//
+// A form whose kind goes with its selection (an NFT's token) gives the kind
+// with its scope: setScope(kind, wallet, chainIds).
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -31,6 +34,8 @@ public:
     // The wallet (its address) and the chains (chain ids) the form writes
     // for now; none: nothing holds it.
     void setScope(const QString &wallet, const QStringList &chainIds);
+    // The same with the kind it holds for now ("": nothing holds it).
+    void setScope(const QString &kind, const QString &wallet, const QStringList &chainIds);
 
     bool isHeld() const { return m_held.has_value(); }
     const std::optional<HeldWrite> &held() const { return m_held; }
@@ -38,6 +43,9 @@ public:
     QString notice() const;
 
 signals:
+    // The write `hash` holds it no more (its follow ended, or the scope moved
+    // off it) and no other does; changed() follows.
+    void freed(const QString &hash);
     // It was held or freed, or its notice changed.
     void changed();
 
@@ -50,5 +58,9 @@ private:
     std::optional<HeldWrite> m_held;
     QPointer<FollowedWait> m_word;
 };
+
+// What a form held by `write` shows: flows::heldNote and the last word of
+// `word`, a watch on its hash (none: no word).
+[[nodiscard]] QString heldNotice(const HeldWrite &write, const FollowedWait *word);
 
 } // namespace flows

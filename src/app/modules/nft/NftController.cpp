@@ -32,7 +32,9 @@ Big balanceOf(const WatchEvent<std::optional<Balance>> &event)
 }
 } // namespace
 
-NftController::NftController() : m_timings(g_defaultTimings)
+NftController::NftController()
+    : m_timings(g_defaultTimings), m_heldTrade(new flows::HeldForm(QString(), this)),
+      m_heldMintApproval(new flows::HeldForm(kMintKind, this))
 {
     m_skippedTimer.setSingleShot(true);
     m_skippedTimer.setInterval(1000);
@@ -40,7 +42,8 @@ NftController::NftController() : m_timings(g_defaultTimings)
     m_quoteRetry.setSingleShot(true);
     connect(&m_quoteRetry, &QTimer::timeout, this,
             [this] { async::startDetached(retryMintQuote(), kNftLogTag + QStringLiteral("Mint Quote")); });
-    connect(&flows::FollowedWrites::instance(), &flows::FollowedWrites::changed, this, &NftController::refreshHeld);
+    for (flows::HeldForm *form : {m_heldTrade, m_heldMintApproval})
+        connect(form, &flows::HeldForm::changed, this, [this] { update(); });
 }
 
 NftController::~NftController() = default;

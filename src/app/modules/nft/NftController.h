@@ -21,6 +21,7 @@
 #include "app/base/CustomController.h"
 #include "app/flows/FollowedWait.h"
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldForm.h"
 #include "app/modules/nft/NftLists.h"
 #include "app/modules/nft/NftMintState.h"
 #include "app/modules/nft/NftPendingMints.h"
@@ -84,7 +85,7 @@ public:
     // on this chain whose broadcast answer was lost still waits to be settled
     // (its stored pending entry is held, across screens and runs), and no
     // approval of the node token for a mint is followed.
-    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_heldMint.isEmpty() && !m_heldMintApproval; }
+    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_heldMint.isEmpty() && !m_heldMintApproval->isHeld(); }
     // The held mint of the wallet ("" when none).
     const QString &heldMint() const { return m_heldMint; }
     // While there is one (or a mint's approval is followed): the screen's
@@ -102,10 +103,10 @@ public:
     static QString tokenKind(const QString &tokenId);
     static inline const QString kMintKind = QStringLiteral("nft mint");
     // The followed write of the wallet on the selected token, if any.
-    const std::optional<flows::HeldWrite> &heldTrade() const { return m_heldTrade; }
+    const std::optional<flows::HeldWrite> &heldTrade() const { return m_heldTrade->held(); }
     // What the detail panel says of it under its actions, with the node's
     // last word; "" when none.
-    QString heldTradeNote() const;
+    QString heldTradeNote() const { return m_heldTrade->notice(); }
 
     // ---- the three lists ----
     const nft_lists::TileMap &list(Tab tab) const;
@@ -346,8 +347,8 @@ private:
     // The screen waits for the held mint (its follow reads at the poller's
     // pace meanwhile), or for none.
     void watchHeldMint();
-    // The followed writes that hold the selected token's actions and Mint,
-    // for the wallet and chain now.
+    // The held forms of the selected token's actions and of Mint take the
+    // selection, wallet and chain now; the screen is drawn again.
     void refreshHeld();
     void watchBalances();
     // Keeps a quote; a failed one is asked again in a while (quoteRetry).
@@ -379,14 +380,12 @@ private:
     QString m_pendingMintHash;
     QList<MintPendingTrx> m_pendingMints; // those of this screen's chain
     bool m_trackerBusy = false;
-    QPointer<QObject> m_trackerWait;               // owns the tracker's receipt wait
-    QString m_heldMint;                            // the wallet's mint whose answer was lost, until the chain settles it
-    QSet<QString> m_heldFollows;                   // the held mints this controller follows
-    QPointer<flows::FollowedWait> m_heldWait;      // on the held mint, while there is one
-    std::optional<flows::HeldWrite> m_heldTrade;   // on the selected token
-    QPointer<flows::FollowedWait> m_heldTradeWord; // its last word
-    std::optional<flows::HeldWrite> m_heldMintApproval;   // the node token's, for a mint
-    QPointer<flows::FollowedWait> m_heldMintApprovalWord; // its last word
+    QPointer<QObject> m_trackerWait;          // owns the tracker's receipt wait
+    QString m_heldMint;                       // the wallet's mint whose answer was lost, until the chain settles it
+    QSet<QString> m_heldFollows;              // the held mints this controller follows
+    QPointer<flows::FollowedWait> m_heldWait; // on the held mint, while there is one
+    flows::HeldForm *m_heldTrade;             // the selected token's actions
+    flows::HeldForm *m_heldMintApproval;      // Mint, by the node token's approval for a mint
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;

@@ -68,10 +68,7 @@ QString NftController::heldNote() const
 {
     if (!m_heldMint.isEmpty())
         return flows::withWord(heldNoteFor(m_heldMint), m_heldWait ? m_heldWait->word() : QString());
-    if (m_heldMintApproval)
-        return flows::withWord(flows::heldNote(*m_heldMintApproval),
-                               m_heldMintApprovalWord ? m_heldMintApprovalWord->word() : QString());
-    return {};
+    return m_heldMintApproval->notice();
 }
 
 void NftController::watchHeldMint()
@@ -93,7 +90,7 @@ ui::OverlayEntry *NftController::mintDialog() const
 QCoro::Task<void> NftController::onMintBS()
 {
     auto alive = guard();
-    if (!m_nftDaoService || mintDialog() || !m_context || !m_heldMint.isEmpty() || m_heldMintApproval)
+    if (!m_nftDaoService || mintDialog() || !m_context || !m_heldMint.isEmpty() || m_heldMintApproval->isHeld())
         co_return;
     const NftDaoService service = *m_nftDaoService;
     m_mint.reset();
@@ -233,7 +230,7 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
 {
     auto alive = guard();
     // An approval on its way is waited for, never asked again.
-    if (!m_nftDaoService || m_heldMintApproval)
+    if (!m_nftDaoService || m_heldMintApproval->isHeld())
         co_return;
     const NftDaoService service = *m_nftDaoService;
     const quint64 generation = m_mint.generation;
@@ -253,7 +250,7 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
 
     // The PIN sheet goes over the dialog; the wait follows it.
     const bool authorised = co_await flows::confirmWithPin({}, m_context);
-    if (!alive || !authorised || generation != m_mint.generation || m_heldMintApproval)
+    if (!alive || !authorised || generation != m_mint.generation || m_heldMintApproval->isHeld())
         co_return;
     const flows::WriteLabel label{kMintKind, QStringLiteral("Approval")};
     QPointer<flows::WriteWait> wait = new flows::WriteWait(QStringLiteral("approval"), this);

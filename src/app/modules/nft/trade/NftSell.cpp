@@ -32,7 +32,7 @@ void closeLayer(QPointer<ui::OverlayEntry> layer)
 QCoro::Task<void> NftController::checkSellApproval()
 {
     auto alive = guard();
-    if (!m_nftDaoService || m_heldTrade)
+    if (!m_nftDaoService || m_heldTrade->isHeld())
         co_return;
     // One listing per token: a second would leave the first active on chain
     // while the wallet shows only the new one.
@@ -88,7 +88,7 @@ QCoro::Task<void> NftController::onApprovalSellDialog()
 QCoro::Task<void> NftController::getApprovalForSell()
 {
     auto alive = guard();
-    if (!m_nftDaoService || m_heldTrade)
+    if (!m_nftDaoService || m_heldTrade->isHeld())
         co_return;
     const NftDaoService dao = *m_nftDaoService;
     const QString tokenId = m_nftId;

@@ -13,7 +13,7 @@
 
 void NftController::onAskReceiverAddress()
 {
-    if (!m_heldTrade && !sendRefusedForListing())
+    if (!m_heldTrade->isHeld() && !sendRefusedForListing())
         nft_trade::openReceiverDialog(this);
 }
 
