@@ -2,7 +2,7 @@
 
 #include <QVariantMap>
 
-#include "app/flows/FollowedWait.h"
+#include "app/flows/HeldForm.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "core/common/Async.h"
@@ -71,10 +71,15 @@ void NftClaimReportController::setClock(Clock clock, std::optional<QTimeZone> zo
     reportClock() = {std::move(clock), std::move(zone)};
 }
 
-NftClaimReportController::NftClaimReportController()
+NftClaimReportController::NftClaimReportController() : m_hold(new flows::HeldForm(QString(), this))
 {
-    connect(&flows::FollowedWrites::instance(), &flows::FollowedWrites::changed, this,
-            &NftClaimReportController::refreshHeld);
+    connect(m_hold, &flows::HeldForm::changed, this, [this] { update(); });
+    // A claim that this opening did not send ended: which month it claimed
+    // is read again.
+    connect(m_hold, &flows::HeldForm::freed, this, [this](const QString &hash) {
+        if (hash.compare(m_claimHash, Qt::CaseInsensitive) != 0)
+            async::startDetached(getNFTClaimData(), QStringLiteral("NFT Claim Report"));
+    });
 }
 
 NftClaimReportController::~NftClaimReportController()
@@ -87,31 +92,25 @@ QString NftClaimReportController::claimKind(const QString &nftId)
     return QStringLiteral("nft claim ") + nftId;
 }
 
+bool NftClaimReportController::isHeld() const
+{
+    return m_hold->isHeld();
+}
+
+const std::optional<flows::HeldWrite> &NftClaimReportController::held() const
+{
+    return m_hold->held();
+}
+
 QString NftClaimReportController::heldNotice() const
 {
-    if (!m_held)
-        return {};
-    return flows::withWord(flows::heldNote(*m_held), m_heldWord ? m_heldWord->word() : QString());
+    return m_hold->notice();
 }
 
 void NftClaimReportController::refreshHeld()
 {
-    std::optional<flows::HeldWrite> held;
-    if (!m_chain.chainId.isEmpty())
-        held = flows::FollowedWrites::instance().heldBy(claimKind(m_nftId), m_wallet.walletAddress, {m_chain.chainId});
-    const QString before = m_held ? m_held->hash : QString();
-    m_held = held;
-    // A claim that this opening did not send ended: which month it claimed
-    // is read again.
-    if (!before.isEmpty() && !m_held && before.compare(m_claimHash, Qt::CaseInsensitive) != 0)
-        async::startDetached(getNFTClaimData(), QStringLiteral("NFT Claim Report"));
-    if (before != (m_held ? m_held->hash : QString())) {
-        delete m_heldWord.data();
-        if (m_held) {
-            m_heldWord = new flows::FollowedWait(m_held->hash, this);
-            connect(m_heldWord, &flows::FollowedWait::changed, this, [this] { update(); });
-        }
-    }
+    m_hold->setScope(claimKind(m_nftId), m_wallet.walletAddress,
+                     m_chain.chainId.isEmpty() ? QStringList() : QStringList{m_chain.chainId});
     update();
 }
 
@@ -221,7 +220,7 @@ void NftClaimReportController::selectYear(const QString &year)
 QCoro::Task<void> NftClaimReportController::onClaimNFTReward(QString key, QString year, QString month)
 {
     auto alive = guard();
-    if (m_claiming || !m_daoService || m_held)
+    if (m_claiming || !m_daoService || m_hold->isHeld())
         co_return;
     m_claiming = true;
 

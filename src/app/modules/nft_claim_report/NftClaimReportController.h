@@ -35,7 +35,7 @@
 class BrevaneDaoService;
 class NftDaoService;
 namespace flows {
-class FollowedWait;
+class HeldForm;
 class WriteWait;
 } // namespace flows
 
@@ -70,8 +70,8 @@ public:
     static QString claimKind(const QString &nftId);
     static inline const QString kClaimName = QStringLiteral("reward claim");
     // A claim of the NFT by the wallet is followed: no month offers "Claim".
-    bool isHeld() const { return m_held.has_value(); }
-    const std::optional<flows::HeldWrite> &held() const { return m_held; }
+    bool isHeld() const;
+    const std::optional<flows::HeldWrite> &held() const;
     // What the page says of it, with the node's last word; "" when none.
     QString heldNotice() const;
 
@@ -92,6 +92,8 @@ protected:
 
 private:
     void closeWait();
+    // The held form takes the wallet and chain now (a claim of an earlier
+    // opening may still be followed).
     void refreshHeld();
     // The receipt of the claim of `year`'s `month` (hash m_claimHash).
     void claimEnded(const QString &year, const QString &month, eth::ReceiptOutcome outcome);
@@ -110,8 +112,7 @@ private:
 
     QPointer<QWidget> m_context;
     QPointer<flows::WriteWait> m_wait;
-    std::optional<flows::HeldWrite> m_held;
-    QPointer<flows::FollowedWait> m_heldWord; // its last word
+    flows::HeldForm *m_hold; // every month's Claim
     bool m_claiming = false;
     QString m_claimHash;
     quint64 m_loads = 0; // each load of the months; an older one is dropped
