@@ -1,6 +1,7 @@
 #include "app/modules/node/NodeServiceWrites.h"
 
 #include "app/flows/FollowedWait.h"
+#include "app/flows/HeldForm.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeController.h"
 #include "core/utils/Web3Utils.h"
@@ -77,8 +78,7 @@ QString HeldServiceWrites::note(const QString &kind, const std::optional<QString
     const std::optional<flows::HeldWrite> held = heldBy(kind, address);
     if (!held)
         return {};
-    const flows::FollowedWait *word = m_words.value(held->hash);
-    return flows::withWord(flows::heldNote(*held), word ? word->word() : QString());
+    return flows::heldNotice(*held, m_words.value(held->hash));
 }
 
 void HeldServiceWrites::refresh()

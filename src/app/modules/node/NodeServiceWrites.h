@@ -72,7 +72,9 @@ struct ServiceWriteEnd
 void tellNotSucceeded(const ServiceWriteEnd &end, const flows::WriteLabel &label, QPointer<QWidget> context);
 
 // The followed writes of the node service that hold the screen's forms, and
-// the last word of each (the node's answer to a re-send).
+// the last word of each (the node's answer to a re-send). Not a
+// flows::HeldForm per form: the forms ask for whichever node wallet is
+// selected when they are drawn, so every node write is watched, not one scope.
 class HeldServiceWrites : public QObject
 {
     Q_OBJECT
