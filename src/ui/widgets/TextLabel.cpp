@@ -35,4 +35,23 @@ void shrinkToFit(QLabel *label, int largestPx, int smallestPx, int room)
     label->setFont(font);
 }
 
+QLabel *noteLabel(const brevane_theme::TextStyle &style, const QString &objectName, QWidget *parent, Qt::Alignment alignment)
+{
+    QLabel *label = textLabel(QString(), style, parent);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    label->setAlignment(alignment);
+    label->hide();
+    return label;
+}
+
+bool showNote(QLabel *label, const QString &text)
+{
+    if (text == label->text() && label->isHidden() == text.isEmpty())
+        return false;
+    label->setText(text);
+    label->setVisible(!text.isEmpty());
+    return true;
+}
+
 } // namespace ui

@@ -74,12 +74,9 @@ NftView::NftView() : m_controller(findController<NftController>())
     const auto &t = brevane_theme::theme();
     // While a mint whose answer was lost holds Mint: that it is followed, and
     // the node's last word on its re-send.
-    m_heldNote = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(AppColors::appGolden), column);
-    m_heldNote->setObjectName(QStringLiteral("heldMintNote"));
-    m_heldNote->setWordWrap(true);
-    m_heldNote->setAlignment(Qt::AlignRight);
+    m_heldNote = ui::noteLabel(t.text(TextRole::bodySmall).withColor(AppColors::appGolden), QStringLiteral("heldMintNote"),
+                               column, Qt::AlignRight);
     m_heldNote->setContentsMargins(windowPart(true, 4), 0, windowPart(true, 4), 0);
-    m_heldNote->hide();
     columnLayout->addWidget(m_heldNote);
 
     m_tabs = new QTabBar(column);
@@ -203,10 +200,7 @@ void NftView::refresh()
     m_stock->setCurrentIndex(stock ? 1 : 0);
     m_stockText->setText(stock.value_or(QString()));
     m_mint->setEnabled(m_controller->canMint());
-    const QString held = m_controller->heldNote();
-    if (m_heldNote->text() != held)
-        m_heldNote->setText(held);
-    m_heldNote->setVisible(!held.isEmpty());
+    ui::showNote(m_heldNote, m_controller->heldNote());
 
     // Each grid follows its list by revision: a redraw that changed no tile
     // costs nothing.

@@ -87,11 +87,8 @@ NftClaimReportView::NftClaimReportView() : m_controller(findController<NftClaimR
     auto *lists = new QWidget(m_pages);
     auto *page = new QVBoxLayout(lists);
     page->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(1));
-    m_held = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(AppColors::appGolden), lists);
-    m_held->setObjectName(QStringLiteral("claimHeldNotice"));
-    m_held->setWordWrap(true);
-    m_held->setAlignment(Qt::AlignCenter);
-    m_held->hide();
+    m_held = ui::noteLabel(t.text(TextRole::bodySmall).withColor(AppColors::appGolden), QStringLiteral("claimHeldNotice"),
+                           lists);
     page->addWidget(m_held);
     auto *columns = new QHBoxLayout();
     page->addLayout(columns, 1);
@@ -163,10 +160,7 @@ void NftClaimReportView::redraw()
         years.append({y.year, y.year == c->selectedYear()});
     m_years->setRows(std::move(years));
     m_months->setRows(c->selectedYearList());
-    const QString held = c->heldNotice();
-    if (m_held->text() != held)
-        m_held->setText(held);
-    m_held->setVisible(!held.isEmpty());
+    ui::showNote(m_held, c->heldNotice());
     for (QWidget *row : m_monthList->rowWidgets())
         if (auto *item = row->findChild<NftClaimReportItemView *>())
             item->setHeld(c->isHeld());

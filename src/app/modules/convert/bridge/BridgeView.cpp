@@ -82,11 +82,8 @@ BridgeView::BridgeView(QWidget *parent) : QWidget(parent), m_controller(routeCon
     connect(m_start, &QPushButton::clicked, m_controller,
             [c = m_controller] { async::startDetached(c->checkBridgeFee(), QStringLiteral("Bridge Transfer")); });
     left->addWidget(m_start);
-    m_held = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(ui::kWarningColor), this);
-    m_held->setObjectName(QStringLiteral("bridgeHeldNotice"));
-    m_held->setWordWrap(true);
-    m_held->setAlignment(Qt::AlignCenter);
-    m_held->hide();
+    m_held = ui::noteLabel(t.text(TextRole::bodySmall).withColor(ui::kWarningColor), QStringLiteral("bridgeHeldNotice"),
+                           this);
     left->addWidget(m_held);
     halves->addLayout(left, 1);
     halves->addWidget(historyPane(), 1);
@@ -311,8 +308,7 @@ void BridgeView::redraw()
     m_error->setText(c->errorText());
     m_error->setVisible(!c->errorText().isEmpty());
     m_start->setEnabled(c->canStartTransfer());
-    m_held->setText(c->heldNotice());
-    m_held->setVisible(!c->heldNotice().isEmpty());
+    ui::showNote(m_held, c->heldNotice());
     drawHistory();
 }
 

@@ -120,11 +120,8 @@ StakeFormView::StakeFormView(StakeController *controller, QWidget *parent) : QWi
     m_pages->addWidget(new QWidget(m_pages));
     layout->addWidget(m_pages);
     const auto &t = brevane_theme::theme();
-    m_held = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(ui::kWarningColor), this);
-    m_held->setObjectName(QStringLiteral("stakeHeldNotice"));
-    m_held->setWordWrap(true);
-    m_held->setAlignment(Qt::AlignCenter);
-    m_held->hide();
+    m_held = ui::noteLabel(t.text(TextRole::bodySmall).withColor(ui::kWarningColor), QStringLiteral("stakeHeldNotice"),
+                           this);
     layout->addWidget(m_held);
     redraw();
 }
@@ -353,8 +350,7 @@ void StakeFormView::redraw()
 {
     StakeController *c = m_controller;
     showForm(c->isNativeSelected());
-    m_held->setText(c->heldNotice());
-    m_held->setVisible(!c->heldNotice().isEmpty());
+    ui::showNote(m_held, c->heldNotice());
     if (c->isNativeSelected()) {
         drawBalance(m_nativeBalance, c->coinBalance(), coinTicker(c));
         m_nativeAmount->setText(c->nativeAmountText());

@@ -119,11 +119,7 @@ SwapView::SwapView(QWidget *parent) : QWidget(parent), m_controller(routeControl
     connect(m_action, &QPushButton::clicked, m_controller,
             [c = m_controller] { async::startDetached(c->onSwap(), QStringLiteral("Swap")); });
     left->addWidget(m_action);
-    m_held = ui::textLabel(QString(), t.text(TextRole::bodySmall).withColor(ui::kWarningColor), this);
-    m_held->setObjectName(QStringLiteral("swapHeldNotice"));
-    m_held->setWordWrap(true);
-    m_held->setAlignment(Qt::AlignCenter);
-    m_held->hide();
+    m_held = ui::noteLabel(t.text(TextRole::bodySmall).withColor(ui::kWarningColor), QStringLiteral("swapHeldNotice"), this);
     left->addWidget(m_held);
     left->addStretch(1);
     halves->addLayout(left, 1);
@@ -315,8 +311,7 @@ void SwapView::redraw()
     m_exchange->setVisible(!busy);
     m_action->setText(c->buttonText());
     m_action->setEnabled(c->canSwap());
-    m_held->setText(c->heldNotice());
-    m_held->setVisible(!c->heldNotice().isEmpty());
+    ui::showNote(m_held, c->heldNotice());
 
     const QString payTicker = c->payAsset() ? c->payAsset()->ticker : QString();
     const QString receiveTicker = c->receiveAsset() ? c->receiveAsset()->ticker : QString();

@@ -179,9 +179,7 @@ void NftDetailPanel::showHeld()
         }
         m_actions->setGraphicsEffect(shade); // (deletes the one before)
     }
-    if (m_heldNote->text() != note)
-        m_heldNote->setText(note);
-    m_heldNote->setVisible(!note.isEmpty());
+    ui::showNote(m_heldNote, note);
 }
 
 void NftDetailPanel::rebuild()
@@ -220,11 +218,8 @@ void NftDetailPanel::rebuild()
     column->addSpacing(ofHeight(1));
     m_actions = actionRow();
     column->addWidget(m_actions);
-    m_heldNote = ui::textLabel(QString(), t.text(TextRole::labelSmall).withColor(AppColors::appGolden), m_content);
-    m_heldNote->setObjectName(QStringLiteral("nftHeldNote"));
-    m_heldNote->setAlignment(Qt::AlignHCenter);
-    m_heldNote->setWordWrap(true);
-    m_heldNote->hide();
+    m_heldNote = ui::noteLabel(t.text(TextRole::labelSmall).withColor(AppColors::appGolden), QStringLiteral("nftHeldNote"),
+                               m_content, Qt::AlignHCenter);
     column->addWidget(m_heldNote);
     if (const std::optional<QString> note = nft_detail::listedNote(m_controller->nftTab(),
                                                                    m_controller->isListed(m_controller->nftId()))) {

@@ -71,12 +71,8 @@ PurchaseStep::PurchaseStep(NodeController *controller, Flow flow, QWidget *paren
             node->keys()->submitPurchase(flow);
     });
     column->addWidget(m_action);
-    m_held = ui::textLabel(
-        QString(), brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(AppColors::appGolden), this);
-    m_held->setObjectName(QStringLiteral("keyHeldNotice"));
-    m_held->setAlignment(Qt::AlignCenter);
-    m_held->setWordWrap(true);
-    m_held->hide();
+    m_held = ui::noteLabel(brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(AppColors::appGolden),
+                           QStringLiteral("keyHeldNotice"), this);
     column->addWidget(m_held);
     column->addStretch(1);
 
@@ -111,8 +107,7 @@ void PurchaseStep::redraw()
     // Only the renew step has the message line.
     m_message->setText(m_flow == Flow::Renew ? s.purchase.error : QString());
     const QString held = m_controller->keys()->keyHeldNote();
-    m_held->setText(held);
-    m_held->setVisible(!held.isEmpty());
+    ui::showNote(m_held, held);
     m_action->setEnabled(s.purchase.valid && !s.busy && !s.pinAsked && held.isEmpty());
     m_busy->setVisible(s.busy);
     if (s.busy)

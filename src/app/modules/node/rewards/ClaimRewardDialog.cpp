@@ -33,12 +33,8 @@ ClaimRewardDialog::ClaimRewardDialog(NodeController *controller, QWidget *parent
             r->submitClaim();
     });
     layout->addWidget(node_rewards::buttonRow(cancel, m_claim, this));
-    m_held = ui::textLabel(
-        QString(), brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(AppColors::appGolden), this);
-    m_held->setObjectName(QStringLiteral("claimHeldNotice"));
-    m_held->setAlignment(Qt::AlignCenter);
-    m_held->setWordWrap(true);
-    m_held->hide();
+    m_held = ui::noteLabel(brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(AppColors::appGolden),
+                           QStringLiteral("claimHeldNotice"), this);
     layout->addWidget(m_held);
     if (controller)
         connect(controller, &Controller::updated, this, &ClaimRewardDialog::redraw);
@@ -53,7 +49,6 @@ void ClaimRewardDialog::redraw()
     node_signin::showText(m_password, form.password);
     m_error->setText(form.error);
     const QString held = m_controller->rewards()->claimHeldNote();
-    m_held->setText(held);
-    m_held->setVisible(!held.isEmpty());
+    ui::showNote(m_held, held);
     m_claim->setEnabled(form.valid && held.isEmpty());
 }

@@ -101,12 +101,8 @@ WithdrawDialog::WithdrawDialog(NodeController *controller, QWidget *parent)
             r->submitWithdraw();
     });
     layout->addWidget(node_rewards::buttonRow(cancel, m_withdraw, this));
-    m_held = ui::textLabel(
-        QString(), brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(AppColors::appGolden), this);
-    m_held->setObjectName(QStringLiteral("withdrawHeldNotice"));
-    m_held->setAlignment(Qt::AlignCenter);
-    m_held->setWordWrap(true);
-    m_held->hide();
+    m_held = ui::noteLabel(brevane_theme::theme().text(brevane_theme::TextRole::bodySmall).withColor(AppColors::appGolden),
+                           QStringLiteral("withdrawHeldNotice"), this);
     layout->addWidget(m_held);
 
     if (controller)
@@ -132,8 +128,7 @@ void WithdrawDialog::redraw()
     m_reason->setText(reason);
     m_reason->setVisible(form.error.isEmpty() && !reason.isEmpty());
     const QString held = m_controller->rewards()->withdrawHeldNote();
-    m_held->setText(held);
-    m_held->setVisible(!held.isEmpty());
+    ui::showNote(m_held, held);
     m_withdraw->setEnabled(form.valid && held.isEmpty());
     m_withdraw->setToolTip(reason);
 }
