@@ -65,11 +65,8 @@ NoticeLoadingDialog::NoticeLoadingDialog(const QString &notice, QWidget *parent)
     m_notice->setWordWrap(true);
     m_notice->setAlignment(Qt::AlignCenter);
     inCard->addWidget(m_notice);
-    m_hint = textLabel(QString(), t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), m_card);
-    m_hint->setObjectName(QStringLiteral("loadingHint"));
-    m_hint->setWordWrap(true);
-    m_hint->setAlignment(Qt::AlignCenter);
-    m_hint->hide();
+    m_hint = noteLabel(t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), QStringLiteral("loadingHint"),
+                       m_card);
     inCard->addWidget(m_hint);
     column->addWidget(m_card);
     setNotice(notice);
@@ -85,11 +82,8 @@ void NoticeLoadingDialog::setNotice(const QString &notice)
 
 void NoticeLoadingDialog::setHint(const QString &hint)
 {
-    if (hint == m_hint->text() && m_hint->isVisibleTo(this) == !hint.isEmpty())
-        return;
-    m_hint->setText(hint);
-    m_hint->setVisible(!hint.isEmpty());
-    fit();
+    if (showNote(m_hint, hint))
+        fit();
 }
 
 void NoticeLoadingDialog::fit()

@@ -20,16 +20,6 @@ int side(qreal share)
 {
     return qRound(ui::Sizes::recorded().height() * share);
 }
-
-QLabel *centredLine(const brevane_theme::TextStyle &style, const QString &name, QWidget *parent)
-{
-    QLabel *label = ui::textLabel(QString(), style, parent);
-    label->setObjectName(name);
-    label->setWordWrap(true);
-    label->setAlignment(Qt::AlignCenter);
-    label->hide();
-    return label;
-}
 } // namespace
 
 TransactionLoading::TransactionLoading(TrXStatus status, std::function<void(TrXStatus)> onEnd, QWidget *parent)
@@ -41,10 +31,10 @@ TransactionLoading::TransactionLoading(TrXStatus status, std::function<void(TrXS
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(ui::Sizes::hPx(1));
     const auto &t = brevane_theme::theme();
-    m_note = centredLine(t.text(TextRole::bodyMedium), QStringLiteral("followedNote"), this);
+    m_note = ui::noteLabel(t.text(TextRole::bodyMedium), QStringLiteral("followedNote"), this);
     column->addWidget(m_note);
     // The node's answer to a re-send is no failure: the colour of a pending transaction.
-    m_word = centredLine(t.text(TextRole::bodySmall).withColor(AppColors::appGolden), QStringLiteral("followWord"), this);
+    m_word = ui::noteLabel(t.text(TextRole::bodySmall).withColor(AppColors::appGolden), QStringLiteral("followWord"), this);
     column->addWidget(m_word);
     m_leave = ui::outlinedButton(QStringLiteral("Back to home"), t.colorScheme.primary, this);
     m_leave->setObjectName(QStringLiteral("followedHomeButton"));
@@ -57,20 +47,14 @@ TransactionLoading::TransactionLoading(TrXStatus status, std::function<void(TrXS
 
 void TransactionLoading::setNote(const QString &note)
 {
-    if (note == m_note->text() && m_note->isVisibleTo(this) == !note.isEmpty())
-        return;
-    m_note->setText(note);
-    m_note->setVisible(!note.isEmpty());
-    fit();
+    if (ui::showNote(m_note, note))
+        fit();
 }
 
 void TransactionLoading::setWord(const QString &word)
 {
-    if (word == m_word->text() && m_word->isVisibleTo(this) == !word.isEmpty())
-        return;
-    m_word->setText(word);
-    m_word->setVisible(!word.isEmpty());
-    fit();
+    if (ui::showNote(m_word, word))
+        fit();
 }
 
 void TransactionLoading::setLeaveOffered(bool offered)
