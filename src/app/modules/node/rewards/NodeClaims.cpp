@@ -55,28 +55,11 @@ QCoro::Task<void> NodeRewards::onClaimReward(QString password)
         {{QStringLiteral("walletID"), selectedWalletId()}, {QStringLiteral("walletPass"), password}});
     write.what = QStringLiteral("reward claim");
     write.label = flows::WriteLabel{node_writes::kClaimKind, QStringLiteral("Reward claim")};
-    write.nodeAddress = selectedNodeAddress().value_or(QString());
-    // Answered: the dialog's work is done while the claim is mined.
-    const std::optional<node_writes::ServiceWriteEnd> end = co_await node_writes::run(m_node, m_api, write, [this] {
-        if (m_claimDialog)
-            m_claimDialog->close();
-    });
-    if (!alive || !end)
+    const std::optional<node_writes::ServiceWriteEnd> end = co_await runServiceWrite(
+        std::move(write), &NodeRewards::m_claimDialog, QStringLiteral("Claim Successful"));
+    if (!alive || !end || end->result.status)
         co_return;
-    if (!end->result.status) {
-        m_claim.error = end->result.message;
-        update();
-        co_return;
-    }
-    if (m_claimDialog)
-        m_claimDialog->close();
-    refreshClaims();
-    if (end->succeeded())
-        m_node->onTrxCompleteDialog(QStringLiteral("Claim Successful"), end->result.data.toString(),
-                                    {.blockExplorerUrl = explorerBase()});
-    else
-        node_writes::tellNotSucceeded(*end, write.label, context());
-    async::startDetached(m_node->getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
+    m_claim.error = end->result.message;
     update();
 }
 

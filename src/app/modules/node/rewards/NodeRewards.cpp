@@ -100,6 +100,33 @@ ui::OverlayEntry *NodeRewards::open(QWidget *content, std::function<void()> onCl
     return entry;
 }
 
+QCoro::Task<std::optional<node_writes::ServiceWriteEnd>>
+NodeRewards::runServiceWrite(node_writes::ServiceWrite write, QPointer<ui::OverlayEntry> NodeRewards::*dialog,
+                             QString successTitle)
+{
+    auto alive = m_node->guard();
+    write.nodeAddress = selectedNodeAddress().value_or(QString());
+    // Answered: the dialog's work is done while the write is mined.
+    std::optional<node_writes::ServiceWriteEnd> end = co_await node_writes::run(m_node, m_api, write, [this, dialog] {
+        if (this->*dialog)
+            (this->*dialog)->close();
+    });
+    if (!alive || !end)
+        co_return std::nullopt;
+    if (end->result.status) {
+        if (this->*dialog)
+            (this->*dialog)->close();
+        refreshClaims();
+        if (end->succeeded())
+            m_node->onTrxCompleteDialog(successTitle, end->result.data.toString(), {.blockExplorerUrl = explorerBase()});
+        else
+            node_writes::tellNotSucceeded(*end, write.label, context());
+        async::startDetached(m_node->getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
+        update();
+    }
+    co_return end;
+}
+
 // ---- own refer code ----
 
 // The refer loads belong to the sign-in they were asked in: an answer that

@@ -26,6 +26,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/modules/node/NodeServiceWrites.h"
 #include "app/modules/node/rewards/ReferReport.h"
 #include "app/modules/node/rewards/RewardRules.h"
 #include "store/node/NodeApi.h"
@@ -174,6 +175,13 @@ private:
     QWidget *context() const;
     QString selectedWalletId() const;
     ui::OverlayEntry *open(QWidget *content, std::function<void()> onClosed);
+    // A withdrawal or reward claim of the selected node wallet, asked of the
+    // node service (NodeServiceWrites.h): its `dialog` closes once the
+    // service answered; an answer of success has the claim history and the
+    // node wallets read again and its end shown (`successTitle` once its
+    // receipt succeeded). Its end while the screen lives, for a refusal.
+    [[nodiscard]] QCoro::Task<std::optional<node_writes::ServiceWriteEnd>>
+    runServiceWrite(node_writes::ServiceWrite write, QPointer<ui::OverlayEntry> NodeRewards::*dialog, QString successTitle);
     [[nodiscard]] QCoro::Task<void> checkActivation(Flow flow, std::function<void()> goOn);
     void activateWalletDialog(Flow flow);
 

@@ -117,29 +117,13 @@ QCoro::Task<void> NodeRewards::onWithdrawBal(QString coinType, QString address, 
                                  {QStringLiteral("walletID"), selectedWalletId()}});
     write.what = QStringLiteral("withdrawal");
     write.label = flows::WriteLabel{node_writes::kWithdrawKind, QStringLiteral("Withdrawal")};
-    write.nodeAddress = selectedNodeAddress().value_or(QString());
-    // Answered: the dialog's work is done while the withdrawal is mined.
-    const std::optional<node_writes::ServiceWriteEnd> end = co_await node_writes::run(m_node, m_api, write, [this] {
-        if (m_withdrawDialog)
-            m_withdrawDialog->close();
-    });
-    if (!alive || !end)
+    const std::optional<node_writes::ServiceWriteEnd> end = co_await runServiceWrite(
+        std::move(write), &NodeRewards::m_withdrawDialog, QStringLiteral("Withdraw Successful"));
+    if (!alive || !end || end->result.status)
         co_return;
-    if (end->result.status) {
-        if (m_withdrawDialog)
-            m_withdrawDialog->close();
-        refreshClaims();
-        if (end->succeeded())
-            m_node->onTrxCompleteDialog(QStringLiteral("Withdraw Successful"), end->result.data.toString(),
-                                        {.blockExplorerUrl = explorerBase()});
-        else
-            node_writes::tellNotSucceeded(*end, write.label, context());
-        async::startDetached(m_node->getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
-    } else {
-        m_withdraw.error = end->result.message;
-        // The refused answer is used up: the old picture goes while the new one loads,
-        // so nobody types an answer the service will refuse again.
-        reloadWithdrawCaptcha();
-    }
+    m_withdraw.error = end->result.message;
+    // The refused answer is used up: the old picture goes while the new one loads,
+    // so nobody types an answer the service will refuse again.
+    reloadWithdrawCaptcha();
     update();
 }
