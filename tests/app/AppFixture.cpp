@@ -20,6 +20,7 @@
 #include "core/settings/AppPaths.h"
 #include "core/storage/Storage.h"
 #include "support/LossyNode.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinKeyboard.h"
 #include "ui/pin/PinSheets.h"
@@ -309,6 +310,38 @@ bool AppTest::loadingOnTop() const
 {
     ui::OverlayEntry *top = window ? window->overlay()->top() : nullptr;
     return top && top->kind() == ui::OverlayKind::Loading;
+}
+
+QString AppTest::waitNotice() const
+{
+    auto *wait = topContent<ui::NoticeLoadingDialog>();
+    return wait ? wait->notice()->text() : QString();
+}
+
+QWidget *AppTest::backArrow() const
+{
+    QWidget *page = window ? window->navigator()->currentPage() : nullptr;
+    auto *header = page ? page->findChild<ui::Header *>() : nullptr;
+    return header ? header->backButton() : nullptr;
+}
+
+void AppTest::leaveWait(Leave way, QWidget *back)
+{
+    ui::OverlayEntry *top = window->overlay()->top();
+    ASSERT_NE(top, nullptr) << "no wait to leave";
+    switch (way) {
+    case Leave::Esc:
+        QTest::keyClick(top, Qt::Key_Escape);
+        break;
+    case Leave::TapBeside: {
+        const QRect card = top->contentRect();
+        QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(card.left() / 2, card.center().y()));
+        break;
+    }
+    case Leave::BackArrow:
+        clickCovered(back ? back : backArrow());
+        break;
+    }
 }
 
 void AppTest::pressEsc()

@@ -149,6 +149,17 @@ protected:
     // The loading dialog is the top layer.
     bool loadingOnTop() const;
 
+    // The notice of the wait in words on top (a ui::NoticeLoadingDialog); ""
+    // when none is shown.
+    QString waitNotice() const;
+    // The back arrow in the header of the screen shown.
+    QWidget *backArrow() const;
+    // How a user leaves a wait that may be left.
+    enum class Leave { Esc, TapBeside, BackArrow };
+    // Leaves the wait on top so: Esc on it, a tap on the layer beside its
+    // card, or a tap on `back` beside it (the header's back arrow when null).
+    void leaveWait(Leave way, QWidget *back = nullptr);
+
     std::unique_ptr<MainWindow> window;
 
 private:

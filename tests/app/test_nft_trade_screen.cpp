@@ -17,7 +17,6 @@
 #include "support/LossyNode.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/widgets/CachedImage.h"
-#include "ui/widgets/Header.h"
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/NumericKeyboard.h"
 
@@ -73,12 +72,6 @@ protected:
         showDetail(view, 3, id, 1); // its mint
         return id;
     }
-    // The wait in words on top: its notice ("" when none is shown).
-    QString waitNotice() const
-    {
-        auto *dialog = topContent<ui::NoticeLoadingDialog>();
-        return dialog ? dialog->notice()->text() : QString();
-    }
     // The purchase of the token shown, up to its wait in words: its hash.
     QString buyShown()
     {
@@ -90,7 +83,6 @@ protected:
             << waitNotice().toStdString();
         return own;
     }
-    QWidget *backArrow() { return nav().currentPage()->findChild<ui::Header *>()->backButton(); }
     static inline const QString kPurchase = QStringLiteral("NFT purchase");
 
     // The screen with its lists loaded and the wallet's coin balance known
@@ -243,16 +235,15 @@ TEST_F(NftTradeScreen, APurchasesWaitSaysWhatItWaitsForAndCanBeLeft)
     node.refuseResendsFor(std::chrono::milliseconds(1500));
     NftView *view = openWithBalance();
     ASSERT_NE(view, nullptr);
-    enum class Way { Esc, TapBeside, BackArrow };
     const struct
     {
         const char *name;
         LossyNode::Loss loss; // DroppedThenRefused: answered, dropped, its re-sends refused a while
-        Way way;
+        Leave way;
     } cases[] = {
-        {"dropped, Esc", LossyNode::Loss::DroppedThenRefused, Way::Esc},
-        {"held by the miner, a tap beside it", LossyNode::Loss::None, Way::TapBeside},
-        {"held by the miner, the back arrow", LossyNode::Loss::None, Way::BackArrow},
+        {"dropped, Esc", LossyNode::Loss::DroppedThenRefused, Leave::Esc},
+        {"held by the miner, a tap beside it", LossyNode::Loss::None, Leave::TapBeside},
+        {"held by the miner, the back arrow", LossyNode::Loss::None, Leave::BackArrow},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -273,19 +264,7 @@ TEST_F(NftTradeScreen, APurchasesWaitSaysWhatItWaitsForAndCanBeLeft)
             flush();
             saveRender(*window, QStringLiteral("nft_purchase_waiting"));
         }
-        switch (c.way) {
-        case Way::Esc:
-            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
-            break;
-        case Way::TapBeside: {
-            const QRect card = window->overlay()->top()->contentRect();
-            QTest::mouseClick(window->overlay()->top(), Qt::LeftButton, {}, QPoint(card.left() / 2, card.center().y()));
-            break;
-        }
-        case Way::BackArrow:
-            clickCovered(backArrow());
-            break;
-        }
+        leaveWait(c.way);
         ASSERT_TRUE(overlaysGone());
         flush();
         EXPECT_EQ(nav().currentRoute(), QStringLiteral("/nft"));

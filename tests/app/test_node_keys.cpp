@@ -1371,27 +1371,20 @@ TEST_F(NodeKeysTest, APaymentsWaitCanBeLeftAndItsEndIsToldWhenNoDialogWaits)
         EXPECT_TRUE(opened->transferStep()->note()->text().startsWith(node_keys::waitingText(hash)));
         EXPECT_FALSE(opened->transferStep()->sendButton()->isVisible());
     };
-    const auto leave = [&](int way) {
-        ui::OverlayEntry *top = window->overlay()->top();
-        ASSERT_NE(qobject_cast<KeyDialog *>(top->content()), nullptr);
-        if (way == 0) {
-            QTest::keyClick(top, Qt::Key_Escape);
-        } else if (way == 1) {
-            const QRect card = top->contentRect();
-            QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(card.left() / 2, card.center().y()));
-        } else {
-            clickCovered(nav().currentPage()->findChild<QWidget *>(QStringLiteral("backButton")));
-        }
+    const auto leave = [&](Leave way) {
+        ASSERT_NE(topContent<KeyDialog>(), nullptr);
+        // The node screen draws its own header.
+        leaveWait(way, nav().currentPage()->findChild<QWidget *>(QStringLiteral("backButton")));
         ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
         EXPECT_EQ(nav().currentRoute(), QStringLiteral("/node"));
         flush(); // its layer is gone before the next opening asks
     };
-    for (int way = 0; way < 3; ++way) {
-        SCOPED_TRACE(way == 0 ? "Esc" : way == 1 ? "a tap beside it" : "the back arrow");
+    for (const Leave way : {Leave::Esc, Leave::TapBeside, Leave::BackArrow}) {
+        SCOPED_TRACE(way == Leave::Esc ? "Esc" : way == Leave::TapBeside ? "a tap beside it" : "the back arrow");
         leave(way);
         waitsForIt(openBuyDialog());
     }
-    leave(0);
+    leave(Leave::Esc);
     nav().clearAndPush(QStringLiteral("/setting"));
     ASSERT_TRUE(spinUntil([this] { return controller() == nullptr; })) << "the screen's controller is gone";
     nav().push(QStringLiteral("/node"));
@@ -1399,7 +1392,7 @@ TEST_F(NodeKeysTest, APaymentsWaitCanBeLeftAndItsEndIsToldWhenNoDialogWaits)
     controller()->selectNodeWallet(QString::number(nodeId));
     flush();
     waitsForIt(openBuyDialog());
-    leave(0);
+    leave(Leave::Esc);
 
     app_test::ToastLog toasts;
     ASSERT_TRUE(spinUntil([&] { return node.sent().contains(hash); })) << "taken at last";

@@ -253,10 +253,6 @@ TEST_F(StakeFlowTest, AStakesWaitCanBeLeftAndHoldsTheFormUntilItIsMined)
     net.chain().minerStop();
     clickOnTab({}, "nativeStakeButton");
     stakeThroughTheDeposit();
-    const auto waitNotice = [this] {
-        auto *wait = topContent<ui::NoticeLoadingDialog>();
-        return wait ? wait->notice()->text() : QString();
-    };
     ASSERT_TRUE(spinUntil([&] { return waitNotice().startsWith(QStringLiteral("The stake 0x")); }))
         << waitNotice().toStdString();
     EXPECT_TRUE(waitNotice().endsWith(QStringLiteral("was sent: waiting until it is mined.")));

@@ -31,7 +31,6 @@
 #include "support/LossyNode.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/toast/BrevaneToast.h"
-#include "ui/widgets/Header.h"
 
 using app_test::flush;
 using app_test::saveRender;
@@ -112,12 +111,6 @@ protected:
         QTest::keyClicks(edit, QString::fromLatin1(amount));
     }
 
-    // The wait in words on top: its notice ("" when none is shown).
-    QString waitNotice() const
-    {
-        auto *dialog = topContent<ui::NoticeLoadingDialog>();
-        return dialog ? dialog->notice()->text() : QString();
-    }
     // 1.5 BRV swapped for BRVN from the form, up to the wait of its answer:
     // its hash once the swap is followed ("" when it is not).
     QString swapSent()
@@ -130,7 +123,6 @@ protected:
         EXPECT_TRUE(spinUntil([this] { return swap()->held().has_value(); }));
         return swap()->held() ? swap()->held()->hash : QString();
     }
-    QWidget *backArrow() { return nav().currentPage()->findChild<ui::Header *>()->backButton(); }
 
     QString coinRowId;
 };
@@ -372,21 +364,16 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             // Followed, not failed: the form stays busy and a tap sends nothing.
             if (!minedFirst) {
                 // It waits under its notice in words, which outlasts the toast.
-                const auto notice = [this] {
-                    ui::OverlayEntry *top = window->overlay()->top();
-                    auto *dialog = top ? qobject_cast<ui::NoticeLoadingDialog *>(top->content()) : nullptr;
-                    return dialog ? dialog->notice()->text() : QString();
-                };
-                ASSERT_TRUE(spinUntil([&] { return notice() == SwapController::followedNoteFor(own); }))
-                    << notice().toStdString();
+                ASSERT_TRUE(spinUntil([&] { return waitNotice() == SwapController::followedNoteFor(own); }))
+                    << waitNotice().toStdString();
                 if (sends == 0) {
                     ASSERT_TRUE(spinUntil([] { return BrevaneToast::current() == nullptr; }));
                     flush();
-                    EXPECT_EQ(notice(), SwapController::followedNoteFor(own));
+                    EXPECT_EQ(waitNotice(), SwapController::followedNoteFor(own));
                     saveRender(*window, QStringLiteral("swap_followed_waiting"));
                     // A wait the user may leave: the form under it stays busy.
                     QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
-                    ASSERT_TRUE(spinUntil([&] { return notice().isEmpty(); }));
+                    ASSERT_TRUE(spinUntil([&] { return waitNotice().isEmpty(); }));
                 }
                 EXPECT_TRUE(swap()->isBusy());
                 EXPECT_FALSE(swap()->canSwap());
@@ -477,16 +464,15 @@ TEST_F(SwapLocalTest, ASwapsWaitSaysWhatItWaitsForAndCanBeLeft)
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
     node.refuseResendsFor(std::chrono::seconds(3));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
-    enum class Way { Esc, TapBeside, BackArrow };
     const struct
     {
         const char *name;
         LossyNode::Loss loss; // DroppedThenRefused: answered, dropped, its re-sends refused a while
-        Way way;
+        Leave way;
     } cases[] = {
-        {"dropped, Esc", LossyNode::Loss::DroppedThenRefused, Way::Esc},
-        {"held by the miner, a tap beside it", LossyNode::Loss::None, Way::TapBeside},
-        {"held by the miner, the back arrow", LossyNode::Loss::None, Way::BackArrow},
+        {"dropped, Esc", LossyNode::Loss::DroppedThenRefused, Leave::Esc},
+        {"held by the miner, a tap beside it", LossyNode::Loss::None, Leave::TapBeside},
+        {"held by the miner, the back arrow", LossyNode::Loss::None, Leave::BackArrow},
     };
     int sends = 0;
     for (const auto &c : cases) {
@@ -511,19 +497,7 @@ TEST_F(SwapLocalTest, ASwapsWaitSaysWhatItWaitsForAndCanBeLeft)
             flush();
             saveRender(*window, QStringLiteral("swap_sent_waiting"));
         }
-        switch (c.way) {
-        case Way::Esc:
-            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
-            break;
-        case Way::TapBeside: {
-            const QRect card = window->overlay()->top()->contentRect();
-            QTest::mouseClick(window->overlay()->top(), Qt::LeftButton, {}, QPoint(card.left() / 2, card.center().y()));
-            break;
-        }
-        case Way::BackArrow:
-            clickCovered(backArrow());
-            break;
-        }
+        leaveWait(c.way);
         ASSERT_TRUE(spinUntil([&] { return topContent<ui::NoticeLoadingDialog>() == nullptr; }));
         flush();
         EXPECT_EQ(nav().currentRoute(), QStringLiteral("/convert"));
