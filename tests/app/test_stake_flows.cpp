@@ -97,6 +97,21 @@ protected:
         flush();
         pickProduct(native, std::move(beforeClick));
     }
+    // Convert opened for `w` on the stake tab's native product once the tab
+    // read `coins` BRV from the wallet's balance row; its controller (null
+    // when the balance never showed).
+    StakeController *nativeTabWith(const send_test::TestWallet &w, const QString &coins)
+    {
+        run(db->updateBalance(rows("SELECT id FROM chain WHERE chainId = '9898'").value(0).value(0),
+                              QString::number(w.row.id), coins, "9898", false));
+        openConvert(w.row);
+        StakeController *c = stake();
+        c->setStakeContext(window.get());
+        if (!spinUntil([c, coins] { return c->coinBalance() == coins; }))
+            return nullptr;
+        showStakeTab(true);
+        return c;
+    }
     // Clicks `button` in the tab's widget named `owner` (a list row; the
     // whole screen when empty) once it is listed, shown and enabled.
     void clickOnTab(const QString &owner, const char *button)
@@ -206,13 +221,8 @@ TEST_F(StakeFlowTest, ClaimsNameTheStakesOwnIndexAfterTheClockMoved)
 TEST_F(StakeFlowTest, ANativeStakeAndItsCancel)
 {
     const send_test::TestWallet w = fundedWallet("Native", "0");
-    run(db->updateBalance(rows("SELECT id FROM chain WHERE chainId = '9898'").value(0).value(0), QString::number(w.row.id),
-                          "100", "9898", false));
-    openConvert(w.row);
-    StakeController *c = stake();
-    c->setStakeContext(window.get());
-    ASSERT_TRUE(spinUntil([c] { return c->coinBalance() == QString("100"); }));
-    showStakeTab(true);
+    StakeController *c = nativeTabWith(w, "100");
+    ASSERT_NE(c, nullptr);
 
     clickOnTab({}, "nativeStakeButton");
     stakeThroughTheDeposit();
@@ -242,13 +252,8 @@ TEST_F(StakeFlowTest, AStakesWaitCanBeLeftAndHoldsTheFormUntilItIsMined)
 {
     const send_test::TestWallet w = fundedWallet("Leaver", "0");
     const qint64 earlier = nativeStakeOnChain(w);
-    run(db->updateBalance(rows("SELECT id FROM chain WHERE chainId = '9898'").value(0).value(0), QString::number(w.row.id),
-                          "80", "9898", false));
-    openConvert(w.row);
-    StakeController *c = stake();
-    c->setStakeContext(window.get());
-    ASSERT_TRUE(spinUntil([c] { return c->coinBalance() == QString("80"); }));
-    showStakeTab(true);
+    StakeController *c = nativeTabWith(w, "80");
+    ASSERT_NE(c, nullptr);
 
     net.chain().minerStop();
     clickOnTab({}, "nativeStakeButton");
