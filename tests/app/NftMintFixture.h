@@ -83,6 +83,19 @@ protected:
         }));
         return view;
     }
+    // "/nft" for the wallet on chain 137, once its controller runs there;
+    // false when it did not.
+    [[nodiscard]] bool openNftOnPolygon(const send_test::TestWallet &w)
+    {
+        Chain polygon;
+        for (const Chain &chain : run(db->getAllChain()))
+            if (chain.chainId == QStringLiteral("137"))
+                polygon = chain;
+        nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(w.row)},
+                                                       {QStringLiteral("chain"), QVariant::fromValue(polygon)}});
+        flush();
+        return spinUntil([this] { return nft() && nft()->chain().chainId == QStringLiteral("137"); });
+    }
     NftController *nft() const { return ControllerRegistry::instance().findBuilt<NftController>(); }
     NftMintDialog *mintDialog() const { return topContent<NftMintDialog>(); }
 

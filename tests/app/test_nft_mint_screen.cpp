@@ -291,14 +291,7 @@ TEST_F(NftMintScreen, AHeldMintIsLeftAsItIsByTheScreenOfAnotherChain)
     const QString spent = spendANonce(w, 137);
     ASSERT_EQ(net.polygon().receipt(spent).value(QLatin1String("status")).toString(), QStringLiteral("0x1"));
     const MintPendingTrx lost = heldAtNonceZero(w);
-    Chain polygon;
-    for (const Chain &chain : run(db->getAllChain()))
-        if (chain.chainId == QStringLiteral("137"))
-            polygon = chain;
-    nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(w.row)},
-                                                   {QStringLiteral("chain"), QVariant::fromValue(polygon)}});
-    flush();
-    ASSERT_TRUE(spinUntil([this] { return nft() && nft()->chain().chainId == QStringLiteral("137"); }));
+    ASSERT_TRUE(openNftOnPolygon(w));
 
     // A mined entry of this chain sets the tracker going; it settles that
     // one alone.
@@ -348,14 +341,7 @@ TEST_F(NftMintScreen, AHeldMintThatNamesNoChainIsFollowedOnItsBytesChain)
     lost.signedBytes = signedTx->rawText();
     storage().write(nft_pending::kKey, nft_pending::appended(QJsonValue(), lost));
     testing_support::LogCapture log;
-    Chain polygon;
-    for (const Chain &chain : run(db->getAllChain()))
-        if (chain.chainId == QStringLiteral("137"))
-            polygon = chain;
-    nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(w.row)},
-                                                   {QStringLiteral("chain"), QVariant::fromValue(polygon)}});
-    flush();
-    ASSERT_TRUE(spinUntil([this] { return nft() && nft()->chain().chainId == QStringLiteral("137"); }));
+    ASSERT_TRUE(openNftOnPolygon(w));
 
     ASSERT_TRUE(spinUntil([&] {
         return net.chain().receipt(lost.trxHash).value(QLatin1String("status")).toString() == QStringLiteral("0x1");

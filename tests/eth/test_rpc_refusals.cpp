@@ -284,6 +284,19 @@ const char *shapeName(Shape shape)
     return "";
 }
 
+// What the calls named `methods` ended with, asked of `client` as `shape`
+// sends them: the first alone, or all in one batch.
+QStringList outcomesAsked(const JsonRpcClient &client, Shape shape, const QStringList &methods)
+{
+    if (shape != Shape::Single)
+        return outcomesOf(runTask(client.batch(callsOf(methods))));
+    try {
+        return {runTask(client.call(methods.first(), {methods.first()})).toString()};
+    } catch (const RpcError &e) {
+        return {QString::fromUtf8(e.what())};
+    }
+}
+
 // The words of a rate limit and of a size, with -32005 and with another
 // code, as a single call's answer, as a batch's one error object and in
 // each call's answer of a batch: a rate limit waits and the same calls go
@@ -332,16 +345,7 @@ TEST(JsonRpcRefusals, RateAndSizeWordsWaitSplitOrFail)
                 OnceRefusingNode node(shape, code, row.message);
                 const JsonRpcClient client(QUrl(node.url()));
                 const QStringList asked = shape == Shape::Single ? QStringList{"a"} : methods;
-                QStringList outcomes;
-                if (shape == Shape::Single) {
-                    try {
-                        outcomes = QStringList{runTask(client.call("a", {"a"})).toString()};
-                    } catch (const RpcError &e) {
-                        outcomes = QStringList{QString::fromUtf8(e.what())};
-                    }
-                } else {
-                    outcomes = outcomesOf(runTask(client.batch(callsOf(asked))));
-                }
+                const QStringList outcomes = outcomesAsked(client, shape, asked);
                 const QList<int> sizes = node.sizes();
                 const int n = int(asked.size());
                 if (rate) {
@@ -391,16 +395,7 @@ TEST(JsonRpcRefusals, ARevertIsAnsweredAtOnceWhateverItsReasonSays)
                              << wording.code << " \"" << message.toStdString() << "\" as " << shapeName(shape));
                 OnceRefusingNode node(shape, wording.code, message);
                 const JsonRpcClient client(QUrl(node.url()));
-                QStringList outcomes;
-                if (shape == Shape::Single) {
-                    try {
-                        outcomes = QStringList{runTask(client.call("a", {"a"})).toString()};
-                    } catch (const RpcError &e) {
-                        outcomes = QStringList{QString::fromUtf8(e.what())};
-                    }
-                } else {
-                    outcomes = outcomesOf(runTask(client.batch(callsOf({"a", "b", "c"}))));
-                }
+                const QStringList outcomes = outcomesAsked(client, shape, {"a", "b", "c"});
                 EXPECT_EQ(outcomes, QStringList(shape == Shape::Single ? 1 : 3, error)) << "the contract's answer";
                 EXPECT_EQ(node.sizes().size(), 1) << "one exchange";
                 EXPECT_FALSE(client.heldBack()) << "the gate stays open";

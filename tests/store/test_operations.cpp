@@ -303,24 +303,20 @@ TEST_F(StoreTest, InterruptedReplacementsAreSettledByTheOneNonceGroupKey)
         {"a token send whose cancel is still pending", true, brv, sender.toLower(), 0, {"0", "2", "0.000021"}},
         {"the same sender and nonce on another chain", false, polygon, sender, 1, {"0", "0", "0.000021"}},
     };
+    // The original, marked; stored as the flow stores it, sender as given.
+    const auto original = [&sender](auto row, const QString &asset) {
+        row.assetId = asset;
+        row.fromAddress = sender;
+        row.nonce = QStringLiteral("7");
+        row.userAction = std::optional<qint64>(2);
+        return row;
+    };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        // The original, marked; stored as the flow stores it, sender as given.
-        if (c.originalIsToken) {
-            auto original = trxRow<TokenTrxCompanion>(hashOf('a'), "1");
-            original.assetId = brvn;
-            original.fromAddress = sender;
-            original.nonce = QStringLiteral("7");
-            original.userAction = std::optional<qint64>(2);
-            run(db->insertTokenTrx(original));
-        } else {
-            auto original = trxRow<CoinTrxCompanion>(hashOf('a'), "1");
-            original.assetId = brv;
-            original.fromAddress = sender;
-            original.nonce = QStringLiteral("7");
-            original.userAction = std::optional<qint64>(2);
-            run(db->insertCoinTrx(original));
-        }
+        if (c.originalIsToken)
+            run(db->insertTokenTrx(original(trxRow<TokenTrxCompanion>(hashOf('a'), "1"), brvn)));
+        else
+            run(db->insertCoinTrx(original(trxRow<CoinTrxCompanion>(hashOf('a'), "1"), brv)));
         auto replacement = trxRow<CoinTrxCompanion>(hashOf('b'), "0");
         replacement.assetId = c.replacementAsset;
         replacement.fromAddress = c.replacementSender;
