@@ -12,7 +12,7 @@
 // The second argument 1 runs it with a busy loop on the benchmark's core
 // (support/BusyCore): run pinned to one core, the stand-ins on another:
 //   BENCH_STANDIN_CPUS=6 taskset -c 7 build/bench/bench_node_balances
-// (scripts/bench does so). docs/architecture.md has the figures.
+// (scripts/bench does so). docs/benchmarks.md has the figures.
 #include <benchmark/benchmark.h>
 
 #include <memory>

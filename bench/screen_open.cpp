@@ -2,7 +2,7 @@
 // their peers (a chain node, the token server, the node service) each in a
 // process of its own (screen_peers_standin, support/StandInProcess), reached
 // through the screens' real HTTP clients. Run on one core (taskset -c 7),
-// with BENCH_STANDIN_CPUS naming other cores for the peers; docs/architecture.md
+// with BENCH_STANDIN_CPUS naming other cores for the peers; docs/benchmarks.md
 // says how the figures there were taken.
 // The UI thread's longest stall ("*_stall_ms") and busy stretch ("*_busy_ms",
 // see bench/home_list.cpp) while:

@@ -241,6 +241,26 @@ TEST_F(ApiServiceTest, ClosingTheServiceAnswersRequestsInFlight)
     EXPECT_EQ(runTask(std::move(pending)).message, "Server Error");
 }
 
+// A POST made in the very turn its service ends (a screen's next read as the
+// store closes) answers failure and is never sent: Qt starts a POST on the
+// next turn, and sent an aborted one all the same, then finished its reply a
+// second time, which reached the request's ended task. (A GET leaves at once:
+// its abort may come after the server has it.)
+TEST_F(ApiServiceTest, APostMadeInTheTurnTheServiceEndsIsNeverSent)
+{
+    http.route("/made", HttpFake::Reply::envelope(true, "sent"));
+    http.route("/after", HttpFake::Reply::json(QJsonValue(1)));
+    auto service = std::make_unique<ApiService>(10s);
+    auto pending = service->postRequest(http.url("/made"), QStringLiteral("{}"));
+    service.reset();
+    EXPECT_EQ(runTask(std::move(pending)).message, "Server Error");
+    // What Qt queued in that turn runs (there it would send the aborted
+    // POST), then a request to the same server that follows it there.
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(runTask(api.getRequest(http.url("/after"))), QJsonValue(1));
+    EXPECT_TRUE(http.requests("/made").isEmpty());
+}
+
 TEST_F(ApiServiceTest, OversizedBodyIsRefused)
 {
     http.route("/big", HttpFake::Reply::text(QByteArray(ApiService::kMaxBodyBytes + 1, 'a'), "text/plain"));

@@ -4,9 +4,11 @@
 // purchase request, and the stored list of top-ups on their way.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "app/flows/SentFollows.h"
 #include "app/modules/node/keys/KeyRules.h"
 #include "app/modules/node/keys/PendingTopUps.h"
 #include "core/eth/Units.h"
@@ -164,6 +166,61 @@ TEST(NodeKeyRules, StoredTopUpsOnTheirWay)
     PendingTopUp noNonce = first;
     noNonce.nonce = "x1";
     EXPECT_EQ(pending_top_ups::of(pending_top_ups::with(QJsonArray(), node, noNonce), node), std::nullopt);
+}
+
+// A stored entry's field (flows::measuredField, which every field of a
+// top-up is read through) is measured before it is copied: refused by its
+// stored length alone past three times the cap, else by its characters,
+// whichever way the store keeps the text (read from its file as UTF-8, or
+// with escapes as UTF-16).
+const QLatin1String kField("f");
+
+// The entry {"f": text} as the store reads it from its file: as written, and
+// with every character escaped.
+QList<std::pair<const char *, QJsonObject>> storedForms(const QString &text)
+{
+    QString escaped;
+    for (const QChar c : text)
+        escaped += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+    const QJsonObject written{{kField, text}};
+    return {
+        {"written", QJsonDocument::fromJson(QJsonDocument(written).toJson()).object()},
+        {"escaped", QJsonDocument::fromJson(QStringLiteral("{\"f\":\"%1\"}").arg(escaped).toUtf8()).object()},
+    };
+}
+
+TEST(NodeKeyRules, AStoredFieldIsKeptUpToItsCapInCharactersWhateverItsBytes)
+{
+    struct Case
+    {
+        QString text;
+        qsizetype longest;
+        bool kept;
+    };
+    const QList<Case> cases = {
+        {QString(), 0, true},
+        {QString(66, u'7'), 66, true},
+        {QString(67, u'7'), 66, false},
+        {QString(66, u'7'), 21, false},
+        {QString(40, QChar(0x20ac)), 40, true}, // three bytes a character
+        {QString(41, QChar(0x20ac)), 40, false},
+        {QString(20, QChar(0xe9)), 13, false},
+        {QString::fromUtf8("\xf0\x9f\x98\x80").repeated(5), 10, true}, // four bytes, two code units
+    };
+    for (const Case &c : cases)
+        for (const auto &[form, entry] : storedForms(c.text)) {
+            SCOPED_TRACE(testing::Message() << form << ", " << c.text.size() << " characters, cap " << c.longest);
+            ASSERT_EQ(entry.value(kField).toString(), c.text) << "the entry holds it";
+            EXPECT_EQ(flows::measuredField(entry, kField, c.longest),
+                      c.kept ? std::optional<QString>(c.text) : std::nullopt);
+        }
+}
+
+TEST(NodeKeyRules, AStoredFieldMissingOrNoTextIsEmpty)
+{
+    const QJsonObject entry{{QStringLiteral("n"), 12345}, {QStringLiteral("list"), QJsonArray{QString(100, u'a')}}};
+    for (const char *key : {"missing", "n", "list"})
+        EXPECT_EQ(flows::measuredField(entry, QLatin1String(key), 0), QString()) << key;
 }
 
 } // namespace test_node_key_rules

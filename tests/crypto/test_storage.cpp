@@ -185,6 +185,43 @@ TEST_F(StoreTest, OverlappingFlushesAllComplete)
     EXPECT_EQ(runTask(store->flush()), QString()); // nothing pending
 }
 
+// A member's text is kept from one write to the next until its key changes
+// (a large value is made into text once): the file is still the whole
+// object's own text, whatever changed while a write was under way.
+TEST_F(StoreTest, TheFileIsTheObjectsTextWhateverChangedBetweenWrites)
+{
+    auto store = openStore();
+    const auto fileIsTheObject = [&] {
+        QJsonObject object;
+        for (const QString &key : store->keys())
+            object.insert(key, store->read(key));
+        return readFile(mainFile()) == QJsonDocument(object).toJson(QJsonDocument::Compact);
+    };
+    const QJsonArray large{QJsonObject{{"hash", QString(100000, u'7')}}, 7};
+    store->write(QStringLiteral("a"), large);
+    store->write(QStringLiteral("b"), 1);
+    ASSERT_EQ(runTask(store->flush()), QString());
+    EXPECT_TRUE(fileIsTheObject());
+    store->write(QStringLiteral("b"), 2); // "a" as written before
+    ASSERT_EQ(runTask(store->flush()), QString());
+    EXPECT_TRUE(fileIsTheObject());
+    store->write(QStringLiteral("a"), QJsonArray{1});
+    auto first = store->flush(); // its write makes the text of [1]
+    store->write(QStringLiteral("a"), QJsonArray{2});
+    ASSERT_EQ(runTask(store->flush()), QString());
+    ASSERT_EQ(runTask(std::move(first)), QString());
+    EXPECT_EQ(QJsonDocument::fromJson(readFile(mainFile())).object().value("a"), QJsonValue(QJsonArray{2}));
+    EXPECT_TRUE(fileIsTheObject());
+    store->remove(QStringLiteral("b"));
+    ASSERT_EQ(runTask(store->flush()), QString());
+    EXPECT_TRUE(fileIsTheObject());
+    store->erase();
+    store->write(QStringLiteral("c"), large);
+    ASSERT_EQ(runTask(store->flush()), QString());
+    EXPECT_TRUE(fileIsTheObject());
+    EXPECT_EQ(openStore()->read("c"), QJsonValue(large));
+}
+
 TEST_F(StoreTest, PendingChangesAreWrittenWhenTheStoreGoes)
 {
     {

@@ -15,6 +15,7 @@
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/SentBytes.h"
+#include "core/net/JsonParse.h"
 #include "core/net/WebAddress.h"
 #include "core/storage/Storage.h"
 #include "core/utils/HeldAmount.h"
@@ -549,6 +550,11 @@ QCoro::Task<QJsonArray> keepReadableOnWorkPool(QString key, std::function<bool(c
 
 std::optional<QString> measuredField(const QJsonObject &entry, QLatin1String key, qsizetype longest)
 {
+    // Its UTF-8 length first, read as stored: a UTF-16 code unit takes at
+    // most three bytes, so a text that passes three times the cap is refused
+    // before any of it is copied, and a copy is never more than that.
+    if (net::stringMemberBytes(entry, key) / 3 > longest)
+        return std::nullopt;
     QString text = entry.value(key).toString();
     if (text.size() > longest)
         return std::nullopt;

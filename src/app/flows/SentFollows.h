@@ -142,8 +142,8 @@ struct RememberedSend
 
 // The text of a stored entry's field `key`, measured before anything else is
 // done with it: nothing when it is longer than `longest` characters ("" for
-// one that is missing or no text). (Qt gives a JSON text's length only with
-// a copy of it: a damaged entry's megabytes are copied once, then refused.)
+// one that is missing or no text). Its length is read as stored
+// (net::stringMemberBytes): a damaged entry's megabytes are refused uncopied.
 [[nodiscard]] std::optional<QString> measuredField(const QJsonObject &entry, QLatin1String key, qsizetype longest);
 
 // True for a node address a remembered transaction may be asked about: an

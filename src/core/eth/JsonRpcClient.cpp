@@ -1,6 +1,5 @@
 #include "core/eth/JsonRpcClient.h"
 
-#include <QCoroNetworkReply>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,6 +19,7 @@
 #include "core/net/JsonParse.h"
 #include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
+#include "core/net/ReplyEnd.h"
 
 #include <algorithm>
 #include <deque>
@@ -222,7 +222,7 @@ QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, Deadline
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(net::NetworkManager::forThisThread()->post(request, body));
     const net::ExchangeLimits limits(reply.get(), timeout);
     net::ReplyBody received(reply.get(), net::ExchangeLimits::kMaxBodyBytes);
-    co_await reply.get();
+    co_await net::ended(reply.get());
     QByteArrayList answer = co_await received.take();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

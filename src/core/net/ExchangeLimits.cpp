@@ -3,6 +3,8 @@
 #include <QNetworkReply>
 #include <QTimer>
 
+#include "core/net/ReplyEnd.h"
+
 namespace net {
 
 struct ExchangeLimits::State
@@ -20,8 +22,7 @@ ExchangeLimits::ExchangeLimits(QNetworkReply *reply, std::chrono::milliseconds d
     m_deadline->setSingleShot(true);
     QObject::connect(m_deadline.get(), &QTimer::timeout, reply, [state = m_state] {
         state->timedOut = true;
-        if (state->reply)
-            state->reply->abort();
+        net::abort(state->reply);
     });
     m_deadline->start(deadline);
 }

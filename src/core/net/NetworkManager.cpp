@@ -10,6 +10,7 @@
 #include <atomic>
 
 #include "core/common/RunEnd.h"
+#include "core/net/ReplyEnd.h"
 
 namespace net {
 
@@ -90,8 +91,7 @@ void NetworkManager::abortAll()
     for (QNetworkReply *reply : findChildren<QNetworkReply *>(Qt::FindDirectChildrenOnly))
         replies.append(reply);
     for (const QPointer<QNetworkReply> &reply : replies)
-        if (reply && !reply->isFinished())
-            reply->abort();
+        net::abort(reply);
 }
 
 void keepForThisThread(QObject *object)

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "core/common/HandOverPace.h"
+#include "core/net/ReplyEnd.h"
 
 namespace net {
 
@@ -30,8 +31,7 @@ void refuse(ReplyBody::State &d)
 {
     d.tooLarge = true;
     d.pieces.clear();
-    if (d.reply)
-        d.reply->abort();
+    net::abort(d.reply);
 }
 
 // Near its cap a body is read ahead only as far as the cap (a piece at

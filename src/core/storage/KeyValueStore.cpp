@@ -25,10 +25,47 @@ namespace {
 using durable_file::Found;
 using durable_file::readObject;
 
-// The file's text of the values.
-QByteArray textOf(const QJsonObject &values)
+// One member's text in the file, "key":value, as the whole object's text
+// has it.
+QByteArray memberText(const QString &key, const QJsonValue &value)
 {
-    return QJsonDocument(values).toJson(QJsonDocument::Compact);
+    const QByteArray object = QJsonDocument(QJsonObject{{key, value}}).toJson(QJsonDocument::Compact);
+    return object.mid(1, object.size() - 2);
+}
+
+struct FileText
+{
+    QByteArray text;
+    QHash<QString, QByteArray> made; // the members' texts made for it
+};
+
+// The file's text of the values: a member's text is taken from `known` when
+// it is there and made otherwise, and the whole is put together in one block
+// of its final size.
+FileText fileText(const QJsonObject &values, const QHash<QString, QByteArray> &known)
+{
+    FileText out;
+    QByteArrayList members;
+    members.reserve(values.size());
+    qsizetype size = 2;
+    for (auto it = values.constBegin(); it != values.constEnd(); ++it) {
+        QByteArray member = known.value(it.key());
+        if (member.isNull()) {
+            member = memberText(it.key(), it.value());
+            out.made.insert(it.key(), member);
+        }
+        size += member.size() + 1;
+        members.append(std::move(member));
+    }
+    out.text.reserve(size);
+    out.text.append('{');
+    for (qsizetype i = 0; i < members.size(); ++i) {
+        if (i > 0)
+            out.text.append(',');
+        out.text.append(members.at(i));
+    }
+    out.text.append('}');
+    return out;
 }
 
 bool isDamaged(const Found &found)
@@ -142,6 +179,7 @@ QString KeyValueStore::backupFilePath() const
 QString KeyValueStore::open()
 {
     m_movedAside.clear();
+    m_texts.clear();
     const data_folder::Claim claim = data_folder::claim(m_folder);
     if (claim.result != data_folder::ClaimResult::Claimed)
         return claim.error;
@@ -188,12 +226,14 @@ QString KeyValueStore::open()
 
 QByteArray KeyValueStore::snapshot() const
 {
-    return textOf(m_values);
+    return fileText(m_values, m_texts).text;
 }
 
 void KeyValueStore::changed(const QString &key, const QJsonValue &value)
 {
     ++m_changeGeneration;
+    m_changedAt.insert(key, m_changeGeneration);
+    m_texts.remove(key);
     requestWrite(false);
     emit valueChanged(key, value);
 }
@@ -217,6 +257,9 @@ void KeyValueStore::erase()
     const QStringList removed = m_values.keys();
     m_values = QJsonObject();
     ++m_changeGeneration;
+    m_texts.clear();
+    for (const QString &key : removed)
+        m_changedAt.insert(key, m_changeGeneration);
     requestWrite(false);
     for (const QString &key : removed)
         emit valueChanged(key, QJsonValue(QJsonValue::Undefined));
@@ -244,10 +287,18 @@ QCoro::Task<void> KeyValueStore::writeLoop()
         // megabytes (a damaged entry), and the copy shares them with the
         // store, which detaches from it before it changes.
         // Named, not written inside the co_await: GCC 12 misplaces closure temporaries there.
-        auto work = [disk = m_disk, generation, values = m_values] { return disk->write(generation, textOf(values)); };
-        const QString error = co_await async::offThread(std::move(work));
+        auto work = [disk = m_disk, generation, values = m_values, known = m_texts] {
+            FileText file = fileText(values, known);
+            return std::pair(disk->write(generation, file.text), std::move(file.made));
+        };
+        const auto [error, made] = co_await async::offThread(std::move(work));
         if (!self)
             co_return;
+        // A member's text is kept until its key changes: a large value is
+        // made into text once, not at every write of another key.
+        for (auto it = made.cbegin(); it != made.cend(); ++it)
+            if (m_changedAt.value(it.key()) <= generation && m_values.contains(it.key()))
+                m_texts.insert(it.key(), it.value());
         if (error.isEmpty())
             m_diskGeneration = std::max(m_diskGeneration, generation);
         else

@@ -6,10 +6,14 @@
 // Changes are visible at once and notify the key's listeners; the file
 // follows on a worker thread (its text made there, then temp file, fsync,
 // rename, and the backup the same way), so a large value never holds the
-// caller's thread. Callers that must know the change is on disk await `flush()`
-// (or the *AndFlush forms). Pending changes are written when the application
-// quits and when the store is destroyed.
+// caller's thread. Each member's text is kept until its key changes, so a
+// large value is made into text once, not at every write of another key.
+// Callers that must know the change is on disk await `flush()` (or the
+// *AndFlush forms). Pending changes are written when the application quits
+// and when the store is destroyed.
+#include <QByteArray>
 #include <QCoroTask>
+#include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QObject>
@@ -111,6 +115,10 @@ private:
 
     QString m_folder;
     QJsonObject m_values;
+    // Each member's text in the file, kept from the write that made it
+    // until its key changes, and the generation of each key's last change.
+    QHash<QString, QByteArray> m_texts;
+    QHash<QString, quint64> m_changedAt;
     QStringList m_movedAside;
     std::shared_ptr<Disk> m_disk;
     std::vector<Waiter> m_waiters;

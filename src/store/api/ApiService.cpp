@@ -1,6 +1,5 @@
 #include "store/api/ApiService.h"
 
-#include <QCoroNetworkReply>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -19,6 +18,7 @@
 #include "core/net/ExchangeLimits.h"
 #include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
+#include "core/net/ReplyEnd.h"
 #include "core/net/WebAddress.h"
 #include "store/api/HttpBody.h"
 
@@ -37,12 +37,12 @@ ApiService::ApiService(std::chrono::milliseconds timeout, QObject *parent) : QOb
 ApiService::~ApiService()
 {
     // Abort its requests so every waiting one resumes with a failure instead
-    // of waiting forever. A waiter resumed here may ask again at once: that
-    // request fails without a reply, which the manager would keep unanswered.
+    // of waiting forever (one made in this same turn is never sent). A
+    // waiter resumed here may ask again at once: that request fails without
+    // a reply, which the manager would keep unanswered.
     m_closing = true;
     for (const QPointer<QNetworkReply> &reply : std::exchange(m_replies, {}))
-        if (reply)
-            reply->abort();
+        net::abort(reply);
 }
 
 QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, QByteArray body, Headers headers,
@@ -70,7 +70,7 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
     // milliseconds.
     net::ReplyBody received(reply.data(), std::min(maxBodyBytes, kMaxBodyBytes));
 
-    co_await reply.data();
+    co_await net::ended(reply);
     // Only locals from here on: the service may be gone.
 
     Answer answer;

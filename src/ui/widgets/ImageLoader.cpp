@@ -1,7 +1,6 @@
 #include "ui/widgets/ImageLoader.h"
 
 #include <QBuffer>
-#include <QCoroNetworkReply>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -15,6 +14,7 @@
 #include "core/common/Async.h"
 #include "core/net/NetworkManager.h"
 #include "core/net/ReplyBody.h"
+#include "core/net/ReplyEnd.h"
 #include "core/net/WebAddress.h"
 #include "core/settings/AppPaths.h"
 
@@ -169,7 +169,7 @@ QCoro::Task<void> ImageLoader::fetch(QString url)
     // the reader's read-ahead past what it took, and the reader refuses the
     // body once it passes kMaxBytes.
     net::ReplyBody received(reply.data(), kMaxBytes, toFile);
-    co_await reply.data();
+    co_await net::ended(reply);
     if (!reply) {
         finish(url, {}, QStringLiteral("Image request ended"));
         co_return;

@@ -32,7 +32,7 @@ QJsonObject MintPendingTrx::toJson() const
 std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
 {
     // Every text is measured before anything else is done with it: what a
-    // damaged entry holds costs no more than its copy to refuse.
+    // damaged entry holds is refused uncopied.
     const QJsonObject object = value.toObject();
     const auto text = [&object](const char *key, qsizetype longest) {
         return flows::measuredField(object, QLatin1String(key), longest);

@@ -36,8 +36,8 @@ constexpr qsizetype kMaxFieldLength = 2048;
 std::optional<Entry> entryOf(const QJsonValue &value)
 {
     // Every field is measured before anything else is done with it: a
-    // damaged entry's megabytes are copied once and refused, never
-    // lower-cased or parsed.
+    // damaged entry's megabytes are refused uncopied, never lower-cased or
+    // parsed.
     const QJsonObject o = value.toObject();
     const auto text = [&o](const char *key, qsizetype longest) {
         return flows::measuredField(o, QLatin1String(key), longest);
