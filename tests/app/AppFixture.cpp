@@ -405,4 +405,9 @@ void StoreAppTest::exec(const QString &sql)
     rows(sql);
 }
 
+void StoreAppTest::reachOwnChainThrough(const QString &url)
+{
+    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(url));
+}
+
 } // namespace app_test

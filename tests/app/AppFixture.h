@@ -159,6 +159,19 @@ protected:
     // Leaves the wait on top so: Esc on it, a tap on the layer beside its
     // card, or a tap on `back` beside it (the header's back arrow when null).
     void leaveWait(Leave way, QWidget *back = nullptr);
+    // Each way of leaving once: a write the node answered and dropped (its
+    // re-sends refused a while), then two the miner holds.
+    struct LeavingAWait
+    {
+        const char *name;
+        bool dropped;
+        Leave way;
+    };
+    static constexpr LeavingAWait kLeavingAWait[] = {
+        {"dropped, Esc", true, Leave::Esc},
+        {"held by the miner, a tap beside it", false, Leave::TapBeside},
+        {"held by the miner, the back arrow", false, Leave::BackArrow},
+    };
 
     std::unique_ptr<MainWindow> window;
 
@@ -197,6 +210,8 @@ protected:
     // Rows of a statement on the database file, each value as text ("NULL").
     QList<QStringList> rows(const QString &sql);
     void exec(const QString &sql);
+    // The maker's chain (9898) is reached through `url` from now on.
+    void reachOwnChainThrough(const QString &url);
 
     testing_support::TempRoot root;
     std::unique_ptr<DBController> db;

@@ -329,7 +329,7 @@ TEST_F(BridgeChainTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
     using testing_support::LossyNode;
     LossyNode home(net.chain().rpcUrl());
     LossyNode polygon(net.polygon().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(home.url()));
+    reachOwnChainThrough(home.url());
     const testing_support::ShortRpcTimeout timeout;
     const send_test::TestWallet w = bridgeWallet(QStringLiteral("5"), QStringLiteral("40"), QStringLiteral("1"));
     openBridge(w.row);

@@ -244,7 +244,7 @@ TEST_F(NftClaimReportScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorClaim
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const testing_support::ShortRpcTimeout timeout;
     const send_test::TestWallet w = addWallet(QStringLiteral("Member"));
     fundCoin(w.row.walletAddress, QStringLiteral("1"));

@@ -89,7 +89,7 @@ TEST_F(NftControllerTest, BehindAGatewayThatCapsBatchesEveryOwnedTokenIsListed)
     for (const CappedGateway::Refusal refusal : {CappedGateway::Refusal::Html413, CappedGateway::Refusal::OneErrorArray}) {
         SCOPED_TRACE(testing_support::refusalName(refusal));
         const CappedGateway gateway(net.chain().rpcUrl(), 40, refusal);
-        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(gateway.url()));
+        reachOwnChainThrough(gateway.url());
         NftView *view = openNft(row);
         ASSERT_NE(view, nullptr);
         EXPECT_TRUE(spinUntil([&] { return ids(NftController::Owned) == owned && !nft()->isLoading(NftController::Owned); }))

@@ -312,7 +312,7 @@ TEST_F(NftMintChain, AMintTheNodeRefusesLeavesNoPendingEntryAndHoldsUpNoOther)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     node.setLoss(LossyNode::Loss::Refusal);
     const send_test::TestWallet w = member("10");
     ASSERT_NE(openNft(w), nullptr);

@@ -137,7 +137,7 @@ TEST_F(NftMintScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorMintedTwice)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const testing_support::ShortRpcTimeout timeout;
     const send_test::TestWallet w = member("50", "1000");
     ASSERT_NE(openNft(w), nullptr);
@@ -220,7 +220,7 @@ TEST_F(NftMintScreen, ALostAnswerMintHoldsMintAcrossScreensAndARestartUntilSettl
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(LossyNode::Loss::BadGateway);
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const send_test::TestWallet w = member("50");
     ASSERT_NE(openNft(w), nullptr);
     nft_mint_test::ToastLog toasts;
@@ -400,7 +400,7 @@ TEST_F(NftMintScreen, AFollowedMintMinedOffersMintAgainWithinSecondsOfItsReceipt
     eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon();
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(LossyNode::Loss::BadGateway);
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const send_test::TestWallet w = member("50");
     NftView *view = openNft(w);
     ASSERT_NE(view, nullptr);
@@ -441,7 +441,7 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
     node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = member("50");
@@ -492,7 +492,7 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
 TEST_F(NftMintScreen, AStoredMintThatDoesNotReadIsDroppedAndHoldsNothing)
 {
     testing_support::LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const send_test::TestWallet w = member("50");
     const QString hash = QStringLiteral("0x") + QString(64, u'7');
     const QJsonObject good{{"trx_hash", hash}, {"status", 0},  {"waits", 0},        {"from", w.row.walletAddress},

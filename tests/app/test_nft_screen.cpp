@@ -184,9 +184,7 @@ TEST_F(NftScreenTest, AListWhoseReadsFailIsShownAsFailed)
 {
     using testing_support::CappedGateway;
     const Wallet row = storeWallet();
-    const auto useNode = [this](const QString &url) {
-        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(url));
-    };
+    const auto useNode = [this](const QString &url) { reachOwnChainThrough(url); };
     // What a tab without tiles says.
     const auto emptyText = [](NftView *view, int tab) {
         for (ui::NoData *empty : view->grid(tab)->findChildren<ui::NoData *>())

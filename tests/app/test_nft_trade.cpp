@@ -255,7 +255,7 @@ TEST_F(NftTradeChain, SellAndSendAreOfferedOnlyOnceTheWalletsListingsAreKnown)
                && params.at(0).toObject().value(QStringLiteral("address")).toString().toLower() == market;
     });
     const Wallet row = storeWallet();
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     ASSERT_NE(openNft(row), nullptr);
     // Owned is loaded while the listings' history is still on its way.
     ASSERT_TRUE(spinUntil(

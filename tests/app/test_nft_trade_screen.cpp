@@ -152,7 +152,7 @@ TEST_F(NftTradeScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const testing_support::ShortRpcTimeout timeout;
     NftView *view = openWithBalance();
     ASSERT_NE(view, nullptr);
@@ -230,25 +230,15 @@ TEST_F(NftTradeScreen, APurchasesWaitSaysWhatItWaitsForAndCanBeLeft)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
     node.refuseResendsFor(std::chrono::milliseconds(1500));
     NftView *view = openWithBalance();
     ASSERT_NE(view, nullptr);
-    const struct
-    {
-        const char *name;
-        LossyNode::Loss loss; // DroppedThenRefused: answered, dropped, its re-sends refused a while
-        Leave way;
-    } cases[] = {
-        {"dropped, Esc", LossyNode::Loss::DroppedThenRefused, Leave::Esc},
-        {"held by the miner, a tap beside it", LossyNode::Loss::None, Leave::TapBeside},
-        {"held by the miner, the back arrow", LossyNode::Loss::None, Leave::BackArrow},
-    };
-    for (const auto &c : cases) {
+    for (const auto &c : kLeavingAWait) {
         SCOPED_TRACE(c.name);
-        node.setLoss(c.loss);
-        const bool dropped = c.loss == LossyNode::Loss::DroppedThenRefused;
+        const bool dropped = c.dropped;
+        node.setLoss(dropped ? LossyNode::Loss::DroppedThenRefused : LossyNode::Loss::None);
         const QString id = listedByAnother(view);
         if (!dropped)
             net.chain().minerStop();

@@ -219,7 +219,7 @@ protected:
     // reached through `nodeUrl`, the re-pricing held off.
     KeyDialog *buyDialogThrough(const QString &nodeUrl)
     {
-        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(nodeUrl));
+        reachOwnChainThrough(nodeUrl);
         openOnNodeWallet("0");
         keys()->setRefreshInterval(std::chrono::hours(1));
         return openBuyDialog();
@@ -512,7 +512,7 @@ TEST_F(NodeKeysTest, TheLastPriceAskedIsTheOneShown)
 TEST_F(NodeKeysTest, APriceReadForAPlanLeftMeanwhileIsDropped)
 {
     stake_test::StakeNodeProxy node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     addPayWallet("40");
     openOnNodeWallet("0.5");
     keys()->setRefreshInterval(std::chrono::hours(1)); // only the asks below
@@ -1117,7 +1117,7 @@ TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
     testing_support::HeldNode node(net.chain().rpcUrl(), [&c](const QString &method, const QJsonArray &) {
         return c.heldBroadcast && method == QLatin1String("eth_sendRawTransaction");
     });
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const Wallet payer = addPayWallet("40");
     openOnNodeWallet("0");
     KeyDialog *dialog = openBuyDialog();
@@ -1190,7 +1190,7 @@ TEST_F(NodeKeysTest, AStockReadThatFailsAfterTheScreenClosedTouchesNothing)
     auto node = std::make_unique<testing_support::HeldNode>(
         net.chain().rpcUrl(),
         [&holding](const QString &method, const QJsonArray &) { return holding && method == QLatin1String("eth_call"); });
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node->url()));
+    reachOwnChainThrough(node->url());
     openOnNodeWallet("0");
     holding = true;
     async::startDetached(keys()->getNodePrice(Flow::Buy), "test");
@@ -1213,7 +1213,7 @@ TEST_F(NodeKeysTest, ATopUpWhoseNonceAnotherTransactionTookGivesSendBack)
     eth::sentFollowTimings().settleSpan = std::chrono::milliseconds(0);
     testing_support::LossyNode node(net.chain().rpcUrl());
     node.setLoss(testing_support::LossyNode::Loss::Dropped);
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const Wallet payer = addPayWallet("40");
     openOnNodeWallet("0");
     keys()->setRefreshInterval(std::chrono::hours(1));
@@ -1257,7 +1257,7 @@ TEST_P(NodeKeysLostAnswerTest, ATopUpWhoseAnswerIsLostIsFollowedAndPaidOnce)
     testing_support::LossyNode node(net.chain().rpcUrl());
     node.setLoss(GetParam());
     const bool minedFirst = testing_support::minedBeforeAnswer(GetParam());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
     eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5)); // the silent node's wait
     addPayWallet("40");
@@ -1545,7 +1545,7 @@ TEST_F(NodeKeysTest, AStoredTopUpIsFollowedOnItsOwnChainOrDropped)
     named.on(QStringLiteral("eth_chainId"), testing_support::RpcFake::Reply::result(QStringLiteral("0x1")));
     named.on(QStringLiteral("eth_getTransactionCount"), testing_support::RpcFake::Reply::result(QStringLiteral("0x3e8")));
     named.onAny(testing_support::RpcFake::Reply::result(QJsonValue::Null));
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(row.url()));
+    reachOwnChainThrough(row.url());
     const Wallet payer = addPayWallet("40");
     openOnNodeWallet("0");
     keys()->setRefreshInterval(std::chrono::hours(1));
@@ -1632,7 +1632,7 @@ TEST_F(NodeKeysTest, AStoredTopUpIsFollowedOnItsOwnChainOrDropped)
 TEST_F(NodeKeysTest, AStoredTopUpThatDoesNotReadIsDroppedAndHoldsNothing)
 {
     testing_support::LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const Wallet payer = addPayWallet("40");
     const QString hash = QStringLiteral("0x") + QString(64, u'7');
     const QJsonObject good{

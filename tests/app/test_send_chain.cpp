@@ -486,7 +486,7 @@ TEST_F(SendChainTest, AFollowedSendsOverlayEndsWithItsRowWhoeverSettlesIt)
         SCOPED_TRACE(c.name);
         // The chain row's node too: the follows a start begins read and send there.
         LossyNode node(net.chain().rpcUrl());
-        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+        reachOwnChainThrough(node.url());
         const Chain chain = ownChain();
         send_test::TestWallet sender;
         // Passed on to the chain when it is to be mined; else lost before it

@@ -178,7 +178,7 @@ TEST_F(StakeTest, AnOlderPassOfTheFiguresNeverReplacesANewerOne)
 {
     const send_test::TestWallet w = fundedWallet("Figures", "0");
     stake_test::StakeNodeProxy node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     openConvert(w.row);
     StakeController *c = stake();
     const QString before = *c->nativeLockedAmount();

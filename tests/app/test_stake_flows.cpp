@@ -127,10 +127,7 @@ protected:
         click(b);
     }
     // The stake chain's row points at `url` (before the tab opens).
-    void useNode(const QString &url)
-    {
-        exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(url));
-    }
+    void useNode(const QString &url) { reachOwnChainThrough(url); }
 };
 
 } // namespace

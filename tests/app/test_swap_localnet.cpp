@@ -324,7 +324,7 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
     // Long enough for a busy machine's chain, short enough for the rows
     // that wait for it.
@@ -412,7 +412,7 @@ TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
     node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
@@ -460,25 +460,15 @@ TEST_F(SwapLocalTest, ASwapsWaitSaysWhatItWaitsForAndCanBeLeft)
 {
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
     node.refuseResendsFor(std::chrono::seconds(3));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
-    const struct
-    {
-        const char *name;
-        LossyNode::Loss loss; // DroppedThenRefused: answered, dropped, its re-sends refused a while
-        Leave way;
-    } cases[] = {
-        {"dropped, Esc", LossyNode::Loss::DroppedThenRefused, Leave::Esc},
-        {"held by the miner, a tap beside it", LossyNode::Loss::None, Leave::TapBeside},
-        {"held by the miner, the back arrow", LossyNode::Loss::None, Leave::BackArrow},
-    };
     int sends = 0;
-    for (const auto &c : cases) {
+    for (const auto &c : kLeavingAWait) {
         SCOPED_TRACE(c.name);
-        node.setLoss(c.loss);
-        const bool dropped = c.loss == LossyNode::Loss::DroppedThenRefused;
+        const bool dropped = c.dropped;
+        node.setLoss(dropped ? LossyNode::Loss::DroppedThenRefused : LossyNode::Loss::None);
         if (!dropped)
             net.chain().minerStop();
         const QString own = swapSent();

@@ -562,7 +562,7 @@ TEST_F(ReplaceOnChain, AtAStartTheMemberThatOutbidsIsSentAgainWhateverItsStamp)
     const QString from = wallet.row.walletAddress;
     const eth::PrivateKey key = eth::PrivateKey::fromHex(wallet.key);
     LossyNode node(net.chain().rpcUrl());
-    exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1' WHERE chainId = '9898'").arg(node.url()));
+    reachOwnChainThrough(node.url());
     const QString assetId = QString::number(ownChain().id);
     const struct
     {
