@@ -1530,10 +1530,10 @@ TEST_F(NodeKeysTest, ARememberedTopUpIsFollowedOnItsChainRowsNode)
 // screen's chain row's, and is followed on that row's node like one that
 // names 9898: never settled by the node it names, which answers as chain 1
 // with the payer's nonce long taken there (never asked at all), Send off
-// until it is mined. One whose chain no chain row serves (1, a huge id), or
-// whose bytes are for another chain than it names (137, a chain row of the
-// wallet), is dropped with a log line, Send is offered, and nothing is
-// asked for it afterwards.
+// until it is mined. One whose chain no chain row serves (1, a huge or a
+// negative id), or whose bytes are for another chain than it names (137, a
+// chain row of the wallet), is dropped with a log line, Send is offered, and
+// nothing is asked for it afterwards.
 TEST_F(NodeKeysTest, AStoredTopUpIsFollowedOnItsOwnChainOrDropped)
 {
     eth::sentFollowTimings().firstPause = std::chrono::milliseconds(20); // the fixture gives them back
@@ -1566,6 +1566,7 @@ TEST_F(NodeKeysTest, AStoredTopUpIsFollowedOnItsOwnChainOrDropped)
         {"chainId 1", QStringLiteral("1"), true, false},
         {"chainId 137 for a 9898 payment", QStringLiteral("137"), true, false},
         {"a huge chainId", huge, true, false},
+        {"a negative chainId", QStringLiteral("-9898"), true, false},
     };
     const auto minedFromPayer = [&] {
         return eth::fromQuantity(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString());
