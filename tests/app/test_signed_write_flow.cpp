@@ -875,8 +875,10 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         const qsizetype sentBeforeWord = sentAt.size();
         EXPECT_EQ(rowOf(hash), (QList<QStringList>{{hash, "0", "0", eth::toHex(raw)}}))
             << "still followed, under its own hash, its bytes kept";
-        ASSERT_TRUE(spinUntil([&] { return sentAt.size() > sentBeforeWord; })) << "sent again";
-        EXPECT_GE(sentAt.last() - sentAt.first(), gapLength) << "after the gap";
+        // (At the start its follow's first read and the poller's first round
+        // may each send it, a twelfth of the gap apart: a start's turn.)
+        ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); })) << "sent again";
+        EXPECT_GE(sentAt.last() - sentAt.at(sentAt.size() - 2), gapLength) << "after the gap";
         EXPECT_EQ(rowOf(hash).value(0).value(1), "0");
 
         mine(node, hash);

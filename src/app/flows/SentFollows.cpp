@@ -1,6 +1,7 @@
 #include "app/flows/SentFollows.h"
 
 #include <QHash>
+#include <QSet>
 #include <QUrl>
 
 #include <stdexcept>
@@ -94,6 +95,36 @@ QCoro::Task<void> followStored(QString rpcUrl, QString hash, SignedAt at, QPoint
     }
 }
 
+// Whether the member of a stored nonce group that outbids the others can be
+// sent again: every member that may be a replacement (any but an original
+// whose replacement was asked) has bytes that read back as its own
+// (`sendable`), and the one of them that outbids the rest is no such
+// original. Otherwise sending the member that the bytes rank newest could
+// bring back a payment the user replaced.
+bool outbidderSendable(const QList<Database::PendingSend> &group, const QSet<QString> &sendable)
+{
+    QStringList hashes;
+    for (const Database::PendingSend &send : group) {
+        if (!send.marked && !sendable.contains(send.hash.toLower()))
+            return false;
+        hashes << send.hash;
+    }
+    const std::optional<eth::SignedTransaction> newest = eth::SentBytes::newestOf(hashes);
+    return !newest || std::none_of(group.begin(), group.end(), [&newest](const Database::PendingSend &send) {
+        return send.marked && send.hash.compare(newest->hash, Qt::CaseInsensitive) == 0;
+    });
+}
+
+// A receipt poll of a followed transaction while its follow runs, as a
+// write just sent has: the poller, once it sees a receipt, wakes the follow
+// (ReceiptPoller::wait), which then settles every row of its group, within
+// seconds of the chain's end however far apart its own reads have grown.
+QCoro::Task<void> pollWhileFollowed(QString rpcUrl, QString hash, QPointer<QObject> owner)
+{
+    if (owner)
+        (void)co_await eth::ReceiptPoller::shared().wait(std::move(rpcUrl), std::move(hash), owner);
+}
+
 // One pending send of an earlier run.
 QCoro::Task<void> followPendingSend(Database::PendingSend send)
 {
@@ -121,6 +152,7 @@ QCoro::Task<void> followPendingSend(Database::PendingSend send)
     if (!store)
         co_return;
     const QPointer<QObject> owner = ownFollow(send.hash, store);
+    async::startDetached(pollWhileFollowed(send.rpcUrl, send.hash, owner), QStringLiteral("Receipt"));
     co_await followStored(send.rpcUrl, send.hash, SignedAt{send.fromAddress, nonce, chainIdOf(send)}, owner);
     endFollow(send.hash, owner);
 }
@@ -138,7 +170,7 @@ QHash<QString, SharedNonce> &sharedNonces()
     return follows;
 }
 
-void followShared(QString rpcUrl, QStringList hashes, SignedAt at, bool pollEach);
+void followShared(QString rpcUrl, QStringList hashes, SignedAt at);
 
 // What the chain charged the mined one, as whole coins; nothing when it
 // cannot be read.
@@ -176,19 +208,10 @@ QCoro::Task<void> settleShared(QString rpcUrl, QString key, QStringList hashes, 
     }
 }
 
-// A receipt poll of one of a shared follow's transactions while the follow
-// runs: the poller, once it sees a receipt, wakes the follow
-// (ReceiptPoller::wait), which then settles every row of the group.
-QCoro::Task<void> pollWhileFollowed(QString rpcUrl, QString hash, QPointer<QObject> owner)
-{
-    if (owner)
-        (void)co_await eth::ReceiptPoller::shared().wait(std::move(rpcUrl), std::move(hash), owner);
-}
-
 // Follows `hashes` (and those already followed at the same nonce) as one;
-// `pollEach`: each of them is also polled at the receipt poller's pace for
-// as long as its wait lasts, as a write just sent is.
-void followShared(QString rpcUrl, QStringList hashes, SignedAt at, bool pollEach)
+// each of them is also polled at the receipt poller's pace for as long as
+// its wait lasts, as a write just sent is.
+void followShared(QString rpcUrl, QStringList hashes, SignedAt at)
 {
     QPointer<DBController> store = Registry::find<DBController>();
     if (!store)
@@ -205,9 +228,8 @@ void followShared(QString rpcUrl, QStringList hashes, SignedAt at, bool pollEach
     for (const QString &hash : std::as_const(follow.hashes))
         stopReceiptPoll(hash);
     async::startDetached(settleShared(rpcUrl, key, follow.hashes, at, follow.owner), QStringLiteral("Receipt"));
-    if (pollEach)
-        for (const QString &hash : std::as_const(follow.hashes))
-            async::startDetached(pollWhileFollowed(rpcUrl, hash, follow.owner), QStringLiteral("Receipt"));
+    for (const QString &hash : std::as_const(follow.hashes))
+        async::startDetached(pollWhileFollowed(rpcUrl, hash, follow.owner), QStringLiteral("Receipt"));
 }
 
 } // namespace
@@ -247,9 +269,13 @@ QCoro::Task<void> followPendingSends()
     const QList<Database::PendingSend> sends = co_await store->pendingOwnSends();
     // Their signed bytes: the newest of a nonce group, the one sent again, is
     // the one that outbids the others (SentBytes), never the latest stamp.
-    for (const Database::PendingSend &send : sends)
-        if (const std::optional<BigInt> nonce = plainCount(send.nonce); nonce && !send.signedBytes.isEmpty())
-            (void)rememberSignedBytes(send.signedBytes, send.hash, SignedAt{send.fromAddress, *nonce, chainIdOf(send)});
+    QSet<QString> sendable; // the hashes (lower case) whose bytes read back as their row's
+    for (const Database::PendingSend &send : sends) {
+        const std::optional<BigInt> nonce = plainCount(send.nonce);
+        if (nonce && !send.signedBytes.isEmpty()
+            && rememberSignedBytes(send.signedBytes, send.hash, SignedAt{send.fromAddress, *nonce, chainIdOf(send)}))
+            sendable.insert(send.hash.toLower());
+    }
     // The rows of one nonce group, followed together when a replacement was
     // asked or every one of them holds its signed bytes: the chain mines one
     // of them, and that ends them all. (A row's nonce is the one it was
@@ -267,11 +293,13 @@ QCoro::Task<void> followPendingSends()
         const bool signedAll = std::all_of(group.begin(), group.end(),
                                            [](const auto &s) { return !s.signedBytes.isEmpty(); });
         if (group.size() > 1 && (replaced || signedAll) && nonce) {
+            const SignedAt at{group.first().fromAddress, *nonce, chainIdOf(group.first())};
             QStringList hashes;
             for (const Database::PendingSend &send : group)
                 hashes << send.hash;
-            followShared(group.first().rpcUrl, hashes, SignedAt{group.first().fromAddress, *nonce, chainIdOf(group.first())},
-                         false);
+            if (!outbidderSendable(group, sendable))
+                eth::SentBytes::sendNothingAgain(at.key());
+            followShared(group.first().rpcUrl, hashes, at);
             continue;
         }
         for (const Database::PendingSend &send : group)
@@ -281,7 +309,7 @@ QCoro::Task<void> followPendingSends()
 
 void followReplaced(QString rpcUrl, QString original, QString replacement, SignedAt signedAt)
 {
-    followShared(std::move(rpcUrl), QStringList{std::move(original), std::move(replacement)}, std::move(signedAt), true);
+    followShared(std::move(rpcUrl), QStringList{std::move(original), std::move(replacement)}, std::move(signedAt));
 }
 
 void stopReceiptPoll(const QString &hash)

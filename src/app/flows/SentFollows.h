@@ -46,10 +46,13 @@ using SignedAt = eth::NonceGroup;
                                               std::optional<SignedAt> signedAt);
 
 // At start: every own send the store still has as pending is followed to its
-// receipt, on its chain row's node, as the run that sent it would have, with
-// its reads spaced out further the longer it takes; one stored with its
-// signed bytes (checked against its row first) is sent again while no node
-// knows it (the newest of a send and its replacements). A row is marked
+// receipt, on its chain row's node, as the run that sent it would have: polled
+// at the shared poller's pace while its wait lasts (a receipt ends its rows
+// within seconds), and with reads spaced out further the longer it takes;
+// one stored with its signed bytes (checked against its row first) is sent
+// again while no node knows it (the newest of a send and its replacements;
+// nothing of a group whose member that outbids the others has no bytes that
+// read back as its own, so a replaced payment never goes out). A row is marked
 // Failed only when the chain shows that it can no longer be mined: its nonce
 // taken by another transaction and no receipt for it, seen on reads some
 // time apart, never on one node's single answer (never mined, it keeps no

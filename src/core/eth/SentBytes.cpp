@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 
@@ -84,6 +85,13 @@ bool ofAccount(const SentGroup &group, const BigInt &chainId, const QString &fro
     const SignedTransaction &tx = group.members.first().tx;
     return tx.chainId == chainId && tx.from.toHex().compare(from, Qt::CaseInsensitive) == 0;
 }
+
+// The keys of the groups that send nothing again (SentBytes::sendNothingAgain).
+QSet<QString> &silentGroups()
+{
+    static QSet<QString> keys;
+    return keys;
+}
 } // namespace
 
 QString nonceGroupKey(const BigInt &chainId, const QString &from, const BigInt &nonce)
@@ -136,6 +144,7 @@ void SentBytes::endGroup(const QString &hash)
     if (hashes.isEmpty())
         return;
     SentMemory &m = sentMemory();
+    silentGroups().remove(m.groupOf.value(hash.toLower()));
     m.groups.remove(m.groupOf.value(hash.toLower()));
     for (const QString &member : hashes)
         m.groupOf.remove(member);
@@ -146,6 +155,8 @@ std::optional<SignedTransaction> SentBytes::newest(const QString &hash)
 {
     const SentGroup *group = groupOf(hash);
     if (!group || group->members.isEmpty() || !sameHash(group->members.last().tx, hash))
+        return std::nullopt;
+    if (silentGroups().contains(nonceGroupKey(group->members.last().tx)))
         return std::nullopt;
     return group->members.last().tx;
 }
@@ -257,6 +268,12 @@ void SentBytes::doneSending(const SignedTransaction &tx)
 void SentBytes::clear()
 {
     sentMemory() = SentMemory();
+    silentGroups().clear();
+}
+
+void SentBytes::sendNothingAgain(const QString &key)
+{
+    silentGroups().insert(key);
 }
 
 } // namespace eth

@@ -102,6 +102,14 @@ public:
     // Forgets everything (tests).
     static void clear();
 
+    // The group of `key` (nonceGroupKey) sends nothing again for the run:
+    // its outbidding member has no bytes the wallet can send (a start read
+    // them cut short, of another row, or none), so sending any member it
+    // holds could bring back a payment the user replaced. newest() answers
+    // none of it, so no path sends it; its members still hold its nonce
+    // (nextNonce), and the chain still ends it. Gone with the group.
+    static void sendNothingAgain(const QString &key);
+
     // The longest gap between two turns, in gaps (about 15 min for a 1 min gap).
     static constexpr int kLongestGapFactor = 15;
 };

@@ -1,6 +1,8 @@
 // Database operations on the tables coinTrx and tokenTrx, and the full wipe.
 #include "store/database/Database.h"
 
+#include <algorithm>
+
 #include "core/decimal/NumberText.h"
 #include "core/eth/SignedTransaction.h"
 #include "core/utils/Web3Utils.h"
@@ -208,15 +210,49 @@ QCoro::Task<QList<Database::PendingSend>> Database::pendingOwnSends()
 }
 
 namespace {
-// The chain id of the row `alias` of `table`: a coin row's asset is its
-// chain row; a token row's is the token, which names its chain id.
-QString chainIdOfRow(const TableDescriptor &table, const TableDescriptor &coins, const QString &alias)
+// A row at a nonce some row's cancel or speed-up marked, with its nonce
+// group's key: its asset's chain id ("" when the asset names none), its
+// sender in lower case, its nonce.
+struct RowAtNonce
 {
-    if (&table == &coins)
-        return QStringLiteral("(SELECT c.\"chainId\" FROM \"chain\" c WHERE CAST(c.\"id\" AS TEXT) = %1.\"assetId\")")
-            .arg(alias);
-    return QStringLiteral("(SELECT k.\"tokenChainId\" FROM \"token\" k WHERE CAST(k.\"id\" AS TEXT) = %1.\"assetId\")")
-        .arg(alias);
+    bool isToken = false;
+    qint64 id = 0;
+    QString hash;
+    QString from;
+    QString nonce;
+    qint64 status = 0;
+    bool marked = false; // user action 1 or 2
+    QString chainId;
+
+    [[nodiscard]] bool inGroupOf(const RowAtNonce &other) const
+    {
+        return !chainId.isEmpty() && chainId == other.chainId && from == other.from && nonce == other.nonce
+               && hash != other.hash;
+    }
+};
+
+// The nonces of the marked rows of both tables. Most starts find none, and
+// then this one plain read is all the settling does.
+const QString kMarkedNonces = QStringLiteral("SELECT \"nonce\" FROM \"coinTrx\" WHERE \"userAction\" IN (1, 2) UNION ALL "
+                                             "SELECT \"nonce\" FROM \"tokenTrx\" WHERE \"userAction\" IN (1, 2)");
+
+// The rows of both tables at `count` nonces, each with the chain id of its
+// asset: a coin row's asset is its chain row; a token row's is the token,
+// which names its chain id.
+QString rowsAtNonces(qsizetype count)
+{
+    const QString nonces = QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "));
+    const auto of = [&nonces](const char *kind, const char *table, const QString &chainId) {
+        return QStringLiteral(
+                   "SELECT %1, t.\"id\", t.\"hash\", lower(t.\"fromAddress\"), t.\"nonce\", ifnull(t.\"status\", -1),"
+                   " t.\"userAction\" IN (1, 2), (%2) FROM \"%3\" t WHERE t.\"nonce\" IN (%4)")
+            .arg(QLatin1String(kind), chainId, QLatin1String(table), nonces);
+    };
+    return of("0", "coinTrx",
+              QStringLiteral("SELECT c.\"chainId\" FROM \"chain\" c WHERE CAST(c.\"id\" AS TEXT) = t.\"assetId\""))
+           + QStringLiteral(" UNION ALL ")
+           + of("1", "tokenTrx",
+                QStringLiteral("SELECT k.\"tokenChainId\" FROM \"token\" k WHERE CAST(k.\"id\" AS TEXT) = t.\"assetId\""));
 }
 } // namespace
 
@@ -224,38 +260,88 @@ QCoro::Task<int> Database::settleInterruptedReplacements()
 {
     return operation([this] {
         ensureOpen();
-        const QList<const TableDescriptor *> tables{&coinTrx(), &tokenTrx()};
-        // Another transaction of the nonce group of a row of `target` (the
-        // one key: its chain row's chain id, the sender in lower case, the
-        // nonce), of either table, in `status`.
-        const auto memberIn = [&](const TableDescriptor &target, int status) {
-            QStringList exists;
-            for (const TableDescriptor *table : tables)
-                exists << QStringLiteral("EXISTS (SELECT 1 FROM %1 r WHERE %2 = %3"
-                                         " AND lower(r.\"fromAddress\") = lower(%4.\"fromAddress\")"
-                                         " AND r.\"nonce\" = %4.\"nonce\" AND r.\"hash\" <> %4.\"hash\""
-                                         " AND r.\"status\" = %5)")
-                              .arg(table->quotedName(), chainIdOfRow(*table, coinTrx(), QStringLiteral("r")),
-                                   chainIdOfRow(target, coinTrx(), target.quotedName()), target.quotedName())
-                              .arg(status);
-            return QLatin1Char('(') + exists.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+        // Every start runs this on the window's thread, so its statements
+        // are plain and read straight on SQLite (Qt's preparing and reading
+        // would cost more than SQLite's own work here); the marked rows'
+        // groups are read only when there are any.
+        QStringList nonces;
+        for (SqliteStatement &read = rawStatement(kMarkedNonces); read.step();) {
+            QString nonce;
+            read.read(0, nonce);
+            if (!nonces.contains(nonce))
+                nonces << nonce;
+        }
+        if (nonces.isEmpty())
+            return 0;
+        QList<RowAtNonce> rows;
+        SqliteStatement &read = rawStatement(rowsAtNonces(nonces.size()));
+        for (qsizetype i = 0; i < nonces.size() * 2; ++i)
+            read.bind(int(i), nonces[i % nonces.size()]);
+        while (read.step()) {
+            RowAtNonce row;
+            qint64 flag = 0;
+            read.read(0, flag);
+            row.isToken = flag == 1;
+            read.read(1, row.id);
+            read.read(2, row.hash);
+            read.read(3, row.from);
+            read.read(4, row.nonce);
+            read.read(5, row.status);
+            read.read(6, flag);
+            row.marked = flag == 1;
+            read.read(7, row.chainId);
+            rows.append(row);
+        }
+        const auto groupOf = [&rows](const RowAtNonce &row) {
+            QList<RowAtNonce> others;
+            for (const RowAtNonce &other : std::as_const(rows))
+                if (other.inGroupOf(row))
+                    others << other;
+            return others;
         };
-        const QString marked = QStringLiteral("\"userAction\" IN (1, 2)");
+        // A pending row whose replacement (another row of its group) is
+        // confirmed: replaced on the user's request, never mined, so
+        // Cancelled with no fee.
+        QList<RowAtNonce> cancelled;
+        for (const RowAtNonce &row : std::as_const(rows)) {
+            const QList<RowAtNonce> others = groupOf(row);
+            if (row.marked && row.status == 0
+                && std::any_of(others.cbegin(), others.cend(), [](const RowAtNonce &m) { return m.status == 1; }))
+                cancelled << row;
+        }
+        // Unless a replacement is still pending, the mark goes: the row
+        // offers its buttons again.
+        const auto isCancelled = [&cancelled](const RowAtNonce &row) {
+            return std::any_of(cancelled.cbegin(), cancelled.cend(),
+                               [&row](const RowAtNonce &c) { return c.isToken == row.isToken && c.id == row.id; });
+        };
+        QList<RowAtNonce> unmarked;
+        for (const RowAtNonce &row : std::as_const(rows)) {
+            const QList<RowAtNonce> others = groupOf(row);
+            if (row.marked && !isCancelled(row) && std::none_of(others.cbegin(), others.cend(), [&](const RowAtNonce &m) {
+                    return m.status == 0 && !isCancelled(m);
+                }))
+                unmarked << row;
+        }
+        if (cancelled.isEmpty() && unmarked.isEmpty())
+            return 0;
+        const auto table = [this](const RowAtNonce &row) -> const TableDescriptor & {
+            return row.isToken ? static_cast<const TableDescriptor &>(tokenTrx())
+                               : static_cast<const TableDescriptor &>(coinTrx());
+        };
+        const QString byId = QStringLiteral("\"id\" = ?");
         return inTransaction([&] {
             int count = 0;
-            for (const TableDescriptor *table : tables) {
-                // Replaced on the user's request, never mined: no fee.
-                CoinTrxCompanion replaced;
-                replaced.status = std::optional<qint64>(2);
-                replaced.userAction = std::optional<qint64>(0);
-                replaced.fee = QString();
-                count += updateRows(*table, replaced.toColumns(),
-                                    marked + QStringLiteral(" AND \"status\" = 0 AND ") + memberIn(*table, 1), {});
-                CoinTrxCompanion unmarked;
-                unmarked.userAction = std::optional<qint64>(0);
-                count += updateRows(*table, unmarked.toColumns(), marked + QStringLiteral(" AND NOT ") + memberIn(*table, 0),
-                                    {});
-            }
+            CoinTrxCompanion replaced;
+            replaced.status = std::optional<qint64>(2);
+            replaced.userAction = std::optional<qint64>(0);
+            replaced.fee = QString();
+            for (const RowAtNonce &row : std::as_const(cancelled))
+                count += updateRows(table(row), replaced.toColumns(), byId, {code(row.id)});
+            CoinTrxCompanion unmark;
+            unmark.userAction = std::optional<qint64>(0);
+            for (const RowAtNonce &row : std::as_const(unmarked))
+                count += updateRows(table(row), unmark.toColumns(), byId, {code(row.id)});
             return count;
         });
     });
