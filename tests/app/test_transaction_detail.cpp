@@ -148,13 +148,18 @@ TEST(TransactionDetail, ExplorerLinkOnlyForATransactionHash)
 // the chain never saw (a replaced member, Cancel; a member not mined, Failed
 // with the fee "" the settling stores) shows no fee and no explorer link;
 // one mined and reverted, confirmed or imported shows both. Only a pending
-// one says why it waits, in the waiting screens' words.
+// one says why it waits, in the waiting screens' words: the node's word on
+// its own re-send, and the write below it that the node has not taken.
 TEST(TransactionDetail, WhatEachStoredRowShows)
 {
     const QString message = QStringLiteral("transfer error: insufficient funds for gas * price + value");
     const auto now = std::chrono::steady_clock::now();
     const eth::FollowWord underpriced{QStringLiteral("transaction underpriced"), now + std::chrono::minutes(2)};
     const QString said = QStringLiteral("Not yet taken by the node: transaction underpriced; sent again in 2 min");
+    const eth::WaitedBehind below{QStringLiteral("0x1234ab") + QString(50, u'0') + QStringLiteral("9f8e7d6c"), BigInt(3),
+                                  QStringLiteral("transaction underpriced")};
+    const QString behind = QStringLiteral(
+        "Waits behind 0x1234ab...9f8e7d6c (nonce 3), which the node has not taken: transaction underpriced");
     const struct
     {
         const char *name;
@@ -166,6 +171,7 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         std::optional<eth::FollowWord> word = std::nullopt;
         QString lastWord = QString();
         TrXType type = TrXType::Send;
+        std::optional<eth::WaitedBehind> behind = std::nullopt;
     } cases[] = {
         {"pending replacement, its own fee", 0, kDetailHash, "0.000168", false, true},
         {"pending, a re-send refused", 0, kDetailHash, "0.000168", false, true, underpriced, said},
@@ -175,7 +181,12 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         {"replaced member settled at a start", 2, kDetailHash, "0.5", false, false},
         {"never mined, failed", 3, kDetailHash, "", false, false},
         {"mined, failed on chain", 3, kDetailHash, "0.000021", false, true},
+        {"pending behind a refused one", 0, kDetailHash, "0.5", false, true, std::nullopt, behind, TrXType::Send, below},
+        {"pending, refused itself and behind a refused one", 0, kDetailHash, "0.5", false, true, underpriced,
+         said + u'\n' + behind, TrXType::Send, below},
         {"confirmed, a word not yet gone", 1, kDetailHash, "0.5", false, true, underpriced},
+        {"confirmed, a group below not yet gone", 1, kDetailHash, "0.5", false, true, std::nullopt, QString(), TrXType::Send,
+         below},
         {"refused at its first broadcast", 3, message, "0.5", true, false, underpriced},
         {"refused without a message", 3, QString(), "0.5", true, false},
         {"imported, failed", 3, kDetailHash, "0.000021000000000000", false, true, std::nullopt, QString(), TrXType::Receive},
@@ -188,7 +199,7 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         trx.fee = c.fee;
         auto detail = transactionDetail(trx, c.type, asset(AssetType::normal), chain("BRV"),
                                         {QStringLiteral("3"), QStringLiteral("2")}, kExplorer);
-        home_detail::addLastWord(detail, c.word, now);
+        home_detail::addLastWord(detail, c.word, c.behind, now);
         EXPECT_EQ(detail.refused, c.refused);
         EXPECT_EQ(detail.reason, c.refused ? c.hash : QString());
         EXPECT_EQ(detail.fee, c.paid ? c.fee : QString());
