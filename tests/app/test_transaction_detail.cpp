@@ -4,7 +4,7 @@
 // transaction's own network), and, through the widgets on the local network
 // profile, a pending send opened from the home screen, copied, looked up on
 // the explorer and then sped up with the PIN typed on the pad. A token row
-// offers neither Speed UP nor Cancel, and asks for no PIN.
+// offers Speed UP and Cancel too.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -480,7 +480,10 @@ TEST_F(TransactionDetailScreen, APendingRowSaysWhyItWaits)
     EXPECT_EQ(text(QStringLiteral("statusValue")), QStringLiteral("Pending"));
 }
 
-TEST_F(TransactionDetailScreen, TokenRowOffersNoCancel)
+// A pending token payment holds its account's later nonces as a coin
+// payment does: its row offers Speed UP and Cancel, and a tap asks for the
+// PIN; a closed PIN sheet leaves the row as it was.
+TEST_F(TransactionDetailScreen, TokenRowOffersSpeedUpAndCancel)
 {
     const send_test::TestWallet wallet = readyWallet();
     run(db->addTransaction(brvnRowId, true, QStringLiteral("0x") + QString(64, QLatin1Char('d')), wallet.row.walletAddress,
@@ -492,16 +495,12 @@ TEST_F(TransactionDetailScreen, TokenRowOffersNoCancel)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->row().type, TrXType::Send);
     EXPECT_EQ(item->row().status, Status::Pending);
-    EXPECT_EQ(item->findChild<QPushButton *>(QStringLiteral("cancelPill")), nullptr);
-    EXPECT_EQ(item->findChild<QPushButton *>(QStringLiteral("speedUpPill")), nullptr);
-
-    // Called anyway, neither asks for the PIN nor touches the row.
-    const TransactionModel trx = item->row().trx;
-    for (ActionType action : {ActionType::Cancel, ActionType::SpeedUp}) {
-        auto task = action == ActionType::Cancel ? home()->cancel(trx) : home()->speedUp(trx);
-        EXPECT_TRUE(task.isReady());
-        flush();
-        EXPECT_EQ(window->overlay()->top(), nullptr) << "no PIN sheet";
-    }
+    ASSERT_NE(item->findChild<QPushButton *>(QStringLiteral("speedUpPill")), nullptr);
+    auto *cancel = item->findChild<QPushButton *>(QStringLiteral("cancelPill"));
+    ASSERT_NE(cancel, nullptr);
+    click(cancel);
+    answerPin(QString()); // the sheet opens; closed, nothing is signed
+    ASSERT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
     EXPECT_EQ(rows(QStringLiteral("SELECT status, userAction FROM tokenTrx")), (QList<QStringList>{{"0", "0"}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM coinTrx WHERE value = '0'")), (QList<QStringList>{{"0"}}));
 }
