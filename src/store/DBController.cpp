@@ -296,7 +296,11 @@ QCoro::Task<void> DBController::settleSharedNonce(QStringList hashes, QString mi
 
 QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)
 {
-    return m_database->updateCoinTrxUserAction(std::move(hash), enums::code(action));
+    // A token payment is replaced as a coin payment is.
+    QPointer<Database> db = m_database.get();
+    co_await db->updateCoinTrxUserAction(hash, enums::code(action));
+    checkAlive(db);
+    co_await db->updateTokenTrxUserAction(hash, enums::code(action));
 }
 
 // ---- asset lists ----

@@ -108,7 +108,8 @@ public:
     WatchHandle<std::optional<qint64>> trxStatusStream(QString hash, Watch<std::optional<qint64>>::Listener listener);
     // Status of every coin and token row with this hash.
     QCoro::Task<void> changeTrxUserStatus(QString hash, Status status);
-    // userAction of every coin row with this hash (SpeedUp 1, Cancel 2, else 0).
+    // userAction of every coin and token row with this hash (SpeedUp 1,
+    // Cancel 2, else 0).
     QCoro::Task<void> changeTrxUserAction(QString hash, ActionType action);
     // An own send stored before its broadcast, which the node refused at
     // that first broadcast: it becomes a failed row with `failure` as its

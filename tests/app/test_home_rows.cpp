@@ -71,7 +71,9 @@ TEST(HomeRows, StatusAndActionCodes)
                   QColor::fromRgba(0xFFF6465D));
 }
 
-TEST(HomeRows, PillsOnlyOnOwnPendingCoinSendsAndDotsOnceUnderWay)
+// A pending token payment holds its account's later nonces as a coin
+// payment does: both offer Speed UP and Cancel.
+TEST(HomeRows, PillsOnlyOnOwnPendingSendsAndDotsOnceUnderWay)
 {
     struct Case
     {
@@ -92,7 +94,10 @@ TEST(HomeRows, PillsOnlyOnOwnPendingCoinSendsAndDotsOnceUnderWay)
         {"cancelled", kWallet, AssetType::normal, 2, 1, false, false},
         {"failed", kWallet, AssetType::normal, 3, 0, false, false},
         {"received", kOther, AssetType::normal, 0, 0, false, false},
-        {"token send", kWallet, AssetType::token, 0, 0, false, false},
+        {"own pending token send", kWallet, AssetType::token, 0, 0, true, false},
+        {"token cancel under way", kWallet, AssetType::token, 0, 2, false, true},
+        {"confirmed token send", kWallet, AssetType::token, 1, 0, false, false},
+        {"received token", kOther, AssetType::token, 0, 0, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,6 +16,7 @@
 #include "StakeNodeProxy.h"
 #include "ToastLog.h"
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldCancel.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/account/PasswordDialog.h"
@@ -1402,6 +1403,82 @@ TEST_F(NodeKeysTest, APaymentsWaitCanBeLeftAndItsEndIsToldWhenNoDialogWaits)
     EXPECT_TRUE(told.startsWith(QStringLiteral("Payment ") + hash.left(8)));
     EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), "0x1") << "paid once";
+}
+
+// A payment the node dropped and whose re-sends it then refuses for good
+// (its price floor rose past it) holds the step and every later nonce of
+// the paying wallet. Once its re-send is refused the step offers Cancel: 0
+// to the paying wallet itself at the payment's nonce, which is mined, the
+// payments waiting behind it with it; nothing is paid, and the step offers
+// Send again.
+TEST_F(NodeKeysTest, APaymentTheNodeRefusesForGoodIsCancelledFromItsStep)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(LossyNode::Loss::DroppedThenRefused);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::minutes(10));
+    const Wallet payer = addPayWallet("40");
+    KeyDialog *dialog = buyDialogThrough(node.url());
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    EXPECT_FALSE(step->cancelButton()->isVisible());
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
+    const QString payment = buy().waitingFor;
+    node.keepRefusingDropped();
+    node.setLoss(LossyNode::Loss::None); // later writes are taken
+
+    // Two later payments of the paying wallet: they wait behind it. (The
+    // chain's miner held while they are sent: ganache answers a send only
+    // once it mined it.)
+    net.chain().minerStop();
+    QStringList behind;
+    for (int i = 0; i < 2; ++i) {
+        eth::TxRequest request;
+        request.to = eth::Address::parse(LocalNode::walletAddress(1000 + nodeId * 2 + i));
+        request.value = coins("1");
+        behind << run(eth::TxSender::send(eth::JsonRpcClient(QUrl(node.url())), eth::PrivateKey::fromHex(payKey()),
+                                          BigInt(9898), request));
+        ASSERT_TRUE(isTransactionHash(behind.last()));
+    }
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([&] { return step->cancelButton()->isVisible(); })) << "offered once a re-send is refused";
+    EXPECT_TRUE(step->note()->text().contains(LossyNode::kResendRefusal)) << step->note()->text().toStdString();
+    EXPECT_FALSE(step->sendButton()->isVisible());
+    EXPECT_TRUE(net.chain().receipt(behind.first()).isEmpty()) << "held behind it";
+    flush();
+    saveRender(*window, "node_key_payment_cancel_offered");
+
+    app_test::ToastLog toasts;
+    click(step->cancelButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    QString cancel;
+    ASSERT_TRUE(spinUntil([&] {
+        cancel = flows::cancelOf(payment);
+        return !cancel.isEmpty();
+    }));
+    EXPECT_FALSE(step->cancelButton()->isVisible()) << "one cancel";
+    const QJsonObject sent = net.chain().transaction(cancel);
+    EXPECT_EQ(sent.value("from").toString(), payer.walletAddress);
+    EXPECT_EQ(sent.value("to").toString(), payer.walletAddress) << "0 to the paying wallet itself";
+    EXPECT_EQ(sent.value("value").toString(), QStringLiteral("0x0"));
+    ASSERT_EQ(net.chain().receipt(cancel).value("status").toString(), QStringLiteral("0x1"));
+    for (const QString &later : std::as_const(behind))
+        EXPECT_TRUE(spinUntil([&] { return net.chain().receipt(later).value("status").toString() == QLatin1String("0x1"); }))
+            << "mined behind it: " << later.toStdString();
+
+    // The step is free: the payment's place taken, Send offered again.
+    ASSERT_TRUE(spinUntil([&] { return buy().waitingFor.isEmpty() && step->sendButton()->isVisible(); }));
+    EXPECT_EQ(buy().transferStatus, 0);
+    EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
+    EXPECT_TRUE(toasts.messages.contains(node_keys::replacedText(payment))) << toasts.joined().toStdString();
+    EXPECT_TRUE(net.chain().receipt(payment).isEmpty());
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0)) << "nothing paid";
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), QStringLiteral("0x3"));
 }
 
 // A top-up that no node knows is sent again, the same bytes, until the chain

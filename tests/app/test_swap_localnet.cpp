@@ -9,6 +9,7 @@
 
 #include "SendFixture.h"
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldCancel.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/convert/ConvertView.h"
@@ -514,6 +515,53 @@ TEST_F(SwapLocalTest, ASwapsWaitSaysWhatItWaitsForAndCanBeLeft)
         EXPECT_FALSE(swap()->held().has_value());
         EXPECT_FALSE(held->isVisible());
     }
+}
+
+// A swap the node dropped and whose re-sends it then refuses for good (its
+// price floor rose past it) holds the form. Once a re-send is refused, the
+// form's notice offers Cancel: 0 to the wallet itself at the swap's nonce,
+// which is mined; the swap never is, its screen tells it failed, and the
+// form is free again.
+TEST_F(SwapLocalTest, ASwapTheNodeRefusesForGoodIsCancelledFromTheFormsNotice)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    reachOwnChainThrough(node.url());
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::minutes(10));
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    node.setLoss(LossyNode::Loss::DroppedThenRefused);
+    const QString own = swapSent();
+    ASSERT_TRUE(isTransactionHash(own));
+    node.keepRefusingDropped();
+    node.setLoss(LossyNode::Loss::None); // a new write is taken
+    ASSERT_TRUE(spinUntil([&] { return waitNotice().contains(LossyNode::kResendRefusal); })) << waitNotice().toStdString();
+    QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return topContent<ui::NoticeLoadingDialog>() == nullptr; }));
+
+    auto *cancel = qobject_cast<QPushButton *>(pane("swapHeldCancel"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return cancel->isVisible(); })) << "offered once a re-send is refused";
+    EXPECT_FALSE(pane("swapButton")->isEnabled());
+    flush();
+    saveRender(*window, QStringLiteral("swap_held_cancel_offered"));
+    app_test::ToastLog toasts;
+    click(cancel);
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([&] { return !flows::cancelOf(own).isEmpty(); }));
+    const QString sentCancel = flows::cancelOf(own);
+    EXPECT_EQ(net.chain().transaction(sentCancel).value("to").toString(), w.row.walletAddress) << "0 to the wallet itself";
+    ASSERT_EQ(net.chain().receipt(sentCancel).value("status").toString(), QStringLiteral("0x1"));
+
+    // The form is free; the swap never mined.
+    ASSERT_TRUE(spinUntil([this] { return !swap()->held().has_value(); }));
+    EXPECT_FALSE(cancel->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return toasts.messages.contains(SwapController::kSwapUnsuccessful); }))
+        << toasts.joined().toStdString();
+    EXPECT_TRUE(net.chain().receipt(own).isEmpty());
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), QStringLiteral("0x1"))
+        << "the cancel alone";
 }
 
 // A swap followed when Convert is left goes on, past the poller's limit

@@ -4,7 +4,7 @@
 // transaction's own network), and, through the widgets on the local network
 // profile, a pending send opened from the home screen, copied, looked up on
 // the explorer and then sped up with the PIN typed on the pad. A token row
-// offers neither Speed UP nor Cancel, and asks for no PIN.
+// offers Speed UP and Cancel too.
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -148,13 +148,18 @@ TEST(TransactionDetail, ExplorerLinkOnlyForATransactionHash)
 // the chain never saw (a replaced member, Cancel; a member not mined, Failed
 // with the fee "" the settling stores) shows no fee and no explorer link;
 // one mined and reverted, confirmed or imported shows both. Only a pending
-// one says why it waits, in the waiting screens' words.
+// one says why it waits, in the waiting screens' words: the node's word on
+// its own re-send, and the write below it that the node has not taken.
 TEST(TransactionDetail, WhatEachStoredRowShows)
 {
     const QString message = QStringLiteral("transfer error: insufficient funds for gas * price + value");
     const auto now = std::chrono::steady_clock::now();
     const eth::FollowWord underpriced{QStringLiteral("transaction underpriced"), now + std::chrono::minutes(2)};
     const QString said = QStringLiteral("Not yet taken by the node: transaction underpriced; sent again in 2 min");
+    const eth::WaitedBehind below{QStringLiteral("0x1234ab") + QString(50, u'0') + QStringLiteral("9f8e7d6c"), BigInt(3),
+                                  QStringLiteral("transaction underpriced")};
+    const QString behind = QStringLiteral(
+        "Waits behind 0x1234ab...9f8e7d6c (nonce 3), which the node has not taken: transaction underpriced");
     const struct
     {
         const char *name;
@@ -166,6 +171,7 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         std::optional<eth::FollowWord> word = std::nullopt;
         QString lastWord = QString();
         TrXType type = TrXType::Send;
+        std::optional<eth::WaitedBehind> behind = std::nullopt;
     } cases[] = {
         {"pending replacement, its own fee", 0, kDetailHash, "0.000168", false, true},
         {"pending, a re-send refused", 0, kDetailHash, "0.000168", false, true, underpriced, said},
@@ -175,7 +181,12 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         {"replaced member settled at a start", 2, kDetailHash, "0.5", false, false},
         {"never mined, failed", 3, kDetailHash, "", false, false},
         {"mined, failed on chain", 3, kDetailHash, "0.000021", false, true},
+        {"pending behind a refused one", 0, kDetailHash, "0.5", false, true, std::nullopt, behind, TrXType::Send, below},
+        {"pending, refused itself and behind a refused one", 0, kDetailHash, "0.5", false, true, underpriced,
+         said + u'\n' + behind, TrXType::Send, below},
         {"confirmed, a word not yet gone", 1, kDetailHash, "0.5", false, true, underpriced},
+        {"confirmed, a group below not yet gone", 1, kDetailHash, "0.5", false, true, std::nullopt, QString(), TrXType::Send,
+         below},
         {"refused at its first broadcast", 3, message, "0.5", true, false, underpriced},
         {"refused without a message", 3, QString(), "0.5", true, false},
         {"imported, failed", 3, kDetailHash, "0.000021000000000000", false, true, std::nullopt, QString(), TrXType::Receive},
@@ -188,7 +199,7 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         trx.fee = c.fee;
         auto detail = transactionDetail(trx, c.type, asset(AssetType::normal), chain("BRV"),
                                         {QStringLiteral("3"), QStringLiteral("2")}, kExplorer);
-        home_detail::addLastWord(detail, c.word, now);
+        home_detail::addLastWord(detail, c.word, c.behind, now);
         EXPECT_EQ(detail.refused, c.refused);
         EXPECT_EQ(detail.reason, c.refused ? c.hash : QString());
         EXPECT_EQ(detail.fee, c.paid ? c.fee : QString());
@@ -469,7 +480,10 @@ TEST_F(TransactionDetailScreen, APendingRowSaysWhyItWaits)
     EXPECT_EQ(text(QStringLiteral("statusValue")), QStringLiteral("Pending"));
 }
 
-TEST_F(TransactionDetailScreen, TokenRowOffersNoCancel)
+// A pending token payment holds its account's later nonces as a coin
+// payment does: its row offers Speed UP and Cancel, and a tap asks for the
+// PIN; a closed PIN sheet leaves the row as it was.
+TEST_F(TransactionDetailScreen, TokenRowOffersSpeedUpAndCancel)
 {
     const send_test::TestWallet wallet = readyWallet();
     run(db->addTransaction(brvnRowId, true, QStringLiteral("0x") + QString(64, QLatin1Char('d')), wallet.row.walletAddress,
@@ -481,16 +495,12 @@ TEST_F(TransactionDetailScreen, TokenRowOffersNoCancel)
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->row().type, TrXType::Send);
     EXPECT_EQ(item->row().status, Status::Pending);
-    EXPECT_EQ(item->findChild<QPushButton *>(QStringLiteral("cancelPill")), nullptr);
-    EXPECT_EQ(item->findChild<QPushButton *>(QStringLiteral("speedUpPill")), nullptr);
-
-    // Called anyway, neither asks for the PIN nor touches the row.
-    const TransactionModel trx = item->row().trx;
-    for (ActionType action : {ActionType::Cancel, ActionType::SpeedUp}) {
-        auto task = action == ActionType::Cancel ? home()->cancel(trx) : home()->speedUp(trx);
-        EXPECT_TRUE(task.isReady());
-        flush();
-        EXPECT_EQ(window->overlay()->top(), nullptr) << "no PIN sheet";
-    }
+    ASSERT_NE(item->findChild<QPushButton *>(QStringLiteral("speedUpPill")), nullptr);
+    auto *cancel = item->findChild<QPushButton *>(QStringLiteral("cancelPill"));
+    ASSERT_NE(cancel, nullptr);
+    click(cancel);
+    answerPin(QString()); // the sheet opens; closed, nothing is signed
+    ASSERT_TRUE(spinUntil([this] { return window->overlay()->top() == nullptr; }));
     EXPECT_EQ(rows(QStringLiteral("SELECT status, userAction FROM tokenTrx")), (QList<QStringList>{{"0", "0"}}));
+    EXPECT_EQ(rows(QStringLiteral("SELECT count(*) FROM coinTrx WHERE value = '0'")), (QList<QStringList>{{"0"}}));
 }

@@ -7,19 +7,23 @@
 // from its receipt, with its user action reset; a broadcast with no answer
 // leaves both followed. The replacement goes to the node of the selected
 // network. A wallet stopped in the middle of one leaves a mark that the next
-// start settles.
+// start settles. A token payment the node refuses for good is replaced the
+// same way, and the payments waiting behind it are mined with it.
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QJsonObject>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 #include <map>
 #include <sstream>
 
 #include "ReplaceFixture.h"
+#include "app/flows/FollowedWait.h"
 #include "app/flows/SignedWriteFlow.h"
+#include "app/modules/home/detail/TransactionDetailView.h"
 #include "app/startup/EarlierRun.h"
 #include "core/common/Registry.h"
 #include "core/crypto/Digest.h"
@@ -35,6 +39,7 @@
 #include "core/settings/AppPaths.h"
 #include "core/utils/HeldAmount.h"
 #include "core/utils/Web3Utils.h"
+#include "core/wallet/Token.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/database/Database.h"
 #include "support/Deploy.h"
@@ -42,6 +47,7 @@
 #include "support/RawDb.h"
 #include "support/RpcFake.h"
 #include "ui/toast/BrevaneToast.h"
+#include "ui/widgets/Header.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -645,4 +651,154 @@ TEST_F(ReplaceOnChain, ReplacementOnTheSelectedNetwork)
     const QString replacement = coinRows().last().value(0);
     EXPECT_EQ(net.polygon().receipt(replacement).value("status").toString(), QStringLiteral("0x1"));
     EXPECT_TRUE(net.polygon().receipt(pending.hash).isEmpty());
+}
+
+// A token payment a node dropped and whose re-sends it then refuses for good
+// ("transaction underpriced": its price floor rose past it) holds every later
+// nonce of its account: the coin payments made after it wait behind it, and
+// their detail says so. Its row offers Speed UP and Cancel as a coin row
+// does, built from its own signed bytes: the replacement is mined, and the
+// payments behind it with it. A cancel is a coin send of 0 to the wallet
+// itself, stored with the coin's rows (where it reads "Cancellation"); a
+// speed-up is the same token payment, stored with the token's. The token row
+// ends Cancel with no fee.
+TEST_F(ReplaceOnChain, ATokenPaymentTheNodeRefusesForGoodIsReplacedAndThePaymentsBehindItAreMined)
+{
+    using testing_support::LossyNode;
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    const send_test::TestWallet wallet = readyWallet();
+    const QString from = wallet.row.walletAddress;
+    const QString brvn = net.token(QStringLiteral("BRVN")).address;
+    net.transferToken(QStringLiteral("BRVN"), from, send_test::units(QStringLiteral("5")));
+    LossyNode node(net.chain().rpcUrl());
+    node.refuseResendsFor(std::chrono::minutes(10));
+    reachOwnChainThrough(node.url());
+    Chain lossy = ownChain();
+    lossy.primaryRPCUrl = node.url();
+    home()->onNodeSelect(lossy);
+    const auto select = [this](const QString &ticker) {
+        home()->onSelectAsset(asset(ownChain(), ticker));
+        ASSERT_TRUE(spinUntil([&] { return home()->selectedAsset() && home()->selectedAsset()->ticker == ticker; }));
+    };
+    const auto settled = [this](const QString &table, const QString &hash) {
+        return rows(QStringLiteral("SELECT status, userAction, fee FROM %1 WHERE hash = '%2'").arg(table, hash.toLower()));
+    };
+    const QString stamp = QString::number(QDateTime::currentMSecsSinceEpoch());
+    for (const ActionType action : {ActionType::Cancel, ActionType::SpeedUp}) {
+        SCOPED_TRACE(enums::name(action).toStdString());
+        const bool cancelled = action == ActionType::Cancel;
+        // The token payment: dropped, its re-sends refused from then on.
+        node.setLoss(LossyNode::Loss::DroppedThenRefused);
+        const qint64 nonce = nextNonce(wallet);
+        const QString recipient = send_test::freshAddress();
+        const QString payment = run(web3_wallet_backend::Token::transferToken(brvn, recipient, QStringLiteral("1"),
+                                                                              wallet.key, node.url(), BigInt(9898)));
+        const std::optional<eth::SignedTransaction> bytes = eth::SentBytes::bytesOf(payment);
+        ASSERT_TRUE(bytes.has_value()) << payment.toStdString();
+        ASSERT_EQ(bytes->nonce, BigInt(nonce));
+        run(db->addTransaction(brvnRowId, true, payment, from, recipient, QStringLiteral("1"), QStringLiteral("0.0001"),
+                               QString::number(nonce), Status::Pending, false, stamp, bytes->rawText()));
+        node.keepRefusingDropped();
+        node.setLoss(LossyNode::Loss::None);
+        // Two coin payments after it: passed on, they wait behind it. (The
+        // chain's miner held while they are sent: ganache answers a send only
+        // once it mined it.)
+        net.chain().minerStop();
+        QStringList behind;
+        for (int i = 1; i <= 2; ++i) {
+            eth::TxRequest request;
+            request.to = eth::Address::parse(send_test::freshAddress());
+            request.value = eth::parseEther(QStringLiteral("0.1"));
+            const QString hash = run(eth::TxSender::send(eth::JsonRpcClient(QUrl(node.url())),
+                                                         eth::PrivateKey::fromHex(wallet.key), BigInt(9898), request));
+            const std::optional<eth::SignedTransaction> later = eth::SentBytes::bytesOf(hash);
+            ASSERT_TRUE(later.has_value());
+            EXPECT_EQ(later->nonce, BigInt(nonce + i)) << "the next nonce: the payment's is held";
+            run(db->addTransaction(QString::number(ownChain().id), false, hash, from, request.to->toHex(),
+                                   QStringLiteral("0.1"), QStringLiteral("0.000042"), QString::number(nonce + i),
+                                   Status::Pending, false, stamp, later->rawText()));
+            behind << hash;
+        }
+        net.chain().minerStart();
+        run(earlier_run::resume()); // every pending row followed
+        ASSERT_TRUE(spinUntil([&] {
+            const std::optional<eth::FollowWord> word = eth::FollowWords::instance().of(payment);
+            return word && word->answer == LossyNode::kResendRefusal;
+        })) << "its re-sends refused";
+        EXPECT_TRUE(net.chain().receipt(behind.first()).isEmpty()) << "held behind it";
+
+        if (cancelled) {
+            // A payment behind it says which one it waits for, and why.
+            select(QStringLiteral("BRV"));
+            TransactionItem *waiting = listed(behind.first());
+            ASSERT_NE(waiting, nullptr);
+            click(waiting);
+            ASSERT_TRUE(spinUntil([this] { return topContent<TransactionDetailView>() != nullptr; }));
+            const QString says = flows::waitsBehindText({payment.toLower(), BigInt(nonce), LossyNode::kResendRefusal});
+            EXPECT_EQ(says, QStringLiteral("Waits behind %1 (nonce %2), which the node has not taken: "
+                                           "transaction underpriced")
+                                .arg(web3_wallet_backend::Utils::shortForm(payment, 8))
+                                .arg(nonce));
+            ASSERT_TRUE(spinUntil([&] {
+                auto *word = topContent<TransactionDetailView>()->findChild<QLabel *>(QStringLiteral("lastWord"));
+                return word && word->text().contains(says);
+            }));
+            flush();
+            saveRender(*window, QStringLiteral("home_detail_waits_behind"));
+            click(topContent<TransactionDetailView>()->findChild<ui::Header *>()->backButton());
+            ASSERT_TRUE(spinUntil([this] { return topContent<TransactionDetailView>() == nullptr; }));
+        }
+
+        // The token row offers both, as a coin row does.
+        select(QStringLiteral("BRVN"));
+        ASSERT_TRUE(spinUntil([&] { return listed(payment) && listed(payment)->row().showPills(); }));
+        const int coinsBefore = coinRows().size();
+        const QString tokensQuery = QStringLiteral("SELECT hash, toAddress, value FROM tokenTrx ORDER BY id");
+        const int tokensBefore = rows(tokensQuery).size();
+        click(listed(payment)->findChild<QPushButton *>(cancelled ? QStringLiteral("cancelPill")
+                                                                  : QStringLiteral("speedUpPill")));
+        answerPin(send_test::kPin);
+        QString replacement;
+        ASSERT_TRUE(spinUntil([&] {
+            replacement = cancelled
+                              ? (coinRows().size() > coinsBefore ? coinRows().last().value(0) : QString())
+                              : (rows(tokensQuery).size() > tokensBefore ? rows(tokensQuery).last().value(0) : QString());
+            return isTransactionHash(replacement);
+        }));
+        // Stored before it leaves: sent once the toast says so.
+        const QString toast = cancelled ? QStringLiteral("Transaction cancel successful")
+                                        : QStringLiteral("Transaction speed up successful");
+        ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current()->message() == toast; }));
+        if (cancelled) {
+            EXPECT_EQ(coinRows().last().mid(1, 3), (QStringList{from, from, "0"})) << "0 to the wallet itself";
+        } else {
+            EXPECT_EQ(rows(tokensQuery).last().mid(1), (QStringList{recipient, "1"})) << "the same payment";
+            EXPECT_EQ(coinRows().size(), coinsBefore);
+        }
+        const QJsonObject sent = net.chain().transaction(replacement);
+        EXPECT_EQ(sent.value("nonce").toString(), hexQuantity(nonce)) << "at the payment's own nonce";
+        EXPECT_EQ(sent.value("to").toString(), cancelled ? from : brvn.toLower());
+        EXPECT_EQ(sent.value("input").toString() == QLatin1String("0x"), cancelled) << "a cancel calls nothing";
+
+        // Mined, and the payments behind it with it.
+        ASSERT_EQ(net.chain().receipt(replacement).value("status").toString(), QStringLiteral("0x1"));
+        for (const QString &later : std::as_const(behind))
+            EXPECT_TRUE(spinUntil([&] {
+                return net.chain().receipt(later).value("status").toString() == QLatin1String("0x1");
+            })) << "mined behind it: "
+                << later.toStdString();
+        const QString replacementTable = cancelled ? QStringLiteral("coinTrx") : QStringLiteral("tokenTrx");
+        ASSERT_TRUE(spinUntil([&] {
+            return settled(replacementTable, replacement).value(0).mid(0, 2) == QStringList{"1", "0"};
+        })) << settled(replacementTable, replacement).value(0).join(',').toStdString();
+        EXPECT_TRUE(spinUntil([&] {
+            return settled(QStringLiteral("tokenTrx"), payment) == Rows{{"2", "0", ""}};
+        })) << settled(QStringLiteral("tokenTrx"), payment).value(0).join(',').toStdString();
+        for (const QString &later : std::as_const(behind))
+            EXPECT_TRUE(spinUntil([&] { return state(later).value(0).value(0) == QLatin1String("1"); }))
+                << later.toStdString();
+        EXPECT_EQ(tokenBalance(brvn, recipient), cancelled ? BigInt(0) : send_test::units(QStringLiteral("1")));
+        EXPECT_EQ(nextNonce(wallet), nonce + 3) << "each mined once";
+        EXPECT_TRUE(spinUntil([&] { return listed(payment) && listed(payment)->row().status == Status::Cancel; }));
+    }
 }

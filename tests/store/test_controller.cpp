@@ -133,7 +133,7 @@ TEST_F(ControllerTest, TransactionCodes)
     for (const auto &a : actions) {
         run(ctl.changeTrxUserAction(hash.toLower(), a.action));
         EXPECT_EQ(raw().scalar("SELECT userAction FROM coinTrx").toInt(), a.code);
-        EXPECT_EQ(raw().scalar("SELECT userAction FROM tokenTrx").toInt(), 0); // coin rows only
+        EXPECT_EQ(raw().scalar("SELECT userAction FROM tokenTrx").toInt(), a.code); // a token payment's too
     }
 
     // An import matching the row resets a speed-up or cancel mark.

@@ -25,10 +25,11 @@ struct LossyNode::State
     QHash<QString, std::chrono::steady_clock::time_point> dropped;  // answered, not passed on: when (lower case)
     std::chrono::milliseconds refusalSpan{std::chrono::minutes(1)}; // DroppedThenRefused
     int refusedResends = 0;
-    QSet<QString> unseen;             // hashes whose next lookup finds nothing
-    QSet<QString> lagging;            // hashes whose next receipt read finds nothing
-    QHash<QString, QJsonObject> kept; // Kept: the transactions this node holds, by hash
-    bool refusedOnce = false;         // ConnectionRefusedOnce: served from the next other call
+    bool refusalsOutlastTheLoss = false; // keepRefusingDropped
+    QSet<QString> unseen;                // hashes whose next lookup finds nothing
+    QSet<QString> lagging;               // hashes whose next receipt read finds nothing
+    QHash<QString, QJsonObject> kept;    // Kept: the transactions this node holds, by hash
+    bool refusedOnce = false;            // ConnectionRefusedOnce: served from the next other call
 };
 
 namespace {
@@ -114,7 +115,9 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
         answer.insert(QStringLiteral("result"), pending.value(QStringLiteral("hash")));
         co_return HttpFake::Reply::json(answer);
     }
-    if (send && state->loss == LossyNode::Loss::DroppedThenRefused) {
+    if (send
+        && (state->loss == LossyNode::Loss::DroppedThenRefused
+            || (state->refusalsOutlastTheLoss && state->dropped.contains(ownHashOf(call))))) {
         const QString hash = ownHashOf(call);
         const auto dropped = state->dropped.constFind(hash);
         const bool first = dropped == state->dropped.cend();
@@ -211,6 +214,11 @@ int LossyNode::sendsOf(const QString &hash) const
 void LossyNode::refuseResendsFor(std::chrono::milliseconds span)
 {
     m_state->refusalSpan = span;
+}
+
+void LossyNode::keepRefusingDropped()
+{
+    m_state->refusalsOutlastTheLoss = true;
 }
 
 int LossyNode::refusedResends() const

@@ -88,6 +88,10 @@ public:
     void refuseResendsFor(std::chrono::milliseconds span);
     // The re-sends refused so far (DroppedThenRefused).
     int refusedResends() const;
+    // The transactions dropped so far (DroppedThenRefused) have their
+    // re-sends refused for their span whatever the loss set afterwards: a
+    // node whose price floor rose past them, while it takes new ones.
+    void keepRefusingDropped();
     // Kept: the node restarts, its own pool lost.
     void forgetKept();
 

@@ -4,12 +4,18 @@
 // watch on its hash, so that its follow reads the chain at the receipt
 // poller's pace and the screen moves on within seconds of the chain's end,
 // and the write's last word (the node's answer to its last re-send and when
-// it is sent again), kept up to date for the screen to show under its notice.
+// it is sent again) and the write it waits behind, kept up to date for the
+// screen to show under its notice.
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
+#include <chrono>
+#include <optional>
+
 #include "core/eth/FollowWatch.h"
+#include "core/eth/FollowWord.h"
+#include "core/eth/WaitsBehind.h"
 
 namespace flows {
 
@@ -20,9 +26,9 @@ public:
     FollowedWait(QString hash, QObject *parent = nullptr);
 
     const QString &hash() const { return m_hash; }
-    // eth::followNotice of the last word, e.g. "Not yet taken by the node:
-    // transaction underpriced; sent again in 2 min"; "" before any re-send
-    // and when the node took the bytes.
+    // followedWords of its hash: the last word, e.g. "Not yet taken by the
+    // node: transaction underpriced; sent again in 2 min", and the write it
+    // waits behind; "" when there is neither.
     const QString &word() const { return m_word; }
 
 signals:
@@ -41,5 +47,18 @@ private:
 // The text a waiting screen shows: its own notice and, on a line of its own,
 // the last word ("" when none).
 [[nodiscard]] QString withWord(const QString &notice, const QString &word);
+
+// What a write that waits behind another says, e.g. "Waits behind
+// 0x1234ab...9f8e7d6c (nonce 3), which the node has not taken: transaction
+// underpriced" (plain text: the answer is the node's own).
+[[nodiscard]] QString waitsBehindText(const eth::WaitedBehind &behind);
+// The words shown under a followed write's notice, at `now`: the node's last
+// word on its own re-send (eth::followNotice) and, on a line of its own, the
+// write it waits behind; "" when there is neither.
+[[nodiscard]] QString followedWords(const std::optional<eth::FollowWord> &word,
+                                    const std::optional<eth::WaitedBehind> &behind,
+                                    std::chrono::steady_clock::time_point now);
+// The same for the write `hash` now.
+[[nodiscard]] QString followedWords(const QString &hash);
 
 } // namespace flows

@@ -28,6 +28,8 @@ struct Follow
     HeldWrite write;
     quint64 id = 0;
     QPointer<QObject> lifetime; // a child of the store (or the poller): the follow ends with it
+    QPointer<QObject> polling;  // the poller's wait, a child of `lifetime`
+    bool withGroup = false;     // a replacement was sent: the group is followed from now on
     // The poller's end, for the screens that wait for it.
     async::Completion<eth::ReceiptEnd> polled;
     QList<QPointer<QObject>> waiters;
@@ -95,16 +97,36 @@ QCoro::Task<std::optional<eth::NonceGroup>> nonceGroupOf(QString rpcUrl, QString
     co_return std::nullopt;
 }
 
+// What a screen hears of a write its group's follow ended.
+eth::ReceiptOutcome outcomeOf(eth::SentEnd end)
+{
+    switch (end) {
+    case eth::SentEnd::Success:
+        return eth::ReceiptOutcome::Success;
+    case eth::SentEnd::Failed:
+    case eth::SentEnd::NonceTaken: // replaced: it did not take place
+        return eth::ReceiptOutcome::Failed;
+    case eth::SentEnd::Stopped:
+    case eth::SentEnd::Unfollowable:
+        break;
+    }
+    return eth::ReceiptOutcome::Stopped;
+}
+
 QCoro::Task<void> runFollow(QString rpcUrl, QString hash, quint64 id, QPointer<QObject> lifetime)
 {
-    const eth::ReceiptEnd polled = co_await eth::ReceiptPoller::shared().wait(rpcUrl, hash, lifetime);
+    const QPointer<QObject> polling = current(hash, id) ? current(hash, id)->polling : lifetime;
+    const eth::ReceiptEnd polled = co_await eth::ReceiptPoller::shared().wait(rpcUrl, hash, polling);
     Follow *follow = current(hash, id);
     if (!follow)
         co_return;
     const HeldWrite write = follow->write;
+    // Its group followed from now on: the screens hear the group's end.
+    const bool withGroup = follow->withGroup && polled.outcome == eth::ReceiptOutcome::Stopped && follow->lifetime;
     const bool waited = waitedFor(*follow);
-    follow->polled.resolve(polled);
-    switch (polled.outcome) {
+    if (!withGroup)
+        follow->polled.resolve(polled);
+    switch (withGroup ? eth::ReceiptOutcome::StillPending : polled.outcome) {
     case eth::ReceiptOutcome::Success:
     case eth::ReceiptOutcome::Failed:
         if (!waited)
@@ -118,7 +140,7 @@ QCoro::Task<void> runFollow(QString rpcUrl, QString hash, quint64 id, QPointer<Q
         break;
     }
     // The poller gave up: the screen that waited says so; the follow goes on.
-    if (!waited)
+    if (!waited && !withGroup)
         BrevaneToast::show(nullptr, stillPendingText(hash));
     const std::optional<eth::NonceGroup> at = co_await nonceGroupOf(rpcUrl, hash, write.chainId);
     if (!current(hash, id))
@@ -130,9 +152,14 @@ QCoro::Task<void> runFollow(QString rpcUrl, QString hash, quint64 id, QPointer<Q
         co_return;
     }
     const eth::FollowEnd end = co_await eth::followSent(rpcUrl, hash, *at, lifetime);
-    if (!current(hash, id))
+    Follow *ended = current(hash, id);
+    if (!ended)
         co_return;
-    if (end.end != eth::SentEnd::Stopped && end.end != eth::SentEnd::Unfollowable)
+    // A screen that still waits for it (its wait not ended by the poller's
+    // limit) tells the end itself.
+    const bool told = !ended->polled.isResolved() && waitedFor(*ended);
+    ended->polled.resolve(eth::ReceiptEnd{outcomeOf(end.end)});
+    if (end.end != eth::SentEnd::Stopped && end.end != eth::SentEnd::Unfollowable && !told)
         tellEnd(write, end.end);
     endFollow(hash, id);
 }
@@ -188,9 +215,19 @@ void followWrite(WriteLabel label, QString wallet, Chain chain, QString hash)
     follow.write = HeldWrite{std::move(label), std::move(wallet), chain.chainId, hash};
     follow.id = ++lastId;
     follow.lifetime = new QObject(store);
+    follow.polling = new QObject(follow.lifetime);
     follows().insert(hash, follow);
     async::startDetached(runFollow(chain.primaryRPCUrl, hash, follow.id, follow.lifetime), QStringLiteral("Followed Write"));
     emit FollowedWrites::instance().changed();
+}
+
+void followWithItsGroup(const QString &hash)
+{
+    auto it = follows().find(hash.toLower());
+    if (it == follows().end() || it->withGroup)
+        return;
+    it->withGroup = true;
+    delete it->polling.data(); // the poller's wait ends: the group's follow takes over
 }
 
 QCoro::Task<WriteAnswer> sendFollowed(WriteLabel label, Wallet wallet, Chain chain, Write write, QPointer<QWidget> context,

@@ -85,6 +85,14 @@ private:
 // rest of the run; a follow of it already running is joined.
 void followWrite(WriteLabel label, QString wallet, Chain chain, QString hash);
 
+// A replacement of the followed write `hash` was sent (a cancel from its
+// notice, HeldCancel.h): from now on its follow reads the whole nonce group
+// (eth::followSent), not the poller's wait for its own receipt alone, and
+// ends as soon as the chain ends the group. A screen that waits for it hears
+// Success or Failed by its own receipt, Failed when another transaction (the
+// cancel) took its nonce; with none waiting a toast tells the end.
+void followWithItsGroup(const QString &hash);
+
 // The end a screen shows of a followed write, while `owner` lives: Success
 // or Failed by its receipt, StillPending once the poller gave up (the
 // follow goes on, and a toast tells its end), Stopped when the store closed

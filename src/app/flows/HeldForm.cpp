@@ -1,12 +1,18 @@
 #include "app/flows/HeldForm.h"
 
 #include "app/flows/FollowedWait.h"
+#include "app/flows/HeldCancel.h"
+#include "core/common/Async.h"
 
 namespace flows {
 
 HeldForm::HeldForm(QString kind, QObject *parent) : QObject(parent), m_kind(std::move(kind))
 {
     connect(&FollowedWrites::instance(), &FollowedWrites::changed, this, &HeldForm::refresh);
+    connect(&HeldCancels::instance(), &HeldCancels::changed, this, [this](const QString &hash) {
+        if (m_held && m_held->hash == hash.toLower())
+            emit changed();
+    });
 }
 
 void HeldForm::setScope(const QString &wallet, const QStringList &chainIds)
@@ -25,6 +31,17 @@ void HeldForm::setScope(const QString &kind, const QString &wallet, const QStrin
 QString HeldForm::notice() const
 {
     return m_held ? heldNotice(*m_held, m_word) : QString();
+}
+
+bool HeldForm::canCancel() const
+{
+    return m_held && cancelOffered(m_held->hash);
+}
+
+void HeldForm::cancel(QPointer<QWidget> context)
+{
+    if (canCancel())
+        async::startDetached(cancelHeld(*m_held, std::move(context), QPointer<QObject>(this)), QStringLiteral("Cancel"));
 }
 
 void HeldForm::refresh()
@@ -49,7 +66,7 @@ void HeldForm::refresh()
 
 QString heldNotice(const HeldWrite &write, const FollowedWait *word)
 {
-    return withWord(heldNote(write), word ? word->word() : QString());
+    return withWord(withWord(heldNote(write), cancelNote(write.hash)), word ? word->word() : QString());
 }
 
 } // namespace flows

@@ -12,10 +12,15 @@
 //
 // A form whose kind goes with its selection (an NFT's token) gives the kind
 // with its scope: setScope(kind, wallet, chainIds).
+//
+// Once the node refuses the held write's re-sends, the form offers Cancel
+// under its notice (canCancel; the view's flows::HeldCancelButton, which
+// calls cancel): HeldCancel.h.
 #include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QWidget>
 
 #include <optional>
 
@@ -41,6 +46,10 @@ public:
     const std::optional<HeldWrite> &held() const { return m_held; }
     // What the form shows while it is held; "" otherwise.
     QString notice() const;
+    // The held write may be cancelled now (flows::cancelOffered).
+    [[nodiscard]] bool canCancel() const;
+    // Cancels the held write (flows::cancelHeld): the PIN on `context`.
+    void cancel(QPointer<QWidget> context);
 
 signals:
     // The write `hash` holds it no more (its follow ended, or the scope moved
@@ -59,8 +68,9 @@ private:
     QPointer<FollowedWait> m_word;
 };
 
-// What a form held by `write` shows: flows::heldNote and the last word of
-// `word`, a watch on its hash (none: no word).
+// What a form held by `write` shows: flows::heldNote, what became of a
+// cancel asked for it (cancelNote) and the last word of `word`, a watch on
+// its hash (none: no word).
 [[nodiscard]] QString heldNotice(const HeldWrite &write, const FollowedWait *word);
 
 } // namespace flows

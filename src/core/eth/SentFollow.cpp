@@ -89,14 +89,39 @@ QCoro::Task<FollowEnd> followSent(QString rpcUrl, QString hash, NonceGroup at, Q
 }
 
 namespace {
+// The replacements joined to a followed transaction (joinFollow), by its hash.
+QHash<QString, QStringList> &joined()
+{
+    static QHash<QString, QStringList> replacements;
+    return replacements;
+}
+
+QStringList joinedTo(const QStringList &hashes)
+{
+    QStringList out;
+    for (const QString &hash : hashes)
+        out << joined().value(hash.toLower());
+    return out;
+}
+
 // The chain ended the group of `hashes`: its bytes and last words go.
 FollowEnd ended(const QStringList &hashes, SentEnd end, QString mined = {})
 {
-    for (const QString &hash : hashes)
+    for (const QString &hash : hashes) {
         SentBytes::endGroup(hash);
+        joined().remove(hash.toLower());
+    }
     return FollowEnd{end, std::move(mined)};
 }
 } // namespace
+
+void joinFollow(const QString &hash, const QString &replacement)
+{
+    QStringList &to = joined()[hash.toLower()];
+    if (!to.contains(replacement.toLower()))
+        to << replacement.toLower();
+    nudgeFollow(hash);
+}
 
 QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, NonceGroup at, QPointer<QObject> owner)
 {
@@ -138,6 +163,12 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, Non
                         co_return ended(hashes, SentEnd::Success, hash);
                     if (status == ReceiptStatus::Failed)
                         co_return ended(hashes, SentEnd::Failed, hash);
+                }
+                // A cancel that joined it mined: it took the nonce.
+                for (const QString &member : joinedTo(hashes)) {
+                    const ReceiptStatus status = co_await receiptStatus(node, member);
+                    if (status != ReceiptStatus::Pending)
+                        co_return ended(hashes, SentEnd::NonceTaken);
                 }
                 if (taken.seen(mined > at.nonce, std::chrono::steady_clock::now()))
                     co_return ended(hashes, SentEnd::NonceTaken);

@@ -91,4 +91,10 @@ struct FollowEnd
 // knows it (an opening that waits for it).
 void nudgeFollow(const QString &hash);
 
+// `replacement`, a cancel of the held write `hash` sent at its nonce, joined
+// its group: a follow of `hash` reads the cancel's receipt too and, once it
+// is mined, ends NonceTaken at once (another transaction took the nonce),
+// without the reads some time apart. Wakes those follows for a read now.
+void joinFollow(const QString &hash, const QString &replacement);
+
 } // namespace eth

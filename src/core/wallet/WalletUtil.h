@@ -44,18 +44,16 @@ public:
     // 0 not mined (or unknown, or the query failed), 1 success, 2 failed.
     [[nodiscard]] static QCoro::Task<int> checkTrxStatus(QString rpcUrl, QString hash);
 
-    // Replace a pending transaction of the key's wallet: the hash of the
-    // replacement, "Transaction Already Mined", "Transaction not found!" (for
-    // a hash that neither the node nor the wallet knows), or "Cancel Error: "
-    // / "Speed Up Error: " and the error's text. Nothing is signed unless
-    // the node's description of the pending transaction is vouched for by
-    // its own signature (eth::authenticatedTransaction), or, when the node
-    // does not hold it (it dropped it), the wallet's own signed bytes of it
-    // (eth::SentBytes, any member of its group, else `storedBytes`, those
-    // stored with its row, read back against the hash), and that signature
-    // is the key's, and unless the replacement's gas price
-    // stays within the installation's maxReplacementGasPriceGwei. The
-    // replacement takes the nonce the pending transaction was signed with;
+    // Replace a pending transaction of the key's wallet, a coin payment or
+    // a contract call (a token payment): the hash of the replacement, "Transaction Already Mined", "Transaction not found!"
+    // (for a hash that neither the node nor the wallet knows), or "Cancel Error: " / "Speed Up Error: " and the error's
+    // text. Nothing is signed unless the node's description of the pending transaction is vouched for by its own signature
+    // (eth::authenticatedTransaction), or, when the node does not hold it (it dropped it), the wallet's own signed bytes of
+    // it (eth::SentBytes, any member of its group, else `storedBytes`, those stored with its row, read back against the
+    // hash), and that signature is the key's, and unless the replacement's gas price stays within the installation's
+    // maxReplacementGasPriceGwei. A cancel sends 0 with no data to the wallet itself (a call without its data would fail); a
+    // speed-up keeps the recipient (a token's contract), value and data. The replacement takes the nonce the pending
+    // transaction was signed with;
     // `nonce` is not used. It is signed for `chainId`, the selected chain
     // row's, which the pending transaction must have been signed for with
     // EIP-155 replay protection (one signed before EIP-155 is refused: its

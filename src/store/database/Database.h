@@ -160,6 +160,7 @@ public:
     QCoro::Task<void> updateCoinTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateTokenTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateCoinTrxUserAction(QString hash, qint64 userAction);
+    QCoro::Task<void> updateTokenTrxUserAction(QString hash, qint64 userAction);
     // The rows (coin and token) of an own send stored before its broadcast,
     // which the node refused at that first broadcast, so it never left: with
     // `failure`, they take it as their hash and the status Failed (3), as a

@@ -428,6 +428,16 @@ QCoro::Task<void> Database::updateCoinTrxUserAction(QString hash, qint64 userAct
     });
 }
 
+QCoro::Task<void> Database::updateTokenTrxUserAction(QString hash, qint64 userAction)
+{
+    return operation([this, hash, userAction] {
+        ensureOpen();
+        TokenTrxCompanion c;
+        c.userAction = std::optional<qint64>(userAction);
+        updateRows(tokenTrx(), c.toColumns(), kByHash, {hash});
+    });
+}
+
 QCoro::Task<void> Database::deleteEverything()
 {
     return operation([this] {

@@ -137,8 +137,11 @@ TransactionRow transactionRow(const TransactionModel &trx, const QString &wallet
     row.amount = trx.value;
     row.fiatValue = timesFixed18(trx.value, asset ? asset->usdValue : std::nullopt);
     row.time = timeText(trx.dateTime);
-    row.showActions = sent && asset && asset->assetType == AssetType::normal;
-    row.cancellation = row.showActions && !trx.to.isEmpty() && trx.to.compare(trx.from, Qt::CaseInsensitive) == 0
+    // A coin's or a token's: a pending token payment holds its account's
+    // later nonces as a coin payment does, and needs the same way out.
+    row.showActions = sent && asset.has_value();
+    const bool coin = asset && asset->assetType == AssetType::normal;
+    row.cancellation = sent && coin && !trx.to.isEmpty() && trx.to.compare(trx.from, Qt::CaseInsensitive) == 0
                        && bigOrZero(trx.value).eq(Big::zero());
     if (isTransactionHash(trx.hash) && !explorerBase.isEmpty() && !neverMined(trx))
         row.explorerUrl = explorerBase + QStringLiteral("/tx/") + trx.hash;

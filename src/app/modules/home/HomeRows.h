@@ -61,7 +61,7 @@ struct TransactionRow
     QString amount;
     QString fiatValue;        // 18 decimals
     QString time;             // "dd/MM/yyyy hh:mm a", local time
-    bool showActions = false; // an own send in the native coin
+    bool showActions = false; // an own send, of the coin or a token
     // An own coin send of 0 to the wallet itself: what a cancel sends, the
     // wallet's own or another wallet program's.
     bool cancellation = false;

@@ -1,5 +1,5 @@
 // The home screen's transaction rows: the detail dialog, and cancel and
-// speed-up of a pending own native-coin send.
+// speed-up of a pending own send, of the coin or a token.
 #include "app/modules/home/HomeController.h"
 
 #include <QPointer>
@@ -119,7 +119,7 @@ QCoro::Task<void> HomeController::cancel(TransactionModel trx)
 QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType action)
 {
     const std::optional<Chain> chain = transactionChain();
-    if (!m_selectedAsset || m_selectedAsset->assetType != AssetType::normal || !m_selectedWallet || !chain)
+    if (!m_selectedAsset || !m_selectedWallet || !chain)
         co_return;
     const bool isCancel = action == ActionType::Cancel;
     const QString hash = trx.hash.toLower();
@@ -149,10 +149,17 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
     // The replacement's row shows what it sends: a cancel 0 to the wallet
     // itself, a speed-up the original's amount to its recipient; its own fee
     // (at its own, higher gas price), never the original's. Its nonce, the
-    // original's own, is the one it is signed with.
-    flows::TrxRecord record = isCancel
-                                  ? flows::TrxRecord{m_selectedAsset->id, false, trx.from, trx.from, QStringLiteral("0")}
-                                  : flows::TrxRecord{m_selectedAsset->id, false, trx.from, trx.to, trx.value};
+    // original's own, is the one it is signed with. A cancel is a coin send
+    // of 0 to the wallet itself whatever it replaces (it calls no token
+    // contract), so its row goes with the network coin's, where the list
+    // reads it as "Cancellation"; with a token's it would read as a payment
+    // of 0 tokens. A token speed-up is the same token payment at a higher
+    // price: its row goes with the token's. (The nonce group's settling
+    // reads both tables.)
+    const bool token = m_selectedAsset->assetType == AssetType::token;
+    flows::TrxRecord record = isCancel ? flows::TrxRecord{QString::number(chain->id), false, trx.from, trx.from,
+                                                          QStringLiteral("0")}
+                                       : flows::TrxRecord{m_selectedAsset->id, token, trx.from, trx.to, trx.value};
     record.feeOfSigned = true;
     record.storeFailure = false;
     w.record = record;

@@ -107,6 +107,9 @@ public:
     // What the detail panel says of it under its actions, with the node's
     // last word; "" when none.
     QString heldTradeNote() const { return m_heldTrade->notice(); }
+    // The hold of the token's actions: its note offers Cancel once the node
+    // refuses the write.
+    flows::HeldForm *heldTradeForm() const { return m_heldTrade; }
 
     // ---- the three lists ----
     const nft_lists::TileMap &list(Tab tab) const;

@@ -74,6 +74,8 @@ public:
     const std::optional<flows::HeldWrite> &held() const;
     // What the page says of it, with the node's last word; "" when none.
     QString heldNotice() const;
+    // The page's hold: its notice offers Cancel once the node refuses the write.
+    flows::HeldForm *heldForm() const { return m_hold; }
 
     // The screen: PIN sheet, loading dialog and toasts.
     void setContext(QWidget *context) { m_context = context; }

@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "app/base/ScreenParts.h"
+#include "app/flows/HeldCancelButton.h"
 #include "app/modules/nft_claim_report/NftClaimReportController.h"
 #include "app/modules/nft_claim_report/NftClaimReportItemView.h"
 #include "app/routing/ControllerRegistry.h"
@@ -90,6 +91,8 @@ NftClaimReportView::NftClaimReportView() : m_controller(findController<NftClaimR
     m_held = ui::noteLabel(t.text(TextRole::bodySmall).withColor(AppColors::appGolden), QStringLiteral("claimHeldNotice"),
                            lists);
     page->addWidget(m_held);
+    page->addWidget(flows::heldCancelButton(m_controller->heldForm(), QStringLiteral("claimHeldCancel"), lists), 0,
+                    Qt::AlignLeft);
     auto *columns = new QHBoxLayout();
     page->addLayout(columns, 1);
     columns->setContentsMargins(0, 0, 0, 0);

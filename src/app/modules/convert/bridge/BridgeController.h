@@ -115,6 +115,8 @@ public:
     // While a bridge write of the wallet is followed: what the form says of
     // it, with the node's last word; "" otherwise.
     QString heldNotice() const;
+    // The form's hold: its notice offers Cancel once the node refuses the write.
+    flows::HeldForm *heldForm() const { return m_hold; }
     bool isTransferring() const { return m_isTransferring; }
     static inline const QString kWriteKind = QStringLiteral("bridge");
     // The own-address box: the address field holds the wallet's address.

@@ -11,6 +11,7 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "app/flows/HeldCancelButton.h"
 #include "app/modules/convert/ConvertController.h"
 #include "app/modules/convert/bridge/BridgeController.h"
 #include "app/modules/convert/bridge/BridgeTrxItemView.h"
@@ -85,6 +86,8 @@ BridgeView::BridgeView(QWidget *parent) : QWidget(parent), m_controller(routeCon
     m_held = ui::noteLabel(t.text(TextRole::bodySmall).withColor(ui::kWarningColor), QStringLiteral("bridgeHeldNotice"),
                            this);
     left->addWidget(m_held);
+    left->addWidget(flows::heldCancelButton(m_controller->heldForm(), QStringLiteral("bridgeHeldCancel"), this), 0,
+                    Qt::AlignLeft);
     halves->addLayout(left, 1);
     halves->addWidget(historyPane(), 1);
 

@@ -98,6 +98,8 @@ public:
     // While a stake write of the wallet is followed: what the form says of
     // it, with the node's last word; "" otherwise.
     QString heldNotice() const;
+    // The form's hold: its notice offers Cancel once the node refuses the write.
+    flows::HeldForm *heldForm() const { return m_hold; }
     static inline const QString kWriteKind = QStringLiteral("stake");
     static inline const QString kWriteRunning = QStringLiteral("A stake write is on its way: wait for its outcome.");
     bool isCheckingStake() const { return m_isCheckingStake; }

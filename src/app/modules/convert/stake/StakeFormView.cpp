@@ -9,6 +9,7 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include "app/flows/HeldCancelButton.h"
 #include "app/modules/convert/stake/StakeController.h"
 #include "app/modules/convert/stake/StakeLines.h"
 #include "app/modules/convert/stake/StakeRules.h"
@@ -123,6 +124,8 @@ StakeFormView::StakeFormView(StakeController *controller, QWidget *parent) : QWi
     m_held = ui::noteLabel(t.text(TextRole::bodySmall).withColor(ui::kWarningColor), QStringLiteral("stakeHeldNotice"),
                            this);
     layout->addWidget(m_held);
+    layout->addWidget(flows::heldCancelButton(m_controller->heldForm(), QStringLiteral("stakeHeldCancel"), this), 0,
+                      Qt::AlignLeft);
     redraw();
 }
 

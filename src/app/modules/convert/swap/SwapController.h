@@ -103,6 +103,8 @@ public:
     // says of it, with the node's last word; "" otherwise.
     QString heldNotice() const;
     const std::optional<flows::HeldWrite> &held() const;
+    // The form's hold: its notice offers Cancel once the node refuses the write.
+    flows::HeldForm *heldForm() const { return m_hold; }
     double rate() const { return m_rate; }
     int wrapDirection() const { return m_wrapDirection; }
     bool isWrap() const { return m_isWrap; }

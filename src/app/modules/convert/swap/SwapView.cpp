@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QValidator>
 
+#include "app/flows/HeldCancelButton.h"
 #include "app/modules/convert/swap/SwapController.h"
 #include "app/modules/convert/swap/SwapRules.h"
 #include "app/routing/ControllerRegistry.h"
@@ -121,6 +122,8 @@ SwapView::SwapView(QWidget *parent) : QWidget(parent), m_controller(routeControl
     left->addWidget(m_action);
     m_held = ui::noteLabel(t.text(TextRole::bodySmall).withColor(ui::kWarningColor), QStringLiteral("swapHeldNotice"), this);
     left->addWidget(m_held);
+    left->addWidget(flows::heldCancelButton(m_controller->heldForm(), QStringLiteral("swapHeldCancel"), this), 0,
+                    Qt::AlignLeft);
     left->addStretch(1);
     halves->addLayout(left, 1);
 

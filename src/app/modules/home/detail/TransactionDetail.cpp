@@ -1,5 +1,6 @@
 #include "app/modules/home/detail/TransactionDetail.h"
 
+#include "app/flows/FollowedWait.h"
 #include "core/utils/Web3Utils.h"
 
 namespace home_detail {
@@ -38,10 +39,10 @@ TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, c
 }
 
 void addLastWord(TransactionDetail &detail, const std::optional<eth::FollowWord> &word,
-                 std::chrono::steady_clock::time_point now)
+                 const std::optional<eth::WaitedBehind> &behind, std::chrono::steady_clock::time_point now)
 {
     const bool waits = detail.row.status == Status::Pending && isTransactionHash(detail.row.trx.hash);
-    detail.lastWord = waits && word ? eth::followNotice(*word, now) : QString();
+    detail.lastWord = waits ? flows::followedWords(word, behind, now) : QString();
 }
 
 } // namespace home_detail

@@ -9,6 +9,7 @@
 
 #include "app/modules/home/HomeRows.h"
 #include "core/eth/FollowWord.h"
+#include "core/eth/WaitsBehind.h"
 #include "store/rows/Chain.h"
 
 namespace home_detail {
@@ -44,8 +45,8 @@ struct TransactionDetail
     QString toShort;
     QString hashShort; // 8 each side; "" for a text under 5 characters
     // A Pending row's: why it still waits when a node did not take its
-    // latest re-send, as the waiting screens say it (eth::followNotice);
-    // "" when there is none.
+    // latest re-send, and the write it waits behind, as the waiting screens
+    // say it (flows::followedWords); "" when there is neither.
     QString lastWord;
 
     bool operator==(const TransactionDetail &) const = default;
@@ -57,9 +58,10 @@ TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, c
                                     const QString &explorerBase);
 
 // Sets `detail.lastWord` from `word`, the last word of the row's
-// transaction (eth::FollowWords), at `now`: only a Pending row with a
-// transaction hash has one.
+// transaction (eth::FollowWords), and the write it waits behind
+// (eth::waitedBehind), at `now`: only a Pending row with a transaction hash
+// has one.
 void addLastWord(TransactionDetail &detail, const std::optional<eth::FollowWord> &word,
-                 std::chrono::steady_clock::time_point now);
+                 const std::optional<eth::WaitedBehind> &behind, std::chrono::steady_clock::time_point now);
 
 } // namespace home_detail

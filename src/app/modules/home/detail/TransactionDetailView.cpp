@@ -152,11 +152,9 @@ TransactionDetailView::TransactionDetailView(HomeController *controller, QWidget
     column->addWidget(m_scroll, 1);
 
     connect(controller, &HomeController::updated, this, &TransactionDetailView::refresh);
-    // A pending transaction's last word: a new answer, or its end.
-    connect(&eth::FollowWords::instance(), &eth::FollowWords::changed, this, [this](const QString &hash) {
-        if (hash.compare(m_trx.hash, Qt::CaseInsensitive) == 0)
-            refresh();
-    });
+    // A pending transaction's last word, or that of one it waits behind: a
+    // new answer, or its end.
+    connect(&eth::FollowWords::instance(), &eth::FollowWords::changed, this, &TransactionDetailView::refresh);
     // "sent again in 40 s" counts down while it is shown.
     m_tick.setInterval(std::chrono::seconds(1));
     connect(&m_tick, &QTimer::timeout, this, &TransactionDetailView::refresh);
@@ -176,7 +174,8 @@ void TransactionDetailView::refresh()
     if (!m_controller)
         return;
     home_detail::TransactionDetail detail = m_controller->transactionDetail(m_trx, m_type, m_prices);
-    home_detail::addLastWord(detail, eth::FollowWords::instance().of(m_trx.hash), std::chrono::steady_clock::now());
+    home_detail::addLastWord(detail, eth::FollowWords::instance().of(m_trx.hash), eth::waitedBehind(m_trx.hash),
+                             std::chrono::steady_clock::now());
     if (detail.lastWord.isEmpty())
         m_tick.stop();
     else if (!m_tick.isActive())

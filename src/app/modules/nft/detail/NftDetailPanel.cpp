@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "app/flows/HeldCancelButton.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftSizes.h"
 #include "app/modules/nft/detail/NftTrxItemView.h"
@@ -221,6 +222,8 @@ void NftDetailPanel::rebuild()
     m_heldNote = ui::noteLabel(t.text(TextRole::labelSmall).withColor(AppColors::appGolden), QStringLiteral("nftHeldNote"),
                                m_content, Qt::AlignHCenter);
     column->addWidget(m_heldNote);
+    column->addWidget(flows::heldCancelButton(m_controller->heldTradeForm(), QStringLiteral("nftHeldCancel"), m_content), 0,
+                      Qt::AlignHCenter);
     if (const std::optional<QString> note = nft_detail::listedNote(m_controller->nftTab(),
                                                                    m_controller->isListed(m_controller->nftId()))) {
         column->addSpacing(ofHeight(1));

@@ -6,6 +6,7 @@
 
 #include <exception>
 
+#include "app/flows/HeldCancel.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeController.h"
@@ -204,6 +205,38 @@ bool NodeKeys::followPendingTopUp(Flow flow)
     async::startDetached(awaitTopUp(flow, m_generation[int(flow)], *to, *pending),
                          kNodeLogTag + QStringLiteral("pending top-up"));
     return true;
+}
+
+bool NodeKeys::canCancelTopUp(Flow flow) const
+{
+    const QString &hash = m_state[int(flow)].waitingFor;
+    return !hash.isEmpty() && flows::cancelOffered(hash);
+}
+
+QCoro::Task<void> NodeKeys::cancelTopUp(Flow flow)
+{
+    auto alive = m_node->guard();
+    const std::optional<QString> to = node_wallets::addressOf(nodeWallet().value_or(QVariantMap()));
+    const std::optional<node_keys::PendingTopUp> topUp = to ? node_keys::PendingTopUps::of(*to) : std::nullopt;
+    if (!canCancelTopUp(flow) || !topUp || topUp->hash != m_state[int(flow)].waitingFor.toLower() || !m_node->chain()
+        || !m_node->dbController())
+        co_return;
+    const Chain chain = *m_node->chain();
+    // The wallet that paid it signs the cancel, whichever is selected now.
+    QList<Wallet> wallets;
+    try {
+        wallets = co_await m_node->dbController()->getAllWallets();
+    } catch (const std::exception &e) {
+        Log::write(kNodeLogTag + QStringLiteral("cancel top-up Error = ") + errorText(e));
+    }
+    if (!alive)
+        co_return;
+    for (const Wallet &wallet : std::as_const(wallets))
+        if (wallet.walletAddress.compare(topUp->from, Qt::CaseInsensitive) == 0) {
+            co_await flows::cancelHeld(flows::HeldCancel{topUp->hash, wallet, chain, topUp->signedBytes}, context(), this);
+            co_return;
+        }
+    BrevaneToast::showError(context(), QStringLiteral("Cancel Error: the wallet that paid it is not here any more"));
 }
 
 namespace {

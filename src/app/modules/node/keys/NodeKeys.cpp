@@ -1,5 +1,6 @@
 // The two entries of the key flows and the pieces their parts share.
 #include "app/modules/node/keys/NodeKeys.h"
+#include "app/flows/HeldCancel.h"
 
 #include <QSet>
 #include <QTimer>
@@ -28,6 +29,8 @@ NodeKeys::NodeKeys(NodeController *node)
     : QObject(node), m_node(node), m_api(Registry::find<ApiService>(), node->signInRefusal())
 {
     liveKeys().append(this);
+    // The step's Cancel: offered, under way or sent.
+    connect(&flows::HeldCancels::instance(), &flows::HeldCancels::changed, this, [this] { update(); });
 }
 
 NodeKeys::~NodeKeys()

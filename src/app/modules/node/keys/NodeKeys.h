@@ -10,7 +10,8 @@
 // broadcast on) and may be left: Esc or a tap beside the dialog close it, the
 // payment stays followed (PendingTopUps), an opening of the dialog for the
 // same node wallet waits for it again, and its end is told by a toast when
-// no dialog waits for it.
+// no dialog waits for it. Once the node refuses its re-sends, the step
+// offers Cancel (flows::cancelHeld).
 //
 // Every closing of a flow's dialog starts a new generation of the flow: a
 // price answer, a poll or a timer of an earlier opening changes nothing in a
@@ -114,6 +115,13 @@ public:
     void onSendNext(Flow flow);
     [[nodiscard]] QCoro::Task<void> selectWallet(Flow flow);
     ui::OverlayEntry *walletChooserEntry(Flow flow) const { return m_chooser[int(flow)]; }
+    // The top-up the step waits for may be cancelled: the node refuses its
+    // re-sends (flows::cancelOffered).
+    [[nodiscard]] bool canCancelTopUp(Flow flow) const;
+    // Cancels it (flows::cancelHeld): the PIN, then 0 to the paying wallet
+    // itself at its nonce; the step waits on until the chain ends the two,
+    // and offers Send again once the cancel took its place.
+    [[nodiscard]] QCoro::Task<void> cancelTopUp(Flow flow);
     void markWallet(Flow flow, int row);
     [[nodiscard]] QCoro::Task<void> confirmWallet(Flow flow);
 

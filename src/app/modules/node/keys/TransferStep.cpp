@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/flows/FollowedWait.h"
+#include "app/flows/HeldCancel.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
@@ -22,6 +23,7 @@
 #include "ui/theme/AppColors.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
+#include "ui/widgets/OutlinedButton.h"
 #include "ui/widgets/TextLabel.h"
 
 using node_keys::Flow;
@@ -105,6 +107,13 @@ TransferStep::TransferStep(NodeController *controller, Flow flow, QWidget *paren
     m_hint->setWordWrap(true);
     m_hint->hide();
     column->addWidget(m_hint);
+    m_cancel = ui::outlinedButton(QStringLiteral("Cancel"), AppColors::red, content);
+    m_cancel->setObjectName(QStringLiteral("transferCancel"));
+    connect(m_cancel, &QPushButton::clicked, this, [node, flow] {
+        if (node)
+            async::startDetached(node->keys()->cancelTopUp(flow), kNodeLogTag + QStringLiteral("cancel top-up"));
+    });
+    column->addWidget(m_cancel, 0, Qt::AlignLeft);
 
     m_next = node_rewards::actionButton(QStringLiteral("Next"), QStringLiteral("nextButton"), content);
     connect(m_next, &QPushButton::clicked, this, [node, flow] {
@@ -148,12 +157,15 @@ void TransferStep::redraw()
     m_amount->setText(QStringLiteral("BRV: ") + (s.amounts ? node_keys::text4(transfer) : QStringLiteral("-")));
     m_status->setCurrentIndex(qBound(0, s.transferStatus, 2));
     // Why the step cannot go on, or a transfer whose receipt is not known yet.
-    m_note->setText(!s.pendingNote.isEmpty() ? flows::withWord(s.pendingNote, s.pendingWord) : s.blocked);
+    m_note->setText(!s.pendingNote.isEmpty()
+                        ? flows::withWord(flows::withWord(s.pendingNote, flows::cancelNote(s.waitingFor)), s.pendingWord)
+                        : s.blocked);
     // A payment on its way is no error: it reads in the colour of a pending transaction.
     const auto &t = brevane_theme::theme();
     ui::applyTextStyle(m_note, t.text(brevane_theme::TextRole::bodySmall)
                                    .withColor(s.pendingNote.isEmpty() ? t.colorScheme.error : AppColors::appGolden));
     m_hint->setVisible(!s.pendingNote.isEmpty());
+    m_cancel->setVisible(m_controller->keys()->canCancelTopUp(m_flow));
     const bool known = s.amounts.has_value();
     m_next->setVisible(known && s.nodeWalletFunded);
     // While a top-up waits, its line names it instead of a Send that does nothing.

@@ -2,7 +2,8 @@
 // The "Send" step: the paying wallet, the BRV still missing on the node
 // wallet with the transfer's state, "Next" when nothing is missing, else
 // "Send", and the shortfall of the paying wallet; while its payment is on
-// its way, what it waits for and that the wait may be left. Draws the
+// its way, what it waits for and that the wait may be left, and Cancel once
+// the node refuses its re-sends. Draws the
 // controller's state on every update.
 #include <QPointer>
 #include <QWidget>
@@ -30,6 +31,8 @@ public:
     QLabel *shortfallText() const { return m_shortfallText; }
     QLabel *note() const { return m_note; }
     QLabel *leaveHint() const { return m_hint; }
+    // Shown once the node refuses the payment's re-sends.
+    QPushButton *cancelButton() const { return m_cancel; }
 
 private:
     void redraw();
@@ -45,4 +48,5 @@ private:
     QLabel *m_shortfallText;
     QLabel *m_note;
     QLabel *m_hint;
+    QPushButton *m_cancel;
 };

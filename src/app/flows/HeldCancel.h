@@ -1,0 +1,72 @@
+#pragma once
+// The way out of a held write: a followed write whose re-sends the node
+// refuses for good (a price floor that rose past it, a balance that no
+// longer covers it) holds its form and every later nonce of its account on
+// its chain. Once the node's last word on it is a refusal (eth::FollowWords),
+// its notice offers Cancel (cancelOffered): the PIN, then a replacement
+// signed at its own nonce from its own signed bytes (those kept for the run,
+// else `signedBytes`, else the node's copy), 0 with no data to the sender
+// itself at the replacement price (at least 4 x the current price and
+// 1.1 x the original's plus 1 wei, capped by maxReplacementGasPriceGwei),
+// through the one signed-write pipeline. Then the two are one nonce group,
+// followed together until the chain ends it (the follow of the held write
+// ends once either is mined: a mined cancel ends it as another transaction
+// that took its nonce); the form stays held until then and its end is told
+// as any other.
+//
+// A form held through flows::HeldForm offers it with HeldForm::canCancel /
+// cancel. A write a module remembered itself (a node top-up, a mint) shows
+// Cancel while cancelOffered(hash) and calls:
+//
+//   async::startDetached(flows::cancelHeld({hash, wallet, chain, entry.signedBytes}, context, this), ...);
+//
+// and redraws at HeldCancels::changed; its own follow (followRemembered)
+// ends as the chain ends the group.
+#include <QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include "app/flows/FollowedWrites.h"
+#include "store/rows/Chain.h"
+#include "store/rows/Wallet.h"
+
+namespace flows {
+
+struct HeldCancel
+{
+    QString hash;        // the held write
+    Wallet wallet;       // the wallet that signed it
+    Chain chain;         // the chain row it was signed for: its node is written to
+    QString signedBytes; // its signed bytes as its entry remembers them; "" for none
+};
+
+// True while the held write `hash` may be cancelled: the node refused its
+// last re-send, its bytes are the newest of its nonce group (nothing
+// replaces it yet) and no cancel of it is under way.
+[[nodiscard]] bool cancelOffered(const QString &hash);
+// The cancel sent for the held write `hash` this run; "" when none.
+[[nodiscard]] QString cancelOf(const QString &hash);
+// What a held write's notice says of its cancel once sent; "" when none.
+[[nodiscard]] QString cancelNote(const QString &hash);
+
+// Cancels the held write (above); its failure is told by a toast on
+// `context`. Nothing is signed when `owner` is gone before the PIN.
+QCoro::Task<void> cancelHeld(HeldCancel held, QPointer<QWidget> context, QPointer<QObject> owner);
+// The same for a followed write without a stored entry, its wallet and
+// chain rows read from the store.
+QCoro::Task<void> cancelHeld(HeldWrite held, QPointer<QWidget> context, QPointer<QObject> owner);
+
+// Tells the screens that show Cancel that it is offered, under way or sent.
+class HeldCancels : public QObject
+{
+    Q_OBJECT
+public:
+    static HeldCancels &instance();
+
+signals:
+    void changed(const QString &hash);
+};
+
+} // namespace flows
