@@ -43,6 +43,9 @@ struct TransactionDetail
     QString fromShort; // 7 characters each side
     QString toShort;
     QString hashShort; // 8 each side; "" for a text under 5 characters
+    // The nonce it was signed with; "" for a row that never was (a send
+    // stopped before it had one): the dialog then shows no nonce line.
+    QString nonce;
     // A Pending row's: why it still waits when a node did not take its
     // latest re-send, as the waiting screens say it (eth::followNotice);
     // "" when there is none.
