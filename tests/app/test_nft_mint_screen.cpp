@@ -67,6 +67,17 @@ protected:
         typePin(send_test::kPin);
     }
     static inline const QString kMint = QStringLiteral("mint");
+    // The real receipt poller, follows that only a screen's watch keeps
+    // reading soon (the fixture gives the timings back), and the screen of
+    // `w` reached through `node`: its held-mint note, or null.
+    QLabel *openWatchedThrough(const testing_support::LossyNode &node, const send_test::TestWallet &w)
+    {
+        eth::ReceiptPoller::shared().setTimings({});
+        eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon();
+        reachOwnChainThrough(node.url());
+        NftView *view = openNft(w);
+        return view ? view->findChild<QLabel *>(QStringLiteral("heldMintNote")) : nullptr;
+    }
     // The texts of an amount row, as drawn.
     QString rowText(const QString &name) const
     {
@@ -413,15 +424,10 @@ TEST_F(NftMintScreen, Renders)
 TEST_F(NftMintScreen, AFollowedMintMinedOffersMintAgainWithinSecondsOfItsReceipt)
 {
     using testing_support::LossyNode;
-    eth::ReceiptPoller::shared().setTimings({}); // the real poller (the fixture gives the timings back)
-    eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon();
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(LossyNode::Loss::BadGateway);
-    reachOwnChainThrough(node.url());
     const send_test::TestWallet w = member("50");
-    NftView *view = openNft(w);
-    ASSERT_NE(view, nullptr);
-    auto *note = view->findChild<QLabel *>(QStringLiteral("heldMintNote"));
+    QLabel *note = openWatchedThrough(node, w);
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->isVisible());
     const QString own = mintWithTheMinerStopped(node);
@@ -457,17 +463,12 @@ TEST_F(NftMintScreen, AFollowedMintMinedOffersMintAgainWithinSecondsOfItsReceipt
 TEST_F(NftMintScreen, AnAnsweredMintTheNodeDroppedHoldsMintUntilTheChainEndsIt)
 {
     using testing_support::LossyNode;
-    eth::ReceiptPoller::shared().setTimings({}); // the real poller (the fixture gives the timings back)
-    eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon();
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(LossyNode::Loss::DroppedThenRefused);
-    reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
     node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = member("50");
-    NftView *view = openNft(w);
-    ASSERT_NE(view, nullptr);
-    auto *note = view->findChild<QLabel *>(QStringLiteral("heldMintNote"));
+    QLabel *note = openWatchedThrough(node, w);
     ASSERT_NE(note, nullptr);
     nft_mint_test::ToastLog toasts;
     net.chain().minerStop(); // the re-send taken at last stays pending

@@ -215,6 +215,14 @@ protected:
         flush();
         return topContent<KeyDialog>();
     }
+    // Send tapped with the chain's miner held, and the PIN typed.
+    void sendWithTheMinerHeld(KeyDialog *dialog)
+    {
+        net.chain().minerStop();
+        click(dialog->transferStep()->sendButton());
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(kPin);
+    }
     // "Buy" while a payment of an earlier Send is on its way to the node
     // wallet: its step at once, with no refer check and no plan dialog
     // before it; null when no key dialog came.
@@ -480,10 +488,7 @@ TEST_F(NodeKeysTest, ATopUpOnItsWayIsNamedAndNotPaidAgain)
     openOnNodeWallet("0");
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
-    net.chain().minerStop();
-    click(dialog->transferStep()->sendButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
+    sendWithTheMinerHeld(dialog);
     ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
     const QString hash = buy().waitingFor;
     EXPECT_EQ(node_keys::PendingTopUps::of(nodeAddress).value_or(node_keys::PendingTopUp{}).hash, hash);
@@ -1136,10 +1141,7 @@ TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     const BigInt shown = buy().amounts->transfer;
-    net.chain().minerStop();
-    click(dialog->transferStep()->sendButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
+    sendWithTheMinerHeld(dialog);
     if (c.heldBroadcast) {
         ASSERT_TRUE(spinUntil([&] { return node.heldCalls() == 1; }));
         // Its first broadcast, in words: the dialog may be left meanwhile.
@@ -1430,10 +1432,7 @@ TEST_F(NodeKeysTest, BuyWhileAPaymentIsOnItsWayShowsThatPaymentFirst)
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     const BigInt shown = buy().amounts->transfer;
-    net.chain().minerStop();
-    click(dialog->transferStep()->sendButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
+    sendWithTheMinerHeld(dialog);
     ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
     const QString hash = buy().waitingFor;
     QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
