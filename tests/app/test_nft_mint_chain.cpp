@@ -9,6 +9,7 @@
 // that fails on chain leaves the pending list, is told and never called a
 // success; one the node refuses leaves no pending entry behind.
 #include "NftMintFixture.h"
+#include "app/flows/WriteWait.h"
 #include "core/settings/InstallSettings.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
@@ -69,7 +70,7 @@ TEST_F(NftMintChain, ACoinMintPaysExactlyThePriceShownAndGoesToThePendingMints)
     withPin(nft()->mintNow());
     ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
         << toasts.messages.join(" | ").toStdString();
-    EXPECT_TRUE(toasts.messages.first().startsWith("Mint sent")) << "first told as sent, then as minted";
+    EXPECT_EQ(toasts.messages.first(), "Mint Success") << "told once mined (its wait said it was sent)";
     EXPECT_EQ(mintDialog(), nullptr) << "closed once the PIN was given";
     EXPECT_TRUE(nft()->mintState().isMintByBRV && nft()->mintState().mintFee == Big::zero()) << "its state reset";
     ASSERT_TRUE(spinUntil([&] { return !tracked.isEmpty() && pending().isEmpty() && !nft()->isTrackingMints(); }));
@@ -266,13 +267,17 @@ TEST_F(NftMintChain, AMintThatFailsOnChainLeavesThePendingListAndIsTold)
     nft_mint_test::ToastLog toasts;
     withPin(nft()->mintNow());
     ASSERT_TRUE(spinUntil([this] { return pending().size() == 1 && !tracked.isEmpty(); }));
+    // Sent, it waits in words until the chain ends it, and holds Mint.
+    ASSERT_TRUE(spinUntil([this] {
+        return waitNotice().startsWith(flows::WriteWait::sentNote(QStringLiteral("mint"), tracked.first()));
+    })) << waitNotice().toStdString();
+    EXPECT_FALSE(nft()->canMint());
     net.chain().minerStart();
 
     ASSERT_TRUE(spinUntil([this] { return pending().isEmpty() && !nft()->isTrackingMints(); }));
     EXPECT_EQ(net.chain().receipt(tracked.first()).value("status").toString(), "0x0");
     EXPECT_EQ(toast(), "Mint Failed");
-    ASSERT_FALSE(toasts.messages.isEmpty());
-    EXPECT_TRUE(toasts.messages.first().startsWith("Mint sent"));
+    EXPECT_TRUE(spinUntil([this] { return !loadingOnTop() && !nft()->isMintHeld(); })) << "its wait ended with it";
     EXPECT_FALSE(toasts.messages.contains(QLatin1String("Mint Success"))) << toasts.messages.join(" | ").toStdString();
     EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
 }

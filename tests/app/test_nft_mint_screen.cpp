@@ -1,8 +1,8 @@
 // Minting through the NFT screen's real widgets on the local network profile:
 // "Mint Now" opens the dialog, its "Mint Now" asks for the PIN typed on the
 // pad (a closed sheet keeps the dialog), and the new NFT appears under Owned;
-// a mint whose broadcast answer is lost is followed and offered again only
-// once mined. Also the dialog's pictures for both payments and a wallet that
+// a mint that left, answered or not, is followed under a wait that may be
+// left, holds Mint and is offered again only once mined. Also the dialog's pictures for both payments and a wallet that
 // cannot pay.
 #include <QJsonDocument>
 #include <QLabel>
@@ -10,6 +10,8 @@
 
 #include "JunkEntries.h"
 #include "NftMintFixture.h"
+#include "app/flows/FollowedWrites.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftGrid.h"
 #include "core/eth/FollowWord.h"
 #include "core/eth/Hex.h"
@@ -54,6 +56,27 @@ protected:
         if (!spinUntil([&node] { return node.sent().size() == 1; }))
             return {};
         return node.sent().first();
+    }
+    // Taps Mint Now, then Mint, and types the PIN.
+    void mintFromTheScreen()
+    {
+        click(screenMintButton());
+        ASSERT_TRUE(spinUntil([this] { return mintDialog() && mintDialog()->mintButton()->isEnabled(); }));
+        click(mintDialog()->mintButton());
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(send_test::kPin);
+    }
+    static inline const QString kMint = QStringLiteral("mint");
+    // The real receipt poller, follows that only a screen's watch keeps
+    // reading soon (the fixture gives the timings back), and the screen of
+    // `w` reached through `node`: its held-mint note, or null.
+    QLabel *openWatchedThrough(const testing_support::LossyNode &node, const send_test::TestWallet &w)
+    {
+        eth::ReceiptPoller::shared().setTimings({});
+        eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon();
+        reachOwnChainThrough(node.url());
+        NftView *view = openNft(w);
+        return view ? view->findChild<QLabel *>(QStringLiteral("heldMintNote")) : nullptr;
     }
     // The texts of an amount row, as drawn.
     QString rowText(const QString &name) const
@@ -189,8 +212,12 @@ TEST_F(NftMintScreen, ALostBroadcastAnswerIsFollowedNeitherFailedNorMintedTwice)
         if (!minedFirst)
             EXPECT_TRUE(nft_pending::contains(pending(), own));
         ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(own); })) << toasts.joined().toStdString();
-        // Followed, not failed: no other mint is offered until its receipt.
+        // Followed, not failed: no other mint is offered until its receipt,
+        // its wait left or not.
         if (!minedFirst) {
+            ASSERT_TRUE(spinUntil([&] { return waitNotice().startsWith(flows::WriteWait::followedNote(kMint, own)); }))
+                << waitNotice().toStdString();
+            leaveWait(Leave::Esc);
             ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
             EXPECT_FALSE(screenMintButton()->isEnabled());
             click(screenMintButton());
@@ -227,6 +254,7 @@ TEST_F(NftMintScreen, ALostAnswerMintHoldsMintAcrossScreensAndARestartUntilSettl
     const QString own = mintWithTheMinerStopped(node);
     ASSERT_FALSE(own.isEmpty()) << "no mint was sent";
     ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(own); })) << toasts.joined().toStdString();
+    leaveWait(Leave::TapBeside);
     ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
     EXPECT_EQ(nft()->heldMint(), own);
     EXPECT_FALSE(screenMintButton()->isEnabled());
@@ -396,15 +424,10 @@ TEST_F(NftMintScreen, Renders)
 TEST_F(NftMintScreen, AFollowedMintMinedOffersMintAgainWithinSecondsOfItsReceipt)
 {
     using testing_support::LossyNode;
-    eth::ReceiptPoller::shared().setTimings({}); // the real poller (the fixture gives the timings back)
-    eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon();
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(LossyNode::Loss::BadGateway);
-    reachOwnChainThrough(node.url());
     const send_test::TestWallet w = member("50");
-    NftView *view = openNft(w);
-    ASSERT_NE(view, nullptr);
-    auto *note = view->findChild<QLabel *>(QStringLiteral("heldMintNote"));
+    QLabel *note = openWatchedThrough(node, w);
     ASSERT_NE(note, nullptr);
     EXPECT_FALSE(note->isVisible());
     const QString own = mintWithTheMinerStopped(node);
@@ -418,6 +441,7 @@ TEST_F(NftMintScreen, AFollowedMintMinedOffersMintAgainWithinSecondsOfItsReceipt
     const QString word = QStringLiteral("Not yet taken by the node: transaction underpriced; sent again in 2 min");
     ASSERT_TRUE(spinUntil([&] { return note->text() == NftController::heldNoteFor(own) + u'\n' + word; }))
         << note->text().toStdString();
+    leaveWait(Leave::Esc);
     ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
     flush();
     saveRender(*window, QStringLiteral("nft_mint_followed_last_word"));
@@ -428,6 +452,83 @@ TEST_F(NftMintScreen, AFollowedMintMinedOffersMintAgainWithinSecondsOfItsReceipt
     EXPECT_FALSE(note->isVisible());
     EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
     eth::FollowWords::instance().forget({own});
+}
+
+// A mint the node answers with its own hash and then drops is followed like
+// one whose answer was lost: its wait says in words that it was sent, with
+// the node's refusal of its re-send under it, and may be left (the back
+// arrow beside it); Mint holds with the same notice and word, and a tap on
+// it sends nothing. Once mined, Mint is offered again within seconds of its
+// receipt, however long its follow had waited, and it is told. One mint.
+TEST_F(NftMintScreen, AnAnsweredMintTheNodeDroppedHoldsMintUntilTheChainEndsIt)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(LossyNode::Loss::DroppedThenRefused);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::milliseconds(1500));
+    const send_test::TestWallet w = member("50");
+    QLabel *note = openWatchedThrough(node, w);
+    ASSERT_NE(note, nullptr);
+    nft_mint_test::ToastLog toasts;
+    net.chain().minerStop(); // the re-send taken at last stays pending
+    mintFromTheScreen();
+    ASSERT_TRUE(spinUntil([this] { return !nft()->heldMint().isEmpty(); }));
+    const QString own = nft()->heldMint();
+    ASSERT_TRUE(spinUntil([&] { return waitNotice().contains(LossyNode::kResendRefusal); })) << waitNotice().toStdString();
+    EXPECT_TRUE(waitNotice().startsWith(flows::WriteWait::sentNote(kMint, own) + u'\n')) << "answered";
+    EXPECT_FALSE(screenMintButton()->isEnabled());
+
+    leaveWait(Leave::BackArrow);
+    ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
+    EXPECT_EQ(nav().currentRoute(), QStringLiteral("/nft"));
+    ASSERT_TRUE(spinUntil([&] { return note->isVisible() && note->text().contains(LossyNode::kResendRefusal); }))
+        << note->text().toStdString();
+    EXPECT_TRUE(note->text().startsWith(NftController::heldNoteFor(own) + u'\n'));
+    EXPECT_FALSE(screenMintButton()->isEnabled());
+    click(screenMintButton());
+    run(nft()->onMintBS());
+    EXPECT_EQ(mintDialog(), nullptr) << "no other mint is offered";
+    EXPECT_EQ(pinSheet(), nullptr);
+    flush();
+    saveRender(*window, QStringLiteral("nft_mint_answered_held"));
+
+    ASSERT_TRUE(spinUntil([&] { return node.sent().contains(own); })) << "taken at last";
+    ASSERT_TRUE(app_test::afterReads(node, app_test::kReadsPastTheHangGuard));
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([&] { return screenMintButton()->isEnabled() && nft()->heldMint().isEmpty(); }));
+    EXPECT_FALSE(note->isVisible());
+    EXPECT_TRUE(spinUntil([&] { return toasts.messages.contains(QLatin1String("Mint Success")); }))
+        << toasts.joined().toStdString();
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
+    EXPECT_EQ(node.callsMentioning(QStringLiteral("eth_sendRawTransaction")), node.sendsOf(own)) << "no other mint sent";
+}
+
+// A mint followed when the NFT screen is left goes on: once the chain mines
+// it, with no screen of its chain there, a toast names it, its entry goes
+// and the screen opened again offers Mint.
+TEST_F(NftMintScreen, AMintMinedWithNoScreenOpenIsToldByAToastThatNamesIt)
+{
+    const send_test::TestWallet w = member("50");
+    ASSERT_NE(openNft(w), nullptr);
+    net.chain().minerStop();
+    mintFromTheScreen();
+    ASSERT_TRUE(spinUntil([this] { return !nft()->heldMint().isEmpty() && nft()->isTrackingMints(); }));
+    const QString own = nft()->heldMint();
+    ASSERT_TRUE(spinUntil([&] { return waitNotice().startsWith(flows::WriteWait::sentNote(kMint, own)); }));
+    nav().clearAndPush(QStringLiteral("/setting"));
+    ASSERT_TRUE(spinUntil([this] { return nft() == nullptr; })) << "the screen's controller is gone";
+    EXPECT_TRUE(spinUntil([this] { return !window->overlay()->top(); })) << "its wait went with it";
+
+    nft_mint_test::ToastLog toasts;
+    net.chain().minerStart();
+    const QString told = flows::writeEndText(NftController::mintLabel(), own, eth::SentEnd::Success);
+    ASSERT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("Mint ") + own.left(8)));
+    EXPECT_TRUE(pending().isEmpty());
+    ASSERT_NE(openNft(w), nullptr) << "Mint offered";
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
+    EXPECT_FALSE(toasts.messages.contains(QLatin1String("Mint Success"))) << "told once";
 }
 
 // A BRV mint that no node knows is sent again, the same bytes, until the

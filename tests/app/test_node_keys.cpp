@@ -216,6 +216,27 @@ protected:
         flush();
         return topContent<KeyDialog>();
     }
+    // Send tapped with the chain's miner held, and the PIN typed.
+    void sendWithTheMinerHeld(KeyDialog *dialog)
+    {
+        net.chain().minerStop();
+        click(dialog->transferStep()->sendButton());
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(kPin);
+    }
+    // "Buy" while a payment of an earlier Send is on its way to the node
+    // wallet: its step at once, with no refer check and no plan dialog
+    // before it; null when no key dialog came.
+    KeyDialog *openBuyOnItsPayment()
+    {
+        const qsizetype checks = net.node().requests(QStringLiteral("refer/checkRefer")).size();
+        controller()->runEntry(NodeEntry::Buy);
+        EXPECT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+        EXPECT_EQ(topContent<PlanDialog>(), nullptr);
+        EXPECT_EQ(net.node().requests(QStringLiteral("refer/checkRefer")).size(), checks) << "no refer code step";
+        flush();
+        return topContent<KeyDialog>();
+    }
     // The buy dialog of this test's node wallet (holding nothing), its chain
     // reached through `nodeUrl`, the re-pricing held off.
     KeyDialog *buyDialogThrough(const QString &nodeUrl)
@@ -468,10 +489,7 @@ TEST_F(NodeKeysTest, ATopUpOnItsWayIsNamedAndNotPaidAgain)
     openOnNodeWallet("0");
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
-    net.chain().minerStop();
-    click(dialog->transferStep()->sendButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
+    sendWithTheMinerHeld(dialog);
     ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
     const QString hash = buy().waitingFor;
     EXPECT_EQ(node_keys::PendingTopUps::of(nodeAddress).value_or(node_keys::PendingTopUp{}).hash, hash);
@@ -1093,10 +1111,10 @@ TEST_F(NodeKeysTest, TheWalletConfirmedAtSendIsTheOneThatPays)
 
 // A top-up on its way is remembered for its node wallet from before its
 // broadcast: the next opening (of the dialog, of the node screen, of the
-// wallet after a restart) names it instead of offering Send, a Send asked
-// for anyway pays nothing, and once it is mined the step moves on. One
-// payment, also when the dialog closed while the node still held the
-// broadcast's answer.
+// wallet after a restart) shows it first and names it instead of offering
+// Send, a Send asked for anyway pays nothing, and once it is mined the plans
+// follow. One payment, also when the dialog closed while the node still held
+// the broadcast's answer.
 struct ReopenCase
 {
     const char *name;
@@ -1124,10 +1142,7 @@ TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
     KeyDialog *dialog = openBuyDialog();
     ASSERT_NE(dialog, nullptr);
     const BigInt shown = buy().amounts->transfer;
-    net.chain().minerStop();
-    click(dialog->transferStep()->sendButton());
-    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-    typePin(kPin);
+    sendWithTheMinerHeld(dialog);
     if (c.heldBroadcast) {
         ASSERT_TRUE(spinUntil([&] { return node.heldCalls() == 1; }));
         // Its first broadcast, in words: the dialog may be left meanwhile.
@@ -1153,7 +1168,7 @@ TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
         controller()->selectNodeWallet(QString::number(nodeId));
     }
     keys()->setSentDelay(std::chrono::milliseconds(10));
-    dialog = openBuyDialog();
+    dialog = openBuyOnItsPayment();
     ASSERT_NE(dialog, nullptr);
     flush();
     if (!c.leaveScreen && !c.restart)
@@ -1169,7 +1184,7 @@ TEST_P(NodeKeysReopenTest, TheNextOpeningWaitsForTheTopUpOnItsWay)
 
     node.release();
     net.chain().minerStart();
-    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), "0x1")
         << "one payment";
@@ -1383,7 +1398,7 @@ TEST_F(NodeKeysTest, APaymentsWaitCanBeLeftAndItsEndIsToldWhenNoDialogWaits)
     for (const Leave way : {Leave::Esc, Leave::TapBeside, Leave::BackArrow}) {
         SCOPED_TRACE(way == Leave::Esc ? "Esc" : way == Leave::TapBeside ? "a tap beside it" : "the back arrow");
         leave(way);
-        waitsForIt(openBuyDialog());
+        waitsForIt(openBuyOnItsPayment());
     }
     leave(Leave::Esc);
     nav().clearAndPush(QStringLiteral("/setting"));
@@ -1392,7 +1407,7 @@ TEST_F(NodeKeysTest, APaymentsWaitCanBeLeftAndItsEndIsToldWhenNoDialogWaits)
     ASSERT_TRUE(spinUntil([this] { return controller() && !controller()->isLoading() && listedBalance() != "null"; }));
     controller()->selectNodeWallet(QString::number(nodeId));
     flush();
-    waitsForIt(openBuyDialog());
+    waitsForIt(openBuyOnItsPayment());
     leave(Leave::Esc);
 
     app_test::ToastLog toasts;
@@ -1479,6 +1494,48 @@ TEST_F(NodeKeysTest, APaymentTheNodeRefusesForGoodIsCancelledFromItsStep)
     EXPECT_TRUE(net.chain().receipt(payment).isEmpty());
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0)) << "nothing paid";
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), QStringLiteral("0x3"));
+}
+
+// Buy opened again while the payment of an earlier Send is on its way shows
+// that payment first: its step waits for it, with no refer code or plan to
+// pick before it, and no plan or price shown. Once the chain mines it, the
+// entry goes on to the plans, and the key dialog then finds the node wallet
+// paid: Next, no second payment.
+TEST_F(NodeKeysTest, BuyWhileAPaymentIsOnItsWayShowsThatPaymentFirst)
+{
+    const Wallet payer = addPayWallet("40");
+    openOnNodeWallet("0");
+    keys()->setRefreshInterval(std::chrono::hours(1));
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    const BigInt shown = buy().amounts->transfer;
+    sendWithTheMinerHeld(dialog);
+    ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
+    const QString hash = buy().waitingFor;
+    QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
+    flush();
+
+    dialog = openBuyOnItsPayment();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(buy().waitingFor, hash);
+    EXPECT_TRUE(dialog->transferStep()->note()->text().startsWith(node_keys::waitingText(hash)));
+    EXPECT_FALSE(dialog->transferStep()->sendButton()->isVisible());
+    EXPECT_FALSE(dialog->findChild<QLabel *>(QStringLiteral("stockChip"))->isVisible()) << "no plan chosen";
+    saveRender(*window, "node_key_buy_on_its_payment");
+
+    app_test::ToastLog toasts;
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; })) << "then the plans";
+    EXPECT_TRUE(toasts.messages.contains(QStringLiteral("BRV Send Successful"))) << toasts.joined().toStdString();
+    PlanDialog *plans = topContent<PlanDialog>();
+    ASSERT_TRUE(spinUntil([plans] { return plans->selectButton()->isEnabled(); }));
+    click(plans->selectButton());
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr && buy().nodeWalletFunded; }));
+    flush();
+    EXPECT_TRUE(topContent<KeyDialog>()->transferStep()->nextButton()->isVisible());
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), "0x1") << "paid once";
 }
 
 // A top-up that no node knows is sent again, the same bytes, until the chain
@@ -1594,9 +1651,9 @@ TEST_F(NodeKeysTest, ARememberedTopUpIsFollowedOnItsChainRowsNode)
                                                          QStringLiteral("0"), tx.rawText(), QStringLiteral("9898")}));
     openOnNodeWallet("0");
     keys()->setRefreshInterval(std::chrono::hours(1));
-    KeyDialog *dialog = openBuyDialog();
-    ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; })) << "mined, and the step moved on";
+    ASSERT_NE(openBuyOnItsPayment(), nullptr);
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }))
+        << "mined, and the entry went on to the plans";
     EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), QStringLiteral("0x1"));
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), coins("1"));
@@ -1671,8 +1728,11 @@ TEST_F(NodeKeysTest, AStoredTopUpIsFollowedOnItsOwnChainOrDropped)
         testing_support::LogCapture log;
         if (c.atStart)
             node_keys::PendingTopUps::followAll();
-        KeyDialog *dialog = openBuyDialog();
+        // One followed is shown first; one that cannot be is dropped, and
+        // the entry goes on to the plans.
+        KeyDialog *dialog = c.followed ? openBuyOnItsPayment() : openBuyDialog();
         ASSERT_NE(dialog, nullptr);
+        QWidget *open = dialog;
         QAbstractButton *send = dialog->transferStep()->sendButton();
         if (c.followed) {
             ASSERT_TRUE(spinUntil([&] { return buy().waitingFor == tx.hash.toLower(); }));
@@ -1682,7 +1742,9 @@ TEST_F(NodeKeysTest, AStoredTopUpIsFollowedOnItsOwnChainOrDropped)
             EXPECT_TRUE(node_keys::PendingTopUps::of(nodeAddress).has_value()) << "not settled by another chain's reads";
             EXPECT_EQ(named.requests().size(), 0) << "the node it names is not asked";
             net.chain().minerStart();
-            ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; })) << "mined, and the step moved on";
+            ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }))
+                << "mined, and the entry went on to the plans";
+            open = topContent<PlanDialog>();
             EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());
             EXPECT_EQ(net.coinBalance(9898, nodeAddress), paid + coins("0.001")) << "paid once";
         } else {
@@ -1700,8 +1762,8 @@ TEST_F(NodeKeysTest, AStoredTopUpIsFollowedOnItsOwnChainOrDropped)
             EXPECT_EQ(asked(), before) << "nothing asked for it";
             EXPECT_EQ(minedFromPayer(), nonce) << "nothing paid";
         }
-        click(dialog->findChild<QAbstractButton *>("closeButton"));
-        ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() == nullptr; }));
+        click(open->findChild<QAbstractButton *>("closeButton"));
+        ASSERT_TRUE(spinUntil([this] { return !topContent<KeyDialog>() && !topContent<PlanDialog>(); }));
     }
 }
 

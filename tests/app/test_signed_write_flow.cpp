@@ -269,6 +269,8 @@ TEST_F(SignedWriteFlowTest, KeyThatDoesNotDecryptIsAFailedWrite)
     ASSERT_EQ(rows.size(), 1);
     EXPECT_EQ(rows[0], (QStringList{outcome.result.toLower(), "0.000021", "3"}));
     EXPECT_FALSE(rows[0][0].contains(kKey.mid(2)));
+    EXPECT_EQ(this->rows(QStringLiteral("SELECT nonce FROM coinTrx")), QList<QStringList>{{QString()}})
+        << "never signed: no nonce";
 }
 
 TEST_F(SignedWriteFlowTest, ReceiptEnds)
@@ -609,13 +611,14 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
         EXPECT_EQ(outcome.end, c.end);
         EXPECT_TRUE(BrevaneToast::current()->message().contains(c.toastHas))
             << BrevaneToast::current()->message().toStdString();
-        const QList<QStringList> after = rows(QStringLiteral("SELECT hash, status FROM coinTrx"));
+        const QList<QStringList> after = rows(QStringLiteral("SELECT hash, status, nonce FROM coinTrx"));
         if (c.finalStatus.isEmpty()) {
             EXPECT_TRUE(after.isEmpty());
         } else {
             ASSERT_EQ(after.size(), 1);
             EXPECT_EQ(after[0][1], c.finalStatus);
             EXPECT_EQ(after[0][0], c.end == WriteOutcome::End::Sent ? own : outcome.result.toLower());
+            EXPECT_EQ(after[0][2], "5") << "signed: the nonce it was signed with, refused or not";
         }
     }
 }
@@ -808,7 +811,9 @@ TEST_F(SignedWriteFlowTest, OfANonceGroupOnlyTheNewestIsSentAgainWhateverTheNode
 // Whatever a node answers when a followed write is sent again (each named
 // rejection, a rate limit, a wrong chain id, a time-out) ends nothing: the
 // answer is its last word, its row stays Pending under its own hash with its
-// bytes, and its group is sent again after the gap. Only the chain ends it.
+// bytes, and its group is sent again after the gap. A rate limit on a read
+// before the sending sends nothing and is its last word all the same. Only
+// the chain ends it.
 TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
 {
     using testing_support::RpcFake;
@@ -821,7 +826,8 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
     {
         const char *name;
         Reply answer;
-        QString word; // its last word
+        QString word;                                  // its last word
+        const char *method = "eth_sendRawTransaction"; // what answers `answer` (a read before the sending: nothing sent)
     };
     const Case cases[] = {
         {"insufficient funds", Reply::nodeError(-32000, "insufficient funds for gas * price + value"),
@@ -843,8 +849,14 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         {"oversized data", Reply::nodeError(-32000, "oversized data"), "oversized data"},
         {"over the fee cap", Reply::nodeError(-32000, "tx fee (1.50 ether) exceeds the configured cap (1.00 ether)"),
          "tx fee (1.50 ether) exceeds the configured cap (1.00 ether)"},
-        {"a rate limit", Reply::nodeError(-32005, "request limit reached"), "request limit reached"},
-        {"a rate limit over HTTP", Reply::httpStatus(429, "Too Many Requests"), "HTTP status 429"},
+        {"a rate limit", Reply::nodeError(-32005, "request limit reached"),
+         "rate limited by the node (request limit reached)"},
+        {"a rate limit over HTTP", Reply::httpStatus(429, "Too Many Requests"),
+         "rate limited by the node (HTTP status 429)"},
+        {"a rate limit on its lookup", Reply::httpStatus(429, "Too Many Requests"),
+         "rate limited by the node (HTTP status 429)", "eth_getTransactionByHash"},
+        {"a rate limit on its count", Reply::nodeError(-32005, "request limit reached"),
+         "rate limited by the node (request limit reached)", "eth_getTransactionCount"},
         {"a wrong chain id", Reply::nodeError(-32000, "invalid chain id for signer"), "invalid chain id for signer"},
         {"a time-out", Reply::silent(), "no answer in time"},
         {"a gateway's time-out", Reply::nodeError(-32603, "upstream request timed out"), "upstream request timed out"},
@@ -859,8 +871,9 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
             shortTimeout.emplace(std::chrono::milliseconds(300));
         RpcFake node;
         answerAsAnOpenNonce(node);
-        QList<Clock::time_point> sentAt;
-        node.on("eth_sendRawTransaction", [&](const QJsonArray &) {
+        node.on("eth_sendRawTransaction", Reply::rawHash());
+        QList<Clock::time_point> sentAt; // of `method`
+        node.on(c.method, [&](const QJsonArray &) {
             sentAt << Clock::now();
             return c.answer;
         });
@@ -877,10 +890,12 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
             << "still followed, under its own hash, its bytes kept";
         // (At the start its follow's first read and the poller's first round
         // may each send it, a twelfth of the gap apart: a start's turn.)
-        ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); })) << "sent again";
+        ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); })) << "sent (or asked) again";
         EXPECT_GE(sentAt.last() - sentAt.at(sentAt.size() - 2), gapLength) << "after the gap";
         EXPECT_EQ(rowOf(hash).value(0).value(1), "0");
 
+        if (QLatin1String(c.method) != QLatin1String("eth_sendRawTransaction"))
+            answerAsAnOpenNonce(node); // its reads answered again, so the chain can end it
         mine(node, hash);
         ASSERT_TRUE(spinUntil([&] { return rowOf(hash).value(0).value(1) == "1"; })) << "only the chain ends it";
         EXPECT_FALSE(eth::FollowWords::instance().of(hash));

@@ -149,7 +149,8 @@ TEST(TransactionDetail, ExplorerLinkOnlyForATransactionHash)
 // with the fee "" the settling stores) shows no fee and no explorer link;
 // one mined and reverted, confirmed or imported shows both. Only a pending
 // one says why it waits, in the waiting screens' words: the node's word on
-// its own re-send, and the write below it that the node has not taken.
+// its own re-send, and the write below it that the node has not taken; one
+// stopped before it was signed has no nonce to show.
 TEST(TransactionDetail, WhatEachStoredRowShows)
 {
     const QString message = QStringLiteral("transfer error: insufficient funds for gas * price + value");
@@ -172,6 +173,7 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         QString lastWord = QString();
         TrXType type = TrXType::Send;
         std::optional<eth::WaitedBehind> behind = std::nullopt;
+        QString nonce = QStringLiteral("17"); // as stored; the detail shows it unless ""
     } cases[] = {
         {"pending replacement, its own fee", 0, kDetailHash, "0.000168", false, true},
         {"pending, a re-send refused", 0, kDetailHash, "0.000168", false, true, underpriced, said},
@@ -189,6 +191,8 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
          below},
         {"refused at its first broadcast", 3, message, "0.5", true, false, underpriced},
         {"refused without a message", 3, QString(), "0.5", true, false},
+        {"refused before it was signed", 3, "The node kept asking to wait (HTTP status 429); nothing was sent", "0.5", true,
+         false, std::nullopt, QString(), TrXType::Send, std::nullopt, QString()},
         {"imported, failed", 3, kDetailHash, "0.000021000000000000", false, true, std::nullopt, QString(), TrXType::Receive},
         {"imported, confirmed", 1, kDetailHash, "0.000021000000000000", false, true, std::nullopt, QString(),
          TrXType::Receive},
@@ -197,6 +201,7 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         SCOPED_TRACE(c.name);
         TransactionModel trx = stored(c.status, c.hash);
         trx.fee = c.fee;
+        trx.nonce = c.nonce;
         auto detail = transactionDetail(trx, c.type, asset(AssetType::normal), chain("BRV"),
                                         {QStringLiteral("3"), QStringLiteral("2")}, kExplorer);
         home_detail::addLastWord(detail, c.word, c.behind, now);
@@ -207,6 +212,7 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         EXPECT_EQ(detail.row.explorerUrl, c.paid ? kExplorer + QStringLiteral("/tx/") + kDetailHash : QString());
         EXPECT_EQ(detail.hashShort.isEmpty(), c.refused);
         EXPECT_EQ(detail.lastWord, c.lastWord);
+        EXPECT_EQ(detail.nonce, c.nonce) << "a nonce line only for a row that was signed";
         EXPECT_EQ(detail.row.amount, QStringLiteral("2")) << "what was to be sent stays";
     }
 }

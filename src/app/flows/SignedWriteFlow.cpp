@@ -65,10 +65,13 @@ QCoro::Task<void> addRow(TrxRecord record, QString result, double fee, QString s
     if (!store)
         throw std::runtime_error("the store is not open");
     const Status status = isTransactionHash(result) ? Status::Pending : Status::Failed;
+    // A failure stored here was never signed with a nonce (a signed one's
+    // row was stored before it left): it has none.
+    const QString noNonce = status == Status::Failed ? QString() : QStringLiteral("0");
     co_await store->addTransaction(record.assetId, record.isToken, result, record.fromAddress, record.toAddress,
-                                   record.value, record.fee.value_or(doubleText(fee)),
-                                   record.nonce.value_or(QStringLiteral("0")), status, false,
-                                   QString::number(QDateTime::currentMSecsSinceEpoch()), std::move(signedBytes));
+                                   record.value, record.fee.value_or(doubleText(fee)), record.nonce.value_or(noNonce),
+                                   status, false, QString::number(QDateTime::currentMSecsSinceEpoch()),
+                                   std::move(signedBytes));
 }
 
 QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)

@@ -102,7 +102,8 @@ struct TrxRecord
     // pay (gas price x gas limit) instead of the fee shown.
     bool feeOfSigned = false;
     // Stored as given; when none, a sent write's row holds the nonce it was
-    // signed with, as the node tells it by the hash ("0" when it cannot).
+    // signed with, as the node tells it by the hash ("0" when it cannot), and
+    // a failure stored after its answer (never signed) holds none ("").
     std::optional<QString> nonce = std::nullopt;
     bool storeFailure = true; // false: a failed write stores no row
 };

@@ -11,6 +11,7 @@
 #include "core/eth/BroadcastRejections.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/FollowWord.h"
+#include "core/eth/RateLimit.h"
 #include "core/eth/SentBytes.h"
 
 namespace eth {
@@ -25,14 +26,18 @@ namespace {
 // The longest node text a last word quotes.
 constexpr qsizetype kMaxWord = 120;
 
-// What the node's answer to a re-send says, in short: "" when it took the
-// bytes (its own hash, or it holds them already).
-QString wordOf(const RpcError &e)
+// A rate limit's answer (an HTTP 429, or an error object naming one).
+bool saysRateLimit(const RpcError &e)
+{
+    return e.kind() == RpcError::Kind::Http ? isRateLimitStatus(e.code(), false)
+                                            : e.kind() == RpcError::Kind::Node && saysRateLimited(e.code(), e.nodeMessage());
+}
+
+// What the node's answer says, in short, whatever the call was.
+QString answerOf(const RpcError &e)
 {
     switch (e.kind()) {
     case RpcError::Kind::Node:
-        if (saysKnown(e.nodeMessage()))
-            return QString();
         return outside_text::bounded(e.nodeMessage().isEmpty() ? errorText(e) : e.nodeMessage().trimmed(), kMaxWord);
     case RpcError::Kind::Http:
         return QStringLiteral("HTTP status %1").arg(e.code());
@@ -44,6 +49,19 @@ QString wordOf(const RpcError &e)
         return QStringLiteral("an answer that is no JSON-RPC answer");
     }
     return outside_text::bounded(errorText(e), kMaxWord);
+}
+
+// What a re-send's failure (its send, or a read before it) says as its
+// last word: a rate limit is named as one, and so is a call that waited at
+// the node's closed gate and ended otherwise (its time ran out there, or it
+// was never sent). Never "": nothing was taken.
+QString wordOf(const JsonRpcClient &node, const std::exception &failure)
+{
+    const auto *e = dynamic_cast<const RpcError *>(&failure);
+    const QString said = e ? answerOf(*e) : outside_text::bounded(errorText(failure), kMaxWord);
+    if ((e && saysRateLimit(*e)) || node.heldBack())
+        return QStringLiteral("rate limited by the node (%1)").arg(said);
+    return said;
 }
 
 // Sends the bytes; the node's answer in short.
@@ -58,9 +76,11 @@ QCoro::Task<QString> sendAgain(JsonRpcClient node, SignedTransaction tx)
             co_return QString();
         co_return QStringLiteral("an answer that is not its hash");
     } catch (const RpcError &e) {
-        co_return wordOf(e);
+        if (e.kind() == RpcError::Kind::Node && saysKnown(e.nodeMessage()))
+            co_return QString(); // it holds the bytes already
+        co_return wordOf(node, e);
     } catch (const std::exception &e) {
-        co_return outside_text::bounded(errorText(e), kMaxWord);
+        co_return wordOf(node, e);
     }
 }
 
@@ -98,7 +118,11 @@ QCoro::Task<ResendAnswer> resendInTurn(JsonRpcClient node, QString hash, Turn tu
         if (co_await minedCount(node, tx->from.toHex()) > tx->nonce)
             co_return ResendAnswer{};
     } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Resend Transaction Error == ") + errorText(e));
+        // Not sent, and for the same reasons a sending fails (a rate limit
+        // above all): the write's last word says so.
+        const QString word = wordOf(node, e);
+        Log::write(QStringLiteral("Resend Transaction Error == ") + tx->hash + QStringLiteral(": not sent: ") + word);
+        sayWord(*tx, word);
         co_return ResendAnswer{};
     }
     Log::write(QStringLiteral("Resend Transaction == ") + tx->hash + QStringLiteral(": no node knows it; sent again"));

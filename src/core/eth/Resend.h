@@ -40,9 +40,11 @@ struct ResendAnswer
 // at a start or an opening; otherwise SentBytes::takeTurn's growing gap),
 // the node serves the bytes' chain ("eth_chainId"), it does not hold the
 // transaction (eth::holdsTransaction), and the account's mined count has not
-// passed its nonce. A read that fails sends nothing. After a sending, and
-// after a node of another chain, every member of the group gets its last
-// word (eth::FollowWords: the answer and the next turn). Never throws.
+// passed its nonce. A read that fails sends nothing. After a sending, a read
+// that failed and a node of another chain, every member of the group gets
+// its last word (eth::FollowWords: the answer, "rate limited by the node
+// (...)" for a rate limit or a call the node's closed gate held, and the
+// next turn). Never throws.
 [[nodiscard]] QCoro::Task<ResendAnswer> resendIfLost(JsonRpcClient node, QString hash, bool force);
 // resendIfLost whatever the turn of `hash`'s group (SentBytes::takeTurnNow).
 [[nodiscard]] QCoro::Task<ResendAnswer> resendNow(JsonRpcClient node, QString hash);

@@ -142,6 +142,7 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, Non
         if ((owned && !owner) || run_end::isEnding())
             co_return FollowEnd{};
         bool open = false;
+        bool unread = false; // a read failed: the re-send's own reads tell (and its last word says why)
         // A node of another chain tells nothing of this one.
         bool otherChain = false;
         try {
@@ -176,10 +177,11 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, Non
             }
         } catch (const std::exception &e) {
             Log::write(QStringLiteral("Pending Transaction Error == ") + errorText(e));
+            unread = true;
         }
         std::chrono::milliseconds wait = pause;
         // Its nonce open: the newest of its group sent again when no node knows it.
-        if (const std::optional<SignedTransaction> newest = SentBytes::newestOf(hashes); open && newest) {
+        if (const std::optional<SignedTransaction> newest = SentBytes::newestOf(hashes); (open || unread) && newest) {
             (void)co_await resendIfLost(node, newest->hash, forceResend);
             if (owned && !owner)
                 co_return FollowEnd{};

@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 
@@ -18,6 +19,13 @@
 
 namespace {
 NftTimings g_defaultTimings;
+
+// The screens whose tracker works through the stored mints of their chain.
+QList<const NftController *> &trackingScreens()
+{
+    static QList<const NftController *> screens;
+    return screens;
+}
 
 Big balanceOf(const WatchEvent<std::optional<Balance>> &event)
 {
@@ -46,7 +54,17 @@ NftController::NftController()
         connect(form, &flows::HeldForm::changed, this, [this] { update(); });
 }
 
-NftController::~NftController() = default;
+NftController::~NftController()
+{
+    trackingScreens().removeAll(this);
+}
+
+bool NftController::aScreenTells(const MintPendingTrx &entry)
+{
+    const QList<const NftController *> &screens = trackingScreens();
+    return std::any_of(screens.cbegin(), screens.cend(),
+                       [&entry](const NftController *screen) { return entry.isOn(screen->m_chain.chainId); });
+}
 
 void NftController::setDefaultTimings(NftTimings timings)
 {
@@ -70,8 +88,10 @@ void NftController::onReady()
     if (storageIsOpen()) {
         m_pendingListener = storage().listen(nft_pending::kKey, this,
                                              [this](const QJsonValue &value) { onPendingChanged(value); });
-        // A mint of an earlier screen or run whose answer was lost still holds
-        // Mint; an entry that does not read is dropped and holds nothing.
+        trackingScreens().append(this);
+        // A mint of an earlier screen or run that the chain has not ended
+        // still holds Mint; an entry that does not read is dropped and holds
+        // nothing.
         followHeldMints(dropUnreadableMints());
     }
 }
@@ -90,6 +110,8 @@ void NftController::onClose()
     m_coinBalanceSubscription.reset();
     m_nodeTokenBalanceSubscription.reset();
     m_pendingListener.reset();
+    trackingScreens().removeAll(this);
+    delete m_mintWait.data(); // the mint goes on, followed without the screen
     for (ListState *list : {&m_owned, &m_sell, &m_store}) {
         ++list->generation;
         list->work.clear();

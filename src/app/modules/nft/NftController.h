@@ -22,6 +22,7 @@
 #include "app/flows/FollowedWait.h"
 #include "app/flows/FollowedWrites.h"
 #include "app/flows/HeldForm.h"
+#include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftLists.h"
 #include "app/modules/nft/NftMintState.h"
 #include "app/modules/nft/NftPendingMints.h"
@@ -81,18 +82,26 @@ public:
     const std::optional<Big> &mintPrice() const { return m_mintPrice; }
     // None until the first load.
     std::optional<qint64> nftStock() const { return m_nftStock; }
-    // "Mint Now" may open its dialog: there is stock, no mint of this wallet
-    // on this chain whose broadcast answer was lost still waits to be settled
-    // (its stored pending entry is held, across screens and runs), and no
-    // approval of the node token for a mint is followed.
-    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && m_heldMint.isEmpty() && !m_heldMintApproval->isHeld(); }
+    // "Mint Now" may open its dialog: there is stock and nothing holds Mint
+    // (isMintHeld).
+    bool canMint() const { return m_nftStock && *m_nftStock >= 1 && !isMintHeld(); }
+    // The mint's hold, in one place: a mint of this wallet on this chain
+    // that left (or is on its way) and that the chain has not ended (its
+    // stored pending entry is held, across screens and runs, answered or
+    // not), or a followed approval of the node token for a mint.
+    bool isMintHeld() const { return !m_heldMint.isEmpty() || m_mintWait || m_heldMintApproval->isHeld(); }
     // The held mint of the wallet ("" when none).
     const QString &heldMint() const { return m_heldMint; }
-    // While there is one (or a mint's approval is followed): the screen's
-    // notice that it is followed, with the node's last word on its re-send
-    // under it; "" otherwise.
+    // It as a followed write of the wallet on the screen's chain (none when
+    // there is none).
+    std::optional<flows::HeldWrite> heldMintWrite() const;
+    // While Mint is held: the screen's notice of what holds it
+    // (flows::heldNote), with the node's last word on its re-send under it;
+    // "" otherwise.
     QString heldNote() const;
     static QString heldNoteFor(const QString &hash);
+    // What a mint is called in its notices and the toast of its end.
+    static flows::WriteLabel mintLabel();
 
     // ---- writes followed for the run (NftHeldWrites.cpp) ----
     // A trade of a token (buy, listing, cancellation, transfer, the sale's
@@ -210,8 +219,7 @@ public:
     [[nodiscard]] static QCoro::Task<void> addPendingTrx(QString hash);
     [[nodiscard]] static QCoro::Task<void> addPendingTrx(MintPendingTrx entry);
     [[nodiscard]] static QCoro::Task<void> removeSolvedTrx(QString hash);
-    // The mint `hash` holds Mint no more (answered with its own hash, or
-    // settled by the chain).
+    // The mint `hash` holds Mint no more: the chain settled it.
     static void releaseMint(const QString &hash);
     [[nodiscard]] QCoro::Task<void> startHandlePendingTrx();
     // A mint the node refused never left: its entry goes, and the tracker
@@ -219,9 +227,11 @@ public:
     void dropRefusedMint(const QString &hash);
     // Follows the stored mint `entry` (with its account and nonce) on the
     // node of its chain's row until the chain settles it, sent again while no
-    // node knows it, and changes the stored list then: released once mined
-    // (the tracker tells its outcome), dropped with a log line when its nonce
-    // was taken or its chain cannot be followed (no chain row serves it).
+    // node knows it, and changes the stored list then: once mined, released
+    // while a screen of its chain tracks the list (its tracker tells the
+    // outcome), else told by a toast that names it and dropped; dropped with
+    // a toast when its nonce was taken, and with a log line when its chain
+    // cannot be followed (no chain row serves it).
     // `chain`: the chain row it was paid on, whose chain an entry of an
     // earlier version takes when its bytes name none. What a node answers to
     // a re-send changes nothing. No screen needed.
@@ -258,10 +268,10 @@ public:
     [[nodiscard]] QCoro::Task<void> mintNow();
     // Signs and sends the mint paying `shownAmount` units: the BRV price, or
     // at most that much BRVN (a quote above it now stops the mint, nothing
-    // sent); its own hash goes to the pending mints before it leaves, and
-    // their tracker tells its outcome. A mint whose answer was lost is
-    // followed the same way, and its held entry offers no other mint until
-    // the chain settles it.
+    // sent); its own hash goes to the pending mints before it leaves, held,
+    // and their tracker tells its outcome. Answered or not, its held entry
+    // offers no other mint until the chain settles it, and its wait in words
+    // (which the user may leave) lasts as long.
     // Price and stock are read again after every attempt, and once its
     // receipt is in.
     [[nodiscard]] QCoro::Task<void> onMint(bool byBRV, BigInt shownAmount);
@@ -350,6 +360,12 @@ private:
     // The screen waits for the held mint (its follow reads at the poller's
     // pace meanwhile), or for none.
     void watchHeldMint();
+    // The wait of this opening's mint goes once its stored entry holds Mint
+    // no more (the chain ended it).
+    void endMintWaitUnlessHeld(const QJsonValue &stored);
+    // A screen of the mint's chain tracks the stored list: its tracker tells
+    // the mint's end.
+    static bool aScreenTells(const MintPendingTrx &entry);
     // The held forms of the selected token's actions and of Mint take the
     // selection, wallet and chain now; the screen is drawn again.
     void refreshHeld();
@@ -384,9 +400,11 @@ private:
     QList<MintPendingTrx> m_pendingMints; // those of this screen's chain
     bool m_trackerBusy = false;
     QPointer<QObject> m_trackerWait;          // owns the tracker's receipt wait
-    QString m_heldMint;                       // the wallet's mint whose answer was lost, until the chain settles it
+    QString m_heldMint;                       // the wallet's mint that left, until the chain settles it
     QSet<QString> m_heldFollows;              // the held mints this controller follows
     QPointer<flows::FollowedWait> m_heldWait; // on the held mint, while there is one
+    QPointer<flows::WriteWait> m_mintWait;    // this opening's mint, from its sending to the chain's end
+    QString m_mintWaitHash;                   // its hash, once answered
     flows::HeldForm *m_heldTrade;             // the selected token's actions
     flows::HeldForm *m_heldMintApproval;      // Mint, by the node token's approval for a mint
     KeyValueStore::Subscription m_pendingListener;

@@ -2,10 +2,11 @@
 // quote (a failed one leaves the price unknown and is asked again while the
 // dialog is open), the payment switch, the node token's approval awaited to
 // its receipt (followed for the run, kMintKind: Mint holds meanwhile), and
-// the mint itself on the signed-write steps. The mint waits for no receipt:
-// its own hash goes to the pending mints (NftPendingTrx.cpp) before it is
-// sent, held until the node answers that hash, and they tell its outcome.
-// Both are sent under a wait in words (flows::WriteWait) the user may leave.
+// the mint itself on the signed-write steps. The mint's own hash goes to the
+// pending mints (NftPendingTrx.cpp) before it is sent, held until the chain
+// ends it (answered or not), and they tell its outcome. Both are sent under
+// a wait in words (flows::WriteWait) the user may leave; the mint's lasts
+// until its hold ends.
 #include <variant>
 
 #include "app/flows/FollowedWrites.h"
@@ -26,8 +27,6 @@
 #include "ui/toast/BrevaneToast.h"
 
 namespace {
-
-const QString kMintSent = QStringLiteral("Mint sent: it is confirmed once the network mines it");
 
 void closeOverlay(QPointer<ui::OverlayEntry> layer)
 {
@@ -58,16 +57,28 @@ QCoro::Task<QString> mintWithNodeToken(NftDaoService service, SwapService swap, 
 
 } // namespace
 
+flows::WriteLabel NftController::mintLabel()
+{
+    return flows::WriteLabel{kMintKind, QStringLiteral("Mint")};
+}
+
+std::optional<flows::HeldWrite> NftController::heldMintWrite() const
+{
+    if (m_heldMint.isEmpty())
+        return std::nullopt;
+    return flows::HeldWrite{mintLabel(), m_wallet.walletAddress, m_chain.chainId, m_heldMint.toLower()};
+}
+
 QString NftController::heldNoteFor(const QString &hash)
 {
-    return QStringLiteral("The mint %1 may have been sent and is followed: Mint is offered again once it is mined.")
-        .arg(web3_wallet_backend::Utils::shortForm(hash, 8));
+    return flows::heldNote(flows::HeldWrite{mintLabel(), QString(), QString(), hash.toLower()});
 }
 
 QString NftController::heldNote() const
 {
-    if (!m_heldMint.isEmpty())
-        return flows::withWord(heldNoteFor(m_heldMint), m_heldWait ? m_heldWait->word() : QString());
+    // Held as the swap's form is: the same notice and last word.
+    if (const std::optional<flows::HeldWrite> mint = heldMintWrite())
+        return flows::heldNotice(*mint, m_heldWait);
     return m_heldMintApproval->notice();
 }
 
@@ -90,7 +101,7 @@ ui::OverlayEntry *NftController::mintDialog() const
 QCoro::Task<void> NftController::onMintBS()
 {
     auto alive = guard();
-    if (!m_nftDaoService || mintDialog() || !m_context || !m_heldMint.isEmpty() || m_heldMintApproval->isHeld())
+    if (!m_nftDaoService || mintDialog() || !m_context || isMintHeld())
         co_return;
     const NftDaoService service = *m_nftDaoService;
     m_mint.reset();
@@ -325,14 +336,17 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     const NftDaoService service = *m_nftDaoService;
     const std::optional<SwapService> swap = m_swapService;
     QPointer<QWidget> context = m_context;
-    // Goes with the controller (its dialog too).
+    // Goes with the controller (its dialog too); holds Mint from now on.
     QPointer<flows::WriteWait> wait = new flows::WriteWait(QStringLiteral("mint"), this);
+    m_mintWait = wait;
+    m_mintWaitHash.clear();
     wait->sending();
+    update();
     // The pending mints get the transaction's own hash, chain and signed
-    // bytes before it leaves (on disk), held until its answer names it: a
-    // mint whose answer is lost, or that outlives the screen or the run, is
-    // still followed (and sent again while no node knows it) and holds Mint;
-    // a refused one never left and is dropped again.
+    // bytes before it leaves (on disk), held until the chain ends it: a mint
+    // answered or not, or that outlives the screen or the run, is followed
+    // (and sent again while no node knows it) and holds Mint; a refused one
+    // never left and is dropped again.
     eth::BroadcastHooks hooks;
     hooks.beforeSend = [](eth::SignedTransaction tx) {
         return NftController::addPendingTrx(MintPendingTrx{tx.hash, 0, 0, tx.from.toHex(),
@@ -351,19 +365,34 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     };
     const flows::WriteAnswer answer = co_await flows::signAndWrite(m_wallet, m_chain, std::move(write), context);
     const bool sent = isTransactionHash(answer.result);
-    // Answered with its own hash: on its way, it holds no other mint.
-    if (sent && answer.unconfirmed.isEmpty())
-        releaseMint(answer.result);
-    // Sent is not minted: "Mint Success" waits for the receipt (the tracker).
-    if (sent && answer.unconfirmed.isEmpty())
-        BrevaneToast::show(context, kMintSent);
-    else if (!sent)
+    if (!sent)
         BrevaneToast::showError(context, answer.result);
     if (!alive)
         co_return;
     Log::write(kNftLogTag + QStringLiteral("Mint Hash = ") + answer.result);
-    // Its answer lost, it may or may not be on its way: its stored entry
-    // stays held, and no other mint is offered until the chain settles it.
-    delete wait.data();
     updateNftData();
+    if (!sent || !wait) {
+        delete wait.data();
+        update();
+        co_return;
+    }
+    // Sent is not minted, answered or not: its stored entry stays held, no
+    // other mint is offered, and the wait says so until the chain ends it
+    // ("Mint Success" comes with the receipt, from the tracker).
+    m_mintWaitHash = answer.result.toLower();
+    wait->sent(answer.result, !answer.unconfirmed.isEmpty());
+    if (storageIsOpen())
+        endMintWaitUnlessHeld(storage().read(nft_pending::kKey)); // ended already (mined before its answer)
+}
+
+void NftController::endMintWaitUnlessHeld(const QJsonValue &stored)
+{
+    if (!m_mintWait || m_mintWaitHash.isEmpty())
+        return;
+    for (const MintPendingTrx &entry : nft_pending::heldBy(stored, m_wallet.walletAddress, m_chain.chainId))
+        if (entry.trxHash.compare(m_mintWaitHash, Qt::CaseInsensitive) == 0)
+            return;
+    delete m_mintWait.data();
+    m_mintWaitHash.clear();
+    update();
 }

@@ -3,8 +3,8 @@
 // "NFT_PENDING_TRX_DETAIL": a JSON array of {"trx_hash": text, "status": 0,
 // "waits": count}, oldest first; a mint stored before its broadcast also
 // has "from" (the minting wallet), "nonce" (what it was signed with) and
-// "held" (true until the node answered its own hash or the chain settled
-// it: a mint whose answer was lost holds the wallet's Mint) and "chain_id"
+// "held" (true until the chain settled it: a mint that left holds the
+// wallet's Mint, answered or not) and "chain_id"
 // (decimal text: the chain it was signed for) and "raw" (its signed bytes, so
 // that it can be sent again while no node knows it). An entry without
 // "chain_id" (earlier versions) belongs to whichever chain the screen is on;

@@ -7,19 +7,18 @@
 // stored entry; after kMaxGiveUps give-ups it is dropped with a log line.
 // The next entry follows after two pauses. A mint's entry is stored (and on
 // disk) before its broadcast; one the node refused is dropped again, ending
-// the wait on it. An entry held (its answer lost) is never dropped for its
-// waits: it holds the wallet's Mint, across screens and runs, until the chain
-// settles it, which its own follow finds (its receipt, or its nonce taken,
-// which drops it). A screen works only on the entries of its own chain (and
-// on those of earlier versions, which name none): the others stay in the
-// stored list as they are, for a screen on their chain; the list's writes
-// change entries by hash and keep all others. Every entry stored with its
-// signed bytes is sent again while no node knows it (by its follow, and by
-// the tracker's wait): from the start of a run (followStoredMints), and at
-// each opening; what the node answers to a re-send drops nothing (only the
-// chain ends a mint that has left).
+// the wait on it. An entry held (every mint that left, answered or not) is
+// never dropped for its waits: it holds the wallet's Mint, across screens
+// and runs, until the chain settles it, which its own follow finds (its
+// receipt, or its nonce taken, which drops it). With no screen of its chain
+// tracking the list then, that follow tells the end by a toast naming it. A screen works only on the entries of its own
+// chain (and on those of earlier versions, which name none): the others stay in the stored list as they are, for a screen on
+// their chain; the list's writes change entries by hash and keep all others. Every entry stored with its signed bytes is
+// sent again while no node knows it (by its follow, and by the tracker's wait): from the start of a run (followStoredMints),
+// and at each opening; what the node answers to a re-send drops nothing (only the chain ends a mint that has left).
 #include <QCoroTimer>
 
+#include "app/flows/FollowedWrites.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
@@ -112,10 +111,21 @@ QCoro::Task<eth::FollowEnd> NftController::followMint(MintPendingTrx entry, Chai
         {chain.primaryRPCUrl, entry.trxHash, signedAtOf(entry, *nonce), entry.signedBytes, paidOn});
     // The stored list changes whether or not a screen is there to show it.
     if (end.end == eth::SentEnd::Success || end.end == eth::SentEnd::Failed) {
-        releaseMint(entry.trxHash); // the tracker tells its outcome
+        // A tracker tells it once it is released; one that told it already
+        // removed it.
+        const bool untold = storageIsOpen() && nft_pending::contains(storage().read(nft_pending::kKey), entry.trxHash);
+        if (aScreenTells(entry) || !untold) {
+            releaseMint(entry.trxHash);
+        } else {
+            flows::tellWriteEnd(
+                mintLabel(), entry.trxHash,
+                end.end == eth::SentEnd::Success ? eth::ReceiptOutcome::Success : eth::ReceiptOutcome::Failed, nullptr);
+            co_await removeSolvedTrx(entry.trxHash);
+        }
     } else if (end.end == eth::SentEnd::NonceTaken) {
         Log::write(kNftLogTag + QStringLiteral("Pending Mint == its nonce was taken by another transaction, dropped: ")
                    + entry.trxHash);
+        BrevaneToast::showError(nullptr, flows::writeEndText(mintLabel(), entry.trxHash, end.end));
         co_await removeSolvedTrx(entry.trxHash);
     } else if (end.end == eth::SentEnd::Unfollowable) {
         Log::write(kNftLogTag + QStringLiteral("Pending Mint == dropped ") + entry.trxHash
@@ -166,6 +176,7 @@ void NftController::followHeldMints(const QJsonValue &stored)
         watchHeldMint();
         update();
     }
+    endMintWaitUnlessHeld(stored);
     for (const MintPendingTrx &entry : held)
         if (!m_heldFollows.contains(entry.trxHash)) {
             m_heldFollows.insert(entry.trxHash);

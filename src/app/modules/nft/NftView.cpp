@@ -72,7 +72,7 @@ NftView::NftView() : m_controller(findController<NftController>())
     columnLayout->addWidget(buildPriceStrip(column));
 
     const auto &t = brevane_theme::theme();
-    // While a mint whose answer was lost holds Mint: that it is followed, and
+    // While a mint (or its approval) holds Mint: that it is followed, and
     // the node's last word on its re-send.
     m_heldNote = ui::noteLabel(t.text(TextRole::bodySmall).withColor(AppColors::appGolden), QStringLiteral("heldMintNote"),
                                column, Qt::AlignRight);

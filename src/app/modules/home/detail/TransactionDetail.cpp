@@ -1,6 +1,7 @@
 #include "app/modules/home/detail/TransactionDetail.h"
 
 #include "app/flows/FollowedWait.h"
+#include "core/common/DecimalText.h"
 #include "core/utils/Web3Utils.h"
 
 namespace home_detail {
@@ -19,6 +20,8 @@ TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, c
     using web3_wallet_backend::Utils;
     detail.fromShort = Utils::shortForm(trx.from, 7);
     detail.toShort = Utils::shortForm(trx.to, 7);
+    if (plainCount(trx.nonce))
+        detail.nonce = trx.nonce;
     // Decided from the row as stored: a failed send without a transaction
     // hash never reached the chain.
     detail.refused = detail.row.status == Status::Failed && !isTransactionHash(trx.hash);

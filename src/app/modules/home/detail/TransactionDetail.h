@@ -44,6 +44,9 @@ struct TransactionDetail
     QString fromShort; // 7 characters each side
     QString toShort;
     QString hashShort; // 8 each side; "" for a text under 5 characters
+    // The nonce it was signed with; "" for a row that never was (a send
+    // stopped before it had one): the dialog then shows no nonce line.
+    QString nonce;
     // A Pending row's: why it still waits when a node did not take its
     // latest re-send, and the write it waits behind, as the waiting screens
     // say it (flows::followedWords); "" when there is neither.

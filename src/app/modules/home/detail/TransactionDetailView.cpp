@@ -262,8 +262,9 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
                                     [this, trx] { copy(trx.hash, QStringLiteral("Transaction hash copied to clipboard")); },
                                     ids.body())});
     }
-    addLine(ids.row(i18n::tr(QStringLiteral("nonce"))),
-            {named(ui::textLabel(trx.nonce, valueStyle(), ids.body()), QStringLiteral("nonceValue"))});
+    if (!detail.nonce.isEmpty()) // none for a row never signed
+        addLine(ids.row(i18n::tr(QStringLiteral("nonce"))),
+                {named(ui::textLabel(detail.nonce, valueStyle(), ids.body()), QStringLiteral("nonceValue"))});
     column->addWidget(ids.card());
 
     if (!row.explorerUrl.isEmpty()) {

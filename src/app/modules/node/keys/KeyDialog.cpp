@@ -123,11 +123,10 @@ void KeyDialog::redraw()
         m_third->setText(QStringLiteral("Stock: ") + s.planStock);
     else
         m_third->setText(s.keyType);
-    // A key without a plan shows none.
-    if (m_flow == Flow::Renew) {
-        m_third->setVisible(!s.keyType.isEmpty());
+    // A key without a plan (or a payment shown before one was chosen) shows none.
+    m_third->setVisible(!s.keyType.isEmpty());
+    if (m_flow == Flow::Renew)
         m_planIcon->setVisible(!s.keyType.isEmpty());
-    }
     m_price->setText(QStringLiteral("Price: ") + (s.planPrice ? node_keys::text4(*s.planPrice) : QStringLiteral("-"))
                      + QStringLiteral(" BRV ($") + node_keys::usdText(fields.value(node_keys::usdKey(m_flow)))
                      + QStringLiteral(")"));

@@ -81,7 +81,6 @@ void NodeKeys::openKeyDialog(Flow flow)
     s.waitingFor.clear();
     if (flow == Flow::Renew)
         onTransferInit(flow);
-    (void)followPendingTopUp(flow); // none: the step starts idle
     m_keyDialog[f] = m_node->openDialog(new KeyDialog(m_node, flow));
     QPointer<NodeController> node(m_node);
     if (m_keyDialog[f])
@@ -89,12 +88,16 @@ void NodeKeys::openKeyDialog(Flow flow)
             if (node && !node->isClosed())
                 onKeyDialogClosed(flow);
         });
+    // Once it is open (before it is drawn): a payment whose end is known at
+    // once may close it already.
+    (void)followPendingTopUp(flow); // none: the step starts idle
     update();
 }
 
 void NodeKeys::onKeyDialogClosed(Flow flow)
 {
     const int f = int(flow);
+    m_keyDialog[f] = nullptr; // closed now, whenever its layer goes
     ++m_generation[f];
     delete m_timer[f];
     m_timer[f] = nullptr;

@@ -282,10 +282,12 @@ QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to
     s.pendingNote.clear();
     s.pendingWord.clear();
     delete m_waiting[int(flow)].data();
+    const bool heldFirst = s.heldFirst;
     switch (end) {
     case eth::SentEnd::Success:
         BrevaneToast::show(context(), QStringLiteral("BRV Send Successful"));
-        moveOnLater(flow, generation);
+        if (!heldFirst)
+            moveOnLater(flow, generation);
         break;
     case eth::SentEnd::Failed:
         s.transferStatus = 0;
@@ -304,6 +306,13 @@ QCoro::Task<void> NodeKeys::awaitTopUp(Flow flow, quint64 generation, QString to
         break;
     case eth::SentEnd::Stopped:
         break;
+    }
+    // Shown before any plan was chosen: once told, the entry goes on.
+    if (heldFirst) {
+        if (m_keyDialog[int(flow)])
+            m_keyDialog[int(flow)]->close();
+        co_await checkReferByCode();
+        co_return;
     }
     co_await updateBalance(flow);
 }

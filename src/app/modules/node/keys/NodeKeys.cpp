@@ -92,6 +92,9 @@ void NodeKeys::stop()
 QCoro::Task<void> NodeKeys::checkReferByCode()
 {
     auto alive = m_node->guard();
+    // No other plan is offered while a payment for one is on its way.
+    if (openHeldPayment())
+        co_return;
     QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     const Result result = co_await m_api.send(node_api::Request::CheckRefer);
     if (loading)
@@ -111,6 +114,18 @@ QCoro::Task<void> NodeKeys::checkReferByCode()
     m_appliedReferCode = code;
     update();
     co_await m_node->rewards()->checkWalletIsActivate([this] { goOnBuy(); });
+}
+
+bool NodeKeys::openHeldPayment()
+{
+    const std::optional<QString> to = node_wallets::addressOf(nodeWallet().value_or(QVariantMap()));
+    if (!to || !node_keys::PendingTopUps::of(*to))
+        return false;
+    if (!m_planDialog && !m_keyDialog[int(Flow::Buy)]) {
+        m_state[int(Flow::Buy)].heldFirst = true;
+        openKeyDialog(Flow::Buy); // its step waits for the payment
+    }
+    return true;
 }
 
 void NodeKeys::goOnBuy()

@@ -65,6 +65,9 @@ public:
         QString pendingNote; // the transfer's receipt is not known yet
         QString pendingWord; // meanwhile the node's last word on its re-send ("" for none)
         QString waitingFor;  // the top-up the step waits for the chain to settle ("" when none)
+        // Buy opened on a payment still on its way, before any plan was
+        // chosen: once the chain ends it, the entry goes on (refer code, plan).
+        bool heldFirst = false;
         QList<Wallet> walletRows;
         QList<bool> walletSelection;
         node_keys::PurchaseForm purchase;
@@ -92,7 +95,8 @@ public:
 
     // ---- entries ----
     // The buy entry: the referral check, the referral question or the
-    // activation check, then the plan dialog.
+    // activation check, then the plan dialog. While a payment to the node
+    // wallet served is on its way, its step is shown first instead.
     [[nodiscard]] QCoro::Task<void> checkReferByCode();
     // The renew entry: the activation check, then the renew dialog.
     [[nodiscard]] QCoro::Task<void> renewEntry();
@@ -166,6 +170,9 @@ private:
     // The step waits for a top-up of an earlier Send still on its way to the
     // node wallet served; false when there is none.
     bool followPendingTopUp(Flow flow);
+    // The buy dialog opened on the top-up still on its way to the node wallet
+    // served (or already open); false when there is none.
+    bool openHeldPayment();
     [[nodiscard]] QCoro::Task<void> awaitTopUp(Flow flow, quint64 generation, QString to, node_keys::PendingTopUp topUp);
     // The node wallet's BRV read from the chain now; nothing when it cannot be read.
     [[nodiscard]] QCoro::Task<std::optional<BigInt>> nodeBalanceOnChain(QString address);
