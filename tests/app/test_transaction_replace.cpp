@@ -744,7 +744,7 @@ TEST_F(ReplaceOnChain, ATokenPaymentTheNodeRefusesForGoodIsReplacedAndThePayment
                 return word && word->text().contains(says);
             }));
             flush();
-            saveRender(*window, QStringLiteral("home_detail_waits_behind"));
+            app_test::saveRender(*window, QStringLiteral("home_detail_waits_behind"));
             click(topContent<TransactionDetailView>()->findChild<ui::Header *>()->backButton());
             ASSERT_TRUE(spinUntil([this] { return topContent<TransactionDetailView>() == nullptr; }));
         }
