@@ -891,10 +891,12 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         // (At the start its follow's first read and the poller's first round
         // may each send it, a twelfth of the gap apart: a start's turn.)
         ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); })) << "sent (or asked) again";
-        EXPECT_GE(sentAt.last() - sentAt.at(sentAt.size() - 2), gapLength) << "after the gap";
+        const bool sends = QLatin1String(c.method) == QLatin1String("eth_sendRawTransaction");
+        if (sends) // (a read is also asked by the poller's rounds, at their own pace)
+            EXPECT_GE(sentAt.last() - sentAt.at(sentAt.size() - 2), gapLength) << "after the gap";
         EXPECT_EQ(rowOf(hash).value(0).value(1), "0");
 
-        if (QLatin1String(c.method) != QLatin1String("eth_sendRawTransaction"))
+        if (!sends)
             answerAsAnOpenNonce(node); // its reads answered again, so the chain can end it
         mine(node, hash);
         ASSERT_TRUE(spinUntil([&] { return rowOf(hash).value(0).value(1) == "1"; })) << "only the chain ends it";
