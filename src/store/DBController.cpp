@@ -281,6 +281,11 @@ QCoro::Task<QString> DBController::signedBytesOf(QString hash)
     return m_database->signedBytesOf(hash.toLower());
 }
 
+QCoro::Task<bool> DBController::adoptSignedBytes(QString hash, QString signedBytes)
+{
+    return m_database->adoptSignedBytes(hash.toLower(), std::move(signedBytes));
+}
+
 QCoro::Task<int> DBController::settleInterruptedReplacements()
 {
     return m_database->settleInterruptedReplacements();

@@ -121,6 +121,9 @@ public:
     // The signed bytes stored with the row of `hash` ("" for none):
     // Database::signedBytesOf.
     [[nodiscard]] QCoro::Task<QString> signedBytesOf(QString hash);
+    // True when a row holds `hash` (the write is that row's); its signed
+    // bytes are stored with it where it had none (Database::adoptSignedBytes).
+    [[nodiscard]] QCoro::Task<bool> adoptSignedBytes(QString hash, QString signedBytes);
     // At start: the marks a cancel or speed-up cut short left on its rows
     // (Database::settleInterruptedReplacements).
     [[nodiscard]] QCoro::Task<int> settleInterruptedReplacements();

@@ -29,6 +29,7 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/SentBytes.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/SignedTransaction.h"
 #include "core/settings/InstallSettings.h"
@@ -568,6 +569,7 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM coinTrx"));
+        eth::SentBytes::clear(); // a new chain each time: nothing on it followed or seen mined
         RpcFake node;
         node.on("eth_chainId", Reply::result("0x26aa"));
         node.on("eth_gasPrice", Reply::result("0x3b9aca00"));

@@ -27,6 +27,7 @@
 #include "core/eth/FollowWord.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/ReceiptPoller.h"
+#include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
 #include "support/LossyNode.h"
@@ -562,6 +563,65 @@ TEST_F(SwapLocalTest, ASwapTheNodeRefusesForGoodIsCancelledFromTheFormsNotice)
     EXPECT_TRUE(net.chain().receipt(own).isEmpty());
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), QStringLiteral("0x1"))
         << "the cancel alone";
+}
+
+namespace {
+QCoro::Task<void> nothingBefore()
+{
+    co_return;
+}
+
+// A payment of `key`'s account through `node`: its hash as it is signed,
+// then its answer (or its error's text).
+QCoro::Task<void> payThrough(QString node, QString key, QString *signedAs, std::optional<QString> *answer)
+{
+    eth::TxRequest request;
+    request.to = eth::Address::parse(send_test::freshAddress());
+    request.value = 1;
+    request.hooks.beforeSend = [signedAs](eth::SignedTransaction tx) {
+        *signedAs = tx.hash;
+        return nothingBefore();
+    };
+    try {
+        answer->emplace(co_await eth::TxSender::send(eth::JsonRpcClient(QUrl(node)), eth::PrivateKey::fromHex(key), 9898,
+                                                     std::move(request)));
+    } catch (const std::exception &e) {
+        answer->emplace(QString::fromUtf8(e.what()));
+    }
+}
+} // namespace
+
+// A swap made while a write of the same account is on its way waits for the
+// node's answer to it, saying so by its short hash, and then goes out; the
+// write refused there leaves no hole under it: the swap is mined.
+TEST_F(SwapLocalTest, ASwapBehindAWriteOnItsWayWaitsInWordsForItsAnswer)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    reachOwnChainThrough(node.url());
+    const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    node.holdNextSend();
+    QString before;
+    std::optional<QString> paid;
+    QCoro::Task<void> paying = payThrough(node.url(), w.key, &before, &paid);
+    ASSERT_TRUE(spinUntil([&] { return node.holdsASend(); }));
+
+    typeAmount("payField", "1.5");
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+    click(pane("swapButton"));
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    const QString said = flows::WriteWait::turnNote(SwapController::kSwapName, before);
+    ASSERT_TRUE(spinUntil([&] { return waitNotice() == said; })) << waitNotice().toStdString();
+    ASSERT_NE(topContent<ui::NoticeLoadingDialog>(), nullptr);
+    EXPECT_FALSE(swap()->held().has_value()) << "nothing signed yet";
+
+    node.refuseHeld();
+    ASSERT_TRUE(spinUntil([&] { return paid.has_value(); }));
+    EXPECT_TRUE(paid->contains(LossyNode::kUnderpriced)) << paid->toStdString();
+    EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; })) << topDialogTitle().toStdString();
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), QStringLiteral("0x1"))
+        << "the swap at the refused payment's nonce";
 }
 
 // A swap followed when Convert is left goes on, past the poller's limit

@@ -8,6 +8,7 @@
 #include <QSet>
 #include <QUrl>
 
+#include "core/common/Completion.h"
 #include "core/crypto/Digest.h"
 #include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
@@ -30,6 +31,10 @@ struct LossyNode::State
     QSet<QString> lagging;               // hashes whose next receipt read finds nothing
     QHash<QString, QJsonObject> kept;    // Kept: the transactions this node holds, by hash
     bool refusedOnce = false;            // ConnectionRefusedOnce: served from the next other call
+    bool countLags = false;              // counts as of the block before the latest
+    QString countLie;                    // the next count's answer, once
+    bool holdNext = false;               // the next send is held, then refused
+    std::optional<async::Completion<bool>> held;
 };
 
 namespace {
@@ -92,6 +97,31 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
         }
         if (!send && state->refusedOnce)
             state->loss = LossyNode::Loss::None; // the wallet has moved on: served from now
+    }
+    if (method == QLatin1String("eth_getTransactionCount") && !state->countLie.isEmpty()) {
+        answer.insert(QStringLiteral("result"), std::exchange(state->countLie, QString()));
+        co_return HttpFake::Reply::json(answer);
+    }
+    if (method == QLatin1String("eth_getTransactionCount") && state->countLags) {
+        const QJsonObject latest = co_await relayCall(
+            state->target, QJsonObject{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                       {QStringLiteral("id"), 1},
+                                       {QStringLiteral("method"), QStringLiteral("eth_blockNumber")},
+                                       {QStringLiteral("params"), QJsonArray{}}});
+        const BigInt block = eth::fromQuantity(latest.value(QStringLiteral("result")).toString());
+        QJsonObject lagging = call;
+        lagging.insert(QStringLiteral("params"), QJsonArray{call.value(QStringLiteral("params")).toArray().at(0),
+                                                            eth::toQuantity(block > 0 ? BigInt(block - 1) : BigInt(0))});
+        co_return HttpFake::Reply::json(co_await relayCall(state->target, lagging));
+    }
+    if (send && state->holdNext) {
+        state->holdNext = false;
+        state->held.emplace();
+        const async::Completion<bool> released = *state->held;
+        (void)co_await released.wait();
+        state->held.reset();
+        answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kUnderpriced));
+        co_return HttpFake::Reply::json(answer);
     }
     if (method == QLatin1String("eth_getTransactionReceipt")
         && state->lagging.remove(call.value(QStringLiteral("params")).toArray().at(0).toString().toLower())) {
@@ -229,6 +259,32 @@ int LossyNode::refusedResends() const
 void LossyNode::forgetKept()
 {
     m_state->kept.clear();
+}
+
+void LossyNode::lagCountByABlock()
+{
+    m_state->countLags = true;
+}
+
+void LossyNode::lieAboutCountOnce(QString count)
+{
+    m_state->countLie = std::move(count);
+}
+
+void LossyNode::holdNextSend()
+{
+    m_state->holdNext = true;
+}
+
+bool LossyNode::holdsASend() const
+{
+    return m_state->held.has_value();
+}
+
+void LossyNode::refuseHeld()
+{
+    if (m_state->held)
+        m_state->held->resolve(true);
 }
 
 int LossyNode::callsMentioning(const QString &text) const

@@ -95,6 +95,19 @@ public:
     // Kept: the node restarts, its own pool lost.
     void forgetKept();
 
+    // Its answers to "eth_getTransactionCount", whatever the loss: the
+    // chain's count one block before its latest (a node whose count lags its
+    // own chain by a block) ...
+    void lagCountByABlock();
+    // ... or, once, `count` (a quantity, "0x5"), then the chain's own.
+    void lieAboutCountOnce(QString count);
+    // The next "eth_sendRawTransaction" is held, not passed on, until
+    // refuseHeld(), which answers it "transaction underpriced" (kUnderpriced).
+    void holdNextSend();
+    bool holdsASend() const;
+    void refuseHeld();
+    static inline const QString kUnderpriced = QStringLiteral("transaction underpriced");
+
     struct State; // shared with the answers still being forwarded
 
 private:

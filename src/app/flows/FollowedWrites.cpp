@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/flows/WriteWait.h"
 #include "core/common/Async.h"
 #include "core/common/Completion.h"
 #include "core/common/DecimalText.h"
@@ -234,7 +235,14 @@ QCoro::Task<WriteAnswer> sendFollowed(WriteLabel label, Wallet wallet, Chain cha
                                       QPointer<QObject> owner)
 {
     const QString address = wallet.walletAddress;
-    const WriteAnswer answer = co_await signAndWrite(std::move(wallet), chain, std::move(write), context);
+    // The owner's wait on its way says what the write waits for its turn.
+    eth::TurnListener turnWait = [owner](const QString &before) {
+        if (owner)
+            for (WriteWait *wait : owner->findChildren<WriteWait *>())
+                wait->waitsForTurn(before);
+    };
+    const WriteAnswer answer = co_await signAndWrite(std::move(wallet), chain, std::move(write), context,
+                                                     std::move(turnWait));
     if (isTransactionHash(answer.result))
         followWrite(label, address, chain, answer.result);
     else if (!owner)

@@ -141,6 +141,25 @@ QCoro::Task<void> recordBeforeSending(std::shared_ptr<Broadcast> broadcast, TrxR
     reach(WriteStep::Recorded);
 }
 
+// A write whose hash is a stored row's is that row's write (a row of an
+// earlier version, or whose bytes were dropped): no second row, nothing of it
+// changes but its bytes, stored where it had none.
+QCoro::Task<bool> adoptStoredRow(eth::SignedTransaction tx)
+{
+    QString failure;
+    try {
+        DBController *store = Registry::find<DBController>();
+        if (!store)
+            throw std::runtime_error("the store is not open");
+        co_return co_await store->adoptSignedBytes(tx.hash, tx.rawText());
+    } catch (const std::exception &e) {
+        failure = errorText(e);
+    }
+    Log::write(QStringLiteral("Save Transaction Error == ") + failure);
+    throw std::runtime_error(
+        QStringLiteral("The transaction was not sent: its record could not be read (%1)").arg(failure).toStdString());
+}
+
 } // namespace
 
 void setStepProbe(std::function<void(WriteStep)> probe)
@@ -195,7 +214,8 @@ QString followedText(const QString &cause, const QString &hash)
         .arg(cause, web3_wallet_backend::Utils::shortForm(hash, 8));
 }
 
-QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write, QPointer<QWidget> context)
+QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write, QPointer<QWidget> context,
+                                      eth::TurnListener onTurnWait)
 {
     BigInt chainId;
     QString key;
@@ -206,6 +226,10 @@ QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write, Q
         co_return WriteAnswer{errorText(e), {}};
     }
     try {
+        // The screen hears the write's wait for its turn to take a nonce.
+        std::optional<eth::TurnListenerRegistration> turnWait;
+        if (onTurnWait)
+            turnWait.emplace(chainId, wallet.walletAddress, onTurnWait);
         // (Awaited apart: GCC mishandles initializer lists that span a suspension.)
         const QString result = co_await write(key, chainId);
         co_return WriteAnswer{result, {}};
@@ -269,12 +293,17 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
             hooks.refused = [broadcast](const eth::SignedTransaction &, const QString &) { broadcast->refused = true; };
             // The same bytes as a followed write: that write, whose row is stored already.
             hooks.followed = [broadcast](const eth::SignedTransaction &tx) { broadcast->recorded = tx; };
+            // The hash of a stored row (one kept without its bytes): that row's write.
+            hooks.known = [](eth::SignedTransaction tx) { return adoptStoredRow(std::move(tx)); };
         }
+        hooks.waitsForTurn = w.onTurnWait;
         write = [recorded = w.recordedWrite, hooks](QString key, BigInt chainId) {
             return recorded(std::move(key), std::move(chainId), hooks);
         };
     }
-    const WriteAnswer answer = co_await signAndWrite(w.wallet, w.chain, write, w.context);
+    // (A recorded write tells its hooks' listener; another registers it.)
+    const WriteAnswer answer = co_await signAndWrite(w.wallet, w.chain, write, w.context,
+                                                     w.recordedWrite ? eth::TurnListener() : w.onTurnWait);
     reach(WriteStep::Answered);
     out.result = answer.result;
     out.unconfirmed = answer.unconfirmed;

@@ -145,6 +145,10 @@ struct SignedWrite
 
     Confirmation confirmation;          // none: the PIN is asked at once
     std::function<void()> onAuthorised; // after the right PIN, before the key is decrypted
+    // Told while the write waits for its turn to take a nonce: the hash of
+    // the write of the same account and chain before it, whose first
+    // broadcast has no answer yet; "" once its turn came (eth::awaitNonceTurn).
+    eth::TurnListener onTurnWait;
     // Awaited after onAuthorised, before the key is decrypted (a replacement
     // marks the row it replaces here).
     std::function<QCoro::Task<void>()> beforeWrite;
@@ -203,7 +207,10 @@ struct WriteOutcome
 // broadcast that may have been sent answers the transaction's own hash, with
 // `unconfirmed` saying why, and the toast on `context` tells the user that
 // it is followed: the caller follows it exactly as an answered one.
-[[nodiscard]] QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write, QPointer<QWidget> context);
+// `onTurnWait` hears the write's wait for its turn to take a nonce
+// (SignedWrite::onTurnWait).
+[[nodiscard]] QCoro::Task<WriteAnswer> signAndWrite(Wallet wallet, Chain chain, Write write, QPointer<QWidget> context,
+                                                    eth::TurnListener onTurnWait = {});
 // The toast of a write whose broadcast answer was lost (`cause`): it may have
 // been sent and is followed as `hash`.
 QString followedText(const QString &cause, const QString &hash);

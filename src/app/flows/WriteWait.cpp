@@ -19,6 +19,13 @@ QString WriteWait::sendingNote(const QString &name)
     return QStringLiteral("Sending the %1 to the network.").arg(name);
 }
 
+QString WriteWait::turnNote(const QString &name, const QString &before)
+{
+    return QStringLiteral("The %1 waits for the node's answer to %2, sent before it from this account; then it is "
+                          "signed and sent.")
+        .arg(name, web3_wallet_backend::Utils::shortForm(before, 8));
+}
+
 QString WriteWait::sentNote(const QString &name, const QString &hash)
 {
     return QStringLiteral("The %1 %2 was sent: waiting until it is mined.")
@@ -39,6 +46,7 @@ QString WriteWait::leaveHint(const QString &name)
 
 void WriteWait::preparing()
 {
+    m_sending = false;
     m_note.clear();
     delete m_word.data();
     show(false);
@@ -50,13 +58,23 @@ void WriteWait::sending(const QString &name)
     if (!name.isEmpty())
         m_name = name;
     delete m_word.data();
+    m_sending = true;
     m_note = sendingNote(m_name);
     show(true);
     refresh();
 }
 
+void WriteWait::waitsForTurn(const QString &before)
+{
+    if (!m_sending)
+        return;
+    m_note = before.isEmpty() ? sendingNote(m_name) : turnNote(m_name, before);
+    refresh();
+}
+
 void WriteWait::sent(const QString &hash, bool followed)
 {
+    m_sending = false;
     m_note = followed ? followedNote(m_name, hash) : sentNote(m_name, hash);
     delete m_word.data();
     // The node's last word on a re-send, and the follow read at the poller's pace.
@@ -68,6 +86,7 @@ void WriteWait::sent(const QString &hash, bool followed)
 
 void WriteWait::close()
 {
+    m_sending = false;
     m_note.clear();
     delete m_word.data();
     dropEntry();

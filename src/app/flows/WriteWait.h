@@ -40,6 +40,10 @@ public:
     void preparing();
     // Signed and sent now (a write of `name` when given).
     void sending(const QString &name = {});
+    // While it is being sent: it waits for its turn to take a nonce, behind
+    // the write `before` (its hash) of the same account and chain, whose
+    // first broadcast has no answer yet; "" once its turn came.
+    void waitsForTurn(const QString &before);
     // Sent as `hash`: waits for its receipt; `followed`: its broadcast's
     // answer was lost, it may have been sent and is followed.
     void sent(const QString &hash, bool followed);
@@ -55,6 +59,7 @@ public:
 
     // The notices and the hint, for `name` ("swap").
     static QString sendingNote(const QString &name);
+    static QString turnNote(const QString &name, const QString &before);
     static QString sentNote(const QString &name, const QString &hash);
     static QString followedNote(const QString &name, const QString &hash);
     static QString leaveHint(const QString &name);
@@ -71,7 +76,8 @@ private:
     void refresh();
 
     QString m_name;
-    QString m_note; // "" while preparing
+    QString m_note;         // "" while preparing
+    bool m_sending = false; // from sending() to sent()
     QPointer<FollowedWait> m_word;
     QPointer<ui::OverlayEntry> m_entry;
     bool m_inWords = false;

@@ -5,8 +5,11 @@
 #include <QSet>
 
 #include <algorithm>
+#include <map>
+#include <utility>
 
 #include "core/eth/FollowWord.h"
+#include "core/eth/MinedNonces.h"
 #include "core/eth/Rlp.h"
 
 namespace eth {
@@ -22,16 +25,22 @@ struct Member
 
 struct SentGroup
 {
+    std::pair<BigInt, QString> account; // (chain id, lower-case sender), written once
+    BigInt nonce;
     QList<Member> members; // by gas price, the newest (the highest) last
     std::optional<SentClock::time_point> lastTurn;
     int turns = 0;   // unforced turns since its first sending or its last forced turn
     int sending = 0; // sendings of its members on their way
 };
 
+// A send looks up the groups of its own account, never scans the others'.
+using AccountGroups = std::map<BigInt, QString>; // nonce -> nonceGroupKey
+
 struct SentMemory
 {
-    QHash<QString, SentGroup> groups; // by nonceGroupKey
-    QHash<QString, QString> groupOf;  // hash (lower case) -> nonceGroupKey
+    QHash<QString, SentGroup> groups;                              // by nonceGroupKey
+    QHash<QString, QString> groupOf;                               // hash (lower case) -> nonceGroupKey
+    std::map<std::pair<BigInt, QString>, AccountGroups> byAccount; // (chain id, lower-case sender)
 };
 
 SentMemory &sentMemory()
@@ -80,10 +89,25 @@ bool sameHash(const SignedTransaction &tx, const QString &hash)
     return tx.hash.compare(hash, Qt::CaseInsensitive) == 0;
 }
 
-bool ofAccount(const SentGroup &group, const BigInt &chainId, const QString &from)
+const AccountGroups *groupsOf(const BigInt &chainId, const QString &from)
 {
-    const SignedTransaction &tx = group.members.first().tx;
-    return tx.chainId == chainId && tx.from.toHex().compare(from, Qt::CaseInsensitive) == 0;
+    const SentMemory &m = sentMemory();
+    const auto found = m.byAccount.find({chainId, from.toLower()});
+    return found == m.byAccount.end() ? nullptr : &found->second;
+}
+
+// The group `key` goes: its place in its account's index too.
+void dropGroup(SentMemory &m, const QString &key)
+{
+    const auto group = m.groups.constFind(key);
+    if (group == m.groups.cend())
+        return;
+    if (const auto account = m.byAccount.find(group->account); account != m.byAccount.end()) {
+        account->second.erase(group->nonce);
+        if (account->second.empty())
+            m.byAccount.erase(account);
+    }
+    m.groups.erase(group);
 }
 
 // The keys of the groups that send nothing again (SentBytes::sendNothingAgain).
@@ -111,8 +135,14 @@ bool SentBytes::remember(const SignedTransaction &tx, bool sentNow)
     const QString hash = tx.hash.toLower();
     if (m.groupOf.contains(hash))
         return false;
-    const QString key = nonceGroupKey(tx);
+    const QString from = tx.from.toHex();
+    const QString key = nonceGroupKey(tx.chainId, from, tx.nonce);
     SentGroup &group = m.groups[key];
+    if (group.members.isEmpty()) {
+        group.account = {tx.chainId, from};
+        group.nonce = tx.nonce;
+        m.byAccount[group.account].emplace(tx.nonce, key);
+    }
     // After every member it outbids or matches.
     Member member{tx, gasPriceOf(tx.raw)};
     const auto place = std::find_if(group.members.cbegin(), group.members.cend(),
@@ -135,7 +165,7 @@ void SentBytes::forget(const QString &hash)
     SentGroup &group = m.groups[key];
     group.members.removeIf([&hash](const Member &member) { return sameHash(member.tx, hash); });
     if (group.members.isEmpty())
-        m.groups.remove(key);
+        dropGroup(m, key);
 }
 
 void SentBytes::endGroup(const QString &hash)
@@ -144,8 +174,12 @@ void SentBytes::endGroup(const QString &hash)
     if (hashes.isEmpty())
         return;
     SentMemory &m = sentMemory();
-    silentGroups().remove(m.groupOf.value(hash.toLower()));
-    m.groups.remove(m.groupOf.value(hash.toLower()));
+    const QString key = m.groupOf.value(hash.toLower());
+    // Its nonce is mined (a member's receipt, or taken by another).
+    if (const auto group = m.groups.constFind(key); group != m.groups.cend())
+        MinedNonces::saw(group->account.first, group->account.second, group->nonce);
+    silentGroups().remove(key);
+    dropGroup(m, key);
     for (const QString &member : hashes)
         m.groupOf.remove(member);
     FollowWords::instance().forget(hashes);
@@ -170,30 +204,26 @@ std::optional<SignedTransaction> SentBytes::bytesOf(const QString &hash)
     return std::nullopt;
 }
 
-std::optional<BigInt> SentBytes::nextNonce(const BigInt &chainId, const QString &from)
+BigInt SentBytes::lowestFree(const BigInt &chainId, const QString &from, const BigInt &lowest)
 {
-    std::optional<BigInt> next;
-    for (const SentGroup &group : std::as_const(sentMemory().groups))
-        if (!group.members.isEmpty() && ofAccount(group, chainId, from)) {
-            const BigInt after = group.members.first().tx.nonce + 1;
-            if (!next || after > *next)
-                next = after;
-        }
-    return next;
+    BigInt nonce = lowest;
+    if (const AccountGroups *groups = groupsOf(chainId, from))
+        for (auto held = groups->lower_bound(lowest); held != groups->end() && held->first == nonce; ++held)
+            ++nonce;
+    return nonce;
 }
 
 QList<SignedTransaction> SentBytes::newestOfAccount(const BigInt &chainId, const QString &from, const BigInt &lowest,
                                                     const BigInt &below)
 {
     QList<SignedTransaction> out;
-    for (const SentGroup &group : std::as_const(sentMemory().groups))
-        if (!group.members.isEmpty() && ofAccount(group, chainId, from)) {
-            const SignedTransaction &tx = group.members.last().tx;
-            if (tx.nonce >= lowest && tx.nonce < below)
-                out << tx;
-        }
-    std::sort(out.begin(), out.end(),
-              [](const SignedTransaction &a, const SignedTransaction &b) { return a.nonce < b.nonce; });
+    const AccountGroups *groups = groupsOf(chainId, from);
+    if (!groups)
+        return out;
+    const SentMemory &m = sentMemory();
+    for (auto held = groups->lower_bound(lowest); held != groups->end() && held->first < below; ++held)
+        if (const auto group = m.groups.constFind(held->second); group != m.groups.cend() && !group->members.isEmpty())
+            out << group->members.last().tx;
     return out;
 }
 
@@ -269,6 +299,7 @@ void SentBytes::clear()
 {
     sentMemory() = SentMemory();
     silentGroups().clear();
+    MinedNonces::clear(); // what the ended groups told
 }
 
 void SentBytes::sendNothingAgain(const QString &key)

@@ -10,8 +10,10 @@
 // one with the latest clock; of members at one price, the one remembered
 // last (a start remembers stored rows in the order they were stored). While
 // a group is remembered its nonce is held: a new write of the account on
-// that chain takes a nonce past it (nextNonce), since a node that answered
-// a transaction and then dropped it no longer counts it. A member leaves the
+// that chain takes a nonce no group holds (lowestFree, eth::chooseNonce),
+// since a node that answered a transaction and then dropped it no longer
+// counts it. The groups are indexed by chain id and account, nonces in
+// order, so a send looks up only its own account's. A member leaves the
 // group only when it never left the wallet (refused at its first broadcast,
 // or stopped before it); once the chain ends the group (a receipt of a
 // member, or its nonce taken) the whole group goes. The group is sent again
@@ -59,17 +61,18 @@ public:
     // is the newest again).
     static void forget(const QString &hash);
     // The chain ended the group of `hash` (a receipt of one of them, or its
-    // nonce taken): every member goes, with its last word (FollowWords).
+    // nonce taken): every member goes, with its last word (FollowWords), and
+    // its nonce is one the wallet saw mined (MinedNonces).
     static void endGroup(const QString &hash);
     // The bytes of `hash`, when they are the newest of their group.
     [[nodiscard]] static std::optional<SignedTransaction> newest(const QString &hash);
     // The bytes of `hash`, whichever member it is.
     [[nodiscard]] static std::optional<SignedTransaction> bytesOf(const QString &hash);
-    // One past the highest nonce of the groups of `from` on `chainId`;
-    // nothing when it has none.
-    [[nodiscard]] static std::optional<BigInt> nextNonce(const BigInt &chainId, const QString &from);
-    // The newest member of each group of `from` on `chainId` at a nonce from
-    // `lowest` on and below `below`, by nonce.
+    // The lowest nonce from `lowest` on that no group of `from` (lower case)
+    // on `chainId` holds.
+    [[nodiscard]] static BigInt lowestFree(const BigInt &chainId, const QString &from, const BigInt &lowest);
+    // The newest member of each group of `from` (lower case) on `chainId` at
+    // a nonce from `lowest` on and below `below`, by nonce.
     [[nodiscard]] static QList<SignedTransaction> newestOfAccount(const BigInt &chainId, const QString &from,
                                                                   const BigInt &lowest, const BigInt &below);
     // The newest member of the group of any of `hashes`; nothing when none
@@ -99,7 +102,7 @@ public:
     // send it twice.
     static void startSending(const SignedTransaction &tx);
     static void doneSending(const SignedTransaction &tx);
-    // Forgets everything (tests).
+    // Forgets everything, what it told MinedNonces too (tests).
     static void clear();
 
     // The group of `key` (nonceGroupKey) sends nothing again for the run:

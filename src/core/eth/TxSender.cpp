@@ -13,6 +13,8 @@
 #include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
+#include "core/eth/NonceChoice.h"
+#include "core/eth/NonceTurns.h"
 #include "core/eth/RateLimit.h"
 #include "core/eth/Resend.h"
 #include "core/eth/SentBytes.h"
@@ -191,20 +193,43 @@ QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt
     BroadcastHooks hooks = std::exchange(request.hooks, {});
     const bool ownNonce = !request.nonce;
     PreparedTx prepared = co_await prepare(client, key.address(), std::move(chainId), std::move(request));
-    // A followed write keeps its nonce: a node that answered it and then
-    // dropped it does not count it, so a new write goes past every nonce the
-    // wallet follows with bytes (only a replacement, which gives its nonce,
-    // signs at one). Chosen and remembered with no wait in between, so two
-    // writes at once never share a nonce.
     const BigInt counted = prepared.tx.nonce;
-    if (const std::optional<BigInt> next = SentBytes::nextNonce(prepared.chainId, prepared.from.toHex());
-        ownNonce && next && *next > counted)
-        prepared.tx.nonce = *next;
+    NonceTurn turn;
+    if (ownNonce) {
+        // One write of the account at a time chooses: the one before it has
+        // its first broadcast's answer, so a refusal there leaves no hole.
+        const QString from = prepared.from.toHex();
+        TurnListener listener = hooks.waitsForTurn ? hooks.waitsForTurn : takeTurnListener(prepared.chainId, from);
+        turn = co_await awaitNonceTurn(prepared.chainId, from, g_waitBound, std::move(listener));
+    }
+    const auto turnEnds = qScopeGuard([turn] { turn.end(); });
+    if (ownNonce)
+        prepared.tx.nonce = chooseNonce(prepared.chainId, prepared.from.toHex(), counted);
+    else
+        requireSignableNonce(prepared.tx.nonce, QStringLiteral("The nonce given"));
     const SignedTransaction signedTx = signPrepared(key, prepared);
+    turn.signedAs(signedTx.hash);
     // What goes out before its answer (the followed writes behind it, then
     // its own broadcast) ends within the one bound, gate waits included.
     const JsonRpcClient bounded = boundedFromNow(client);
     if (!SentBytes::remember(signedTx, true))
+        co_return co_await sendFollowed(bounded, signedTx, std::move(hooks));
+    // Bytes of a write the caller keeps a record of (one the run does not
+    // follow: a stored row without its bytes) are that write too.
+    bool known = false;
+    if (hooks.known) {
+        std::exception_ptr failure;
+        try {
+            known = co_await hooks.known(signedTx);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure) {
+            SentBytes::forget(signedTx.hash); // never sent
+            std::rethrow_exception(failure);
+        }
+    }
+    if (known)
         co_return co_await sendFollowed(bounded, signedTx, std::move(hooks));
     // Being sent from here: what remembers it may start following it now,
     // and must not send it meanwhile.

@@ -15,6 +15,7 @@
 #include "core/eth/Address.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LegacyTransaction.h"
+#include "core/eth/NonceTurns.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/SignedTransaction.h"
 
@@ -37,6 +38,17 @@ struct BroadcastHooks
     // same write asked again): it is that transaction, remembered already.
     // Neither beforeSend nor refused is called for it.
     std::function<void(const SignedTransaction &)> followed;
+    // Awaited after signing, for bytes the run does not follow: true when the
+    // caller keeps a record of this very hash already (a stored row of an
+    // earlier write, kept without its bytes): it is that write, as for
+    // `followed` (told then; beforeSend and refused are not), and the record
+    // keeps the bytes where it had none. When it throws, nothing is sent.
+    std::function<QCoro::Task<bool>(SignedTransaction)> known;
+    // Told when the write waits for its turn to take a nonce (the write
+    // before it has no first broadcast's answer yet: eth::awaitNonceTurn).
+    // Without one, the first TurnListenerRegistration of its account not
+    // taken yet is told (eth::takeTurnListener).
+    TurnListener waitsForTurn;
 };
 
 // What to send. Fields left empty are asked of the node.
@@ -90,14 +102,19 @@ public:
     // beforeSend and broadcast(); answers the transaction's hash. Before the
     // broadcast: WrongChainError (nothing signed), RpcError, FormatError.
     // The key never appears in an error.
-    // Without a nonce in `request` it takes the larger of the node's pending
-    // count and one past the highest nonce the wallet follows with signed
-    // bytes for the account on that chain (SentBytes::nextNonce), and those
-    // followed groups the node does not count are sent again before it
-    // (eth::resendBehind). Bytes that are a followed transaction's are that
-    // transaction: the hooks' `followed` is told, nothing is stored or
-    // forgotten by its answer (a re-send's, eth::resendNow), and it throws
-    // UnconfirmedBroadcastError with its hash, so that it is followed.
+    // Without a nonce in `request` it waits for its account's turn on that
+    // chain (eth::awaitNonceTurn: the write before it has its first
+    // broadcast's answer, at most waitBound()), then takes the lowest nonce
+    // at or above the larger of the node's pending count and one past the
+    // highest nonce the wallet saw mined, that no followed write with signed
+    // bytes holds (eth::chooseNonce); the followed groups from the node's
+    // count up to it are sent again before it (eth::resendBehind). A count
+    // or a nonce at or above 2^64-1 throws FormatError: nothing is signed.
+    // Bytes that are a followed transaction's, or a record's the hooks know
+    // (BroadcastHooks::known), are that transaction: the hooks' `followed`
+    // is told, nothing is stored or forgotten by its answer (a re-send's,
+    // eth::resendNow), and it throws UnconfirmedBroadcastError with its
+    // hash, so that it is followed.
     [[nodiscard]] static QCoro::Task<QString> send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request);
 
     // The first "eth_sendRawTransaction" of a signed transaction (a re-send

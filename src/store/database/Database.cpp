@@ -10,6 +10,7 @@
 
 #include <atomic>
 
+#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/settings/AppPaths.h"
 #include "core/storage/DataFolder.h"
@@ -233,6 +234,13 @@ void Database::ensureOpen()
         throw;
     }
     m_state = State::Open;
+    // What the wallet saw mined of its own accounts, once per opening; kept
+    // up to date as rows are settled.
+    try {
+        learnMinedNonces(QStringLiteral("1 = 1"), {});
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Mined Nonces Error == ") + errorText(e));
+    }
 }
 
 void Database::openFile()

@@ -141,7 +141,10 @@ public:
 
     // ---- coinTrx / tokenTrx ----
     // `signedBytes` (an own send's, before its broadcast): stored with the
-    // row in the same transaction (kSignedBytesColumn).
+    // row in the same transaction (kSignedBytesColumn) where it has none. A
+    // row of the same hash takes the row's values, unless the chain ended it
+    // (status 1-3) and the row comes as Pending: an ended row is never
+    // reopened, whatever is stored again under its hash.
     QCoro::Task<void> insertCoinTrx(CoinTrxCompanion row, QString signedBytes = {});
     QCoro::Task<void> insertTokenTrx(TokenTrxCompanion row, QString signedBytes = {});
     WatchHandle<QList<CoinTrx>> coinTrxStream(QString assetId, QString address, Watch<QList<CoinTrx>>::Listener listener);
@@ -187,6 +190,10 @@ public:
     // The signed bytes stored with the row of `hash` (kSignedBytesColumn);
     // "" when it has none, or more than signed bytes can be.
     [[nodiscard]] QCoro::Task<QString> signedBytesOf(QString hash);
+    // A write whose hash is a stored row's is that row's write: true when a
+    // row (coin or token) holds `hash`; `signedBytes` are then stored with
+    // it where it had none, and nothing else of it changes.
+    [[nodiscard]] QCoro::Task<bool> adoptSignedBytes(QString hash, QString signedBytes);
     // Rows of one nonce group (a send and the replacements asked for it;
     // coin and token rows alike), once the chain settled it: `mined` (one of
     // `hashes`) takes `minedStatus`; of the others, a row whose replacement
@@ -290,6 +297,10 @@ private:
     void ensureLookupIndexes();
     void ensureSignedBytesColumn();
     int userVersion();
+    // Tells eth::MinedNonces the nonces of the own rows the chain ended that
+    // `where` (of the row `t`, with `binds`) picks: as the store opens, and
+    // as rows are settled, in the statement's transaction.
+    void learnMinedNonces(const QString &where, const QVariantList &binds);
 
     QSqlDatabase connection() const;
     // Runs one statement with its values bound by position. Statements are

@@ -47,6 +47,19 @@ bool holds(const Row &row, const Companion &companion)
     return same;
 }
 
+// What a Pending item writes over a row the chain ended: never its status
+// and stamp (the rule of Database::insertCoinTrx).
+template <typename Row, typename Companion>
+Companion overStored(const Row &row, const Companion &item)
+{
+    if (!item.status.present() || item.status.value().value_or(0) != 0 || row.status.value_or(0) == 0)
+        return item;
+    Companion kept = item;
+    kept.status = decltype(kept.status)();
+    kept.createdAT = decltype(kept.createdAT)();
+    return kept;
+}
+
 // The row as the write leaves it: the companion's values over `row`.
 template <typename Row, typename Companion>
 void apply(Row &row, const Companion &companion)
@@ -294,10 +307,11 @@ QCoro::Task<Database::ImportCounts> Database::importList(TypedTable<Row> &table,
                     if (matchAmount && !sameDecimalValue(row.value, item.value.value()))
                         continue;
                     matched = true;
-                    if (holds(row, item))
+                    const Companion over = overStored(row, item);
+                    if (holds(row, over))
                         continue;
-                    update(item, row.id);
-                    apply(row, item);
+                    update(over, row.id);
+                    apply(row, over);
                     written = true;
                 }
                 if (!matched) {

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "core/common/DecimalText.h"
 #include "core/decimal/NumberText.h"
+#include "core/eth/MinedNonces.h"
 #include "core/eth/SignedTransaction.h"
 #include "core/utils/Web3Utils.h"
 #include "store/database/OffThreadWatch.h"
@@ -31,11 +33,67 @@ QVariant code(qint64 value)
     return QVariant::fromValue<qlonglong>(value);
 }
 
+// Only where the row has none: the bytes of one hash are one transaction.
 QString storeSignedBytesSql(const TableDescriptor &table)
 {
-    return QStringLiteral("UPDATE %1 SET \"%2\" = ? WHERE ").arg(table.quotedName(), Database::kSignedBytesColumn) + kByHash;
+    return QStringLiteral("UPDATE %1 SET \"%2\" = ? WHERE ").arg(table.quotedName(), Database::kSignedBytesColumn) + kByHash
+           + QStringLiteral(" AND (\"%1\" IS NULL OR \"%1\" = '')").arg(Database::kSignedBytesColumn);
+}
+
+// Stores `row` over the rows `where` picks (update(columns, where)). A row
+// the chain ended (Confirm, Cancel, Failed) is never reopened: a Pending
+// row stored again under its hash (the same payment signed to its bytes, an
+// import that lags) leaves its status and stamp as they were.
+template <typename Companion, typename Update>
+void storeOver(const Companion &row, const QString &where, Update update)
+{
+    const bool reopens = row.status.present() && row.status.value().value_or(0) == 0;
+    if (!reopens) {
+        update(row.toColumns(), where);
+        return;
+    }
+    const QString picked = QLatin1Char('(') + where + QLatin1Char(')');
+    update(row.toColumns(), picked + QStringLiteral(" AND COALESCE(\"status\", 0) = 0"));
+    Companion kept = row;
+    kept.status = decltype(kept.status)();
+    kept.createdAT = decltype(kept.createdAT)();
+    update(kept.toColumns(), picked + QStringLiteral(" AND COALESCE(\"status\", 0) <> 0"));
+}
+
+// Own rows (stored by the wallet, not imported) the chain ended, with the
+// chain id of their chain row: a coin row's asset is its chain row, a token
+// row's names its chain id. `where` (of the row `t`) is bound twice.
+QString endedOwnRowsSql(const QString &where)
+{
+    const QString ended = QStringLiteral(" WHERE t.\"status\" IN (1, 2, 3) AND t.\"isNotified\" = 0 AND (%1)").arg(where);
+    return QStringLiteral("SELECT c.\"chainId\", t.\"fromAddress\", t.\"nonce\", t.\"hash\" FROM \"coinTrx\" t"
+                          " JOIN \"chain\" c ON CAST(c.\"id\" AS TEXT) = t.\"assetId\"")
+           + ended
+           + QStringLiteral(" UNION ALL SELECT k.\"tokenChainId\", t.\"fromAddress\", t.\"nonce\", t.\"hash\" FROM"
+                            " \"tokenTrx\" t JOIN \"token\" k ON CAST(k.\"id\" AS TEXT) = t.\"assetId\"")
+           + ended;
 }
 } // namespace
+
+void Database::learnMinedNonces(const QString &where, const QVariantList &binds)
+{
+    struct Ended
+    {
+        QString chainId, from, nonce, hash;
+    };
+    const QList<Ended> rows = selectSql<Ended>(endedOwnRowsSql(where), binds + binds, [](const QSqlQuery &q) {
+        return Ended{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    });
+    for (const Ended &row : rows) {
+        // A send refused before it left keeps its error text as its hash: never mined.
+        if (!isTransactionHash(row.hash))
+            continue;
+        const std::optional<BigInt> chainId = plainCount(row.chainId);
+        const std::optional<BigInt> nonce = plainCount(row.nonce);
+        if (chainId && nonce)
+            eth::MinedNonces::saw(*chainId, row.from, *nonce);
+    }
+}
 
 QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row, QString signedBytes)
 {
@@ -56,9 +114,11 @@ QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row, QString signedBy
             if (ids.isEmpty())
                 insertRow(coinTrx(), row.toColumns());
             else
-                updateRows(coinTrx(), row.toColumns(), kByHash, {hash});
+                storeOver(row, kByHash,
+                          [&](const auto &columns, const QString &where) { updateRows(coinTrx(), columns, where, {hash}); });
             if (!signedBytes.isEmpty())
                 exec(storeSignedBytesSql(coinTrx()), {signedBytes, hash});
+            learnMinedNonces(QStringLiteral("t.\"hash\" = ?"), {hash});
         });
     });
 }
@@ -92,11 +152,12 @@ QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row, QString signed
                 QStringList marks;
                 for (qsizetype i = 0; i < ids.size(); ++i)
                     marks << QStringLiteral("?");
-                updateRows(tokenTrx(), row.toColumns(),
-                           QStringLiteral("\"id\" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'), ids);
+                storeOver(row, QStringLiteral("\"id\" IN (") + marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+                          [&](const auto &columns, const QString &where) { updateRows(tokenTrx(), columns, where, ids); });
             }
             if (!signedBytes.isEmpty())
                 exec(storeSignedBytesSql(tokenTrx()), {signedBytes, hash});
+            learnMinedNonces(QStringLiteral("t.\"hash\" = ?"), {hash});
         });
     });
 }
@@ -147,6 +208,7 @@ QCoro::Task<void> Database::updateCoinTrxStatus(QString hash, qint64 status)
         CoinTrxCompanion c;
         c.status = std::optional<qint64>(status);
         updateRows(coinTrx(), c.toColumns(), kByHash, {hash});
+        learnMinedNonces(QStringLiteral("t.\"hash\" = ?"), {hash});
     });
 }
 
@@ -157,6 +219,7 @@ QCoro::Task<void> Database::updateTokenTrxStatus(QString hash, qint64 status)
         TokenTrxCompanion c;
         c.status = std::optional<qint64>(status);
         updateRows(tokenTrx(), c.toColumns(), kByHash, {hash});
+        learnMinedNonces(QStringLiteral("t.\"hash\" = ?"), {hash});
     });
 }
 
@@ -365,6 +428,28 @@ QCoro::Task<QString> Database::signedBytesOf(QString hash)
     });
 }
 
+QCoro::Task<bool> Database::adoptSignedBytes(QString hash, QString signedBytes)
+{
+    return operation([this, hash, signedBytes] {
+        ensureOpen();
+        return inTransaction([&] {
+            bool stored = false;
+            for (const TableDescriptor *table :
+                 {static_cast<const TableDescriptor *>(&coinTrx()), static_cast<const TableDescriptor *>(&tokenTrx())}) {
+                if (selectSql<qint64>(QStringLiteral("SELECT \"id\" FROM %1 WHERE ").arg(table->quotedName()) + kByHash
+                                          + QStringLiteral(" LIMIT 1"),
+                                      {hash}, [](const QSqlQuery &q) { return q.value(0).toLongLong(); })
+                        .isEmpty())
+                    continue;
+                stored = true;
+                if (!signedBytes.isEmpty())
+                    exec(storeSignedBytesSql(*table), {signedBytes, hash});
+            }
+            return stored;
+        });
+    });
+}
+
 QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus,
                                               std::optional<QString> minedFee)
 {
@@ -414,6 +499,7 @@ QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined,
                 unmarked.userAction = std::optional<qint64>(0);
                 updateRows(*table, unmarked.toColumns(), in(all.size()), all);
             }
+            learnMinedNonces(QStringLiteral("t.") + in(all.size()), all);
         });
     });
 }

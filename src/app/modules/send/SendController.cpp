@@ -417,6 +417,12 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
         update();
         emit waitingOverlayRequested();
     };
+    write.onTurnWait = [self = QPointer<SendController>(this)](const QString &before) {
+        if (!self)
+            return;
+        self->m_turnBefore = before;
+        self->update();
+    };
     if (isCoin) {
         write.recordedWrite = [from = m_wallet.walletAddress, to, amount, rpcUrl](QString key, BigInt chainId,
                                                                                   eth::BroadcastHooks hooks) {
@@ -433,6 +439,7 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
     write.errorToast = flows::ToastKind::Plain;
     write.onResult = [this](const flows::WriteAnswer &answer) {
         m_sending = false;
+        m_turnBefore.clear();
         const bool sent = isTransactionHash(answer.result);
         // A followed send shows no success before its receipt: the overlay
         // keeps waiting and says it is followed.
@@ -497,7 +504,9 @@ QString SendController::sendingNote()
 
 QString SendController::waitingNote() const
 {
-    return m_sending && m_trxStatus == TrXStatus::Waiting ? sendingNote() : m_followedNote;
+    if (!m_sending || m_trxStatus != TrXStatus::Waiting)
+        return m_followedNote;
+    return m_turnBefore.isEmpty() ? sendingNote() : flows::WriteWait::turnNote(QStringLiteral("transaction"), m_turnBefore);
 }
 
 QString SendController::followedWord() const

@@ -62,7 +62,9 @@ public:
     QString followedNote() const { return m_followedNote; }
     static QString followedNoteFor(const QString &hash);
     // What the waiting overlay says: that the send is being signed and sent
-    // (from the PIN to the first broadcast's answer), or followedNote.
+    // (from the PIN to the first broadcast's answer; meanwhile, while it
+    // waits for the node's answer to the write of the account before it,
+    // that, naming it: WriteWait::turnNote), or followedNote.
     QString waitingNote() const;
     static QString sendingNote();
     // Meanwhile the node's last word on its re-send ("" for none).
@@ -174,6 +176,7 @@ private:
     TrXStatus m_trxStatus = TrXStatus::Waiting;
     bool m_sending = false; // from the PIN to the first broadcast's answer
     QString m_followedNote;
+    QString m_turnBefore; // the write it waits for to take its nonce (its hash), while it does
     QString m_followedHash;
     QPointer<flows::FollowedWait> m_followedWait;
     WatchHandle<std::optional<qint64>> m_followedRow;

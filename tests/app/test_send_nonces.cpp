@@ -1,0 +1,234 @@
+// The nonces of payments made through the send screen on the profile's
+// chain, behind nodes whose word on them is wrong: a payment refused while a
+// later one waits for its answer, a count that lags the chain, a stored row
+// kept without its bytes, a count that lies once.
+#include "SendFixture.h"
+#include "ToastLog.h"
+#include "app/flows/WriteWait.h"
+#include "app/modules/send/TransactionLoading.h"
+#include "app/routing/ControllerRegistry.h"
+#include "core/eth/SentBytes.h"
+#include "core/utils/Web3Utils.h"
+#include "support/LossyNode.h"
+
+namespace test_send_nonces {
+
+using app_test::spinUntil;
+using send_test::freshAddress;
+using send_test::kPin;
+using send_test::units;
+using testing_support::LossyNode;
+
+class SendNoncesTest : public send_test::SendTest
+{
+protected:
+    // The profile's chain reached through `node`.
+    Chain chainThrough(const LossyNode &node)
+    {
+        Chain chain = ownChain();
+        chain.primaryRPCUrl = node.url();
+        return chain;
+    }
+    // A fresh wallet with 2 BRV.
+    send_test::TestWallet fundedWallet()
+    {
+        const send_test::TestWallet wallet = addWallet();
+        fundCoin(wallet.row.walletAddress, QStringLiteral("2"));
+        return wallet;
+    }
+    // A payment of `amount` BRV to `to` on the screen, up to the PIN given;
+    // answers its controller.
+    QPointer<SendController> pay(const send_test::TestWallet &wallet, const Chain &chain, const QString &to,
+                                 const QString &amount)
+    {
+        QPointer<SendController> controller = openSend(wallet.row, chain, asset(chain, QStringLiteral("BRV")));
+        controller->onAddressChange(to);
+        controller->getAmountBS();
+        EXPECT_TRUE(spinUntil([&] { return controller && controller->isBalanceExact(); }));
+        for (QChar key : amount) {
+            if (key == QLatin1Char('.'))
+                controller->leftButtonFunc();
+            else
+                controller->onKeyTap(QString(key));
+        }
+        toConfirmation();
+        confirmWithPin(kPin);
+        return controller;
+    }
+    // The rows of the coin table: hash, nonce, status, stamp, bytes.
+    QList<QStringList> coinRows()
+    {
+        return rows(QStringLiteral("SELECT hash, nonce, status, createdAT, ifnull(rawTx, '') FROM coinTrx ORDER BY id"));
+    }
+    QString minedCount(const QString &address)
+    {
+        return net.chain().rpc("eth_getTransactionCount", {address, "latest"}).toString();
+    }
+    bool allConfirmed(const QStringList &hashes)
+    {
+        for (const QStringList &row : coinRows())
+            if (hashes.contains(row.value(0)) && row.value(2) != QLatin1String("1"))
+                return false;
+        return true;
+    }
+};
+
+// A payment still on its way (the overlay left before the answer) when the
+// next one is made: the next one waits, saying for whose answer; the first
+// is refused ("transaction underpriced"), and the next takes its nonce, so
+// nothing waits behind an empty one and the payment the node took is mined
+// once.
+TEST_F(SendNoncesTest, APaymentMadeWhileTheOneBeforeItIsRefusedTakesItsNonce)
+{
+    LossyNode node(net.chain().rpcUrl());
+    const Chain chain = chainThrough(node);
+    const send_test::TestWallet wallet = fundedWallet();
+    const QString to = freshAddress();
+
+    node.holdNextSend();
+    QPointer<SendController> first = pay(wallet, chain, to, QStringLiteral("0.1"));
+    ASSERT_TRUE(spinUntil([&] { return node.holdsASend(); }));
+    const QString held = coinRows().value(0).value(0);
+    ASSERT_TRUE(isTransactionHash(held));
+    ASSERT_TRUE(first && first->canLeaveWaiting());
+    first->leaveWaiting();
+    ASSERT_TRUE(spinUntil([&] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
+
+    app_test::ToastLog toasts;
+    QPointer<SendController> second = pay(wallet, chain, to, QStringLiteral("0.2"));
+    const QString said = flows::WriteWait::turnNote(QStringLiteral("transaction"), held); // names it as the toasts do
+    EXPECT_TRUE(said.contains(web3_wallet_backend::Utils::shortForm(held, 8)));
+    ASSERT_TRUE(spinUntil([&] { return second && second->waitingNote() == said; }));
+    app_test::flush();
+    auto *loading = topContent<TransactionLoading>();
+    ASSERT_NE(loading, nullptr);
+    EXPECT_EQ(loading->note()->text(), said);
+    app_test::saveRender(*window, QStringLiteral("send_waits_for_the_one_before"));
+
+    node.refuseHeld();
+    waitForOutcome();
+    QList<QStringList> stored = coinRows();
+    ASSERT_EQ(stored.size(), 2);
+    EXPECT_FALSE(isTransactionHash(stored[0][0])) << "the refused one keeps the node's word";
+    EXPECT_EQ(stored[0][2], QStringLiteral("3"));
+    const QString paid = stored[1][0];
+    EXPECT_EQ(stored[1][1], QStringLiteral("0")) << "the refused one's nonce";
+    ASSERT_TRUE(spinUntil([&] { return allConfirmed({paid}); }));
+    EXPECT_EQ(minedCount(wallet.row.walletAddress), QStringLiteral("0x1"));
+    EXPECT_EQ(net.coinBalance(9898, to), units("0.2"));
+    EXPECT_EQ(node.sent(), QStringList{paid}) << "the one the node took, once";
+}
+
+// A node whose count lags its own chain by a block: the same payment made
+// again once the first was mined is a payment of its own at the next nonce,
+// and the first row stays as it was, Confirmed or Failed by its receipt.
+TEST_F(SendNoncesTest, TheSamePaymentAgainBehindALaggingCountIsANewPayment)
+{
+    LossyNode node(net.chain().rpcUrl());
+    node.lagCountByABlock();
+    const Chain chain = chainThrough(node);
+    for (const QString ended : {"1", "3"}) {
+        SCOPED_TRACE(ended.toStdString());
+        const send_test::TestWallet wallet = fundedWallet();
+        const QString to = freshAddress();
+        (void)pay(wallet, chain, to, QStringLiteral("0.1"));
+        waitForOutcome();
+        ASSERT_TRUE(spinUntil([&] { return coinRows().value(0).value(2) == QLatin1String("1"); }));
+        if (ended == QLatin1String("3")) // as a reverted receipt leaves it
+            exec(QStringLiteral("UPDATE coinTrx SET status = 3"));
+        const QStringList first = coinRows().value(0);
+
+        app_test::ToastLog toasts;
+        (void)pay(wallet, chain, to, QStringLiteral("0.1"));
+        waitForOutcome();
+        ASSERT_TRUE(toasts.messages.contains(SendController::kSentToast)) << toasts.joined().toStdString();
+        const QList<QStringList> stored = coinRows();
+        ASSERT_EQ(stored.size(), 2) << "a row for each payment";
+        EXPECT_EQ(stored[0], first) << "its status and stamp untouched";
+        EXPECT_NE(stored[1][0], first[0]);
+        EXPECT_EQ(stored[1][1], QStringLiteral("1")) << "the next nonce";
+        ASSERT_TRUE(spinUntil([&] { return allConfirmed({stored[1][0]}); }));
+        EXPECT_EQ(minedCount(wallet.row.walletAddress), QStringLiteral("0x2")) << "both mined";
+        EXPECT_EQ(net.coinBalance(9898, to), units("0.2"));
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+    }
+}
+
+// A followed row without bytes (a row of an earlier version) while the
+// same payment is made again, signed to its very hash: it is that row's
+// payment, which stays Pending and followed under its hash, keeps its stamp
+// and now its bytes, and is mined once.
+TEST_F(SendNoncesTest, TheSamePaymentAsAPendingRowWithoutBytesIsThatRowsPayment)
+{
+    const Chain chain = ownChain();
+    const send_test::TestWallet wallet = fundedWallet();
+    const QString to = freshAddress();
+    net.chain().minerStop();
+    (void)pay(wallet, chain, to, QStringLiteral("0.1"));
+    waitForOutcome();
+    const QStringList first = coinRows().value(0);
+    ASSERT_EQ(first.value(2), QStringLiteral("0"));
+    // As a row of an earlier version, at a start that read no bytes.
+    exec(QStringLiteral("UPDATE coinTrx SET rawTx = NULL"));
+    eth::SentBytes::clear();
+
+    app_test::ToastLog toasts;
+    (void)pay(wallet, chain, to, QStringLiteral("0.1"));
+    ASSERT_TRUE(spinUntil([&] { return toasts.saysFollowed(first[0]); })) << toasts.joined().toStdString();
+    EXPECT_TRUE(toasts.joined().contains(QStringLiteral("the very transaction already waiting")));
+    QList<QStringList> stored = coinRows();
+    ASSERT_EQ(stored.size(), 1) << "no second row";
+    EXPECT_EQ(stored[0].mid(0, 4), first.mid(0, 4)) << "Pending under its hash, its stamp kept";
+    EXPECT_FALSE(stored[0][4].isEmpty()) << "its bytes kept now";
+    EXPECT_TRUE(eth::SentBytes::bytesOf(first[0]).has_value()) << "followed";
+
+    net.chain().minerStart();
+    ASSERT_TRUE(spinUntil([&] { return allConfirmed({first[0]}); }));
+    EXPECT_EQ(minedCount(wallet.row.walletAddress), QStringLiteral("0x1"));
+    EXPECT_EQ(net.coinBalance(9898, to), units("0.1"));
+}
+
+// A node that lies once about the count (5 while the chain is at 0) and is
+// honest afterwards: the payments after the one signed at 5 are mined. A lie
+// of 2^64-1 signs nothing, and the user is told why.
+TEST_F(SendNoncesTest, PaymentsAfterALiedCountAreMined)
+{
+    LossyNode node(net.chain().rpcUrl());
+    const Chain chain = chainThrough(node);
+    const send_test::TestWallet wallet = fundedWallet();
+    const QString to = freshAddress();
+
+    node.lieAboutCountOnce(QStringLiteral("0xffffffffffffffff"));
+    app_test::ToastLog toasts;
+    QPointer<SendController> controller = pay(wallet, chain, to, QStringLiteral("0.1"));
+    waitForOutcome(1);
+    EXPECT_TRUE(toasts.joined().contains(QStringLiteral("nothing was signed"))) << toasts.joined().toStdString();
+    EXPECT_EQ(node.callsMentioning(QStringLiteral("eth_sendRawTransaction")), 0);
+
+    // Confirmed again: the node now says 5 once.
+    ASSERT_TRUE(spinUntil([this] { return confirmation() != nullptr; }));
+    node.lieAboutCountOnce(QStringLiteral("0x5"));
+    confirmWithPin(kPin);
+    ASSERT_TRUE(spinUntil([&] { return node.callsMentioning(QStringLiteral("eth_sendRawTransaction")) == 1; }));
+    ASSERT_TRUE(spinUntil(
+        [&] { return !controller || controller->trxStatus() == TrXStatus::Done || controller->canLeaveWaiting(); }));
+    if (controller && controller->canLeaveWaiting())
+        controller->leaveWaiting(); // followed: the chain will not mine it before 1-4
+    ASSERT_TRUE(spinUntil([&] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
+    QStringList paid;
+    for (const QString amount : {"0.2", "0.3"}) {
+        (void)pay(wallet, chain, to, amount);
+        waitForOutcome();
+        paid << coinRows().last().value(0);
+    }
+    const QList<QStringList> stored = coinRows();
+    ASSERT_EQ(stored.size(), 4);
+    EXPECT_FALSE(isTransactionHash(stored[0][0])) << "the refusal, as a failed send";
+    EXPECT_EQ(stored[1][1], QStringLiteral("5"));
+    EXPECT_EQ(stored[2][1], QStringLiteral("0"));
+    EXPECT_EQ(stored[3][1], QStringLiteral("1"));
+    ASSERT_TRUE(spinUntil([&] { return allConfirmed(paid); }));
+    EXPECT_EQ(net.coinBalance(9898, to), units("0.5"));
+}
+
+} // namespace test_send_nonces
