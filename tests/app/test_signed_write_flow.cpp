@@ -892,7 +892,8 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
             << "still followed, under its own hash, its bytes kept";
         // (At the start its follow's first read and the poller's first round
         // may each send it, a twelfth of the gap apart: a start's turn.)
-        ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); })) << "sent (or asked) again";
+        ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); }))
+            << "sent (or asked) again";
         const bool sends = QLatin1String(c.method) == QLatin1String("eth_sendRawTransaction");
         if (sends) // (a read is also asked by the poller's rounds, at their own pace)
             EXPECT_GE(sentAt.last() - sentAt.at(sentAt.size() - 2), gapLength) << "after the gap";

@@ -114,7 +114,7 @@ TEST_F(StartFollows, AReplacedPaymentIsNeverSentWhateverItsReplacementsBytes)
             ASSERT_TRUE(spinUntil([&] { return node.callsMentioning(payment.hash) >= 5; }));
             ASSERT_EQ(node.sendsOf(payment.hash), 0) << "the replaced payment is never sent";
             EXPECT_EQ(node.sendsOf(cancel.hash), 0);
-            EXPECT_EQ(eth::SentBytes::nextNonce(BigInt(9898), wallet.row.walletAddress), BigInt(nonce + 1))
+            EXPECT_EQ(eth::SentBytes::lowestFree(BigInt(9898), wallet.row.walletAddress, BigInt(nonce)), BigInt(nonce + 1))
                 << "the payment's bytes still hold its nonce";
             sendPastTheNode(cancel);
         }
