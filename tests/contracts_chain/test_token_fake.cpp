@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainFixtures.h"
+#include "core/common/ErrorText.h"
 #include "core/contracts/Erc20.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/LegacyTransaction.h"
@@ -113,7 +114,13 @@ TEST(TokenFake, FailuresBecomeTheDocumentedResults)
         EXPECT_EQ(runTask(Token::getTokenDetail(kToken, fake.url())), TokenDetail{});
         // With the caller's decimals, the fee and the transfer make no eth_call.
         fake.on("eth_estimateGas", reply);
-        EXPECT_EQ(runTask(Token::getTokenEstGasFee(kToken, kKeyAddress, kRecipient, "1", fake.url(), 18)), 0.0);
+        // A fee that could not be estimated is no fee: its failure is thrown.
+        try {
+            (void)runTask(Token::getTokenEstGasFee(kToken, kKeyAddress, kRecipient, "1", fake.url(), 18));
+            ADD_FAILURE() << "an estimate without an answer";
+        } catch (const eth::RpcError &e) {
+            EXPECT_EQ(errorText(e), text);
+        }
         fake.on("eth_estimateGas", Reply::result("0x5208"));
         fake.on("eth_sendRawTransaction", reply);
         // Only the node's refusal (a rejection it names) is a failure; any

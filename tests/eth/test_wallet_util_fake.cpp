@@ -392,7 +392,8 @@ TEST(WalletUtilFake, ReadsAndTheirFallbacks)
     LogCapture log;
     EXPECT_EQ(runTask(WalletUtil::getCoinBalance(kKeyAddress, broken.url())), std::nullopt);
     EXPECT_EQ(runTask(WalletUtil::getNonce(broken.url(), kKeyAddress)), 0);
-    EXPECT_EQ(runTask(WalletUtil::getCoinEstGasFee(kKeyAddress, kRecipient, "1", broken.url())), 0.0);
+    // A fee that could not be estimated is no fee of 0: its failure is thrown.
+    EXPECT_THROW((void)runTask(WalletUtil::getCoinEstGasFee(kKeyAddress, kRecipient, "1", broken.url())), eth::RpcError);
     EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(broken.url(), kHash)), 0);
     for (const char *prefix : {"Fetching BVA Balance Error = ", "Fetching Transaction Error = ",
                                "Fetching BVA EST Gas Fee Error = ", "Fetching Status Error = "})
