@@ -638,7 +638,7 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
         const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
         const bool silent = c.sendAnswer.kind == Reply::Kind::Silent;
         if (silent)
-            eth::JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds(300));
+            eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(1)); // the write's other calls meet it too
         const WriteOutcome outcome = runConfirmed(w);
         eth::JsonRpcClient::setDefaultTimeout(usual);
         flows::setStepProbe({});
@@ -899,7 +899,7 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         exec(QStringLiteral("DELETE FROM coinTrx"));
         std::optional<testing_support::ShortRpcTimeout> shortTimeout;
         if (c.answer.kind == Reply::Kind::Silent)
-            shortTimeout.emplace(std::chrono::milliseconds(300));
+            shortTimeout.emplace(std::chrono::seconds(1)); // the follow's other calls meet it too
         RpcFake node;
         answerAsAnOpenNonce(node);
         QList<Clock::time_point> sentAt;

@@ -328,10 +328,6 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     reachOwnChainThrough(node.url());
-    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
-    // Long enough for a busy machine's chain, short enough for the rows
-    // that wait for it.
-    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("30"),
                                                     QStringLiteral("0")); // 1.5 for each of the table's swaps
     int sends = 0;
@@ -339,6 +335,10 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
         for (const bool wrap : {false, true}) {
             SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (wrap ? " / wrap" : " / swap"));
             node.setLoss(loss);
+            // A short time-out only where no answer comes (clients made from now on).
+            std::optional<testing_support::ShortRpcTimeout> silentWait;
+            if (loss == LossyNode::Loss::Silence)
+                silentWait.emplace();
             const bool minedFirst = testing_support::minedBeforeAnswer(loss);
             if (sends > 0)
                 openConvertFromHome();
@@ -402,7 +402,6 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
         }
     }
-    eth::JsonRpcClient::setDefaultTimeout(usual);
 }
 
 // A swap that no node knows is sent again, the same bytes, until the chain

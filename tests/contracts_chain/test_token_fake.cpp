@@ -100,12 +100,13 @@ TEST(TokenFake, FailuresBecomeTheDocumentedResults)
          "RPC error -32000: insufficient funds for gas * price + value", true},
         {Reply::nodeError(-32000, "execution reverted"), "RPC error -32000: execution reverted", false},
         {Reply::httpStatus(502), "HTTP error 502 (Bad Gateway)", false},
-        {Reply::silent(), "Request timed out: no answer from the node within 300 ms", false},
+        {Reply::silent(), "Request timed out: no answer from the node within 1000 ms", false},
     };
     for (const auto &failure : failures) {
         const auto &[reply, text, refused] = failure;
         SCOPED_TRACE(text.toStdString());
-        const ShortTimeout shortTimeout(reply);
+        // The other calls of a write meet the short time-out too: time for them on a busy machine.
+        const ShortTimeout shortTimeout(reply, std::chrono::seconds(1));
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_call", reply);
