@@ -94,7 +94,8 @@ QCoro::Task<QString> ScriptedSwap::approveTokenAmount(QString, QString token) co
     return ready(write(QStringLiteral("approve ") + token));
 }
 
-QCoro::Task<std::variant<BigInt, QString>> ScriptedSwap::checkTokenApproveAmount(QString, QString) const
+QCoro::Task<std::variant<BigInt, QString>> ScriptedSwap::checkTokenApproveAmount(QString, QString,
+                                                                                 std::optional<eth::Deadline>) const
 {
     co_return allowance;
 }
@@ -217,17 +218,29 @@ void SwapTest::quoteAnswered(int side, std::optional<BigInt> answer)
     ASSERT_TRUE(spinUntil([this] { return !swap()->isQuoting(); }));
 }
 
-void SwapTest::swapWithPin()
+void SwapTest::startSwapWithPin()
 {
     swap()->setSwapContext(window.get());
     async::startDetached(swap()->onSwap(), QStringLiteral("Swap"));
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     for (QChar digit : kPin)
         pinSheet()->typeDigit(QString(digit));
+}
+
+void SwapTest::swapWithPin()
+{
+    startSwapWithPin();
     flush();
     // The form is reset (edit mode 0) once the outcome is shown.
     ASSERT_TRUE(spinUntil([this] { return swap()->editMode() == 0 && !swap()->isBusy(); }));
     flush();
+}
+
+void SwapTest::swapWithPinUntilRequoted()
+{
+    const qsizetype asked = scripted->quotes.size();
+    startSwapWithPin();
+    ASSERT_TRUE(spinUntil([&] { return scripted->quotes.size() == asked + 1; }));
 }
 
 } // namespace swap_test

@@ -63,7 +63,8 @@ public:
     QCoro::Task<QString> swapETokenToToken(QString key, QString from, QString a, QString b, QString to) const override;
     QCoro::Task<QString> swapTokenToEToken(QString key, QString from, QString a, QString b, QString to) const override;
     QCoro::Task<QString> approveTokenAmount(QString key, QString token) const override;
-    QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString token) const override;
+    QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString token,
+                                                                       std::optional<eth::Deadline>) const override;
     QCoro::Task<std::optional<CoinSwapGas>> coinSwapFee(QString owner, QString from, QString to,
                                                         BigInt value) const override;
     QCoro::Task<QString> wrap(QString amount, QString key, QString wrapped, std::optional<CoinSwapGas> gas) const override;
@@ -93,11 +94,18 @@ protected:
     void quoteAnswered(int side, std::optional<BigInt> units);
     // "Swap" and the PIN; then waits until the pane is unlocked.
     void swapWithPin();
+    // "Swap" tapped and the PIN typed, for a swap that sends nothing and
+    // keeps the form: until its quote is asked again.
+    void swapWithPinUntilRequoted();
 
     std::shared_ptr<ScriptedSwap> scripted = std::make_shared<ScriptedSwap>();
     // Receipt statuses the poller reads, by hash (0 when not listed).
     QHash<QString, int> receipts;
     QString coinRowId, brvnRowId, wbrvRowId;
+
+private:
+    // "Swap" tapped and the PIN typed on its sheet.
+    void startSwapWithPin();
 };
 
 } // namespace swap_test

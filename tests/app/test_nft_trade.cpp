@@ -143,20 +143,24 @@ TEST_F(NftTradeChain, CancellingASaleEndsTheListing)
     EXPECT_TRUE(listsAre({"1", "2", "4", "5", "6", "7"}, {}, {"3"}));
 }
 
-TEST_F(NftTradeChain, AFailedEstimateShowsFeeZeroAndTheRefusedWriteItsText)
+// A fee that could not be estimated (the listing was cancelled on chain
+// after the list loaded: the estimate reverts) is told, naming the fee and
+// why, and no confirmation is offered: never a fee of 0. Nothing is sent,
+// and the detail stays.
+TEST_F(NftTradeChain, AFailedEstimateIsToldAndOffersNoConfirmation)
 {
     openWithBalance();
     nft()->setCurrentTab(1);
     nft()->selectNft(NftController::ForSell, "2");
-    // Cancelled on chain after the list loaded: the estimate reverts.
     net.nft().cancel(0, 1);
     const QString nonce = walletNonce();
     async::startDetached(nft()->onCancelDialog(), "test");
-    ASSERT_NE(waitForConfirmation(), nullptr);
-    EXPECT_EQ(rowText("Fee"), "0.00 BRV");
-    confirmWithPin();
-    ASSERT_TRUE(spinUntil([this] { return toast().contains("Market: not active"); })) << toast().toStdString();
-    EXPECT_TRUE(overlaysGone());
+    ASSERT_TRUE(spinUntil([this] {
+        return toast().startsWith("The network fee could not be read.") && toast().contains("Market: not active");
+    })) << toast().toStdString();
+    flush();
+    EXPECT_TRUE(overlaysGone()) << "no confirmation";
+    EXPECT_EQ(pinSheet(), nullptr);
     EXPECT_EQ(walletNonce(), nonce) << "nothing was sent";
     EXPECT_TRUE(nft()->isDetailOpen());
 }

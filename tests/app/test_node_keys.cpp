@@ -1274,8 +1274,7 @@ TEST_P(NodeKeysLostAnswerTest, ATopUpWhoseAnswerIsLostIsFollowedAndPaidOnce)
     node.setLoss(GetParam());
     const bool minedFirst = testing_support::minedBeforeAnswer(GetParam());
     reachOwnChainThrough(node.url());
-    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
-    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5)); // the silent node's wait
+    const testing_support::ShortRpcTimeout timeout; // the silent node's wait
     addPayWallet("40");
     openOnNodeWallet("0");
     keys()->setRefreshInterval(std::chrono::hours(1));
@@ -1302,7 +1301,6 @@ TEST_P(NodeKeysLostAnswerTest, ATopUpWhoseAnswerIsLostIsFollowedAndPaidOnce)
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     EXPECT_EQ(node.sent().size(), 1);
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), shown);
-    eth::JsonRpcClient::setDefaultTimeout(usual);
 }
 
 INSTANTIATE_TEST_SUITE_P(NodeKeys, NodeKeysLostAnswerTest, ::testing::ValuesIn(testing_support::kEveryLoss),

@@ -2,14 +2,13 @@
 // arrives on chain and what is stored, a token with its own decimals, and a
 // send the node refuses (failed row, the confirmation again with the same
 // fee, one row per confirmed attempt).
-#include <QCoroTimer>
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QLabel>
 #include <QScopeGuard>
 #include <QSet>
 
 #include "SendFixture.h"
 #include "ToastLog.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/SentFollows.h"
 #include "app/modules/send/TransactionLoading.h"
 #include "app/routing/ControllerRegistry.h"
@@ -23,13 +22,13 @@
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
-#include "support/ChainRelay.h"
 #include "support/Deploy.h"
-#include "support/HttpFake.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
+#include "support/RateLimitedNode.h"
 #include "support/ShortRateLimitWaits.h"
 #include "ui/assets/PaintedAnimation.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/Header.h"
@@ -38,6 +37,7 @@ using app_test::spinUntil;
 using send_test::freshAddress;
 using send_test::kPin;
 using send_test::units;
+using testing_support::RateLimitedNode;
 
 namespace {
 
@@ -69,9 +69,9 @@ protected:
     }
     QString feeShown() const { return confirmation()->rowAmounts().value(1)->texts().join(QString()); }
     // A fresh wallet (kept in `sender` when given) with 2 BRV on `chain`
-    // sends 1 BRV to a fresh address, up to the confirmation; answers the
-    // recipient.
-    QString coinSendUpToConfirmation(const Chain &chain, send_test::TestWallet *sender = nullptr)
+    // sends 1 BRV to a fresh address, up to the amount dialog with the
+    // amount typed; answers the recipient.
+    QString coinSendUpToAmount(const Chain &chain, send_test::TestWallet *sender = nullptr)
     {
         const send_test::TestWallet wallet = addWallet();
         if (sender)
@@ -83,6 +83,12 @@ protected:
         controller->getAmountBS();
         EXPECT_TRUE(spinUntil([&] { return controller->isBalanceExact(); }));
         typeAmount(controller, QStringLiteral("1"));
+        return to;
+    }
+    // The same, up to the confirmation.
+    QString coinSendUpToConfirmation(const Chain &chain, send_test::TestWallet *sender = nullptr)
+    {
+        const QString to = coinSendUpToAmount(chain, sender);
         toConfirmation();
         return to;
     }
@@ -598,54 +604,6 @@ TEST_F(SendChainTest, AFollowedSendCanBeLeftAndShowsTheNodesLastWord)
     }
 }
 
-namespace {
-// A node in front of the chain whose gate holds every broadcast: while
-// `limited`, "eth_sendRawTransaction" is answered HTTP 429 with
-// Retry-After: 60 (once `held` is off: until then the answer waits); every
-// other call goes on to the chain.
-class RateLimitedNode
-{
-public:
-    explicit RateLimitedNode(QString target) : m_state(std::make_shared<State>())
-    {
-        m_state->target = std::move(target);
-        std::shared_ptr<State> state = m_state;
-        m_http.routeUnmatchedAsync(
-            [state](testing_support::HttpFake::Request request) { return forward(state, std::move(request)); });
-    }
-    QString url() const { return m_http.url(QStringLiteral("/")); }
-    void setLimited(bool limited) { m_state->limited = limited; }
-    void setHeld(bool held) { m_state->held = held; }
-    int limitedSends() const { return m_state->limitedSends; }
-
-private:
-    struct State
-    {
-        QString target;
-        bool limited = true;
-        bool held = false;
-        int limitedSends = 0;
-    };
-    static QCoro::Task<testing_support::HttpFake::Reply> forward(std::shared_ptr<State> state,
-                                                                 testing_support::HttpFake::Request request)
-    {
-        using Reply = testing_support::HttpFake::Reply;
-        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
-        if (state->limited && call.value(QStringLiteral("method")).toString() == "eth_sendRawTransaction") {
-            ++state->limitedSends;
-            while (state->held)
-                co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-            co_return Reply::text(R"({"message":"Too Many Requests"})", "application/json", 429)
-                .withHeader("Retry-After", "60");
-        }
-        co_return Reply::json(co_await testing_support::relayCall(state->target, call));
-    }
-
-    std::shared_ptr<State> m_state;
-    testing_support::HttpFake m_http;
-};
-} // namespace
-
 // A send whose first broadcast waits at a node's gate (429, Retry-After:
 // 60) says so in words and can be left at once, before the node's answer:
 // the home screen, where its row (stored before it left) stays followed. The
@@ -654,7 +612,7 @@ private:
 // is confirmed.
 TEST_F(SendChainTest, AFirstBroadcastBehindARateLimitCanBeLeftAtOnce)
 {
-    RateLimitedNode node(net.chain().rpcUrl());
+    RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::method(QStringLiteral("eth_sendRawTransaction")));
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
     // A second of the gate's waits is 100 ms: its 60 s are 6 s here, past
@@ -671,7 +629,7 @@ TEST_F(SendChainTest, AFirstBroadcastBehindARateLimitCanBeLeftAtOnce)
     const QString to = coinSendUpToConfirmation(chain, &sender);
     QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
     confirmWithPin(kPin);
-    ASSERT_TRUE(spinUntil([&] { return node.limitedSends() == 1; }));
+    ASSERT_TRUE(spinUntil([&] { return node.limitedCalls() == 1; }));
     flush();
     auto *overlay = topContent<TransactionLoading>();
     ASSERT_NE(overlay, nullptr);
@@ -683,7 +641,7 @@ TEST_F(SendChainTest, AFirstBroadcastBehindARateLimitCanBeLeftAtOnce)
 
     QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
     ASSERT_TRUE(spinUntil([&] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
-    EXPECT_EQ(node.limitedSends(), 1) << "left before the gate let the broadcast go again";
+    EXPECT_EQ(node.limitedCalls(), 1) << "left before the gate let the broadcast go again";
     const QList<QStringList> stored = trxRows(QStringLiteral("coinTrx"));
     ASSERT_EQ(stored.size(), 1);
     EXPECT_EQ(stored[0].value(6), QStringLiteral("0")) << "stored Pending before it left";
@@ -691,11 +649,72 @@ TEST_F(SendChainTest, AFirstBroadcastBehindARateLimitCanBeLeftAtOnce)
     node.setHeld(false);
     ASSERT_TRUE(spinUntil([&] { return log.contains(QStringLiteral("Broadcast Answer Lost == ")); }))
         << "the broadcast ends within its bound";
-    EXPECT_EQ(node.limitedSends(), 1) << "ended by the bound, not by the gate's tries";
+    EXPECT_EQ(node.limitedCalls(), 1) << "ended by the bound, not by the gate's tries";
 
     node.setLimited(false);
     ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }))
         << "its row stays followed";
     EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(0), stored[0][0]);
     EXPECT_EQ(net.coinBalance(9898, to), units("1"));
+}
+// The send's fee estimate behind a node whose gate holds it (429,
+// Retry-After: 60) is a wait in words that can be left at once: Esc brings
+// the amount back before the node answers, nothing is signed, and what the
+// node says later opens nothing. Not left, it ends within its bound, after
+// one call (not after the gate's tries), with an error that names the fee
+// and no confirmation: a fee that could not be read is never shown as 0.
+TEST_F(SendChainTest, AFeeEstimateBehindARateLimitCanBeLeftAndIsNeverAFeeOfZero)
+{
+    const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "left" : "not left");
+        RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::method(QStringLiteral("eth_estimateGas")));
+        node.setHeld(leave);
+        Chain chain = ownChain();
+        chain.primaryRPCUrl = node.url();
+        send_test::TestWallet sender;
+        (void)coinSendUpToAmount(chain, &sender); // the recipient is not needed
+        QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
+        click(amountDialog()->nextButton());
+        if (leave) {
+            ui::NoticeLoadingDialog *wait = nullptr;
+            ASSERT_TRUE(
+                spinUntil([&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == 1; }));
+            EXPECT_EQ(wait->notice()->text(), flows::feeLabel().note);
+            EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+            flush();
+            app_test::saveRender(*window, QStringLiteral("send_fee_estimate_waiting"));
+            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+            ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; })) << "back to the amount";
+            EXPECT_EQ(node.answeredLimits(), 0) << "left before the node answered";
+            EXPECT_EQ(controller->tv(), QStringLiteral("1"));
+            node.setHeld(false);
+            ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == 1; }));
+            flush();
+            EXPECT_NE(amountDialog(), nullptr) << "the late answer opens nothing";
+            EXPECT_EQ(BrevaneToast::current(), nullptr) << "nor tells anything";
+        } else {
+            const QString told = flows::ReadWait::failureText(
+                flows::feeLabel().what, QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
+            ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current()->message() == told; }))
+                << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+            EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
+            EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
+            flush();
+            EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr);
+        }
+        EXPECT_EQ(confirmation(), nullptr) << "no confirmation";
+        EXPECT_TRUE(trxRows(QStringLiteral("coinTrx")).isEmpty()) << "nothing signed";
+        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {sender.row.walletAddress, "latest"}).toString(), "0x0");
+        // The screen stays usable: its Next opens the amount again.
+        for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
+            top->close();
+            flush();
+        }
+        click(sendView()->nextButton());
+        ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; }));
+        window->overlay()->top()->close();
+        EXPECT_TRUE(nav().back());
+        flush();
+    }
 }

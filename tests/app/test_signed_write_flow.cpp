@@ -5,7 +5,9 @@
 #include <QCoroTimer>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <atomic>
@@ -21,6 +23,7 @@
 #include "app/modules/node/keys/PendingTopUps.h"
 #include "app/startup/EarlierRun.h"
 #include "core/common/Async.h"
+#include "core/common/Completion.h"
 #include "core/common/OutsideText.h"
 #include "core/crypto/Digest.h"
 #include "core/crypto/Encryption.h"
@@ -32,6 +35,7 @@
 #include "core/eth/SentBytes.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/SignedTransaction.h"
+#include "core/eth/TxSender.h"
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/wallet/WalletUtil.h"
@@ -41,6 +45,7 @@
 #include "support/NestedLists.h"
 #include "support/RpcFake.h"
 #include "support/ShortRateLimitWaits.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/dialogs/SendConfirmationView.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/pin/PasswordManager.h"
@@ -75,6 +80,13 @@ QCoro::Task<double> feeOf(double fee)
 QCoro::Task<double> failingEstimate()
 {
     throw std::runtime_error("execution reverted: paused");
+    co_return 0.0;
+}
+// An estimate that answers nothing until `release`, then fails.
+QCoro::Task<double> heldEstimate(async::Completion<bool> release)
+{
+    co_await release.wait();
+    throw std::runtime_error("answered too late");
     co_return 0.0;
 }
 QCoro::Task<int> receiptStatus(int status)
@@ -136,7 +148,7 @@ protected:
         w.wallet = wallet;
         w.chain.primaryRPCUrl = app_test::closedOrigin(); // nothing answers there: a sent row's nonce stays "0"
         w.chain.chainId = QStringLiteral("9898");
-        w.estimateFee = [this] {
+        w.estimateFee = [this](eth::Deadline) {
             ++estimates;
             return feeOf(0.000021);
         };
@@ -237,23 +249,54 @@ TEST_F(SignedWriteFlowTest, FeeStep)
     EXPECT_EQ(keys, QStringList{kKey}) << "the write gets the decrypted key";
     EXPECT_EQ(chainIds, QList<BigInt>{9898}) << "and the chain row's chain id";
 
-    // A failed estimate shows 0, or refuses with its text before any dialog.
-    flows::SignedWrite zero = write();
-    zero.estimateFee = [] { return failingEstimate(); };
-    outcome = runConfirmed(zero);
-    EXPECT_EQ(shownFees.last(), 0.0);
-    EXPECT_EQ(outcome.end, WriteOutcome::End::Sent);
-
+    // A fee that could not be estimated is told, naming it, before any
+    // dialog: never offered as a fee of 0.
     flows::SignedWrite refuse = write();
-    refuse.estimateFee = [] { return failingEstimate(); };
-    refuse.feeFailure = flows::FeeFailure::Refuse;
+    refuse.estimateFee = [](eth::Deadline) { return failingEstimate(); };
     outcome = runConfirmed(refuse);
     EXPECT_EQ(outcome.end, WriteOutcome::End::FeeRefused);
-    EXPECT_EQ(shownFees.size(), 2) << "no confirmation";
-    EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("execution reverted: paused"));
+    EXPECT_EQ(shownFees.size(), 1) << "no confirmation";
+    EXPECT_EQ(BrevaneToast::current()->message(),
+              QStringLiteral("The network fee could not be read. Execution reverted: paused."));
     EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
-    EXPECT_EQ(keys.size(), 2);
-    EXPECT_EQ(window->overlay()->top(), nullptr) << "the loading dialog is gone";
+    EXPECT_EQ(keys.size(), 1);
+    EXPECT_EQ(window->overlay()->top(), nullptr) << "the wait is gone";
+}
+
+// The estimate waits in words, a wait the user may leave: Esc ends the flow
+// at once, nothing signed and no confirmation. One that never answers ends
+// a little after the wait's bound, told, whatever keeps it.
+TEST_F(SignedWriteFlowTest, TheEstimatesWaitCanBeLeftAndEndsWithinItsBound)
+{
+    const std::chrono::milliseconds usualBound = eth::TxSender::waitBound();
+    const auto restoreBound = qScopeGuard([usualBound] { eth::TxSender::setWaitBound(usualBound); });
+    async::Completion<bool> release; // the estimate's answer, held until the end
+    const auto answer = qScopeGuard([release]() mutable { release.resolve(true); });
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "left" : "not left");
+        eth::TxSender::setWaitBound(leave ? usualBound : std::chrono::milliseconds(500));
+        flows::SignedWrite w = write();
+        w.estimateFee = [release](eth::Deadline) { return heldEstimate(release); };
+        std::optional<WriteOutcome> outcome;
+        auto running = [](flows::SignedWrite w, std::optional<WriteOutcome> &out) -> QCoro::Task<void> {
+            out = co_await flows::runSignedWrite(std::move(w));
+        };
+        auto task = running(std::move(w), outcome);
+        ui::NoticeLoadingDialog *wait = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (wait = top<ui::NoticeLoadingDialog>()) != nullptr; }));
+        EXPECT_EQ(wait->notice()->text(), QStringLiteral("Estimating the network fee."));
+        EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+        if (leave)
+            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([&] { return outcome.has_value(); }));
+        EXPECT_EQ(outcome->end, leave ? WriteOutcome::End::Declined : WriteOutcome::End::FeeRefused);
+        EXPECT_EQ(window->overlay()->top(), nullptr);
+        if (!leave)
+            EXPECT_EQ(BrevaneToast::current()->message(),
+                      QStringLiteral("The network fee could not be read. No answer from the node within 1 s."));
+    }
+    EXPECT_TRUE(shownFees.isEmpty()) << "no confirmation";
+    EXPECT_TRUE(keys.isEmpty()) << "nothing signed";
 }
 
 TEST_F(SignedWriteFlowTest, KeyThatDoesNotDecryptIsAFailedWrite)
@@ -599,7 +642,7 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
         const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
         const bool silent = c.sendAnswer.kind == Reply::Kind::Silent;
         if (silent)
-            eth::JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds(300));
+            eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(1)); // the write's other calls meet it too
         const WriteOutcome outcome = runConfirmed(w);
         eth::JsonRpcClient::setDefaultTimeout(usual);
         flows::setStepProbe({});
@@ -870,7 +913,7 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         exec(QStringLiteral("DELETE FROM coinTrx"));
         std::optional<testing_support::ShortRpcTimeout> shortTimeout;
         if (c.answer.kind == Reply::Kind::Silent)
-            shortTimeout.emplace(std::chrono::milliseconds(300));
+            shortTimeout.emplace(std::chrono::seconds(1)); // the follow's other calls meet it too
         RpcFake node;
         answerAsAnOpenNonce(node);
         node.on("eth_sendRawTransaction", Reply::rawHash());

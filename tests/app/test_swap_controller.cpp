@@ -440,13 +440,8 @@ TEST_F(SwapControllerTest, APoolThatMovedBeyondTheBoundKeepsTheFormAndQuotesAgai
         // The node refused the swap for its bound: nothing was sent.
         scripted->answers = {SwapOperations::kPriceMoved};
         const qsizetype asked = scripted->quotes.size();
-        c->setSwapContext(window.get());
-        async::startDetached(c->onSwap(), QStringLiteral("Swap"));
-        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-        for (QChar digit : swap_test::kPin)
-            pinSheet()->typeDigit(QString(digit));
         // The form stays; a new quote is asked at once, and "Swap" waits for it.
-        ASSERT_TRUE(spinUntil([&] { return scripted->quotes.size() == asked + 1; }));
+        swapWithPinUntilRequoted();
         ASSERT_NE(BrevaneToast::current(), nullptr);
         EXPECT_EQ(BrevaneToast::current()->message(), SwapController::kPriceMoved);
         EXPECT_EQ(k.side == 0 ? c->payText() : c->receiveText(), k.kept);
@@ -602,7 +597,6 @@ TEST_F(SwapControllerTest, AShortAllowanceIsApprovedAndAwaitedBeforeTheSwap)
     const QList<Case> cases = {
         {"enough", swapUnits("2"), 0, {swapLine}, ""},
         {"short", swapUnits("1.999999999999999999"), 1, {approve, swapLine}, ""},
-        {"failed read counts as none", QString("no contract"), 1, {approve, swapLine}, ""},
         {"approval failed", BigInt(0), 2, {approve}, "Approval Unsuccessful"},
     };
     for (const Case &k : cases) {
@@ -625,6 +619,28 @@ TEST_F(SwapControllerTest, AShortAllowanceIsApprovedAndAwaitedBeforeTheSwap)
         }
         flush();
     }
+}
+
+// An allowance that could not be read is not none: no approval is asked
+// for, the user is told which value and why, and the form stays with a new
+// quote, as when nothing was sent for any other reason.
+TEST_F(SwapControllerTest, AnAllowanceNotReadAsksForNoApprovalAndKeepsTheForm)
+{
+    setBalance(wallet, "BRVN", "100");
+    SwapController *c = swap();
+    c->onSelectAsset(0, asset("BRVN"));
+    c->onSelectAsset(1, asset("BRV"));
+    scripted->allowance = QString("no contract");
+    c->onPayTextChange("2");
+    quoteAnswered(0, swapUnits("1"));
+    swapWithPinUntilRequoted();
+    ASSERT_NE(BrevaneToast::current(), nullptr);
+    EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("The allowance of BRVN could not be read. No contract."));
+    EXPECT_TRUE(scripted->writes.isEmpty());
+    EXPECT_EQ(c->payText(), "2");
+    EXPECT_FALSE(c->isBusy());
+    flush();
+    EXPECT_EQ(window->overlay()->top(), nullptr);
 }
 
 TEST_F(SwapControllerTest, AFailedReceiptSaysSwapUnsuccessful)

@@ -5,11 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
 
 #include "SendFixture.h"
 #include "app/flows/FollowedWrites.h"
 #include "app/flows/HeldCancel.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/convert/ConvertView.h"
@@ -31,6 +33,7 @@
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
 #include "support/LossyNode.h"
+#include "support/RateLimitedNode.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -327,10 +330,6 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     reachOwnChainThrough(node.url());
-    const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
-    // Long enough for a busy machine's chain, short enough for the rows
-    // that wait for it.
-    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(5));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("30"),
                                                     QStringLiteral("0")); // 1.5 for each of the table's swaps
     int sends = 0;
@@ -338,6 +337,10 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
         for (const bool wrap : {false, true}) {
             SCOPED_TRACE(std::string(testing_support::lossName(loss)) + (wrap ? " / wrap" : " / swap"));
             node.setLoss(loss);
+            // A short time-out only where no answer comes (clients made from now on).
+            std::optional<testing_support::ShortRpcTimeout> silentWait;
+            if (loss == LossyNode::Loss::Silence)
+                silentWait.emplace();
             const bool minedFirst = testing_support::minedBeforeAnswer(loss);
             if (sends > 0)
                 openConvertFromHome();
@@ -401,7 +404,6 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
             ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
         }
     }
-    eth::JsonRpcClient::setDefaultTimeout(usual);
 }
 
 // A swap that no node knows is sent again, the same bytes, until the chain
@@ -676,6 +678,68 @@ TEST_F(SwapLocalTest, LeavingConvertWhileASwapIsFollowedTellsItsEndAndHoldsTheFo
     EXPECT_TRUE(pane("swapButton")->isEnabled());
     EXPECT_EQ(topDialogTitle(), "") << "no screen waited for it: the toast tells it";
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x1");
+}
+
+// The swap's allowance read, after the PIN, behind a node whose gate holds
+// it (429, Retry-After: 60): a wait in words that Esc leaves at once (the
+// form comes back before the node answers, nothing is signed, and the late
+// answer opens nothing). Not left, it ends within its bound after one call,
+// with an error that names the allowance, and no approval is asked for.
+TEST_F(SwapLocalTest, AnAllowanceReadBehindARateLimitCanBeLeftAndAsksForNoApproval)
+{
+    using testing_support::RateLimitedNode;
+    const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
+    const QString allowanceOf = QStringLiteral("0xdd62ed3e");
+    std::optional<send_test::TestWallet> w;
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "left" : "not left");
+        RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::contractCall(allowanceOf));
+        node.setHeld(leave);
+        reachOwnChainThrough(node.url()); // the screen opened next reads through it
+        if (!w)
+            w = walletOnConvert(QStringLiteral("5"), QStringLiteral("40"));
+        else
+            openConvertFromHome();
+        click(pane("exchangeButton")); // BRVN -> BRV
+        ASSERT_EQ(swap()->payAsset()->ticker, "BRVN");
+        typeAmount("payField", "10");
+        ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+        click(pane("swapButton"));
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(kPin);
+        const flows::ReadLabel label = flows::allowanceLabel(QStringLiteral("BRVN"));
+        if (leave) {
+            ui::NoticeLoadingDialog *wait = nullptr;
+            ASSERT_TRUE(
+                spinUntil([&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == 1; }));
+            EXPECT_EQ(wait->notice()->text(), label.note);
+            EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+            flush();
+            saveRender(*window, QStringLiteral("swap_allowance_waiting"));
+            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+            ASSERT_TRUE(spinUntil([this] { return !swap()->isBusy() && swap()->canSwap(); })) << "the form is back";
+            EXPECT_EQ(node.answeredLimits(), 0) << "left before the node answered";
+            EXPECT_EQ(window->overlay()->top(), nullptr);
+            node.setHeld(false);
+            ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == 1; }));
+            flush();
+            EXPECT_EQ(window->overlay()->top(), nullptr) << "the late answer opens nothing";
+            EXPECT_EQ(toast(), QString()) << "nor tells anything";
+        } else {
+            const QString told = flows::ReadWait::failureText(
+                label.what, QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
+            ASSERT_TRUE(spinUntil([&] { return toast() == told; })) << toast().toStdString();
+            EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
+            ASSERT_TRUE(spinUntil([this] { return !swap()->isBusy(); }));
+            flush();
+            EXPECT_EQ(window->overlay()->top(), nullptr) << "no approval is asked for";
+        }
+        EXPECT_EQ(pinSheet(), nullptr);
+        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w->row.walletAddress, "latest"}).toString(), "0x0")
+            << "nothing signed";
+        EXPECT_TRUE(nav().back());
+        ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
+    }
 }
 
 } // namespace

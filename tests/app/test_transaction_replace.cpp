@@ -429,7 +429,8 @@ TEST_F(ReplaceOnChain, UnansweredReplacementLeavesTheOriginalPending)
     home()->onNodeSelect(silent);
 
     const std::chrono::milliseconds usual = eth::JsonRpcClient::defaultTimeout();
-    eth::JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds(300));
+    // Every call of the replacement meets it, not only the silent broadcast.
+    eth::JsonRpcClient::setDefaultTimeout(std::chrono::seconds(1));
     for (ActionType action : {ActionType::Cancel, ActionType::SpeedUp}) {
         SCOPED_TRACE(enums::name(action).toStdString());
         const int before = coinRows().size();

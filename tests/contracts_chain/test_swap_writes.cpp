@@ -115,17 +115,17 @@ TEST_F(SwapWrites, ApprovalSetsTheLargestAllowanceAndAFailedReadIsText)
 {
     const SwapService swap = service(chain);
 
-    const auto before = runTask(swap.checkTokenApproveAmount(trader, m.b));
+    const auto before = runTask(swap.checkTokenApproveAmount(trader, m.b, std::nullopt));
     ASSERT_TRUE(std::holds_alternative<BigInt>(before));
     EXPECT_EQ(std::get<BigInt>(before), BigInt(0));
     const QString hash = runTask(swap.approveTokenAmount(chain.privateKey(kTrader), m.b));
     ASSERT_TRUE(succeeded(chain, hash)) << hash.toStdString();
-    const auto after = runTask(swap.checkTokenApproveAmount(trader, m.b));
+    const auto after = runTask(swap.checkTokenApproveAmount(trader, m.b, std::nullopt));
     ASSERT_TRUE(std::holds_alternative<BigInt>(after));
     EXPECT_EQ(std::get<BigInt>(after), kMaxUint256);
 
     LogCapture log;
-    const auto noToken = runTask(swap.checkTokenApproveAmount(trader, freshAddress()));
+    const auto noToken = runTask(swap.checkTokenApproveAmount(trader, freshAddress(), std::nullopt));
     ASSERT_TRUE(std::holds_alternative<QString>(noToken));
     EXPECT_FALSE(std::get<QString>(noToken).isEmpty());
     EXPECT_EQ(log.lines().filter("Error in check approval EQL Amount == ").size(), 1);

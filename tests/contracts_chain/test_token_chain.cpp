@@ -100,8 +100,10 @@ TEST(TokenChain, FeeIsTheGasOfTheTokenTransfer)
     EXPECT_TRUE(log.contains("gas fee = " + QString::fromStdString(gas.str())));
     EXPECT_TRUE(log.lines().contains("fee = " + doubleText(fee))) << log.joined().toStdString();
 
-    // More than the sender holds: the estimate reverts.
-    EXPECT_EQ(runTask(Token::getTokenEstGasFee(tokens().plain, chain.address(4), freshAddress(), "1", chain.rpcUrl())), 0.0);
+    // More than the sender holds: the estimate reverts, and that is its answer.
+    EXPECT_THROW(
+        (void)runTask(Token::getTokenEstGasFee(tokens().plain, chain.address(4), freshAddress(), "1", chain.rpcUrl())),
+        eth::RpcError);
     EXPECT_TRUE(log.contains("Fetching Est Gas Fee Error = RPC error")) << log.joined().toStdString();
 }
 

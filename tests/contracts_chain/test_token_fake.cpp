@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "ChainFixtures.h"
+#include "core/common/ErrorText.h"
 #include "core/contracts/Erc20.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/LegacyTransaction.h"
@@ -99,12 +100,13 @@ TEST(TokenFake, FailuresBecomeTheDocumentedResults)
          "RPC error -32000: insufficient funds for gas * price + value", true},
         {Reply::nodeError(-32000, "execution reverted"), "RPC error -32000: execution reverted", false},
         {Reply::httpStatus(502), "HTTP error 502 (Bad Gateway)", false},
-        {Reply::silent(), "Request timed out: no answer from the node within 300 ms", false},
+        {Reply::silent(), "Request timed out: no answer from the node within 1000 ms", false},
     };
     for (const auto &failure : failures) {
         const auto &[reply, text, refused] = failure;
         SCOPED_TRACE(text.toStdString());
-        const ShortTimeout shortTimeout(reply);
+        // The other calls of a write meet the short time-out too: time for them on a busy machine.
+        const ShortTimeout shortTimeout(reply, std::chrono::seconds(1));
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_call", reply);
@@ -113,7 +115,13 @@ TEST(TokenFake, FailuresBecomeTheDocumentedResults)
         EXPECT_EQ(runTask(Token::getTokenDetail(kToken, fake.url())), TokenDetail{});
         // With the caller's decimals, the fee and the transfer make no eth_call.
         fake.on("eth_estimateGas", reply);
-        EXPECT_EQ(runTask(Token::getTokenEstGasFee(kToken, kKeyAddress, kRecipient, "1", fake.url(), 18)), 0.0);
+        // A fee that could not be estimated is no fee: its failure is thrown.
+        try {
+            (void)runTask(Token::getTokenEstGasFee(kToken, kKeyAddress, kRecipient, "1", fake.url(), 18));
+            ADD_FAILURE() << "an estimate without an answer";
+        } catch (const eth::RpcError &e) {
+            EXPECT_EQ(errorText(e), text);
+        }
         fake.on("eth_estimateGas", Reply::result("0x5208"));
         fake.on("eth_sendRawTransaction", reply);
         // Only the node's refusal (a rejection it names) is a failure; any

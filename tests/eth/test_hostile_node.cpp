@@ -136,9 +136,9 @@ TEST(HostileNode, ABroadcastNeitherRefusedNorAnsweredWithItsHashFollowsTheSentOn
         {"no JSON-RPC answer", Reply::malformed(), "Malformed"},
         {"no hash", Reply::result(QJsonValue()), "no hash"},
     };
-    const auto timeout = eth::JsonRpcClient::defaultTimeout();
-    eth::JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds(1000)); // the silent node's wait
     for (const Case &c : lost) {
+        // The silent node's wait, long enough for the write's other calls on a busy machine.
+        const ShortTimeout shortTimeout(c.reply, std::chrono::seconds(1));
         for (const Writer &w : writers()) {
             SCOPED_TRACE(std::string(c.name) + " / " + w.name);
             RpcFake fake;
@@ -162,7 +162,6 @@ TEST(HostileNode, ABroadcastNeitherRefusedNorAnsweredWithItsHashFollowsTheSentOn
         EXPECT_FALSE(answer.unconfirmedHash);
         EXPECT_TRUE(answer.text.contains("insufficient funds")) << answer.text.toStdString();
     }
-    eth::JsonRpcClient::setDefaultTimeout(timeout);
 }
 
 TEST(HostileNode, AMegabyteOfErrorTextIsCut)

@@ -319,11 +319,12 @@ TEST(WalletUtilFake, TransferFailuresBecomeTexts)
          "RPC error -32603: upstream request timed out (HTTP 504 from the node's gateway)", true},
         {Reply::httpStatus(500), "HTTP error 500 (Internal Server Error)", true},
         {Reply::malformed(), "Malformed JSON-RPC answer: the body is not JSON", true},
-        {Reply::silent(), "Request timed out: no answer from the node within 300 ms", true},
+        {Reply::silent(), "Request timed out: no answer from the node within 1000 ms", true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
-        const ShortTimeout shortTimeout(c.send);
+        // The preparation's calls meet the short time-out too: time for them on a busy machine.
+        const ShortTimeout shortTimeout(c.send, std::chrono::seconds(1));
         RpcFake fake;
         answerLikeAChain(fake);
         fake.on("eth_sendRawTransaction", c.send);
@@ -392,7 +393,8 @@ TEST(WalletUtilFake, ReadsAndTheirFallbacks)
     LogCapture log;
     EXPECT_EQ(runTask(WalletUtil::getCoinBalance(kKeyAddress, broken.url())), std::nullopt);
     EXPECT_EQ(runTask(WalletUtil::getNonce(broken.url(), kKeyAddress)), 0);
-    EXPECT_EQ(runTask(WalletUtil::getCoinEstGasFee(kKeyAddress, kRecipient, "1", broken.url())), 0.0);
+    // A fee that could not be estimated is no fee of 0: its failure is thrown.
+    EXPECT_THROW((void)runTask(WalletUtil::getCoinEstGasFee(kKeyAddress, kRecipient, "1", broken.url())), eth::RpcError);
     EXPECT_EQ(runTask(WalletUtil::checkTrxStatus(broken.url(), kHash)), 0);
     for (const char *prefix : {"Fetching BVA Balance Error = ", "Fetching Transaction Error = ",
                                "Fetching BVA EST Gas Fee Error = ", "Fetching Status Error = "})

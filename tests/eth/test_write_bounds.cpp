@@ -1,12 +1,15 @@
 // A write's preparation and its first broadcast end within a bound whatever
 // a node's rate limit asks: a preparation that cannot finish sends nothing
 // and says why; a broadcast that cannot finish is followed, since it may have
-// left.
+// left. The reads before a write (its fee) end by their deadline too, and say
+// why: no fee of 0.
 #include <gtest/gtest.h>
 
 #include "FakeChain.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/TxSender.h"
+#include "core/wallet/Token.h"
+#include "core/wallet/WalletUtil.h"
 #include "support/CappedGateway.h"
 #include "support/TaskRunner.h"
 
@@ -124,4 +127,37 @@ TEST(WriteBounds, AFirstBroadcastThatCannotFinishIsFollowed)
     EXPECT_FALSE(refused);
     EXPECT_EQ(node.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas"}));
     EXPECT_EQ(gateway.requestCount(), 5) << "one send, and no lookup the bound had no time for";
+}
+
+// Behind a node that answers every request 429 with Retry-After: 60, a fee
+// estimate given a deadline ends at once, the gate's wait being past it:
+// after one request, with the limit, which the wallet tells as the node
+// that kept asking to wait. No fee is answered (a 0 would be offered).
+TEST(WriteBounds, AFeeEstimateEndsByItsDeadlineAndSaysTheNodeKeptAskingToWait)
+{
+    using Estimate = std::function<QCoro::Task<double>(QString url, eth::Deadline by)>;
+    const std::pair<const char *, Estimate> estimates[] = {
+        {"coin",
+         [](QString url, eth::Deadline by) { return WalletUtil::getCoinEstGasFee(kKeyAddress, kRecipient, "1", url, by); }},
+        {"token",
+         [](QString url, eth::Deadline by) {
+             return web3_wallet_backend::Token::getTokenEstGasFee(kRecipient, kKeyAddress, kRecipient, "1", url, 18, by);
+         }},
+    };
+    for (const auto &[name, estimate] : estimates) {
+        SCOPED_TRACE(name);
+        const WaitBound bound(TxSender::kWaitBound); // forgets the gate closed for a real minute
+        RpcFake node;
+        answerLikeAChain(node);
+        CappedGateway gateway(node.url());
+        gateway.answerFirst(CappedGateway::kAlways, kLastingLimit);
+        try {
+            (void)runTask(estimate(gateway.url(), std::chrono::steady_clock::now() + TxSender::waitBound()));
+            ADD_FAILURE() << "a fee through a lasting rate limit";
+        } catch (const eth::RpcError &e) {
+            EXPECT_EQ(eth::readFailureText(e), "The node kept asking to wait (HTTP error 429 (Too Many Requests))");
+        }
+        EXPECT_EQ(gateway.requestCount(), 1);
+        EXPECT_TRUE(node.requests().isEmpty());
+    }
 }

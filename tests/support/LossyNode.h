@@ -140,12 +140,14 @@ inline bool minedBeforeAnswer(LossyNode::Loss loss)
     return loss == LossyNode::Loss::NonceTooLowOnceMined || loss == LossyNode::Loss::NonceTooLowLagging;
 }
 
-// The wallet's JSON-RPC time-out while it lives: long enough for a busy
-// machine's chain, short enough for the rows that wait for a silent node.
+// The wallet's JSON-RPC time-out while it lives: long enough for a chain on
+// a busy two-core machine under the sanitizers (every call of the write
+// meets it, not only the silent one: 5 s was once too short for a
+// preparation's read), short enough for the rows that wait for a silent node.
 class ShortRpcTimeout
 {
 public:
-    explicit ShortRpcTimeout(std::chrono::milliseconds timeout = std::chrono::seconds(5));
+    explicit ShortRpcTimeout(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     ~ShortRpcTimeout();
     ShortRpcTimeout(const ShortRpcTimeout &) = delete;
     ShortRpcTimeout &operator=(const ShortRpcTimeout &) = delete;

@@ -18,7 +18,6 @@
 #include "core/utils/Web3Utils.h"
 #include "store/DBController.h"
 #include "store/wallet/WalletService.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/toast/BrevaneToast.h"
@@ -167,31 +166,6 @@ void setStepProbe(std::function<void(WriteStep)> probe)
     stepProbe() = std::move(probe);
 }
 
-QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate, FeeFailure failure,
-                                               QPointer<QWidget> context)
-{
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    double fee = 0;
-    std::optional<QString> error;
-    try {
-        fee = co_await estimate();
-    } catch (const std::exception &e) {
-        error = errorText(e);
-    } catch (...) {
-        error = QStringLiteral("The fee could not be estimated");
-    }
-    if (loading)
-        loading->close();
-    if (!error)
-        co_return fee;
-    Log::write(QStringLiteral("Fee Estimate Error == ") + *error);
-    if (failure == FeeFailure::Refuse) {
-        BrevaneToast::showError(context, *error);
-        co_return std::nullopt;
-    }
-    co_return 0.0;
-}
-
 QCoro::Task<bool> confirmWithPin(std::function<ui::OverlayEntry *(std::function<void()> confirm)> open,
                                  QPointer<QWidget> context)
 {
@@ -255,11 +229,15 @@ QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite w)
     if (w.knownFee) {
         out.fee = *w.knownFee;
     } else if (w.estimateFee) {
-        const std::optional<double> fee = co_await estimateFee(w.estimateFee, w.feeFailure, w.context);
+        QPointer<ReadWait> wait = new ReadWait(w.owner.data(), w.context);
+        ReadLabel label = feeLabel();
+        const std::optional<double> fee = co_await readUnder<double>(wait, label, w.estimateFee);
+        const bool left = wait && wait->isLeft();
+        delete wait.data();
         if (!w.owner)
             co_return out;
         if (!fee) {
-            out.end = WriteOutcome::End::FeeRefused;
+            out.end = left ? WriteOutcome::End::Declined : WriteOutcome::End::FeeRefused;
             co_return out;
         }
         out.fee = *fee;

@@ -4,8 +4,11 @@
 // and gives only what is its own as callables: the fee estimate, the
 // confirmation dialog and the write itself. In order:
 //
-//   1. fee      the module's estimate under the loading dialog, or a fee
-//               already known (a retry shows the fee of the failed attempt);
+//   1. fee      the module's estimate under a wait in words that the user
+//               may leave and that ends within about a minute (ReadWait.h),
+//               or a fee already known (a retry shows the fee of the failed
+//               attempt). A fee that could not be estimated is told and
+//               offers no confirmation: it is never shown as 0;
 //   2. confirm  the module's confirmation for that fee; its confirm button
 //               asks for the PIN. A wrong PIN keeps the sheet, a closed sheet
 //               keeps the dialog, the right PIN closes the dialog. Taps while
@@ -61,6 +64,7 @@
 #include <functional>
 #include <optional>
 
+#include "app/flows/ReadWait.h"
 #include "app/flows/SentFollows.h"
 #include "core/common/BigInt.h"
 #include "core/eth/ReceiptPoller.h"
@@ -73,10 +77,6 @@ class OverlayEntry;
 }
 
 namespace flows {
-
-// What a failed estimate does: shows a fee of 0, or shows its text in the
-// error toast and ends the flow before any confirmation.
-enum class FeeFailure { ShowZero, Refuse };
 
 // The toast that carries a write's error text.
 enum class ToastKind { Plain, Error };
@@ -139,9 +139,10 @@ struct SignedWrite
     Wallet wallet;             // whose key signs
     Chain chain;               // its node is written to and polled; writes are signed for its chain id
 
-    std::function<QCoro::Task<double>()> estimateFee; // whole coins; may throw
-    std::optional<double> knownFee;                   // shown instead of a new estimate
-    FeeFailure feeFailure = FeeFailure::ShowZero;
+    // Whole coins, its calls ended by the deadline (eth::boundedClient);
+    // throws its failure.
+    std::function<QCoro::Task<double>(eth::Deadline)> estimateFee;
+    std::optional<double> knownFee; // shown instead of a new estimate
 
     Confirmation confirmation;          // none: the PIN is asked at once
     std::function<void()> onAuthorised; // after the right PIN, before the key is decrypted
@@ -174,6 +175,8 @@ struct SignedWrite
 
 struct WriteOutcome
 {
+    // Declined: the estimate's wait was left or the dialog closed (nothing
+    // signed); FeeRefused: the fee could not be estimated (told).
     enum class End { Declined, FeeRefused, Sent, Failed };
     End end = End::Declined;
     double fee = 0; // the fee shown (0 when none was)
@@ -191,12 +194,8 @@ struct WriteOutcome
 [[nodiscard]] QCoro::Task<WriteOutcome> runSignedWrite(SignedWrite write);
 
 // The steps alone, for modules that chain several writes (an approval, then
-// the write that needs it).
-
-// 1. The estimate under the loading dialog. A failure gives 0 (ShowZero) or
-// nothing after its text was shown in the error toast (Refuse).
-[[nodiscard]] QCoro::Task<std::optional<double>> estimateFee(std::function<QCoro::Task<double>()> estimate,
-                                                             FeeFailure failure, QPointer<QWidget> context);
+// the write that needs it). 1, the estimate and every other read before a
+// confirmation: flows::readUnder with feeLabel() (ReadWait.h).
 // 2. True once the right PIN was given on the dialog that `open` opened
 // (which is then closed), false when the dialog was closed otherwise or did
 // not open. Without `open`, the PIN sheet alone.

@@ -1,6 +1,7 @@
 #pragma once
-// A write's wait on its screen. Before the write is signed (its reads, a
-// fee) it is the plain loading dialog; from the moment it is signed and sent
+// A write's wait on its screen. While a service's own write is asked it is
+// the plain loading dialog (a screen's own reads before a write wait under
+// a ReadWait, ReadWait.h); from the moment it is signed and sent
 // it says in words what it waits for (the first broadcast, then the receipt
 // of its hash, or the follow of one whose answer was lost, with the node's
 // last word on a re-send) and the user may leave it: Esc, a tap beside it,
@@ -9,7 +10,6 @@
 // again; what it says goes on being kept for the screen's form.
 //
 //   QPointer<flows::WriteWait> wait = new flows::WriteWait(QStringLiteral("swap"), this);
-//   wait->preparing();                  // reads, under the plain dots
 //   wait->sending();                    // "Sending the swap to the network."
 //   answer = co_await flows::sendFollowed(...);
 //   wait->sent(answer.result, !answer.unconfirmed.isEmpty());
@@ -36,7 +36,7 @@ public:
     WriteWait(QString name, QObject *parent);
     ~WriteWait() override;
 
-    // Before the write is signed: the plain loading dialog.
+    // While a service's own write is asked: the plain loading dialog.
     void preparing();
     // Signed and sent now (a write of `name` when given).
     void sending(const QString &name = {});

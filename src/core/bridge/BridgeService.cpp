@@ -59,18 +59,18 @@ QCoro::Task<std::variant<BigInt, QString>> allowance(eth::JsonRpcClient client, 
         co_return co_await erc20.allowance(eth::Address::parse(owner.trimmed()), eth::Address::parse(spender.trimmed()));
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Get Approved Amount == ") + errorText(e));
-        co_return errorText(e);
+        co_return eth::readFailureText(e);
     }
 }
 
-QCoro::Task<std::optional<BigInt>> balance(eth::JsonRpcClient client, BigInt chainId, QString owner, QString token)
+QCoro::Task<std::variant<BigInt, QString>> balance(eth::JsonRpcClient client, BigInt chainId, QString owner, QString token)
 {
     try {
         const Erc20 erc20(eth::Address::parse(token.trimmed()), client, chainId);
         co_return co_await erc20_calls::balanceOf(erc20.contract(), eth::Address::parse(owner.trimmed()));
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Get Token Balance == ") + errorText(e));
-        co_return std::nullopt;
+        co_return eth::readFailureText(e);
     }
 }
 
@@ -129,6 +129,11 @@ BridgeService::BridgeService(eth::JsonRpcClient client, BigInt chainId, const QS
 {
 }
 
+BridgeService BridgeService::until(eth::Deadline deadline) const
+{
+    return BridgeService(m_client.until(deadline), m_chainId, m_bridgeAddress.toHex());
+}
+
 QCoro::Task<BigInt> BridgeService::getBridgeFee() const
 {
     return readFee(m_bridge);
@@ -140,7 +145,7 @@ QCoro::Task<std::variant<BigInt, QString>> BridgeService::getApprovedAmountOfTok
     return allowance(m_client, m_chainId, std::move(owner), std::move(spender), std::move(token));
 }
 
-QCoro::Task<std::optional<BigInt>> BridgeService::tokenBalance(QString owner, QString token) const
+QCoro::Task<std::variant<BigInt, QString>> BridgeService::tokenBalance(QString owner, QString token) const
 {
     return balance(m_client, m_chainId, std::move(owner), std::move(token));
 }

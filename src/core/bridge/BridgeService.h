@@ -5,8 +5,9 @@
 // Amounts stay exact: the bridge fee and the deposit's fee estimate are wei,
 // the allowance is token units (18 decimals), and amount texts are turned
 // into units exactly (eth::parseEther). Writes answer the transaction hash or
-// the failure's text; reads answer a neutral value. Only the fee estimate
-// and the constructor throw.
+// the failure's text; the allowance and the token balance their value or
+// the failure's text (eth::readFailureText), the bridge fee 0 on a failure.
+// Only the gas price, the fee estimate and the constructor throw.
 #include <QByteArray>
 #include <QCoroTask>
 #include <QString>
@@ -16,6 +17,7 @@
 
 #include "core/common/BigInt.h"
 #include "core/contracts/BrevaneBridge.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/JsonRpcClient.h"
 
 class BridgeService
@@ -28,6 +30,10 @@ public:
     // Throws eth::FormatError for a bridge address that is no address.
     BridgeService(eth::JsonRpcClient client, BigInt chainId, const QString &bridgeAddress);
 
+    // A copy whose calls end by `deadline`, the waits at the node's rate gate
+    // included (for the reads before a transfer's confirmations).
+    [[nodiscard]] BridgeService until(eth::Deadline deadline) const;
+
     const eth::JsonRpcClient &client() const { return m_client; }
     const BigInt &chainId() const { return m_chainId; }
     const eth::Address &bridgeAddress() const { return m_bridgeAddress; }
@@ -38,9 +44,9 @@ public:
     // The units `spender` may take of `owner`'s `token`, or the failure's text.
     [[nodiscard]] QCoro::Task<std::variant<BigInt, QString>> getApprovedAmountOfToken(QString owner, QString spender,
                                                                                       QString token) const;
-    // `owner`'s balance of `token` in its units, read on the node; none on
-    // any failure (logged).
-    [[nodiscard]] QCoro::Task<std::optional<BigInt>> tokenBalance(QString owner, QString token) const;
+    // `owner`'s balance of `token` in its units, read on the node, or the
+    // failure's text (logged).
+    [[nodiscard]] QCoro::Task<std::variant<BigInt, QString>> tokenBalance(QString owner, QString token) const;
     // Approves `spender` for 2^256-1 of `token` at the node's gas price + 10
     // gwei; the hash or the failure's text.
     [[nodiscard]] QCoro::Task<QString> approveToken(QString privateKey, QString spender, QString token) const;

@@ -9,6 +9,7 @@
 #include "core/common/ErrorText.h"
 #include "core/common/OutsideText.h"
 #include "core/crypto/Digest.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/BroadcastRejections.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/EthErrors.h"
@@ -59,8 +60,7 @@ struct ErrorReading
 // request never reached the node.
 bool rateLimited(const RpcError &error)
 {
-    return error.kind() == RpcError::Kind::Http ? isRateLimitStatus(error.code(), false)
-                                                : saysRateLimited(error.code(), error.nodeMessage());
+    return isRateLimitError(error);
 }
 
 // Refused is only an answer that names a rejection (an error object on the

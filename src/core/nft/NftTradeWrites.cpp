@@ -7,6 +7,7 @@
 
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/Units.h"
@@ -49,7 +50,7 @@ QCoro::Task<std::variant<bool, QString>> approvedCheck(eth::Contract nft, QStrin
         answer = eth::Address::parse(approved.toString()).toHex() == market.toHex();
     } catch (const std::exception &e) {
         Log::write(kLog + QStringLiteral("Approval Check Error == ") + errorText(e));
-        answer = errorText(e);
+        answer = eth::readFailureText(e);
     }
     co_return answer;
 }

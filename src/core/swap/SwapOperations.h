@@ -15,6 +15,7 @@
 #include <variant>
 
 #include "core/common/BigInt.h"
+#include "core/eth/BoundedRead.h"
 
 // The most gas a write that pays the coin may take, and the gas price it is
 // sent at: the coin kept for its fee stays enough when the price rises.
@@ -65,9 +66,10 @@ public:
 
     // Approves the router for 2^256-1 of the token.
     [[nodiscard]] virtual QCoro::Task<QString> approveTokenAmount(QString key, QString tokenContract) const = 0;
-    // The units the router may still spend for `owner`, or the failure's text.
+    // The units the router may still spend for `owner`, or the failure's
+    // text (eth::readFailureText); its calls end by `deadline` when given.
     [[nodiscard]] virtual QCoro::Task<std::variant<BigInt, QString>>
-    checkTokenApproveAmount(QString owner, QString tokenContract) const = 0;
+    checkTokenApproveAmount(QString owner, QString tokenContract, std::optional<eth::Deadline> deadline) const = 0;
 
     // The gas that paying `value` of the coin from `owner` may take: the
     // swap of the coin (its router contract `fromContract`) for

@@ -81,7 +81,7 @@ QCoro::Task<std::variant<BigInt, QString>> allowance(eth::JsonRpcClient client, 
         co_return co_await erc20.allowance(eth::Address::parse(owner), spender);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error in check approval EQL Amount == ") + errorText(e));
-        co_return errorText(e);
+        co_return eth::readFailureText(e);
     }
 }
 
@@ -253,9 +253,11 @@ QCoro::Task<QString> SwapService::approveTokenAmount(QString key, QString tokenC
     return approve(m_client, m_chainId, m_routerAddress, std::move(key), std::move(tokenContract));
 }
 
-QCoro::Task<std::variant<BigInt, QString>> SwapService::checkTokenApproveAmount(QString owner, QString tokenContract) const
+QCoro::Task<std::variant<BigInt, QString>> SwapService::checkTokenApproveAmount(QString owner, QString tokenContract,
+                                                                                std::optional<eth::Deadline> deadline) const
 {
-    return allowance(m_client, m_chainId, m_routerAddress, std::move(owner), std::move(tokenContract));
+    return allowance(deadline ? m_client.until(*deadline) : m_client, m_chainId, m_routerAddress, std::move(owner),
+                     std::move(tokenContract));
 }
 
 QCoro::Task<QString> SwapService::wrap(QString amount, QString key, QString wrappedContract,

@@ -52,7 +52,8 @@ public:
                                            QString toContract) const override;
 
     QCoro::Task<QString> approveTokenAmount(QString key, QString tokenContract) const override;
-    QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString tokenContract) const override;
+    QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner, QString tokenContract,
+                                                                       std::optional<eth::Deadline> deadline) const override;
     // SwapServiceFee.cpp
     QCoro::Task<std::optional<CoinSwapGas>> coinSwapFee(QString owner, QString fromContract, QString toContract,
                                                         BigInt value) const override;

@@ -64,14 +64,14 @@ QCoro::Task<TokenDetail> Token::getTokenDetail(QString contract, QString rpcUrl)
 }
 
 QCoro::Task<double> Token::getTokenEstGasFee(QString contract, QString from, QString to, QString amount, QString rpcUrl,
-                                             std::optional<int> decimals)
+                                             std::optional<int> decimals, std::optional<eth::Deadline> deadline)
 {
     const eth::Address token = eth::Address::parse(contract);
     const eth::Address sender = eth::Address::parse(from);
     const eth::Address recipient = eth::Address::parse(to);
     eth::parseUnits(amount, kFallbackDecimals); // the text must be a number before anything is asked
     try {
-        const ERC20TokenService service = serviceFor(rpcUrl);
+        const ERC20TokenService service(eth::boundedClient(rpcUrl, deadline));
         const int places = co_await decimalsFor(service, token, decimals);
         const eth::GasEstimate estimate = co_await service.getEstGasFee(eth::parseUnits(amount, places), sender, recipient,
                                                                         token);
@@ -82,7 +82,7 @@ QCoro::Task<double> Token::getTokenEstGasFee(QString contract, QString from, QSt
         co_return fee;
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Fetching Est Gas Fee Error = ") + errorText(e));
-        co_return 0.0;
+        throw;
     }
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The wallet's ERC-20 operations. Stateless: each operation opens its own
 // JSON-RPC client for the RPC URL it is given. Apart from the parse errors
-// noted below, nothing throws: failures become the documented result and a
-// debug-log line.
+// and the fee estimates noted below, nothing throws: failures become the
+// documented result and a debug-log line.
 //
 // Amounts use the token's own decimals: the caller's `decimals` when given
 // (0..255), else the token's decimals(), else 18 when the contract does not
@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "core/common/BigInt.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/TxSender.h"
 #include "core/wallet/TokenDetail.h"
 
@@ -31,10 +32,13 @@ public:
     // them cannot be read. Throws eth::FormatError for an unreadable address.
     [[nodiscard]] static QCoro::Task<TokenDetail> getTokenDetail(QString contract, QString rpcUrl);
 
-    // Gas of the token transfer x gas price, in whole coins; 0.0 on a failed
-    // request. Throws eth::FormatError for an unreadable address or amount.
+    // Gas of the token transfer x gas price, in whole coins, its calls ended
+    // by `deadline` (eth::boundedClient). A fee that could not be estimated
+    // is no fee: it throws the failure (eth::RpcError; eth::FormatError for
+    // an unreadable address or amount), which eth::readFailureText tells.
     [[nodiscard]] static QCoro::Task<double> getTokenEstGasFee(QString contract, QString from, QString to, QString amount,
-                                                               QString rpcUrl, std::optional<int> decimals = std::nullopt);
+                                                               QString rpcUrl, std::optional<int> decimals = std::nullopt,
+                                                               std::optional<eth::Deadline> deadline = std::nullopt);
 
     // Signs and sends a transfer of `amount` whole tokens from the key's
     // address, for the chain `chainId` (the chain row's; a node serving

@@ -130,23 +130,24 @@ QCoro::Task<qint64> WalletUtil::getNonce(QString rpcUrl, QString address)
     }
 }
 
-QCoro::Task<double> WalletUtil::getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl)
+QCoro::Task<double> WalletUtil::getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl,
+                                                 std::optional<eth::Deadline> deadline)
 {
-    const std::optional<BigInt> fee = co_await getCoinEstGasFeeUnits(from, to, amount, rpcUrl);
-    co_return fee ? eth::unitsToWholeCoinsDouble(*fee) : 0.0;
+    const BigInt fee = co_await getCoinEstGasFeeUnits(from, to, amount, rpcUrl, deadline);
+    co_return eth::unitsToWholeCoinsDouble(fee);
 }
 
-QCoro::Task<std::optional<BigInt>> WalletUtil::getCoinEstGasFeeUnits(QString from, QString to, QString amount,
-                                                                     QString rpcUrl)
+QCoro::Task<BigInt> WalletUtil::getCoinEstGasFeeUnits(QString from, QString to, QString amount, QString rpcUrl,
+                                                      std::optional<eth::Deadline> deadline)
 {
     const eth::Address sender = eth::Address::parse(from);
     const eth::Address recipient = eth::Address::parse(to);
     const BigInt value = eth::parseEther(amount);
     try {
-        co_return co_await serviceFor(rpcUrl).getEstGasFee(value, sender, recipient);
+        co_return co_await CoinService(eth::boundedClient(rpcUrl, deadline)).getEstGasFee(value, sender, recipient);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Fetching BVA EST Gas Fee Error = ") + errorText(e));
-        co_return std::nullopt;
+        throw;
     }
 }
 

@@ -1,14 +1,15 @@
 #pragma once
 // Native-coin operations on a chain. Stateless: each operation opens its own
 // JSON-RPC client for the RPC URL it is given. Apart from the parse errors
-// noted below, nothing throws: failures become the documented result and a
-// debug-log line.
+// and the fee estimates noted below, nothing throws: failures become the
+// documented result and a debug-log line.
 #include <QCoroTask>
 #include <QString>
 
 #include <optional>
 
 #include "core/common/BigInt.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/TxSender.h"
 #include "core/wallet/WalletKeys.h"
 
@@ -25,12 +26,15 @@ public:
     // an unreadable address.
     [[nodiscard]] static QCoro::Task<qint64> getNonce(QString rpcUrl, QString address);
 
-    // Gas estimate x gas price in whole coins; 0.0 on a failed request.
-    // Throws eth::FormatError for an unreadable address or amount.
-    [[nodiscard]] static QCoro::Task<double> getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl);
-    // The same fee exactly, in chain units; nothing on a failed request.
-    [[nodiscard]] static QCoro::Task<std::optional<BigInt>> getCoinEstGasFeeUnits(QString from, QString to, QString amount,
-                                                                                  QString rpcUrl);
+    // Gas estimate x gas price in whole coins, its calls ended by `deadline`
+    // (eth::boundedClient). A fee that could not be estimated is no fee: it
+    // throws the failure (eth::RpcError; eth::FormatError for an unreadable
+    // address or amount), which eth::readFailureText tells.
+    [[nodiscard]] static QCoro::Task<double> getCoinEstGasFee(QString from, QString to, QString amount, QString rpcUrl,
+                                                              std::optional<eth::Deadline> deadline = std::nullopt);
+    // The same fee exactly, in chain units.
+    [[nodiscard]] static QCoro::Task<BigInt> getCoinEstGasFeeUnits(QString from, QString to, QString amount, QString rpcUrl,
+                                                                   std::optional<eth::Deadline> deadline = std::nullopt);
 
     // Signs and sends `amount` whole coins from the key's address, for the
     // chain `chainId` (the chain row's: a node serving another chain is

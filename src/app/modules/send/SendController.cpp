@@ -3,6 +3,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <stdexcept>
+
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/routing/Navigator.h"
@@ -366,24 +368,19 @@ QCoro::Task<void> SendController::onMax()
 
 // ---- the send ----
 
-QCoro::Task<double> SendController::getGasFee(QString amount)
+QCoro::Task<double> SendController::getGasFee(QString amount, eth::Deadline deadline)
 {
     if (!m_selectedAsset)
-        co_return 0.0;
+        throw std::runtime_error("no asset is chosen");
     const AssetsModel asset = *m_selectedAsset;
     const QString from = m_wallet.walletAddress;
     const QString to = recipient();
     const QString rpcUrl = m_chain.primaryRPCUrl;
     const std::optional<int> decimals = tokenDecimals(asset);
-    try {
-        if (asset.assetType == AssetType::normal)
-            co_return co_await WalletUtil::getCoinEstGasFee(from, to, amount, rpcUrl);
-        co_return co_await web3_wallet_backend::Token::getTokenEstGasFee(asset.contractAddress, from, to, amount, rpcUrl,
-                                                                         decimals);
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Send Fee Error == ") + errorText(e));
-        co_return 0.0;
-    }
+    if (asset.assetType == AssetType::normal)
+        co_return co_await WalletUtil::getCoinEstGasFee(from, to, amount, rpcUrl, deadline);
+    co_return co_await web3_wallet_backend::Token::getTokenEstGasFee(asset.contractAddress, from, to, amount, rpcUrl,
+                                                                     decimals, deadline);
 }
 
 QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amount, bool sbe, QString from, QString to,
@@ -399,7 +396,7 @@ QCoro::Task<void> SendController::confirmationBS(AssetsModel asset, QString amou
     write.context = m_sendContext;
     write.wallet = m_wallet;
     write.chain = m_chain;
-    write.estimateFee = [this, amount] { return getGasFee(amount); };
+    write.estimateFee = [this, amount](eth::Deadline deadline) { return getGasFee(amount, deadline); };
     write.knownFee = nFee;
     write.confirmation = [this, asset, amount, from, to, isCoin](double fee, std::function<void()> confirm) {
         m_gasFee = fee;

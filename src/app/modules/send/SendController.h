@@ -16,6 +16,7 @@
 #include "app/base/CustomController.h"
 #include "app/flows/FollowedWait.h"
 #include "core/common/BigInt.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
@@ -103,7 +104,9 @@ public:
     QCoro::Task<void> onMax();
 
     // ---- the send ----
-    [[nodiscard]] QCoro::Task<double> getGasFee(QString amount);
+    // The network fee of sending `amount`, in whole coins, its calls ended by
+    // `deadline`; throws when it cannot be estimated.
+    [[nodiscard]] QCoro::Task<double> getGasFee(QString amount, eth::Deadline deadline);
     // The confirmation and, once confirmed with the PIN, one send attempt.
     // `nFee`: shown instead of a new estimate (a retry after a failure).
     QCoro::Task<void> confirmationBS(AssetsModel asset, QString amount, bool sbe, QString from, QString to,

@@ -361,17 +361,28 @@ QCoro::Task<std::optional<BigInt>> BridgeController::exactBalance()
     const QString tokenId = m_selectedToken->id;
     const QString address = w->walletAddress;
     const quint64 generation = m_generation;
-    const std::optional<BigInt> units = co_await service->tokenBalance(address, m_selectedToken->contractAddress);
-    if (!alive || generation != m_generation || !m_selectedToken || m_selectedToken->id != tokenId)
+    const std::variant<BigInt, QString> read = co_await service->tokenBalance(address, m_selectedToken->contractAddress);
+    if (!alive)
         co_return std::nullopt;
+    const BigInt *units = std::get_if<BigInt>(&read);
+    if (!units || !showExactBalance(tokenId, address, generation, *units))
+        co_return std::nullopt;
+    co_return *units;
+}
+
+bool BridgeController::showExactBalance(const QString &tokenId, const QString &address, quint64 generation,
+                                        const BigInt &units)
+{
+    if (generation != m_generation || !m_selectedToken || m_selectedToken->id != tokenId)
+        return false;
     const std::optional<Wallet> now = wallet();
-    if (!units || !now || now->walletAddress != address)
-        co_return std::nullopt;
+    if (!now || now->walletAddress != address)
+        return false;
     // Every token counts 18 decimals here, as the deposit does.
-    m_selectedToken->balance = held_amount::exactText(*units, 18);
+    m_selectedToken->balance = held_amount::exactText(units, 18);
     checkAmount();
     update();
-    co_return units;
+    return true;
 }
 
 QCoro::Task<void> BridgeController::readExactBalance()

@@ -181,6 +181,9 @@ private:
     // The selected token's balance in units on the node, shown once read;
     // none when it could not be read or the selection moved on.
     QCoro::Task<std::optional<BigInt>> exactBalance();
+    // `units` of the token `tokenId` held by `address`, read at `generation`,
+    // shown on the form while they are still its answer; false when not.
+    bool showExactBalance(const QString &tokenId, const QString &address, quint64 generation, const BigInt &units);
     QCoro::Task<void> readExactBalance();
     void reloadDataDialog();
     void autoRefresh();

@@ -3,27 +3,30 @@
 // handler's approval and the deposit. Every write asks for the PIN, goes
 // through the signed-write flow under its wait in words (which the user may
 // leave: the write stays followed for the run) and is awaited to its receipt
-// before the next step; a failure stops with its text. What the user saw when the
-// transfer began (networks, entries, token, amount, address, bridge fee) is
-// what is sent.
+// before the next step; a failure stops with its text. The reads before each
+// confirmation (the balances, the relay fee, the allowance, the deposit's
+// fee) wait in words, may be left (the transfer stops) and end within the
+// bound (flows::ReadWait); a value not read stops the transfer with a toast
+// that names it. What the user saw when the transfer began (networks,
+// entries, token, amount, address, bridge fee) is what is sent.
 #include "app/modules/convert/bridge/BridgeController.h"
 
 #include <QPointer>
+#include <QScopeGuard>
 
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
 #include "app/modules/convert/bridge/BridgeDialogs.h"
 #include "core/common/Async.h"
-#include "core/common/ErrorText.h"
-#include "core/common/Log.h"
 #include "core/decimal/Big.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
+#include "core/wallet/CoinService.h"
 #include "core/wallet/WalletUtil.h"
 #include "ui/dialogs/D.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -46,25 +49,54 @@ struct BridgeController::TransferPlan
 
 namespace {
 
-void closeLayer(QPointer<ui::OverlayEntry> &entry)
-{
-    if (entry)
-        entry->close();
-}
-
 // Whole coins with `places` decimals, from wei.
 QString fixed(const BigInt &wei, int places)
 {
     return Big(eth::formatUnits(wei, 18)).toStringAsFixed(places);
 }
 
-// The exact balance of an account, or none when the node did not answer.
-QCoro::Task<std::optional<BigInt>> balanceOf(QString address, QString rpcUrl)
+// The reads before a transfer's confirmations, each ended by `by`; each
+// throws its failure.
+QCoro::Task<BigInt> coinUnits(QString address, QString rpcUrl, eth::Deadline by)
 {
-    const std::optional<QString> text = co_await WalletUtil::getCoinBalance(address, rpcUrl);
-    if (!text)
-        co_return std::nullopt;
-    co_return eth::parseEther(*text);
+    co_return co_await CoinService(eth::boundedClient(rpcUrl, by)).getBalance(eth::Address::parse(address));
+}
+
+QCoro::Task<BigInt> tokenUnits(BridgeService service, QString owner, QString token)
+{
+    co_return co_await flows::valueOf(service.tokenBalance(std::move(owner), std::move(token)));
+}
+
+QCoro::Task<BigInt> allowanceUnits(BridgeService service, QString owner, QString spender, QString token)
+{
+    co_return co_await flows::valueOf(
+        service.getApprovedAmountOfToken(std::move(owner), std::move(spender), std::move(token)));
+}
+
+// The relay fee (priced at the home network's gas price) and the fee of
+// sending it on the destination network, in wei.
+struct RelayCost
+{
+    BigInt relayFee;
+    BigInt sendFee;
+};
+
+QCoro::Task<RelayCost> relayCost(BridgeService home, BigInt gasNeed, QString from, QString relay, QString endpoint,
+                                 eth::Deadline by)
+{
+    RelayCost cost;
+    const BigInt gasPrice = co_await home.gasPrice();
+    cost.relayFee = gasNeed * gasPrice;
+    cost.sendFee = co_await WalletUtil::getCoinEstGasFeeUnits(from, relay, eth::formatUnits(cost.relayFee, 18), endpoint,
+                                                              by);
+    co_return cost;
+}
+
+QCoro::Task<BigInt> depositGas(BridgeService home, QString amount, BigInt bridgeFee, QString destinationId,
+                               QString recipient, QString resourceId, QString sender)
+{
+    co_return co_await home.getDepositGas(std::move(amount), std::move(bridgeFee), std::move(destinationId),
+                                          std::move(recipient), std::move(resourceId), std::move(sender));
 }
 
 } // namespace
@@ -109,53 +141,56 @@ QCoro::Task<void> BridgeController::checkBridgeFee()
 QCoro::Task<void> BridgeController::runTransfer(std::shared_ptr<TransferPlan> plan)
 {
     auto alive = guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    // The reads before the first confirmation: in words, a wait the user may
+    // leave, ended within the bound; a value not read stops the transfer.
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_bridgeContext);
+    const auto dropWait = qScopeGuard([wait] { delete wait.data(); }); // however it ends
     // The form checks the amount against the stored balance (a double's
     // text) until the node's units arrive: before any fee or approval is
     // paid, the amount is checked against the units the node holds now.
-    const std::optional<BigInt> held = co_await exactBalance();
-    if (!alive)
+    const QString ticker = plan->token.ticker;
+    const quint64 generation = m_generation;
+    flows::ReadLabel heldLabel{QStringLiteral("Reading your %1 balance.").arg(ticker),
+                               QStringLiteral("Your %1 balance").arg(ticker)};
+    flows::Read<BigInt> readHeld = [plan](eth::Deadline by) {
+        return tokenUnits(plan->service->until(by), plan->wallet.walletAddress, plan->token.contractAddress);
+    };
+    const std::optional<BigInt> held = co_await flows::readUnder<BigInt>(wait, heldLabel, readHeld);
+    if (!alive || !held)
         co_return;
-    QString shortOfTokens;
-    if (!held)
-        shortOfTokens = kNoBalance;
-    else if (*held < eth::parseEther(plan->amount))
-        shortOfTokens = QStringLiteral("You don't have sufficient ") + plan->token.ticker;
-    if (!shortOfTokens.isEmpty()) {
-        closeLayer(loading);
-        BrevaneToast::showError(m_bridgeContext, shortOfTokens);
+    (void)showExactBalance(plan->token.id, plan->wallet.walletAddress, generation, *held); // shown when still the form's
+    if (*held < eth::parseEther(plan->amount)) {
+        delete wait.data();
+        BrevaneToast::showError(m_bridgeContext, QStringLiteral("You don't have sufficient ") + ticker);
         co_return;
     }
     const QString endpoint = plan->destinationConfig.endpoint;
     const QString relay = plan->destinationConfig.relay;
-    std::optional<BigInt> walletBalance, relayBalance;
-    try {
-        walletBalance = co_await balanceOf(plan->wallet.walletAddress, endpoint);
-        if (!alive)
-            co_return;
-        relayBalance = co_await balanceOf(relay, endpoint);
-        if (!alive)
-            co_return;
-        // The relay fee is priced at the home network's gas price.
-        const BigInt gasPrice = co_await plan->service->gasPrice();
-        if (!alive)
-            co_return;
-        plan->relayFee = plan->destinationConfig.gasNeed * gasPrice;
-        const std::optional<BigInt> sendFee = co_await WalletUtil::getCoinEstGasFeeUnits(
-            plan->wallet.walletAddress, relay, eth::formatUnits(plan->relayFee, 18), endpoint);
-        if (!alive)
-            co_return;
-        plan->sendFee = sendFee.value_or(BigInt(0));
-    } catch (const std::exception &e) {
-        closeLayer(loading);
-        BrevaneToast::showError(m_bridgeContext, ::errorText(e));
+    const QString coin = plan->destination.chainTicker;
+    flows::ReadLabel walletLabel{QStringLiteral("Reading your %1 balance on %2.").arg(coin, plan->destination.chainName),
+                                 QStringLiteral("Your %1 balance on %2").arg(coin, plan->destination.chainName)};
+    flows::Read<BigInt> readWallet = [address = plan->wallet.walletAddress, endpoint](eth::Deadline by) {
+        return coinUnits(address, endpoint, by);
+    };
+    const std::optional<BigInt> walletBalance = co_await flows::readUnder<BigInt>(wait, walletLabel, readWallet);
+    if (!alive || !walletBalance)
         co_return;
-    }
-    closeLayer(loading);
-    if (!walletBalance || !relayBalance) {
-        Log::write(QStringLiteral("Bridge Fee Error = the destination network's balances could not be read"));
+    flows::ReadLabel relayLabel{QStringLiteral("Reading the relay's balance."), QStringLiteral("The relay's balance")};
+    flows::Read<BigInt> readRelay = [relay, endpoint](eth::Deadline by) { return coinUnits(relay, endpoint, by); };
+    const std::optional<BigInt> relayBalance = co_await flows::readUnder<BigInt>(wait, relayLabel, readRelay);
+    if (!alive || !relayBalance)
         co_return;
-    }
+    flows::ReadLabel costLabel{QStringLiteral("Estimating the relay fee."), QStringLiteral("The relay fee")};
+    flows::Read<RelayCost> readCost = [plan, relay, endpoint](eth::Deadline by) {
+        return relayCost(plan->service->until(by), plan->destinationConfig.gasNeed, plan->wallet.walletAddress, relay,
+                         endpoint, by);
+    };
+    const std::optional<RelayCost> cost = co_await flows::readUnder<RelayCost>(wait, costLabel, readCost);
+    if (!alive || !cost)
+        co_return;
+    delete wait.data();
+    plan->relayFee = cost->relayFee;
+    plan->sendFee = cost->sendFee;
     if (*walletBalance < plan->relayFee + plan->sendFee) {
         walletBalErrorDialog(plan->relayFee);
         co_return;
@@ -229,15 +264,20 @@ QCoro::Task<bool> BridgeController::sendBridgeFee(std::shared_ptr<TransferPlan> 
 QCoro::Task<bool> BridgeController::checkApproval(std::shared_ptr<TransferPlan> plan)
 {
     auto alive = guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const std::variant<BigInt, QString> allowance = co_await plan->service->getApprovedAmountOfToken(
-        plan->wallet.walletAddress, plan->homeConfig.erc20Handler, plan->token.contractAddress);
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_bridgeContext);
+    flows::ReadLabel label = flows::allowanceLabel(plan->token.ticker);
+    flows::Read<BigInt> read = [plan](eth::Deadline by) {
+        return allowanceUnits(plan->service->until(by), plan->wallet.walletAddress, plan->homeConfig.erc20Handler,
+                              plan->token.contractAddress);
+    };
+    const std::optional<BigInt> allowed = co_await flows::readUnder<BigInt>(wait, label, read);
     if (!alive)
         co_return false;
-    closeLayer(loading);
-    // A failed read counts as nothing allowed.
-    const BigInt allowed = std::holds_alternative<BigInt>(allowance) ? std::get<BigInt>(allowance) : BigInt(0);
-    if (allowed >= eth::parseEther(plan->amount))
+    delete wait.data();
+    // An allowance not read asks for no approval: the transfer stops (told).
+    if (!allowed)
+        co_return false;
+    if (*allowed >= eth::parseEther(plan->amount))
         co_return true;
     QPointer<QWidget> context = m_bridgeContext;
     const QString ticker = plan->home.chainTicker;
@@ -275,42 +315,36 @@ QCoro::Task<bool> BridgeController::getApproval(std::shared_ptr<TransferPlan> pl
 QCoro::Task<void> BridgeController::onDepositDetailBS(std::shared_ptr<TransferPlan> plan)
 {
     auto alive = guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    BigInt fee = 0;
-    std::optional<BigInt> balance;
-    QString failure;
-    try {
-        fee = co_await plan->service->getDepositGas(plan->amount, plan->bridgeFee,
-                                                    QString::number(plan->destinationConfig.id), plan->recipient,
-                                                    plan->configToken.resourceId, plan->wallet.walletAddress);
-        if (!alive)
-            co_return;
-        balance = co_await balanceOf(plan->wallet.walletAddress, plan->home.primaryRPCUrl);
-        if (!alive)
-            co_return;
-        if (!balance)
-            failure = QStringLiteral("The balance could not be read.");
-    } catch (const std::exception &e) {
-        failure = ::errorText(e);
-    }
-    if (!alive)
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_bridgeContext);
+    const auto dropWait = qScopeGuard([wait] { delete wait.data(); }); // however it ends
+    flows::ReadLabel depositFeeLabel = flows::feeLabel();
+    flows::Read<BigInt> readFee = [plan](eth::Deadline by) {
+        return depositGas(plan->service->until(by), plan->amount, plan->bridgeFee,
+                          QString::number(plan->destinationConfig.id), plan->recipient, plan->configToken.resourceId,
+                          plan->wallet.walletAddress);
+    };
+    const std::optional<BigInt> fee = co_await flows::readUnder<BigInt>(wait, depositFeeLabel, readFee);
+    if (!alive || !fee)
         co_return;
-    closeLayer(loading);
-    if (!failure.isEmpty()) {
-        Log::write(QStringLiteral("Bridge Deposit Fee Error = ") + failure);
-        BrevaneToast::showError(m_bridgeContext, failure);
+    const QString coin = plan->home.chainTicker;
+    flows::ReadLabel balanceLabel{QStringLiteral("Reading your %1 balance.").arg(coin),
+                                  QStringLiteral("Your %1 balance").arg(coin)};
+    flows::Read<BigInt> readBalance = [address = plan->wallet.walletAddress, rpcUrl = plan->home.primaryRPCUrl](
+                                          eth::Deadline by) { return coinUnits(address, rpcUrl, by); };
+    const std::optional<BigInt> balance = co_await flows::readUnder<BigInt>(wait, balanceLabel, readBalance);
+    if (!alive || !balance)
         co_return;
-    }
+    delete wait.data();
     BridgeDepositSheet::Values values;
     values.amount = plan->amount;
     values.tokenTicker = plan->token.ticker;
     values.balance = eth::formatUnits(*balance, 18);
-    values.fee = eth::formatUnits(fee, 18);
+    values.fee = eth::formatUnits(*fee, 18);
     values.bridgeFee = eth::formatUnits(plan->bridgeFee, 18);
-    values.total = eth::formatUnits(fee + plan->bridgeFee, 18);
-    values.coinTicker = plan->home.chainTicker;
+    values.total = eth::formatUnits(*fee + plan->bridgeFee, 18);
+    values.coinTicker = coin;
     // The deposit pays the bridge fee as its value, and its gas.
-    values.enough = *balance >= fee + plan->bridgeFee;
+    values.enough = *balance >= *fee + plan->bridgeFee;
     QPointer<QWidget> context = m_bridgeContext;
     auto open = [this, context, values](std::function<void()> confirm) -> ui::OverlayEntry * {
         ui::OverlayHost *host = context ? ui::OverlayHost::of(context) : ui::OverlayHost::primary();

@@ -4,6 +4,7 @@
 
 #include "app/flows/FollowedWrites.h"
 #include "app/flows/HeldForm.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/convert/ConvertController.h"
@@ -662,9 +663,8 @@ QCoro::Task<void> SwapController::onSwap()
     m_canSwap = false;
     m_isBusy = true;
     update();
-    // The plain dots while the allowance is read; in words from the write on.
+    // In words from the allowance's read on (its own wait), then the write's.
     QPointer<flows::WriteWait> wait = new flows::WriteWait(kSwapName, this);
-    wait->preparing();
 
     if (!wallet || !chain || !pay || !receive || !service || rpcUrl.isEmpty()) {
         finish(wait, kNoService);
@@ -710,6 +710,10 @@ QCoro::Task<void> SwapController::onSwap()
             const std::optional<QString> stop = co_await approveIfShort(*wallet, *chain, *pay, first, wait);
             if (!alive)
                 co_return;
+            if (stop && stop->isEmpty()) {
+                requote(wait, {}); // the allowance was not read (told), or its wait was left
+                co_return;
+            }
             if (stop) {
                 finish(wait, *stop);
                 co_return;
@@ -757,17 +761,22 @@ QCoro::Task<std::optional<QString>> SwapController::approveIfShort(Wallet wallet
 {
     auto alive = guard();
     std::shared_ptr<SwapOperations> service = m_swapService;
-    const std::variant<BigInt, QString> allowance = co_await service->checkTokenApproveAmount(wallet.walletAddress,
-                                                                                              pay.contract);
+    QString contract = pay.contract;
+    // A wait of its own, which the user may leave (the swap stops, nothing
+    // is signed); an allowance not read asks for no approval: it is told.
+    QPointer<flows::ReadWait> reading = new flows::ReadWait(this, m_swapContext);
+    flows::ReadLabel label = flows::allowanceLabel(pay.ticker);
+    flows::Read<BigInt> read = [service, owner = wallet.walletAddress, contract](eth::Deadline by) {
+        return flows::valueOf(service->checkTokenApproveAmount(owner, contract, by));
+    };
+    const std::optional<BigInt> allowed = co_await flows::readUnder<BigInt>(reading, label, read);
     if (!alive)
         co_return QString();
-    // A failed read counts as none.
-    BigInt allowed = 0;
-    if (std::holds_alternative<BigInt>(allowance))
-        allowed = std::get<BigInt>(allowance);
-    if (allowed >= swap_rules::units(need).value_or(BigInt(0)))
+    delete reading.data();
+    if (!allowed)
+        co_return QString(); // told, or left
+    if (*allowed >= swap_rules::units(need).value_or(BigInt(0)))
         co_return std::nullopt;
-    QString contract = pay.contract;
     const QString rpcUrl = chain.primaryRPCUrl;
     flows::Write write = [service, contract](QString key, BigInt) { return service->approveTokenAmount(key, contract); };
     if (wait)
@@ -811,7 +820,7 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
 {
     auto alive = guard();
     if (result == SwapOperations::kPriceMoved) {
-        requoteAfterPriceMoved(wait);
+        requote(wait, kPriceMoved);
         co_return;
     }
     if (!isTransactionHash(result)) {
@@ -848,10 +857,11 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
     setNormal();
 }
 
-void SwapController::requoteAfterPriceMoved(QPointer<flows::WriteWait> wait)
+void SwapController::requote(QPointer<flows::WriteWait> wait, const QString &errorText)
 {
     delete wait.data();
-    BrevaneToast::showError(m_swapContext, kPriceMoved);
+    if (!errorText.isEmpty())
+        BrevaneToast::showError(m_swapContext, errorText);
     m_isBusy = false;
     const int editMode = m_editMode;
     if (editMode == 0) { // reset meanwhile (a wallet change): nothing to quote

@@ -159,11 +159,13 @@ private:
     // An edit of a side (edit mode 1 or 2) begins.
     void startEdit(int editMode);
     QCoro::Task<void> maxOfCoin();
-    // The pool moved beyond the bound and nothing was sent: the form stays
-    // and its quote is asked again at once.
-    void requoteAfterPriceMoved(QPointer<flows::WriteWait> wait);
-    // Waits for the approval the pay token needs, if any; the error text, or
-    // none when the swap may go on.
+    // Nothing was sent (the pool moved beyond the bound, an allowance was not
+    // read): the form stays and its quote is asked again at once;
+    // `errorText` is told ("" when it was told already or the user left).
+    void requote(QPointer<flows::WriteWait> wait, const QString &errorText);
+    // Reads the allowance (a wait of its own) and waits for the approval the
+    // pay token needs, if any; the error text ("" when the allowance was not
+    // read: told, or its wait left), or none when the swap may go on.
     QCoro::Task<std::optional<QString>> approveIfShort(Wallet wallet, Chain chain, Asset pay, QString need,
                                                        QPointer<flows::WriteWait> wait);
     QCoro::Task<QString> sendSwap(Wallet wallet, swap_rules::Operation op);

@@ -40,7 +40,9 @@ QCoro::Task<void> NftController::onBuyNFTDialog()
     tx.tokenId = m_nftId;
     tx.what = QStringLiteral("NFT purchase");
     tx.labelName = QStringLiteral("NFT purchase");
-    tx.estimateFee = [market, listingId, from, shownPrice] { return market.buyNFTGasFee(listingId, from, shownPrice); };
+    tx.estimateFee = [market, listingId, from, shownPrice](eth::Deadline by) {
+        return nft_trade::until(market, by).buyNFTGasFee(listingId, from, shownPrice);
+    };
     tx.refuseFee = [](const QString &error) -> std::optional<QString> {
         if (error == NftMarketPlaceService::kListingGone)
             return kAlreadyGone;

@@ -21,7 +21,9 @@ QCoro::Task<void> NftController::onCancelDialog()
     tx.tokenId = m_nftId;
     tx.what = QStringLiteral("sale cancellation");
     tx.labelName = QStringLiteral("Sale cancellation");
-    tx.estimateFee = [market, listingId, from] { return market.cancelSellGasFee(listingId, from); };
+    tx.estimateFee = [market, listingId, from](eth::Deadline by) {
+        return nft_trade::until(market, by).cancelSellGasFee(listingId, from);
+    };
     tx.affordable = [](const Big &balance, const Big &fee) { return balance.gte(fee); };
     tx.openDialog = [this, price](const nft_trade::ConfirmInput &input) {
         nft_trade::ConfirmContent content;

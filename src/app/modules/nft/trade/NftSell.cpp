@@ -2,6 +2,7 @@
 // awaited to its receipt when missing, under a wait in words the user may
 // leave), the price keypad and the listing.
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
@@ -17,7 +18,6 @@
 #include "core/common/Log.h"
 #include "core/utils/Web3Utils.h"
 #include "ui/dialogs/D.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -44,14 +44,22 @@ QCoro::Task<void> NftController::checkSellApproval()
         BrevaneToast::showError(m_context, QStringLiteral("This NFT is already listed for sale"));
         co_return;
     }
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const std::variant<bool, QString> approved = co_await m_nftDaoService->isApproved(m_nftId);
-    closeLayer(loading);
+    // A read before the write: in words, a wait the user may leave.
+    const NftDaoService dao = *m_nftDaoService;
+    const QString tokenId = m_nftId;
+    QPointer<flows::ReadWait> reading = new flows::ReadWait(this, m_context);
+    flows::ReadLabel label{QStringLiteral("Reading whether the marketplace may sell this NFT."),
+                           QStringLiteral("The marketplace's approval of this NFT")};
+    flows::Read<bool> read = [dao, tokenId](eth::Deadline by) {
+        return flows::valueOf(nft_trade::until(dao, by).isApproved(tokenId));
+    };
+    const std::optional<bool> approved = co_await flows::readUnder<bool>(reading, label, read);
     if (!alive)
         co_return;
-    if (const QString *error = std::get_if<QString>(&approved))
-        BrevaneToast::showError(m_context, *error);
-    else if (std::get<bool>(approved))
+    delete reading.data();
+    if (!approved)
+        co_return; // told, or left
+    if (*approved)
         onGetNFTPrice();
     else
         co_await onApprovalSellDialog();
@@ -187,8 +195,9 @@ QCoro::Task<void> NftController::onSellConfirmationDialog(QString price)
     tx.tokenId = tokenId;
     tx.what = QStringLiteral("NFT listing");
     tx.labelName = QStringLiteral("NFT listing");
-    tx.overlayDuringFee = false;
-    tx.estimateFee = [market, price, tokenId, from] { return market.sellNFTGasFee(price, tokenId, from); };
+    tx.estimateFee = [market, price, tokenId, from](eth::Deadline by) {
+        return nft_trade::until(market, by).sellNFTGasFee(price, tokenId, from);
+    };
     tx.affordable = [](const Big &balance, const Big &fee) { return balance.gte(fee); };
     tx.openDialog = [this, price](const nft_trade::ConfirmInput &input) {
         nft_trade::ConfirmContent content;

@@ -77,7 +77,9 @@ QCoro::Task<void> NftController::onSendDialog(QString receiverText)
     tx.tokenId = tokenId;
     tx.what = QStringLiteral("NFT transfer");
     tx.labelName = QStringLiteral("NFT transfer");
-    tx.estimateFee = [dao, from, tokenId, receiver] { return dao.transferNFTGasFee(from, tokenId, receiver); };
+    tx.estimateFee = [dao, from, tokenId, receiver](eth::Deadline by) {
+        return nft_trade::until(dao, by).transferNFTGasFee(from, tokenId, receiver);
+    };
     tx.affordable = [](const Big &balance, const Big &fee) { return balance.gte(fee); };
     tx.openDialog = [this, from, receiver](const nft_trade::ConfirmInput &input) {
         nft_trade::ConfirmContent content;

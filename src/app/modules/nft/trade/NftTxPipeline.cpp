@@ -3,13 +3,13 @@
 #include <QPointer>
 
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftLogTag.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/utils/Web3Utils.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -17,34 +17,20 @@ namespace nft_trade {
 
 namespace {
 
-void closeLayer(QPointer<ui::OverlayEntry> layer)
+// The estimate; a failure that says why the write is not offered is told as
+// it is (flows::ReadRefusal).
+QCoro::Task<Big> estimated(std::function<QCoro::Task<Big>(eth::Deadline)> estimate,
+                           std::function<std::optional<QString>(const QString &error)> refuse, eth::Deadline by)
 {
-    if (layer)
-        layer->close();
-}
-
-// The estimate; none when the flow refused its failure (its toast shown).
-QCoro::Task<std::optional<Big>> estimate(QPointer<NftController> controller, NftTx tx)
-{
-    QPointer<ui::OverlayEntry> loading = tx.overlayDuringFee ? loadingUtils.showLoadingDialog() : nullptr;
-    std::optional<QString> error;
-    Big fee = Big::zero();
+    std::optional<QString> refusal;
     try {
-        fee = co_await tx.estimateFee();
+        co_return co_await estimate(by);
     } catch (const std::exception &e) {
-        error = errorText(e);
-    } catch (...) {
-        error = QStringLiteral("The fee could not be estimated");
+        refusal = refuse ? refuse(errorText(e)) : std::nullopt;
+        if (!refusal)
+            throw;
     }
-    closeLayer(loading);
-    if (!error)
-        co_return fee;
-    Log::write(kNftLogTag + tx.name + QStringLiteral(" Fee Error == ") + *error);
-    if (const std::optional<QString> refusal = tx.refuseFee ? tx.refuseFee(*error) : std::nullopt) {
-        BrevaneToast::showError(controller ? controller->context() : nullptr, *refusal);
-        co_return std::nullopt;
-    }
-    co_return Big::zero();
+    throw flows::ReadRefusal(*refusal);
 }
 
 } // namespace
@@ -56,11 +42,18 @@ QCoro::Task<NftTxOutcome> run(NftController *owner, NftTx tx)
     // A write of the token followed now is not written again.
     if (!controller || controller->heldTrade())
         co_return out;
-    const std::optional<Big> fee = co_await estimate(controller, tx);
+    QPointer<flows::ReadWait> reading = new flows::ReadWait(controller, controller->context());
+    flows::ReadLabel feeLabel = flows::feeLabel();
+    flows::Read<Big> read = [estimate = tx.estimateFee, refuse = tx.refuseFee](eth::Deadline by) {
+        return estimated(estimate, refuse, by);
+    };
+    const std::optional<Big> fee = co_await flows::readUnder<Big>(reading, feeLabel, read);
+    const bool left = reading && reading->isLeft();
+    delete reading.data();
     if (!controller)
         co_return out;
     if (!fee) {
-        out.end = NftTxOutcome::End::FeeRefused;
+        out.end = left ? NftTxOutcome::End::Declined : NftTxOutcome::End::FeeRefused;
         co_return out;
     }
     out.fee = *fee;

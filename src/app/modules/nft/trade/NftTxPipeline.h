@@ -1,7 +1,8 @@
 #pragma once
 // The steps every NFT write of the NFT screen runs, on top of the one
-// signed-write flow's steps: the fee (with or without the loading overlay;
-// a failed estimate shows fee 0 unless the flow refuses it), the
+// signed-write flow's steps: the fee, under a wait in words that the user
+// may leave and that ends within the bound (flows::ReadWait; a fee that
+// could not be estimated is told and ends the flow: never a fee of 0), the
 // affordability computed once, the flow's confirmation dialog, the PIN, the
 // wait in words (flows::WriteWait) while the write is sent and its receipt
 // awaited, which the user may leave, and the outcome: on success the detail
@@ -18,6 +19,7 @@
 
 #include "app/flows/SignedWriteFlow.h"
 #include "core/decimal/Big.h"
+#include "core/eth/BoundedRead.h"
 
 class NftController;
 namespace ui {
@@ -36,14 +38,15 @@ struct ConfirmInput
 
 struct NftTx
 {
-    QString name;                                  // for log lines ("Buy", "Sell" ...)
-    QString tokenId;                               // the token it writes on
-    QString what;                                  // its wait's name ("NFT purchase")
-    QString labelName;                             // its name in toasts and notes ("NFT purchase")
-    bool overlayDuringFee = true;                  // the selling fee step shows none
-    std::function<QCoro::Task<Big>()> estimateFee; // whole coins; throws its failure
-    // The text of the error toast that ends the flow for a failed estimate,
-    // or none to go on with fee 0.
+    QString name;      // for log lines ("Buy", "Sell" ...)
+    QString tokenId;   // the token it writes on
+    QString what;      // its wait's name ("NFT purchase")
+    QString labelName; // its name in toasts and notes ("NFT purchase")
+    // Whole coins, its calls ended by the deadline (nft_trade::until); throws its failure.
+    std::function<QCoro::Task<Big>(eth::Deadline)> estimateFee;
+    // The text of the error toast for a failed estimate that says why the
+    // write is not offered (the listing is gone), or none to tell it as a
+    // fee that could not be read.
     std::function<std::optional<QString>(const QString &error)> refuseFee;
     // Balance and fee in whole coins.
     std::function<bool(const Big &balance, const Big &fee)> affordable;
@@ -61,6 +64,14 @@ struct NftTxOutcome
     Big fee = Big::zero();
     QString result; // the hash or the refusal's text
 };
+
+// A copy of the NFT screen's `service` (its marketplace or NFT contract)
+// whose calls end by `deadline`; a read of the copy copies it.
+template <typename Service>
+[[nodiscard]] Service until(const Service &service, eth::Deadline deadline)
+{
+    return Service(service.client().until(deadline), service.chainId());
+}
 
 // Runs the steps for `tx` on the NFT screen's controller.
 [[nodiscard]] QCoro::Task<NftTxOutcome> run(NftController *controller, NftTx tx);

@@ -1,0 +1,79 @@
+#include "support/RateLimitedNode.h"
+
+#include <QCoroTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#include "support/ChainRelay.h"
+
+namespace testing_support {
+
+struct RateLimitedNode::State
+{
+    QString target;
+    Pick limits;
+    bool limited = true;
+    bool held = false;
+    int limitedCalls = 0;
+    int answeredLimits = 0;
+};
+
+namespace {
+QCoro::Task<HttpFake::Reply> passOrLimit(std::shared_ptr<RateLimitedNode::State> state, HttpFake::Request request)
+{
+    const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+    if (state->limited && state->limits(call)) {
+        ++state->limitedCalls;
+        while (state->held)
+            co_await QCoro::sleepFor(std::chrono::milliseconds(20));
+        ++state->answeredLimits;
+        co_return HttpFake::Reply::text(R"({"message":"Too Many Requests"})", "application/json", 429)
+            .withHeader("Retry-After", "60");
+    }
+    co_return HttpFake::Reply::json(co_await relayCall(state->target, call));
+}
+} // namespace
+
+RateLimitedNode::Pick RateLimitedNode::method(const QString &name)
+{
+    return [name](const QJsonObject &call) { return call.value(QStringLiteral("method")).toString() == name; };
+}
+
+RateLimitedNode::Pick RateLimitedNode::contractCall(const QString &selector)
+{
+    return [selector](const QJsonObject &call) {
+        const QJsonObject params = call.value(QStringLiteral("params")).toArray().at(0).toObject();
+        return call.value(QStringLiteral("method")).toString() == QLatin1String("eth_call")
+               && params.value(QStringLiteral("data")).toString().startsWith(selector, Qt::CaseInsensitive);
+    };
+}
+
+RateLimitedNode::RateLimitedNode(QString target, Pick limits) : m_state(std::make_shared<State>())
+{
+    m_state->target = std::move(target);
+    m_state->limits = std::move(limits);
+    std::shared_ptr<State> state = m_state;
+    m_http.routeUnmatchedAsync([state](HttpFake::Request request) { return passOrLimit(state, std::move(request)); });
+}
+
+void RateLimitedNode::setLimited(bool limited)
+{
+    m_state->limited = limited;
+}
+
+void RateLimitedNode::setHeld(bool held)
+{
+    m_state->held = held;
+}
+
+int RateLimitedNode::limitedCalls() const
+{
+    return m_state->limitedCalls;
+}
+
+int RateLimitedNode::answeredLimits() const
+{
+    return m_state->answeredLimits;
+}
+
+} // namespace testing_support
