@@ -88,8 +88,10 @@ QCoro::Task<void> followStored(QString rpcUrl, QString hash, SignedAt at, QPoint
                + QStringLiteral(": its nonce was taken by another transaction; marked failed"));
     // Never mined: Failed, and no fee (none was charged).
     try {
+        // (The list named first: gcc 12 cannot build a braced list inside co_await.)
+        const QStringList hashes{hash.toLower()};
         if (QPointer<DBController> store = Registry::find<DBController>())
-            co_await store->settleSharedNonce({hash.toLower()}, QString(), Status::Failed);
+            co_await store->settleSharedNonce(hashes, QString(), Status::Failed);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
     }

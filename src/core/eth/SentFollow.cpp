@@ -85,7 +85,9 @@ bool TakenNonce::seen(bool taken, std::chrono::steady_clock::time_point at)
 
 QCoro::Task<FollowEnd> followSent(QString rpcUrl, QString hash, NonceGroup at, QPointer<QObject> owner)
 {
-    co_return co_await followSharedNonce(std::move(rpcUrl), QStringList{std::move(hash)}, std::move(at), std::move(owner));
+    // (The list named first: gcc 12 cannot build a braced list inside co_await.)
+    QStringList hashes{std::move(hash)};
+    co_return co_await followSharedNonce(std::move(rpcUrl), std::move(hashes), std::move(at), std::move(owner));
 }
 
 namespace {
