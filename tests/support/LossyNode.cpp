@@ -48,7 +48,8 @@ QJsonObject errorObject(int code, const QString &message)
 QCoro::Task<void> untilMined(eth::JsonRpcClient chain, QString hash)
 {
     for (int round = 0;; ++round) {
-        const QJsonValue receipt = co_await chain.call(QStringLiteral("eth_getTransactionReceipt"), QJsonArray{hash});
+        const QJsonArray params{hash}; // (named first: gcc 12 cannot build a braced list inside co_await)
+        const QJsonValue receipt = co_await chain.call(QStringLiteral("eth_getTransactionReceipt"), params);
         if (receipt.isObject())
             co_return;
         if (round == 0)

@@ -117,8 +117,12 @@ QCoro::Task<void> ImageLoader::fromCacheOrNetwork(QString url)
 {
     auto read = [file = cacheFileFor(url)] { return readCached(file); };
     QByteArray cached = co_await async::offThread(std::move(read));
-    if (!cached.isEmpty() && co_await decodeForWaiters(url, {std::move(cached)}, QString()))
-        co_return;
+    if (!cached.isEmpty()) {
+        // (Named first: gcc 12 cannot build a braced list inside co_await.)
+        QList<QByteArray> bodies{std::move(cached)};
+        if (co_await decodeForWaiters(url, std::move(bodies), QString()))
+            co_return;
+    }
     co_await fetch(url);
 }
 
