@@ -384,6 +384,9 @@ TEST(JsonRpcRefusals, ARevertIsAnsweredAtOnceWhateverItsReasonSays)
         {-32000, "VM Exception while processing transaction: revert "},
         {-32603, "Error: VM Exception while processing transaction: reverted with reason string '", "'"},
         {-32015, "VM execution error: Reverted "},
+        {-32000, "Reverted: "},
+        {-32000, "revert: "},
+        {-32603, "Transaction reverted: "},
     };
     for (const Wording &wording : wordings) {
         for (const char *reason : {"Ownable: caller is not the owner", "Mint limit exceeded", "Too many requests"}) {

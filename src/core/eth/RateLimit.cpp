@@ -22,21 +22,13 @@ bool saysARate(const QString &words)
 // A contract's revert, in the words nodes give it: geth's and most nodes'
 // (code 3, "execution reverted: ..."), the local chain's ("VM Exception while
 // processing transaction: revert ..."), hardhat's ("... reverted with reason
-// string '...'") and others' ("VM execution error: Reverted ...").
+// string '...'") and others' ("VM execution error: Reverted ...",
+// "Reverted: ...", "revert: ...", "Transaction reverted: ..."): a node's own
+// limit never speaks of a revert.
 bool saysARevert(int code, const QString &words)
 {
-    static const QStringList kReverts = {
-        QStringLiteral("execution reverted"),          QStringLiteral("vm exception while processing transaction: revert"),
-        QStringLiteral("reverted with reason string"), QStringLiteral("reverted with custom error"),
-        QStringLiteral("reverted with panic code"),    QStringLiteral("reverted without a reason"),
-        QStringLiteral("vm execution error"),
-    };
-    if (code == 3)
-        return true;
-    for (const QString &revert : kReverts)
-        if (words.contains(revert))
-            return true;
-    return false;
+    static const QRegularExpression kRevertWord(QStringLiteral("\\brevert(ed)?\\b"));
+    return code == 3 || words.contains(QLatin1String("vm execution error")) || kRevertWord.match(words).hasMatch();
 }
 
 // About a size: of a result ("query returned more than 10000 results",
