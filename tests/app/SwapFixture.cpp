@@ -148,6 +148,15 @@ SwapTest::SwapTest()
 
 SwapTest::~SwapTest()
 {
+    // A quote or fee still asked holds its waiting coroutines, and they hold the
+    // scripted service: answered (as not read) they end before the window.
+    for (ScriptedSwap::Quote &quote : scripted->quotes)
+        if (!quote.answer.isResolved())
+            quote.answer.resolve(std::nullopt);
+    for (async::Completion<std::optional<CoinSwapGas>> &fee : scripted->heldFees)
+        if (!fee.isResolved())
+            fee.resolve(std::nullopt);
+    flush();
     window.reset();
     flush();
     SwapController::setServiceFactory({});

@@ -938,7 +938,9 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); }))
             << "sent (or asked) again";
         const bool sends = QLatin1String(c.method) == QLatin1String("eth_sendRawTransaction");
-        if (sends) // (a read is also asked by the poller's rounds, at their own pace)
+        // (A read is also asked by the poller's rounds, at their own pace; a
+        // rate-limited sending is asked again at the node's gate, at its.)
+        if (sends && !c.word.startsWith(QLatin1String("rate limited")))
             EXPECT_GE(sentAt.last() - sentAt.at(sentAt.size() - 2), gapLength) << "after the gap";
         EXPECT_EQ(rowOf(hash).value(0).value(1), "0");
 
