@@ -11,6 +11,7 @@
 #include "JunkEntries.h"
 #include "NftMintFixture.h"
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldCancel.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftGrid.h"
 #include "core/eth/FollowWord.h"
@@ -19,6 +20,7 @@
 #include "core/eth/PrivateKey.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
+#include "core/utils/Web3Utils.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -502,6 +504,120 @@ TEST_F(NftMintScreen, AnAnsweredMintTheNodeDroppedHoldsMintUntilTheChainEndsIt)
         << toasts.joined().toStdString();
     EXPECT_EQ(nftsOf(w.row.walletAddress), 1);
     EXPECT_EQ(node.callsMentioning(QStringLiteral("eth_sendRawTransaction")), node.sendsOf(own)) << "no other mint sent";
+}
+
+// A mint the node dropped and whose re-sends it then refuses for good (its
+// price floor rose past it) holds Mint and every later nonce of the wallet;
+// so does a BRVN mint's approval. Once a re-send is refused, the notice
+// offers Cancel: the PIN, then 0 to the wallet itself at the held write's
+// nonce, which is mined with the payment waiting behind it; the held write
+// never is, its end is told, and Mint is offered again.
+TEST_F(NftMintScreen, AMintTheNodeRefusesForGoodIsCancelledFromItsNotice)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    node.refuseResendsFor(std::chrono::minutes(10));
+    eth::ReceiptPoller::shared().setTimings({});
+    eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon();
+    reachOwnChainThrough(node.url());
+    const struct
+    {
+        const char *name;
+        bool byCoin;
+    } kHeldWrites[] = {{"the BRV mint", true}, {"the BRVN mint's approval", false}};
+    for (const auto &c : kHeldWrites) {
+        SCOPED_TRACE(c.name);
+        nav().clearAndPush(QStringLiteral("/setting")); // one NFT screen at a time
+        ASSERT_TRUE(spinUntil([this] { return nft() == nullptr; }));
+        node.setLoss(LossyNode::Loss::DroppedThenRefused);
+        const send_test::TestWallet w = member("50", c.byCoin ? QStringLiteral("0") : QStringLiteral("1000"));
+        NftView *view = openNft(w);
+        ASSERT_NE(view, nullptr);
+        auto *note = view->findChild<QLabel *>(QStringLiteral("heldMintNote"));
+        auto *cancel = view->findChild<QPushButton *>(QStringLiteral("heldMintCancel"));
+        ASSERT_TRUE(note && cancel);
+        EXPECT_FALSE(cancel->isVisible());
+        QString own;
+        if (c.byCoin) {
+            mintFromTheScreen();
+            ASSERT_TRUE(spinUntil([&] { return !nft()->heldMint().isEmpty(); }));
+            own = nft()->heldMint();
+        } else {
+            click(screenMintButton());
+            ASSERT_TRUE(spinUntil([this] { return mintDialog() != nullptr; }));
+            click(mintDialog()->card(false));
+            ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+            typePin(send_test::kPin);
+            ASSERT_TRUE(spinUntil([&] { return nft()->heldMintForm()->isHeld(); }));
+            own = nft()->heldMintForm()->held()->hash;
+        }
+        const QString kind = c.byCoin ? kMint : QStringLiteral("approval");
+        ASSERT_TRUE(spinUntil([&] { return waitNotice().startsWith(flows::WriteWait::sentNote(kind, own)); }))
+            << "answered: " << waitNotice().toStdString();
+        node.keepRefusingDropped();
+        node.setLoss(LossyNode::Loss::None); // later writes are taken
+        ASSERT_TRUE(spinUntil([&] { return waitNotice().contains(LossyNode::kResendRefusal); }))
+            << waitNotice().toStdString();
+        leaveWait(Leave::Esc);
+        if (mintDialog()) // the approval's dialog, left too
+            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+        ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
+
+        // A later payment of the wallet waits behind it. (The chain's miner
+        // held while it is sent: ganache answers a send only once it mined it.)
+        net.chain().minerStop();
+        eth::TxRequest later;
+        later.to = eth::Address::parse(send_test::freshAddress());
+        later.value = units("0.01");
+        const QString behind = run(
+            eth::TxSender::send(eth::JsonRpcClient(QUrl(node.url())), eth::PrivateKey::fromHex(w.key), BigInt(9898), later));
+        ASSERT_TRUE(isTransactionHash(behind));
+        net.chain().minerStart();
+        ASSERT_TRUE(spinUntil([&] { return cancel->isVisible(); })) << "offered once a re-send is refused";
+        EXPECT_TRUE(note->text().startsWith(flows::heldNote(*nft()->heldMintForm()->held()) + u'\n'));
+        EXPECT_TRUE(note->text().contains(LossyNode::kResendRefusal)) << note->text().toStdString();
+        EXPECT_FALSE(screenMintButton()->isEnabled());
+        EXPECT_TRUE(net.chain().receipt(behind).isEmpty()) << "held behind it";
+        flush();
+        if (c.byCoin)
+            saveRender(*window, QStringLiteral("nft_mint_held_cancel_offered"));
+
+        nft_mint_test::ToastLog toasts;
+        click(cancel);
+        ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+        typePin(send_test::kPin);
+        QString sentCancel;
+        ASSERT_TRUE(spinUntil([&] {
+            sentCancel = flows::cancelOf(own);
+            return !sentCancel.isEmpty();
+        }));
+        const QJsonObject sent = net.chain().transaction(sentCancel);
+        EXPECT_EQ(sent.value("from").toString(), w.row.walletAddress);
+        EXPECT_EQ(sent.value("to").toString(), w.row.walletAddress) << "0 to the wallet itself";
+        EXPECT_EQ(sent.value("value").toString(), QStringLiteral("0x0"));
+        ASSERT_EQ(net.chain().receipt(sentCancel).value("status").toString(), QStringLiteral("0x1"));
+        EXPECT_TRUE(spinUntil([&] {
+            return net.chain().receipt(behind).value("status").toString() == QLatin1String("0x1");
+        })) << "mined behind it";
+
+        // Mint is free: the held write's place taken, its end told, nothing
+        // minted or approved.
+        ASSERT_TRUE(spinUntil([&] { return screenMintButton()->isEnabled() && !nft()->isMintHeld(); }));
+        EXPECT_FALSE(note->isVisible());
+        EXPECT_FALSE(cancel->isVisible());
+        const QString told = c.byCoin ? flows::writeEndText(NftController::mintLabel(), own, eth::SentEnd::NonceTaken)
+                                      : flows::writeEndText({NftController::kMintKind, QStringLiteral("Approval")}, own,
+                                                            eth::SentEnd::Failed);
+        EXPECT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
+        EXPECT_TRUE(pending().isEmpty());
+        EXPECT_TRUE(net.chain().receipt(own).isEmpty());
+        EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
+        EXPECT_EQ(allowance(w.row.walletAddress), 0);
+        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
+                  QStringLiteral("0x2"))
+            << "the cancel and the payment";
+    }
 }
 
 // A mint followed when the NFT screen is left goes on: once the chain mines

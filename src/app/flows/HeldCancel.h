@@ -15,8 +15,9 @@
 // as any other.
 //
 // A form held through flows::HeldForm offers it with HeldForm::canCancel /
-// cancel. A write a module remembered itself (a node top-up, a mint) shows
-// Cancel while cancelOffered(hash) and calls:
+// cancel, also for a write its module remembered itself (a mint:
+// HeldForm::holdRemembered). A module without such a form (a node top-up)
+// shows Cancel while cancelOffered(hash) and calls:
 //
 //   async::startDetached(flows::cancelHeld({hash, wallet, chain, entry.signedBytes}, context, this), ...);
 //

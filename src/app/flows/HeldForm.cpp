@@ -28,6 +28,13 @@ void HeldForm::setScope(const QString &kind, const QString &wallet, const QStrin
     refresh();
 }
 
+void HeldForm::holdRemembered(std::optional<HeldCancel> remembered, WriteLabel label)
+{
+    m_remembered = std::move(remembered);
+    m_rememberedLabel = std::move(label);
+    refresh();
+}
+
 QString HeldForm::notice() const
 {
     return m_held ? heldNotice(*m_held, m_word) : QString();
@@ -40,14 +47,22 @@ bool HeldForm::canCancel() const
 
 void HeldForm::cancel(QPointer<QWidget> context)
 {
-    if (canCancel())
+    if (!canCancel())
+        return;
+    if (m_remembered && m_remembered->hash.toLower() == m_held->hash)
+        async::startDetached(cancelHeld(*m_remembered, std::move(context), QPointer<QObject>(this)),
+                             QStringLiteral("Cancel"));
+    else
         async::startDetached(cancelHeld(*m_held, std::move(context), QPointer<QObject>(this)), QStringLiteral("Cancel"));
 }
 
 void HeldForm::refresh()
 {
     std::optional<HeldWrite> held;
-    if (!m_kind.isEmpty() && !m_wallet.isEmpty() && !m_chainIds.isEmpty())
+    if (m_remembered)
+        held = HeldWrite{m_rememberedLabel, m_remembered->wallet.walletAddress, m_remembered->chain.chainId,
+                         m_remembered->hash.toLower()};
+    else if (!m_kind.isEmpty() && !m_wallet.isEmpty() && !m_chainIds.isEmpty())
         held = FollowedWrites::instance().heldBy(m_kind, m_wallet, m_chainIds);
     const QString before = m_held ? m_held->hash : QString();
     const QString now = held ? held->hash : QString();

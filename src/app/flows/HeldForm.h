@@ -13,6 +13,10 @@
 // A form whose kind goes with its selection (an NFT's token) gives the kind
 // with its scope: setScope(kind, wallet, chainIds).
 //
+// A write the module remembered itself in a stored entry (a mint) holds the
+// form too, ahead of the followed ones: holdRemembered(entry, label), again
+// at each change of the entry (none: it holds no more).
+//
 // Once the node refuses the held write's re-sends, the form offers Cancel
 // under its notice (canCancel; the view's flows::HeldCancelButton, which
 // calls cancel): HeldCancel.h.
@@ -25,6 +29,7 @@
 #include <optional>
 
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldCancel.h"
 
 namespace flows {
 
@@ -41,6 +46,10 @@ public:
     void setScope(const QString &wallet, const QStringList &chainIds);
     // The same with the kind it holds for now ("": nothing holds it).
     void setScope(const QString &kind, const QString &wallet, const QStringList &chainIds);
+    // The module's own remembered write that holds the form (its rows and
+    // stored bytes sign its cancel) under `label`; none: only followed
+    // writes hold it.
+    void holdRemembered(std::optional<HeldCancel> remembered, WriteLabel label);
 
     bool isHeld() const { return m_held.has_value(); }
     const std::optional<HeldWrite> &held() const { return m_held; }
@@ -64,6 +73,8 @@ private:
     QString m_kind;
     QString m_wallet;
     QStringList m_chainIds;
+    std::optional<HeldCancel> m_remembered;
+    WriteLabel m_rememberedLabel;
     std::optional<HeldWrite> m_held;
     QPointer<FollowedWait> m_word;
 };

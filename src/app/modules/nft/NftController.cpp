@@ -42,7 +42,7 @@ Big balanceOf(const WatchEvent<std::optional<Balance>> &event)
 
 NftController::NftController()
     : m_timings(g_defaultTimings), m_heldTrade(new flows::HeldForm(QString(), this)),
-      m_heldMintApproval(new flows::HeldForm(kMintKind, this))
+      m_heldMintForm(new flows::HeldForm(kMintKind, this))
 {
     m_skippedTimer.setSingleShot(true);
     m_skippedTimer.setInterval(1000);
@@ -50,7 +50,7 @@ NftController::NftController()
     m_quoteRetry.setSingleShot(true);
     connect(&m_quoteRetry, &QTimer::timeout, this,
             [this] { async::startDetached(retryMintQuote(), kNftLogTag + QStringLiteral("Mint Quote")); });
-    for (flows::HeldForm *form : {m_heldTrade, m_heldMintApproval})
+    for (flows::HeldForm *form : {m_heldTrade, m_heldMintForm})
         connect(form, &flows::HeldForm::changed, this, [this] { update(); });
 }
 

@@ -89,16 +89,17 @@ public:
     // that left (or is on its way) and that the chain has not ended (its
     // stored pending entry is held, across screens and runs, answered or
     // not), or a followed approval of the node token for a mint.
-    bool isMintHeld() const { return !m_heldMint.isEmpty() || m_mintWait || m_heldMintApproval->isHeld(); }
+    bool isMintHeld() const { return !m_heldMint.isEmpty() || m_mintWait || m_heldMintForm->isHeld(); }
     // The held mint of the wallet ("" when none).
     const QString &heldMint() const { return m_heldMint; }
-    // It as a followed write of the wallet on the screen's chain (none when
-    // there is none).
-    std::optional<flows::HeldWrite> heldMintWrite() const;
+    // The hold of Mint by the held mint (its stored entry) or, with none, by
+    // the approval: its notice offers Cancel once the node refuses the
+    // write's re-sends.
+    flows::HeldForm *heldMintForm() const { return m_heldMintForm; }
     // While Mint is held: the screen's notice of what holds it
     // (flows::heldNote), with the node's last word on its re-send under it;
     // "" otherwise.
-    QString heldNote() const;
+    QString heldNote() const { return m_heldMintForm->notice(); }
     static QString heldNoteFor(const QString &hash);
     // What a mint is called in its notices and the toast of its end.
     static flows::WriteLabel mintLabel();
@@ -353,13 +354,13 @@ private:
     void detailChanged();
     QCoro::Task<void> loadMetadata(quint64 selection, QString uri);
     void onPendingChanged(const QJsonValue &value);
-    // The wallet's held mint from the stored list, each held one followed
-    // until the chain settles it (its receipt, or its nonce taken).
+    // The wallet's held mint from the stored list (it holds Mint's form),
+    // each held one followed until the chain settles it (its receipt, or its
+    // nonce taken).
     void followHeldMints(const QJsonValue &stored);
     QCoro::Task<void> followHeldMint(MintPendingTrx entry);
-    // The screen waits for the held mint (its follow reads at the poller's
-    // pace meanwhile), or for none.
-    void watchHeldMint();
+    // A followed approval of the node token for a mint is on its way.
+    bool isMintApprovalHeld() const;
     // The wait of this opening's mint goes once its stored entry holds Mint
     // no more (the chain ended it).
     void endMintWaitUnlessHeld(const QJsonValue &stored);
@@ -399,14 +400,13 @@ private:
     QString m_pendingMintHash;
     QList<MintPendingTrx> m_pendingMints; // those of this screen's chain
     bool m_trackerBusy = false;
-    QPointer<QObject> m_trackerWait;          // owns the tracker's receipt wait
-    QString m_heldMint;                       // the wallet's mint that left, until the chain settles it
-    QSet<QString> m_heldFollows;              // the held mints this controller follows
-    QPointer<flows::FollowedWait> m_heldWait; // on the held mint, while there is one
-    QPointer<flows::WriteWait> m_mintWait;    // this opening's mint, from its sending to the chain's end
-    QString m_mintWaitHash;                   // its hash, once answered
-    flows::HeldForm *m_heldTrade;             // the selected token's actions
-    flows::HeldForm *m_heldMintApproval;      // Mint, by the node token's approval for a mint
+    QPointer<QObject> m_trackerWait;       // owns the tracker's receipt wait
+    QString m_heldMint;                    // the wallet's mint that left, until the chain settles it
+    QSet<QString> m_heldFollows;           // the held mints this controller follows
+    QPointer<flows::WriteWait> m_mintWait; // this opening's mint, from its sending to the chain's end
+    QString m_mintWaitHash;                // its hash, once answered
+    flows::HeldForm *m_heldTrade;          // the selected token's actions
+    flows::HeldForm *m_heldMintForm;       // Mint, by the held mint or the node token's approval for a mint
     KeyValueStore::Subscription m_pendingListener;
     bool m_isDetailOpen = false;
     int m_nftTab0 = 0;

@@ -13,6 +13,6 @@ void NftController::refreshHeld()
 {
     const QStringList chains{m_chain.chainId};
     m_heldTrade->setScope(m_nftId.isEmpty() ? QString() : tokenKind(m_nftId), m_wallet.walletAddress, chains);
-    m_heldMintApproval->setScope(m_wallet.walletAddress, chains);
+    m_heldMintForm->setScope(m_wallet.walletAddress, chains);
     update();
 }

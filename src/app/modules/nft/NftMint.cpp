@@ -62,35 +62,15 @@ flows::WriteLabel NftController::mintLabel()
     return flows::WriteLabel{kMintKind, QStringLiteral("Mint")};
 }
 
-std::optional<flows::HeldWrite> NftController::heldMintWrite() const
-{
-    if (m_heldMint.isEmpty())
-        return std::nullopt;
-    return flows::HeldWrite{mintLabel(), m_wallet.walletAddress, m_chain.chainId, m_heldMint.toLower()};
-}
-
 QString NftController::heldNoteFor(const QString &hash)
 {
     return flows::heldNote(flows::HeldWrite{mintLabel(), QString(), QString(), hash.toLower()});
 }
 
-QString NftController::heldNote() const
+bool NftController::isMintApprovalHeld() const
 {
-    // Held as the swap's form is: the same notice and last word.
-    if (const std::optional<flows::HeldWrite> mint = heldMintWrite())
-        return flows::heldNotice(*mint, m_heldWait);
-    return m_heldMintApproval->notice();
-}
-
-void NftController::watchHeldMint()
-{
-    if (m_heldWait && m_heldWait->hash() == m_heldMint.toLower())
-        return;
-    delete m_heldWait.data();
-    if (m_heldMint.isEmpty())
-        return;
-    m_heldWait = new flows::FollowedWait(m_heldMint, this);
-    connect(m_heldWait, &flows::FollowedWait::changed, this, [this] { update(); });
+    const QStringList chains{m_chain.chainId};
+    return flows::FollowedWrites::instance().heldBy(kMintKind, m_wallet.walletAddress, chains).has_value();
 }
 
 ui::OverlayEntry *NftController::mintDialog() const
@@ -241,7 +221,7 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
 {
     auto alive = guard();
     // An approval on its way is waited for, never asked again.
-    if (!m_nftDaoService || m_heldMintApproval->isHeld())
+    if (!m_nftDaoService || isMintApprovalHeld())
         co_return;
     const NftDaoService service = *m_nftDaoService;
     const quint64 generation = m_mint.generation;
@@ -261,7 +241,7 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
 
     // The PIN sheet goes over the dialog; the wait follows it.
     const bool authorised = co_await flows::confirmWithPin({}, m_context);
-    if (!alive || !authorised || generation != m_mint.generation || m_heldMintApproval->isHeld())
+    if (!alive || !authorised || generation != m_mint.generation || isMintApprovalHeld())
         co_return;
     const flows::WriteLabel label{kMintKind, QStringLiteral("Approval")};
     QPointer<flows::WriteWait> wait = new flows::WriteWait(QStringLiteral("approval"), this);

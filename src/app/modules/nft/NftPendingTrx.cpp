@@ -173,9 +173,14 @@ void NftController::followHeldMints(const QJsonValue &stored)
     const QString heldMint = held.isEmpty() ? QString() : held.first().trxHash;
     if (heldMint != m_heldMint) {
         m_heldMint = heldMint;
-        watchHeldMint();
         update();
     }
+    // It holds Mint's form ahead of an approval; its stored bytes sign its
+    // cancel when the run kept none.
+    std::optional<flows::HeldCancel> remembered;
+    if (!held.isEmpty())
+        remembered = flows::HeldCancel{heldMint, m_wallet, m_chain, held.first().signedBytes};
+    m_heldMintForm->holdRemembered(std::move(remembered), mintLabel());
     endMintWaitUnlessHeld(stored);
     for (const MintPendingTrx &entry : held)
         if (!m_heldFollows.contains(entry.trxHash)) {

@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "app/base/ScreenParts.h"
+#include "app/flows/HeldCancelButton.h"
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftGrid.h"
 #include "app/modules/nft/NftLogTag.h"
@@ -73,11 +74,17 @@ NftView::NftView() : m_controller(findController<NftController>())
 
     const auto &t = brevane_theme::theme();
     // While a mint (or its approval) holds Mint: that it is followed, and
-    // the node's last word on its re-send.
+    // the node's last word on its re-send; Cancel under it.
     m_heldNote = ui::noteLabel(t.text(TextRole::bodySmall).withColor(AppColors::appGolden), QStringLiteral("heldMintNote"),
                                column, Qt::AlignRight);
     m_heldNote->setContentsMargins(windowPart(true, 4), 0, windowPart(true, 4), 0);
     columnLayout->addWidget(m_heldNote);
+    // Once the node refuses the held write's re-sends: its way out.
+    auto *cancelRow = new QHBoxLayout();
+    cancelRow->setContentsMargins(0, 0, windowPart(true, 4), 0);
+    cancelRow->addStretch(1);
+    cancelRow->addWidget(flows::heldCancelButton(m_controller->heldMintForm(), QStringLiteral("heldMintCancel"), column));
+    columnLayout->addLayout(cancelRow);
 
     m_tabs = new QTabBar(column);
     // Chosen by click only: a focus frame would be drawn over the selected tab's text.
