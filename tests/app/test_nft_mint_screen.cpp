@@ -466,7 +466,6 @@ TEST_F(NftMintScreen, AnAnsweredMintTheNodeDroppedHoldsMintUntilTheChainEndsIt)
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(LossyNode::Loss::DroppedThenRefused);
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = member("50");
     QLabel *note = openWatchedThrough(node, w);
     ASSERT_NE(note, nullptr);
@@ -493,6 +492,7 @@ TEST_F(NftMintScreen, AnAnsweredMintTheNodeDroppedHoldsMintUntilTheChainEndsIt)
     flush();
     saveRender(*window, QStringLiteral("nft_mint_answered_held"));
 
+    node.takeResends();
     ASSERT_TRUE(spinUntil([&] { return node.sent().contains(own); })) << "taken at last";
     ASSERT_TRUE(app_test::afterReads(node, app_test::kReadsPastTheHangGuard));
     net.chain().minerStart();
@@ -534,8 +534,8 @@ TEST_F(NftMintScreen, AMintMinedWithNoScreenOpenIsToldByAToastThatNamesIt)
 // A BRV mint that no node knows is sent again, the same bytes, until the
 // chain settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses its re-sends ("transaction underpriced") for a while before
-// it takes it. A re-send's refusal ends nothing: its entry stays, tracked,
+// then refuses its re-sends ("transaction underpriced") until the test has
+// seen one, then takes it. A re-send's refusal ends nothing: its entry stays, tracked,
 // and is its last word. One mint each, told once mined; then Mint is offered
 // again.
 TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
@@ -544,7 +544,6 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     LossyNode node(net.chain().rpcUrl());
     reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = member("50");
     ASSERT_NE(openNft(w), nullptr);
     const auto sentFromWallet = [&] {
@@ -574,6 +573,7 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
             })) << "its last word";
             EXPECT_EQ(sentFromWallet(), sentBefore);
             EXPECT_TRUE(toasts.messages.filter(LossyNode::kResendRefusal).isEmpty()) << toasts.joined().toStdString();
+            node.takeResends();
         }
         ++mints;
         ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == mints; }));
