@@ -918,8 +918,17 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         answerAsAnOpenNonce(node);
         node.on("eth_sendRawTransaction", Reply::rawHash());
         QList<Clock::time_point> sentAt; // of `method`
+        // The first of each turn's sendings: the first after a word was said
+        // (a rate limit's own retries within a turn come milliseconds apart).
+        QList<Clock::time_point> turns;
+        bool wordSaid = true;
+        const QMetaObject::Connection heard = QObject::connect(&eth::FollowWords::instance(), &eth::FollowWords::changed,
+                                                               [&wordSaid] { wordSaid = true; });
+        const auto unheard = qScopeGuard([heard] { QObject::disconnect(heard); });
         node.on(c.method, [&](const QJsonArray &) {
             sentAt << Clock::now();
+            if (std::exchange(wordSaid, false))
+                turns << sentAt.last();
             return c.answer;
         });
         exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
@@ -931,6 +940,7 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
             return word && word->answer == c.word;
         })) << eth::FollowWords::instance().of(hash).value_or(eth::FollowWord{}).answer.toStdString();
         const qsizetype sentBeforeWord = sentAt.size();
+        const qsizetype turnsBeforeWord = turns.size();
         EXPECT_EQ(rowOf(hash), (QList<QStringList>{{hash, "0", "0", eth::toHex(raw)}}))
             << "still followed, under its own hash, its bytes kept";
         // (At the start its follow's first read and the poller's first round
@@ -938,8 +948,10 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); }))
             << "sent (or asked) again";
         const bool sends = QLatin1String(c.method) == QLatin1String("eth_sendRawTransaction");
-        if (sends) // (a read is also asked by the poller's rounds, at their own pace)
-            EXPECT_GE(sentAt.last() - sentAt.at(sentAt.size() - 2), gapLength) << "after the gap";
+        if (sends) { // (a read is also asked by the poller's rounds, at their own pace)
+            ASSERT_TRUE(spinUntil([&] { return turns.size() > std::max<qsizetype>(turnsBeforeWord, 2); }));
+            EXPECT_GE(turns.last() - turns.at(turns.size() - 2), gapLength) << "after the gap";
+        }
         EXPECT_EQ(rowOf(hash).value(0).value(1), "0");
 
         if (!sends)
