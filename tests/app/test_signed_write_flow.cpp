@@ -32,6 +32,7 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/ReceiptPoller.h"
 #include "core/eth/SentBytes.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/SignedTransaction.h"
@@ -911,6 +912,7 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM coinTrx"));
+        eth::SentBytes::clear(); // a new node each time: the same bytes, never seen mined on it
         std::optional<testing_support::ShortRpcTimeout> shortTimeout;
         if (c.answer.kind == Reply::Kind::Silent)
             shortTimeout.emplace(std::chrono::seconds(1)); // the follow's other calls meet it too
@@ -959,6 +961,8 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         mine(node, hash);
         ASSERT_TRUE(spinUntil([&] { return rowOf(hash).value(0).value(1) == "1"; })) << "only the chain ends it";
         EXPECT_FALSE(eth::FollowWords::instance().of(hash));
+        // Its follow over before the next case follows the same bytes.
+        ASSERT_TRUE(spinUntil([] { return eth::ReceiptPoller::shared().openCount() == 0; }));
     }
 }
 
