@@ -149,6 +149,15 @@ SwapTest::SwapTest()
 SwapTest::~SwapTest()
 {
     window.reset();
+    // A quote or fee the test left unanswered (a requote that started just
+    // before the end) is answered now, so the screen's wait for it ends
+    // instead of staying suspended, and leaked, for the rest of the run.
+    for (ScriptedSwap::Quote &quote : scripted->quotes)
+        if (!quote.answer.isResolved())
+            quote.answer.resolve(std::nullopt);
+    for (async::Completion<std::optional<CoinSwapGas>> &fee : scripted->heldFees)
+        if (!fee.isResolved())
+            fee.resolve(std::nullopt);
     flush();
     SwapController::setServiceFactory({});
     Debounce::setInterval(std::chrono::seconds(1));

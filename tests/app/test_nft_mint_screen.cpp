@@ -395,7 +395,9 @@ TEST_F(NftMintScreen, Renders)
     ASSERT_TRUE(spinUntil([this] { return window->overlay()->top()->kind() == ui::OverlayKind::Dialog; }));
     EXPECT_EQ(pinSheet(), nullptr);
     EXPECT_EQ(rowText("mintBalance"), "100.00 BRVN");
-    EXPECT_TRUE(rowText("mintPlusRow").startsWith("+ 40."));
+    // (The card's rows are filled as their reads come in.)
+    EXPECT_TRUE(spinUntil([this] { return rowText("mintPlusRow").startsWith("+ 40."); }))
+        << rowText("mintPlusRow").toStdString();
     flush();
     saveRender(*window, QStringLiteral("nft_mint_brvn"));
 
