@@ -148,8 +148,10 @@ SwapTest::SwapTest()
 
 SwapTest::~SwapTest()
 {
-    // A quote or fee still asked holds its waiting coroutines, and they hold the
-    // scripted service: answered (as not read) they end before the window.
+    // A quote or fee the test left unanswered (a requote that started just
+    // before the end) holds the screen's waiting coroutines, and they hold the
+    // scripted service: answered (as not read) they end, before the window
+    // goes, instead of staying suspended, and leaked, for the rest of the run.
     for (ScriptedSwap::Quote &quote : scripted->quotes)
         if (!quote.answer.isResolved())
             quote.answer.resolve(std::nullopt);

@@ -397,7 +397,9 @@ TEST_F(NftMintScreen, Renders)
     ASSERT_TRUE(spinUntil([this] { return window->overlay()->top()->kind() == ui::OverlayKind::Dialog; }));
     EXPECT_EQ(pinSheet(), nullptr);
     EXPECT_EQ(rowText("mintBalance"), "100.00 BRVN");
-    EXPECT_TRUE(rowText("mintPlusRow").startsWith("+ 40."));
+    // (The card's rows are filled as their reads come in.)
+    EXPECT_TRUE(spinUntil([this] { return rowText("mintPlusRow").startsWith("+ 40."); }))
+        << rowText("mintPlusRow").toStdString();
     flush();
     saveRender(*window, QStringLiteral("nft_mint_brvn"));
 
@@ -468,7 +470,6 @@ TEST_F(NftMintScreen, AnAnsweredMintTheNodeDroppedHoldsMintUntilTheChainEndsIt)
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(LossyNode::Loss::DroppedThenRefused);
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = member("50");
     QLabel *note = openWatchedThrough(node, w);
     ASSERT_NE(note, nullptr);
@@ -495,6 +496,7 @@ TEST_F(NftMintScreen, AnAnsweredMintTheNodeDroppedHoldsMintUntilTheChainEndsIt)
     flush();
     saveRender(*window, QStringLiteral("nft_mint_answered_held"));
 
+    node.takeResends();
     ASSERT_TRUE(spinUntil([&] { return node.sent().contains(own); })) << "taken at last";
     ASSERT_TRUE(app_test::afterReads(node, app_test::kReadsPastTheHangGuard));
     net.chain().minerStart();
@@ -650,8 +652,8 @@ TEST_F(NftMintScreen, AMintMinedWithNoScreenOpenIsToldByAToastThatNamesIt)
 // A BRV mint that no node knows is sent again, the same bytes, until the
 // chain settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses its re-sends ("transaction underpriced") for a while before
-// it takes it. A re-send's refusal ends nothing: its entry stays, tracked,
+// then refuses its re-sends ("transaction underpriced") until the test has
+// seen one, then takes it. A re-send's refusal ends nothing: its entry stays, tracked,
 // and is its last word. One mint each, told once mined; then Mint is offered
 // again.
 TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
@@ -660,7 +662,6 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     LossyNode node(net.chain().rpcUrl());
     reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = member("50");
     ASSERT_NE(openNft(w), nullptr);
     const auto sentFromWallet = [&] {
@@ -690,6 +691,7 @@ TEST_F(NftMintScreen, AMintNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
             })) << "its last word";
             EXPECT_EQ(sentFromWallet(), sentBefore);
             EXPECT_TRUE(toasts.messages.filter(LossyNode::kResendRefusal).isEmpty()) << toasts.joined().toStdString();
+            node.takeResends();
         }
         ++mints;
         ASSERT_TRUE(spinUntil([&] { return nftsOf(w.row.walletAddress) == mints; }));

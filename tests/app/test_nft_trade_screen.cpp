@@ -232,7 +232,6 @@ TEST_F(NftTradeScreen, APurchasesWaitSaysWhatItWaitsForAndCanBeLeft)
     LossyNode node(net.chain().rpcUrl());
     reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     NftView *view = openWithBalance();
     ASSERT_NE(view, nullptr);
     for (const auto &c : kLeavingAWait) {
@@ -265,7 +264,9 @@ TEST_F(NftTradeScreen, APurchasesWaitSaysWhatItWaitsForAndCanBeLeft)
         EXPECT_TRUE(held->text().startsWith(flows::heldNote(*nft()->heldTrade()))) << held->text().toStdString();
         EXPECT_FALSE(panelWidget("nftBuyButton")->isEnabled());
 
-        if (!dropped)
+        if (dropped)
+            node.takeResends();
+        else
             net.chain().minerStart();
         ASSERT_TRUE(toastIs("NFT successfully buy"));
         EXPECT_EQ(owner(BigInt(id.toStdString())), wallet()) << "bought once";

@@ -1363,7 +1363,6 @@ TEST_F(NodeKeysTest, APaymentsWaitCanBeLeftAndItsEndIsToldWhenNoDialogWaits)
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(LossyNode::Loss::DroppedThenRefused);
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const Wallet payer = addPayWallet("40");
     KeyDialog *dialog = buyDialogThrough(node.url());
     ASSERT_NE(dialog, nullptr);
@@ -1409,6 +1408,7 @@ TEST_F(NodeKeysTest, APaymentsWaitCanBeLeftAndItsEndIsToldWhenNoDialogWaits)
     leave(Leave::Esc);
 
     app_test::ToastLog toasts;
+    node.takeResends();
     ASSERT_TRUE(spinUntil([&] { return node.sent().contains(hash); })) << "taken at last";
     net.chain().minerStart();
     const QString told = flows::writeEndText({QString(), node_keys::PendingTopUps::kName}, hash, eth::SentEnd::Success);
@@ -1430,7 +1430,6 @@ TEST_F(NodeKeysTest, APaymentTheNodeRefusesForGoodIsCancelledFromItsStep)
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(LossyNode::Loss::DroppedThenRefused);
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::minutes(10));
     const Wallet payer = addPayWallet("40");
     KeyDialog *dialog = buyDialogThrough(node.url());
     ASSERT_NE(dialog, nullptr);
@@ -1539,8 +1538,8 @@ TEST_F(NodeKeysTest, BuyWhileAPaymentIsOnItsWayShowsThatPaymentFirst)
 // A top-up that no node knows is sent again, the same bytes, until the chain
 // settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses its re-sends ("transaction underpriced") for a while before
-// it takes it. A re-send's refusal ends nothing: the step waits for it, Send
+// then refuses its re-sends ("transaction underpriced") until the test has
+// seen one, then takes it. A re-send's refusal ends nothing: the step waits for it, Send
 // is not offered, its entry stays, and the refusal is its last word. One
 // payment, and the step moves on.
 class NodeKeysResentTest : public NodeKeysTest, public ::testing::WithParamInterface<testing_support::LossyNode::Loss>
@@ -1552,7 +1551,6 @@ TEST_P(NodeKeysResentTest, ATopUpNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     LossyNode node(net.chain().rpcUrl());
     node.setLoss(GetParam());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const Wallet payer = addPayWallet("40");
     KeyDialog *dialog = buyDialogThrough(node.url());
     ASSERT_NE(dialog, nullptr);
@@ -1583,6 +1581,7 @@ TEST_P(NodeKeysResentTest, ATopUpNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
         EXPECT_EQ(buy().waitingFor, waiting->hash);
         EXPECT_FALSE(dialog->transferStep()->sendButton()->isVisible()) << "Send is not offered";
         EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0));
+        node.takeResends();
     }
     ASSERT_TRUE(spinUntil([this] { return buy().onSecondStep; }));
     EXPECT_FALSE(node_keys::PendingTopUps::of(nodeAddress).has_value());

@@ -323,8 +323,8 @@ TEST_F(SendChainTest, ASendWhoseAnswerIsLostShowsSuccessOnlyOnceMined)
 // A followed send that no node knows is sent again, the same bytes, until
 // the chain settles it: (g) a node that timed out and did not see it yet,
 // (h) a connection refused before it was passed on, (i) a node that dropped
-// it and then refuses its re-sends ("transaction underpriced") for a while
-// (1.5 s here, a few growing gaps) before it takes it. A re-send's
+// it and then refuses its re-sends ("transaction underpriced") until the
+// test has seen a refusal told, then takes it. A re-send's
 // refusal ends nothing: it is the send's last word, the row stays Pending
 // under its own hash, and the send is not offered again. One transaction on
 // chain, Confirm.
@@ -335,7 +335,6 @@ TEST_F(SendChainTest, AFollowedSendIsSentAgainUntilTheChainSettlesIt)
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     for (const LossyNode::Loss loss : testing_support::kResentLosses) {
         SCOPED_TRACE(testing_support::lossName(loss));
         node.setLoss(loss);
@@ -357,6 +356,7 @@ TEST_F(SendChainTest, AFollowedSendIsSentAgainUntilTheChainSettlesIt)
             EXPECT_EQ(confirmation(), nullptr) << "not offered again";
             EXPECT_EQ(nav().routeStack(), QStringList{QStringLiteral("/home")});
             EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {from, "latest"}).toString(), QStringLiteral("0x0"));
+            node.takeResends();
         }
         ASSERT_TRUE(spinUntil([&] { return trxRows(QStringLiteral("coinTrx")).value(0).value(6) == "1"; }));
         const QString own = trxRows(QStringLiteral("coinTrx")).value(0).value(0);
@@ -371,8 +371,8 @@ TEST_F(SendChainTest, AFollowedSendIsSentAgainUntilTheChainSettlesIt)
 }
 
 // A node that answered a payment's hash and then dropped it no longer counts
-// it, and refuses its re-sends ("transaction underpriced") for a while
-// before it takes them. Meanwhile the user sends a second payment of another
+// it, and refuses its re-sends ("transaction underpriced") until it takes
+// them, after the three payments. Meanwhile the user sends a second payment of another
 // amount, then a third identical to the first: each takes the next nonce (a
 // followed payment keeps its own), the followed ones are sent again before
 // it goes, and once the node takes them each is mined exactly once, every
@@ -385,7 +385,6 @@ TEST_F(SendChainTest, PaymentsMadeWhileANodeForgotAnEarlierOneEachKeepTheirNonce
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::seconds(3));
     node.setLoss(LossyNode::Loss::DroppedThenRefused);
     const QString brvn = net.token(QStringLiteral("BRVN")).address;
     const struct
@@ -421,6 +420,7 @@ TEST_F(SendChainTest, PaymentsMadeWhileANodeForgotAnEarlierOneEachKeepTheirNonce
             EXPECT_EQ(stored[i][5], QString::number(i)) << "the next nonce";
         }
         EXPECT_EQ(QSet<QString>(hashes.begin(), hashes.end()).size(), 3);
+        node.takeResends();
 
         bool failedSeen = false;
         ASSERT_TRUE(spinUntil([&] {

@@ -32,6 +32,7 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/LegacyTransaction.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/ReceiptPoller.h"
 #include "core/eth/SentBytes.h"
 #include "core/eth/SentFollow.h"
 #include "core/eth/SignedTransaction.h"
@@ -911,6 +912,7 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM coinTrx"));
+        eth::SentBytes::clear(); // a new node each time: the same bytes, never seen mined on it
         std::optional<testing_support::ShortRpcTimeout> shortTimeout;
         if (c.answer.kind == Reply::Kind::Silent)
             shortTimeout.emplace(std::chrono::seconds(1)); // the follow's other calls meet it too
@@ -918,8 +920,17 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         answerAsAnOpenNonce(node);
         node.on("eth_sendRawTransaction", Reply::rawHash());
         QList<Clock::time_point> sentAt; // of `method`
+        // The first of each turn's sendings: the first after a word was said
+        // (a rate limit's own retries within a turn come milliseconds apart).
+        QList<Clock::time_point> turns;
+        bool wordSaid = true;
+        const QMetaObject::Connection heard = QObject::connect(&eth::FollowWords::instance(), &eth::FollowWords::changed,
+                                                               [&wordSaid] { wordSaid = true; });
+        const auto unheard = qScopeGuard([heard] { QObject::disconnect(heard); });
         node.on(c.method, [&](const QJsonArray &) {
             sentAt << Clock::now();
+            if (std::exchange(wordSaid, false))
+                turns << sentAt.last();
             return c.answer;
         });
         exec(QStringLiteral("UPDATE chain SET primaryRPCUrl = '%1'").arg(node.url()));
@@ -931,6 +942,7 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
             return word && word->answer == c.word;
         })) << eth::FollowWords::instance().of(hash).value_or(eth::FollowWord{}).answer.toStdString();
         const qsizetype sentBeforeWord = sentAt.size();
+        const qsizetype turnsBeforeWord = turns.size();
         EXPECT_EQ(rowOf(hash), (QList<QStringList>{{hash, "0", "0", eth::toHex(raw)}}))
             << "still followed, under its own hash, its bytes kept";
         // (At the start its follow's first read and the poller's first round
@@ -938,10 +950,10 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); }))
             << "sent (or asked) again";
         const bool sends = QLatin1String(c.method) == QLatin1String("eth_sendRawTransaction");
-        // (A read is also asked by the poller's rounds, at their own pace; a
-        // rate-limited sending is asked again at the node's gate, at its.)
-        if (sends && !c.word.startsWith(QLatin1String("rate limited")))
-            EXPECT_GE(sentAt.last() - sentAt.at(sentAt.size() - 2), gapLength) << "after the gap";
+        if (sends) { // (a read is also asked by the poller's rounds, at their own pace)
+            ASSERT_TRUE(spinUntil([&] { return turns.size() > std::max<qsizetype>(turnsBeforeWord, 2); }));
+            EXPECT_GE(turns.last() - turns.at(turns.size() - 2), gapLength) << "after the gap";
+        }
         EXPECT_EQ(rowOf(hash).value(0).value(1), "0");
 
         if (!sends)
@@ -949,6 +961,8 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         mine(node, hash);
         ASSERT_TRUE(spinUntil([&] { return rowOf(hash).value(0).value(1) == "1"; })) << "only the chain ends it";
         EXPECT_FALSE(eth::FollowWords::instance().of(hash));
+        // Its follow over before the next case follows the same bytes.
+        ASSERT_TRUE(spinUntil([] { return eth::ReceiptPoller::shared().openCount() == 0; }));
     }
 }
 

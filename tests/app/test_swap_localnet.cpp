@@ -409,8 +409,8 @@ TEST_F(SwapLocalTest, ALostBroadcastAnswerIsFollowedNeitherFailedNorSentTwice)
 // A swap that no node knows is sent again, the same bytes, until the chain
 // settles it: (g) a node that timed out and did not see it yet, (h) a
 // connection refused before it was passed on, (i) a node that dropped it and
-// then refuses its re-sends ("transaction underpriced") for a while before
-// it takes it. A re-send's refusal ends nothing: it is the swap's last word,
+// then refuses its re-sends ("transaction underpriced") until the test has
+// seen one, then takes it. A re-send's refusal ends nothing: it is the swap's last word,
 // and the swap is not offered again meanwhile. One swap each, mined once.
 TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
 {
@@ -418,7 +418,6 @@ TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
     LossyNode node(net.chain().rpcUrl());
     reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
     int sends = 0;
     bool first = true;
@@ -440,6 +439,7 @@ TEST_F(SwapLocalTest, ASwapNoNodeKnowsIsSentAgainUntilTheChainSettlesIt)
             EXPECT_FALSE(swap()->canSwap());
             EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
                       QStringLiteral("0x%1").arg(sends, 0, 16));
+            node.takeResends();
         }
         ++sends;
         EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; })) << topDialogTitle().toStdString();
@@ -466,7 +466,6 @@ TEST_F(SwapLocalTest, ASwapsWaitSaysWhatItWaitsForAndCanBeLeft)
     LossyNode node(net.chain().rpcUrl());
     reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::seconds(3));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
     int sends = 0;
     for (const auto &c : kLeavingAWait) {
@@ -507,7 +506,9 @@ TEST_F(SwapLocalTest, ASwapsWaitSaysWhatItWaitsForAndCanBeLeft)
         click(pane("swapButton"));
         EXPECT_EQ(pinSheet(), nullptr);
 
-        if (!dropped)
+        if (dropped)
+            node.takeResends();
+        else
             net.chain().minerStart();
         EXPECT_TRUE(spinUntil([this] { return topDialogTitle() == "Swap Successful"; })) << topDialogTitle().toStdString();
         EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(),
@@ -531,7 +532,6 @@ TEST_F(SwapLocalTest, ASwapTheNodeRefusesForGoodIsCancelledFromTheFormsNotice)
     LossyNode node(net.chain().rpcUrl());
     reachOwnChainThrough(node.url());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::minutes(10));
     const send_test::TestWallet w = walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
     node.setLoss(LossyNode::Loss::DroppedThenRefused);
     const QString own = swapSent();

@@ -217,7 +217,6 @@ TEST_F(ReplaceOnChain, ARefusedCancelIsSentAgainAndNeverBringsBackWhatItReplaced
     const send_test::TestWallet wallet = readyWallet();
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
     LossyNode node(net.chain().rpcUrl());
-    node.refuseResendsFor(std::chrono::milliseconds(1500));
     Chain lossy = ownChain();
     lossy.primaryRPCUrl = node.url();
     home()->onNodeSelect(lossy);
@@ -242,6 +241,7 @@ TEST_F(ReplaceOnChain, ARefusedCancelIsSentAgainAndNeverBringsBackWhatItReplaced
         EXPECT_TRUE(word && word->answer == LossyNode::kResendRefusal) << "the group's last word";
         EXPECT_EQ(state(member).value(0).value(0), QStringLiteral("0")) << "still Pending under its own hash";
     }
+    node.takeResends();
     ASSERT_TRUE(spinUntil([&] { return node.sent().contains(cancel.toLower()); })) << "taken once its refusals end";
     net.chain().minerStart();
     ASSERT_EQ(net.chain().receipt(cancel).value("status").toString(), QStringLiteral("0x1"));
@@ -503,7 +503,6 @@ TEST_F(ReplaceOnChain, APaymentTheNodeDroppedIsReplacedFromItsOwnSignedBytes)
     const send_test::TestWallet wallet = readyWallet();
     const QString from = wallet.row.walletAddress;
     LossyNode node(net.chain().rpcUrl());
-    node.refuseResendsFor(std::chrono::minutes(10));
     Chain lossy = ownChain();
     lossy.primaryRPCUrl = node.url();
     home()->onNodeSelect(lossy);
@@ -672,7 +671,6 @@ TEST_F(ReplaceOnChain, ATokenPaymentTheNodeRefusesForGoodIsReplacedAndThePayment
     const QString brvn = net.token(QStringLiteral("BRVN")).address;
     net.transferToken(QStringLiteral("BRVN"), from, send_test::units(QStringLiteral("5")));
     LossyNode node(net.chain().rpcUrl());
-    node.refuseResendsFor(std::chrono::minutes(10));
     reachOwnChainThrough(node.url());
     Chain lossy = ownChain();
     lossy.primaryRPCUrl = node.url();

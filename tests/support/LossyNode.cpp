@@ -23,11 +23,12 @@ struct LossyNode::State
     QString target;
     Loss loss = Loss::None;
     QStringList sent;
-    QHash<QString, std::chrono::steady_clock::time_point> dropped;  // answered, not passed on: when (lower case)
-    std::chrono::milliseconds refusalSpan{std::chrono::minutes(1)}; // DroppedThenRefused
+    // answered, not passed on (lower case): whether its re-sends are taken
+    QHash<QString, bool> dropped;
     int refusedResends = 0;
     bool refusalsOutlastTheLoss = false; // keepRefusingDropped
     QSet<QString> unseen;                // hashes whose next lookup finds nothing
+    QSet<QString> withheld;              // answered, not passed on (yet): no lookup finds them
     QSet<QString> lagging;               // hashes whose next receipt read finds nothing
     QHash<QString, QJsonObject> kept;    // Kept: the transactions this node holds, by hash
     bool refusedOnce = false;            // ConnectionRefusedOnce: served from the next other call
@@ -135,7 +136,11 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
             answer.insert(QStringLiteral("result"), *kept);
             co_return HttpFake::Reply::json(answer);
         }
-        if (state->unseen.remove(asked)) {
+        // Ganache keeps a transaction that a revert to a snapshot took back in
+        // its pool, pending for good: a later test that signs the same bytes
+        // from the same snapshot, and whose transaction this node withheld,
+        // would find it "held" by the node and never see it sent again.
+        if (state->unseen.remove(asked) || state->withheld.contains(asked)) {
             answer.insert(QStringLiteral("result"), QJsonValue::Null);
             co_return HttpFake::Reply::json(answer);
         }
@@ -150,25 +155,25 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
         && (state->loss == LossyNode::Loss::DroppedThenRefused
             || (state->refusalsOutlastTheLoss && state->dropped.contains(ownHashOf(call))))) {
         const QString hash = ownHashOf(call);
-        const auto dropped = state->dropped.constFind(hash);
-        const bool first = dropped == state->dropped.cend();
-        if (first || std::chrono::steady_clock::now() - *dropped < state->refusalSpan) {
-            if (first) {
-                state->dropped.insert(hash, std::chrono::steady_clock::now());
-                answer.insert(QStringLiteral("result"), hash);
-            } else {
-                ++state->refusedResends;
-                answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kResendRefusal));
-            }
+        if (!state->dropped.contains(hash)) {
+            state->dropped.insert(hash, false);
+            state->withheld.insert(hash);
+            answer.insert(QStringLiteral("result"), hash);
             co_return HttpFake::Reply::json(answer);
         }
-        // Its span over: passed on like any other.
+        if (!state->dropped.value(hash)) {
+            ++state->refusedResends;
+            answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kResendRefusal));
+            co_return HttpFake::Reply::json(answer);
+        }
+        // Its refusals over: passed on like any other.
     }
     if (send && state->loss == LossyNode::Loss::Refusal) {
         answer.insert(QStringLiteral("error"), errorObject(-32000, LossyNode::kRefusal));
         co_return HttpFake::Reply::json(answer);
     }
     if (send && state->loss == LossyNode::Loss::Dropped) {
+        state->withheld.insert(ownHashOf(call));
         answer.insert(QStringLiteral("result"), ownHashOf(call));
         co_return HttpFake::Reply::json(answer);
     }
@@ -177,6 +182,7 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
         co_return HttpFake::Reply::json(relayed);
     const QString hash = relayed.value(QStringLiteral("result")).toString();
     state->sent << hash.toLower();
+    state->withheld.remove(hash.toLower());
     switch (state->loss) {
     case LossyNode::Loss::None:
     case LossyNode::Loss::Refusal:
@@ -242,9 +248,10 @@ int LossyNode::sendsOf(const QString &hash) const
     return sends;
 }
 
-void LossyNode::refuseResendsFor(std::chrono::milliseconds span)
+void LossyNode::takeResends()
 {
-    m_state->refusalSpan = span;
+    for (bool &taken : m_state->dropped)
+        taken = true;
 }
 
 void LossyNode::keepRefusingDropped()

@@ -52,8 +52,8 @@ public:
         // until the wallet asks anything else; then every call is served
         ConnectionRefusedOnce,
         // (i) the transaction's own hash, never passed on; the same bytes
-        // sent again are refused (-32000 kResendRefusal) until
-        // refuseResendsFor() after their first sending, then passed on
+        // sent again are refused (-32000 kResendRefusal) until the test
+        // lets the node take them (takeResends()), then passed on
         DroppedThenRefused,
         // (l) a load-balanced node: passed on, answered "nonce too low" once
         // the chain mined it, and the first receipt read of it that follows
@@ -83,14 +83,17 @@ public:
     // The "eth_sendRawTransaction" calls made through this node of the
     // transaction `hash` (its own hash, of either case).
     int sendsOf(const QString &hash) const;
-    // DroppedThenRefused: how long after its first sending a transaction's
-    // re-sends are refused (a minute unless set).
-    void refuseResendsFor(std::chrono::milliseconds span);
+    // DroppedThenRefused: from now on the re-sends of the transactions it
+    // dropped so far are passed on (a node whose price floor came down
+    // again); those it drops later are refused until the next call. Until
+    // then they are refused, however long the wallet takes to send them
+    // again: a window measured in time would close early on a loaded machine.
+    void takeResends();
     // The re-sends refused so far (DroppedThenRefused).
     int refusedResends() const;
     // The transactions dropped so far (DroppedThenRefused) have their
-    // re-sends refused for their span whatever the loss set afterwards: a
-    // node whose price floor rose past them, while it takes new ones.
+    // re-sends refused until takeResends() whatever the loss set afterwards:
+    // a node whose price floor rose past them, while it takes new ones.
     void keepRefusingDropped();
     // Kept: the node restarts, its own pool lost.
     void forgetKept();
