@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <cctype>
 
@@ -17,6 +19,7 @@
 #include "ToastLog.h"
 #include "app/flows/FollowedWrites.h"
 #include "app/flows/HeldCancel.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/account/PasswordDialog.h"
@@ -43,7 +46,9 @@
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/swap/SwapService.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "store/DBController.h"
+#include "support/RateLimitedNode.h"
 #include "support/HeldNode.h"
 #include "support/LocalNodeKeys.h"
 #include "support/LocalNodeRewards.h"
@@ -212,7 +217,7 @@ protected:
         EXPECT_TRUE(spinUntil([plans] { return plans->selectButton()->isEnabled(); }));
         click(plans->selectButton());
         EXPECT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
-        EXPECT_TRUE(spinUntil([this] { return buy().amounts.has_value() && buy().payWalletBalance > BigInt(0); }));
+        EXPECT_TRUE(spinUntil([this] { return buy().amounts.has_value() && buy().payWalletBalance.value_or(0) > BigInt(0); }));
         flush();
         return topContent<KeyDialog>();
     }
@@ -312,7 +317,7 @@ TEST_F(NodeKeysTest, TheChooserReplacesAPoorPayingWallet)
     EXPECT_FALSE(step->sendButton()->isEnabled());
     ASSERT_TRUE(step->shortfallCard()->isVisible());
     EXPECT_EQ(step->shortfallText()->text(),
-              "Please add " + node_keys::text4(buy().amounts->transfer - buy().payWalletBalance) + " BRV to "
+              "Please add " + node_keys::text4(buy().amounts->transfer - *buy().payWalletBalance) + " BRV to "
                   + poor.walletAddress.left(5) + "..." + poor.walletAddress.right(5) + " Wallet");
 
     click(step->walletSelector());
@@ -327,6 +332,95 @@ TEST_F(NodeKeysTest, TheChooserReplacesAPoorPayingWallet)
     EXPECT_EQ(buy().payWallet->walletAddress, rich.walletAddress);
     EXPECT_TRUE(step->sendButton()->isEnabled());
     EXPECT_FALSE(step->shortfallCard()->isVisible());
+}
+
+// The balances a Send and a wallet choice wait for, behind a node whose gate
+// holds them (429, Retry-After: 60): each waits in words and can be left at
+// once, or ends within its bound with a toast that names it. A balance not
+// read is never taken as 0: nothing is sent, the chosen wallet is not taken.
+TEST_F(NodeKeysTest, ABalanceReadBehindARateLimitCanBeLeftAndIsNeverTakenAsZero)
+{
+    using testing_support::RateLimitedNode;
+    const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
+    auto limitedAddress = std::make_shared<QString>();
+    RateLimitedNode node(net.chain().rpcUrl(), [limitedAddress](const QJsonObject &call) {
+        return call.value("method").toString() == QLatin1String("eth_getBalance")
+               && call.value("params").toArray().at(0).toString().compare(*limitedAddress, Qt::CaseInsensitive) == 0;
+    });
+    reachOwnChainThrough(node.url());
+    const Wallet payer = addPayWallet("40");
+    const Wallet other = addPayWallet("30", "other");
+    openOnNodeWallet("1");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    ASSERT_EQ(buy().payWallet->walletAddress, payer.walletAddress);
+    const BigInt nodeBefore = net.coinBalance(9898, nodeAddress);
+
+    struct Case
+    {
+        const char *name;
+        bool atSend; // else the chooser's
+        QString address;
+        flows::ReadLabel label;
+    };
+    const Case cases[] = {
+        {"node wallet at Send", true, nodeAddress,
+         {"Reading the node wallet's balance.", "The node wallet's balance"}},
+        {"chosen wallet", false, other.walletAddress,
+         {"Reading the balance of the chosen wallet.", "The chosen wallet's balance"}},
+    };
+    for (const Case &k : cases) {
+        for (const bool leave : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (leave ? ", left" : ", not left"));
+            const int before = node.limitedCalls();
+            node.setHeld(leave);
+            *limitedAddress = k.address;
+            ui::ToastWidget *shown = BrevaneToast::current();
+            if (k.atSend) {
+                ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
+                click(step->sendButton());
+                ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+                typePin(kPin);
+            } else {
+                click(step->walletSelector());
+                ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() != nullptr; }));
+                click(topContent<WalletChooser>()->rows().at(1));
+                click(topContent<WalletChooser>()->selectButton());
+            }
+            if (leave) {
+                ui::NoticeLoadingDialog *wait = nullptr;
+                ASSERT_TRUE(spinUntil(
+                    [&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == before + 1; }));
+                EXPECT_EQ(wait->notice()->text(), k.label.note);
+                EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+                QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+                flush();
+                EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr) << "left at once";
+                EXPECT_EQ(node.answeredLimits(), before) << "left before the node answered";
+                node.setHeld(false);
+                ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == before + 1; }));
+                flush();
+                EXPECT_EQ(BrevaneToast::current(), shown) << "the late answer tells nothing";
+            } else {
+                const QString told = flows::ReadWait::failureText(
+                    k.label.what, QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
+                EXPECT_TRUE(spinUntil([&] { return toast() == told; })) << toast().toStdString();
+                EXPECT_EQ(node.limitedCalls(), before + 1) << "ended by its bound, not by the gate's tries";
+            }
+            *limitedAddress = QString();
+            eth::JsonRpcClient::forgetNodes(); // the gate the 429 closed opens again
+            if (!k.atSend) {
+                EXPECT_NE(topContent<WalletChooser>(), nullptr) << "the chooser stays";
+                pressEsc();
+                ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() == nullptr; }));
+            }
+            EXPECT_EQ(buy().payWallet->walletAddress, payer.walletAddress) << "the paying wallet stays";
+            EXPECT_EQ(buy().transferStatus, 0) << "nothing is sent";
+            ASSERT_TRUE(spinUntil([this] { return !buy().sending; }));
+        }
+    }
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), nodeBefore) << "nothing sent";
 }
 
 // The plan's price is the router's quote of its BRVN price; the node wallet
@@ -733,7 +827,7 @@ TEST_F(NodeKeysTest, RenewDialogShowsTheKeysPlanAndRenews)
     KeyDialog *dialog = openRenewDialog(2);
     ASSERT_NE(dialog, nullptr);
     const NodeKeys::State &renew = keys()->state(Flow::Renew);
-    ASSERT_TRUE(spinUntil([&renew] { return renew.amounts.has_value() && renew.payWalletBalance > BigInt(0); }));
+    ASSERT_TRUE(spinUntil([&renew] { return renew.amounts.has_value() && renew.payWalletBalance.value_or(0) > BigInt(0); }));
     ASSERT_TRUE(captchaShown());
     flush();
     EXPECT_EQ(dialog->thirdItem()->text(), "Trial");
