@@ -395,7 +395,8 @@ TEST_F(NftMintScreen, AMintReadBehindARateLimitCanBeLeftAndIsNeverAFeeOfZero)
     const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
     const RateLimitedNode::Pick fee = RateLimitedNode::method(QStringLiteral("eth_estimateGas"));
     const RateLimitedNode::Pick allowance = RateLimitedNode::contractCall(QStringLiteral("0xdd62ed3e"));
-    RateLimitedNode node(net.chain().rpcUrl(), [fee, allowance](const QJsonObject &call) { return fee(call) || allowance(call); });
+    RateLimitedNode node(net.chain().rpcUrl(),
+                         [fee, allowance](const QJsonObject &call) { return fee(call) || allowance(call); });
     node.setLimited(false);
     const send_test::TestWallet w = member("10", "100");
     Chain chain = ownChain();

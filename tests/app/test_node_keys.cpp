@@ -46,16 +46,16 @@
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/swap/SwapService.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "store/DBController.h"
-#include "support/RateLimitedNode.h"
 #include "support/HeldNode.h"
 #include "support/LocalNodeKeys.h"
 #include "support/LocalNodeRewards.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
+#include "support/RateLimitedNode.h"
 #include "support/RpcFake.h"
 #include "ui/assets/PaintedAnimation.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/dialogs/TrxCompleteView.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinKeyboard.h"
@@ -217,7 +217,8 @@ protected:
         EXPECT_TRUE(spinUntil([plans] { return plans->selectButton()->isEnabled(); }));
         click(plans->selectButton());
         EXPECT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
-        EXPECT_TRUE(spinUntil([this] { return buy().amounts.has_value() && buy().payWalletBalance.value_or(0) > BigInt(0); }));
+        EXPECT_TRUE(
+            spinUntil([this] { return buy().amounts.has_value() && buy().payWalletBalance.value_or(0) > BigInt(0); }));
         flush();
         return topContent<KeyDialog>();
     }
@@ -365,9 +366,10 @@ TEST_F(NodeKeysTest, ABalanceReadBehindARateLimitCanBeLeftAndIsNeverTakenAsZero)
         flows::ReadLabel label;
     };
     const Case cases[] = {
-        {"node wallet at Send", true, nodeAddress,
-         {"Reading the node wallet's balance.", "The node wallet's balance"}},
-        {"chosen wallet", false, other.walletAddress,
+        {"node wallet at Send", true, nodeAddress, {"Reading the node wallet's balance.", "The node wallet's balance"}},
+        {"chosen wallet",
+         false,
+         other.walletAddress,
          {"Reading the balance of the chosen wallet.", "The chosen wallet's balance"}},
     };
     for (const Case &k : cases) {

@@ -6,11 +6,11 @@
 // a node in front of the chain.
 #include <QAbstractButton>
 #include <QDateTime>
-#include <QScopeGuard>
-#include <QTest>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
+#include <QTest>
 
 #include <functional>
 
@@ -482,7 +482,8 @@ TEST_F(StakeFlowTest, AReadBeforeAStakeBehindARateLimitCanBeLeftAndIsNeverZero)
     const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
     const RateLimitedNode::Pick fee = RateLimitedNode::method(QStringLiteral("eth_estimateGas"));
     const RateLimitedNode::Pick allowance = RateLimitedNode::contractCall(QStringLiteral("0xdd62ed3e"));
-    RateLimitedNode node(net.chain().rpcUrl(), [fee, allowance](const QJsonObject &call) { return fee(call) || allowance(call); });
+    RateLimitedNode node(net.chain().rpcUrl(),
+                         [fee, allowance](const QJsonObject &call) { return fee(call) || allowance(call); });
     node.setLimited(false);
     const send_test::TestWallet w = fundedWallet("Limited", "500");
     useNode(node.url());
@@ -558,8 +559,8 @@ TEST_F(StakeFlowTest, ARefusedEstimateAndANodeThatAnswersAnotherHash)
     testing_support::LogCapture log;
     ui::ToastWidget *before = BrevaneToast::current();
     async::startDetached(c->onStakeConfirmationBS(), "native");
-    ASSERT_TRUE(toastAfter(before, flows::ReadWait::failureText(flows::feeLabel().what,
-                                                                "RPC error -32000: " + stake_test::StakeNodeProxy::kRefusal)))
+    ASSERT_TRUE(toastAfter(before, flows::ReadWait::failureText(
+                                       flows::feeLabel().what, "RPC error -32000: " + stake_test::StakeNodeProxy::kRefusal)))
         << toast().toStdString();
     EXPECT_TRUE(log.contains("Stake BRV GAS FEE ::: ")) << log.joined().toStdString();
     EXPECT_EQ(sheet(), nullptr);

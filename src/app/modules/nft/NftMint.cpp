@@ -53,9 +53,8 @@ QCoro::Task<std::optional<Big>> mintQuote(SwapService swap, BigInt priceUnits, s
 {
     const SwapService router = by ? SwapService(swap.client().until(*by), swap.chainId()) : swap;
     const InstallSettings &settings = InstallSettings::instance();
-    const std::optional<BigInt> units = co_await router.quoteInUnits(eth::formatUnits(priceUnits, 18),
-                                                                     settings.nodeTokenContract(),
-                                                                     settings.wrappedCoinContract());
+    const std::optional<BigInt> units = co_await router.quoteInUnits(
+        eth::formatUnits(priceUnits, 18), settings.nodeTokenContract(), settings.wrappedCoinContract());
     // A quote of 0 is no price either.
     if (!units || *units <= 0)
         co_return std::nullopt;
@@ -283,10 +282,8 @@ QCoro::Task<void> NftController::onChangeMintBy(bool byBRV)
         std::optional<Big> quote;
         if (m_swapService) {
             flows::ReadLabel quoteLabel = mintQuoteLabel();
-            flows::Read<std::optional<Big>> readQuote = [swap = *m_swapService,
-                                                         units = m_mint.mintPriceUnits](eth::Deadline by) {
-                return mintQuote(swap, units, by);
-            };
+            flows::Read<std::optional<Big>> readQuote = [swap = *m_swapService, units = m_mint.mintPriceUnits](
+                                                            eth::Deadline by) { return mintQuote(swap, units, by); };
             const std::optional<std::optional<Big>> read = co_await flows::readUnder<std::optional<Big>>(wait, quoteLabel,
                                                                                                          readQuote);
             if (!alive || generation != m_mint.generation)

@@ -202,12 +202,12 @@ QCoro::Task<std::optional<Big>> StakeController::writeFee(std::function<QCoro::T
 struct StakeController::StakeSheet
 {
     std::function<QCoro::Task<Big>(eth::Deadline)> fee; // whole coins, its calls ended by the deadline; throws
-    QString failureLog;       // the log line's words before a failed fee's error
-    QString address;          // whose coin balance is read
-    bool native = false;      // the amount is paid in the coin too
-    Big amount = Big::zero(); // whole units of `ticker`
-    QString amountText;       // as the form shows it
-    QString ticker;           // of the amount
+    QString failureLog;                                 // the log line's words before a failed fee's error
+    QString address;                                    // whose coin balance is read
+    bool native = false;                                // the amount is paid in the coin too
+    Big amount = Big::zero();                           // whole units of `ticker`
+    QString amountText;                                 // as the form shows it
+    QString ticker;                                     // of the amount
     QString coinTicker;
 };
 
