@@ -337,8 +337,9 @@ TEST_F(NodeKeysTest, TheChooserReplacesAPoorPayingWallet)
 
 // The balances a Send and a wallet choice wait for, behind a node whose gate
 // holds them (429, Retry-After: 60): each waits in words and can be left at
-// once, or ends within its bound with a toast that names it. A balance not
-// read is never taken as 0: nothing is sent, the chosen wallet is not taken.
+// once. A balance not read is never taken as 0: nothing is sent, the chosen
+// wallet is not taken, and the late answers change nothing. (Its bound and
+// toast are those of every ReadWait, shown by the stake and mint tests.)
 TEST_F(NodeKeysTest, ABalanceReadBehindARateLimitCanBeLeftAndIsNeverTakenAsZero)
 {
     using testing_support::RateLimitedNode;
@@ -348,6 +349,7 @@ TEST_F(NodeKeysTest, ABalanceReadBehindARateLimitCanBeLeftAndIsNeverTakenAsZero)
         return call.value("method").toString() == QLatin1String("eth_getBalance")
                && call.value("params").toArray().at(0).toString().compare(*limitedAddress, Qt::CaseInsensitive) == 0;
     });
+    node.setHeld(true); // the node answers nothing the test picks until it is left
     reachOwnChainThrough(node.url());
     const Wallet payer = addPayWallet("40");
     const Wallet other = addPayWallet("30", "other");
@@ -363,65 +365,52 @@ TEST_F(NodeKeysTest, ABalanceReadBehindARateLimitCanBeLeftAndIsNeverTakenAsZero)
         const char *name;
         bool atSend; // else the chooser's
         QString address;
-        flows::ReadLabel label;
+        QString note;
     };
     const Case cases[] = {
-        {"node wallet at Send", true, nodeAddress, {"Reading the node wallet's balance.", "The node wallet's balance"}},
-        {"chosen wallet",
-         false,
-         other.walletAddress,
-         {"Reading the balance of the chosen wallet.", "The chosen wallet's balance"}},
+        {"node wallet at Send", true, nodeAddress, "Reading the node wallet's balance."},
+        {"chosen wallet", false, other.walletAddress, "Reading the balance of the chosen wallet."},
     };
+    ui::ToastWidget *shown = BrevaneToast::current();
     for (const Case &k : cases) {
-        for (const bool leave : {true, false}) {
-            SCOPED_TRACE(std::string(k.name) + (leave ? ", left" : ", not left"));
-            const int before = node.limitedCalls();
-            node.setHeld(leave);
-            *limitedAddress = k.address;
-            ui::ToastWidget *shown = BrevaneToast::current();
-            if (k.atSend) {
-                ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
-                click(step->sendButton());
-                ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
-                typePin(kPin);
-            } else {
-                click(step->walletSelector());
-                ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() != nullptr; }));
-                click(topContent<WalletChooser>()->rows().at(1));
-                click(topContent<WalletChooser>()->selectButton());
-            }
-            if (leave) {
-                ui::NoticeLoadingDialog *wait = nullptr;
-                ASSERT_TRUE(spinUntil(
-                    [&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == before + 1; }));
-                EXPECT_EQ(wait->notice()->text(), k.label.note);
-                EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
-                QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
-                flush();
-                EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr) << "left at once";
-                EXPECT_EQ(node.answeredLimits(), before) << "left before the node answered";
-                node.setHeld(false);
-                ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == before + 1; }));
-                flush();
-                EXPECT_EQ(BrevaneToast::current(), shown) << "the late answer tells nothing";
-            } else {
-                const QString told = flows::ReadWait::failureText(
-                    k.label.what, QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
-                EXPECT_TRUE(spinUntil([&] { return toast() == told; })) << toast().toStdString();
-                EXPECT_EQ(node.limitedCalls(), before + 1) << "ended by its bound, not by the gate's tries";
-            }
-            *limitedAddress = QString();
-            eth::JsonRpcClient::forgetNodes(); // the gate the 429 closed opens again
-            if (!k.atSend) {
-                EXPECT_NE(topContent<WalletChooser>(), nullptr) << "the chooser stays";
-                pressEsc();
-                ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() == nullptr; }));
-            }
-            EXPECT_EQ(buy().payWallet->walletAddress, payer.walletAddress) << "the paying wallet stays";
-            EXPECT_EQ(buy().transferStatus, 0) << "nothing is sent";
-            ASSERT_TRUE(spinUntil([this] { return !buy().sending; }));
+        SCOPED_TRACE(k.name);
+        const int before = node.limitedCalls();
+        *limitedAddress = k.address;
+        if (k.atSend) {
+            ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
+            click(step->sendButton());
+            ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+            typePin(kPin);
+        } else {
+            click(step->walletSelector());
+            ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() != nullptr; }));
+            click(topContent<WalletChooser>()->rows().at(1));
+            click(topContent<WalletChooser>()->selectButton());
         }
+        ui::NoticeLoadingDialog *wait = nullptr;
+        ASSERT_TRUE(
+            spinUntil([&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == before + 1; }));
+        EXPECT_EQ(wait->notice()->text(), k.note);
+        EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+        QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+        flush();
+        EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr) << "left at once";
+        EXPECT_EQ(node.answeredLimits(), 0) << "left before the node answered";
+        *limitedAddress = QString();
+        if (!k.atSend) {
+            EXPECT_NE(topContent<WalletChooser>(), nullptr) << "the chooser stays";
+            pressEsc();
+            ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() == nullptr; }));
+        }
+        EXPECT_EQ(buy().payWallet->walletAddress, payer.walletAddress) << "the paying wallet stays";
+        EXPECT_EQ(buy().transferStatus, 0) << "nothing is sent";
+        ASSERT_TRUE(spinUntil([this] { return !buy().sending; }));
     }
+    node.setHeld(false);
+    ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == 2; }));
+    flush();
+    EXPECT_EQ(BrevaneToast::current(), shown) << "the late answers tell nothing";
+    EXPECT_EQ(buy().payWallet->walletAddress, payer.walletAddress);
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), nodeBefore) << "nothing sent";
 }
 

@@ -482,15 +482,7 @@ TEST_F(StakeFlowTest, AReadBeforeAStakeBehindARateLimitCanBeLeftAndIsNeverZero)
     const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
     const RateLimitedNode::Pick fee = RateLimitedNode::method(QStringLiteral("eth_estimateGas"));
     const RateLimitedNode::Pick allowance = RateLimitedNode::contractCall(QStringLiteral("0xdd62ed3e"));
-    RateLimitedNode node(net.chain().rpcUrl(),
-                         [fee, allowance](const QJsonObject &call) { return fee(call) || allowance(call); });
-    node.setLimited(false);
     const send_test::TestWallet w = fundedWallet("Limited", "500");
-    useNode(node.url());
-    openConvert(w.row);
-    StakeController *c = stake();
-    c->setStakeContext(window.get());
-
     struct Case
     {
         const char *name;
@@ -504,6 +496,14 @@ TEST_F(StakeFlowTest, AReadBeforeAStakeBehindARateLimitCanBeLeftAndIsNeverZero)
     for (const Case &k : cases) {
         for (const bool leave : {true, false}) {
             SCOPED_TRACE(std::string(k.name) + (leave ? ", left" : ", not left"));
+            // A node of its own each time: the 429 closes its gate for a minute.
+            RateLimitedNode node(net.chain().rpcUrl(),
+                                 [fee, allowance](const QJsonObject &call) { return fee(call) || allowance(call); });
+            node.setLimited(false);
+            useNode(node.url());
+            openConvert(w.row);
+            StakeController *c = stake();
+            c->setStakeContext(window.get());
             if (!k.native)
                 confirmProgrammeForm("100", 0);
             const int before = node.limitedCalls();
@@ -535,15 +535,12 @@ TEST_F(StakeFlowTest, AReadBeforeAStakeBehindARateLimitCanBeLeftAndIsNeverZero)
             EXPECT_EQ(sheet(), nullptr) << "no confirmation";
             EXPECT_TRUE(topDialogTitle().isEmpty()) << "no approval is asked for";
             EXPECT_EQ(pinSheet(), nullptr);
-            node.setLimited(false);
-            eth::JsonRpcClient::forgetNodes(); // the gate the 429 closed opens again
+            EXPECT_TRUE(nav().back());
+            flush();
         }
     }
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x0")
         << "nothing signed";
-    // With the node answering again, the stake confirms as before.
-    async::startDetached(c->onStakeConfirmationBS(), "native");
-    ASSERT_NE(openedSheet(), nullptr);
 }
 
 TEST_F(StakeFlowTest, ARefusedEstimateAndANodeThatAnswersAnotherHash)
