@@ -7,11 +7,14 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 
 #include "JunkEntries.h"
 #include "NftMintFixture.h"
 #include "app/flows/FollowedWrites.h"
 #include "app/flows/HeldCancel.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftGrid.h"
 #include "core/eth/FollowWord.h"
@@ -23,6 +26,8 @@
 #include "core/utils/Web3Utils.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
+#include "support/RateLimitedNode.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/utils/CUtilWidgets.h"
 
 namespace test_nft_mint_screen {
@@ -379,6 +384,95 @@ TEST_F(NftMintScreen, AHeldMintThatNamesNoChainIsFollowedOnItsBytesChain)
     ASSERT_TRUE(spinUntil([&] { return nft()->heldMint().isEmpty() && !nft_pending::isHeld(pending(), lost.trxHash); }))
         << "Mint no longer held";
     EXPECT_FALSE(log.contains("nonce was taken")) << log.joined().left(400).toStdString();
+}
+
+// The mint dialog's reads behind a node whose gate holds them (429,
+// Retry-After: 60): the fee before the dialog opens and the BRVN allowance
+// before an approval each wait in words and can be left at once, or end
+// within their bound with a toast that names the value not read. No dialog
+// offers a fee of 0, no approval is asked for, nothing is signed.
+TEST_F(NftMintScreen, AMintReadBehindARateLimitCanBeLeftAndIsNeverAFeeOfZero)
+{
+    using testing_support::RateLimitedNode;
+    const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
+    const RateLimitedNode::Pick fee = RateLimitedNode::method(QStringLiteral("eth_estimateGas"));
+    const RateLimitedNode::Pick allowance = RateLimitedNode::contractCall(QStringLiteral("0xdd62ed3e"));
+    const send_test::TestWallet w = member("10", "100");
+    struct Case
+    {
+        const char *name;
+        bool inDialog; // the BRVN card of an open dialog, else Mint on the screen
+        flows::ReadLabel label;
+    };
+    const Case cases[] = {
+        {"mint fee", false, flows::feeLabel()},
+        {"BRVN allowance", true, flows::allowanceLabel(QStringLiteral("BRVN"))},
+    };
+    for (const Case &k : cases) {
+        for (const bool leave : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (leave ? ", left" : ", not left"));
+            // A node of its own each time: the 429 closes its gate for a minute.
+            RateLimitedNode node(net.chain().rpcUrl(),
+                                 [fee, allowance](const QJsonObject &call) { return fee(call) || allowance(call); });
+            node.setLimited(false);
+            Chain chain = ownChain();
+            chain.primaryRPCUrl = node.url();
+            nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(w.row)},
+                                                           {QStringLiteral("chain"), QVariant::fromValue(chain)}});
+            flush();
+            ASSERT_TRUE(
+                spinUntil([this] { return nft() && nft()->nftStock() && nft()->swapService() && nft()->canMint(); }));
+            if (k.inDialog)
+                ASSERT_NE(openMint(), nullptr);
+            const int before = node.limitedCalls();
+            node.setHeld(leave);
+            node.setLimited(true);
+            ui::ToastWidget *shown = BrevaneToast::current();
+            if (k.inDialog)
+                async::startDetached(nft()->getApprovalForMint(nft()->mintState().mintBRVNAmount), "mint");
+            else
+                async::startDetached(nft()->onMintBS(), "mint");
+            if (leave) {
+                ui::NoticeLoadingDialog *wait = nullptr;
+                ASSERT_TRUE(spinUntil(
+                    [&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == before + 1; }));
+                EXPECT_EQ(wait->notice()->text(), k.label.note);
+                EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+                if (!k.inDialog) {
+                    flush();
+                    saveRender(*window, QStringLiteral("nft_mint_fee_waiting"));
+                }
+                QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+                flush();
+                EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr) << "left at once";
+                EXPECT_EQ(node.answeredLimits(), before) << "left before the node answered";
+                node.setHeld(false);
+                ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == before + 1; }));
+                flush();
+                EXPECT_EQ(BrevaneToast::current(), shown) << "the late answer tells nothing";
+            } else {
+                const QString told = flows::ReadWait::failureText(
+                    k.label.what, QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
+                EXPECT_TRUE(spinUntil([&] { return toast() == told; })) << toast().toStdString();
+                EXPECT_EQ(node.limitedCalls(), before + 1) << "ended by its bound, not by the gate's tries";
+                flush();
+                EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr);
+            }
+            EXPECT_EQ(pinSheet(), nullptr) << "no approval is asked for";
+            if (k.inDialog) {
+                ASSERT_NE(mintDialog(), nullptr) << "the dialog stays";
+                EXPECT_TRUE(nft()->mintState().isMintByBRV) << "the payment stays";
+                window->overlay()->top()->close();
+                flush();
+            } else {
+                EXPECT_EQ(mintDialog(), nullptr) << "no dialog, no fee of 0";
+            }
+            EXPECT_TRUE(nav().back());
+            flush();
+        }
+    }
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x0")
+        << "nothing signed";
 }
 
 TEST_F(NftMintScreen, Renders)

@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTest>
 
 #include <cctype>
 
@@ -17,6 +19,7 @@
 #include "ToastLog.h"
 #include "app/flows/FollowedWrites.h"
 #include "app/flows/HeldCancel.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/account/PasswordDialog.h"
@@ -49,8 +52,10 @@
 #include "support/LocalNodeRewards.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
+#include "support/RateLimitedNode.h"
 #include "support/RpcFake.h"
 #include "ui/assets/PaintedAnimation.h"
+#include "ui/dialogs/LoadingUtils.h"
 #include "ui/dialogs/TrxCompleteView.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/pin/PinKeyboard.h"
@@ -212,7 +217,8 @@ protected:
         EXPECT_TRUE(spinUntil([plans] { return plans->selectButton()->isEnabled(); }));
         click(plans->selectButton());
         EXPECT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
-        EXPECT_TRUE(spinUntil([this] { return buy().amounts.has_value() && buy().payWalletBalance > BigInt(0); }));
+        EXPECT_TRUE(
+            spinUntil([this] { return buy().amounts.has_value() && buy().payWalletBalance.value_or(0) > BigInt(0); }));
         flush();
         return topContent<KeyDialog>();
     }
@@ -312,7 +318,7 @@ TEST_F(NodeKeysTest, TheChooserReplacesAPoorPayingWallet)
     EXPECT_FALSE(step->sendButton()->isEnabled());
     ASSERT_TRUE(step->shortfallCard()->isVisible());
     EXPECT_EQ(step->shortfallText()->text(),
-              "Please add " + node_keys::text4(buy().amounts->transfer - buy().payWalletBalance) + " BRV to "
+              "Please add " + node_keys::text4(buy().amounts->transfer - *buy().payWalletBalance) + " BRV to "
                   + poor.walletAddress.left(5) + "..." + poor.walletAddress.right(5) + " Wallet");
 
     click(step->walletSelector());
@@ -327,6 +333,100 @@ TEST_F(NodeKeysTest, TheChooserReplacesAPoorPayingWallet)
     EXPECT_EQ(buy().payWallet->walletAddress, rich.walletAddress);
     EXPECT_TRUE(step->sendButton()->isEnabled());
     EXPECT_FALSE(step->shortfallCard()->isVisible());
+}
+
+// The balances a Send and a wallet choice wait for, behind a node whose gate
+// holds them (429, Retry-After: 60): each waits in words and can be left at
+// once. A balance not read is never taken as 0: nothing is sent, the chosen
+// wallet is not taken, and the late answers change nothing. (The limit is
+// lifted before the held calls are answered, so no gate closes on the
+// screen's own background reads; the bound and the toast are those of every
+// ReadWait, shown by the stake and mint tests.)
+TEST_F(NodeKeysTest, ABalanceReadBehindARateLimitCanBeLeftAndIsNeverTakenAsZero)
+{
+    using testing_support::RateLimitedNode;
+    auto limitedAddress = std::make_shared<QString>();
+    RateLimitedNode node(net.chain().rpcUrl(), [limitedAddress](const QJsonObject &call) {
+        return !limitedAddress->isEmpty() && call.value("method").toString() == QLatin1String("eth_getBalance")
+               && call.value("params").toArray().at(0).toString().compare(*limitedAddress, Qt::CaseInsensitive) == 0;
+    });
+    node.setHeld(true);
+    // Whatever stops the test, what the node holds is answered before it goes.
+    const auto answerHeld = qScopeGuard([&node] {
+        node.setLimited(false);
+        node.setHeld(false);
+        spinUntil([&node] { return node.passedHeld() == node.limitedCalls(); });
+    });
+    reachOwnChainThrough(node.url());
+    const Wallet payer = addPayWallet("40");
+    const Wallet other = addPayWallet("30", "other");
+    openOnNodeWallet("1");
+    KeyDialog *dialog = openBuyDialog();
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    ASSERT_EQ(buy().payWallet->walletAddress, payer.walletAddress);
+    const BigInt nodeBefore = net.coinBalance(9898, nodeAddress);
+
+    struct Case
+    {
+        const char *name;
+        bool atSend; // else the chooser's
+        QString address;
+        QString note;
+    };
+    const Case cases[] = {
+        {"node wallet at Send", true, nodeAddress, "Reading the node wallet's balance."},
+        {"chosen wallet", false, other.walletAddress, "Reading the balance of the chosen wallet."},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        ui::ToastWidget *shown = BrevaneToast::current();
+        const int before = node.limitedCalls();
+        node.setLimited(true);
+        *limitedAddress = k.address;
+        if (k.atSend) {
+            ASSERT_TRUE(spinUntil([step] { return step->sendButton()->isEnabled(); }));
+            click(step->sendButton());
+            ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+            typePin(kPin);
+        } else {
+            click(step->walletSelector());
+            ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() != nullptr; }));
+            click(topContent<WalletChooser>()->rows().at(1));
+            click(topContent<WalletChooser>()->selectButton());
+        }
+        // (The screen's own re-pricing may read the node wallet's balance too.)
+        ui::NoticeLoadingDialog *wait = nullptr;
+        ASSERT_TRUE(
+            spinUntil([&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() > before; }));
+        EXPECT_EQ(wait->notice()->text(), k.note);
+        EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+        QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+        flush();
+        EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr) << "left at once";
+        EXPECT_EQ(node.passedHeld() + node.answeredLimits(), before) << "left before the node answered";
+        if (!k.atSend) {
+            ASSERT_NE(topContent<WalletChooser>(), nullptr) << "the chooser stays";
+            window->overlay()->top()->close();
+            ASSERT_TRUE(spinUntil([this] { return topContent<WalletChooser>() == nullptr; }));
+        }
+        EXPECT_EQ(buy().payWallet->walletAddress, payer.walletAddress) << "the paying wallet stays";
+        EXPECT_EQ(buy().transferStatus, 0) << "nothing is sent";
+        ASSERT_TRUE(spinUntil([this] { return !buy().sending; }));
+
+        // The held reads are answered (the balance itself) after the wait was left.
+        node.setLimited(false);
+        *limitedAddress = QString();
+        node.setHeld(false);
+        ASSERT_TRUE(spinUntil([&] { return node.passedHeld() == node.limitedCalls(); }));
+        flush();
+        EXPECT_EQ(node.answeredLimits(), 0);
+        EXPECT_EQ(BrevaneToast::current(), shown) << "the late answer tells nothing";
+        EXPECT_EQ(buy().payWallet->walletAddress, payer.walletAddress) << "nor takes the wallet";
+        EXPECT_EQ(buy().transferStatus, 0);
+        node.setHeld(true);
+    }
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), nodeBefore) << "nothing sent";
 }
 
 // The plan's price is the router's quote of its BRVN price; the node wallet
@@ -733,7 +833,7 @@ TEST_F(NodeKeysTest, RenewDialogShowsTheKeysPlanAndRenews)
     KeyDialog *dialog = openRenewDialog(2);
     ASSERT_NE(dialog, nullptr);
     const NodeKeys::State &renew = keys()->state(Flow::Renew);
-    ASSERT_TRUE(spinUntil([&renew] { return renew.amounts.has_value() && renew.payWalletBalance > BigInt(0); }));
+    ASSERT_TRUE(spinUntil([&renew] { return renew.amounts.has_value() && renew.payWalletBalance.value_or(0) > BigInt(0); }));
     ASSERT_TRUE(captchaShown());
     flush();
     EXPECT_EQ(dialog->thirdItem()->text(), "Trial");

@@ -8,19 +8,23 @@
 #include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabBar>
+#include <QTest>
 
 #include <functional>
 
 #include "StakeFixture.h"
 #include "StakeNodeProxy.h"
 #include "ToastLog.h"
+#include "app/flows/ReadWait.h"
 #include "app/modules/convert/stake/StakeItem.h"
 #include "core/common/Async.h"
 #include "core/eth/Hex.h"
 #include "core/eth/Units.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
+#include "support/RateLimitedNode.h"
 #include "ui/dialogs/BalanceCheckSheet.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/pin/PinSheets.h"
@@ -467,6 +471,78 @@ TEST_F(StakeFlowTest, AReceiptThatSaysFailedShowsEachWritesText)
     EXPECT_TRUE(topDialogTitle().isEmpty()) << "no completion dialog";
 }
 
+// The reads before a stake's confirmation behind a node whose gate holds
+// them (429, Retry-After: 60): each waits in words and can be left at once
+// (no sheet, nothing signed, a late answer opens nothing), or ends within
+// its bound with a toast that names the value not read: never a fee or an
+// allowance of 0.
+TEST_F(StakeFlowTest, AReadBeforeAStakeBehindARateLimitCanBeLeftAndIsNeverZero)
+{
+    using testing_support::RateLimitedNode;
+    const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
+    const RateLimitedNode::Pick fee = RateLimitedNode::method(QStringLiteral("eth_estimateGas"));
+    const RateLimitedNode::Pick allowance = RateLimitedNode::contractCall(QStringLiteral("0xdd62ed3e"));
+    const send_test::TestWallet w = fundedWallet("Limited", "500");
+    struct Case
+    {
+        const char *name;
+        bool native;
+        flows::ReadLabel label;
+    };
+    const Case cases[] = {
+        {"native stake fee", true, flows::feeLabel()},
+        {"programme allowance", false, flows::allowanceLabel(QStringLiteral("BRVN"))},
+    };
+    for (const Case &k : cases) {
+        for (const bool leave : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + (leave ? ", left" : ", not left"));
+            // A node of its own each time: the 429 closes its gate for a minute.
+            RateLimitedNode node(net.chain().rpcUrl(),
+                                 [fee, allowance](const QJsonObject &call) { return fee(call) || allowance(call); });
+            node.setLimited(false);
+            useNode(node.url());
+            openConvert(w.row);
+            StakeController *c = stake();
+            c->setStakeContext(window.get());
+            if (!k.native)
+                confirmProgrammeForm("100", 0);
+            const int before = node.limitedCalls();
+            node.setHeld(leave);
+            node.setLimited(true);
+            ui::ToastWidget *shown = BrevaneToast::current();
+            async::startDetached(k.native ? c->onStakeConfirmationBS() : c->checkApproval(), "stake");
+            if (leave) {
+                ui::NoticeLoadingDialog *wait = nullptr;
+                ASSERT_TRUE(spinUntil(
+                    [&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == before + 1; }));
+                EXPECT_EQ(wait->notice()->text(), k.label.note);
+                EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+                QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+                flush();
+                EXPECT_EQ(window->overlay()->top(), nullptr) << "left at once";
+                EXPECT_EQ(node.answeredLimits(), before) << "left before the node answered";
+                node.setHeld(false);
+                ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == before + 1; }));
+                flush();
+                EXPECT_EQ(window->overlay()->top(), nullptr) << "the late answer opens nothing";
+                EXPECT_EQ(BrevaneToast::current(), shown) << "nor tells anything";
+            } else {
+                const QString told = flows::ReadWait::failureText(
+                    k.label.what, QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
+                EXPECT_TRUE(toastAfter(shown, told)) << toast().toStdString();
+                EXPECT_EQ(node.limitedCalls(), before + 1) << "ended by its bound, not by the gate's tries";
+            }
+            EXPECT_EQ(sheet(), nullptr) << "no confirmation";
+            EXPECT_TRUE(topDialogTitle().isEmpty()) << "no approval is asked for";
+            EXPECT_EQ(pinSheet(), nullptr);
+            EXPECT_TRUE(nav().back());
+            flush();
+        }
+    }
+    EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), "0x0")
+        << "nothing signed";
+}
+
 TEST_F(StakeFlowTest, ARefusedEstimateAndANodeThatAnswersAnotherHash)
 {
     const send_test::TestWallet w = fundedWallet("Foreign", "0");
@@ -480,7 +556,9 @@ TEST_F(StakeFlowTest, ARefusedEstimateAndANodeThatAnswersAnotherHash)
     testing_support::LogCapture log;
     ui::ToastWidget *before = BrevaneToast::current();
     async::startDetached(c->onStakeConfirmationBS(), "native");
-    ASSERT_TRUE(toastAfter(before, "RPC error -32000: " + stake_test::StakeNodeProxy::kRefusal)) << toast().toStdString();
+    ASSERT_TRUE(toastAfter(before, flows::ReadWait::failureText(
+                                       flows::feeLabel().what, "RPC error -32000: " + stake_test::StakeNodeProxy::kRefusal)))
+        << toast().toStdString();
     EXPECT_TRUE(log.contains("Stake BRV GAS FEE ::: ")) << log.joined().toStdString();
     EXPECT_EQ(sheet(), nullptr);
 

@@ -61,9 +61,9 @@ QStringList errorsOf(const std::shared_ptr<QStringList> &errors)
 
 TEST_F(NftServicesChain, ReadsPriceStockOwnersUrisListingsAndLevels)
 {
-    EXPECT_EQ(runTask(dao.mintPriceUnits()).value_or(0), kOneToken * 2);
+    EXPECT_EQ(std::get<BigInt>(runTask(dao.mintPriceUnits())), kOneToken * 2);
     nft.setMintPrice(kOneToken * 3 / 2 + 1, kOneToken);
-    EXPECT_EQ(runTask(dao.mintPriceUnits()).value_or(0), kOneToken * 3 / 2 + 1) << "exact to the unit";
+    EXPECT_EQ(std::get<BigInt>(runTask(dao.mintPriceUnits())), kOneToken * 3 / 2 + 1) << "exact to the unit";
     EXPECT_EQ(runTask(dao.getNftStock()), BigInt(LocalNft::kStock - 4));
 
     EXPECT_EQ(runTask(dao.getTokenURI(1)), nft.metadataUri("firefly.json"));
@@ -178,7 +178,7 @@ TEST_F(NftServicesChain, WithoutAContractAddressTheStreamsSaySoAndReadsFail)
         noMarketService.getUserNFT([](const QList<QJsonObject> &) {}, [&errors](const QString &e) { errors.append(e); }),
         nullptr);
     EXPECT_EQ(errors.size(), 2);
-    EXPECT_FALSE(runTask(noDao.mintPriceUnits())) << "unreadable: no price, never 0";
+    EXPECT_TRUE(std::holds_alternative<QString>(runTask(noDao.mintPriceUnits()))) << "unreadable: no price, never 0";
     EXPECT_THROW(runTask(noMarketService.getListingData(1)), std::exception);
 }
 

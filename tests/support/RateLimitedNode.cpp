@@ -16,6 +16,7 @@ struct RateLimitedNode::State
     bool held = false;
     int limitedCalls = 0;
     int answeredLimits = 0;
+    int passedHeld = 0;
 };
 
 namespace {
@@ -26,9 +27,13 @@ QCoro::Task<HttpFake::Reply> passOrLimit(std::shared_ptr<RateLimitedNode::State>
         ++state->limitedCalls;
         while (state->held)
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
-        ++state->answeredLimits;
-        co_return HttpFake::Reply::text(R"({"message":"Too Many Requests"})", "application/json", 429)
-            .withHeader("Retry-After", "60");
+        if (state->limited) {
+            ++state->answeredLimits;
+            co_return HttpFake::Reply::text(R"({"message":"Too Many Requests"})", "application/json", 429)
+                .withHeader("Retry-After", "60");
+        }
+        // Lifted while it was held: the call goes on, and no gate closes.
+        ++state->passedHeld;
     }
     co_return HttpFake::Reply::json(co_await relayCall(state->target, call));
 }
@@ -74,6 +79,11 @@ int RateLimitedNode::limitedCalls() const
 int RateLimitedNode::answeredLimits() const
 {
     return m_state->answeredLimits;
+}
+
+int RateLimitedNode::passedHeld() const
+{
+    return m_state->passedHeld;
 }
 
 } // namespace testing_support

@@ -3,7 +3,8 @@
 // node's rate limit does: while limited, a call that `limits` picks (one
 // method's calls, or an eth_call of one function) is answered HTTP 429 with
 // Retry-After: 60, once `held` is off (until then its answer waits); every
-// other call goes on to the chain.
+// other call goes on to the chain, and so does a held call whose limit was
+// lifted before its hold (an answer that closes no client's gate).
 //
 //   testing_support::RateLimitedNode node(chain.rpcUrl(), RateLimitedNode::method("eth_estimateGas"));
 //   chainRow.primaryRPCUrl = node.url();
@@ -37,6 +38,8 @@ public:
     // The calls it picked so far, and those of them answered.
     int limitedCalls() const;
     int answeredLimits() const;
+    // The held calls that went on to the chain, the limit lifted meanwhile.
+    int passedHeld() const;
 
     struct State; // shared with the answers still held
 

@@ -1,12 +1,13 @@
 // The mint operations of NftDaoService: the exact mint price, the mint's
 // fee, the two mints and the node token's allowance and approval for the NFT
 // contract. Amounts stay integer units; every failure is logged and answered
-// as nothing or as its text.
+// as its text (a read's as eth::readFailureText tells it).
 #include <exception>
 
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/contracts/Erc20.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Units.h"
 #include "core/nft/NftDaoService.h"
@@ -35,18 +36,18 @@ QString mintCoinsText(const BigInt &units)
 }
 
 // The coroutines get copies: a task may outlive the service it came from.
-QCoro::Task<std::optional<BigInt>> mintPriceRead(std::optional<NftDao> dao)
+QCoro::Task<std::variant<BigInt, QString>> mintPriceRead(std::optional<NftDao> dao)
 {
     try {
         const BigInt price = co_await mintDaoOrThrow(dao).getMintPrice();
         co_return price;
     } catch (const std::exception &e) {
         Log::write(kMintLog + QStringLiteral("Mint Price Error == ") + errorText(e));
+        co_return eth::readFailureText(e);
     }
-    co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Big>> mintFeeRead(std::optional<NftDao> dao, QString walletAddress)
+QCoro::Task<std::variant<Big, QString>> mintFeeRead(std::optional<NftDao> dao, QString walletAddress)
 {
     try {
         const NftDao &d = mintDaoOrThrow(dao);
@@ -57,8 +58,8 @@ QCoro::Task<std::optional<Big>> mintFeeRead(std::optional<NftDao> dao, QString w
         co_return Big(eth::formatUnits(estimate.fee(), 18));
     } catch (const std::exception &e) {
         Log::write(kMintLog + QStringLiteral("Mint Fee Error == ") + errorText(e));
+        co_return eth::readFailureText(e);
     }
-    co_return std::nullopt;
 }
 
 QCoro::Task<QString> mintWithCoin(std::optional<NftDao> dao, QString privateKey, BigInt chainId, BigInt shownPrice,
@@ -111,7 +112,7 @@ QCoro::Task<std::variant<BigInt, QString>> nodeTokenAllowance(std::optional<NftD
         co_return units;
     } catch (const std::exception &e) {
         Log::write(kMintLog + QStringLiteral("BRVN Allowance Error == ") + errorText(e));
-        co_return errorText(e);
+        co_return eth::readFailureText(e);
     }
 }
 
@@ -132,12 +133,12 @@ QCoro::Task<QString> approveNodeToken(std::optional<NftDao> dao, eth::JsonRpcCli
 
 } // namespace
 
-QCoro::Task<std::optional<BigInt>> NftDaoService::mintPriceUnits() const
+QCoro::Task<std::variant<BigInt, QString>> NftDaoService::mintPriceUnits() const
 {
     return mintPriceRead(m_dao);
 }
 
-QCoro::Task<std::optional<Big>> NftDaoService::mintGasFee(QString walletAddress) const
+QCoro::Task<std::variant<Big, QString>> NftDaoService::mintGasFee(QString walletAddress) const
 {
     return mintFeeRead(m_dao, std::move(walletAddress));
 }

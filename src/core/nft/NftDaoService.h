@@ -71,11 +71,13 @@ public:
 
     // ---- minting (NftDaoMint.cpp): failures are logged and answered, never
     // thrown, but for a broadcast whose answer was lost ----
-    // The contract's mint price in units, exact; nothing when unreadable.
-    [[nodiscard]] QCoro::Task<std::optional<BigInt>> mintPriceUnits() const;
+    // The contract's mint price in units, exact, or why it could not be read
+    // (eth::readFailureText): never a price of 0.
+    [[nodiscard]] QCoro::Task<std::variant<BigInt, QString>> mintPriceUnits() const;
     // The fee of mintNFT() paying the current price from `walletAddress`, in
-    // whole coins, exact (gas estimate times gas price); nothing on failure.
-    [[nodiscard]] QCoro::Task<std::optional<Big>> mintGasFee(QString walletAddress) const;
+    // whole coins, exact (gas estimate times gas price), or why it could not
+    // be estimated (eth::readFailureText): never a fee of 0.
+    [[nodiscard]] QCoro::Task<std::variant<Big, QString>> mintGasFee(QString walletAddress) const;
     // Sends mintNFT() paying `shownPrice` units, the price the user saw, for
     // `chainId`; refuses, sending nothing, when the contract's price is no
     // longer that one. The hash, or the error's text; a broadcast whose
@@ -88,7 +90,7 @@ public:
     [[nodiscard]] QCoro::Task<QString> mintNFTByBRVN(QString privateKey, BigInt chainId,
                                                      eth::BroadcastHooks hooks = {}) const;
     // The BRVN allowance (units) `owner` gave the NFT contract, or the
-    // error's text.
+    // error's text (eth::readFailureText).
     [[nodiscard]] QCoro::Task<std::variant<BigInt, QString>> checkTokenApproveAmount(QString owner) const;
     // Approves the NFT contract for 2^256 - 1 BRVN units; the hash, or the
     // error's text.

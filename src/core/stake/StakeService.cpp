@@ -148,6 +148,11 @@ StakeService::StakeService(eth::JsonRpcClient client, BigInt chainId, QString ad
 {
 }
 
+StakeService StakeService::until(eth::Deadline deadline) const
+{
+    return StakeService(m_client.until(deadline), m_chainId, m_address.toHex());
+}
+
 QCoro::Task<int> StakeService::getNoOfPlan() const
 {
     return planCount(m_program);

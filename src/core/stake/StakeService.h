@@ -5,7 +5,7 @@
 // stake and of both claims.
 //
 // Unlike the wallet's other services most operations throw: the stake tab
-// counts a failed read as 0 or shows the failure's text. Only
+// counts a failed figure as 0, and tells a failed read before a write. Only
 // getUnclaimAmount (0) and canStake (false) catch. Amount arguments are
 // decimal texts of whole tokens; private keys are hex texts.
 #include <QCoroTask>
@@ -14,6 +14,7 @@
 #include "core/common/BigInt.h"
 #include "core/contracts/StakeProgram.h"
 #include "core/decimal/Big.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/stake/StakeModels.h"
 
@@ -31,6 +32,9 @@ public:
     StakeService(eth::JsonRpcClient client, BigInt chainId, QString address = {});
 
     const eth::Address &address() const { return m_address; }
+    // A copy whose calls end by `deadline`, the waits at the node's rate gate
+    // included (for the reads before a write's confirmation).
+    [[nodiscard]] StakeService until(eth::Deadline deadline) const;
 
     [[nodiscard]] QCoro::Task<int> getNoOfPlan() const;
     [[nodiscard]] QCoro::Task<PlanModel> getPlanDetail(int index) const;

@@ -113,6 +113,11 @@ StakingService::StakingService(eth::JsonRpcClient client, BigInt chainId, QStrin
 {
 }
 
+StakingService StakingService::until(eth::Deadline deadline) const
+{
+    return StakingService(m_client.until(deadline), m_chainId, m_address.toHex());
+}
+
 QCoro::Task<QList<StakingModel>> StakingService::getOwnStakes(QString wallet) const
 {
     return stakesOf(m_staking, std::move(wallet));

@@ -2,7 +2,8 @@
 // The native-coin staking contract (at the installation's "stakingContract"):
 // the wallet's stakes, the contract's totals and stake amount, and the fee
 // and write of a stake and of a cancel (withdraw). Every operation throws
-// on failure; the stake tab counts a failed read as 0 or shows its text.
+// on failure; the stake tab counts a failed figure as 0,
+// and tells a failed read before a write.
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -10,6 +11,7 @@
 #include "core/common/BigInt.h"
 #include "core/contracts/Staking.h"
 #include "core/decimal/Big.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/stake/StakeModels.h"
 
@@ -25,6 +27,9 @@ public:
     StakingService(eth::JsonRpcClient client, BigInt chainId, QString address = {});
 
     const eth::Address &address() const { return m_address; }
+    // A copy whose calls end by `deadline`, the waits at the node's rate gate
+    // included (for the reads before a write's confirmation).
+    [[nodiscard]] StakingService until(eth::Deadline deadline) const;
 
     [[nodiscard]] QCoro::Task<QList<StakingModel>> getOwnStakes(QString wallet) const;
     [[nodiscard]] QCoro::Task<StakingModel> getStakeDetail(qint64 id) const;

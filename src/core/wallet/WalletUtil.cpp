@@ -116,6 +116,12 @@ QCoro::Task<std::optional<QString>> WalletUtil::getCoinBalance(QString address, 
     }
 }
 
+QCoro::Task<BigInt> WalletUtil::getCoinBalanceUnits(QString address, QString rpcUrl, eth::Deadline deadline)
+{
+    const eth::Address account = eth::Address::parse(address);
+    co_return co_await CoinService(eth::boundedClient(rpcUrl, deadline)).getBalance(account);
+}
+
 QCoro::Task<qint64> WalletUtil::getNonce(QString rpcUrl, QString address)
 {
     const eth::Address account = eth::Address::parse(address);

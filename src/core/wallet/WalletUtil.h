@@ -1,7 +1,7 @@
 #pragma once
 // Native-coin operations on a chain. Stateless: each operation opens its own
 // JSON-RPC client for the RPC URL it is given. Apart from the parse errors
-// and the fee estimates noted below, nothing throws: failures become the
+// and the bounded reads noted below, nothing throws: failures become the
 // documented result and a debug-log line.
 #include <QCoroTask>
 #include <QString>
@@ -20,6 +20,10 @@ public:
     // failed request. Throws eth::FormatError before any request for an
     // unreadable address.
     [[nodiscard]] static QCoro::Task<std::optional<QString>> getCoinBalance(QString address, QString rpcUrl);
+    // The balance in chain units, its calls ended by `deadline`
+    // (eth::boundedClient): a balance that could not be read is no balance,
+    // it throws the failure (eth::readFailureText tells it).
+    [[nodiscard]] static QCoro::Task<BigInt> getCoinBalanceUnits(QString address, QString rpcUrl, eth::Deadline deadline);
 
     // Number of mined transactions sent from the address (the nonce of its
     // oldest pending one); 0 on a failed request. Throws eth::FormatError for

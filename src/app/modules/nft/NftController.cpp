@@ -198,10 +198,10 @@ QCoro::Task<void> NftController::nftGlobalData()
     const quint64 generation = ++m_priceGeneration;
     try {
         // Exact: a price of 2.5 coins is 2.5, one below a coin is shown too.
-        const std::optional<BigInt> units = co_await service.mintPriceUnits();
+        const std::variant<BigInt, QString> read = co_await service.mintPriceUnits();
         if (!alive || generation != m_priceGeneration)
             co_return;
-        if (units) {
+        if (const BigInt *units = std::get_if<BigInt>(&read)) {
             m_mintPrice = nft_mint_rules::coins(*units);
             update();
         }

@@ -1,15 +1,22 @@
-// Minting on NftController: the mint dialog's state (NftMintState), the BRVN
-// quote (a failed one leaves the price unknown and is asked again while the
-// dialog is open), the payment switch, the node token's approval awaited to
+// Minting on NftController: the mint dialog's state (NftMintState), the reads
+// before it opens and before a payment switch (the price, the BRVN quote, the
+// fee, the BRVN allowance) under a wait in words that the user may leave and
+// that ends within the bound (flows::ReadWait; a price, fee or allowance not
+// read is told and never shown as 0: the dialog does not open, the payment
+// stays), the BRVN quote (a failed one leaves the price unknown and is asked
+// again while the dialog is open), the payment switch, the node token's approval awaited to
 // its receipt (followed for the run, kMintKind: Mint holds meanwhile), and
 // the mint itself on the signed-write steps. The mint's own hash goes to the
 // pending mints (NftPendingTrx.cpp) before it is sent, held until the chain
 // ends it (answered or not), and they tell its outcome. Both are sent under
 // a wait in words (flows::WriteWait) the user may leave; the mint's lasts
 // until its hold ends.
+#include <QScopeGuard>
+
 #include <variant>
 
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftController.h"
@@ -22,7 +29,6 @@
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -34,13 +40,45 @@ void closeOverlay(QPointer<ui::OverlayEntry> layer)
         layer->close();
 }
 
+// The NFT contract's reads (a copy of `service`) whose calls end by `by`.
+NftDaoService mintReadsUntil(const NftDaoService &service, eth::Deadline by)
+{
+    return NftDaoService(service.client().until(by), service.chainId());
+}
+
+// The BRVN that must go in for `priceUnits` of wrapped coin, as the dialog
+// shows it; none when the quote fails (never a price of 0). Its calls end by
+// `by` when given.
+QCoro::Task<std::optional<Big>> mintQuote(SwapService swap, BigInt priceUnits, std::optional<eth::Deadline> by)
+{
+    const SwapService router = by ? SwapService(swap.client().until(*by), swap.chainId()) : swap;
+    const InstallSettings &settings = InstallSettings::instance();
+    const std::optional<BigInt> units = co_await router.quoteInUnits(
+        eth::formatUnits(priceUnits, 18), settings.nodeTokenContract(), settings.wrappedCoinContract());
+    // A quote of 0 is no price either.
+    if (!units || *units <= 0)
+        co_return std::nullopt;
+    co_return nft_mint_rules::shownQuote(*units);
+}
+
+flows::ReadLabel mintPriceLabel()
+{
+    return {QStringLiteral("Reading the mint price."), QStringLiteral("The mint price")};
+}
+
+flows::ReadLabel mintQuoteLabel()
+{
+    return {QStringLiteral("Reading the BRVN price."), QStringLiteral("The BRVN price")};
+}
+
 // Runs after the PIN, right before signing: the contract draws the router's
 // quote of its price as the mint is mined, so that quote is read again and a
 // mint that would now draw more BRVN than was confirmed sends nothing.
 QCoro::Task<QString> mintWithNodeToken(NftDaoService service, SwapService swap, BigInt confirmed, QString key,
                                        BigInt chainId, eth::BroadcastHooks hooks)
 {
-    const std::optional<BigInt> price = co_await service.mintPriceUnits();
+    const std::variant<BigInt, QString> read = co_await service.mintPriceUnits();
+    const BigInt *price = std::get_if<BigInt>(&read);
     std::optional<BigInt> now;
     if (price) {
         const InstallSettings &settings = InstallSettings::instance();
@@ -86,32 +124,45 @@ QCoro::Task<void> NftController::onMintBS()
     const NftDaoService service = *m_nftDaoService;
     m_mint.reset();
     const quint64 generation = m_mint.generation;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_context);
+    const auto dropWait = qScopeGuard([wait] { delete wait.data(); }); // however it ends
     // The price the dialog shows is the contract's, in units, so that what
     // is paid is what was shown.
-    const std::optional<BigInt> price = co_await service.mintPriceUnits();
-    if (!alive)
+    flows::ReadLabel priceLabel = mintPriceLabel();
+    flows::Read<BigInt> readPrice = [service](eth::Deadline by) {
+        return flows::valueOf(mintReadsUntil(service, by).mintPriceUnits());
+    };
+    const std::optional<BigInt> price = co_await flows::readUnder<BigInt>(wait, priceLabel, readPrice);
+    if (!alive || !price || generation != m_mint.generation)
         co_return;
-    if (!price) {
-        closeOverlay(loading);
-        BrevaneToast::showError(m_context, QStringLiteral("The mint price could not be read"));
-        co_return;
-    }
     m_mint.mintPriceUnits = *price;
-    const std::optional<Big> quote = co_await getSwapRate();
-    if (!alive || generation != m_mint.generation)
+    // A quote that fails is no stop: the dialog shows no BRVN price and asks again.
+    if (m_swapService) {
+        flows::ReadLabel quoteLabel = mintQuoteLabel();
+        flows::Read<std::optional<Big>> readQuote = [swap = *m_swapService, units = *price](eth::Deadline by) {
+            return mintQuote(swap, units, by);
+        };
+        const std::optional<std::optional<Big>> quote = co_await flows::readUnder<std::optional<Big>>(wait, quoteLabel,
+                                                                                                      readQuote);
+        if (!alive || !quote || generation != m_mint.generation)
+            co_return;
+        applyMintQuote(*quote);
+    } else {
+        applyMintQuote(std::nullopt);
+    }
+    flows::ReadLabel feeLabel = flows::feeLabel();
+    flows::Read<Big> readFee = [service, address = m_wallet.walletAddress](eth::Deadline by) {
+        return flows::valueOf(mintReadsUntil(service, by).mintGasFee(address));
+    };
+    const std::optional<Big> fee = co_await flows::readUnder<Big>(wait, feeLabel, readFee);
+    if (!alive || !fee || generation != m_mint.generation)
         co_return;
-    applyMintQuote(quote);
-    const std::optional<Big> fee = co_await service.mintGasFee(m_wallet.walletAddress);
-    if (!alive || generation != m_mint.generation)
-        co_return;
-    if (fee)
-        m_mint.mintFee = *fee;
+    delete wait.data();
+    m_mint.mintFee = *fee;
     const nft_mint_rules::Affordability a = nft_mint_rules::byCoin(
         m_coinBalance, nft_mint_rules::coins(m_mint.mintPriceUnits), m_mint.mintFee);
     m_mint.canMint = a.canMint;
     m_mint.mintWarning = a.warning;
-    closeOverlay(loading);
 
     ui::OverlayHost *host = m_context ? ui::OverlayHost::of(m_context) : nullptr;
     if (!host) {
@@ -137,14 +188,10 @@ QCoro::Task<std::optional<Big>> NftController::getSwapRate()
     auto alive = guard();
     if (!m_swapService)
         co_return std::nullopt;
-    const InstallSettings &settings = InstallSettings::instance();
-    // The BRVN that must go in for the price's worth of wrapped coin.
-    const std::optional<BigInt> units = co_await m_swapService->quoteInUnits(
-        eth::formatUnits(m_mint.mintPriceUnits, 18), settings.nodeTokenContract(), settings.wrappedCoinContract());
-    // A quote of 0 is no price either.
-    if (!alive || !units || *units <= 0)
+    const std::optional<Big> quote = co_await mintQuote(*m_swapService, m_mint.mintPriceUnits, std::nullopt);
+    if (!alive)
         co_return std::nullopt;
-    co_return nft_mint_rules::shownQuote(*units);
+    co_return quote;
 }
 
 void NftController::applyMintQuote(std::optional<Big> quote)
@@ -185,36 +232,55 @@ QCoro::Task<void> NftController::onChangeMintBy(bool byBRV)
         co_return;
     const NftDaoService service = *m_nftDaoService;
     const quint64 generation = m_mint.generation;
+    const bool before = m_mint.isMintByBRV;
     m_mint.isMintByBRV = byBRV;
     update();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const std::optional<Big> fee = co_await service.mintGasFee(m_wallet.walletAddress);
-    if (!alive)
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_context);
+    const auto dropWait = qScopeGuard([wait] { delete wait.data(); }); // however it ends
+    // A fee or quote not read (told) or a wait left keeps the payment as it was.
+    const auto keepPayment = [this, alive, generation, before] {
+        if (!alive || generation != m_mint.generation)
+            return;
+        m_mint.isMintByBRV = before;
+        update();
+    };
+    flows::ReadLabel feeLabel = flows::feeLabel();
+    flows::Read<Big> readFee = [service, address = m_wallet.walletAddress](eth::Deadline by) {
+        return flows::valueOf(mintReadsUntil(service, by).mintGasFee(address));
+    };
+    const std::optional<Big> fee = co_await flows::readUnder<Big>(wait, feeLabel, readFee);
+    if (!alive || generation != m_mint.generation)
         co_return;
-    if (generation != m_mint.generation) {
-        closeOverlay(loading);
+    if (!fee) {
+        keepPayment();
         co_return;
     }
-    if (fee)
-        m_mint.mintFee = *fee;
     nft_mint_rules::Affordability a;
     if (byBRV) {
-        a = nft_mint_rules::byCoin(m_coinBalance, nft_mint_rules::coins(m_mint.mintPriceUnits), m_mint.mintFee);
+        a = nft_mint_rules::byCoin(m_coinBalance, nft_mint_rules::coins(m_mint.mintPriceUnits), *fee);
     } else {
-        const std::optional<Big> quote = co_await getSwapRate();
-        if (!alive)
-            co_return;
-        if (generation != m_mint.generation) {
-            closeOverlay(loading);
-            co_return;
+        std::optional<Big> quote;
+        if (m_swapService) {
+            flows::ReadLabel quoteLabel = mintQuoteLabel();
+            flows::Read<std::optional<Big>> readQuote = [swap = *m_swapService, units = m_mint.mintPriceUnits](
+                                                            eth::Deadline by) { return mintQuote(swap, units, by); };
+            const std::optional<std::optional<Big>> read = co_await flows::readUnder<std::optional<Big>>(wait, quoteLabel,
+                                                                                                         readQuote);
+            if (!alive || generation != m_mint.generation)
+                co_return;
+            if (!read) {
+                keepPayment();
+                co_return;
+            }
+            quote = *read;
         }
         applyMintQuote(quote);
-        a = nft_mint_rules::byNodeToken(m_coinBalance, m_nodeTokenBalance, m_mint.mintFee, quote);
+        a = nft_mint_rules::byNodeToken(m_coinBalance, m_nodeTokenBalance, *fee, quote);
     }
+    m_mint.mintFee = *fee;
     m_mint.canMint = a.canMint;
     m_mint.mintWarning = a.warning;
     update();
-    closeOverlay(loading);
 }
 
 QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
@@ -225,15 +291,19 @@ QCoro::Task<void> NftController::getApprovalForMint(std::optional<Big> amount)
         co_return;
     const NftDaoService service = *m_nftDaoService;
     const quint64 generation = m_mint.generation;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const std::variant<BigInt, QString> allowance = co_await service.checkTokenApproveAmount(m_wallet.walletAddress);
+    // An allowance not read asks for no approval: the payment stays (told).
+    QPointer<flows::ReadWait> reading = new flows::ReadWait(this, m_context);
+    flows::ReadLabel allowanceLabel = flows::allowanceLabel(QStringLiteral("BRVN"));
+    flows::Read<BigInt> read = [service, owner = m_wallet.walletAddress](eth::Deadline by) {
+        return flows::valueOf(mintReadsUntil(service, by).checkTokenApproveAmount(owner));
+    };
+    const std::optional<BigInt> allowance = co_await flows::readUnder<BigInt>(reading, allowanceLabel, read);
     if (!alive)
         co_return;
-    closeOverlay(loading);
-    if (generation != m_mint.generation)
+    delete reading.data();
+    if (!allowance || generation != m_mint.generation)
         co_return;
-    // An allowance that cannot be read counts as none.
-    const BigInt allowed = std::holds_alternative<BigInt>(allowance) ? std::get<BigInt>(allowance) : BigInt(0);
+    const BigInt allowed = *allowance;
     if (!nft_mint_rules::needsApproval(allowed, amount)) {
         co_await onChangeMintBy(false);
         co_return;

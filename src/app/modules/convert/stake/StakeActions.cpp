@@ -1,15 +1,20 @@
 // The writes of StakeController: a programme stake (allowance, approval when
 // short, deposit), a native stake, the monthly and full claims and the native
-// cancel. Each goes through the one signed-write flow's steps, under its wait
+// cancel. The reads before each confirmation (the allowance, the fee, the
+// coin balance) wait in words, may be left and end within the bound
+// (flows::ReadWait); a value not read is told and offers no confirmation.
+// Each write goes through the one signed-write flow's steps, under its wait
 // in words (which the user may leave: the write stays followed for the run),
 // and waits for its receipt on the stake chain.
 #include "app/modules/convert/stake/StakeController.h"
 
 #include <QAbstractButton>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "app/flows/FollowedWrites.h"
 #include "app/flows/HeldForm.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/convert/ConvertController.h"
@@ -17,23 +22,30 @@
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/PaidAmount.h"
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
 #include "ui/dialogs/BalanceCheckSheet.h"
 #include "ui/dialogs/D.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
 namespace {
 const QString kProgramLog = QStringLiteral("STAKE_PROGRAM :: ");
 
-void closeLoading(QPointer<ui::OverlayEntry> loading)
+// A fee read whose failure also writes `failureLog` (when given) before it
+// is told.
+QCoro::Task<Big> loggedFee(std::function<QCoro::Task<Big>(eth::Deadline)> read, QString failureLog, eth::Deadline by)
 {
-    if (loading)
-        loading->close();
+    try {
+        co_return co_await read(by);
+    } catch (const std::exception &e) {
+        if (!failureLog.isEmpty())
+            Log::write(failureLog + errorText(e));
+        throw;
+    }
 }
 
 // The confirmation's text of a write whose fee the wallet must hold.
@@ -172,39 +184,30 @@ QCoro::Task<std::optional<QString>> StakeController::writeToReceipt(Wallet walle
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<Big>> StakeController::writeFee(std::function<QCoro::Task<Big>()> read, QString failureLog)
+QCoro::Task<std::optional<Big>> StakeController::writeFee(std::function<QCoro::Task<Big>(eth::Deadline)> read,
+                                                          QString failureLog)
 {
     auto alive = guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    Big fee = Big::zero();
-    QString failure;
-    try {
-        fee = co_await read();
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_stakeContext);
+    flows::ReadLabel label = flows::feeLabel();
+    flows::Read<Big> logged = [read, failureLog](eth::Deadline by) { return loggedFee(read, failureLog, by); };
+    const std::optional<Big> fee = co_await flows::readUnder<Big>(wait, label, logged);
     if (!alive)
         co_return std::nullopt;
-    closeLoading(loading);
-    if (!failure.isEmpty()) {
-        reportFailure(failure);
-        if (!failureLog.isEmpty())
-            Log::write(failureLog + failure);
-        co_return std::nullopt;
-    }
+    delete wait.data();
     co_return fee;
 }
 
 // What a stake's confirmation shows and checks.
 struct StakeController::StakeSheet
 {
-    std::function<QCoro::Task<Big>()> fee; // whole coins; may throw
-    QString failureLog;                    // the log line's words before a failed fee's error
-    QString address;                       // whose coin balance is read
-    bool native = false;                   // the amount is paid in the coin too
-    Big amount = Big::zero();              // whole units of `ticker`
-    QString amountText;                    // as the form shows it
-    QString ticker;                        // of the amount
+    std::function<QCoro::Task<Big>(eth::Deadline)> fee; // whole coins, its calls ended by the deadline; throws
+    QString failureLog;                                 // the log line's words before a failed fee's error
+    QString address;                                    // whose coin balance is read
+    bool native = false;                                // the amount is paid in the coin too
+    Big amount = Big::zero();                           // whole units of `ticker`
+    QString amountText;                                 // as the form shows it
+    QString ticker;                                     // of the amount
     QString coinTicker;
 };
 
@@ -214,33 +217,26 @@ QCoro::Task<bool> StakeController::confirmStake(StakeSheet sheet)
     if (!m_network)
         co_return false;
     const QString rpcUrl = m_network->primaryRPCUrl;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    Big fee = Big::zero();
-    QString failure;
-    try {
-        fee = co_await sheet.fee();
-    } catch (const std::exception &e) {
-        failure = errorText(e);
-    }
-    std::optional<QString> balance;
-    if (failure.isEmpty() && alive) {
-        try {
-            balance = co_await WalletUtil::getCoinBalance(sheet.address, rpcUrl);
-        } catch (const std::exception &e) {
-            Log::write(kProgramLog + QStringLiteral("Coin Balance Error == ") + errorText(e));
-        }
-    }
-    if (!alive)
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_stakeContext);
+    const auto dropWait = qScopeGuard([wait] { delete wait.data(); }); // however it ends
+    flows::ReadLabel feeLabel = flows::feeLabel();
+    flows::Read<Big> readFee = [read = sheet.fee, failureLog = sheet.failureLog](eth::Deadline by) {
+        return loggedFee(read, failureLog, by);
+    };
+    const std::optional<Big> fee = co_await flows::readUnder<Big>(wait, feeLabel, readFee);
+    if (!alive || !fee)
         co_return false;
-    closeLoading(loading);
-    if (!failure.isEmpty()) {
-        Log::write(sheet.failureLog + failure);
-        reportFailure(failure);
+    flows::ReadLabel balanceLabel{QStringLiteral("Reading your %1 balance.").arg(sheet.coinTicker),
+                                  QStringLiteral("Your %1 balance").arg(sheet.coinTicker)};
+    flows::Read<BigInt> readBalance = [address = sheet.address, rpcUrl](eth::Deadline by) {
+        return WalletUtil::getCoinBalanceUnits(address, rpcUrl, by);
+    };
+    const std::optional<BigInt> balance = co_await flows::readUnder<BigInt>(wait, balanceLabel, readBalance);
+    if (!alive || !balance)
         co_return false;
-    }
-    // A balance that cannot be read counts as 0.
-    const QString held = balance.value_or(QStringLiteral("0"));
-    const Big owed = stake_rules::owedCoins(sheet.native, sheet.amount, fee);
+    delete wait.data();
+    const QString held = eth::formatUnits(*balance, 18);
+    const Big owed = stake_rules::owedCoins(sheet.native, sheet.amount, *fee);
     ui::BalanceCheckSheet::Values values;
     values.title = QStringLiteral("Stake Now");
     values.amount = sheet.amountText;
@@ -248,7 +244,7 @@ QCoro::Task<bool> StakeController::confirmStake(StakeSheet sheet)
     values.balance = held;
     values.coinTicker = sheet.coinTicker;
     values.rows = {{QStringLiteral("Amount"), sheet.amountText, sheet.ticker, QStringLiteral("amountRow")},
-                   {QStringLiteral("Fee"), fee.toStringAsFixed(18), sheet.coinTicker, QStringLiteral("feeRow")}};
+                   {QStringLiteral("Fee"), fee->toStringAsFixed(18), sheet.coinTicker, QStringLiteral("feeRow")}};
     // The total is never drawn below what is paid (the display cuts its digits).
     if (sheet.native)
         values.rows.append({QStringLiteral("Total"), paid_amount::shownAtLeast(owed.toString()), sheet.coinTicker,
@@ -325,15 +321,20 @@ QCoro::Task<void> StakeController::checkApproval()
     QString amount = m_amountText.trimmed();
     int planIndex = *m_selectedPlan;
     QString token = m_stakeToken->tokenContract;
-    Big allowance = Big::zero();
-    try {
-        allowance = co_await service->getApproveValue(wallet->walletAddress, token);
-        Log::write(kProgramLog + QStringLiteral("Approved Amount == ") + allowance.toString());
-    } catch (const std::exception &e) {
-        Log::write(kProgramLog + QStringLiteral("Approved Amount Error == ") + errorText(e));
-    }
+    // An allowance not read asks for no approval: the stake stops (told).
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_stakeContext);
+    flows::ReadLabel label = flows::allowanceLabel(m_stakeToken->tokenTicker);
+    flows::Read<Big> read = [service, owner = wallet->walletAddress, token](eth::Deadline by) {
+        return service->until(by).getApproveValue(owner, token);
+    };
+    const std::optional<Big> allowed = co_await flows::readUnder<Big>(wait, label, read);
     if (!alive)
         co_return;
+    delete wait.data();
+    if (!allowed)
+        co_return;
+    const Big allowance = *allowed;
+    Log::write(kProgramLog + QStringLiteral("Approved Amount == ") + allowance.toString());
     if (!allowance.lt(stake_rules::amountOf(amount))) {
         co_await onDepositDetailBS(amount, planIndex);
         co_return;
@@ -364,7 +365,9 @@ QCoro::Task<void> StakeController::onDepositDetailBS(QString amount, int planInd
         co_return;
     QString address = wallet->walletAddress;
     StakeSheet sheet;
-    sheet.fee = [service, amount, planIndex, address] { return service->stakeFee(amount, planIndex, address); };
+    sheet.fee = [service, amount, planIndex, address](eth::Deadline by) {
+        return service->until(by).stakeFee(amount, planIndex, address);
+    };
     sheet.failureLog = kProgramLog + QStringLiteral("Stake Fee Error == ");
     sheet.address = address;
     sheet.amount = stake_rules::amountOf(amount);
@@ -408,7 +411,7 @@ QCoro::Task<void> StakeController::onStakeConfirmationBS()
     Big amount = m_nativeStakeAmount;
     QString address = wallet->walletAddress;
     StakeSheet sheet;
-    sheet.fee = [service, address] { return service->stakeFee(address); };
+    sheet.fee = [service, address](eth::Deadline by) { return service->until(by).stakeFee(address); };
     sheet.failureLog = QStringLiteral("Stake BRV GAS FEE ::: ");
     sheet.address = address;
     sheet.native = true;
@@ -457,8 +460,9 @@ QCoro::Task<void> StakeController::claim(int position, bool full)
     // The contract's own index of the stake, never a position in the list.
     const int index = m_programStakes.at(position).index;
     QString address = wallet->walletAddress;
-    std::function<QCoro::Task<Big>()> read = [service, index, address, full] {
-        return full ? service->claimFee(index, address) : service->monthlyClaimFee(index, address);
+    std::function<QCoro::Task<Big>(eth::Deadline)> read = [service, index, address, full](eth::Deadline by) {
+        const StakeService bounded = service->until(by);
+        return full ? bounded.claimFee(index, address) : bounded.monthlyClaimFee(index, address);
     };
     const QString failureLog = kProgramLog
                                + (full ? QStringLiteral("totally claim staking reward error ")
@@ -497,7 +501,9 @@ QCoro::Task<void> StakeController::withdrawStake(qint64 stakeId)
     if (!wallet || !service || !m_network || !mayWrite())
         co_return;
     QString address = wallet->walletAddress;
-    std::function<QCoro::Task<Big>()> read = [service, stakeId, address] { return service->withdrawFee(stakeId, address); };
+    std::function<QCoro::Task<Big>(eth::Deadline)> read = [service, stakeId, address](eth::Deadline by) {
+        return service->until(by).withdrawFee(stakeId, address);
+    };
     const std::optional<Big> fee = co_await writeFee(std::move(read));
     if (!alive || !fee)
         co_return;

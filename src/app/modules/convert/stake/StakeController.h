@@ -15,7 +15,8 @@
 // `updated` redraws the product cards and the form; the own-stake lists
 // follow `stakesChanged` alone, so typing in the form never touches them.
 //
-// Every write waits under flows::WriteWait (in words, a wait the user may
+// The reads before a write's confirmation (an allowance, a fee, the coin
+// balance) wait under flows::ReadWait; every write waits under flows::WriteWait (in words, a wait the user may
 // leave) and is followed for the run (flows::FollowedWrites, kind
 // kWriteKind). While one of this screen runs, or one of the wallet's on the
 // stake chain is followed (from this opening or an earlier one), no write
@@ -36,6 +37,7 @@
 #include "app/base/CustomController.h"
 #include "app/modules/convert/stake/StakeRules.h"
 #include "core/contracts/Erc20Service.h"
+#include "core/eth/BoundedRead.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/stake/StakeService.h"
 #include "core/stake/StakingService.h"
@@ -194,15 +196,17 @@ private:
     QCoro::Task<std::optional<QString>> writeToReceipt(Wallet wallet, Chain chain, WriteStep step);
     // True when a write may start; else a toast says why.
     bool mayWrite();
-    // A claim's or cancel's fee, read under the loading dialog; none, after the
-    // failure's toast (and log line `failureLog` when given), when it failed.
-    // Callers name `read` first: GCC destroys a lambda that is a temporary of
-    // a co_await expression twice.
-    QCoro::Task<std::optional<Big>> writeFee(std::function<QCoro::Task<Big>()> read, QString failureLog = {});
-    // A stake's confirmation: its fee (a failure shows its toast and writes
-    // `failureLog` with the error) and the wallet's coin balance ("0" when
-    // it cannot be read), both under the loading dialog; then the sheet,
-    // whose "Stake Now" asks for the PIN. True once the PIN was given.
+    // A claim's or cancel's fee, read under a wait in words that the user may
+    // leave and that ends within the bound (flows::ReadWait); none when it
+    // could not be read (told; the log line `failureLog` when given) or the
+    // wait was left. Callers name `read` first: GCC destroys a lambda that is
+    // a temporary of a co_await expression twice.
+    QCoro::Task<std::optional<Big>> writeFee(std::function<QCoro::Task<Big>(eth::Deadline)> read, QString failureLog = {});
+    // A stake's confirmation: its fee and the wallet's coin balance, read
+    // under one ReadWait (a value not read is told, never taken as 0: no
+    // sheet opens; a failed fee also writes `failureLog` with the error);
+    // then the sheet, whose "Stake Now" asks for the PIN. True once the PIN
+    // was given.
     struct StakeSheet;
     QCoro::Task<bool> confirmStake(StakeSheet sheet);
     // The product figures and, not waited for, the lists again after a write;

@@ -65,6 +65,7 @@ struct Amounts
 inline const QString kQuoteFailed = QStringLiteral("The price of the key could not be read; trying again");
 inline const QString kNoPlan = QStringLiteral("The plan of this key could not be read from the node contract");
 inline const QString kBalanceUnknown = QStringLiteral("The node wallet's balance is not known yet");
+inline const QString kPayBalanceUnknown = QStringLiteral("The paying wallet's balance is not known yet");
 // Nothing when the price (no quote) or the node wallet's balance (not a
 // decimal text) is not known: the step is blocked rather than sized on a guess.
 [[nodiscard]] std::optional<Amounts> amountRule(const std::optional<BigInt> &price, const QString &nodeBalance);

@@ -58,8 +58,11 @@ QCoro::Task<void> NodeKeys::selectPlan()
         loading->close();
     if (!alive)
         co_return;
-    if (first)
+    if (first) {
+        if (!s.payWallet || s.payWallet->walletAddress != first->walletAddress)
+            s.payWalletBalance.reset(); // another wallet's balance is not this one's
         s.payWallet = first;
+    }
     // The chosen plan's price as the newest update left it.
     s.planPrice = node_keys::priceOf(node_keys::planNamed(s.prices, s.keyType));
     onTransferInit(Flow::Buy);

@@ -115,7 +115,10 @@ void NodeKeys::applyAmounts(Flow flow)
     if (flow == Flow::Renew && s.keyType.isEmpty())
         s.blocked = node_keys::kNoPlan;
     else
-        s.blocked = !s.planPrice ? node_keys::kQuoteFailed : !s.amounts ? node_keys::kBalanceUnknown : QString();
+        s.blocked = !s.planPrice                         ? node_keys::kQuoteFailed
+                    : !s.amounts                         ? node_keys::kBalanceUnknown
+                    : s.payWallet && !s.payWalletBalance ? node_keys::kPayBalanceUnknown
+                                                         : QString();
 }
 
 QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
@@ -138,8 +141,10 @@ QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
         std::optional<Wallet> first = co_await m_node->dbController()->getFirstWallet();
         if (!alive || !isCurrent(flow, generation))
             co_return;
-        if (!s.payWallet)
+        if (!s.payWallet) {
             s.payWallet = first;
+            s.payWalletBalance.reset();
+        }
     }
     if (s.payWallet && m_node->chain()) {
         const QString address = s.payWallet->walletAddress;
@@ -153,7 +158,8 @@ QCoro::Task<void> NodeKeys::updateBalance(Flow flow)
             co_return;
         // A balance of another wallet (chosen meanwhile) is not this one's.
         if (balance && s.payWallet && s.payWallet->walletAddress == address)
-            s.payWalletBalance = node_keys::unitsOf(*balance).value_or(s.payWalletBalance);
+            if (const std::optional<BigInt> units = node_keys::unitsOf(*balance))
+                s.payWalletBalance = units;
     }
     // The flags follow the balance at once (the stock plays no part in them),
     // also when the stock cannot be read below.
@@ -190,7 +196,8 @@ void NodeKeys::onTransferInit(Flow flow)
     applyAmounts(flow);
     const std::optional<BigInt> held = node_keys::unitsOf(nodeBalance(flow));
     s.nodeWalletFunded = s.amounts && held && *held >= s.amounts->required;
-    s.payWalletSufficient = s.amounts && s.amounts->transfer <= s.payWalletBalance;
+    // A balance not read yet is no balance of 0: nothing is offered on it.
+    s.payWalletSufficient = s.amounts && s.payWalletBalance && s.amounts->transfer <= *s.payWalletBalance;
     update();
 }
 

@@ -1,12 +1,16 @@
 // The "Send" step: the missing coins sent from a local wallet to the node
 // wallet through the signed-write steps and followed to their receipt, in
 // words from the first broadcast on (the dialog may be left meanwhile); the
-// wallet chooser.
+// wallet chooser. The reads a Send and a wallet choice wait for (the node
+// wallet's balance, the chosen wallet's) wait in words, may be left and end
+// within the bound (flows::ReadWait); a balance not read is told and never
+// taken as 0: nothing is sent, the chosen wallet is not taken.
 #include <QTimer>
 
 #include <exception>
 
 #include "app/flows/HeldCancel.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeController.h"
@@ -22,7 +26,6 @@
 #include "core/utils/Web3Utils.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/stepper/StepperA.h"
 #include "ui/toast/BrevaneToast.h"
@@ -78,11 +81,20 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
     update();
     // The top-up is sized on the chain's balance of the address paid now, not
     // on the listed one (which reads "0" when its last read failed).
-    const std::optional<BigInt> held = co_await nodeBalanceOnChain(*to);
-    if (!alive || !isCurrent(flow, generation))
+    QPointer<flows::ReadWait> reading = new flows::ReadWait(this, context());
+    flows::ReadLabel label{QStringLiteral("Reading the node wallet's balance."),
+                           QStringLiteral("The node wallet's balance")};
+    flows::Read<BigInt> read = [address = *to, rpcUrl = m_node->chain()->primaryRPCUrl](eth::Deadline by) {
+        return WalletUtil::getCoinBalanceUnits(address, rpcUrl, by);
+    };
+    const std::optional<BigInt> held = co_await flows::readUnder<BigInt>(reading, label, read);
+    if (!alive)
+        co_return;
+    delete reading.data();
+    if (!isCurrent(flow, generation))
         co_return;
     if (!held) {
-        stopTransfer(flow, node_keys::kNodeBalanceUnread);
+        stopTransfer(flow, {}); // told, or the wait was left: nothing is sent
         co_return;
     }
     s.nodeBalanceRead = held;
@@ -104,7 +116,8 @@ QCoro::Task<void> NodeKeys::onTransfer(Flow flow)
 
 void NodeKeys::stopTransfer(Flow flow, const QString &message)
 {
-    BrevaneToast::showError(context(), message);
+    if (!message.isEmpty())
+        BrevaneToast::showError(context(), message);
     State &s = m_state[int(flow)];
     s.sending = false;
     if (s.transferStatus == 0 && !s.onSecondStep)
@@ -405,15 +418,33 @@ QCoro::Task<void> NodeKeys::confirmWallet(Flow flow)
         co_return; // nothing marked: the chooser stays
     if (s.transferStatus != 0 || s.sending || s.pinAsked)
         co_return; // a Send runs with the wallet it confirmed
-    s.payWallet = s.walletRows.at(row);
-    s.payWalletBalance = BigInt(0);
+    const Wallet chosen = s.walletRows.at(row);
+    if (!m_node->chain())
+        co_return;
+    const quint64 generation = m_generation[f];
+    // The wallet pays from the balance read now: one not read is not taken
+    // (told, or the wait was left) and the chooser stays.
+    QPointer<flows::ReadWait> reading = new flows::ReadWait(this, context());
+    flows::ReadLabel label{QStringLiteral("Reading the balance of the chosen wallet."),
+                           QStringLiteral("The chosen wallet's balance")};
+    flows::Read<BigInt> read = [address = chosen.walletAddress, rpcUrl = m_node->chain()->primaryRPCUrl](eth::Deadline by) {
+        return WalletUtil::getCoinBalanceUnits(address, rpcUrl, by);
+    };
+    const std::optional<BigInt> balance = co_await flows::readUnder<BigInt>(reading, label, read);
+    if (!alive)
+        co_return;
+    delete reading.data();
+    if (!balance || !isCurrent(flow, generation))
+        co_return;
+    State &now = m_state[f];
+    if (now.transferStatus != 0 || now.sending || now.pinAsked)
+        co_return; // a Send started meanwhile pays with the wallet it confirmed
+    now.payWallet = chosen;
+    now.payWalletBalance = balance;
+    if (now.transferStatus == 0 && !now.onSecondStep)
+        onTransferInit(flow);
     update();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    co_await updateBalance(flow);
-    if (alive)
-        co_await getNodePrice(flow);
-    if (loading)
-        loading->close();
-    if (alive && m_chooser[f])
+    if (m_chooser[f])
         m_chooser[f]->close();
+    async::startDetached(getNodePrice(flow), kNodeLogTag + QStringLiteral("key price"));
 }

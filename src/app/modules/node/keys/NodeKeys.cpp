@@ -185,6 +185,8 @@ QCoro::Task<void> NodeKeys::afterRenewActivation()
         std::optional<Wallet> first = co_await m_node->dbController()->getFirstWallet();
         if (!alive)
             co_return;
+        if (!first || !s.payWallet || s.payWallet->walletAddress != first->walletAddress)
+            s.payWalletBalance.reset(); // another wallet's balance is not this one's
         s.payWallet = first;
     }
     s.planPrice = node_keys::priceOf(node_keys::planNamed(s.prices, s.keyType));

@@ -57,7 +57,7 @@ public:
         std::optional<node_keys::Amounts> amounts; // none while the price or the node balance is unknown
         QString blocked;                           // why the step cannot go on ("" when it can)
         std::optional<Wallet> payWallet;
-        BigInt payWalletBalance;
+        std::optional<BigInt> payWalletBalance; // its coins as last read; none until read
         bool nodeWalletFunded = false;
         bool payWalletSufficient = false;
         int transferStatus = 0; // 0 idle, 1 sending, 2 sent

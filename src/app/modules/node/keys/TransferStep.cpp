@@ -171,10 +171,11 @@ void TransferStep::redraw()
     // While a top-up waits, its line names it instead of a Send that does nothing.
     m_send->setVisible(!(known && s.nodeWalletFunded) && s.waitingFor.isEmpty());
     m_send->setEnabled(known && s.payWalletSufficient && s.transferStatus == 0 && !s.sending && !s.pinAsked);
-    const bool short_ = known && s.payWallet && transfer > s.payWalletBalance;
+    // A balance not read yet shows no shortfall (the note says it is unknown).
+    const bool short_ = known && s.payWallet && s.payWalletBalance && transfer > *s.payWalletBalance;
     m_shortfall->setVisible(short_);
     if (short_)
-        m_shortfallText->setText(QStringLiteral("Please add ") + node_keys::text4(transfer - s.payWalletBalance)
+        m_shortfallText->setText(QStringLiteral("Please add ") + node_keys::text4(transfer - *s.payWalletBalance)
                                  + QStringLiteral(" BRV to ") + Utils::shortForm(s.payWallet->walletAddress)
                                  + QStringLiteral(" Wallet"));
 }
