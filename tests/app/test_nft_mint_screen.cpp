@@ -613,7 +613,6 @@ TEST_F(NftMintScreen, AMintTheNodeRefusesForGoodIsCancelledFromItsNotice)
     using testing_support::LossyNode;
     LossyNode node(net.chain().rpcUrl());
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
-    node.refuseResendsFor(std::chrono::minutes(10));
     eth::ReceiptPoller::shared().setTimings({});
     eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon();
     reachOwnChainThrough(node.url());
