@@ -917,7 +917,7 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         const QByteArray raw = signedRaw(3, BigInt(1000000000 + ++gasPriceStep));
         const QString hash = hashOf(raw);
         exec(QStringLiteral("DELETE FROM coinTrx"));
-        eth::SentBytes::clear(); // a new node each time: the same bytes, never seen mined on it
+        eth::SentBytes::clear(); // a new node each time: what the case before kept in memory goes
         std::optional<testing_support::ShortRpcTimeout> shortTimeout;
         if (c.answer.kind == Reply::Kind::Silent)
             shortTimeout.emplace(std::chrono::seconds(1)); // the follow's other calls meet it too
