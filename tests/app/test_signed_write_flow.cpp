@@ -907,12 +907,17 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         {"a time-out", Reply::silent(), "no answer in time"},
         {"a gateway's time-out", Reply::nodeError(-32603, "upstream request timed out"), "upstream request timed out"},
     };
-    const QByteArray raw = signedRaw(3, BigInt(1000000000));
-    const QString hash = hashOf(raw);
+    // Each case's own bytes (its own gas price, the same nonce): an earlier
+    // case's node, whose chain mined its bytes, may still answer a read asked
+    // before that case ended, and that receipt ends the group of its own hash
+    // only, never this case's.
+    int gasPriceStep = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        const QByteArray raw = signedRaw(3, BigInt(1000000000 + ++gasPriceStep));
+        const QString hash = hashOf(raw);
         exec(QStringLiteral("DELETE FROM coinTrx"));
-        eth::SentBytes::clear(); // a new node each time: the same bytes, never seen mined on it
+        eth::SentBytes::clear(); // a new node each time: what the case before kept in memory goes
         std::optional<testing_support::ShortRpcTimeout> shortTimeout;
         if (c.answer.kind == Reply::Kind::Silent)
             shortTimeout.emplace(std::chrono::seconds(1)); // the follow's other calls meet it too
