@@ -81,7 +81,9 @@ public:
     // How long a preparation, and a first broadcast (its sends and the
     // lookup after them), take at most, waits at the node's rate gate
     // included (JsonRpcClient::until): whatever a node's rate limit asks,
-    // the one who waits learns within about a minute. Tests make it shorter.
+    // the one who waits learns within about a minute. A re-send's calls
+    // (eth::resendIfLost) and a follow's reads of one round (eth::followSent)
+    // end within it too. Tests make it shorter.
     static constexpr std::chrono::milliseconds kWaitBound{60000};
     static std::chrono::milliseconds waitBound();
     static void setWaitBound(std::chrono::milliseconds bound);
