@@ -4,8 +4,8 @@
 // watch on its hash, so that its follow reads the chain at the receipt
 // poller's pace and the screen moves on within seconds of the chain's end,
 // and the write's last word (the node's answer to its last re-send and when
-// it is sent again) and the write it waits behind, kept up to date for the
-// screen to show under its notice.
+// it is sent again), the empty nonces below it and the write it waits
+// behind, kept up to date for the screen to show under its notice.
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -27,8 +27,8 @@ public:
 
     const QString &hash() const { return m_hash; }
     // followedWords of its hash: the last word, e.g. "Not yet taken by the
-    // node: transaction underpriced; sent again in 2 min", and the write it
-    // waits behind; "" when there is neither.
+    // node: transaction underpriced; sent again in 2 min", the empty nonces
+    // below it and the write it waits behind; "" when there is none of them.
     const QString &word() const { return m_word; }
 
 signals:
