@@ -385,6 +385,12 @@ TEST_F(SendChainTest, PaymentsMadeWhileANodeForgotAnEarlierOneEachKeepTheirNonce
     Chain chain = ownChain();
     chain.primaryRPCUrl = node.url();
     const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    // Ganache answers a send only once it is mined: a later payment sent
+    // again before the one below it waits there, and holds the poller's
+    // round with it, until the re-send's bound ends it.
+    const std::chrono::milliseconds usualBound = eth::TxSender::waitBound();
+    eth::TxSender::setWaitBound(std::chrono::seconds(3));
+    const auto restoreBound = qScopeGuard([usualBound] { eth::TxSender::setWaitBound(usualBound); });
     node.setLoss(LossyNode::Loss::DroppedThenRefused);
     const QString brvn = net.token(QStringLiteral("BRVN")).address;
     const struct

@@ -2,14 +2,24 @@
 // chain, behind nodes whose word on them is wrong: a payment refused while a
 // later one waits for its answer, a count that lags the chain, a stored row
 // kept without its bytes, a count that lies once.
-#include "SendFixture.h"
+#include <QLabel>
+#include <QScopeGuard>
+#include <QTest>
+
+#include "ReplaceFixture.h"
 #include "ToastLog.h"
+#include "app/flows/FollowedWait.h"
 #include "app/flows/WriteWait.h"
+#include "app/modules/home/detail/TransactionDetailView.h"
 #include "app/modules/send/TransactionLoading.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/PrivateKey.h"
 #include "core/eth/SentBytes.h"
+#include "core/eth/TxSender.h"
 #include "core/utils/Web3Utils.h"
 #include "support/LossyNode.h"
+#include "ui/overlay/OverlayHost.h"
 
 namespace test_send_nonces {
 
@@ -19,7 +29,7 @@ using send_test::kPin;
 using send_test::units;
 using testing_support::LossyNode;
 
-class SendNoncesTest : public send_test::SendTest
+class SendNoncesTest : public replace_test::ReplaceTest
 {
 protected:
     // The profile's chain reached through `node`.
@@ -70,6 +80,32 @@ protected:
             if (hashes.contains(row.value(0)) && row.value(2) != QLatin1String("1"))
                 return false;
         return true;
+    }
+    // What the detail of `hash`'s row on the home screen says under its
+    // status, once it is open ("<none>" without such a line), rendered as
+    // `render` when given; the detail is closed again.
+    QString detailWord(const QString &hash, const QString &render = {})
+    {
+        TransactionItem *item = listed(hash);
+        if (!item)
+            return QStringLiteral("<not listed>");
+        click(item);
+        TransactionDetailView *detail = nullptr;
+        spinUntil([&] {
+            ui::OverlayEntry *top = window->overlay()->top();
+            detail = top ? qobject_cast<TransactionDetailView *>(top->content()) : nullptr;
+            return detail != nullptr;
+        });
+        if (!detail)
+            return QStringLiteral("<no detail>");
+        app_test::flush();
+        auto *word = detail->findChild<QLabel *>(QStringLiteral("lastWord"));
+        const QString said = word ? word->text() : QStringLiteral("<none>");
+        if (!render.isEmpty())
+            app_test::saveRender(*window, render);
+        QTest::keyClick(detail, Qt::Key_Escape);
+        spinUntil([this] { return !window->overlay()->top(); });
+        return said;
     }
 };
 
@@ -189,10 +225,19 @@ TEST_F(SendNoncesTest, TheSamePaymentAsAPendingRowWithoutBytesIsThatRowsPayment)
 }
 
 // A node that lies once about the count (5 while the chain is at 0) and is
-// honest afterwards: the payments after the one signed at 5 are mined. A lie
-// of 2^64-1 signs nothing, and the user is told why.
+// honest afterwards: the payment signed at 5 cannot be mined before 0-4 are,
+// and its row's detail says so, as the payments after it fill them; they are
+// mined, and so then is it. A lie of 2^64-1 signs nothing, and the user is
+// told why.
 TEST_F(SendNoncesTest, PaymentsAfterALiedCountAreMined)
 {
+    // Ganache answers a send only once it is mined: the payment signed at 5
+    // has no answer, and the next one waits for its turn until that
+    // broadcast's bound ends it.
+    const std::chrono::milliseconds usualBound = eth::TxSender::waitBound();
+    eth::TxSender::setWaitBound(std::chrono::seconds(3));
+    const auto restoreBound = qScopeGuard([usualBound] { eth::TxSender::setWaitBound(usualBound); });
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250)); // its turns read the count
     LossyNode node(net.chain().rpcUrl());
     const Chain chain = chainThrough(node);
     const send_test::TestWallet wallet = fundedWallet();
@@ -213,8 +258,16 @@ TEST_F(SendNoncesTest, PaymentsAfterALiedCountAreMined)
     ASSERT_TRUE(spinUntil(
         [&] { return !controller || controller->trxStatus() == TrXStatus::Done || controller->canLeaveWaiting(); }));
     if (controller && controller->canLeaveWaiting())
-        controller->leaveWaiting(); // followed: the chain will not mine it before 1-4
+        controller->leaveWaiting(); // followed: the chain will not mine it before 0-4
     ASSERT_TRUE(spinUntil([&] { return nav().routeStack() == QStringList{QStringLiteral("/home")}; }));
+    const QString lied = coinRows().value(1).value(0);
+    ASSERT_EQ(coinRows().value(1).value(1), QStringLiteral("5"));
+    const auto waitsFor = [](qint64 first) { return flows::waitsForText({eth::NonceSpan{BigInt(first), BigInt(4)}}); };
+    QString said;
+    ASSERT_TRUE(spinUntil([&] {
+        return (said = detailWord(lied, QStringLiteral("send_waits_for_empty_nonces"))).contains(waitsFor(0));
+    })) << said.toStdString();
+
     QStringList paid;
     for (const QString amount : {"0.2", "0.3"}) {
         (void)pay(wallet, chain, to, amount);
@@ -224,11 +277,24 @@ TEST_F(SendNoncesTest, PaymentsAfterALiedCountAreMined)
     const QList<QStringList> stored = coinRows();
     ASSERT_EQ(stored.size(), 4);
     EXPECT_FALSE(isTransactionHash(stored[0][0])) << "the refusal, as a failed send";
-    EXPECT_EQ(stored[1][1], QStringLiteral("5"));
     EXPECT_EQ(stored[2][1], QStringLiteral("0"));
     EXPECT_EQ(stored[3][1], QStringLiteral("1"));
     ASSERT_TRUE(spinUntil([&] { return allConfirmed(paid); }));
-    EXPECT_EQ(net.coinBalance(9898, to), units("0.5"));
+    ASSERT_TRUE(spinUntil([&] { return (said = detailWord(lied)).contains(waitsFor(2)); })) << said.toStdString();
+
+    // The rest filled by writes made elsewhere in the wallet.
+    for (int i = 0; i < 3; ++i) {
+        eth::TxRequest later;
+        later.to = eth::Address::parse(to);
+        later.value = units("0.01");
+        const QString hash = run(eth::TxSender::send(eth::JsonRpcClient(QUrl(node.url())),
+                                                     eth::PrivateKey::fromHex(wallet.key), BigInt(9898), later));
+        ASSERT_TRUE(isTransactionHash(hash)) << hash.toStdString();
+    }
+    ASSERT_TRUE(spinUntil([&] { return allConfirmed({lied}); })) << "mined once the nonces below it were";
+    EXPECT_EQ(minedCount(wallet.row.walletAddress), QStringLiteral("0x6"));
+    EXPECT_EQ(net.coinBalance(9898, to), units("0.63"));
+    EXPECT_EQ(detailWord(lied), QStringLiteral("<none>"));
 }
 
 } // namespace test_send_nonces

@@ -15,7 +15,9 @@
 
 #include "AppFixture.h"
 #include "ToastLog.h"
+#include "app/flows/FollowedWait.h"
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/HeldCancel.h"
 #include "app/flows/HeldForm.h"
 #include "app/flows/SentFollows.h"
 #include "app/flows/SignedWriteFlow.h"
@@ -855,16 +857,22 @@ TEST_F(SignedWriteFlowTest, OfANonceGroupOnlyTheNewestIsSentAgainWhateverTheNode
 }
 
 // Whatever a node answers when a followed write is sent again (each named
-// rejection, a rate limit, a wrong chain id, a time-out) ends nothing: the
-// answer is its last word, its row stays Pending under its own hash with its
-// bytes, and its group is sent again after the gap. A rate limit on a read
-// before the sending sends nothing and is its last word all the same. Only
-// the chain ends it.
+// rejection, a rate limit, an HTTP error, a wrong chain id, a time-out) ends
+// nothing: the answer is its last word, its row stays Pending under its own
+// hash with its bytes, and its group is sent again after the gap. A rate
+// limit or an HTTP error on a read before the sending sends nothing and is
+// its last word all the same. What its row's detail and a held form's
+// notice say (flows::followedWords) tells a refusal the node gave from a try
+// that never reached the node, and only a refusal offers a held form's
+// Cancel. A rate limit that would hold the re-send at the node's gate past
+// the wait bound is its word at once, not after the client's tries there.
+// Only the chain ends it.
 TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
 {
     using testing_support::RpcFake;
     using Reply = RpcFake::Reply;
     using Clock = std::chrono::steady_clock;
+    using Heard = eth::FollowWord::Heard;
     const std::chrono::milliseconds gapLength(50);
     const testing_support::ShortResendGap gap(gapLength);
     const testing_support::ShortRateLimitWaits shortWaits; // a rate-limited re-send is waited out first
@@ -873,7 +881,9 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         const char *name;
         Reply answer;
         QString word;                                  // its last word
+        Heard heard = Heard::Refusal;                  // how it was heard
         const char *method = "eth_sendRawTransaction"; // what answers `answer` (a read before the sending: nothing sent)
+        bool lasting = false;                          // the gate's wait after the limit outlasts the wait bound
     };
     const Case cases[] = {
         {"insufficient funds", Reply::nodeError(-32000, "insufficient funds for gas * price + value"),
@@ -895,17 +905,23 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         {"oversized data", Reply::nodeError(-32000, "oversized data"), "oversized data"},
         {"over the fee cap", Reply::nodeError(-32000, "tx fee (1.50 ether) exceeds the configured cap (1.00 ether)"),
          "tx fee (1.50 ether) exceeds the configured cap (1.00 ether)"},
-        {"a rate limit", Reply::nodeError(-32005, "request limit reached"),
-         "rate limited by the node (request limit reached)"},
-        {"a rate limit over HTTP", Reply::httpStatus(429, "Too Many Requests"),
-         "rate limited by the node (HTTP status 429)"},
-        {"a rate limit on its lookup", Reply::httpStatus(429, "Too Many Requests"),
-         "rate limited by the node (HTTP status 429)", "eth_getTransactionByHash"},
-        {"a rate limit on its count", Reply::nodeError(-32005, "request limit reached"),
-         "rate limited by the node (request limit reached)", "eth_getTransactionCount"},
         {"a wrong chain id", Reply::nodeError(-32000, "invalid chain id for signer"), "invalid chain id for signer"},
-        {"a time-out", Reply::silent(), "no answer in time"},
-        {"a gateway's time-out", Reply::nodeError(-32603, "upstream request timed out"), "upstream request timed out"},
+        {"a rate limit", Reply::nodeError(-32005, "request limit reached"), "rate limited (request limit reached)",
+         Heard::Unreached},
+        {"a rate limit over HTTP", Reply::httpStatus(429, "Too Many Requests"), "rate limited (HTTP status 429)",
+         Heard::Unreached},
+        {"a lasting rate limit", Reply::httpStatus(429, "Too Many Requests"), "rate limited (HTTP status 429)",
+         Heard::Unreached, "eth_sendRawTransaction", true},
+        {"a rate limit on its lookup", Reply::httpStatus(429, "Too Many Requests"), "rate limited (HTTP status 429)",
+         Heard::Unreached, "eth_getTransactionByHash"},
+        {"a rate limit on its count", Reply::nodeError(-32005, "request limit reached"),
+         "rate limited (request limit reached)", Heard::Unreached, "eth_getTransactionCount"},
+        {"a gateway's HTTP 502", Reply::httpStatus(502, "Bad Gateway"), "HTTP status 502", Heard::Unreached},
+        {"an HTTP 502 on its lookup", Reply::httpStatus(502, "Bad Gateway"), "HTTP status 502", Heard::Unreached,
+         "eth_getTransactionByHash"},
+        {"a time-out", Reply::silent(), "no answer in time", Heard::Unreached},
+        {"a gateway's time-out", Reply::nodeError(-32603, "upstream request timed out"), "upstream request timed out",
+         Heard::Answer},
     };
     // Each case's own bytes (its own gas price, the same nonce): an earlier
     // case's node, whose chain mined its bytes, may still answer a read asked
@@ -921,6 +937,15 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         std::optional<testing_support::ShortRpcTimeout> shortTimeout;
         if (c.answer.kind == Reply::Kind::Silent)
             shortTimeout.emplace(std::chrono::seconds(1)); // the follow's other calls meet it too
+        // A gate closed for a second after the limit, past a bound of half
+        // of one: the client would wait there, up to its tries, without one.
+        std::optional<testing_support::ShortRateLimitWaits> realSeconds;
+        const std::chrono::milliseconds usualBound = eth::TxSender::waitBound();
+        const auto restoreBound = qScopeGuard([usualBound] { eth::TxSender::setWaitBound(usualBound); });
+        if (c.lasting) {
+            realSeconds.emplace(std::chrono::seconds(1));
+            eth::TxSender::setWaitBound(std::chrono::milliseconds(500));
+        }
         RpcFake node;
         answerAsAnOpenNonce(node);
         node.on("eth_sendRawTransaction", Reply::rawHash());
@@ -950,6 +975,25 @@ TEST_F(SignedWriteFlowTest, AReSendsAnswerEndsNothing)
         const qsizetype turnsBeforeWord = turns.size();
         EXPECT_EQ(rowOf(hash), (QList<QStringList>{{hash, "0", "0", eth::toHex(raw)}}))
             << "still followed, under its own hash, its bytes kept";
+        EXPECT_EQ(eth::FollowWords::instance().of(hash)->heard, c.heard);
+        // What its row's detail and a held form's notice say, and whether
+        // that notice offers Cancel.
+        const QString shown = flows::followedWords(hash);
+        const QString said =
+            c.heard == Heard::Unreached
+                ? QStringLiteral("Its last re-send could not reach the node: %1; sent again at ").arg(c.word)
+                : QStringLiteral("Not yet taken by the node: %1; sent again in ").arg(c.word);
+        EXPECT_TRUE(shown.startsWith(said)) << shown.toStdString();
+        EXPECT_EQ(flows::cancelOffered(hash), c.heard == Heard::Refusal) << "Cancel for a refusal the node gave";
+        if (c.lasting) {
+            EXPECT_LT(sentBeforeWord, eth::JsonRpcClient::kRateLimitTries) << "its word at once, not after its tries";
+            answerAsAnOpenNonce(node);
+            node.on("eth_sendRawTransaction", Reply::rawHash());
+            mine(node, hash);
+            ASSERT_TRUE(spinUntil([&] { return rowOf(hash).value(0).value(1) == "1"; })) << "only the chain ends it";
+            ASSERT_TRUE(spinUntil([] { return eth::ReceiptPoller::shared().openCount() == 0; }));
+            continue;
+        }
         // (At the start its follow's first read and the poller's first round
         // may each send it, a twelfth of the gap apart: a start's turn.)
         ASSERT_TRUE(spinUntil([&] { return sentAt.size() > std::max<qsizetype>(sentBeforeWord, 2); }))

@@ -10,6 +10,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QTime>
 
 #include <algorithm>
 
@@ -161,6 +162,9 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
                                   QStringLiteral("transaction underpriced")};
     const QString behind = QStringLiteral(
         "Waits behind 0x1234ab...9f8e7d6c (nonce 3), which the node has not taken: transaction underpriced");
+    const QList<eth::NonceSpan> empty{{BigInt(10), BigInt(14)}, {BigInt(16), BigInt(16)}};
+    const QString waitsFor = QStringLiteral("Waits for nonce 10-14, 16 below it, which no transaction of this account "
+                                            "holds yet: the account's next writes fill it");
     const struct
     {
         const char *name;
@@ -174,6 +178,7 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         TrXType type = TrXType::Send;
         std::optional<eth::WaitedBehind> behind = std::nullopt;
         QString nonce = QStringLiteral("17"); // as stored; the detail shows it unless ""
+        QList<eth::NonceSpan> empty = {};     // below it, that no transaction holds
     } cases[] = {
         {"pending replacement, its own fee", 0, kDetailHash, "0.000168", false, true},
         {"pending, a re-send refused", 0, kDetailHash, "0.000168", false, true, underpriced, said},
@@ -186,6 +191,12 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         {"pending behind a refused one", 0, kDetailHash, "0.5", false, true, std::nullopt, behind, TrXType::Send, below},
         {"pending, refused itself and behind a refused one", 0, kDetailHash, "0.5", false, true, underpriced,
          said + u'\n' + behind, TrXType::Send, below},
+        {"pending above empty nonces", 0, kDetailHash, "0.5", false, true, std::nullopt, waitsFor, TrXType::Send,
+         std::nullopt, QStringLiteral("17"), empty},
+        {"pending, refused itself, above empty nonces and behind a refused one", 0, kDetailHash, "0.5", false, true,
+         underpriced, said + u'\n' + waitsFor + u'\n' + behind, TrXType::Send, below, QStringLiteral("17"), empty},
+        {"confirmed, empty nonces below it not yet read again", 1, kDetailHash, "0.5", false, true, std::nullopt, QString(),
+         TrXType::Send, std::nullopt, QStringLiteral("17"), empty},
         {"confirmed, a word not yet gone", 1, kDetailHash, "0.5", false, true, underpriced},
         {"confirmed, a group below not yet gone", 1, kDetailHash, "0.5", false, true, std::nullopt, QString(), TrXType::Send,
          below},
@@ -204,7 +215,7 @@ TEST(TransactionDetail, WhatEachStoredRowShows)
         trx.nonce = c.nonce;
         auto detail = transactionDetail(trx, c.type, asset(AssetType::normal), chain("BRV"),
                                         {QStringLiteral("3"), QStringLiteral("2")}, kExplorer);
-        home_detail::addLastWord(detail, c.word, c.behind, now);
+        home_detail::addLastWord(detail, flows::Waits{c.word, c.empty, c.behind}, now);
         EXPECT_EQ(detail.refused, c.refused);
         EXPECT_EQ(detail.reason, c.refused ? c.hash : QString());
         EXPECT_EQ(detail.fee, c.paid ? c.fee : QString());
@@ -477,6 +488,15 @@ TEST_F(TransactionDetailScreen, APendingRowSaysWhyItWaits)
         const QString now = text(QStringLiteral("lastWord"));
         return now.startsWith(feeCap) && now != first;
     })) << first.toStdString();
+    // A re-send that never reached the node says so, and when it is tried again.
+    words.say({hash}, {QStringLiteral("rate limited (HTTP status 429)"), later(std::chrono::seconds(90)),
+                       eth::FollowWord::Heard::Unreached});
+    const QString unreached = QStringLiteral(
+        "Its last re-send could not reach the node: rate limited (HTTP status 429); sent again at ");
+    ASSERT_TRUE(spinUntil([&] { return text(QStringLiteral("lastWord")).startsWith(unreached); }))
+        << text(QStringLiteral("lastWord")).toStdString();
+    EXPECT_TRUE(
+        QTime::fromString(text(QStringLiteral("lastWord")).mid(unreached.size()), QStringLiteral("HH:mm:ss")).isValid());
     words.say({hash}, {QString(), later(std::chrono::seconds(60))});
     ASSERT_TRUE(spinUntil([this] { return detailView()->findChild<QLabel *>(QStringLiteral("lastWord")) == nullptr; }));
     words.say({hash}, {QStringLiteral("transaction underpriced"), later(std::chrono::seconds(60))});

@@ -142,7 +142,7 @@ TEST(ContractFake, WriteFillsOnlyWhatIsMissing)
         {"nothing given",
          fake_chain::kChainId,
          std::nullopt,
-         {"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas", "eth_sendRawTransaction"},
+         {"eth_chainId", "eth_gasPrice", "eth_estimateGas", "eth_getTransactionCount", "eth_sendRawTransaction"},
          1,
          1000000000,
          5},

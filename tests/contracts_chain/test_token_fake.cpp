@@ -177,7 +177,7 @@ TEST(TokenFake, TransferSendsTheTokensUnitsToTheContract)
         EXPECT_EQ(sent.tx.data, transferFunction().encodeCall({kRecipient, units}));
         EXPECT_EQ(sent.chainId, 1);
         EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
-        QStringList expected{"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas",
+        QStringList expected{"eth_chainId", "eth_gasPrice", "eth_estimateGas", "eth_getTransactionCount",
                              "eth_sendRawTransaction"};
         if (!given)
             expected.prepend("eth_call");

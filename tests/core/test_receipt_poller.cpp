@@ -192,12 +192,14 @@ TEST(ReceiptPoller, SendsAgainWhatNoNodeKnowsAtAGrowingGapAndOnlyTheReceiptEndsI
         sentAt << std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count();
         return answers[std::min<qsizetype>(sentAt.size(), std::size(answers)) - 1];
     });
-    // The words heard after each sending.
+    // The words heard after each sending (not a signal that left it as it was).
     QStringList words;
     QObject listener;
     QObject::connect(&eth::FollowWords::instance(), &eth::FollowWords::changed, &listener, [&](const QString &hash) {
-        if (hash == tx.hash.toLower())
-            words << eth::FollowWords::instance().of(hash).value_or(eth::FollowWord{QStringLiteral("(gone)"), {}}).answer;
+        const QString word =
+            eth::FollowWords::instance().of(hash).value_or(eth::FollowWord{QStringLiteral("(gone)"), {}}).answer;
+        if (hash == tx.hash.toLower() && word != words.value(words.size() - 1, QStringLiteral("(gone)")))
+            words << word;
     });
     ReceiptPoller poller;
     poller.setTimings({std::chrono::milliseconds(5), std::chrono::minutes(10)});

@@ -3,13 +3,21 @@
 // in which writes of one account take their nonces.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include "FakeChain.h"
+#include "core/common/Completion.h"
 #include "core/eth/EthErrors.h"
+#include "core/eth/LegacyTransaction.h"
 #include "core/eth/MinedNonces.h"
 #include "core/eth/NonceChoice.h"
 #include "core/eth/NonceTurns.h"
 #include "core/eth/SentBytes.h"
 #include "core/eth/TxSender.h"
+#include "core/utils/Web3Utils.h"
+#include "support/HttpFake.h"
 #include "support/TaskRunner.h"
 
 namespace test_nonce_choice {
@@ -159,14 +167,16 @@ TEST_F(NonceChoiceTest, WritesOfAnAccountTakeTheirTurnsInLine)
     EXPECT_EQ(heard, (QStringList{QStringLiteral("0xaa"), QString()}));
     EXPECT_FALSE(third.has_value()) << "behind the second, still in its turn";
     second->signedAs(QStringLiteral("0xbb"));
+    second->end();
+    ASSERT_TRUE(waitUntil([&] { return third.has_value(); }));
+    EXPECT_EQ(heardThird, (QStringList{QStringLiteral("0xaa"), QString()}));
+    third->signedAs(QStringLiteral("0xcc"));
 
     // Past its bound a write goes on, whatever the one before it does.
     QStringList heardLate;
     const eth::NonceTurn late = runTask(take(9898, kAccount, std::chrono::milliseconds(50), &heardLate));
-    EXPECT_EQ(heardLate, (QStringList{QStringLiteral("0xbb"), QString()}));
+    EXPECT_EQ(heardLate, (QStringList{QStringLiteral("0xcc"), QString()}));
     late.end();
-    second->end();
-    ASSERT_TRUE(waitUntil([&] { return third.has_value(); }));
     third->end();
 
     // The screens' listeners, registered as their writes start, are taken by
@@ -183,6 +193,133 @@ TEST_F(NonceChoiceTest, WritesOfAnAccountTakeTheirTurnsInLine)
     }
     EXPECT_FALSE(eth::takeTurnListener(9898, kOther)) << "gone with its write";
     EXPECT_EQ(order, (QStringList{"a", "b"}));
+}
+
+// A write's bound counts from when the write just before it takes its own
+// turn: with the first write's answer never coming, the second goes on past
+// its bound, and the third does not choose while the second's first
+// broadcast is out, however long it has itself waited already.
+TEST_F(NonceChoiceTest, AWritesBoundStartsAgainWhenTheOneJustBeforeItTakesItsTurn)
+{
+    using Clock = std::chrono::steady_clock;
+    const eth::NonceTurn first = runTask(eth::awaitNonceTurn(9898, kAccount, std::chrono::minutes(3), {}));
+    first.signedAs(QStringLiteral("0xaa"));
+    const std::chrono::milliseconds bound(200);
+    struct Taken
+    {
+        std::optional<eth::NonceTurn> turn;
+        Clock::time_point at;
+    };
+    const auto wait = [](QCoro::Task<eth::NonceTurn> task, Taken *into) -> QCoro::Task<void> {
+        into->turn.emplace(co_await std::move(task));
+        into->at = Clock::now();
+    };
+    Taken second;
+    Taken third;
+    QCoro::Task<void> secondWaits = wait(eth::awaitNonceTurn(9898, kAccount, bound, {}), &second);
+    QCoro::Task<void> thirdWaits = wait(eth::awaitNonceTurn(9898, kAccount, bound, {}), &third);
+    ASSERT_TRUE(waitUntil([&] { return second.turn.has_value(); })) << "past its bound";
+    ASSERT_TRUE(waitUntil([&] { return third.turn.has_value(); }));
+    EXPECT_GE(third.at - second.at, bound) << "its bound counted again from the second's turn";
+    third.turn->end();
+    second.turn->end();
+    first.end();
+}
+
+namespace {
+// A chain node whose count holds the transactions it answered, and which
+// holds its answer to the first one until it has estimated a second write.
+struct QueueNode
+{
+    struct State
+    {
+        int estimates = 0;
+        int answered = 0;
+        QString first; // the hash of the first transaction sent
+        async::Completion<bool> secondEstimated;
+        QStringList methods;
+        QList<BigInt> nonces; // of the transactions sent, in order
+    };
+    std::shared_ptr<State> state = std::make_shared<State>();
+    testing_support::HttpFake http;
+
+    static QCoro::Task<testing_support::HttpFake::Reply> answer(std::shared_ptr<State> state,
+                                                                testing_support::HttpFake::Request request)
+    {
+        const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+        const QString method = call.value(QStringLiteral("method")).toString();
+        state->methods << method;
+        QJsonValue result;
+        if (method == QLatin1String("eth_chainId"))
+            result = QStringLiteral("0x1");
+        else if (method == QLatin1String("eth_gasPrice"))
+            result = QStringLiteral("0x3b9aca00");
+        else if (method == QLatin1String("eth_estimateGas")) {
+            result = QStringLiteral("0x5208");
+            if (++state->estimates == 2)
+                state->secondEstimated.resolve(true);
+        } else if (method == QLatin1String("eth_getTransactionCount"))
+            result = eth::toQuantity(5 + state->answered);
+        else if (method == QLatin1String("eth_sendRawTransaction")) {
+            const QByteArray raw = eth::fromHex(call.value(QStringLiteral("params")).toArray().at(0).toString());
+            const QString hash = eth::toHex(crypto::keccak256(raw));
+            state->nonces << eth::decodeLegacyTransaction(raw).tx.nonce;
+            if (state->first.isEmpty()) {
+                state->first = hash;
+                const async::Completion<bool> estimated = state->secondEstimated;
+                (void)co_await estimated.wait();
+            }
+            ++state->answered;
+            result = hash;
+        }
+        const QJsonObject reply{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
+                                {QStringLiteral("id"), call.value(QStringLiteral("id"))},
+                                {QStringLiteral("result"), result}};
+        co_return testing_support::HttpFake::Reply::json(reply);
+    }
+
+    QueueNode()
+    {
+        std::shared_ptr<State> shared = state;
+        http.routeUnmatchedAsync([shared](testing_support::HttpFake::Request r) { return answer(shared, std::move(r)); });
+    }
+};
+
+QCoro::Task<void> sendInto(eth::JsonRpcClient client, eth::TxRequest request, std::optional<QString> *hash)
+{
+    try {
+        hash->emplace(co_await eth::TxSender::send(client, eth::PrivateKey::fromHex(kKey), kChainId, request));
+    } catch (const std::exception &e) {
+        hash->emplace(QString::fromUtf8(e.what()));
+    }
+}
+} // namespace
+
+// A write made while the one before it of the account waits for its first
+// broadcast's answer reads the node's count once its turn came: the count
+// then holds the one before it, so it signs at the next nonce with no second
+// look at that one. Each write makes five calls: the chain id, the price,
+// the estimate, the count and its broadcast.
+TEST_F(NonceChoiceTest, AQueuedWriteReadsTheCountAfterItsTurn)
+{
+    QueueNode node;
+    const eth::JsonRpcClient client{QUrl(node.http.url(QStringLiteral("/")))};
+    eth::TxRequest request;
+    request.to = eth::Address::parse(kRecipient);
+    request.value = 1;
+    std::optional<QString> first;
+    std::optional<QString> queued;
+    QCoro::Task<void> firstSent = sendInto(client, request, &first);
+    request.value = 2;
+    QCoro::Task<void> queuedSent = sendInto(client, request, &queued);
+    ASSERT_TRUE(waitUntil([&] { return first.has_value() && queued.has_value(); }));
+    ASSERT_TRUE(isTransactionHash(*first)) << first->toStdString();
+    ASSERT_TRUE(isTransactionHash(*queued)) << queued->toStdString();
+    EXPECT_EQ(node.state->nonces, (QList<BigInt>{5, 6}));
+    const QStringList &methods = node.state->methods;
+    EXPECT_EQ(methods.count(QStringLiteral("eth_getTransactionCount")), 2);
+    EXPECT_EQ(methods.count(QStringLiteral("eth_getTransactionByHash")), 0) << "no second look at the first";
+    EXPECT_EQ(methods.size(), 10) << methods.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace test_nonce_choice

@@ -64,7 +64,8 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
     answerLikeAChain(fake);
     const QString result = runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", fake.url(), kChainId));
     EXPECT_EQ(result, sentHash(fake));
-    EXPECT_EQ(fake.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas",
+    // (The count once its turn came, after the estimate.)
+    EXPECT_EQ(fake.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_estimateGas", "eth_getTransactionCount",
                                            "eth_sendRawTransaction"}));
     EXPECT_EQ(fake.lastParams("eth_getTransactionCount"), (QJsonArray{kKeyAddress, "pending"}));
     EXPECT_EQ(fake.lastParams("eth_estimateGas").at(0).toObject(),

@@ -125,7 +125,7 @@ TEST(WriteBounds, AFirstBroadcastThatCannotFinishIsFollowed)
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("HTTP error 429 (Too Many Requests)")) << e.what();
     }
     EXPECT_FALSE(refused);
-    EXPECT_EQ(node.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas"}));
+    EXPECT_EQ(node.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_estimateGas", "eth_getTransactionCount"}));
     EXPECT_EQ(gateway.requestCount(), 5) << "one send, and no lookup the bound had no time for";
 }
 

@@ -39,18 +39,44 @@ QString waitsBehindText(const eth::WaitedBehind &behind)
              behind.answer);
 }
 
-QString followedWords(const std::optional<eth::FollowWord> &word, const std::optional<eth::WaitedBehind> &behind,
-                      std::chrono::steady_clock::time_point now)
+QString waitsForText(const QList<eth::NonceSpan> &empty)
 {
-    const QString own = word ? eth::followNotice(*word, now) : QString();
-    if (!behind)
-        return own;
-    return own.isEmpty() ? waitsBehindText(*behind) : own + u'\n' + waitsBehindText(*behind);
+    if (empty.isEmpty())
+        return QString();
+    // A few spans are named; a node's count may leave many between held ones.
+    constexpr qsizetype kNamed = 3;
+    QStringList named;
+    for (const eth::NonceSpan &span : empty.mid(0, kNamed)) {
+        const QString first = QString::fromStdString(span.first.str());
+        named << (span.first == span.last ? first : first + u'-' + QString::fromStdString(span.last.str()));
+    }
+    if (empty.size() > kNamed)
+        named << QStringLiteral("...");
+    return QStringLiteral("Waits for nonce %1 below it, which no transaction of this account holds yet: the account's "
+                          "next writes fill it")
+        .arg(named.join(QStringLiteral(", ")));
+}
+
+Waits waitsOf(const QString &hash)
+{
+    return Waits{eth::FollowWords::instance().of(hash), eth::emptyBelow(hash), eth::waitedBehind(hash)};
+}
+
+QString followedWords(const Waits &waits, std::chrono::steady_clock::time_point now)
+{
+    QStringList lines;
+    if (waits.word)
+        lines << eth::followNotice(*waits.word, now);
+    lines << waitsForText(waits.empty);
+    if (waits.behind)
+        lines << waitsBehindText(*waits.behind);
+    lines.removeAll(QString());
+    return lines.join(u'\n');
 }
 
 QString followedWords(const QString &hash)
 {
-    return followedWords(eth::FollowWords::instance().of(hash), eth::waitedBehind(hash), std::chrono::steady_clock::now());
+    return followedWords(waitsOf(hash), std::chrono::steady_clock::now());
 }
 
 } // namespace flows

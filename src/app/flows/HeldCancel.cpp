@@ -83,7 +83,7 @@ bool cancelOffered(const QString &hash)
     if (underWay().contains(key))
         return false;
     const std::optional<eth::FollowWord> word = eth::FollowWords::instance().of(key);
-    return word && !word->answer.isEmpty() && eth::SentBytes::newest(key).has_value();
+    return word && word->refused() && eth::SentBytes::newest(key).has_value();
 }
 
 QString cancelOf(const QString &hash)

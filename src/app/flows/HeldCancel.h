@@ -44,8 +44,9 @@ struct HeldCancel
 };
 
 // True while the held write `hash` may be cancelled: the node refused its
-// last re-send, its bytes are the newest of its nonce group (nothing
-// replaces it yet) and no cancel of it is under way.
+// last re-send (eth::FollowWord::refused; a try that never reached the
+// node refuses nothing), its bytes are the newest of its nonce group
+// (nothing replaces it yet) and no cancel of it is under way.
 [[nodiscard]] bool cancelOffered(const QString &hash);
 // The cancel sent for the held write `hash` this run; "" when none.
 [[nodiscard]] QString cancelOf(const QString &hash);

@@ -1,9 +1,11 @@
 #include "core/eth/NonceTurns.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -15,10 +17,12 @@ namespace detail {
 struct TurnSlot
 {
     std::pair<BigInt, QString> account;
-    QString hash; // once signed
+    QString hash;       // once signed
+    bool taken = false; // it has its turn: the write before it ended, or its bound passed
     bool ended = false;
     std::weak_ptr<TurnSlot> before;
-    std::vector<async::Completion<bool>> waiters; // true: it ended; false: a waiter's bound passed
+    // Woken with true when it takes its turn or ends; false: a waiter's bound passed.
+    std::vector<async::Completion<bool>> waiters;
 };
 
 struct RegisteredListener
@@ -65,13 +69,23 @@ void NonceTurn::signedAs(const QString &hash) const
         m_slot->hash = hash.toLower();
 }
 
+namespace {
+// The write `slot` has its turn: the one behind it waits for its answer from
+// now, its bound counted again.
+void takeTurn(const std::shared_ptr<TurnSlot> &slot)
+{
+    slot->taken = true;
+    for (async::Completion<bool> &waiter : std::exchange(slot->waiters, {}))
+        waiter.resolve(true);
+}
+} // namespace
+
 void NonceTurn::end() const
 {
     if (!m_slot || m_slot->ended)
         return;
     m_slot->ended = true;
-    for (async::Completion<bool> &waiter : std::exchange(m_slot->waiters, {}))
-        waiter.resolve(true);
+    takeTurn(m_slot);
     auto &all = lines();
     if (const auto line = all.find(m_slot->account); line != all.end() && line->second.lock() == m_slot)
         all.erase(line);
@@ -85,24 +99,37 @@ QCoro::Task<NonceTurn> awaitNonceTurn(BigInt chainId, QString from, std::chrono:
     const std::shared_ptr<TurnSlot> before = last.lock();
     slot->before = before;
     last = slot;
-    if (!before || before->ended)
-        co_return NonceTurn(slot);
-    const auto deadline = std::chrono::steady_clock::now() + bound;
+    // A wait that is dropped (its write gone) holds up no write behind it.
+    const auto dropped = qScopeGuard([slot] {
+        if (!slot->taken)
+            NonceTurn(slot).end();
+    });
+    // The bound runs once the write just before it has its own turn, and
+    // from then: a write never chooses while that one's first broadcast is
+    // out, whoever waited longer. (That write's own wait is bounded so.)
+    std::optional<std::chrono::steady_clock::time_point> deadline;
     QString told;
-    while (!before->ended) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    while (before && !before->ended) {
+        const auto now = std::chrono::steady_clock::now();
+        if (before->taken && !deadline)
+            deadline = now + bound;
+        const auto left = deadline ? std::chrono::ceil<std::chrono::milliseconds>(*deadline - now)
+                                   : std::chrono::milliseconds::max();
         if (left.count() <= 0)
-            break;
+            break; // its bound passed: this write goes on
         if (const QString holder = holderBefore(before); listener && !holder.isEmpty() && holder != told)
             listener(told = holder);
+        // Woken when the write before it takes its turn or ends, or when this
+        // write's bound may have passed (read again above).
         async::Completion<bool> woken;
         before->waiters.push_back(woken);
-        QTimer::singleShot(left, QCoreApplication::instance(), [woken]() mutable { woken.resolve(false); });
-        if (!co_await woken.wait())
-            break; // its bound passed: this write goes on
+        if (deadline)
+            QTimer::singleShot(left, QCoreApplication::instance(), [woken]() mutable { woken.resolve(false); });
+        (void)co_await woken.wait();
     }
     if (listener && !told.isEmpty())
         listener(QString());
+    takeTurn(slot);
     co_return NonceTurn(slot);
 }
 

@@ -4,10 +4,12 @@
 // the same chain) has its first broadcast's answer, so that a write the node
 // refuses there leaves no hole under a later one. A write holds its turn from
 // the choice of its nonce to that answer (TxSender::send). The wait for it is
-// bounded (TxSender::waitBound()); past it the write goes on and chooses
-// (what it then goes past is followed, and a hole a later refusal leaves is
-// filled by the next write: eth::chooseNonce). A write that gives its own
-// nonce (a speed-up, a cancel) takes no turn.
+// bounded (TxSender::waitBound()), counted from when the write just before
+// it takes its own turn, so that a write never chooses while that one's
+// first broadcast is out; past it the write goes on and chooses (what it then
+// goes past is followed, and a hole a later refusal leaves is filled by the
+// next write: eth::chooseNonce). A write that gives its own nonce (a
+// speed-up, a cancel) takes no turn.
 #include <QCoroTask>
 #include <QString>
 
@@ -46,8 +48,9 @@ private:
 };
 
 // Waits until the write before this one of `from` (lower case) on
-// `chainId` has ended its turn, at most `bound`, telling `listener` (when
-// given) what it waits for; answers this write's turn, which it holds until
+// `chainId` has ended its turn, at most `bound` from when that write took its
+// own turn (from now when it has it already), telling `listener` (when given)
+// what it waits for; answers this write's turn, which it holds until
 // NonceTurn::end.
 [[nodiscard]] QCoro::Task<NonceTurn> awaitNonceTurn(BigInt chainId, QString from, std::chrono::milliseconds bound,
                                                     TurnListener listener);

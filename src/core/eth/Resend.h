@@ -40,11 +40,15 @@ struct ResendAnswer
 // at a start or an opening; otherwise SentBytes::takeTurn's growing gap),
 // the node serves the bytes' chain ("eth_chainId"), it does not hold the
 // transaction (eth::holdsTransaction), and the account's mined count has not
-// passed its nonce. A read that fails sends nothing. After a sending, a read
-// that failed and a node of another chain, every member of the group gets
-// its last word (eth::FollowWords: the answer, "rate limited by the node
-// (...)" for a rate limit or a call the node's closed gate held, and the
-// next turn). Never throws.
+// passed its nonce (the count is kept for the words: eth::ReadCounts). A
+// read that fails sends nothing. Its calls end within TxSender::waitBound(),
+// waits at the node's rate gate included. After a sending, a read that
+// failed and a node of another chain, every member of the group gets its
+// last word (eth::FollowWords) and the next turn: a refusal when the node's
+// answer to the bytes names a rejection (eth::namesRejection); "rate limited
+// (...)", an HTTP status, a failed connection or no answer in time as a try
+// that never reached the node, which refuses nothing; any other answer as
+// it is. Never throws.
 [[nodiscard]] QCoro::Task<ResendAnswer> resendIfLost(JsonRpcClient node, QString hash, bool force);
 // resendIfLost whatever the turn of `hash`'s group (SentBytes::takeTurnNow).
 [[nodiscard]] QCoro::Task<ResendAnswer> resendNow(JsonRpcClient node, QString hash);

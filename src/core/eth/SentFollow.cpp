@@ -17,6 +17,8 @@
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/Resend.h"
 #include "core/eth/SentBytes.h"
+#include "core/eth/TxSender.h"
+#include "core/eth/WaitsBehind.h"
 
 namespace eth {
 
@@ -147,8 +149,12 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, Non
         bool unread = false; // a read failed: the re-send's own reads tell (and its last word says why)
         // A node of another chain tells nothing of this one.
         bool otherChain = false;
+        // A round's reads end within the wait bound whatever a rate limit
+        // asks: held at the node's gate they fail, and the re-send's word
+        // says why.
+        const JsonRpcClient reads = node.until(std::chrono::steady_clock::now() + TxSender::waitBound());
         try {
-            const BigInt served = co_await servedChainId(node);
+            const BigInt served = co_await servedChainId(reads);
             otherChain = served != at.chainId;
             if (otherChain && !otherChainTold)
                 Log::write(QStringLiteral("Pending Transaction == ") + hashes.join(QStringLiteral(", "))
@@ -159,9 +165,10 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, Non
             // The count first: a transaction mined between the reads is then
             // found by its receipt, never taken for a replaced one.
             if (!otherChain) {
-                const BigInt mined = co_await minedCount(node, at.from);
+                const BigInt mined = co_await minedCount(reads, at.from);
+                ReadCounts::read(at.chainId, at.from, mined);
                 for (const QString &hash : hashes) {
-                    const ReceiptStatus status = co_await receiptStatus(node, hash);
+                    const ReceiptStatus status = co_await receiptStatus(reads, hash);
                     if (status == ReceiptStatus::Success)
                         co_return ended(hashes, SentEnd::Success, hash);
                     if (status == ReceiptStatus::Failed)
@@ -169,7 +176,7 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, Non
                 }
                 // A cancel that joined it mined: it took the nonce.
                 for (const QString &member : joinedTo(hashes)) {
-                    const ReceiptStatus status = co_await receiptStatus(node, member);
+                    const ReceiptStatus status = co_await receiptStatus(reads, member);
                     if (status != ReceiptStatus::Pending)
                         co_return ended(hashes, SentEnd::NonceTaken);
                 }

@@ -160,6 +160,30 @@ QCoro::Task<PreparedTx> prepareOn(JsonRpcClient client, Address from, BigInt cha
     }
     co_return out;
 }
+
+// A rate limit that outlasted a preparation call's tries or the wait bound.
+[[noreturn]] void throwKeptWaiting(const RpcError &limit)
+{
+    throw RpcError(limit.kind(), QStringLiteral("The node kept asking to wait (%1); nothing was sent").arg(errorText(limit)),
+                   limit.code(), limit.nodeMessage())
+        .withHttpStatus(limit.httpStatus());
+}
+
+// The node's pending count of `from`, which a write reads once it has its
+// turn, within the wait bound from now.
+QCoro::Task<BigInt> countAfterTurn(JsonRpcClient client, Address from)
+{
+    std::optional<RpcError> limit;
+    try {
+        const QJsonArray params{from.toHex(), QStringLiteral("pending")};
+        co_return co_await boundedFromNow(client).callQuantity(QStringLiteral("eth_getTransactionCount"), params);
+    } catch (const RpcError &e) {
+        if (!rateLimited(e))
+            throw;
+        limit = e; // told below (no co_await in a handler)
+    }
+    throwKeptWaiting(*limit);
+}
 } // namespace
 
 std::chrono::milliseconds TxSender::waitBound()
@@ -182,18 +206,16 @@ QCoro::Task<PreparedTx> TxSender::prepare(JsonRpcClient client, Address from, Bi
             throw;
         limit = e; // told below (no co_await in a handler)
     }
-    throw RpcError(limit->kind(),
-                   QStringLiteral("The node kept asking to wait (%1); nothing was sent").arg(errorText(*limit)),
-                   limit->code(), limit->nodeMessage())
-        .withHttpStatus(limit->httpStatus());
+    throwKeptWaiting(*limit);
 }
 
 QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt chainId, TxRequest request)
 {
     BroadcastHooks hooks = std::exchange(request.hooks, {});
     const bool ownNonce = !request.nonce;
+    if (ownNonce)
+        request.nonce = BigInt(0); // chosen after its turn, from the count read then (below)
     PreparedTx prepared = co_await prepare(client, key.address(), std::move(chainId), std::move(request));
-    const BigInt counted = prepared.tx.nonce;
     NonceTurn turn;
     if (ownNonce) {
         // One write of the account at a time chooses: the one before it has
@@ -203,6 +225,12 @@ QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt
         turn = co_await awaitNonceTurn(prepared.chainId, from, g_waitBound, std::move(listener));
     }
     const auto turnEnds = qScopeGuard([turn] { turn.end(); });
+    // Read after the turn, the count holds the write before it, which then
+    // needs no second look (resendBehind).
+    // (Awaited apart: GCC 12 mishandles a co_await inside a conditional expression.)
+    BigInt counted = prepared.tx.nonce;
+    if (ownNonce)
+        counted = co_await countAfterTurn(client, prepared.from);
     if (ownNonce)
         prepared.tx.nonce = chooseNonce(prepared.chainId, prepared.from.toHex(), counted);
     else

@@ -81,7 +81,9 @@ public:
     // How long a preparation, and a first broadcast (its sends and the
     // lookup after them), take at most, waits at the node's rate gate
     // included (JsonRpcClient::until): whatever a node's rate limit asks,
-    // the one who waits learns within about a minute. Tests make it shorter.
+    // the one who waits learns within about a minute. A re-send's calls
+    // (eth::resendIfLost) and a follow's reads of one round (eth::followSent)
+    // end within it too. Tests make it shorter.
     static constexpr std::chrono::milliseconds kWaitBound{60000};
     static std::chrono::milliseconds waitBound();
     static void setWaitBound(std::chrono::milliseconds bound);
@@ -104,8 +106,9 @@ public:
     // The key never appears in an error.
     // Without a nonce in `request` it waits for its account's turn on that
     // chain (eth::awaitNonceTurn: the write before it has its first
-    // broadcast's answer, at most waitBound()), then takes the lowest nonce
-    // at or above the larger of the node's pending count and one past the
+    // broadcast's answer, at most waitBound()), then reads the node's pending
+    // count (after the turn, so that it holds the write before it) and takes
+    // the lowest nonce at or above the larger of that count and one past the
     // highest nonce the wallet saw mined, that no followed write with signed
     // bytes holds (eth::chooseNonce); the followed groups from the node's
     // count up to it are sent again before it (eth::resendBehind). A count

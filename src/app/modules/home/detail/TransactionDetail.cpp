@@ -41,11 +41,10 @@ TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, c
     return detail;
 }
 
-void addLastWord(TransactionDetail &detail, const std::optional<eth::FollowWord> &word,
-                 const std::optional<eth::WaitedBehind> &behind, std::chrono::steady_clock::time_point now)
+void addLastWord(TransactionDetail &detail, const flows::Waits &waits, std::chrono::steady_clock::time_point now)
 {
-    const bool waits = detail.row.status == Status::Pending && isTransactionHash(detail.row.trx.hash);
-    detail.lastWord = waits ? flows::followedWords(word, behind, now) : QString();
+    const bool pending = detail.row.status == Status::Pending && isTransactionHash(detail.row.trx.hash);
+    detail.lastWord = pending ? flows::followedWords(waits, now) : QString();
 }
 
 } // namespace home_detail

@@ -7,9 +7,8 @@
 #include <chrono>
 #include <optional>
 
+#include "app/flows/FollowedWait.h"
 #include "app/modules/home/HomeRows.h"
-#include "core/eth/FollowWord.h"
-#include "core/eth/WaitsBehind.h"
 #include "store/rows/Chain.h"
 
 namespace home_detail {
@@ -48,8 +47,9 @@ struct TransactionDetail
     // stopped before it had one): the dialog then shows no nonce line.
     QString nonce;
     // A Pending row's: why it still waits when a node did not take its
-    // latest re-send, and the write it waits behind, as the waiting screens
-    // say it (flows::followedWords); "" when there is neither.
+    // latest re-send, the empty nonces below it and the write it waits
+    // behind, as the waiting screens say it (flows::followedWords); "" when
+    // there is none of them.
     QString lastWord;
 
     bool operator==(const TransactionDetail &) const = default;
@@ -60,11 +60,9 @@ TransactionDetail transactionDetail(const TransactionModel &trx, TrXType type, c
                                     const std::optional<Chain> &chain, const OpenPrices &prices,
                                     const QString &explorerBase);
 
-// Sets `detail.lastWord` from `word`, the last word of the row's
-// transaction (eth::FollowWords), and the write it waits behind
-// (eth::waitedBehind), at `now`: only a Pending row with a transaction hash
-// has one.
-void addLastWord(TransactionDetail &detail, const std::optional<eth::FollowWord> &word,
-                 const std::optional<eth::WaitedBehind> &behind, std::chrono::steady_clock::time_point now);
+// Sets `detail.lastWord` from what the row's transaction waits for
+// (flows::waitsOf: its last word, the empty nonces below it, the write it
+// waits behind), at `now`: only a Pending row with a transaction hash has one.
+void addLastWord(TransactionDetail &detail, const flows::Waits &waits, std::chrono::steady_clock::time_point now);
 
 } // namespace home_detail

@@ -174,8 +174,7 @@ void TransactionDetailView::refresh()
     if (!m_controller)
         return;
     home_detail::TransactionDetail detail = m_controller->transactionDetail(m_trx, m_type, m_prices);
-    home_detail::addLastWord(detail, eth::FollowWords::instance().of(m_trx.hash), eth::waitedBehind(m_trx.hash),
-                             std::chrono::steady_clock::now());
+    home_detail::addLastWord(detail, flows::waitsOf(m_trx.hash), std::chrono::steady_clock::now());
     if (detail.lastWord.isEmpty())
         m_tick.stop();
     else if (!m_tick.isActive())
