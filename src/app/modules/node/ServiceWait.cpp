@@ -99,14 +99,15 @@ QCoro::Task<Written> write(QObject *owner, QPointer<QWidget> context, NodeApi ap
     auto sent = std::make_shared<bool>(false);
     flows::Read<void> send = asRead(api, ask, came, sent);
     const bool answered = co_await wait->run(ask.label, std::move(send));
-    const bool left = wait && wait->isLeft();
+    // Left, or gone with its owner (the screen): either way the request goes on.
+    const bool left = !wait || wait->isLeft();
     delete wait.data();
     Written written;
     if (answered) {
         written.answer = co_await came.wait();
         co_return written;
     }
-    // Failed (told), the owner went, or left before anything was sent.
+    // Failed (told), or left before anything was sent.
     if (!left || !*sent) {
         // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
         QString why = unansweredText();

@@ -57,10 +57,11 @@ QString unansweredText();
 struct Written
 {
     std::optional<Result> answer; // none: the service gave none (told), or nothing was sent
-    bool left = false;            // the user left the wait before the answer came
+    bool left = false;            // the user left the wait (or its owner went) before the answer came
     QString failure;              // what was told when none came
 };
-// The service's answer to a write, also after the wait was left.
+// The service's answer to a write, also after the wait was left or its
+// owner went (the caller checks that it is still there).
 [[nodiscard]] QCoro::Task<Written> write(QObject *owner, QPointer<QWidget> context, NodeApi api, Ask ask);
 
 } // namespace node_wait
