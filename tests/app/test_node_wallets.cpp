@@ -353,7 +353,9 @@ TEST_F(NodeWalletsTest, CreationShowsThePasswordOnceAndOnlyTickAndCopyClose)
     InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), net.makerApi().origin());
     EXPECT_EQ(toast(), QStringLiteral("Wallet limit reached"));
     EXPECT_EQ(topContent<node_account::PasswordDialog>(), nullptr);
-    EXPECT_TRUE(spinUntil([&] { return refusing.requests().size() == 2; })) << "the creation, then the list";
+    // (The balance run of the list before may still ask the service meanwhile.)
+    EXPECT_EQ(refusing.requests("/api/v1/wallet/createWallet").size(), 1);
+    EXPECT_TRUE(spinUntil([&] { return refusing.requests("/api/v1/wallet/getWallets").size() == 1; })) << "then the list";
     EXPECT_EQ(net.node().requests("wallet/createWallet").size(), created);
 }
 
