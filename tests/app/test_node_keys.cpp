@@ -1069,8 +1069,9 @@ TEST_F(NodeKeysTest, ACreatedNodeWalletsPasswordBuysItsKey)
     EXPECT_EQ(net.node().keys().purchases().first().walletId, id);
 }
 
-// A node wallet without a valid address is never offered to be paid: the
-// buy dialog shows no QR code, and Send stops before the PIN.
+// A node wallet without a valid address is never offered to be paid: its
+// balance is never read (nor shown as 0), the buy dialog shows no QR code,
+// and its step offers no Send, saying why.
 TEST_F(NodeKeysTest, ANodeWalletWithoutAValidAddressIsNeverPaid)
 {
     addPayWallet("40");
@@ -1079,17 +1080,23 @@ TEST_F(NodeKeysTest, ANodeWalletWithoutAValidAddressIsNeverPaid)
     net.node().setWallets(wallets);
     signInStored();
     openNode();
-    ASSERT_TRUE(spinUntil([this] { return listedBalance() != "null"; }));
+    // Its balance cannot be read: the balance run passes it and shows none.
+    ASSERT_TRUE(spinUntil([this] { return !entry().isEmpty() && !controller()->balancesLoading(); }));
+    EXPECT_FALSE(entry().contains("balBRV"));
     controller()->selectNodeWallet(QString::number(nodeId));
-    KeyDialog *dialog = openBuyDialog();
-    ASSERT_NE(dialog, nullptr);
+    controller()->runEntry(NodeEntry::Buy);
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>() != nullptr; }));
+    ASSERT_TRUE(spinUntil([this] { return topContent<PlanDialog>()->selectButton()->isEnabled(); }));
+    click(topContent<PlanDialog>()->selectButton());
+    ASSERT_TRUE(spinUntil([this] { return topContent<KeyDialog>() != nullptr; }));
+    KeyDialog *dialog = topContent<KeyDialog>();
     EXPECT_EQ(dialog->qrCode(), nullptr);
     EXPECT_NE(dialog->findChild<QLabel *>("invalidAddress"), nullptr);
-    ASSERT_TRUE(dialog->transferStep()->sendButton()->isEnabled());
-    click(dialog->transferStep()->sendButton());
-    flush();
+    // No amount without its balance: nothing to send, and the step says why.
+    ASSERT_TRUE(spinUntil([&] { return dialog->transferStep()->note()->text() == node_keys::kNoNodeAddress; }));
+    EXPECT_FALSE(dialog->transferStep()->sendButton()->isEnabled());
+    EXPECT_FALSE(buy().amounts.has_value());
     EXPECT_EQ(pinSheet(), nullptr);
-    EXPECT_EQ(toast(), node_keys::kNoNodeAddress);
     EXPECT_EQ(buy().transferStatus, 0);
 }
 

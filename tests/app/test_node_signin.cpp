@@ -285,7 +285,8 @@ TEST_F(NodeSignInTest, VerifyFailureAndServerErrorsReturnToVerify)
     const Case cases[] = {
         {"service says no", HttpFake::Reply::json(QJsonObject{{"status", false}, {"message", "Invalid OTP"}}),
          "Invalid OTP"},
-        {"500", HttpFake::Reply::json(QJsonObject{{"status", true}}, 500), "Server Error"},
+        {"500", HttpFake::Reply::json(QJsonObject{{"status", true}}, 500),
+         "The sign-in could not be completed. The node service answered HTTP error 500."},
         {"true without tokens", HttpFake::Reply::json(QJsonObject{{"status", true}, {"message", "ok"}, {"data", "x"}}),
          "Server error"},
     };
@@ -410,7 +411,9 @@ TEST_F(NodeSignInTest, AnUnreachableChainStillEndsTheLoading)
     NodeView *view = openNode();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->state(), QStringLiteral("signedOut"));
-    EXPECT_TRUE(toast().startsWith(QStringLiteral("The network does not answer")));
+    EXPECT_TRUE(view->readProblem()->isVisible());
+    EXPECT_TRUE(view->readProblemText()->text().startsWith(QStringLiteral("The network could not be read. ")))
+        << view->readProblemText()->text().toStdString();
     EXPECT_EQ(controller()->nodeService(), nullptr);
 }
 

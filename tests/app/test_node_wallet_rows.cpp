@@ -207,8 +207,8 @@ TEST(NodeWalletRows, MiddlePaneClaimFromTenAndRenewOnlyWhenExpired)
     const Case cases[] = {
         {R"({"walletBuyKey": true, "balance": "9.9999"})", false, false, "9.9999"},
         {R"({"walletBuyKey": true, "balance": "10.0", "walletNodeExpire": 1600000000})", true, true, "10.0"},
-        {R"({"walletBuyKey": true})", false, false, "0"},
-        {R"({"walletBuyKey": false, "walletNodeExpire": 1600000000})", false, false, "0"},
+        {R"({"walletBuyKey": true})", false, false, "-"}, // not read yet
+        {R"({"walletBuyKey": false, "walletNodeExpire": 1600000000})", false, false, "-"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.json);
@@ -223,7 +223,7 @@ TEST(NodeWalletRows, MiddlePaneClaimFromTenAndRenewOnlyWhenExpired)
         kNow);
     EXPECT_TRUE(pane.running); // the middle pane's dot knows no expiry
     EXPECT_EQ(pane.brv, "3.0000");
-    EXPECT_EQ(pane.brvn, "0.0000");
+    EXPECT_EQ(pane.brvn, "-") << "not read is no 0";
     EXPECT_FALSE(pane.address.has_value());
     EXPECT_EQ(node_rows::totalText(std::nullopt), std::nullopt);
     EXPECT_EQ(node_rows::totalText(15.75), QStringLiteral("15.7500"));

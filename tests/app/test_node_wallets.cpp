@@ -224,10 +224,19 @@ TEST_F(NodeWalletsTest, MergesIdsAsTextKeepsTheSelectionAndAFailedListChangesNot
     InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), down.origin());
     run(controller()->getNodeWallets());
     InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), net.makerApi().origin());
-    EXPECT_EQ(toast(), QStringLiteral("Server Error"));
+    app_test::flush();
+    EXPECT_TRUE(view->readProblem()->isVisible());
+    EXPECT_EQ(view->readProblemText()->text(),
+              QStringLiteral("Your node wallets could not be read. The node service answered HTTP error 500."));
     EXPECT_EQ(controller()->nodeWallets(), kept);
     EXPECT_EQ(controller()->activeCount(), 2);
     EXPECT_EQ(controller()->inactiveCount(), 1);
+    EXPECT_EQ(view->listPane()->activeCount()->text(), QStringLiteral("2")) << "the list read before stays";
+
+    // Read again: the line goes.
+    click(view->readAgainButton());
+    ASSERT_TRUE(spinUntil([&] { return !view->readProblem()->isVisible(); }));
+    EXPECT_FALSE(controller()->couldNotRead(NodeController::OpeningRead::Wallets));
 }
 
 TEST_F(NodeWalletsTest, AnswersOfAnOlderRefreshAndAfterSignOutAreDropped)
@@ -300,7 +309,7 @@ TEST_F(NodeWalletsTest, CreationShowsThePasswordOnceAndOnlyTickAndCopyClose)
     const QString password = net.node().lastPassword();
     EXPECT_TRUE(isKeyPassword(password));
     EXPECT_EQ(dialog->password()->text(), password);
-    EXPECT_EQ(controller()->nodeWallets().size(), 4);
+    ASSERT_TRUE(spinUntil([this] { return controller()->nodeWallets().size() == 4; })) << "the list read again";
     EXPECT_TRUE(controller()->hasUnboughtWallet());
 
     EXPECT_FALSE(dialog->closeButton()->isEnabled());
@@ -344,7 +353,9 @@ TEST_F(NodeWalletsTest, CreationShowsThePasswordOnceAndOnlyTickAndCopyClose)
     InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), net.makerApi().origin());
     EXPECT_EQ(toast(), QStringLiteral("Wallet limit reached"));
     EXPECT_EQ(topContent<node_account::PasswordDialog>(), nullptr);
-    EXPECT_EQ(refusing.requests().size(), 2) << "the creation, then the list";
+    // (The balance run of the list before may still ask the service meanwhile.)
+    EXPECT_EQ(refusing.requests("/api/v1/wallet/createWallet").size(), 1);
+    EXPECT_TRUE(spinUntil([&] { return refusing.requests("/api/v1/wallet/getWallets").size() == 1; })) << "then the list";
     EXPECT_EQ(net.node().requests("wallet/createWallet").size(), created);
 }
 

@@ -33,6 +33,7 @@
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/Header.h"
 
+using app_test::flush;
 using app_test::spinUntil;
 using send_test::freshAddress;
 using send_test::kPin;

@@ -25,7 +25,7 @@ ReadWait::ReadWait(QObject *parent, QPointer<QWidget> context) : QObject(parent)
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {
         m_overdue = true;
-        m_end.resolve(End{End::Kind::Failed, unansweredText()});
+        m_end.resolve(End{End::Kind::Failed, unansweredText(), false, true});
     });
 }
 
@@ -42,12 +42,18 @@ QString ReadWait::leaveHint()
 
 QString ReadWait::failureText(const QString &what, const QString &why)
 {
+    return failureText(ReadLabel{{}, what}, why);
+}
+
+QString ReadWait::failureText(const ReadLabel &label, const QString &why)
+{
     QString reason = why.trimmed();
     if (!reason.isEmpty())
         reason[0] = reason[0].toUpper();
     if (!reason.isEmpty() && !reason.endsWith(u'.') && !reason.endsWith(u'!') && !reason.endsWith(u'?'))
         reason += u'.';
-    return QStringLiteral("%1 could not be read. %2").arg(what, reason).trimmed();
+    const QString first = label.failed.isEmpty() ? QStringLiteral("%1 could not be read.").arg(label.what) : label.failed;
+    return QStringLiteral("%1 %2").arg(first, reason).trimmed();
 }
 
 QString ReadWait::unansweredText()
@@ -68,10 +74,10 @@ QCoro::Task<bool> ReadWait::run(ReadLabel label, Read<void> read)
     m_end = async::Completion<End>();
     async::Completion<End> end = m_end;
     if (m_overdue)
-        end.resolve(End{End::Kind::Failed, unansweredText()});
+        end.resolve(End{End::Kind::Failed, unansweredText(), false, true});
     else
         async::startDetached(settle(std::move(read), *m_deadline, end), QStringLiteral("Read"));
-    show(label.note);
+    show(label);
     QPointer<ReadWait> self = this;
     const End outcome = co_await end.wait();
     if (!self)
@@ -79,7 +85,8 @@ QCoro::Task<bool> ReadWait::run(ReadLabel label, Read<void> read)
     if (outcome.kind != End::Kind::Failed)
         co_return outcome.kind == End::Kind::Read;
     // Told once, and the wait is over.
-    const QString text = outcome.refusal ? outcome.why : failureText(label.what, outcome.why);
+    const QString why = outcome.overdue && !label.unanswered.isEmpty() ? label.unanswered : outcome.why;
+    const QString text = outcome.refusal ? why : failureText(label, why);
     Log::write(QStringLiteral("Read Error == ") + text);
     dropEntry();
     BrevaneToast::showError(m_context, text);
@@ -110,16 +117,19 @@ ui::OverlayEntry *ReadWait::entry() const
     return m_entry && m_entry->isOpen() ? m_entry.data() : nullptr;
 }
 
-void ReadWait::show(const QString &note)
+void ReadWait::show(const ReadLabel &label)
 {
     if (m_left)
         return;
+    const QString hint = label.hint.isEmpty() ? leaveHint() : label.hint;
     if (ui::OverlayEntry *shown = entry()) {
-        if (auto *dialog = qobject_cast<ui::NoticeLoadingDialog *>(shown->content()))
-            dialog->setNotice(note);
+        if (auto *dialog = qobject_cast<ui::NoticeLoadingDialog *>(shown->content())) {
+            dialog->setNotice(label.note);
+            dialog->setHint(hint);
+        }
         return;
     }
-    m_entry = loadingUtils.showLeavableNotice(note, leaveHint());
+    m_entry = loadingUtils.showLeavableNotice(label.note, hint);
     if (!m_entry)
         return;
     connect(m_entry, &ui::OverlayEntry::closed, this, [this] {

@@ -48,6 +48,14 @@ struct ReadLabel
 {
     QString note; // what the wait says: "Estimating the network fee."
     QString what; // what is read, starting a sentence: "The network fee"
+    // A wait for a request that is no read (a service's write): what its
+    // failure says first ("The code could not be sent."), in place of
+    // "<what> could not be read.", and the hint under the note in place of
+    // leaveHint(); a wait on another peer than the node: why a read that the
+    // bound ended failed, in place of unansweredText(); "" for those.
+    QString failed = {};
+    QString hint = {};
+    QString unanswered = {};
 };
 
 // A read handed the deadline its calls end by; throws its failure.
@@ -88,6 +96,8 @@ public:
     static QString leaveHint();
     // "The network fee could not be read. The node kept asking to wait (...)."
     static QString failureText(const QString &what, const QString &why);
+    // The same for `label` (its own first sentence when it has one).
+    static QString failureText(const ReadLabel &label, const QString &why);
     // Why a read that the bound ended said nothing of its own.
     static QString unansweredText();
 
@@ -98,10 +108,11 @@ private:
         Kind kind = Kind::Left; // Left also when the wait went
         QString why;            // Failed: what the read said
         bool refusal = false;   // Failed: `why` is what the user is told (ReadRefusal)
+        bool overdue = false;   // Failed: the bound ended it
     };
     static QCoro::Task<void> settle(Read<void> read, eth::Deadline by, async::Completion<End> end);
     ui::OverlayEntry *entry() const;
-    void show(const QString &note);
+    void show(const ReadLabel &label);
     void dropEntry();
 
     QPointer<QWidget> m_context;

@@ -46,7 +46,7 @@ ApiService::~ApiService()
 }
 
 QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, QByteArray body, Headers headers,
-                                                 qint64 maxBodyBytes)
+                                                 qint64 maxBodyBytes, std::optional<std::chrono::milliseconds> timeout)
 {
     if (m_closing)
         co_return Answer{};
@@ -64,7 +64,7 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
     QPointer<QNetworkReply> reply = verb == "POST" ? network->post(request, body) : network->get(request);
     m_replies.removeIf([](const QPointer<QNetworkReply> &sent) { return !sent || sent->isFinished(); });
     m_replies.append(reply);
-    const net::ExchangeLimits limits(reply.data(), m_timeout);
+    const net::ExchangeLimits limits(reply.data(), timeout ? std::min(*timeout, m_timeout) : m_timeout);
     // Taken off the reply a piece per turn as it arrives, up to its cap: one
     // read of a history list of megabytes held the window for tens of
     // milliseconds.
@@ -74,6 +74,7 @@ QCoro::Task<ApiService::Answer> ApiService::send(QByteArray verb, QString url, Q
     // Only locals from here on: the service may be gone.
 
     Answer answer;
+    answer.timedOut = limits.timedOut();
     if (!reply)
         co_return answer;
     // Cancelled (time-out, over its cap): handled as a failed request.
@@ -158,30 +159,36 @@ Result ApiService::readEnvelope(int status, const std::optional<QJsonValue> &bod
     return Result::serverError();
 }
 
-QCoro::Task<Result> ApiService::newGetRequest(QString url, Headers headers, AnswerLog answerLog)
+QCoro::Task<Result> ApiService::newGetRequest(QString url, Headers headers, AnswerLog answerLog,
+                                              std::optional<std::chrono::milliseconds> timeout)
 {
     if (!net::isWebUrl(QUrl(url))) {
         Log::e(kGetTag, QStringLiteral("invalid URL"));
         co_return Result::serverError();
     }
     Log::req(url, QString());
-    const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), std::move(headers));
+    const Answer answer = co_await send(QByteArrayLiteral("GET"), url, QByteArray(), std::move(headers), kMaxBodyBytes,
+                                        timeout);
     const std::optional<QJsonValue> decoded = co_await decodeAndLog(answer, url, answerLog);
     Result result = readEnvelope(answer.status, decoded, kGetTag);
     result.httpStatus = answer.status;
+    result.timedOut = answer.timedOut;
     co_return result;
 }
 
-QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers headers, AnswerLog answerLog)
+QCoro::Task<Result> ApiService::postRequest(QString url, QString body, Headers headers, AnswerLog answerLog,
+                                            std::optional<std::chrono::milliseconds> timeout)
 {
     if (!net::isWebUrl(QUrl(url))) {
         Log::e(kPostTag, QStringLiteral("invalid URL"));
         co_return Result::serverError();
     }
     Log::req(url, body);
-    const Answer answer = co_await send(QByteArrayLiteral("POST"), url, body.toUtf8(), std::move(headers));
+    const Answer answer = co_await send(QByteArrayLiteral("POST"), url, body.toUtf8(), std::move(headers), kMaxBodyBytes,
+                                        timeout);
     const std::optional<QJsonValue> decoded = co_await decodeAndLog(answer, url, answerLog);
     Result result = readEnvelope(answer.status, decoded, kPostTag);
     result.httpStatus = answer.status;
+    result.timedOut = answer.timedOut;
     co_return result;
 }

@@ -59,14 +59,18 @@ public:
                                                                     qint64 maxBodyBytes = kMaxBodyBytes);
 
     // GET of a maker's API envelope, with extra headers. The Result carries
-    // the answer's HTTP status (as does postRequest's).
+    // the answer's HTTP status (as does postRequest's). `timeout`, when
+    // shorter than the service's own, ends this request sooner (a wait's
+    // bound).
     [[nodiscard]] QCoro::Task<Result> newGetRequest(QString url, Headers headers = {},
-                                                    AnswerLog answerLog = AnswerLog::Shown);
+                                                    AnswerLog answerLog = AnswerLog::Shown,
+                                                    std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     // POST of `body` (a JSON text) as UTF-8, with its content length and
     // extra headers.
     [[nodiscard]] QCoro::Task<Result> postRequest(QString url, QString body, Headers headers = {},
-                                                  AnswerLog answerLog = AnswerLog::Shown);
+                                                  AnswerLog answerLog = AnswerLog::Shown,
+                                                  std::optional<std::chrono::milliseconds> timeout = std::nullopt);
 
     // The coin's USD price as decimal text with 18 fraction digits, or none:
     // BRV and BRVN from the maker's API, MATIC from the public price API.
@@ -76,13 +80,15 @@ public:
 private:
     struct Answer
     {
-        int status = 0;      // 0: no HTTP answer (failed, aborted, timed out)
+        int status = 0; // 0: no HTTP answer (failed, aborted, timed out)
+        bool timedOut = false;
         QByteArrayList body; // in the pieces it was read in, joined on a worker
         QByteArray contentType;
     };
 
     [[nodiscard]] QCoro::Task<Answer> send(QByteArray verb, QString url, QByteArray body, Headers headers,
-                                           qint64 maxBodyBytes = kMaxBodyBytes);
+                                           qint64 maxBodyBytes = kMaxBodyBytes,
+                                           std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     // The decoded body, after its log line is written; both on a worker
     // thread, so they take only values.
     [[nodiscard]] static QCoro::Task<std::optional<QJsonValue>> decodeAndLog(Answer answer, QString url,

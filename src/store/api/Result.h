@@ -12,6 +12,8 @@ struct Result
     QJsonValue data = QJsonValue(QJsonValue::Undefined);
     // The answer's HTTP status; 0 when no answer came.
     int httpStatus = 0;
+    // No answer came within the request's time-out.
+    bool timedOut = false;
 
     bool hasData() const { return !data.isUndefined(); }
 

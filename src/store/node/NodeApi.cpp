@@ -119,6 +119,13 @@ NodeApi::NodeApi(ApiService *api, std::function<void(const QString &)> onSignInR
 {
 }
 
+NodeApi NodeApi::until(std::chrono::steady_clock::time_point deadline) const
+{
+    NodeApi bounded = *this;
+    bounded.m_deadline = deadline;
+    return bounded;
+}
+
 QCoro::Task<Result> NodeApi::send(node_api::Request request, QStringList args, QString body) const
 {
     const node_api::RequestSpec &spec = node_api::spec(request);
@@ -126,19 +133,30 @@ QCoro::Task<Result> NodeApi::send(node_api::Request request, QStringList args, Q
     // Taken before the first co_await: the owner may be gone after it.
     QPointer<ApiService> api = m_api;
     const std::function<void(const QString &)> onSignInRefused = m_onSignInRefused;
+    const std::optional<std::chrono::steady_clock::time_point> deadline = m_deadline;
     QString token;
     if (spec.signing != node_api::Signing::None)
         token = co_await sign_in_tokens::userToken();
     if (!api)
         co_return Result::serverError();
+    std::optional<std::chrono::milliseconds> timeout;
+    if (deadline) {
+        using namespace std::chrono;
+        timeout = ceil<milliseconds>(*deadline - steady_clock::now());
+        if (*timeout <= milliseconds::zero()) {
+            Result late = Result::serverError();
+            late.timedOut = true;
+            co_return late;
+        }
+    }
     const ApiService::Headers headers = node_api::headers(request, token);
     const auto answerLog = spec.secretAnswer ? ApiService::AnswerLog::Hidden : ApiService::AnswerLog::Shown;
     Result answer;
     if (spec.post) {
         const QString text = body.isEmpty() ? QStringLiteral("{}") : body;
-        answer = co_await api->postRequest(address, text, headers, answerLog);
+        answer = co_await api->postRequest(address, text, headers, answerLog, timeout);
     } else {
-        answer = co_await api->newGetRequest(address, headers, answerLog);
+        answer = co_await api->newGetRequest(address, headers, answerLog, timeout);
     }
     if (node_api::refusesSignIn(request, answer) && !token.isEmpty()) {
         answer.message = node_api::kSignInEnded;

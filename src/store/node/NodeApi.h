@@ -9,7 +9,8 @@
 // sign-in token kept for the run when it starts (sign_in_tokens::userToken,
 // which derives the key only for a token not yet revealed). No retry, no
 // token refresh. A signed request answered 401 or 403 tells its owner that
-// the service no longer takes the token it carried.
+// the service no longer takes the token it carried. A copy made by until()
+// ends its requests by a deadline (a wait's bound).
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
@@ -17,7 +18,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "store/api/ApiService.h"
@@ -101,7 +104,13 @@ public:
     // ApiService or a rejected argument answers Result::serverError().
     [[nodiscard]] QCoro::Task<Result> send(node_api::Request request, QStringList args = {}, QString body = {}) const;
 
+    // A copy whose requests end by `deadline` when the service's own time-out
+    // would end them later; one asked after it sends nothing. Either answers
+    // Result::serverError() with timedOut set.
+    [[nodiscard]] NodeApi until(std::chrono::steady_clock::time_point deadline) const;
+
 private:
     QPointer<ApiService> m_api;
     std::function<void(const QString &)> m_onSignInRefused;
+    std::optional<std::chrono::steady_clock::time_point> m_deadline;
 };

@@ -1,5 +1,7 @@
 // The last step of both onboarding roads: the wallet's name, its creation and,
 // for the first wallet, the PIN.
+#include <QPointer>
+
 #include <exception>
 
 #include "app/modules/home/HomeController.h"
@@ -13,6 +15,7 @@
 #include "store/DBController.h"
 #include "store/wallet/WalletService.h"
 #include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -110,14 +113,17 @@ QCoro::Task<void> HomeController::createWithPin(QString phrase, QString name, in
     if (!alive || repeated.size() != 6 || repeated != pin)
         co_return;
 
-    loadingUtils.showLoadingDialog();
+    // Local work (the keys, the row, the PIN on disk) that ends by itself in
+    // a moment: the plain dots, closed by their own layer.
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     const QString answer = co_await WalletService::createWallet(phrase, name);
     QString error;
     if (!addressIsValid(answer))
         error = answer;
     else
         error = co_await storeFirstPin(pin, answer);
-    loadingUtils.hide();
+    if (loading)
+        loading->close();
     if (!alive)
         co_return;
     if (!error.isEmpty()) {
@@ -131,9 +137,10 @@ QCoro::Task<void> HomeController::createWithPin(QString phrase, QString name, in
 QCoro::Task<void> HomeController::createWithoutPin(QString phrase, QString name, int source)
 {
     auto alive = guard();
-    loadingUtils.showLoadingDialog();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     const QString answer = co_await WalletService::createWallet(phrase, name);
-    loadingUtils.hide();
+    if (loading)
+        loading->close();
     if (!alive)
         co_return;
     if (!addressIsValid(answer)) {

@@ -6,6 +6,7 @@
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/ServiceWait.h"
 #include "app/modules/node/account/PasswordDialog.h"
 #include "app/modules/node/rewards/NodeRewards.h"
 #include "core/common/Async.h"
@@ -13,7 +14,6 @@
 #include "core/storage/SignInTokens.h"
 #include "core/storage/Storage.h"
 #include "ui/dialogs/D.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -57,24 +57,28 @@ QCoro::Task<void> NodeController::createNewWallet()
     auto alive = guard();
     m_hasUnboughtWallet = false;
     update();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     // The answer is the new wallet's password: NodeApi keeps it out of the log.
-    const Result result = co_await m_api.send(node_api::Request::CreateWallet);
+    node_wait::Ask ask{node_api::Request::CreateWallet, QString(),
+                       node_wait::writeLabel(QStringLiteral("Creating a new node wallet."),
+                                             QStringLiteral("The new node wallet could not be created."))};
+    const node_wait::Written made = co_await node_wait::write(this, m_context, m_api, std::move(ask));
     if (!alive) {
-        if (loading)
-            loading->close();
+        // Its password is shown only once, in this screen's dialog.
+        if (made.answer && made.answer->status)
+            BrevaneToast::showError(nullptr, QStringLiteral("A new node wallet was created after its screen was closed: "
+                                                            "its password could not be shown."));
         co_return;
     }
-    co_await getNodeWallets();
-    if (loading)
-        loading->close();
-    if (!alive)
-        co_return;
-    if (!result.status) {
-        BrevaneToast::showError(m_context, result.message);
+    // The list as the service has it now, whatever came of the request.
+    async::startDetached(getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
+    if (!made.answer)
+        co_return; // told
+    if (!made.answer->status) {
+        BrevaneToast::showError(m_context, made.answer->message);
         co_return;
     }
-    passwordDialog(result.data.isString() ? result.data.toString() : QString());
+    // Shown after a left wait too: the service shows the password only once.
+    passwordDialog(made.answer->data.isString() ? made.answer->data.toString() : QString());
 }
 
 void NodeController::passwordDialog(QString password)
@@ -166,6 +170,9 @@ QCoro::Task<void> NodeController::signOut()
     m_hasUnboughtWallet = false;
     m_totalUnclaimed = 0.0;
     m_userToken.clear();
+    m_walletsRead = false;
+    for (const OpeningRead read : {OpeningRead::Wallets, OpeningRead::ReferReport, OpeningRead::ReferCode})
+        m_unread.remove(read);
     m_rewards->clearReferState();
     update();
     if (!storageIsOpen())

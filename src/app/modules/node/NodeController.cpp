@@ -5,18 +5,12 @@
 #include "app/modules/node/rewards/NodeRewards.h"
 
 #include <QDateTime>
-#include <QJsonArray>
 #include <QTimer>
 
-#include <exception>
-
 #include "core/common/Async.h"
-#include "core/common/ErrorText.h"
-#include "core/common/Log.h"
 #include "core/common/Registry.h"
 #include "core/storage/SignInTokens.h"
 #include "core/storage/Storage.h"
-#include "ui/toast/BrevaneToast.h"
 
 NodeController::NodeController()
     : m_api(Registry::find<ApiService>(), signInRefusal()), m_rewards(new NodeRewards(this)), m_keys(new NodeKeys(this)),
@@ -51,71 +45,6 @@ void NodeController::onClose()
     m_tokenListener.reset();
     m_refreshTokenListener.reset();
     CustomController::onClose();
-}
-
-QCoro::Task<void> NodeController::getInitData()
-{
-    auto alive = guard();
-    m_isLoading = true;
-    update();
-    try {
-        // The stored token first: a plain one an earlier version kept is
-        // sealed now, whatever the network does (and the listener then finds
-        // the token it already has, so nothing loads twice).
-        const QString token = co_await sign_in_tokens::userToken();
-        if (!alive)
-            co_return;
-        m_userToken = token;
-        update();
-        const QString sealError = co_await sign_in_tokens::sealPlain();
-        if (!alive)
-            co_return;
-        if (!sealError.isEmpty())
-            Log::write(kNodeLogTag + QStringLiteral("the sign-in token is not sealed: ") + sealError);
-
-        // (No co_await inside a conditional expression: GCC 12 miscompiles it.)
-        QList<Chain> chains;
-        if (dbController())
-            chains = co_await dbController()->getAllChain();
-        if (!alive)
-            co_return;
-        if (chains.isEmpty())
-            throw std::runtime_error("no network is set up");
-        m_chain = chains.first();
-        const eth::JsonRpcClient client{QUrl(m_chain->primaryRPCUrl)};
-        const QString method = QStringLiteral("eth_chainId");
-        const BigInt chainId = co_await client.callQuantity(method, QJsonArray());
-        if (!alive)
-            co_return;
-        m_nodeService = std::make_unique<NodeService>(client);
-        m_swapService = std::make_unique<SwapService>(client, chainId);
-
-        // Each only while still signed in: the service may have ended the
-        // sign-in meanwhile.
-        if (isSignedIn()) {
-            co_await getNodeWallets();
-            if (!alive)
-                co_return;
-        }
-        if (isSignedIn()) {
-            co_await m_rewards->getAllReferList(false);
-            if (!alive)
-                co_return;
-        }
-        if (isSignedIn()) {
-            co_await m_rewards->getReferCode();
-            if (!alive)
-                co_return;
-        }
-    } catch (const std::exception &error) {
-        // The screen still leaves its loading state; the user is told why it is empty.
-        if (!alive)
-            co_return;
-        Log::write(kNodeLogTag + QStringLiteral("init failed: ") + errorText(error));
-        BrevaneToast::showError(m_context, QStringLiteral("The network does not answer: ") + errorText(error));
-    }
-    m_isLoading = false;
-    update();
 }
 
 void NodeController::onRefreshWallet()
@@ -170,7 +99,6 @@ QCoro::Task<void> NodeController::applyUserToken(quint64 generation)
 
 void NodeController::startSignedInLoads()
 {
-    async::startDetached(getNodeWallets(), kNodeLogTag + QStringLiteral("wallets"));
-    async::startDetached(m_rewards->getAllReferList(false), kNodeLogTag + QStringLiteral("refer list"));
-    async::startDetached(m_rewards->getReferCode(), kNodeLogTag + QStringLiteral("refer code"));
+    const QList<OpeningRead> reads{OpeningRead::Wallets, OpeningRead::ReferReport, OpeningRead::ReferCode};
+    async::startDetached(readOpening(reads), kNodeLogTag + QStringLiteral("signed-in reads"));
 }

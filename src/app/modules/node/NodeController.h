@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QMap>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
@@ -21,6 +22,7 @@
 #include "app/modules/node/NodeEntry.h"
 #include "app/modules/node/signin/SignInRules.h"
 #include "app/modules/node/wallets/NodeWalletList.h"
+#include "core/eth/BoundedRead.h"
 #include "core/models/Enums.h"
 #include "core/node/NodeService.h"
 #include "core/storage/KeyValueStore.h"
@@ -67,7 +69,8 @@ public:
     int activeCount() const { return m_activeCount; }
     int inactiveCount() const { return m_inactiveCount; }
     bool hasUnboughtWallet() const { return m_hasUnboughtWallet; }
-    // Nothing until the first balance run has summed the unclaimed rewards.
+    // Nothing until the first balance run has summed the unclaimed rewards,
+    // nor after one that could not read them all.
     std::optional<double> totalUnclaimed() const { return m_totalUnclaimed; }
     // The entries' earnings and chain balances are being read (one run at a time).
     bool balancesLoading() const { return m_balanceRunActive; }
@@ -137,7 +140,26 @@ public:
     // Sign-out starts a new epoch: signed-in answers asked for before it are dropped.
     quint64 signInEpoch() const { return m_signInEpoch; }
 
+    // ---- the opening (NodeOpening.cpp) ----
+    // The local start (the stored token, the chain row), then the opening's
+    // reads under one bound (eth::TxSender::waitBound(), about a minute):
+    // the network and, signed in, the node wallets, the refer report and
+    // the own refer code. The screen opens once they ended, whether or not
+    // they came.
     [[nodiscard]] QCoro::Task<void> getInitData();
+    // What the screen reads from outside as it opens (and after a sign-in).
+    enum class OpeningRead { Network, Wallets, ReferReport, ReferCode };
+    // What is being read now ("Reading the network."); "" while nothing is.
+    const QString &openingNote() const { return m_openingNote; }
+    // What could not be read and why, a sentence or two each ("The network
+    // could not be read. No answer from the node within 60 s."); "" when
+    // everything came.
+    QString openingProblem() const;
+    bool couldNotRead(OpeningRead read) const { return m_unread.contains(read); }
+    // The "Try again" beside the problem: reads again what did not come.
+    void readAgain();
+    // The node wallets' list of this sign-in has come at least once.
+    bool walletsRead() const { return m_walletsRead; }
     // (Re)starts the node-wallet refresh.
     void onRefreshWallet();
 
@@ -197,6 +219,13 @@ private:
     friend class NodeKeys;
     void onUserToken(const QJsonValue &stored);
     void startSignedInLoads();
+    // Reads `reads` under one bound, each saying so while it runs.
+    [[nodiscard]] QCoro::Task<void> readOpening(QList<OpeningRead> reads);
+    [[nodiscard]] QCoro::Task<void> readNetwork(eth::Deadline by);
+    // `read` came ("") or not (why): what the screen shows of it.
+    void noteRead(OpeningRead read, const QString &why);
+    // The list read and merged; false when it did not come (noted).
+    [[nodiscard]] QCoro::Task<bool> loadNodeWallets(std::optional<eth::Deadline> by);
     [[nodiscard]] QCoro::Task<void> applyUserToken(quint64 generation);
     [[nodiscard]] QCoro::Task<void> refreshTick();
 
@@ -211,8 +240,10 @@ private:
     void clearWallets();
     void startBalanceRun();
     [[nodiscard]] QCoro::Task<void> balanceRuns();
-    [[nodiscard]] QCoro::Task<QString> updateWalletBalance(Coins coin, QString address);
-    [[nodiscard]] QCoro::Task<double> getBalance(QString walletId);
+    // None when it could not be read: the entry keeps what it had (a value
+    // read before, or none), never a 0.
+    [[nodiscard]] QCoro::Task<std::optional<QString>> updateWalletBalance(Coins coin, QString address);
+    [[nodiscard]] QCoro::Task<std::optional<double>> getBalance(QString walletId);
     [[nodiscard]] QCoro::Task<QString> getAddress(QString ip);
 
     void registerEntryActions();
@@ -238,6 +269,11 @@ private:
     std::chrono::milliseconds m_refreshInterval{30000};
     KeyValueStore::Subscription m_tokenListener;
     KeyValueStore::Subscription m_refreshTokenListener;
+
+    QString m_openingNote;
+    int m_openingRuns = 0;
+    QMap<OpeningRead, QString> m_unread; // why each read that did not come
+    bool m_walletsRead = false;
 
     node_wallets::WalletList m_wallets;
     quint64 m_listRevision = 0;

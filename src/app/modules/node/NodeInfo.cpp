@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "app/modules/node/NodeController.h"
+#include "app/modules/node/ServiceWait.h"
 #include "app/modules/node/info/NodeInfoDialog.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -26,17 +26,16 @@ QCoro::Task<void> NodeController::getNodeInfo()
     if (!selected)
         co_return;
     const QString licenceKey = node_wallets::textOf(*selected, node_wallets::kNodeKey);
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const QString body = licenceBody(licenceKey);
-    const Result result = co_await m_api.send(node_api::Request::GetNodeData, QStringList(), body);
-    if (loading)
-        loading->close();
-    if (!alive)
-        co_return;
-    if (result.status)
-        nodeInfoDialog(result.data.toObject());
+    node_wait::Ask ask{
+        node_api::Request::GetNodeData, licenceBody(licenceKey),
+        node_wait::readLabel(QStringLiteral("Reading the node's information."), QStringLiteral("The node's information"))};
+    const std::optional<Result> result = co_await node_wait::read(this, m_context, m_api, std::move(ask));
+    if (!alive || !result)
+        co_return; // told, or left
+    if (result->status)
+        nodeInfoDialog(result->data.toObject());
     else
-        BrevaneToast::showError(m_context, result.message);
+        BrevaneToast::showError(m_context, result->message);
     update();
 }
 

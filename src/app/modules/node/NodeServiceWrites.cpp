@@ -4,6 +4,7 @@
 #include "app/flows/HeldForm.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/node/NodeController.h"
+#include "app/modules/node/ServiceWait.h"
 #include "core/utils/Web3Utils.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -23,30 +24,41 @@ QCoro::Task<std::optional<ServiceWriteEnd>> run(QPointer<NodeController> node, N
         co_return std::nullopt;
     const std::optional<Chain> chain = node->chain();
     QPointer<QWidget> context = node->context();
-    // Goes with the screen's controller (its dialog too).
-    QPointer<flows::WriteWait> wait = new flows::WriteWait(write.what, node.data());
-    wait->preparing();
+    node_wait::Ask ask{write.request, write.body,
+                       node_wait::writeLabel(QStringLiteral("Asking the node service for the %1.").arg(write.what),
+                                             QStringLiteral("The %1 could not be asked for.").arg(write.what))};
+    const QString address = write.nodeAddress.toLower();
+    AskedWrites::instance().begin(write.label.kind, address);
+    const node_wait::Written asked = co_await node_wait::write(node.data(), context, api, std::move(ask));
+    AskedWrites::instance().end(write.label.kind, address);
     ServiceWriteEnd end;
-    end.result = co_await api.send(write.request, QStringList(), write.body);
+    end.answered = asked.answer.has_value();
+    if (asked.answer) {
+        end.result = *asked.answer;
+    } else {
+        end.result = Result::serverError();
+        end.result.message = asked.failure;
+    }
     const QString data = end.result.data.isString() ? end.result.data.toString() : QString();
     if (end.result.status && isTransactionHash(data))
         end.hash = data;
-    // Followed whatever becomes of the screen: its end is told.
+    // Followed whatever becomes of the screen or its wait: its end is told.
     if (!end.hash.isEmpty() && chain)
         flows::followWrite(write.label, write.nodeAddress, *chain, end.hash);
     if (!node) {
-        if (!end.result.status)
+        if (end.answered && !end.result.status)
             BrevaneToast::showError(context, flows::notSentText(write.label, end.result.message));
         co_return std::nullopt;
     }
-    if (end.hash.isEmpty() || !chain) {
-        delete wait.data();
+    if (end.hash.isEmpty() || !chain)
         co_return end;
-    }
     if (onAnswered)
         onAnswered();
-    if (wait)
-        wait->sent(end.hash, false);
+    if (asked.left)
+        co_return std::nullopt;
+    // Goes with the screen's controller (its dialog too).
+    QPointer<flows::WriteWait> wait = new flows::WriteWait(write.what, node.data());
+    wait->sent(end.hash, false);
     end.receipt = co_await flows::awaitFollowed(end.hash, node.data(), chain->primaryRPCUrl);
     if (!node)
         co_return std::nullopt;
@@ -60,9 +72,47 @@ void tellNotSucceeded(const ServiceWriteEnd &end, const flows::WriteLabel &label
         flows::tellWriteEnd(label, end.hash, end.receipt->outcome, context);
 }
 
+AskedWrites &AskedWrites::instance()
+{
+    static AskedWrites *asked = new AskedWrites; // lives for the run, as the requests
+    return *asked;
+}
+
+namespace {
+QString askedKey(const QString &kind, const QString &address)
+{
+    return kind + u' ' + address.toLower();
+}
+} // namespace
+
+bool AskedWrites::isAsked(const QString &kind, const QString &address) const
+{
+    return m_asked.value(askedKey(kind, address)) > 0;
+}
+
+void AskedWrites::begin(const QString &kind, const QString &address)
+{
+    ++m_asked[askedKey(kind, address)];
+    emit changed();
+}
+
+void AskedWrites::end(const QString &kind, const QString &address)
+{
+    const QString key = askedKey(kind, address);
+    if (--m_asked[key] <= 0)
+        m_asked.remove(key);
+    emit changed();
+}
+
+QString AskedWrites::note()
+{
+    return QStringLiteral("This was asked of the node service: waiting for its answer.");
+}
+
 HeldServiceWrites::HeldServiceWrites(NodeController *node) : QObject(node), m_node(node)
 {
     connect(&flows::FollowedWrites::instance(), &flows::FollowedWrites::changed, this, &HeldServiceWrites::refresh);
+    connect(&AskedWrites::instance(), &AskedWrites::changed, m_node, &NodeController::update);
     refresh();
 }
 
@@ -77,7 +127,7 @@ QString HeldServiceWrites::note(const QString &kind, const std::optional<QString
 {
     const std::optional<flows::HeldWrite> held = heldBy(kind, address);
     if (!held)
-        return {};
+        return address && AskedWrites::instance().isAsked(kind, *address) ? AskedWrites::note() : QString();
     return flows::heldNotice(*held, m_words.value(held->hash));
 }
 

@@ -2,13 +2,15 @@
 // The writes the node service signs and sends for a node wallet (a reward
 // claim, a withdrawal, a key's purchase or renewal): the wallet holds no key
 // of them and sends nothing itself; the service answers the hash. The
-// request waits under the plain loading dialog; the hash it answers is
+// request waits in words under a node_wait::write ("Asking the node service
+// for the reward claim."), bounded and leavable; the hash it answers is
 // followed for the run (flows::followWrite under its kind below, for the
 // node wallet's address on the screen's chain), waited for under a
 // flows::WriteWait in words that the user may leave, and its success is
 // shown only after its receipt. Its end is told by a toast that names it
-// once no screen waits for it. While one is followed, the form that would
-// ask for it again holds for that node wallet: its button is off and
+// once no screen waits for it (a request whose wait was left leads on to no
+// success dialog). While one is asked or followed, the form that would ask
+// for it again holds for that node wallet: its button is off and
 // HeldServiceWrites::note is shown under it, whichever opening of the
 // screen sent it.
 #include <QCoroTask>
@@ -55,6 +57,8 @@ struct ServiceWriteEnd
     QString hash;  // the hash it answered ("" for none)
     // The chain's end of it; none when no hash was answered (nothing to wait for).
     std::optional<eth::ReceiptEnd> receipt;
+    // The service answered; when not, `result` holds what was told (a toast).
+    bool answered = true;
 
     // Done: the receipt's success, or a success answer without a hash.
     bool succeeded() const { return result.status && (!receipt || receipt->outcome == eth::ReceiptOutcome::Success); }
@@ -62,14 +66,36 @@ struct ServiceWriteEnd
 
 // Asks the service for `write` with `api` on `node`'s screen; `onAnswered`
 // runs once the service answered with a hash, before its receipt is awaited
-// (the form's dialog closes). None when the screen went meanwhile (the write,
-// when it was answered, stays followed and its end is told by a toast).
+// (the form's dialog closes). None when the screen went meanwhile, or the
+// user left the wait before the hash came (the write, when it was answered,
+// stays followed and its end is told by a toast).
 [[nodiscard]] QCoro::Task<std::optional<ServiceWriteEnd>> run(QPointer<NodeController> node, NodeApi api, ServiceWrite write,
                                                               std::function<void()> onAnswered);
 
 // The end of one that did not succeed, by a toast that names it: failed by
 // its receipt, or still pending once the poller gave up.
 void tellNotSucceeded(const ServiceWriteEnd &end, const flows::WriteLabel &label, QPointer<QWidget> context);
+
+// The node service's writes asked for whose answer has not come yet, for
+// the run: whichever opening of the screen asked, the form holds meanwhile,
+// so a wait left never lets it ask twice.
+class AskedWrites : public QObject
+{
+    Q_OBJECT
+public:
+    static AskedWrites &instance();
+    [[nodiscard]] bool isAsked(const QString &kind, const QString &address) const;
+    void begin(const QString &kind, const QString &address);
+    void end(const QString &kind, const QString &address);
+    // What a form says while one is asked.
+    static QString note();
+
+signals:
+    void changed();
+
+private:
+    QHash<QString, int> m_asked; // kind and address -> requests on their way
+};
 
 // The followed writes of the node service that hold the screen's forms, and
 // the last word of each (the node's answer to a re-send). Not a
@@ -83,7 +109,8 @@ public:
 
     // The write of `kind` for the node wallet `address` followed now.
     [[nodiscard]] std::optional<flows::HeldWrite> heldBy(const QString &kind, const std::optional<QString> &address) const;
-    // What its form says of it, with its last word; "" when none is followed.
+    // What its form says of it, with its last word; AskedWrites::note() while
+    // one is asked; "" when none is.
     [[nodiscard]] QString note(const QString &kind, const std::optional<QString> &address) const;
 
 private:

@@ -5,24 +5,14 @@
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/ServiceWait.h"
 #include "app/modules/node/signin/SendOtpDialog.h"
 #include "app/modules/node/signin/VerifyOtpDialog.h"
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "core/storage/SignInTokens.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
-
-namespace {
-
-void closeLoading(ui::OverlayEntry *loading)
-{
-    if (loading)
-        loading->close();
-}
-
-} // namespace
 
 // ---- captcha ----
 
@@ -164,19 +154,27 @@ void NodeController::submitSendOtp()
 QCoro::Task<void> NodeController::sendOtp(QString email, QString key, QString captchaValue)
 {
     auto alive = guard();
-    ui::OverlayEntry *loading = loadingUtils.showLoadingDialog();
-    QPointer<ui::OverlayEntry> loadingGuard(loading);
     const QString body = node_api::body(
         {{QStringLiteral("email"), email}, {QStringLiteral("key"), key}, {QStringLiteral("captchaValue"), captchaValue}});
-    const Result result = co_await m_api.send(node_api::Request::SendOtp, QStringList(), body);
-    closeLoading(loadingGuard);
+    node_wait::Ask ask{node_api::Request::SendOtp, body,
+                       node_wait::writeLabel(QStringLiteral("Sending the sign-in code to your e-mail."),
+                                             QStringLiteral("The sign-in code could not be sent."))};
+    const node_wait::Written sent = co_await node_wait::write(this, m_context, m_api, std::move(ask));
     if (!alive)
         co_return;
-    if (result.status) {
-        onVerify(email);
+    if (sent.answer && sent.answer->status) {
+        // A code sent after the wait was left while the user started again is told, not opened over the new form.
+        if (sent.left && (m_sendOtpDialog || m_verifyOtpDialog))
+            BrevaneToast::show(m_context, QStringLiteral("The sign-in code was sent to %1.").arg(email));
+        else
+            onVerify(email);
         co_return;
     }
-    BrevaneToast::showError(m_context, result.message);
+    if (sent.answer)
+        BrevaneToast::showError(m_context, sent.answer->message);
+    // The form again with its e-mail, unless the user left the wait.
+    if (sent.left || m_sendOtpDialog || m_verifyOtpDialog)
+        co_return;
     onRegistration(email);
     m_sendOtp.emailValid = true;
     m_sendOtp.check();
@@ -242,18 +240,27 @@ void NodeController::closeVerifyOtp()
 QCoro::Task<void> NodeController::onVerifyOTP(QString email, QString otp, QString key, QString captchaValue)
 {
     auto alive = guard();
-    ui::OverlayEntry *loading = loadingUtils.showLoadingDialog();
-    QPointer<ui::OverlayEntry> loadingGuard(loading);
     const QString body = node_api::body({{QStringLiteral("email"), email},
                                          {QStringLiteral("otp"), otp},
                                          {QStringLiteral("key"), key},
                                          {QStringLiteral("captchaValue"), captchaValue}});
-    const Result result = co_await m_api.send(node_api::Request::VerifyOtp, QStringList(), body);
-    closeLoading(loadingGuard);
+    node_wait::Ask ask{node_api::Request::VerifyOtp, body,
+                       node_wait::writeLabel(QStringLiteral("Signing in to the node service."),
+                                             QStringLiteral("The sign-in could not be completed."))};
+    const node_wait::Written verified = co_await node_wait::write(this, m_context, m_api, std::move(ask));
     if (!alive)
         co_return;
+    // Verify again, unless the user left the wait (or started again meanwhile).
+    const bool offerAgain = !verified.left && !m_sendOtpDialog && !m_verifyOtpDialog;
+    if (!verified.answer) {
+        if (offerAgain)
+            onVerify(email);
+        co_return;
+    }
+    const Result &result = *verified.answer;
     if (!result.status) {
-        onVerify(email);
+        if (offerAgain)
+            onVerify(email);
         BrevaneToast::showError(m_context, result.message);
         co_return;
     }
@@ -262,11 +269,13 @@ QCoro::Task<void> NodeController::onVerifyOTP(QString email, QString otp, QStrin
     const QJsonValue refreshToken = data.value(QLatin1String("refreshToken"));
     if (!token.isString() || token.toString().isEmpty() || !refreshToken.isString()) {
         Log::write(kNodeLogTag + QStringLiteral("the sign-in answer holds no tokens"));
-        onVerify(email);
+        if (offerAgain)
+            onVerify(email);
         BrevaneToast::showError(m_context, QStringLiteral("Server error"));
         co_return;
     }
-    // Writing the token is what signs the screen in (its listener).
+    // Writing the token is what signs the screen in (its listener), after a
+    // left wait too: the code is spent, and the sign-in it bought is kept.
     const QString error = co_await sign_in_tokens::store(token.toString(), refreshToken.toString());
     if (!error.isEmpty() && alive) {
         Log::write(kNodeLogTag + QStringLiteral("the sign-in tokens were not stored: ") + error);

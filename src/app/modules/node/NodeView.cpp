@@ -25,6 +25,7 @@
 #include "ui/widgets/Header.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/LinkButton.h"
+#include "ui/widgets/MainCard.h"
 #include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -86,11 +87,12 @@ NodeView::NodeView() : m_controller(findController<NodeController>())
                                             .leadingWidth = leading->width(),
                                             .title = QStringLiteral("BRVNode")}));
 
+    layout->addWidget(makeReadProblem());
     auto *bodyHost = new QWidget(this);
     auto *stack = new QGridLayout(bodyHost);
     stack->setContentsMargins(0, 0, 0, 0);
     m_body = new QStackedWidget(bodyHost);
-    m_body->addWidget(node_panes::loadingBadge(m_body));
+    m_body->addWidget(makeLoadingPage());
     m_panes = new QWidget(m_body);
     auto *row = new QHBoxLayout(m_panes);
     row->setContentsMargins(0, 0, 0, 0);
@@ -235,6 +237,49 @@ QWidget *NodeView::makeOverlay()
     return overlay;
 }
 
+QWidget *NodeView::makeLoadingPage()
+{
+    auto *page = new QWidget(m_body);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    column->addWidget(node_panes::loadingBadge(page));
+    const auto &t = brevane_theme::theme();
+    m_openingNote = ui::textLabel(QString(), t.text(TextRole::bodyMedium).withColor(t.colorScheme.onSurface), page);
+    m_openingNote->setObjectName(QStringLiteral("openingNote"));
+    m_openingNote->setAlignment(Qt::AlignCenter);
+    column->addSpacing(ui::Sizes::hPx(1));
+    column->addWidget(m_openingNote);
+    column->addStretch(1);
+    return page;
+}
+
+QWidget *NodeView::makeReadProblem()
+{
+    const auto &t = brevane_theme::theme();
+    auto *row = new QWidget();
+    auto *line = new QHBoxLayout(row);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(ui::Sizes::wPx(1.5));
+    line->addWidget(new ui::IconButton(AssetsImagesGen::exclamationTriangle.resource(), 20, ui::kWarningColor, row));
+    m_readProblemText = ui::textLabel(QString(), t.text(TextRole::bodySmall), row);
+    m_readProblemText->setObjectName(QStringLiteral("readProblemText"));
+    m_readProblemText->setWordWrap(true);
+    line->addWidget(m_readProblemText, 1);
+    m_readAgain = ui::linkButton(QStringLiteral("Try again"), t.text(TextRole::labelLarge).font(), QMargins(4, 2, 4, 2),
+                                 row);
+    m_readAgain->setObjectName(QStringLiteral("readAgainButton"));
+    connect(m_readAgain, &QPushButton::clicked, this, [this] {
+        if (m_controller)
+            m_controller->readAgain();
+    });
+    line->addWidget(m_readAgain);
+    m_readProblem = new ui::MainCard(
+        row, {.color = ui::kWarningColor, .margin = QMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(0.5), ui::Sizes::wPx(2), 0)});
+    m_readProblem->setObjectName(QStringLiteral("readProblem"));
+    m_readProblem->hide();
+    return m_readProblem;
+}
+
 QString NodeView::state() const
 {
     if (!m_controller || m_controller->isLoading())
@@ -270,14 +315,25 @@ void NodeView::redraw()
 
     m_signInEnded->setVisible(signedOut && c.signInEnded());
 
+    // What the opening reads, and what did not come with a way to read it again.
+    m_openingNote->setText(c.openingNote());
+    const QString problem = c.openingProblem();
+    const bool readingAgain = !loading && !c.openingNote().isEmpty();
+    m_readProblem->setVisible(!loading && (!problem.isEmpty() || readingAgain));
+    m_readProblemText->setText(readingAgain ? c.openingNote() : problem);
+    m_readAgain->setVisible(!readingAgain);
+    const bool listUnread = signedIn && !c.walletsRead();
+
     m_list->refresh();
     m_wallet->refresh();
     const bool selected = c.selectedNodeWallet() != nullptr;
     m_middle->setCurrentIndex(selected ? Shown : Waiting);
     m_right->setCurrentIndex(selected ? Shown : Waiting);
-    // Signed out nothing loads: no waiting badge turns under the overlay.
-    m_middle->setVisible(!signedOut);
-    m_right->setVisible(!signedOut);
+    // Signed out nothing loads, and a list that could not be read is not
+    // being read: no waiting badge turns then.
+    const bool waitsInVain = signedOut || (listUnread && c.couldNotRead(NodeController::OpeningRead::Wallets));
+    m_middle->setVisible(!waitsInVain);
+    m_right->setVisible(!waitsInVain);
 
     m_openInNew->setVisible(signedIn);
     m_add->setVisible(signedIn);

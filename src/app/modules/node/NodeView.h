@@ -3,8 +3,9 @@
 // refer code, "+" and sign-out), the three panes (node wallets, the selected
 // node wallet, its claim history) and, signed out, the blurred overlay whose
 // "Connect Node" opens the sign-in, with a line under it when the service
-// ended the sign-in. It draws NodeController's state on every update and
-// forwards input to it.
+// ended the sign-in. While it opens it says what it reads; what could not be
+// read is said in a line over the panes with "Try again". It draws
+// NodeController's state on every update and forwards input to it.
 #include <QWidget>
 
 class NodeController;
@@ -35,6 +36,12 @@ public:
     // True while the middle and right panes show their loading badges.
     bool panesWaiting() const;
     QWidget *overlay() const { return m_overlay; }
+    // What the opening reads now, under the loading badge.
+    QLabel *openingNote() const { return m_openingNote; }
+    // The line of what could not be read (or is read again), and its "Try again".
+    QWidget *readProblem() const { return m_readProblem; }
+    QLabel *readProblemText() const { return m_readProblemText; }
+    QPushButton *readAgainButton() const { return m_readAgain; }
 
     QAbstractButton *helpButton() const { return m_help; }
     QAbstractButton *openInNewButton() const { return m_openInNew; }
@@ -48,6 +55,8 @@ private:
     QWidget *makeLeading();
     QList<QWidget *> makeActions();
     QWidget *makeOverlay();
+    QWidget *makeLoadingPage();
+    QWidget *makeReadProblem();
     void redraw();
 
     NodeController *m_controller;
@@ -60,6 +69,10 @@ private:
     QWidget *m_overlay;
     QPushButton *m_connect;
     QLabel *m_signInEnded;
+    QLabel *m_openingNote;
+    QWidget *m_readProblem;
+    QLabel *m_readProblemText;
+    QPushButton *m_readAgain;
     QAbstractButton *m_help;
     QAbstractButton *m_openInNew;
     QAbstractButton *m_add;

@@ -7,6 +7,7 @@
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/ServiceWait.h"
 #include "app/modules/node/wallets/NodeWalletList.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
@@ -19,7 +20,6 @@
 #include "core/wallet/Token.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/api/AppConst.h"
-#include "ui/toast/BrevaneToast.h"
 
 namespace nw = node_wallets;
 
@@ -58,17 +58,25 @@ void NodeController::selectNodeWallet(const QString &walletId)
 
 QCoro::Task<void> NodeController::getNodeWallets()
 {
+    (void)co_await loadNodeWallets(std::nullopt); // a list that did not come is noted
+}
+
+QCoro::Task<bool> NodeController::loadNodeWallets(std::optional<eth::Deadline> by)
+{
     auto alive = guard();
     const quint64 epoch = m_signInEpoch;
     const quint64 seq = ++m_listAsked;
-    Result result = co_await m_api.send(node_api::Request::GetWallets);
+    const NodeApi api = by ? m_api.until(*by) : m_api;
+    Result result = co_await api.send(node_api::Request::GetWallets);
     // Dropped after a sign-out, and when a later request's list was applied.
     if (!alive || epoch != m_signInEpoch || seq < m_listApplied)
-        co_return;
+        co_return false;
     if (!result.status) {
-        Log::write(kNodeLogTag + QStringLiteral("Fetching Wallet API Error == ") + result.message);
-        BrevaneToast::showError(m_context, result.message);
-        co_return;
+        // Shown as not read (the list pane and the problem line), never as an empty list.
+        const QString failure = node_wait::failureOf(result);
+        Log::write(kNodeLogTag + QStringLiteral("Fetching Wallet API Error == ") + result.message + u' ' + failure);
+        noteRead(OpeningRead::Wallets, failure.isEmpty() ? result.message : failure);
+        co_return false;
     }
     QJsonValue data = std::exchange(result.data, QJsonValue());
     const qint64 now = nowMillis();
@@ -82,7 +90,7 @@ QCoro::Task<void> NodeController::getNodeWallets()
         auto work = [list = m_wallets, data, now]() mutable { return nw::mergeAnswer(std::move(list), data, now); };
         merged = co_await async::offThread(std::move(work));
         if (!alive)
-            co_return;
+            co_return false;
         if (epoch != m_signInEpoch || seq < m_listApplied || !merged || m_listRevision == base) {
             // The balance run's writes made meanwhile stay.
             for (const int i : m_writesDuringMerge.mid(writesSeen))
@@ -97,10 +105,11 @@ QCoro::Task<void> NodeController::getNodeWallets()
     if (--m_mergesRunning == 0)
         m_writesDuringMerge.clear();
     if (epoch != m_signInEpoch || seq < m_listApplied)
-        co_return;
+        co_return false;
     if (!merged) {
         Log::write(kNodeLogTag + QStringLiteral("Fetching Wallet API Error == the wallets are not a list"));
-        co_return;
+        noteRead(OpeningRead::Wallets, QStringLiteral("The node service's answer holds no list"));
+        co_return false;
     }
     if (merged->leftOut > 0)
         Log::write(kNodeLogTag
@@ -109,8 +118,10 @@ QCoro::Task<void> NodeController::getNodeWallets()
                          .arg(merged->leftOut));
     m_listApplied = seq;
     takeMerged(std::move(*merged));
-    update();
+    m_walletsRead = true;
+    noteRead(OpeningRead::Wallets, QString());
     startBalanceRun();
+    co_return true;
 }
 
 void NodeController::takeMerged(nw::Merged merged)
@@ -163,6 +174,7 @@ QCoro::Task<void> NodeController::balanceRuns()
             co_return;
     } while (m_balanceRunPending);
     m_balanceRunActive = false;
+    update(); // a total not read is said so once no run reads it
 }
 
 bool NodeController::isCurrentList(quint64 epoch) const
@@ -174,6 +186,7 @@ QCoro::Task<void> NodeController::updateBalAndAdd(quint64 epoch)
 {
     auto alive = guard();
     double total = 0;
+    bool allRead = true; // else the total would be a part of it
     // Within a sign-in the list only grows, so an index stays the same entry.
     for (int i = 0; i < m_wallets.entries.size(); ++i) {
         // Read from the entry as it is at each step: a merged list may replace it meanwhile.
@@ -190,23 +203,29 @@ QCoro::Task<void> NodeController::updateBalAndAdd(quint64 epoch)
             earning = co_await getBalance(id);
             if (!alive || !isCurrentList(epoch))
                 co_return;
-            total += *earning;
+            if (earning)
+                total += *earning;
+            else
+                allRead = false;
         }
         const QString address = nw::textOf(entry(), nw::kWalletAddress);
-        const QString brv = co_await updateWalletBalance(Coins::BRV, address);
+        const std::optional<QString> brv = co_await updateWalletBalance(Coins::BRV, address);
         if (!alive || !isCurrentList(epoch))
             co_return;
-        const QString brvn = co_await updateWalletBalance(Coins::BRVN, address);
+        const std::optional<QString> brvn = co_await updateWalletBalance(Coins::BRVN, address);
         if (!alive || !isCurrentList(epoch))
             co_return;
-        // The wallet's four values at once: its row, and nothing else, is drawn again.
+        // The wallet's four values at once: its row, and nothing else, is
+        // drawn again. A value not read keeps what the entry had.
         QVariantMap &written = m_wallets.entries[i];
         if (location)
             written.insert(nw::kLocation, *location);
         if (earning)
             written.insert(nw::kBalance, doubleText(*earning));
-        written.insert(nw::kBalBrv, brv);
-        written.insert(nw::kBalBrvn, brvn);
+        if (brv)
+            written.insert(nw::kBalBrv, *brv);
+        if (brvn)
+            written.insert(nw::kBalBrvn, *brvn);
         entryWritten(i);
         update();
         // Nothing selected: the first entry. Else the selected one again,
@@ -214,11 +233,12 @@ QCoro::Task<void> NodeController::updateBalAndAdd(quint64 epoch)
         if (!m_selectedId || *m_selectedId == id)
             selectNodeWallet(id);
     }
-    m_totalUnclaimed = total;
+    if (allRead)
+        m_totalUnclaimed = total;
     update();
 }
 
-QCoro::Task<QString> NodeController::updateWalletBalance(Coins coin, QString address)
+QCoro::Task<std::optional<QString>> NodeController::updateWalletBalance(Coins coin, QString address)
 {
     auto alive = guard();
     try {
@@ -231,28 +251,26 @@ QCoro::Task<QString> NodeController::updateWalletBalance(Coins coin, QString add
         } else if (coin == Coins::BRVN) {
             const QString contract = InstallSettings::instance().nodeTokenContract();
             balance = co_await web3_wallet_backend::Token::getTokenBalance(contract, address, rpcUrl, 18);
-        } else {
-            co_return QStringLiteral("0");
         }
         if (!alive)
-            co_return QStringLiteral("0");
-        co_return balance.value_or(QStringLiteral("0"));
+            co_return std::nullopt;
+        co_return balance;
     } catch (const std::exception &error) {
         Log::write(kWalletLogTag + QStringLiteral("Balance Error = ") + errorText(error));
     }
-    co_return QStringLiteral("0");
+    co_return std::nullopt;
 }
 
-QCoro::Task<double> NodeController::getBalance(QString walletId)
+QCoro::Task<std::optional<double>> NodeController::getBalance(QString walletId)
 {
     auto alive = guard();
     const QString body = walletIdBody(walletId);
     const Result result = co_await m_api.send(node_api::Request::KeyUnclaimedEarning, QStringList(), body);
     if (!alive)
-        co_return 0.0;
+        co_return std::nullopt;
     if (!result.status) {
         Log::write(kNodeLogTag + QStringLiteral("Unclaimed Earning Error == ") + result.message);
-        co_return 0.0;
+        co_return std::nullopt;
     }
     co_return CUtil::parseDouble(result.data.toVariant());
 }

@@ -18,6 +18,7 @@
 #include "store/DBController.h"
 #include "ui/dialogs/D.h"
 #include "ui/dialogs/LoadingUtils.h"
+#include "ui/overlay/OverlayHost.h"
 #include "ui/pin/PasswordManager.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
@@ -237,7 +238,9 @@ QCoro::Task<bool> SettingController::removeWallet(qint64 id)
     auto alive = guard();
     if (!dbController())
         co_return false;
-    loadingUtils.showLoadingDialog();
+    // Local work that ends by itself in a moment: the plain dots, closed by
+    // their own layer (not whatever lies on top by then).
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     QString error;
     try {
         co_await dbController()->removeWallet(id);
@@ -247,7 +250,8 @@ QCoro::Task<bool> SettingController::removeWallet(qint64 id)
     // Reloaded after a failure too: a half-done removal shows as it is.
     if (alive)
         co_await getWalletList();
-    loadingUtils.hide();
+    if (loading)
+        loading->close();
     if (!alive)
         co_return false;
     if (!error.isEmpty()) {
@@ -263,7 +267,7 @@ QCoro::Task<void> SettingController::removeAllConfirmed()
     const bool right = co_await PasswordManager::instance().checkPin(m_context);
     if (!alive || !right || !dbController())
         co_return;
-    loadingUtils.showLoadingDialog();
+    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     QString error;
     try {
         co_await dbController()->removeAllWallet();
@@ -274,7 +278,8 @@ QCoro::Task<void> SettingController::removeAllConfirmed()
     QString storeError;
     if (error.isEmpty())
         storeError = co_await LocalStorageService::clearAllData();
-    loadingUtils.hide();
+    if (loading)
+        loading->close();
     if (!alive)
         co_return;
     if (!error.isEmpty()) {

@@ -114,6 +114,8 @@ void NodeKeys::applyAmounts(Flow flow)
     // A renewal whose key has no plan on the node contract has no price to pay.
     if (flow == Flow::Renew && s.keyType.isEmpty())
         s.blocked = node_keys::kNoPlan;
+    else if (s.planPrice && !s.amounts && !node_wallets::addressOf(nodeWallet().value_or(QVariantMap())))
+        s.blocked = node_keys::kNoNodeAddress; // no balance will ever be read for it
     else
         s.blocked = !s.planPrice                         ? node_keys::kQuoteFailed
                     : !s.amounts                         ? node_keys::kBalanceUnknown

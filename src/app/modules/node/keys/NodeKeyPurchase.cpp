@@ -126,7 +126,8 @@ QCoro::Task<void> NodeKeys::onBuyKey(Flow flow, QString password, QString captch
                                     result.data.toString(), options);
         co_return;
     }
-    BrevaneToast::showError(context(), result.message);
+    if (end->answered) // else told already
+        BrevaneToast::showError(context(), result.message);
     if (!current)
         co_return;
     // A refusal uses up the captcha: a new one, its answer typed again; the password stays.

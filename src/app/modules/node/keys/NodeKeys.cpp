@@ -7,12 +7,12 @@
 
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
+#include "app/modules/node/ServiceWait.h"
 #include "app/modules/node/rewards/NodeRewards.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
 #include "core/common/Async.h"
 #include "core/common/Registry.h"
 #include "store/DBController.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 
@@ -95,17 +95,16 @@ QCoro::Task<void> NodeKeys::checkReferByCode()
     // No other plan is offered while a payment for one is on its way.
     if (openHeldPayment())
         co_return;
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    const Result result = co_await m_api.send(node_api::Request::CheckRefer);
-    if (loading)
-        loading->close();
-    if (!alive)
-        co_return;
-    if (!result.status) {
-        BrevaneToast::show(context(), result.message);
+    node_wait::Ask ask{node_api::Request::CheckRefer, QString(),
+                       node_wait::readLabel(QStringLiteral("Checking your referral."), QStringLiteral("Your referral"))};
+    const std::optional<Result> result = co_await node_wait::read(m_node, context(), m_api, std::move(ask));
+    if (!alive || !result)
+        co_return; // told, or left
+    if (!result->status) {
+        BrevaneToast::show(context(), result->message);
         co_return;
     }
-    const QString code = result.data.isString() ? result.data.toString() : QString();
+    const QString code = result->data.isString() ? result->data.toString() : QString();
     if (code.isEmpty()) {
         m_appliedReferCode.clear();
         m_node->rewards()->referralDialog([this] { goOnBuy(); });

@@ -385,9 +385,9 @@ ClaimRewardView::ClaimRewardView(NodeController *controller, QWidget *parent) : 
     m_referPages = new QStackedWidget(m_referPage);
     m_referPages->insertWidget(kReferLoading, centred(loadingBox(nullptr), m_referPages));
     QScrollArea *empty = ui::verticalScroll(m_referPages);
-    auto *noRefer = new ui::NoData(QStringLiteral("No Refer"), false);
-    noRefer->setObjectName(QStringLiteral("noRefer"));
-    empty->setWidget(noRefer);
+    m_noRefer = new ui::NoData(QStringLiteral("No Refer"), false);
+    m_noRefer->setObjectName(QStringLiteral("noRefer"));
+    empty->setWidget(m_noRefer);
     empty->setWidgetResizable(true);
     m_referPages->insertWidget(kReferEmpty, empty);
     m_referModel = new ReferModel([](const node_rewards::ReferRow &row) { return row.nodeId; }, this);
@@ -452,6 +452,10 @@ void ClaimRewardView::showReferPage()
     m_referPages->setCurrentIndex(rewards->referNodesLoading()     ? kReferLoading
                                   : rewards->referRows().isEmpty() ? kReferEmpty
                                                                    : kReferList);
+    // A report that did not come is not an empty one.
+    const bool unread = m_controller->couldNotRead(NodeController::OpeningRead::ReferReport);
+    m_noRefer->label()->setText(unread ? QStringLiteral("Your refer report could not be read.")
+                                       : QStringLiteral("No Refer"));
 }
 
 QCoro::Task<void> ClaimRewardView::showReferRows(QList<node_rewards::ReferRow> rows)

@@ -3,7 +3,7 @@
 // "Claim History" (the paged list of its reward payments) and "Refer Report"
 // (the notice and the nodes bought through the user's code, each with Claim;
 // a keyed list that makes widgets for the rows in sight only, merged again
-// only when the report's rows changed).
+// only when the report's rows changed; a report that did not come says so).
 #include <QCoroTask>
 #include <QPointer>
 #include <QWidget>
@@ -17,8 +17,9 @@ class QStackedWidget;
 class QTabBar;
 class QVBoxLayout;
 namespace ui {
+class NoData;
 class VisibleRowsView;
-}
+} // namespace ui
 
 // The paged claim history. Asks for the first page when it shows with no
 // rows, and for the next one when scrolled to its end.
@@ -84,6 +85,7 @@ private:
     PaginationListView *m_history;
     QWidget *m_referPage;
     QStackedWidget *m_referPages;
+    ui::NoData *m_noRefer;
     ReferModel *m_referModel;
     ui::VisibleRowsView *m_referList;
     quint64 m_drawnRefer = ~0ULL;

@@ -11,6 +11,7 @@
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/NodeServiceWrites.h"
+#include "app/modules/node/ServiceWait.h"
 #include "app/modules/node/rewards/ActivateReferDialog.h"
 #include "app/modules/node/rewards/ReferralDialog.h"
 #include "app/modules/node/wallets/NodeWalletRules.h"
@@ -20,7 +21,6 @@
 #include "core/common/Registry.h"
 #include "core/storage/Storage.h"
 #include "store/api/JsonText.h"
-#include "ui/dialogs/LoadingUtils.h"
 #include "ui/overlay/OverlayHost.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/utils/CUtilWidgets.h"
@@ -150,7 +150,7 @@ void NodeRewards::clearReferState()
     update();
 }
 
-QCoro::Task<void> NodeRewards::getReferCode()
+QCoro::Task<void> NodeRewards::getReferCode(std::optional<eth::Deadline> by)
 {
     auto alive = m_node->guard();
     const quint64 epoch = m_node->signInEpoch();
@@ -167,10 +167,14 @@ QCoro::Task<void> NodeRewards::getReferCode()
             m_inviteLink.clear();
     }
     update();
+    QString unread; // why the code did not come
     if (m_showActivateReferCode) {
-        const Result result = co_await m_api.send(node_api::Request::GetRefer);
+        const NodeApi api = by ? m_api.until(*by) : m_api;
+        const Result result = co_await api.send(node_api::Request::GetRefer);
         if (!alive || !isCurrentSignIn(epoch))
             co_return;
+        // (A refusal in its envelope is the service's answer: no code to show.)
+        unread = node_wait::failureOf(result);
         if (result.status && result.data.isObject()) {
             const QJsonObject data = result.data.toObject();
             m_ownReferCode = json_text::of(data.value(QLatin1String("referKey")));
@@ -186,7 +190,7 @@ QCoro::Task<void> NodeRewards::getReferCode()
                 const std::optional<Chain> &chain = m_node->chain();
                 if (!chain)
                     throw std::runtime_error("no network is set up");
-                const NodeService service{eth::JsonRpcClient{QUrl(chain->primaryRPCUrl)}};
+                const NodeService service{eth::boundedClient(chain->primaryRPCUrl, by)};
                 const bool unclaimed = co_await service.showReferShare(m_ownReferCode);
                 if (!alive || !isCurrentSignIn(epoch))
                     co_return;
@@ -202,7 +206,7 @@ QCoro::Task<void> NodeRewards::getReferCode()
         }
     }
     m_referCodeLoading = false;
-    update();
+    m_node->noteRead(NodeController::OpeningRead::ReferCode, unread);
 }
 
 void NodeRewards::copyReferCode()
@@ -281,20 +285,24 @@ void NodeRewards::submitActivateRefer()
 QCoro::Task<void> NodeRewards::activateReferCode(QString code, QString address, QString password)
 {
     auto alive = m_node->guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     const QString body = node_api::body(
         {{QStringLiteral("refCode"), code}, {QStringLiteral("address"), address}, {QStringLiteral("password"), password}});
-    const Result result = co_await m_api.send(node_api::Request::ActivateReferCode, QStringList(), body);
-    closeEntry(loading);
-    if (!alive)
-        co_return;
+    node_wait::Ask ask{node_api::Request::ActivateReferCode, body,
+                       node_wait::writeLabel(QStringLiteral("Activating your refer code."),
+                                             QStringLiteral("Your refer code could not be activated."))};
+    const node_wait::Written activated = co_await node_wait::write(m_node, context(), m_api, std::move(ask));
+    if (!alive || !activated.answer)
+        co_return; // told
+    const Result &result = *activated.answer;
     if (result.status) {
         m_ownReferCode = code;
         m_showActivateReferCode = false;
         BrevaneToast::show(context(), QStringLiteral("Activate successful"));
         closeEntry(m_activateReferDialog);
-    } else {
+    } else if (m_activateReferDialog) {
         m_activateRefer.error = result.message;
+    } else {
+        BrevaneToast::showError(context(), result.message);
     }
     update();
 }
@@ -341,25 +349,32 @@ void NodeRewards::withoutReferral()
 QCoro::Task<void> NodeRewards::setReferCode(QString code)
 {
     auto alive = m_node->guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     const QString body = node_api::body({{QStringLiteral("referCode"), code}});
-    const Result result = co_await m_api.send(node_api::Request::SetRefer, QStringList(), body);
-    closeEntry(loading);
-    if (!alive)
-        co_return;
+    node_wait::Ask ask{node_api::Request::SetRefer, body,
+                       node_wait::writeLabel(QStringLiteral("Applying the referral code."),
+                                             QStringLiteral("The referral code could not be applied."))};
+    const node_wait::Written applied = co_await node_wait::write(m_node, context(), m_api, std::move(ask));
+    if (!alive || !applied.answer)
+        co_return; // told
+    const Result &result = *applied.answer;
     if (result.status) {
         const auto goOn = m_referralGoOn;
         closeEntry(m_referralDialog);
-        async::startDetached(checkWalletIsActivate(goOn), kNodeLogTag + QStringLiteral("activation check"));
-    } else {
+        if (applied.left) // told; the purchase goes on when asked again
+            BrevaneToast::show(context(), QStringLiteral("The referral code is applied."));
+        else
+            async::startDetached(checkWalletIsActivate(goOn), kNodeLogTag + QStringLiteral("activation check"));
+    } else if (m_referralDialog) {
         m_referral.error = result.message;
+    } else {
+        BrevaneToast::showError(context(), result.message);
     }
     update();
 }
 
 // ---- refer report ----
 
-QCoro::Task<void> NodeRewards::getAllReferList(bool silent)
+QCoro::Task<void> NodeRewards::getAllReferList(bool silent, std::optional<eth::Deadline> by)
 {
     auto alive = m_node->guard();
     const quint64 epoch = m_node->signInEpoch();
@@ -368,7 +383,8 @@ QCoro::Task<void> NodeRewards::getAllReferList(bool silent)
         m_referNodesLoading = true;
         update();
     }
-    Result result = co_await m_api.send(node_api::Request::ReferNodes);
+    const NodeApi api = by ? m_api.until(*by) : m_api;
+    Result result = co_await api.send(node_api::Request::ReferNodes);
     if (!alive || !isCurrentSignIn(epoch))
         co_return;
     std::optional<node_rewards::ReferReport> report;
@@ -391,9 +407,13 @@ QCoro::Task<void> NodeRewards::getAllReferList(bool silent)
         update();
     }
     if (!result.status) {
-        BrevaneToast::showError(context(), result.message);
+        // Shown as not read, never as an empty report.
+        const QString failure = node_wait::failureOf(result);
+        m_node->noteRead(NodeController::OpeningRead::ReferReport, failure.isEmpty() ? result.message : failure);
         co_return;
     }
+    m_node->noteRead(NodeController::OpeningRead::ReferReport,
+                     report ? QString() : QStringLiteral("The node service's answer holds no report"));
     // An answer older than the last one taken is dropped.
     if (report && asked > m_referApplied) {
         m_referApplied = asked;
@@ -450,19 +470,19 @@ QCoro::Task<void> NodeRewards::reopenReferRows()
 QCoro::Task<void> NodeRewards::onClaimRefer(QString nodeId)
 {
     auto alive = m_node->guard();
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
     const QString body = node_api::body({{QStringLiteral("nodeID"), nodeId}});
-    const Result result = co_await m_api.send(node_api::Request::ClaimReferEarn, QStringList(), body);
-    if (!alive) {
-        closeEntry(loading);
-        co_return;
-    }
-    co_await getAllReferList(true);
-    closeEntry(loading);
+    node_wait::Ask ask{node_api::Request::ClaimReferEarn, body,
+                       node_wait::writeLabel(QStringLiteral("Claiming the referral reward."),
+                                             QStringLiteral("The referral reward could not be claimed."))};
+    const node_wait::Written claimed = co_await node_wait::write(m_node, context(), m_api, std::move(ask));
     if (!alive)
         co_return;
-    if (result.status)
+    // The report as the service has it now, whatever came of the claim.
+    async::startDetached(getAllReferList(true), kNodeLogTag + QStringLiteral("refer list"));
+    if (!claimed.answer)
+        co_return; // told
+    if (claimed.answer->status)
         BrevaneToast::show(context(), QStringLiteral("Refer claim successful"));
     else
-        BrevaneToast::showError(context(), result.message);
+        BrevaneToast::showError(context(), claimed.answer->message);
 }

@@ -29,6 +29,7 @@
 #include "app/modules/node/NodeServiceWrites.h"
 #include "app/modules/node/rewards/ReferReport.h"
 #include "app/modules/node/rewards/RewardRules.h"
+#include "core/eth/BoundedRead.h"
 #include "store/node/NodeApi.h"
 
 class NodeController;
@@ -79,7 +80,9 @@ public:
     const QString &inviteLink() const { return m_inviteLink; }
     bool showActivateReferCode() const { return m_showActivateReferCode; }
     bool referCodeLoading() const { return m_referCodeLoading; }
-    [[nodiscard]] QCoro::Task<void> getReferCode();
+    // Its reads end by `by` when given (the opening's bound); a code that did
+    // not come is noted as not read (NodeController::couldNotRead).
+    [[nodiscard]] QCoro::Task<void> getReferCode(std::optional<eth::Deadline> by = std::nullopt);
     void copyReferCode();
     void copyInviteLink();
 
@@ -118,7 +121,8 @@ public:
     // Changes when the rows do.
     quint64 referRevision() const { return m_referRevision; }
     bool referNodesLoading() const { return m_referNodesLoading; }
-    [[nodiscard]] QCoro::Task<void> getAllReferList(bool silent);
+    // The same for the report: one that did not come is noted, never an empty report.
+    [[nodiscard]] QCoro::Task<void> getAllReferList(bool silent, std::optional<eth::Deadline> by = std::nullopt);
     [[nodiscard]] QCoro::Task<void> onClaimRefer(QString nodeId);
     // Works the rows out again once a closed Claim button's 10 days have
     // passed (the 30 s refresh asks).

@@ -111,9 +111,9 @@ NodeListView::NodeListView(NodeController *controller, QWidget *parent) : QWidge
 
     // The empty list can still be pulled.
     QScrollArea *empty = ui::verticalScroll(this);
-    auto *noData = new ui::NoData(QStringLiteral("Node Not Found"), false);
-    noData->setObjectName(QStringLiteral("nodeNotFound"));
-    empty->setWidget(noData);
+    m_noData = new ui::NoData(QStringLiteral("Node Not Found"), false);
+    m_noData->setObjectName(QStringLiteral("nodeNotFound"));
+    empty->setWidget(m_noData);
     empty->setWidgetResizable(true);
     auto *emptyRefresher = new ui::BrevaneRefreshIndicator(empty, reload, this);
     connect(controller, &NodeController::nodeWalletChanged, this, &NodeListView::showWallet);
@@ -140,11 +140,30 @@ QList<NodeListItem *> NodeListView::items() const
     return m_list->rowWidgetsOf<NodeListItem>();
 }
 
+QString NodeListView::emptyText() const
+{
+    return m_noData->label()->text();
+}
+
 void NodeListView::refresh()
 {
-    m_active->setText(QString::number(m_controller->activeCount()));
-    m_inactive->setText(QString::number(m_controller->inactiveCount()));
-    const std::optional<QString> total = node_rows::totalText(m_controller->totalUnclaimed());
+    // Signed in, no list came yet: no count is shown as one.
+    const bool unread = m_controller->isSignedIn() && !m_controller->walletsRead();
+    const QString notRead = QStringLiteral("-");
+    m_active->setText(unread ? notRead : QString::number(m_controller->activeCount()));
+    m_inactive->setText(unread ? notRead : QString::number(m_controller->inactiveCount()));
+    QString empty = QStringLiteral("Node Not Found");
+    if (unread)
+        empty = m_controller->couldNotRead(NodeController::OpeningRead::Wallets)
+                    ? QStringLiteral("Your node wallets could not be read.")
+                    : QStringLiteral("Reading your node wallets.");
+    m_noData->label()->setText(empty);
+    std::optional<QString> total = node_rows::totalText(m_controller->totalUnclaimed());
+    // No total, and none is being read (the list or a reward could not be read): said so.
+    const bool listUnread = unread && m_controller->couldNotRead(NodeController::OpeningRead::Wallets);
+    const bool rewardsUnread = m_controller->walletsRead() && !m_controller->balancesLoading();
+    if (!total && (listUnread || rewardsUnread))
+        total = notRead;
     if (total) {
         m_total->setText(*total);
         ui::shrinkToFit(m_total, brevane_theme::theme().text(TextRole::headlineSmall).font().pixelSize(), 12,

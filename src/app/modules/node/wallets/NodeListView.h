@@ -4,7 +4,8 @@
 // refresh (its rows are a keyed model by wallet id, merged off the UI thread
 // when another list came and updated one by one as a wallet's values come
 // in; a row's widget is made again only when it changed and is in sight). An empty list shows
-// "Node Not Found".
+// "Node Not Found"; a list not read yet (signed in) shows no counts and says
+// it is being read, or that it could not be read.
 #include <QCoroTask>
 #include <QList>
 #include <QWidget>
@@ -17,6 +18,7 @@ class QLabel;
 class QStackedWidget;
 namespace ui {
 class BrevaneRefreshIndicator;
+class NoData;
 class VisibleRowsView;
 } // namespace ui
 
@@ -37,6 +39,8 @@ public:
     // The total's text; "" while it shows its placeholder.
     QString totalText() const;
     bool showsEmpty() const;
+    // What the empty list says.
+    QString emptyText() const;
     const RowModel &rows() const { return *m_model; }
     QList<NodeListItem *> items() const;
     ui::BrevaneRefreshIndicator *refresher() const { return m_refresher; }
@@ -57,6 +61,7 @@ private:
     QStackedWidget *m_listStack;
     ui::VisibleRowsView *m_list;
     ui::BrevaneRefreshIndicator *m_refresher;
+    ui::NoData *m_noData;
     quint64 m_drawnRevision = ~0ULL;
     int m_merging = 0;             // lists on their way into the model
     QList<int> m_writtenMeanwhile; // wallets whose values came in then

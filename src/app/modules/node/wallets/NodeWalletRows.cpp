@@ -42,14 +42,14 @@ WalletPane walletPane(const QVariantMap &entry, qint64 nowMillis)
 {
     WalletPane pane;
     pane.walletId = nw::textOf(entry, nw::kWalletId);
-    pane.brv = nw::heldText(entry, nw::kBalBrv);
-    pane.brvn = nw::heldText(entry, nw::kBalBrvn);
+    pane.brv = nw::has(entry, nw::kBalBrv) ? nw::heldText(entry, nw::kBalBrv) : kNotRead;
+    pane.brvn = nw::has(entry, nw::kBalBrvn) ? nw::heldText(entry, nw::kBalBrvn) : kNotRead;
     pane.address = nw::addressOf(entry);
     pane.addressShort = Utils::shortForm(nw::textOf(entry, nw::kWalletAddress));
     pane.bought = nw::isBought(entry);
     pane.running = nw::isRunning(entry);
     pane.name = shown(nw::textOf(entry, nw::kNodeName));
-    pane.claimValue = nw::has(entry, nw::kBalance) ? nw::textOf(entry, nw::kBalance) : QStringLiteral("0");
+    pane.claimValue = nw::has(entry, nw::kBalance) ? nw::textOf(entry, nw::kBalance) : kNotRead;
     pane.claimEnabled = nw::canClaim(entry);
     pane.renewKey = pane.bought && nw::isExpired(entry, nowMillis);
     return pane;

@@ -30,8 +30,10 @@ struct ListRow
 struct WalletPane
 {
     QString walletId;
-    QString brv;  // 4 decimals
-    QString brvn; // 4 decimals
+    // 4 decimals; kNotRead until read (the balance run has not come to it,
+    // or its read failed).
+    QString brv;
+    QString brvn;
     // The address as the QR code and the copy chip take it; none when the
     // service sent no valid address.
     std::optional<QString> address;
@@ -39,12 +41,15 @@ struct WalletPane
     bool bought = false;
     bool running = false; // the status dot (expiry plays no part here)
     QString name;
-    QString claimValue; // "balance" as stored, "0" until fetched
+    QString claimValue; // "balance" as stored, kNotRead until read
     bool claimEnabled = false;
     bool renewKey = false; // bought and expired
 
     bool operator==(const WalletPane &) const = default;
 };
+
+// What the pane shows for a value not read: never a 0.
+inline const QString kNotRead = QStringLiteral("-");
 
 [[nodiscard]] WalletPane walletPane(const QVariantMap &entry, qint64 nowMillis);
 
