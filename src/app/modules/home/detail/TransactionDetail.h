@@ -51,6 +51,8 @@ struct TransactionDetail
     // latest re-send, and the write it waits behind, as the waiting screens
     // say it (flows::followedWords); "" when there is neither.
     QString lastWord;
+    // A mined row the chain no longer holds: so in words (offChainWord).
+    QString offChain;
 
     bool operator==(const TransactionDetail &) const = default;
 };
