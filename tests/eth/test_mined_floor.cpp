@@ -72,8 +72,8 @@ TEST_F(MinedFloorTest, OnlyAReceiptRaisesTheFloor)
         node.on("eth_getTransactionCount", Reply::result("0xa")); // ahead of nonce 7, for good
         node.on("eth_getTransactionByHash", Reply::result(QJsonValue::Null));
         node.on("eth_getTransactionReceipt", Reply::result(mined ? QJsonValue(receipt(42)) : QJsonValue::Null));
-        const eth::FollowEnd end =
-            runTask(eth::followSent(node.url(), hashOf(7), eth::NonceGroup{kAccount, 7, 9898}, nullptr));
+        const eth::FollowEnd end = runTask(
+            eth::followSent(node.url(), hashOf(7), eth::NonceGroup{kAccount, 7, 9898}, nullptr));
         EXPECT_EQ(end.end, mined ? eth::SentEnd::Success : eth::SentEnd::NonceTaken);
         if (!mined) {
             EXPECT_EQ(eth::MinedNonces::next(9898, kAccount), std::nullopt);
@@ -97,19 +97,21 @@ TEST_F(MinedFloorTest, AChainThatWentBackLowersTheFloorAndOneBehindDoesNot)
         const char *name;
         qint64 counted;
         QList<qint64> heads; // the node's latest block, read after read (the last one stays)
-        qint64 heldBelow;    // its receipts of nonces below this one
+        qint64 heldBelow;    // its receipts of nonces below this one ...
+        qint64 keptFrom;     // ... from this one on (a node that keeps no old receipts)
         bool lookupFails;
         std::optional<qint64> floor; // after the check
         int mostLookups;             // receipt lookups at most
     } cases[] = {
-        {"a count at the floor asks nothing", 8, {20}, 8, false, 8, 0},
-        {"a count that lags a chain that holds them", 6, {20}, 8, false, 8, 2},
-        {"a chain that went back past nonce 3", 0, {20}, 3, false, 3, 4},
-        {"a chain that holds none of them", 0, {30}, 0, false, std::nullopt, 4},
-        {"a lookup that fails tells nothing", 0, {20}, 0, true, 8, 4},
-        {"a node behind their blocks that catches up", 5, {12, 12, 13, 20}, 8, false, 8, 6},
-        {"a chain that stands still below their blocks", 3, {12}, 3, false, 3, 3},
-        {"one that stands still below them, after one it holds", 1, {12}, 3, false, 3, 3},
+        {"a count at the floor asks nothing", 8, {20}, 8, 0, false, 8, 0},
+        {"a count that lags a chain that holds them", 6, {20}, 8, 0, false, 8, 1},
+        {"a node that keeps no old receipts", 0, {20}, 8, 6, false, 8, 1},
+        {"a chain that went back past nonce 3", 0, {20}, 3, 0, false, 3, 4},
+        {"a chain that holds none of them", 0, {30}, 0, 0, false, std::nullopt, 4},
+        {"a lookup that fails tells nothing", 0, {20}, 0, 0, true, 8, 1},
+        {"a node behind their blocks that catches up", 5, {12, 12, 13, 20}, 8, 0, false, 8, 1},
+        {"a chain that stands still below their blocks", 3, {12}, 3, 0, false, 3, 0},
+        {"one that stands still below them, after one it holds", 1, {12}, 3, 0, false, 3, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,7 +129,7 @@ TEST_F(MinedFloorTest, AChainThatWentBackLowersTheFloorAndOneBehindDoesNot)
         node.on("eth_getTransactionReceipt", [&c](const QJsonArray &params) {
             if (c.lookupFails)
                 return Reply::nodeError(-32000, QStringLiteral("header not found"));
-            for (qint64 nonce = 0; nonce < c.heldBelow; ++nonce)
+            for (qint64 nonce = c.keptFrom; nonce < c.heldBelow; ++nonce)
                 if (params.at(0).toString() == hashOf(nonce))
                     return Reply::result(receipt(10 + nonce));
             return Reply::result(QJsonValue::Null);

@@ -53,8 +53,10 @@ bool receiptCheckable(const MinedReceipt &receipt, const BigInt &head)
 
 // The index in `receipts` (by nonce) of the lowest one the node at `head`
 // no longer holds, of those it can tell of; nothing when it holds them all.
-// A chain holds an account's nonces in order, so the held ones are a prefix:
-// halving finds the first gone one in few lookups.
+// A chain holds an account's nonces in order: when it holds the highest of
+// them it holds every one below (a node that keeps no old receipts answers
+// none for those), and the held ones are a prefix, which halving finds in
+// few lookups.
 QCoro::Task<std::optional<qsizetype>> lowestReceiptGone(JsonRpcClient client, QList<MinedReceipt> receipts, BigInt head)
 {
     QList<qsizetype> told;
@@ -63,15 +65,18 @@ QCoro::Task<std::optional<qsizetype>> lowestReceiptGone(JsonRpcClient client, QL
             told << i;
     qsizetype held = 0;
     qsizetype gone = told.size();
+    bool topAsked = false;
     while (held < gone) {
-        const qsizetype mid = (held + gone) / 2;
-        const MinedReceipt &receipt = receipts[told[mid]];
+        // The highest first: a count that only lags is settled by it.
+        const qsizetype at = topAsked ? (held + gone) / 2 : gone - 1;
+        topAsked = true;
+        const MinedReceipt &receipt = receipts[told[at]];
         const ReceiptRead read = co_await readReceipt(client, receipt.hash);
         if (read.status == ReceiptStatus::Pending) {
-            gone = mid;
+            gone = at;
             continue;
         }
-        held = mid + 1;
+        held = at + 1;
         if (read.block && read.block != receipt.block) { // mined again in another block
             MinedReceipt moved = receipt;
             moved.block = read.block;

@@ -38,6 +38,8 @@ Database::Database(QString filePath, QObject *parent)
 
 Database::~Database()
 {
+    // (Moments at most: no connection of the store's outlives it.)
+    m_ownReceiptsRead.waitForFinished();
     for (WatchBase *watch : std::as_const(m_watches))
         watch->m_db = nullptr;
     m_statements.clear(); // before the connection they were prepared on
@@ -236,7 +238,7 @@ void Database::ensureOpen()
     m_state = State::Open;
     // What the wallet saw mined of its own accounts, once per opening, read
     // off the window's thread; the run's receipts tell the rest.
-    own_receipts::loadInBackground(m_path);
+    m_ownReceiptsRead = own_receipts::loadInBackground(m_path);
 }
 
 void Database::openFile()

@@ -18,6 +18,7 @@
 // Failures are StoreError exceptions carried by the task. Watched reads
 // return a WatchHandle (see Watch.h).
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -399,6 +400,7 @@ private:
     std::optional<WalletTable> m_wallet;
     std::optional<IndexDescriptor> m_tokenContract;
     std::optional<MigrationStrategy> m_migration;
+    QFuture<void> m_ownReceiptsRead; // as it opened (own_receipts)
 };
 
 // The database object of the run: builds the lazily opening connection; it

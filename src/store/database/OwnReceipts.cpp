@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <memory>
+
 #include "core/common/Async.h"
 #include "core/common/DecimalText.h"
 #include "core/common/ErrorText.h"
@@ -21,16 +23,19 @@ const BigInt &kPastNonces()
     return limit;
 }
 
-QCoro::Task<void> loadOwnReceipts(QString path, quint64 token)
+// What the read on the work pool produced.
+struct ReadOutcome
 {
     eth::MinedNonces::Known known;
-    try {
-        auto work = [path] { return read(path); };
-        known = co_await async::offThread(std::move(work));
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Mined Nonces Error == ") + errorText(e));
-    }
-    eth::MinedNonces::endLoad(token, std::move(known));
+    QString error;
+};
+
+QCoro::Task<void> handOver(QFuture<void> reading, std::shared_ptr<ReadOutcome> outcome, quint64 token)
+{
+    co_await reading;
+    if (!outcome->error.isEmpty())
+        Log::write(QStringLiteral("Mined Nonces Error == ") + outcome->error);
+    eth::MinedNonces::endLoad(token, std::move(outcome->known));
 }
 } // namespace
 
@@ -75,9 +80,18 @@ eth::MinedNonces::Known read(const QString &path)
     return known;
 }
 
-void loadInBackground(QString path)
+QFuture<void> loadInBackground(QString path)
 {
-    async::startDetached(loadOwnReceipts(std::move(path), eth::MinedNonces::beginLoad()), QStringLiteral("Mined Nonces"));
+    auto outcome = std::make_shared<ReadOutcome>();
+    QFuture<void> reading = async::detail::submit([path, outcome] {
+        try {
+            outcome->known = read(path);
+        } catch (const std::exception &e) {
+            outcome->error = errorText(e);
+        }
+    });
+    async::startDetached(handOver(reading, outcome, eth::MinedNonces::beginLoad()), QStringLiteral("Mined Nonces"));
+    return reading;
 }
 
 } // namespace own_receipts

@@ -5,6 +5,7 @@
 // opening, on the work pool with a read-only connection of its own (a store
 // of tens of thousands of rows would hold the window's thread); a write of
 // the wallet's that chooses its nonce waits for it (MinedNonces::loaded).
+#include <QFuture>
 #include <QString>
 
 #include "core/eth/MinedNonces.h"
@@ -21,7 +22,8 @@ QString readSql();
 eth::MinedNonces::Known read(const QString &path);
 
 // read() on the work pool, handed to MinedNonces when it ends (a failure
-// is logged and hands nothing).
-void loadInBackground(QString path);
+// is logged and hands nothing). The future ends with the read: the store
+// waits for it before it closes, so that no connection of it outlives it.
+[[nodiscard]] QFuture<void> loadInBackground(QString path);
 
 } // namespace own_receipts

@@ -5,9 +5,9 @@
 
 namespace home_detail {
 
-inline const QString kOffChainWord =
-    QStringLiteral("No longer on the chain: the chain went back past the block this transaction was mined in "
-                   "(a reorganisation, or a network started afresh).");
+inline const QString kOffChainWord = QStringLiteral(
+    "No longer on the chain: the chain went back past the block this transaction was mined in "
+    "(a reorganisation, or a network started afresh).");
 
 // kOffChainWord for such a row's hash; "" for any other.
 [[nodiscard]] QString offChainWord(const QString &hash);
