@@ -1,5 +1,7 @@
 #include "core/eth/MinedNonces.h"
 
+#include <QPointer>
+
 #include "core/common/Completion.h"
 
 namespace eth {

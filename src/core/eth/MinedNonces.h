@@ -13,9 +13,9 @@
 // (a reorg, a local network started afresh) no longer holds some of them:
 // eth::lowerFloorIfChainWentBack finds them and they go (wentBack), told
 // as off the chain.
+#include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -24,8 +24,6 @@
 #include <map>
 #include <optional>
 #include <utility>
-
-#include <QCoroTask>
 
 #include "core/common/BigInt.h"
 
@@ -52,7 +50,6 @@ public:
         void add(const MinedReceipt &receipt);
         // A transaction the chain no longer holds (told so at a start).
         void addOffChain(const QString &hash);
-        [[nodiscard]] bool isEmpty() const { return m_accounts.empty() && m_offChain.isEmpty(); }
 
     private:
         friend class MinedNonces;
