@@ -6,6 +6,7 @@
 #include "core/common/Async.h"
 #include "core/common/Log.h"
 #include "core/common/OutsideText.h"
+#include "core/eth/MinedNonces.h"
 #include "store/ModelBuilders.h"
 #include "store/TrxCompanions.h"
 #include "store/api/ApiService.h"
@@ -26,6 +27,10 @@ void checkAlive(const QPointer<Database> &db)
 DBController::DBController(std::unique_ptr<Database> database, QObject *parent)
     : QObject(parent), m_database(std::move(database))
 {
+    // Rows whose transactions the chain no longer holds are told so.
+    eth::MinedNonces::onWentBack(this, [this](const QStringList &hashes) {
+        async::startDetached(m_database->markOffChain(hashes), QStringLiteral("Mined Nonces"));
+    });
 }
 
 DBController::~DBController() = default;
@@ -258,12 +263,17 @@ OffThreadHandle<TokenTrx> DBController::tokenTrxStream(QString assetId, QString 
     return m_database->tokenTrxStreamOffThread(std::move(assetId), std::move(address), std::move(listener));
 }
 
-QCoro::Task<void> DBController::changeTrxUserStatus(QString hash, Status status)
+namespace {
+// A receipt's block as the store keeps it: "" when it named none.
+QString receiptBlockText(const std::optional<BigInt> &block)
 {
-    QPointer<Database> db = m_database.get();
-    co_await db->updateCoinTrxStatus(hash, enums::code(status));
-    checkAlive(db);
-    co_await db->updateTokenTrxStatus(hash, enums::code(status));
+    return block ? QString::fromStdString(block->str()) : QStringLiteral("");
+}
+} // namespace
+
+QCoro::Task<void> DBController::changeTrxUserStatus(QString hash, Status status, std::optional<BigInt> minedIn)
+{
+    return m_database->settleByReceipt(std::move(hash), enums::code(status), receiptBlockText(minedIn));
 }
 
 QCoro::Task<void> DBController::settleRefusedTransaction(QString hash, std::optional<QString> failure)
@@ -292,11 +302,15 @@ QCoro::Task<int> DBController::settleInterruptedReplacements()
 }
 
 QCoro::Task<void> DBController::settleSharedNonce(QStringList hashes, QString mined, Status status,
-                                                  std::optional<QString> minedFee)
+                                                  std::optional<QString> minedFee, std::optional<BigInt> minedIn)
 {
     for (QString &hash : hashes)
         hash = hash.toLower();
-    return m_database->settleSharedNonce(std::move(hashes), mined.toLower(), enums::code(status), std::move(minedFee));
+    std::optional<QString> block;
+    if (!mined.isEmpty())
+        block = receiptBlockText(minedIn);
+    return m_database->settleSharedNonce(std::move(hashes), mined.toLower(), enums::code(status), std::move(minedFee),
+                                         std::move(block));
 }
 
 QCoro::Task<void> DBController::changeTrxUserAction(QString hash, ActionType action)

@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/common/BigInt.h"
 #include "core/models/AssetsModel.h"
 #include "core/models/Enums.h"
 #include "store/database/Database.h"
@@ -106,8 +107,11 @@ public:
     // The status of the row stored under `hash` (none while no row holds
     // it), watched (Database::trxStatusStream).
     WatchHandle<std::optional<qint64>> trxStatusStream(QString hash, Watch<std::optional<qint64>>::Listener listener);
-    // Status of every coin and token row with this hash.
-    QCoro::Task<void> changeTrxUserStatus(QString hash, Status status);
+    // Status of every coin and token row with this hash, as its receipt
+    // tells (Confirm or Failed), mined in `minedIn` where the receipt named
+    // its block: the rows count as mined by the wallet's own reading
+    // (Database::settleByReceipt).
+    QCoro::Task<void> changeTrxUserStatus(QString hash, Status status, std::optional<BigInt> minedIn = std::nullopt);
     // userAction of every coin and token row with this hash (SpeedUp 1,
     // Cancel 2, else 0).
     QCoro::Task<void> changeTrxUserAction(QString hash, ActionType action);
@@ -129,9 +133,11 @@ public:
     [[nodiscard]] QCoro::Task<int> settleInterruptedReplacements();
     // A send and its replacements, once one of them was mined (`mined` with
     // `status`, and `minedFee`, what the chain charged, as whole coins) or
-    // their nonce was taken (no `mined`): Database::settleSharedNonce.
+    // their nonce was taken (no `mined`): Database::settleSharedNonce. A
+    // mined one ended by its receipt, in `minedIn` where it named its block.
     QCoro::Task<void> settleSharedNonce(QStringList hashes, QString mined, Status status,
-                                        std::optional<QString> minedFee = std::nullopt);
+                                        std::optional<QString> minedFee = std::nullopt,
+                                        std::optional<BigInt> minedIn = std::nullopt);
 
     // ---- asset lists (balance always "0") ----
     // The first non-debug chain's coin (named "Brevane") and its tokens.

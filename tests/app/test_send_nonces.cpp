@@ -1,7 +1,8 @@
 // The nonces of payments made through the send screen on the profile's
 // chain, behind nodes whose word on them is wrong: a payment refused while a
 // later one waits for its answer, a count that lags the chain, a stored row
-// kept without its bytes, a count that lies once.
+// kept without its bytes, a count that lies once or runs ahead a while; and
+// after the chain went back.
 #include <QLabel>
 #include <QScopeGuard>
 #include <QTest>
@@ -10,14 +11,18 @@
 #include "ToastLog.h"
 #include "app/flows/FollowedWait.h"
 #include "app/flows/WriteWait.h"
+#include "app/modules/home/detail/OffChainWord.h"
 #include "app/modules/home/detail/TransactionDetailView.h"
 #include "app/modules/send/TransactionLoading.h"
 #include "app/routing/ControllerRegistry.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
+#include "core/eth/ReceiptPoller.h"
 #include "core/eth/SentBytes.h"
+#include "core/eth/SentFollow.h"
 #include "core/eth/TxSender.h"
 #include "core/utils/Web3Utils.h"
+#include "support/Ganache.h"
 #include "support/LossyNode.h"
 #include "ui/overlay/OverlayHost.h"
 
@@ -64,6 +69,39 @@ protected:
         toConfirmation();
         confirmWithPin(kPin);
         return controller;
+    }
+    // The wallet started again on its data folder, the home screen shown.
+    void reopenHome()
+    {
+        restartStores();
+        openWindow();
+        nav().push(QStringLiteral("/home"));
+        app_test::flush();
+    }
+    // The history import's match of the row of `hash`: the explorer's view
+    // of it written over it (isNotified 1).
+    void importAsTheExplorerLists(const QString &hash)
+    {
+        const QStringList row = rows(QStringLiteral("SELECT assetId, fromAddress, toAddress, value, fee, nonce, status, "
+                                                    "createdAT FROM coinTrx WHERE hash = '%1'")
+                                         .arg(hash))
+                                    .value(0);
+        CoinTrxCompanion listed;
+        listed.assetId = row.value(0);
+        listed.hash = hash;
+        listed.fromAddress = row.value(1);
+        listed.toAddress = row.value(2);
+        listed.value = row.value(3);
+        listed.fee = row.value(4);
+        listed.nonce = row.value(5);
+        listed.status = std::optional<qint64>(row.value(6).toLongLong());
+        listed.userAction = std::optional<qint64>(0);
+        listed.isNotified = std::optional<qint64>(1);
+        listed.createdAT = std::optional<QString>(row.value(7));
+        const Database::ImportCounts counts = run(db->importCompanions(QList<CoinTrxCompanion>{listed}));
+        ASSERT_EQ(counts.updated, 1);
+        ASSERT_EQ(rows(QStringLiteral("SELECT isNotified FROM coinTrx WHERE hash = '%1'").arg(hash)).value(0).value(0),
+                  QStringLiteral("1"));
     }
     // The rows of the coin table: hash, nonce, status, stamp, bytes.
     QList<QStringList> coinRows()
@@ -157,37 +195,44 @@ TEST_F(SendNoncesTest, APaymentMadeWhileTheOneBeforeItIsRefusedTakesItsNonce)
 
 // A node whose count lags its own chain by a block: the same payment made
 // again once the first was mined is a payment of its own at the next nonce,
-// and the first row stays as it was, Confirmed or Failed by its receipt.
+// and the first row stays as it was, Confirmed or Failed by its receipt; so
+// too once the history import matched the first row (writing over it as the
+// explorer lists it) and the wallet started again.
 TEST_F(SendNoncesTest, TheSamePaymentAgainBehindALaggingCountIsANewPayment)
 {
     LossyNode node(net.chain().rpcUrl());
     node.lagCountByABlock();
     const Chain chain = chainThrough(node);
-    for (const QString ended : {"1", "3"}) {
-        SCOPED_TRACE(ended.toStdString());
-        const send_test::TestWallet wallet = fundedWallet();
-        const QString to = freshAddress();
-        (void)pay(wallet, chain, to, QStringLiteral("0.1"));
-        waitForOutcome();
-        ASSERT_TRUE(spinUntil([&] { return coinRows().value(0).value(2) == QLatin1String("1"); }));
-        if (ended == QLatin1String("3")) // as a reverted receipt leaves it
-            exec(QStringLiteral("UPDATE coinTrx SET status = 3"));
-        const QStringList first = coinRows().value(0);
+    for (const bool imported : {false, true})
+        for (const QString ended : {"1", "3"}) {
+            SCOPED_TRACE((ended + (imported ? QStringLiteral(", imported, a restart") : QString())).toStdString());
+            const send_test::TestWallet wallet = fundedWallet();
+            const QString to = freshAddress();
+            (void)pay(wallet, chain, to, QStringLiteral("0.1"));
+            waitForOutcome();
+            ASSERT_TRUE(spinUntil([&] { return coinRows().value(0).value(2) == QLatin1String("1"); }));
+            if (ended == QLatin1String("3")) // as a reverted receipt leaves it
+                exec(QStringLiteral("UPDATE coinTrx SET status = 3"));
+            if (imported) {
+                importAsTheExplorerLists(coinRows().value(0).value(0));
+                reopenHome();
+            }
+            const QStringList first = coinRows().value(0);
 
-        app_test::ToastLog toasts;
-        (void)pay(wallet, chain, to, QStringLiteral("0.1"));
-        waitForOutcome();
-        ASSERT_TRUE(toasts.messages.contains(SendController::kSentToast)) << toasts.joined().toStdString();
-        const QList<QStringList> stored = coinRows();
-        ASSERT_EQ(stored.size(), 2) << "a row for each payment";
-        EXPECT_EQ(stored[0], first) << "its status and stamp untouched";
-        EXPECT_NE(stored[1][0], first[0]);
-        EXPECT_EQ(stored[1][1], QStringLiteral("1")) << "the next nonce";
-        ASSERT_TRUE(spinUntil([&] { return allConfirmed({stored[1][0]}); }));
-        EXPECT_EQ(minedCount(wallet.row.walletAddress), QStringLiteral("0x2")) << "both mined";
-        EXPECT_EQ(net.coinBalance(9898, to), units("0.2"));
-        exec(QStringLiteral("DELETE FROM coinTrx"));
-    }
+            app_test::ToastLog toasts;
+            (void)pay(wallet, chain, to, QStringLiteral("0.1"));
+            waitForOutcome();
+            ASSERT_TRUE(toasts.messages.contains(SendController::kSentToast)) << toasts.joined().toStdString();
+            const QList<QStringList> stored = coinRows();
+            ASSERT_EQ(stored.size(), 2) << "a row for each payment";
+            EXPECT_EQ(stored[0], first) << "its status and stamp untouched";
+            EXPECT_NE(stored[1][0], first[0]);
+            EXPECT_EQ(stored[1][1], QStringLiteral("1")) << "the next nonce";
+            ASSERT_TRUE(spinUntil([&] { return allConfirmed({stored[1][0]}); }));
+            EXPECT_EQ(minedCount(wallet.row.walletAddress), QStringLiteral("0x2")) << "both mined";
+            EXPECT_EQ(net.coinBalance(9898, to), units("0.2"));
+            exec(QStringLiteral("DELETE FROM coinTrx"));
+        }
 }
 
 // A followed row without bytes (a row of an earlier version) while the
@@ -295,6 +340,138 @@ TEST_F(SendNoncesTest, PaymentsAfterALiedCountAreMined)
     EXPECT_EQ(minedCount(wallet.row.walletAddress), QStringLiteral("0x6"));
     EXPECT_EQ(net.coinBalance(9898, to), units("0.63"));
     EXPECT_EQ(detailWord(lied), QStringLiteral("<none>"));
+}
+
+// The follows' rule for a nonce taken (several reads some time apart) at a
+// test's pace, and a receipt wait that gives up soon, so that a follow takes
+// a fresh payment over.
+class QuickSettling
+{
+public:
+    QuickSettling()
+    {
+        eth::sentFollowTimings().settleSpan = std::chrono::milliseconds(300);
+        eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::milliseconds(300)});
+    }
+    ~QuickSettling()
+    {
+        eth::sentFollowTimings().settleSpan = m_span;
+        eth::ReceiptPoller::shared().setTimings({std::chrono::milliseconds(20), std::chrono::minutes(10)});
+    }
+
+private:
+    std::chrono::milliseconds m_span = eth::sentFollowTimings().settleSpan;
+};
+
+// A node whose latest count runs ahead of its chain (10) for a while: the
+// follow of a payment it dropped ends with its nonce taken, and the next
+// payment, once the node's count is honest again, takes that very nonce and
+// is mined, in the same run and after a restart.
+TEST_F(SendNoncesTest, ACountThatRanAheadLeavesTheNextPaymentTheChainsNonce)
+{
+    const QuickSettling quick;
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "in the same run");
+        LossyNode node(net.chain().rpcUrl());
+        const Chain chain = chainThrough(node);
+        const send_test::TestWallet wallet = fundedWallet();
+        const QString to = freshAddress();
+        node.setLoss(LossyNode::Loss::Dropped);
+        node.setLatestCount(QStringLiteral("0xa"));
+        (void)pay(wallet, chain, to, QStringLiteral("0.1"));
+        waitForOutcome();
+        ASSERT_TRUE(spinUntil([&] { return coinRows().value(0).value(2) == QLatin1String("3"); }))
+            << "its nonce taken, as the node's count says";
+        node.setLatestCount(QString());
+        node.setLoss(LossyNode::Loss::None);
+        if (restart)
+            reopenHome();
+
+        (void)pay(wallet, chain, to, QStringLiteral("0.2"));
+        waitForOutcome();
+        const QList<QStringList> stored = coinRows();
+        ASSERT_EQ(stored.size(), 2);
+        EXPECT_EQ(stored[1][1], QStringLiteral("0")) << "the chain's nonce, not one past the dropped payment's";
+        ASSERT_TRUE(spinUntil([&] { return allConfirmed({stored[1][0]}); }));
+        EXPECT_EQ(minedCount(wallet.row.walletAddress), QStringLiteral("0x1"));
+        EXPECT_EQ(net.coinBalance(9898, to), units("0.2"));
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+    }
+}
+
+// Two payments mined, then the chain goes back before them: reverted to a
+// snapshot (and moving on past their blocks, as a reorg's new branch does,
+// or standing still below them), or a local network started afresh under the
+// same chain id while the wallet keeps its store. The next two payments are
+// signed at the chain's nonces and mined; the old rows are told they are no
+// longer on the chain, in the same run and after a restart.
+TEST_F(SendNoncesTest, PaymentsAfterTheChainWentBackAreMinedAtItsNonces)
+{
+    const QuickSettling quick;
+    const struct
+    {
+        const char *name;
+        bool fresh;   // a new chain, else a revert of this one
+        int movedOn;  // blocks mined after the revert
+        bool restart; // the wallet started again before the next payments
+    } cases[] = {
+        {"reverted, the chain moving on past them", false, 2, false},
+        {"reverted, the chain standing still before them", false, 0, false},
+        {"reverted, after a restart", false, 0, true},
+        {"a fresh network, after a restart", true, 0, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const send_test::TestWallet wallet = fundedWallet();
+        const QString to = freshAddress();
+        const QString snapshot = net.chain().snapshot();
+        QStringList old;
+        for (const QString amount : {"0.1", "0.2"}) {
+            (void)pay(wallet, ownChain(), to, amount);
+            waitForOutcome();
+            old << coinRows().last().value(0);
+        }
+        ASSERT_TRUE(spinUntil([&] { return allConfirmed(old); }));
+        std::unique_ptr<testing_support::Ganache> afresh;
+        if (c.fresh) {
+            testing_support::Ganache::Options options;
+            options.chainId = 9898;
+            afresh = std::make_unique<testing_support::Ganache>(options);
+            (void)afresh->sendTransaction(4, wallet.row.walletAddress, units("2"));
+            reachOwnChainThrough(afresh->rpcUrl());
+        } else {
+            net.chain().revert(snapshot);
+            for (int block = 0; block < c.movedOn; ++block)
+                net.chain().mine();
+        }
+        if (c.restart)
+            reopenHome();
+        const testing_support::Ganache &chain = c.fresh ? *afresh : net.chain();
+
+        QStringList paid;
+        for (const QString amount : {"0.3", "0.4"}) {
+            (void)pay(wallet, ownChain(), to, amount);
+            waitForOutcome();
+            paid << coinRows().last().value(0);
+        }
+        const QList<QStringList> stored = coinRows();
+        ASSERT_EQ(stored.size(), 4);
+        EXPECT_EQ(stored[2][1], QStringLiteral("0")) << "the chain's nonces";
+        EXPECT_EQ(stored[3][1], QStringLiteral("1"));
+        ASSERT_TRUE(spinUntil([&] { return allConfirmed(paid); }));
+        EXPECT_EQ(chain.rpc("eth_getTransactionCount", {wallet.row.walletAddress, "latest"}).toString(),
+                  QStringLiteral("0x2"));
+        EXPECT_EQ(chain.balance(to), units("0.7"));
+        EXPECT_EQ(rows(QStringLiteral("SELECT hash FROM coinTrx WHERE leftChain = 1 ORDER BY id")),
+                  (QList<QStringList>{{old[0]}, {old[1]}}))
+            << "the old rows told";
+        for (const QString &hash : old)
+            EXPECT_EQ(home_detail::offChainWord(hash), home_detail::kOffChainWord);
+        EXPECT_EQ(home_detail::offChainWord(paid[0]), QString());
+        exec(QStringLiteral("DELETE FROM coinTrx"));
+        if (c.fresh)
+            reachOwnChainThrough(net.chain().rpcUrl());
+    }
 }
 
 } // namespace test_send_nonces

@@ -19,9 +19,11 @@
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
 #include "app/modules/home/TransactionView.h"
+#include "app/modules/home/detail/OffChainWord.h"
 #include "app/modules/home/detail/TransactionDetail.h"
 #include "app/modules/home/detail/TransactionDetailView.h"
 #include "core/eth/FollowWord.h"
+#include "core/eth/MinedNonces.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
@@ -384,6 +386,31 @@ TEST_F(TransactionDetailScreen, ARefusedSendNamesItsReason)
     for (const char *gone : {"feeValue", "hashValue", "copyHash", "explorerRow"})
         EXPECT_EQ(detailView()->findChild<QWidget *>(QString::fromLatin1(gone)), nullptr) << gone;
     saveRender(*window, QStringLiteral("transaction_detail_refused"));
+}
+
+// A confirmed send whose transaction the chain no longer holds (it went back
+// past its block): its detail says so, in words of its own under its status.
+TEST_F(TransactionDetailScreen, AMinedRowTheChainNoLongerHoldsSaysSo)
+{
+    const send_test::TestWallet wallet = readyWallet();
+    const QString hash = QStringLiteral("0x") + QString(64, QLatin1Char('e'));
+    run(db->addTransaction(QString::number(ownChain().id), false, hash, wallet.row.walletAddress, send_test::freshAddress(),
+                           QStringLiteral("0.01"), QStringLiteral("0.000042"), QStringLiteral("0"), Status::Confirm, false,
+                           QString::number(QDateTime::currentMSecsSinceEpoch())));
+    eth::MinedNonces::sawReceipt({9898, wallet.row.walletAddress, 0, hash, BigInt(7)});
+    (void)eth::MinedNonces::wentBack(9898, wallet.row.walletAddress, 0);
+    ASSERT_TRUE(spinUntil([&] { return state(hash) == QList<QStringList>{{"1", "0"}} && listed(hash); }));
+    EXPECT_EQ(rows(QStringLiteral("SELECT leftChain FROM coinTrx WHERE hash = '%1'").arg(hash)), QList<QStringList>{{"1"}});
+    click(listed(hash));
+    ASSERT_TRUE(spinUntil([this] { return detailView() != nullptr; }));
+    flush();
+    EXPECT_EQ(text(QStringLiteral("statusValue")), QStringLiteral("Confirmed"));
+    EXPECT_EQ(text(QStringLiteral("offChain")), home_detail::kOffChainWord);
+    auto *word = detailView()->findChild<QLabel *>(QStringLiteral("offChain"));
+    ASSERT_NE(word, nullptr);
+    EXPECT_TRUE(word->wordWrap());
+    EXPECT_LE(word->mapTo(detailView(), word->rect().topRight()).x(), detailView()->width());
+    saveRender(*window, QStringLiteral("transaction_detail_off_chain"));
 }
 
 // A send sped up, the speed-up cancelled, the cancel mined: the two members

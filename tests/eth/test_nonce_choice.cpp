@@ -73,13 +73,13 @@ TEST_F(NonceChoiceTest, ANewWriteTakesTheLowestNonceNoFollowedWriteHolds)
         SCOPED_TRACE(c.name);
         eth::SentBytes::clear();
         if (c.mined)
-            eth::MinedNonces::saw(9898, kAccount, *c.mined);
+            eth::MinedNonces::sawReceipt({9898, kAccount, *c.mined, QStringLiteral("0xa1"), std::nullopt});
         for (const qint64 nonce : c.followed)
             follow(kAccount, nonce);
         // Another account's, and the account's on another chain, hold nothing here.
         follow(kOther, c.expected);
         follow(kAccount, c.expected, 137);
-        eth::MinedNonces::saw(137, kAccount, 50);
+        eth::MinedNonces::sawReceipt({137, kAccount, 50, QStringLiteral("0xa2"), std::nullopt});
         EXPECT_EQ(eth::chooseNonce(9898, kAccount, c.counted), c.expected);
     }
 }

@@ -72,10 +72,14 @@ TEST_F(StoreTest, NewFileHasTheSchemaInOrder)
         {"balance",
          {kPk, "assetId TEXT NOT NULL", "walletId TEXT NOT NULL", "walletBalance TEXT NOT NULL",
           "balanceLastUpdate TEXT NOT NULL", "chainId TEXT DEFAULT NULL", "assetType INTEGER DEFAULT 0"}},
-        // The signed bytes of an own send: a column the fixed schema does not
-        // list, added on every opening.
-        {"coinTrx", trxColumns() << "rawTx TEXT DEFAULT NULL"},
-        {"tokenTrx", trxColumns() << "rawTx TEXT DEFAULT NULL"},
+        // The signed bytes of an own send and what its receipt told: columns
+        // the fixed schema does not list, added on every opening.
+        {"coinTrx", trxColumns() << "rawTx TEXT DEFAULT NULL"
+                                 << "minedBlock TEXT DEFAULT NULL"
+                                 << "leftChain INTEGER DEFAULT NULL"},
+        {"tokenTrx", trxColumns() << "rawTx TEXT DEFAULT NULL"
+                                  << "minedBlock TEXT DEFAULT NULL"
+                                  << "leftChain INTEGER DEFAULT NULL"},
         {"transactions",
          {kPk, "assetId TEXT NOT NULL", "isToken INTEGER DEFAULT 0", "trxHash TEXT NOT NULL", "fromAddress TEXT NOT NULL",
           "toAddress TEXT NOT NULL", "amount TEXT NOT NULL", "fee TEXT NOT NULL", "nonce TEXT NOT NULL",

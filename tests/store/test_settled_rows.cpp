@@ -1,5 +1,5 @@
 // What a write stored again under a row's hash does to the row, and what the
-// store tells of the nonces the chain ended.
+// store tells of the receipts the wallet read.
 #include "StoreFixture.h"
 
 #include "core/eth/MinedNonces.h"
@@ -81,10 +81,12 @@ TEST_F(StoreTest, AWriteOfAStoredRowsHashIsThatRows)
                            hashOf('b') + QStringLiteral("/0/1700000000000/0xc0")}));
 }
 
-// The nonces the chain ended for the wallet's own rows are told as the store
-// opens and as rows are settled; a pending row, an imported one and a send
-// refused before it left tell nothing.
-TEST_F(StoreTest, TheNoncesOfEndedOwnRowsAreTold)
+// What the wallet saw mined is read from its own rows as the store opens:
+// those a receipt it read ended (with the block it named), whatever an import
+// wrote over them since; not a pending row, an imported one, one whose nonce
+// another transaction took, a send refused before it left, nor one the chain
+// no longer holds (told off the chain instead, until its receipt is read again).
+TEST_F(StoreTest, WhatTheWalletSawMinedIsReadAsTheStoreOpens)
 {
     eth::SentBytes::clear();
     QString coinAsset;
@@ -96,36 +98,110 @@ TEST_F(StoreTest, TheNoncesOfEndedOwnRowsAreTold)
     ASSERT_FALSE(coinAsset.isEmpty());
     const QString sender = QStringLiteral("0xAbCdEf0123456789aBcDeF0123456789AbCdEf01");
     const QString account = sender.toLower();
-    const auto row = [&](char digit, const QString &nonce, qint64 status, qint64 notified = 0) {
+    const auto store = [&](char digit, const QString &nonce, bool token = false, qint64 notified = 0) {
+        if (token) {
+            auto r = trxRow<TokenTrxCompanion>(hashOf(digit), "1");
+            r.assetId = tokenAsset;
+            r.fromAddress = sender;
+            r.nonce = nonce;
+            run(db->insertTokenTrx(r));
+            return;
+        }
         auto r = trxRow<CoinTrxCompanion>(hashOf(digit), "1");
         r.assetId = coinAsset;
         r.fromAddress = sender;
         r.nonce = nonce;
-        r.status = std::optional<qint64>(status);
         r.isNotified = std::optional<qint64>(notified);
-        return r;
+        run(db->insertCoinTrx(r));
     };
-    run(db->insertCoinTrx(row('a', "4", 1)));
-    auto reverted = trxRow<TokenTrxCompanion>(hashOf('b'), "1");
-    reverted.assetId = tokenAsset;
-    reverted.fromAddress = sender;
-    reverted.nonce = QStringLiteral("6");
-    reverted.status = std::optional<qint64>(3);
-    run(db->insertTokenTrx(reverted));
-    run(db->insertCoinTrx(row('c', "9", 0)));     // still pending
-    run(db->insertCoinTrx(row('d', "20", 1, 1))); // imported
-    auto refused = row('e', "30", 3);
-    refused.hash = QStringLiteral("transfer error: insufficient funds");
+    store('a', "4");
+    run(db->settleByReceipt(hashOf('a'), 1, QStringLiteral("120")));
+    store('b', "6", true);
+    run(db->settleByReceipt(hashOf('b'), 3, QString())); // its receipt named no block
+    store('c', "9");                                     // still pending
+    store('d', "8");
+    run(db->settleByReceipt(hashOf('d'), 1, QStringLiteral("130")));
+    auto listed = trxRow<CoinTrxCompanion>(hashOf('d'), "1"); // the explorer's view of it
+    listed.assetId = coinAsset;
+    listed.fromAddress = sender;
+    listed.nonce = QStringLiteral("8");
+    listed.isNotified = std::optional<qint64>(1);
+    listed.status = std::optional<qint64>(1);
+    (void)run(db->importCoinTrx({listed}));
+    store('e', "20");
+    run(db->settleSharedNonce({hashOf('e')}, QString(), 3)); // its nonce taken, no receipt
+    auto refused = trxRow<CoinTrxCompanion>(QStringLiteral("transfer error: insufficient funds"), "1");
+    refused.assetId = coinAsset;
+    refused.nonce = QStringLiteral("30");
+    refused.status = std::optional<qint64>(3);
     run(db->insertCoinTrx(refused));
+    store('f', "40", false, 1); // imported
+    run(db->updateCoinTrxStatus(hashOf('f'), 1));
+    store('7', "50");
+    run(db->settleByReceipt(hashOf('7'), 1, QStringLiteral("140")));
+    store('8', "5");
+    run(db->settleByReceipt(hashOf('8'), 1, QStringLiteral("125")));
+    run(db->markOffChain({hashOf('7'), hashOf('8')}));               // the chain went back past them
+    run(db->settleByReceipt(hashOf('8'), 1, QStringLiteral("126"))); // and mined it again
+    RawDb raw(dbPath());
+    EXPECT_EQ(raw.scalar(QStringLiteral("SELECT isNotified FROM coinTrx WHERE hash = ?"), {hashOf('d')}).toInt(), 1)
+        << "the import wrote over it";
 
     eth::SentBytes::clear(); // a new run
     reopen();
-    EXPECT_EQ(run(db->getAllChain()).isEmpty(), false);
-    EXPECT_EQ(eth::MinedNonces::next(9898, account), BigInt(7));
+    (void)run(db->getAllChain());
+    run(eth::MinedNonces::loaded());
+    QStringList seen;
+    for (const eth::MinedReceipt &r : eth::MinedNonces::receiptsFrom(9898, account, 0))
+        seen << QStringLiteral("%1@%2 %3")
+                    .arg(QString::fromStdString(r.nonce.str()),
+                         r.block ? QString::fromStdString(r.block->str()) : QStringLiteral("?"), r.hash);
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("4@120 ") + hashOf('a'), QStringLiteral("5@126 ") + hashOf('8'),
+                                 QStringLiteral("6@? ") + hashOf('b'), QStringLiteral("8@130 ") + hashOf('d')}));
     EXPECT_EQ(eth::MinedNonces::next(137, account), std::nullopt);
+    EXPECT_TRUE(eth::MinedNonces::isOffChain(hashOf('7')));
+    EXPECT_FALSE(eth::MinedNonces::isOffChain(hashOf('8')));
+    eth::SentBytes::clear();
+}
 
-    run(db->updateCoinTrxStatus(hashOf('c'), 1));
-    EXPECT_EQ(eth::MinedNonces::next(9898, account), BigInt(10)) << "as it is settled";
+// A store of an earlier version kept no blocks: its own rows that ended by
+// their receipt (Confirm, or Failed with the fee it kept) count as mined in a
+// block not known; a Failed row without a fee (its nonce taken) does not, nor
+// an imported one.
+TEST_F(StoreTest, RowsOfAnEarlierVersionThatEndedByTheirReceiptCount)
+{
+    (void)run(db->getAllChain());
+    db.reset();
+    {
+        RawDb raw(dbPath());
+        for (const char *table : {"coinTrx", "tokenTrx"})
+            for (const char *column : {"minedBlock", "leftChain"})
+                raw.exec(QStringLiteral("ALTER TABLE %1 DROP COLUMN %2").arg(table, column));
+        const auto row = [&raw](char digit, const char *nonce, int status, const char *fee, int notified,
+                                const char *bytes) {
+            raw.exec(QStringLiteral("INSERT INTO coinTrx (assetId, hash, fromAddress, toAddress, value, fee, nonce, status, "
+                                    "userAction, isNotified, createdAT, rawTx) VALUES ('1', ?, ?, ?, '1', ?, ?, ?, 0, ?, "
+                                    "'1700000000000', ?)"),
+                     {hashOf(digit), kAddrA, kAddrB, QString::fromLatin1(fee), QString::fromLatin1(nonce), status, notified,
+                      bytes ? QVariant(QString::fromLatin1(bytes)) : QVariant()});
+        };
+        row('a', "2", 1, "0.0001", 0, nullptr);
+        row('b', "3", 3, "0.0001", 0, nullptr);  // reverted
+        row('c', "5", 3, "", 0, nullptr);        // its nonce taken
+        row('d', "4", 1, "0.0001", 1, "0xf86c"); // an import wrote over it
+        row('e', "7", 1, "0.0001", 1, nullptr);  // imported
+        row('f', "6", 0, "0.0001", 0, nullptr);  // pending
+    }
+    eth::SentBytes::clear();
+    reopen();
+    (void)run(db->getAllChain());
+    run(eth::MinedNonces::loaded());
+    QStringList nonces;
+    for (const eth::MinedReceipt &r : eth::MinedNonces::receiptsFrom(9898, kAddrA, 0)) {
+        nonces << QString::fromStdString(r.nonce.str());
+        EXPECT_FALSE(r.block.has_value());
+    }
+    EXPECT_EQ(nonces, (QStringList{"2", "3", "4"}));
     eth::SentBytes::clear();
 }
 

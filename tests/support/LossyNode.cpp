@@ -34,6 +34,7 @@ struct LossyNode::State
     bool refusedOnce = false;            // ConnectionRefusedOnce: served from the next other call
     bool countLags = false;              // counts as of the block before the latest
     QString countLie;                    // the next count's answer, once
+    QString latestCount;                 // every "latest" count's answer while set
     bool holdNext = false;               // the next send is held, then refused
     std::optional<async::Completion<bool>> held;
 };
@@ -102,6 +103,11 @@ QCoro::Task<HttpFake::Reply> forward(std::shared_ptr<LossyNode::State> state, Ht
     }
     if (method == QLatin1String("eth_getTransactionCount") && !state->countLie.isEmpty()) {
         answer.insert(QStringLiteral("result"), std::exchange(state->countLie, QString()));
+        co_return HttpFake::Reply::json(answer);
+    }
+    if (method == QLatin1String("eth_getTransactionCount") && !state->latestCount.isEmpty()
+        && call.value(QStringLiteral("params")).toArray().at(1).toString() == QLatin1String("latest")) {
+        answer.insert(QStringLiteral("result"), state->latestCount);
         co_return HttpFake::Reply::json(answer);
     }
     if (method == QLatin1String("eth_getTransactionCount") && state->countLags) {
@@ -277,6 +283,11 @@ void LossyNode::lagCountByABlock()
 void LossyNode::lieAboutCountOnce(QString count)
 {
     m_state->countLie = std::move(count);
+}
+
+void LossyNode::setLatestCount(QString count)
+{
+    m_state->latestCount = std::move(count);
 }
 
 void LossyNode::holdNextSend()

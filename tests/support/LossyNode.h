@@ -104,6 +104,10 @@ public:
     void lagCountByABlock();
     // ... or, once, `count` (a quantity, "0x5"), then the chain's own.
     void lieAboutCountOnce(QString count);
+    // Its answers to "eth_getTransactionCount" at "latest" (the mined
+    // count a follow reads): `count` (a quantity) until the test says ""
+    // (a node whose count runs ahead of its chain for a while).
+    void setLatestCount(QString count);
     // The next "eth_sendRawTransaction" is held, not passed on, until
     // refuseHeld(), which answers it "transaction underpriced" (kUnderpriced).
     void holdNextSend();

@@ -63,11 +63,12 @@ Status statusOf(eth::SentEnd end)
     return end == eth::SentEnd::Success ? Status::Confirm : Status::Failed;
 }
 
-QCoro::Task<void> setStatus(QString hash, Status status)
+// The row's status as its receipt tells, in the block it names.
+QCoro::Task<void> setStatus(QString hash, Status status, std::optional<BigInt> minedIn)
 {
     try {
         if (QPointer<DBController> store = Registry::find<DBController>())
-            co_await store->changeTrxUserStatus(hash.toLower(), status);
+            co_await store->changeTrxUserStatus(hash.toLower(), status, minedIn);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
     }
@@ -81,7 +82,7 @@ QCoro::Task<void> followStored(QString rpcUrl, QString hash, SignedAt at, QPoint
     if (end.end == eth::SentEnd::Stopped)
         co_return;
     if (end.end != eth::SentEnd::NonceTaken) {
-        co_await setStatus(hash, statusOf(end.end));
+        co_await setStatus(hash, statusOf(end.end), end.block);
         co_return;
     }
     Log::write(QStringLiteral("Pending Transaction == ") + hash
@@ -204,7 +205,7 @@ QCoro::Task<void> settleShared(QString rpcUrl, QString key, QStringList hashes, 
         fee = co_await chargedFeeText(rpcUrl, end.mined);
     try {
         if (QPointer<DBController> store = Registry::find<DBController>())
-            co_await store->settleSharedNonce(hashes, end.mined, statusOf(end.end), fee);
+            co_await store->settleSharedNonce(hashes, end.mined, statusOf(end.end), fee, end.block);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Update Transaction Status Error == ") + errorText(e));
     }
@@ -252,7 +253,7 @@ QCoro::Task<void> followReceipt(QString rpcUrl, QString hash, bool stored, QPoin
     if (!followOn)
         endFollow(hash, follow);
     if (stored && (outcome == eth::ReceiptOutcome::Success || outcome == eth::ReceiptOutcome::Failed))
-        co_await setStatus(hash, outcome == eth::ReceiptOutcome::Success ? Status::Confirm : Status::Failed);
+        co_await setStatus(hash, outcome == eth::ReceiptOutcome::Success ? Status::Confirm : Status::Failed, end.block);
     if (outcome == eth::ReceiptOutcome::StillPending)
         BrevaneToast::show(context, stillPendingText(hash));
     if (owner && onReceipt)

@@ -35,11 +35,32 @@ ReceiptStatus receiptStatusOf(const QJsonValue &receipt)
 
 QCoro::Task<ReceiptStatus> receiptStatus(JsonRpcClient client, QString hash)
 {
+    const ReceiptRead read = co_await readReceipt(std::move(client), std::move(hash));
+    co_return read.status;
+}
+
+ReceiptRead receiptReadOf(const QJsonValue &receipt)
+{
+    ReceiptRead read{receiptStatusOf(receipt), std::nullopt};
+    if (read.status == ReceiptStatus::Pending)
+        return read;
+    try {
+        const std::optional<BigInt> block = optionalQuantity(receipt.toObject(), "blockNumber");
+        if (block && *block < (BigInt(1) << 64))
+            read.block = block;
+    } catch (const FormatError &) {
+        // mined all the same; only its block is not known
+    }
+    return read;
+}
+
+QCoro::Task<ReceiptRead> readReceipt(JsonRpcClient client, QString hash)
+{
     const QJsonArray params{hash};
     const QJsonValue receipt = co_await client.call(QStringLiteral("eth_getTransactionReceipt"), params);
     if (!receipt.isNull() && !receipt.isObject())
         throw RpcError::malformed(QStringLiteral("the receipt is not an object"));
-    co_return receiptStatusOf(receipt);
+    co_return receiptReadOf(receipt);
 }
 
 QCoro::Task<std::optional<BigInt>> chargedFee(JsonRpcClient client, QString hash)

@@ -26,6 +26,19 @@ ReceiptStatus receiptStatusOf(const QJsonValue &receipt);
 // "eth_getTransactionReceipt" [hash]. Throws RpcError.
 [[nodiscard]] QCoro::Task<ReceiptStatus> receiptStatus(JsonRpcClient client, QString hash);
 
+// A receipt as the wallet keeps it: its status and the block it was mined
+// in (none without a receipt, or when its "blockNumber" does not read as a
+// block number below 2^64).
+struct ReceiptRead
+{
+    ReceiptStatus status = ReceiptStatus::Pending;
+    std::optional<BigInt> block;
+};
+ReceiptRead receiptReadOf(const QJsonValue &receipt);
+
+// receiptStatus with the block. Throws RpcError.
+[[nodiscard]] QCoro::Task<ReceiptRead> readReceipt(JsonRpcClient client, QString hash);
+
 // What a mined transaction cost, in wei: its receipt's gasUsed times the gas
 // price it paid (the receipt's effectiveGasPrice, else the transaction's
 // gasPrice from "eth_getTransactionByHash"). Nothing without a receipt or

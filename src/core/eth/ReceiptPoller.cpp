@@ -10,6 +10,7 @@
 #include "core/common/Log.h"
 #include "core/common/RunEnd.h"
 #include "core/eth/ChainQueries.h"
+#include "core/eth/MinedNonces.h"
 #include "core/eth/Resend.h"
 #include "core/eth/SentBytes.h"
 #include "core/eth/SentFollow.h"
@@ -28,10 +29,18 @@ struct ReceiptPoller::Entry
 };
 
 namespace {
-QCoro::Task<int> nodeReceiptStatus(QString rpcUrl, QString hash)
+QCoro::Task<ReceiptRead> nodeReceipt(QString rpcUrl, QString hash)
 {
-    const ReceiptStatus status = co_await receiptStatus(JsonRpcClient(QUrl(rpcUrl)), hash);
-    co_return int(status);
+    co_return co_await readReceipt(JsonRpcClient(QUrl(rpcUrl)), hash);
+}
+
+QCoro::Task<ReceiptRead> statusOnly(ReceiptPoller::StatusQuery query, QString rpcUrl, QString hash)
+{
+    const int status = co_await query(std::move(rpcUrl), std::move(hash));
+    co_return ReceiptRead{status == int(ReceiptStatus::Success)  ? ReceiptStatus::Success
+                          : status == int(ReceiptStatus::Failed) ? ReceiptStatus::Failed
+                                                                 : ReceiptStatus::Pending,
+                          std::nullopt};
 }
 
 std::chrono::milliseconds monotonicNow()
@@ -40,7 +49,7 @@ std::chrono::milliseconds monotonicNow()
 }
 } // namespace
 
-ReceiptPoller::ReceiptPoller(QObject *parent) : QObject(parent), m_query(&nodeReceiptStatus), m_clock(&monotonicNow)
+ReceiptPoller::ReceiptPoller(QObject *parent) : QObject(parent), m_query(&nodeReceipt), m_clock(&monotonicNow)
 {
     run_end::at(run_end::Stage::Ending, this, [this] { stopAll(); });
 }
@@ -68,7 +77,16 @@ ReceiptPoller &ReceiptPoller::shared()
 
 void ReceiptPoller::setStatusQuery(StatusQuery query)
 {
-    m_query = query ? std::move(query) : StatusQuery(&nodeReceiptStatus);
+    if (!query) {
+        m_query = &nodeReceipt;
+        return;
+    }
+    m_query = [query](QString rpcUrl, QString hash) { return statusOnly(query, std::move(rpcUrl), std::move(hash)); };
+}
+
+void ReceiptPoller::setReceiptQuery(ReceiptQuery query)
+{
+    m_query = query ? std::move(query) : ReceiptQuery(&nodeReceipt);
 }
 
 void ReceiptPoller::setClock(Clock clock)
@@ -106,13 +124,13 @@ QCoro::Task<ReceiptEnd> ReceiptPoller::wait(QString rpcUrl, QString hash, QObjec
     co_return co_await finished;
 }
 
-void ReceiptPoller::finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome)
+void ReceiptPoller::finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome, std::optional<BigInt> block)
 {
     if (entry->done.isResolved())
         return;
     QObject::disconnect(entry->ownerGone);
     m_entries.removeOne(entry);
-    entry->done.resolve(ReceiptEnd{outcome});
+    entry->done.resolve(ReceiptEnd{outcome, std::move(block)});
 }
 
 void ReceiptPoller::scheduleRound(std::chrono::milliseconds delay)
@@ -138,9 +156,9 @@ QCoro::Task<void> ReceiptPoller::round()
             finish(entry, ReceiptOutcome::StillPending);
             continue;
         }
-        int status = 0;
+        ReceiptRead read;
         try {
-            status = co_await m_query(entry->rpcUrl, entry->hash);
+            read = co_await m_query(entry->rpcUrl, entry->hash);
         } catch (const std::exception &e) {
             Log::write(QStringLiteral("Fetching Status Error = ") + errorText(e));
         } catch (...) {
@@ -148,7 +166,10 @@ QCoro::Task<void> ReceiptPoller::round()
         }
         if (!self)
             co_return;
-        if (status == int(ReceiptStatus::Success) || status == int(ReceiptStatus::Failed)) {
+        if (read.status != ReceiptStatus::Pending) {
+            // A receipt the wallet read: its nonce was mined, in its block.
+            if (const std::optional<SignedTransaction> tx = SentBytes::bytesOf(entry->hash))
+                MinedNonces::sawReceipt(MinedReceipt{tx->chainId, tx->from.toHex(), tx->nonce, entry->hash, read.block});
             // The chain ended its nonce group: what follows any member of it
             // reads now, so that all its rows end at once.
             QStringList group = SentBytes::members(entry->hash);
@@ -156,7 +177,8 @@ QCoro::Task<void> ReceiptPoller::round()
             SentBytes::endGroup(entry->hash);
             for (const QString &member : std::as_const(group))
                 nudgeFollow(member);
-            finish(entry, status == int(ReceiptStatus::Success) ? ReceiptOutcome::Success : ReceiptOutcome::Failed);
+            finish(entry, read.status == ReceiptStatus::Success ? ReceiptOutcome::Success : ReceiptOutcome::Failed,
+                   read.block);
         } else if (!entry->done.isResolved()) {
             // Not mined: sent again when no node knows it (in its turn); the
             // answer ends nothing.

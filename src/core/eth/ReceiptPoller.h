@@ -18,6 +18,10 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
+
+#include "core/common/BigInt.h"
+#include "core/eth/ChainQueries.h"
 
 namespace eth {
 
@@ -32,6 +36,7 @@ enum class ReceiptOutcome {
 struct ReceiptEnd
 {
     ReceiptOutcome outcome = ReceiptOutcome::Stopped;
+    std::optional<BigInt> block = std::nullopt; // Success, Failed: the block its receipt names, when it names one
 
     operator ReceiptOutcome() const { return outcome; }
 };
@@ -47,6 +52,8 @@ public:
     };
     // 0 not mined, 1 success, 2 failure; a throw counts as 0.
     using StatusQuery = std::function<QCoro::Task<int>(QString rpcUrl, QString hash)>;
+    // The same with the block its receipt names.
+    using ReceiptQuery = std::function<QCoro::Task<ReceiptRead>(QString rpcUrl, QString hash)>;
     // Time since some fixed point; the limit is measured on it.
     using Clock = std::function<std::chrono::milliseconds()>;
 
@@ -63,12 +70,14 @@ public:
     // a monotonic clock. Tests change them.
     void setTimings(Timings timings) { m_timings = timings; }
     Timings timings() const { return m_timings; }
-    void setStatusQuery(StatusQuery query);
+    void setStatusQuery(StatusQuery query); // (no block known then)
+    void setReceiptQuery(ReceiptQuery query);
     void setClock(Clock clock);
 
     // Completes when the receipt of `hash` on the node at `rpcUrl` says how
-    // it ended (its nonce group then ends in SentBytes, and the follows of
-    // any of its members read at once: eth::nudgeFollow), when the limit has
+    // it ended (its nonce group then ends in SentBytes, its nonce is one the
+    // wallet saw mined (MinedNonces) where SentBytes knows its bytes, and the
+    // follows of any of its members read at once: eth::nudgeFollow), when the limit has
     // passed, or (Stopped) when `owner` is destroyed first. Without an owner the wait
     // lasts as long as the poller.
     [[nodiscard]] QCoro::Task<ReceiptEnd> wait(QString rpcUrl, QString hash, QObject *owner = nullptr);
@@ -78,12 +87,12 @@ public:
 
 private:
     struct Entry;
-    void finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome);
+    void finish(const std::shared_ptr<Entry> &entry, ReceiptOutcome outcome, std::optional<BigInt> block = {});
     void scheduleRound(std::chrono::milliseconds delay);
     QCoro::Task<void> round();
 
     Timings m_timings;
-    StatusQuery m_query;
+    ReceiptQuery m_query;
     Clock m_clock;
     QList<std::shared_ptr<Entry>> m_entries;
     bool m_roundScheduled = false;

@@ -175,9 +175,6 @@ void SentBytes::endGroup(const QString &hash)
         return;
     SentMemory &m = sentMemory();
     const QString key = m.groupOf.value(hash.toLower());
-    // Its nonce is mined (a member's receipt, or taken by another).
-    if (const auto group = m.groups.constFind(key); group != m.groups.cend())
-        MinedNonces::saw(group->account.first, group->account.second, group->nonce);
     silentGroups().remove(key);
     dropGroup(m, key);
     for (const QString &member : hashes)
@@ -299,7 +296,7 @@ void SentBytes::clear()
 {
     sentMemory() = SentMemory();
     silentGroups().clear();
-    MinedNonces::clear(); // what the ended groups told
+    MinedNonces::clear(); // a new run: what it saw mined goes too
 }
 
 void SentBytes::sendNothingAgain(const QString &key)

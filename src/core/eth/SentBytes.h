@@ -61,8 +61,8 @@ public:
     // is the newest again).
     static void forget(const QString &hash);
     // The chain ended the group of `hash` (a receipt of one of them, or its
-    // nonce taken): every member goes, with its last word (FollowWords), and
-    // its nonce is one the wallet saw mined (MinedNonces).
+    // nonce taken): every member goes, with its last word (FollowWords).
+    // (What reads a receipt tells MinedNonces; a nonce taken tells nothing.)
     static void endGroup(const QString &hash);
     // The bytes of `hash`, when they are the newest of their group.
     [[nodiscard]] static std::optional<SignedTransaction> newest(const QString &hash);
@@ -102,7 +102,7 @@ public:
     // send it twice.
     static void startSending(const SignedTransaction &tx);
     static void doneSending(const SignedTransaction &tx);
-    // Forgets everything, what it told MinedNonces too (tests).
+    // Forgets everything, and what the run saw mined (MinedNonces): a new run (tests).
     static void clear();
 
     // The group of `key` (nonceGroupKey) sends nothing again for the run:

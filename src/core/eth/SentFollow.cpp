@@ -15,6 +15,7 @@
 #include "core/eth/ChainQueries.h"
 #include "core/eth/FollowWatch.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/MinedNonces.h"
 #include "core/eth/Resend.h"
 #include "core/eth/SentBytes.h"
 #include "core/eth/TxSender.h"
@@ -109,13 +110,19 @@ QStringList joinedTo(const QStringList &hashes)
 }
 
 // The chain ended the group of `hashes`: its bytes and last words go.
-FollowEnd ended(const QStringList &hashes, SentEnd end, QString mined = {})
+FollowEnd ended(const QStringList &hashes, SentEnd end, QString mined = {}, std::optional<BigInt> block = {})
 {
     for (const QString &hash : hashes) {
         SentBytes::endGroup(hash);
         joined().remove(hash.toLower());
     }
-    return FollowEnd{end, std::move(mined)};
+    return FollowEnd{end, std::move(mined), std::move(block)};
+}
+
+// A receipt the follow read: the nonce of `at` was mined, in its block.
+void sawMined(const NonceGroup &at, const QString &hash, const ReceiptRead &read)
+{
+    MinedNonces::sawReceipt(MinedReceipt{at.chainId, at.from, at.nonce, hash, read.block});
 }
 } // namespace
 
@@ -168,17 +175,21 @@ QCoro::Task<FollowEnd> followSharedNonce(QString rpcUrl, QStringList hashes, Non
                 const BigInt mined = co_await minedCount(reads, at.from);
                 ReadCounts::read(at.chainId, at.from, mined);
                 for (const QString &hash : hashes) {
-                    const ReceiptStatus status = co_await receiptStatus(reads, hash);
-                    if (status == ReceiptStatus::Success)
-                        co_return ended(hashes, SentEnd::Success, hash);
-                    if (status == ReceiptStatus::Failed)
-                        co_return ended(hashes, SentEnd::Failed, hash);
+                    const ReceiptRead read = co_await readReceipt(reads, hash);
+                    if (read.status != ReceiptStatus::Pending)
+                        sawMined(at, hash, read);
+                    if (read.status == ReceiptStatus::Success)
+                        co_return ended(hashes, SentEnd::Success, hash, read.block);
+                    if (read.status == ReceiptStatus::Failed)
+                        co_return ended(hashes, SentEnd::Failed, hash, read.block);
                 }
                 // A cancel that joined it mined: it took the nonce.
                 for (const QString &member : joinedTo(hashes)) {
-                    const ReceiptStatus status = co_await receiptStatus(reads, member);
-                    if (status != ReceiptStatus::Pending)
-                        co_return ended(hashes, SentEnd::NonceTaken);
+                    const ReceiptRead read = co_await readReceipt(reads, member);
+                    if (read.status == ReceiptStatus::Pending)
+                        continue;
+                    sawMined(at, member, read);
+                    co_return ended(hashes, SentEnd::NonceTaken);
                 }
                 if (taken.seen(mined > at.nonce, std::chrono::steady_clock::now()))
                     co_return ended(hashes, SentEnd::NonceTaken);

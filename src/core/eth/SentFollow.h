@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <chrono>
+#include <optional>
 
 #include "core/common/BigInt.h"
 #include "core/eth/SentBytes.h"
@@ -66,11 +67,13 @@ private:
 // How a follow ended: Success or Failed by the receipt of `mined`,
 // NonceTaken when none has a receipt and another transaction took the nonce,
 // Stopped. Every end the chain made (Success, Failed, NonceTaken) ends the
-// nonce group in SentBytes (its bytes and its last words go).
+// nonce group in SentBytes (its bytes and its last words go); only a receipt
+// the follow read tells MinedNonces that its nonce was mined.
 struct FollowEnd
 {
     SentEnd end = SentEnd::Stopped;
-    QString mined; // the hash whose receipt decided; "" otherwise
+    QString mined;                              // the hash whose receipt decided; "" otherwise
+    std::optional<BigInt> block = std::nullopt; // the block that receipt names, when it names one
 };
 
 // Follows `hash`, signed `at`, on the node at `rpcUrl` until the chain ends

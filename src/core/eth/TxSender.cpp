@@ -12,6 +12,7 @@
 #include "core/eth/BoundedRead.h"
 #include "core/eth/BroadcastRejections.h"
 #include "core/eth/ChainQueries.h"
+#include "core/eth/ChainWentBack.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/NonceChoice.h"
@@ -231,6 +232,8 @@ QCoro::Task<QString> TxSender::send(JsonRpcClient client, PrivateKey key, BigInt
     BigInt counted = prepared.tx.nonce;
     if (ownNonce)
         counted = co_await countAfterTurn(client, prepared.from);
+    if (ownNonce) // a count below what the wallet saw mined: does the chain still hold it?
+        co_await lowerFloorIfChainWentBack(client, prepared.chainId, prepared.from.toHex(), counted);
     if (ownNonce)
         prepared.tx.nonce = chooseNonce(prepared.chainId, prepared.from.toHex(), counted);
     else

@@ -109,8 +109,9 @@ public:
     // broadcast's answer, at most waitBound()), then reads the node's pending
     // count (after the turn, so that it holds the write before it) and takes
     // the lowest nonce at or above the larger of that count and one past the
-    // highest nonce the wallet saw mined, that no followed write with signed
-    // bytes holds (eth::chooseNonce); the followed groups from the node's
+    // highest nonce the wallet saw mined (lowered first where the chain no
+    // longer holds it: eth::lowerFloorIfChainWentBack), that no followed
+    // write with signed bytes holds (eth::chooseNonce); the followed groups from the node's
     // count up to it are sent again before it (eth::resendBehind). A count
     // or a nonce at or above 2^64-1 throws FormatError: nothing is signed.
     // Bytes that are a followed transaction's, or a record's the hooks know

@@ -10,10 +10,10 @@
 
 #include <atomic>
 
-#include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/settings/AppPaths.h"
 #include "core/storage/DataFolder.h"
+#include "store/database/OwnReceipts.h"
 #include "store/database/SqliteFailure.h"
 #include "store/database/schema/SeedRows.h"
 
@@ -38,6 +38,8 @@ Database::Database(QString filePath, QObject *parent)
 
 Database::~Database()
 {
+    // (Moments at most: no connection of the store's outlives it.)
+    m_ownReceiptsRead.waitForFinished();
     for (WatchBase *watch : std::as_const(m_watches))
         watch->m_db = nullptr;
     m_statements.clear(); // before the connection they were prepared on
@@ -234,13 +236,9 @@ void Database::ensureOpen()
         throw;
     }
     m_state = State::Open;
-    // What the wallet saw mined of its own accounts, once per opening; kept
-    // up to date as rows are settled.
-    try {
-        learnMinedNonces(QStringLiteral("1 = 1"), {});
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("Mined Nonces Error == ") + errorText(e));
-    }
+    // What the wallet saw mined of its own accounts, once per opening, read
+    // off the window's thread; the run's receipts tell the rest.
+    m_ownReceiptsRead = own_receipts::loadInBackground(m_path);
 }
 
 void Database::openFile()
@@ -294,7 +292,7 @@ void Database::prepareSchema()
             migration().onUpgrade(builder, from, kSchemaVersion);
         migration().beforeOpen(from, kSchemaVersion);
         ensureLookupIndexes();
-        ensureSignedBytesColumn();
+        ensureAddedColumns();
         if (from != kSchemaVersion)
             exec(QStringLiteral("PRAGMA user_version = 2;"));
     });
@@ -313,23 +311,11 @@ void Database::ensureLookupIndexes()
     }
 }
 
-void Database::ensureSignedBytesColumn()
+void Database::ensureAddedColumns()
 {
-    // A file of a later version may lack a table; it is left as it is.
-    for (const TableDescriptor *table :
-         {static_cast<const TableDescriptor *>(&coinTrx()), static_cast<const TableDescriptor *>(&tokenTrx())}) {
-        const auto columns = exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table->tableName()});
-        bool tableExists = false;
-        bool present = false;
-        while (columns->next()) {
-            tableExists = true;
-            present = present || columns->value(0).toString() == kSignedBytesColumn;
-        }
-        columns->finish();
-        if (tableExists && !present)
-            exec(QStringLiteral("ALTER TABLE %1 ADD COLUMN \"%2\" TEXT DEFAULT NULL")
-                     .arg(table->quotedName(), kSignedBytesColumn));
-    }
+    SchemaBuilder builder(*this);
+    builder.addMissingColumns(coinTrx(), added_columns::trxColumns());
+    builder.addMissingColumns(tokenTrx(), added_columns::trxColumns());
 }
 
 // ---- statements ----

@@ -18,6 +18,7 @@
 // Failures are StoreError exceptions carried by the task. Watched reads
 // return a WatchHandle (see Watch.h).
 #include <QCoroTask>
+#include <QFuture>
 #include <QHash>
 #include <QObject>
 #include <QSet>
@@ -75,13 +76,15 @@ public:
     // watched lists of one asset, newest first, which would otherwise sort
     // the whole list at every delivery.
     const QList<IndexDescriptor> &lookupIndexes() const;
-    // A column the fixed schema does not list, added on every opening of a
-    // new or existing file where it is missing (a file of an earlier version
-    // opens as it is and gains it): coinTrx and tokenTrx hold in "rawTx" the
-    // signed bytes of an own send (hex text; NULL for every other row), so
-    // that a later run can send them again while no node knows the
-    // transaction. The row types do not read it; pendingOwnSends does.
-    static inline const QString kSignedBytesColumn = QStringLiteral("rawTx");
+    // Columns the fixed schema does not list, added on every opening of a
+    // new or existing file where missing (schema/AddedColumns.h): coinTrx and
+    // tokenTrx hold in "rawTx" the signed bytes of an own send (hex text;
+    // NULL for every other row), so that a later run can send them again
+    // while no node knows the transaction (pendingOwnSends reads them), and
+    // in "minedBlock" and "leftChain" what the wallet's own receipts told of
+    // the row (settleByReceipt, markOffChain; read as the store opens, off
+    // the window's thread: own_receipts). The row types read none of them.
+    static inline const QString kSignedBytesColumn = added_columns::kSignedBytes;
 
     // Tables, indexes and seed rows in creation order; the tables alone.
     QList<SchemaEntity> allSchemaEntities() const;
@@ -162,6 +165,17 @@ public:
     WatchHandle<std::optional<qint64>> trxStatusStream(QString hash, Watch<std::optional<qint64>>::Listener listener);
     QCoro::Task<void> updateCoinTrxStatus(QString hash, qint64 status);
     QCoro::Task<void> updateTokenTrxStatus(QString hash, qint64 status);
+    // The rows (coin and token) of `hash`, whose receipt the wallet read:
+    // they take `status` and keep that a receipt ended them, mined in
+    // `minedBlock` ("" when it named none): what the wallet saw mined at the
+    // next start (own_receipts), whatever an import writes over them; a row
+    // told off the chain is on it again. By the hash index, one statement a
+    // table, prepared once.
+    QCoro::Task<void> settleByReceipt(QString hash, qint64 status, QString minedBlock);
+    // The rows of `hashes` were mined and the chain no longer holds them (it
+    // went back: eth::MinedNonces::wentBack): they no longer count as mined
+    // and are told off the chain (leftChain). One transaction.
+    QCoro::Task<void> markOffChain(QStringList hashes);
     QCoro::Task<void> updateCoinTrxUserAction(QString hash, qint64 userAction);
     QCoro::Task<void> updateTokenTrxUserAction(QString hash, qint64 userAction);
     // The rows (coin and token) of an own send stored before its broadcast,
@@ -202,9 +216,11 @@ public:
     // transaction the wallet does not know) every row is Failed. The mined
     // row's fee becomes `minedFee` (what the chain charged) when given; the
     // others' fee is "" (none was charged). The user action of every row goes
-    // back to 0. One transaction.
+    // back to 0. With `minedBlock` the mined row ended by the receipt the
+    // wallet read, as settleByReceipt keeps it. One transaction.
     QCoro::Task<void> settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus,
-                                        std::optional<QString> minedFee = std::nullopt);
+                                        std::optional<QString> minedFee = std::nullopt,
+                                        std::optional<QString> minedBlock = std::nullopt);
     // The rows (coin and token) a cancel or speed-up marked (user action 1
     // or 2) and an earlier run left marked: with a confirmed replacement (a
     // row of its nonce group, by the one key: its chain row's chain id, the
@@ -295,12 +311,8 @@ private:
     void prepareSchema();
     void addChainNow();
     void ensureLookupIndexes();
-    void ensureSignedBytesColumn();
+    void ensureAddedColumns();
     int userVersion();
-    // Tells eth::MinedNonces the nonces of the own rows the chain ended that
-    // `where` (of the row `t`, with `binds`) picks: as the store opens, and
-    // as rows are settled, in the statement's transaction.
-    void learnMinedNonces(const QString &where, const QVariantList &binds);
 
     QSqlDatabase connection() const;
     // Runs one statement with its values bound by position. Statements are
@@ -388,6 +400,7 @@ private:
     std::optional<WalletTable> m_wallet;
     std::optional<IndexDescriptor> m_tokenContract;
     std::optional<MigrationStrategy> m_migration;
+    QFuture<void> m_ownReceiptsRead; // as it opened (own_receipts)
 };
 
 // The database object of the run: builds the lazily opening connection; it

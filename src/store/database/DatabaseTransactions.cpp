@@ -3,9 +3,7 @@
 
 #include <algorithm>
 
-#include "core/common/DecimalText.h"
 #include "core/decimal/NumberText.h"
-#include "core/eth/MinedNonces.h"
 #include "core/eth/SignedTransaction.h"
 #include "core/utils/Web3Utils.h"
 #include "store/database/OffThreadWatch.h"
@@ -60,40 +58,7 @@ void storeOver(const Companion &row, const QString &where, Update update)
     update(kept.toColumns(), picked + QStringLiteral(" AND COALESCE(\"status\", 0) <> 0"));
 }
 
-// Own rows (stored by the wallet, not imported) the chain ended, with the
-// chain id of their chain row: a coin row's asset is its chain row, a token
-// row's names its chain id. `where` (of the row `t`) is bound twice.
-QString endedOwnRowsSql(const QString &where)
-{
-    const QString ended = QStringLiteral(" WHERE t.\"status\" IN (1, 2, 3) AND t.\"isNotified\" = 0 AND (%1)").arg(where);
-    return QStringLiteral("SELECT c.\"chainId\", t.\"fromAddress\", t.\"nonce\", t.\"hash\" FROM \"coinTrx\" t"
-                          " JOIN \"chain\" c ON CAST(c.\"id\" AS TEXT) = t.\"assetId\"")
-           + ended
-           + QStringLiteral(" UNION ALL SELECT k.\"tokenChainId\", t.\"fromAddress\", t.\"nonce\", t.\"hash\" FROM"
-                            " \"tokenTrx\" t JOIN \"token\" k ON CAST(k.\"id\" AS TEXT) = t.\"assetId\"")
-           + ended;
-}
 } // namespace
-
-void Database::learnMinedNonces(const QString &where, const QVariantList &binds)
-{
-    struct Ended
-    {
-        QString chainId, from, nonce, hash;
-    };
-    const QList<Ended> rows = selectSql<Ended>(endedOwnRowsSql(where), binds + binds, [](const QSqlQuery &q) {
-        return Ended{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
-    });
-    for (const Ended &row : rows) {
-        // A send refused before it left keeps its error text as its hash: never mined.
-        if (!isTransactionHash(row.hash))
-            continue;
-        const std::optional<BigInt> chainId = plainCount(row.chainId);
-        const std::optional<BigInt> nonce = plainCount(row.nonce);
-        if (chainId && nonce)
-            eth::MinedNonces::saw(*chainId, row.from, *nonce);
-    }
-}
 
 QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row, QString signedBytes)
 {
@@ -118,7 +83,6 @@ QCoro::Task<void> Database::insertCoinTrx(CoinTrxCompanion row, QString signedBy
                           [&](const auto &columns, const QString &where) { updateRows(coinTrx(), columns, where, {hash}); });
             if (!signedBytes.isEmpty())
                 exec(storeSignedBytesSql(coinTrx()), {signedBytes, hash});
-            learnMinedNonces(QStringLiteral("t.\"hash\" = ?"), {hash});
         });
     });
 }
@@ -157,7 +121,6 @@ QCoro::Task<void> Database::insertTokenTrx(TokenTrxCompanion row, QString signed
             }
             if (!signedBytes.isEmpty())
                 exec(storeSignedBytesSql(tokenTrx()), {signedBytes, hash});
-            learnMinedNonces(QStringLiteral("t.\"hash\" = ?"), {hash});
         });
     });
 }
@@ -208,7 +171,6 @@ QCoro::Task<void> Database::updateCoinTrxStatus(QString hash, qint64 status)
         CoinTrxCompanion c;
         c.status = std::optional<qint64>(status);
         updateRows(coinTrx(), c.toColumns(), kByHash, {hash});
-        learnMinedNonces(QStringLiteral("t.\"hash\" = ?"), {hash});
     });
 }
 
@@ -219,7 +181,56 @@ QCoro::Task<void> Database::updateTokenTrxStatus(QString hash, qint64 status)
         TokenTrxCompanion c;
         c.status = std::optional<qint64>(status);
         updateRows(tokenTrx(), c.toColumns(), kByHash, {hash});
-        learnMinedNonces(QStringLiteral("t.\"hash\" = ?"), {hash});
+    });
+}
+
+namespace {
+// The status, block and place on the chain of the rows of one hash, as their
+// receipt tells (Database::settleByReceipt): one statement prepared once,
+// looked up by the hash index.
+QString byReceiptSql(const TableDescriptor &table)
+{
+    return QStringLiteral("UPDATE %1 SET \"status\" = ?, \"%2\" = ?, \"%3\" = NULL WHERE \"hash\" = ?")
+        .arg(table.quotedName(), added_columns::kMinedBlock, added_columns::kLeftChain);
+}
+} // namespace
+
+QCoro::Task<void> Database::settleByReceipt(QString hash, qint64 status, QString minedBlock)
+{
+    return operation([this, hash, status, minedBlock] {
+        ensureOpen();
+        for (const TableDescriptor *table :
+             {static_cast<const TableDescriptor *>(&coinTrx()), static_cast<const TableDescriptor *>(&tokenTrx())}) {
+            SqliteStatement &update = rawStatement(byReceiptSql(*table));
+            update.bind(0, status);
+            update.bind(1, minedBlock);
+            update.bind(2, hash);
+            update.run();
+            if (update.changes() > 0)
+                changed(table->tableName());
+        }
+    });
+}
+
+QCoro::Task<void> Database::markOffChain(QStringList hashes)
+{
+    return operation([this, hashes] {
+        ensureOpen();
+        if (hashes.isEmpty())
+            return;
+        QVariantList binds;
+        for (const QString &hash : hashes)
+            binds << hash.toLower();
+        const QString in = QStringList(hashes.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+        inTransaction([&] {
+            for (const TableDescriptor *table :
+                 {static_cast<const TableDescriptor *>(&coinTrx()), static_cast<const TableDescriptor *>(&tokenTrx())}) {
+                const QString sql = QStringLiteral("UPDATE %1 SET \"%2\" = NULL, \"%3\" = 1 WHERE \"hash\" IN (%4)")
+                                        .arg(table->quotedName(), added_columns::kMinedBlock, added_columns::kLeftChain, in);
+                if (exec(sql, binds)->numRowsAffected() > 0)
+                    changed(table->tableName());
+            }
+        });
     });
 }
 
@@ -451,9 +462,9 @@ QCoro::Task<bool> Database::adoptSignedBytes(QString hash, QString signedBytes)
 }
 
 QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined, qint64 minedStatus,
-                                              std::optional<QString> minedFee)
+                                              std::optional<QString> minedFee, std::optional<QString> minedBlock)
 {
-    return operation([this, hashes, mined, minedStatus, minedFee] {
+    return operation([this, hashes, mined, minedStatus, minedFee, minedBlock] {
         ensureOpen();
         QVariantList all;
         QVariantList others;
@@ -488,6 +499,12 @@ QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined,
                     updateRows(*table, fee(QString()), in(others.size()), others);
                 if (!mined.isEmpty()) {
                     updateRows(*table, status(minedStatus), kByHash, {mined});
+                    // Ended by the receipt the wallet read.
+                    if (minedBlock)
+                        exec(QStringLiteral("UPDATE %1 SET \"%2\" = ?, \"%3\" = NULL WHERE ")
+                                     .arg(table->quotedName(), added_columns::kMinedBlock, added_columns::kLeftChain)
+                                 + kByHash,
+                             {*minedBlock, mined});
                     // Replaced on the user's request.
                     if (!others.isEmpty())
                         updateRows(*table, status(2), in(others.size()) + marked, others);
@@ -499,7 +516,6 @@ QCoro::Task<void> Database::settleSharedNonce(QStringList hashes, QString mined,
                 unmarked.userAction = std::optional<qint64>(0);
                 updateRows(*table, unmarked.toColumns(), in(all.size()), all);
             }
-            learnMinedNonces(QStringLiteral("t.") + in(all.size()), all);
         });
     });
 }

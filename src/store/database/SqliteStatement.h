@@ -49,6 +49,8 @@ public:
     // Runs a statement without results to its end and makes it reusable.
     void run();
     qint64 lastInsertId() const;
+    // The rows the last statement run on the connection changed.
+    int changes() const;
 
     // Builds a row type from a result that selects its columns in table order.
     template <typename Row>

@@ -32,6 +32,28 @@ void SchemaBuilder::addColumn(const TableDescriptor &table, const QString &colum
     m_db.exec(table.addColumnStatement(column));
 }
 
+void SchemaBuilder::addMissingColumns(const TableDescriptor &table, const QList<added_columns::AddedColumn> &added)
+{
+    const auto columns = m_db.exec(QStringLiteral("SELECT name FROM pragma_table_info(?)"), {table.tableName()});
+    bool tableExists = false;
+    QStringList present;
+    while (columns->next()) {
+        tableExists = true;
+        present << columns->value(0).toString();
+    }
+    columns->finish();
+    if (!tableExists)
+        return;
+    for (const added_columns::AddedColumn &column : added) {
+        if (present.contains(column.name))
+            continue;
+        m_db.exec(
+            QStringLiteral("ALTER TABLE %1 ADD COLUMN \"%2\" %3").arg(table.quotedName(), column.name, column.declaration));
+        if (!column.backfill.isEmpty())
+            m_db.exec(column.backfill.arg(table.quotedName()));
+    }
+}
+
 void SchemaBuilder::createIndex(const IndexDescriptor &index)
 {
     m_db.exec(index.statement);

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "store/database/schema/AddedColumns.h"
 #include "store/rows/Chain.h"
 
 class Database;
@@ -25,6 +26,10 @@ public:
     void createTable(const TableDescriptor &table);
     // "ALTER TABLE ... ADD COLUMN ..." for one column as the table declares it.
     void addColumn(const TableDescriptor &table, const QString &column);
+    // The columns of `added` the table lacks, each with its backfill, in
+    // their order; a table the file lacks (of a later version) is left as it
+    // is. One read of the table's columns.
+    void addMissingColumns(const TableDescriptor &table, const QList<added_columns::AddedColumn> &added);
     void createIndex(const IndexDescriptor &index);
     // A seed row of `chain`, written by a plain INSERT with bound values.
     void insertSeedRow(const ChainCompanion &row);

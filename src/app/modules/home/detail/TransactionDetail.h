@@ -51,6 +51,8 @@ struct TransactionDetail
     // behind, as the waiting screens say it (flows::followedWords); "" when
     // there is none of them.
     QString lastWord;
+    // A mined row the chain no longer holds: so in words (offChainWord).
+    QString offChain;
 
     bool operator==(const TransactionDetail &) const = default;
 };

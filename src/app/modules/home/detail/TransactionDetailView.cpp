@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "app/modules/home/HomeController.h"
+#include "app/modules/home/detail/OffChainWord.h"
 #include "core/eth/FollowWord.h"
 #include "core/i18n/AppTranslation.h"
 #include "ui/assets/AssetsImagesGen.h"
@@ -175,6 +176,7 @@ void TransactionDetailView::refresh()
         return;
     home_detail::TransactionDetail detail = m_controller->transactionDetail(m_trx, m_type, m_prices);
     home_detail::addLastWord(detail, flows::waitsOf(m_trx.hash), std::chrono::steady_clock::now());
+    detail.offChain = home_detail::offChainWord(m_trx.hash);
     if (detail.lastWord.isEmpty())
         m_tick.stop();
     else if (!m_tick.isActive())
@@ -219,6 +221,11 @@ QWidget *TransactionDetailView::buildBody(const home_detail::TransactionDetail &
         m_word = named(ui::textLabel(detail.lastWord, valueStyle(), summary.body()), QStringLiteral("lastWord"));
         m_word->setWordWrap(true);
         summary.line(m_word);
+    }
+    if (!detail.offChain.isEmpty()) {
+        QLabel *offChain = named(ui::textLabel(detail.offChain, valueStyle(), summary.body()), QStringLiteral("offChain"));
+        offChain->setWordWrap(true);
+        summary.line(offChain);
     }
     addAmount(summary, QStringLiteral("amount"), QStringLiteral("amount"), row.amount, row.ticker, row.fiatValue);
     if (!detail.fee.isEmpty()) // none when no fee was paid
