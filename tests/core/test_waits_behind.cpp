@@ -149,7 +149,8 @@ TEST_F(WaitsBehind, TheEmptyNoncesBelowAWriteFromItsAccountsReadCount)
         eth::ReadCounts::clear();
         const eth::SignedTransaction own = remembered(kKey, 15);
         if (c.mined)
-            eth::MinedNonces::saw(9898, own.from.toHex(), *c.mined);
+            eth::MinedNonces::sawReceipt(
+                {9898, own.from.toHex(), *c.mined, QStringLiteral("0x") + QString(64, u'b'), BigInt(1)});
         for (const qint64 nonce : c.held)
             remembered(kKey, nonce);
         remembered(kOtherKey, 10); // another account's holds nothing of it
