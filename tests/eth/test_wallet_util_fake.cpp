@@ -439,8 +439,12 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             fake.on("eth_getTransactionByHash", Reply::result(pending.json));
             const QString answer = replaceOn(fake, cancel, pending.hash);
             EXPECT_EQ(answer, sentHash(fake));
-            EXPECT_EQ(fake.methods(), (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash", "eth_gasPrice",
-                                                   "eth_chainId", "eth_estimateGas", "eth_sendRawTransaction"}));
+            // A speed-up does what the pending one does: its gas limit, no estimate.
+            QStringList asked{"eth_getTransactionReceipt", "eth_getTransactionByHash", "eth_gasPrice", "eth_chainId",
+                              "eth_estimateGas",           "eth_sendRawTransaction"};
+            if (!cancel)
+                asked.removeAll("eth_estimateGas");
+            EXPECT_EQ(fake.methods(), asked);
             const auto sent = sentTransaction(fake);
             EXPECT_EQ(sent.chainId, 1);
             EXPECT_EQ(sent.tx.nonce, 9); // the pending transaction's, not the passed 3
@@ -449,9 +453,13 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
             EXPECT_EQ(sent.tx.value, cancel ? BigInt(0) : BigInt("1000000000000000000"));
             EXPECT_EQ(sent.tx.data, cancel ? QByteArray() : QByteArray::fromHex("a9059cbb0000"));
-            const QJsonObject estimate = fake.lastParams("eth_estimateGas").at(0).toObject();
-            EXPECT_EQ(estimate.value("gasPrice").toString(), "0x147d35701");
-            EXPECT_EQ(estimate.contains("data"), !cancel);
+            if (cancel) {
+                const QJsonObject estimate = fake.lastParams("eth_estimateGas").at(0).toObject();
+                EXPECT_EQ(estimate.value("gasPrice").toString(), "0x147d35701");
+                EXPECT_FALSE(estimate.contains("data"));
+            } else {
+                EXPECT_EQ(sent.tx.gasLimit, 100000) << "the pending one's own limit";
+            }
         }
     }
 }
