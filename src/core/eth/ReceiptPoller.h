@@ -32,6 +32,9 @@ enum class ReceiptOutcome {
 struct ReceiptEnd
 {
     ReceiptOutcome outcome = ReceiptOutcome::Stopped;
+    // Failed without a receipt of its own: another transaction (a cancel)
+    // took its nonce.
+    bool replaced = false;
 
     operator ReceiptOutcome() const { return outcome; }
 };
