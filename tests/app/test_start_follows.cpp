@@ -156,6 +156,11 @@ TEST_F(StartFollows, AReplacedPaymentIsNeverSentAndItsNonceHasAWayOut)
             EXPECT_GT(eth::fromQuantity(sent.value("gasPrice").toString()), net.chain().gasPrice())
                 << "it outbids the payment";
             ASSERT_TRUE(spinUntil([&] { return state(anew) == Rows{{"1", "0"}}; }));
+            if (c.way == Way::CancelFromRow) {
+                ASSERT_TRUE(spinUntil([&] { return listed(anew) && listed(cancel.hash)->row().status == Status::Cancel; }));
+                app_test::flush();
+                app_test::saveRender(*window, QStringLiteral("home_nonce_cleared_anew"));
+            }
         }
 
         // The next payment, at the nonce above the group's or at its own.

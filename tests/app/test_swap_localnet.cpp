@@ -550,6 +550,8 @@ TEST_F(SwapLocalTest, ASwapTheNodeRefusesForGoodIsCancelledFromTheFormsNotice)
     flush();
     saveRender(*window, QStringLiteral("swap_held_cancel_offered"));
     app_test::ToastLog toasts;
+    BrevaneToast::setTimings({0, 60000, 60000}); // the end's toast stays while the render is taken
+    const auto toastsAsUsual = qScopeGuard([] { BrevaneToast::setTimings({}); });
     click(cancel);
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
@@ -564,6 +566,8 @@ TEST_F(SwapLocalTest, ASwapTheNodeRefusesForGoodIsCancelledFromTheFormsNotice)
     const QString told = flows::writeEndText(SwapController::swapLabel(), own, eth::SentEnd::NonceTaken);
     EXPECT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
     EXPECT_FALSE(toasts.messages.contains(SwapController::kSwapUnsuccessful));
+    flush();
+    saveRender(*window, QStringLiteral("swap_cancelled_told"));
     EXPECT_TRUE(spinUntil([&] {
         const QStringList row =
             rows(QStringLiteral("SELECT toAddress, value, fee, status FROM coinTrx WHERE hash = '%1'").arg(sentCancel))
