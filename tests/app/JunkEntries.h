@@ -27,7 +27,8 @@ inline QJsonValue withField(const QJsonObject &good, const char *field, const QS
 
 // The junk every such list is read against, around `good` (a readable entry
 // whose hash is under `hashField` and whose nonce is under "nonce"): not
-// JSON, a 31-byte hash, a 10 MB hash, a 40-digit nonce.
+// JSON, a 31-byte hash, a 10 MB hash, a 40-digit nonce, the cancel that
+// replaced it named by no transaction hash.
 inline QList<Junk> common(const QJsonObject &good, const char *hashField)
 {
     const QString hash = good.value(QLatin1String(hashField)).toString();
@@ -37,6 +38,7 @@ inline QList<Junk> common(const QJsonObject &good, const char *hashField)
         {"a 31-byte hash", withField(good, hashField, hash.left(64)), hash.mid(2, 62)},
         {"a 10 MB hash", withField(good, hashField, QStringLiteral("0x") + huge), huge.left(64)},
         {"a 40-digit nonce", withField(good, "nonce", QString(40, u'9')), hash},
+        {"a cancel that is no hash", withField(good, "cancel", hash.left(40)), hash},
     };
 }
 

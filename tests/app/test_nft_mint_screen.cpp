@@ -17,6 +17,7 @@
 #include "app/flows/ReadWait.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftGrid.h"
+#include "app/startup/EarlierRun.h"
 #include "core/eth/FollowWord.h"
 #include "core/eth/Hex.h"
 #include "core/eth/LegacyTransaction.h"
@@ -713,6 +714,85 @@ TEST_F(NftMintScreen, AMintTheNodeRefusesForGoodIsCancelledFromItsNotice)
                   QStringLiteral("0x2"))
             << "the cancel and the payment";
     }
+}
+
+// A mint cancelled from its notice, the cancel answered and let go, and the
+// wallet stopped before either is mined: the cancel is in the history with
+// its fee before it leaves, and the mint's entry names it. Opened again, the
+// screen holds Mint for it and offers no second Cancel; the next start
+// follows the cancel and sends it again, and never the mint, even to a node
+// that would now take it. The cancel is mined, and Mint is offered again.
+TEST_F(NftMintScreen, ACancelledMintIsNeverSentAgainAfterARestart)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    eth::ReceiptPoller::shared().setTimings({});
+    eth::sentFollowTimings() = app_test::onlyAWatchReadsSoon();
+    reachOwnChainThrough(node.url());
+    node.setLoss(LossyNode::Loss::DroppedThenRefused);
+    const send_test::TestWallet w = member("50");
+    NftView *view = openNft(w);
+    ASSERT_NE(view, nullptr);
+    mintFromTheScreen();
+    ASSERT_TRUE(spinUntil([&] { return !nft()->heldMint().isEmpty(); }));
+    const QString own = nft()->heldMint();
+    node.keepRefusingDropped();
+    ASSERT_TRUE(spinUntil([&] { return waitNotice().contains(LossyNode::kResendRefusal); })) << waitNotice().toStdString();
+    leaveWait(Leave::Esc);
+    ASSERT_TRUE(spinUntil([this] { return !window->overlay()->top(); }));
+    auto *cancel = view->findChild<QPushButton *>(QStringLiteral("heldMintCancel"));
+    ASSERT_NE(cancel, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return cancel->isVisible(); })) << "offered once a re-send is refused";
+
+    node.setLoss(LossyNode::Loss::Dropped); // the cancel answered, then let go
+    click(cancel);
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(send_test::kPin);
+    QString sentCancel;
+    ASSERT_TRUE(spinUntil([&] {
+        sentCancel = flows::cancelOf(own);
+        return !sentCancel.isEmpty();
+    }));
+    const auto cancelRow = [&] {
+        return rows(QStringLiteral("SELECT fromAddress, toAddress, value, fee, status FROM coinTrx WHERE hash = '%1'")
+                        .arg(sentCancel))
+            .value(0);
+    };
+    EXPECT_EQ(cancelRow().mid(0, 3), (QStringList{w.row.walletAddress, w.row.walletAddress, "0"})) << "0 to itself";
+    EXPECT_FALSE(cancelRow().value(3).isEmpty()) << "with its fee";
+    ASSERT_EQ(nft_pending::entries(pending()).size(), 1);
+    EXPECT_EQ(nft_pending::entries(pending()).first().cancel, sentCancel) << "the mint's entry names it";
+
+    // The wallet stops; the next run reaches a node that takes what it is sent.
+    const int mintSends = node.sendsOf(own);
+    restartStores();
+    node.setLoss(LossyNode::Loss::None);
+    node.takeResends();
+    openWindow();
+    nav().push(QStringLiteral("/home"));
+    flush();
+    view = openNft(w, false);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return nft()->heldMint() == own; }));
+    cancel = view->findChild<QPushButton *>(QStringLiteral("heldMintCancel"));
+    flush();
+    EXPECT_FALSE(screenMintButton()->isEnabled());
+    EXPECT_FALSE(cancel->isVisible()) << "no second cancel";
+
+    nft_mint_test::ToastLog toasts;
+    run(earlier_run::resume());
+    ASSERT_TRUE(spinUntil([&] {
+        return net.chain().receipt(sentCancel).value("status").toString() == QLatin1String("0x1");
+    })) << "sent again and mined";
+    EXPECT_TRUE(spinUntil([&] { return cancelRow().value(4) == QLatin1String("1"); })) << "confirmed";
+    ASSERT_TRUE(spinUntil([&] { return screenMintButton()->isEnabled() && !nft()->isMintHeld(); }));
+    const QString told = flows::writeEndText(NftController::mintLabel(), own, eth::SentEnd::NonceTaken);
+    EXPECT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
+    EXPECT_TRUE(pending().isEmpty());
+    EXPECT_EQ(node.sendsOf(own), mintSends) << "the cancelled mint is never sent again";
+    EXPECT_TRUE(net.chain().receipt(own).isEmpty());
+    EXPECT_EQ(nftsOf(w.row.walletAddress), 0);
 }
 
 // A mint followed when the NFT screen is left goes on: once the chain mines

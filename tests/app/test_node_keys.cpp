@@ -46,6 +46,7 @@
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/swap/SwapService.h"
+#include "core/utils/HeldAmount.h"
 #include "store/DBController.h"
 #include "support/HeldNode.h"
 #include "support/LocalNodeKeys.h"
@@ -1598,6 +1599,74 @@ TEST_F(NodeKeysTest, APaymentTheNodeRefusesForGoodIsCancelledFromItsStep)
     EXPECT_TRUE(net.chain().receipt(payment).isEmpty());
     EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0)) << "nothing paid";
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {payer.walletAddress, "latest"}).toString(), QStringLiteral("0x3"));
+}
+
+// A payment cancelled from its step, the cancel answered and let go, and the
+// wallet stopped before either is mined: the cancel is in the history with
+// its fee before it leaves, and the payment's entry names it. The next start
+// follows the cancel and sends it again, and never the payment, even to a
+// node that would now take it: the cancel is mined, its row confirmed with
+// what the chain charged, the entry settled, and nothing is paid.
+TEST_F(NodeKeysTest, ACancelledPaymentIsNeverSentAgainAfterARestart)
+{
+    using testing_support::LossyNode;
+    LossyNode node(net.chain().rpcUrl());
+    node.setLoss(LossyNode::Loss::DroppedThenRefused);
+    const testing_support::ShortResendGap gap(std::chrono::milliseconds(250));
+    const Wallet payer = addPayWallet("40");
+    KeyDialog *dialog = buyDialogThrough(node.url());
+    ASSERT_NE(dialog, nullptr);
+    TransferStep *step = dialog->transferStep();
+    click(step->sendButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    ASSERT_TRUE(spinUntil([this] { return !buy().waitingFor.isEmpty(); }));
+    const QString payment = buy().waitingFor;
+    node.keepRefusingDropped();
+    ASSERT_TRUE(spinUntil([&] { return step->cancelButton()->isVisible(); })) << "offered once a re-send is refused";
+
+    node.setLoss(LossyNode::Loss::Dropped); // the cancel answered, then let go
+    click(step->cancelButton());
+    ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
+    typePin(kPin);
+    QString cancel;
+    ASSERT_TRUE(spinUntil([&] {
+        cancel = flows::cancelOf(payment);
+        return !cancel.isEmpty();
+    }));
+    const auto cancelRow = [&] {
+        return rows(QStringLiteral("SELECT fromAddress, toAddress, value, fee, status FROM coinTrx WHERE hash = '%1'")
+                        .arg(cancel))
+            .value(0);
+    };
+    EXPECT_EQ(cancelRow().mid(0, 3), (QStringList{payer.walletAddress, payer.walletAddress, "0"})) << "0 to itself";
+    EXPECT_FALSE(cancelRow().value(3).isEmpty()) << "with its fee";
+    EXPECT_EQ(node_keys::PendingTopUps::of(nodeAddress).value_or(node_keys::PendingTopUp{}).cancel, cancel)
+        << "the payment's entry names it";
+    EXPECT_TRUE(net.chain().receipt(cancel).isEmpty());
+
+    // The wallet stops; the next start reaches a node that takes what it is sent.
+    const int paymentSends = node.sendsOf(payment);
+    restartStores();
+    // (The stopped run's follow ends at its next read: a process of its own
+    // would be gone.)
+    ASSERT_TRUE(spinUntil([&] { return !node_keys::PendingTopUps::isFollowed(payment); }));
+    node.setLoss(LossyNode::Loss::None);
+    node.takeResends();
+    run(earlier_run::resume());
+    ASSERT_TRUE(spinUntil([&] { return net.chain().receipt(cancel).value("status").toString() == QLatin1String("0x1"); }))
+        << "sent again and mined";
+    const QJsonObject mined = net.chain().transaction(cancel);
+    const QString charged = held_amount::exactText(
+        eth::fromQuantity(mined.value("gasPrice").toString())
+            * eth::fromQuantity(net.chain().receipt(cancel).value("gasUsed").toString()),
+        18);
+    EXPECT_TRUE(spinUntil([&] { return cancelRow().value(4) == QLatin1String("1"); })) << "confirmed";
+    EXPECT_EQ(cancelRow().value(3), charged);
+    EXPECT_TRUE(spinUntil([this] { return !node_keys::PendingTopUps::of(nodeAddress).has_value(); }));
+    EXPECT_EQ(node.sendsOf(payment), paymentSends) << "the cancelled payment is never sent again";
+    EXPECT_TRUE(net.chain().receipt(payment).isEmpty());
+    EXPECT_EQ(net.coinBalance(9898, nodeAddress), BigInt(0)) << "nothing paid";
 }
 
 // Buy opened again while the payment of an earlier Send is on its way shows

@@ -314,7 +314,7 @@ TEST_F(SignedWriteFlowTest, KeyThatDoesNotDecryptIsAFailedWrite)
     EXPECT_EQ(BrevaneToast::current()->message(), outcome.result);
     const QList<QStringList> rows = stored();
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0], (QStringList{outcome.result.toLower(), "0.000021", "3"}));
+    EXPECT_EQ(rows[0], (QStringList{outcome.result.toLower(), QString(), "3"})) << "nothing paid: no fee";
     EXPECT_FALSE(rows[0][0].contains(kKey.mid(2)));
     EXPECT_EQ(this->rows(QStringLiteral("SELECT nonce FROM coinTrx")), QList<QStringList>{{QString()}})
         << "never signed: no nonce";
@@ -590,7 +590,8 @@ TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
 // A recorded write stores its row between signing and sending: Pending under
 // the transaction's own hash, with the nonce it was signed with. What the
 // broadcast gets settles it: an answer keeps it, a refusal makes it the
-// failed row (or removes it), no answer follows it as sent.
+// failed row with no fee, since nothing was paid (or removes it), no answer
+// follows it as sent.
 TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
 {
     using testing_support::RpcFake;
@@ -659,7 +660,7 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
         EXPECT_EQ(outcome.end, c.end);
         EXPECT_TRUE(BrevaneToast::current()->message().contains(c.toastHas))
             << BrevaneToast::current()->message().toStdString();
-        const QList<QStringList> after = rows(QStringLiteral("SELECT hash, status, nonce FROM coinTrx"));
+        const QList<QStringList> after = rows(QStringLiteral("SELECT hash, status, nonce, fee FROM coinTrx"));
         if (c.finalStatus.isEmpty()) {
             EXPECT_TRUE(after.isEmpty());
         } else {
@@ -667,6 +668,7 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
             EXPECT_EQ(after[0][1], c.finalStatus);
             EXPECT_EQ(after[0][0], c.end == WriteOutcome::End::Sent ? own : outcome.result.toLower());
             EXPECT_EQ(after[0][2], "5") << "signed: the nonce it was signed with, refused or not";
+            EXPECT_EQ(after[0][3].isEmpty(), c.end == WriteOutcome::End::Failed) << "a fee only where one may be paid";
         }
     }
 }

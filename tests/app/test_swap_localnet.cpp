@@ -524,8 +524,9 @@ TEST_F(SwapLocalTest, ASwapsWaitSaysWhatItWaitsForAndCanBeLeft)
 // A swap the node dropped and whose re-sends it then refuses for good (its
 // price floor rose past it) holds the form. Once a re-send is refused, the
 // form's notice offers Cancel: 0 to the wallet itself at the swap's nonce,
-// which is mined; the swap never is, its screen tells it failed, and the
-// form is free again.
+// stored in the history with its fee, which is mined; the swap never is,
+// its screen tells that another transaction took its place, and the form is
+// free again.
 TEST_F(SwapLocalTest, ASwapTheNodeRefusesForGoodIsCancelledFromTheFormsNotice)
 {
     using testing_support::LossyNode;
@@ -549,6 +550,8 @@ TEST_F(SwapLocalTest, ASwapTheNodeRefusesForGoodIsCancelledFromTheFormsNotice)
     flush();
     saveRender(*window, QStringLiteral("swap_held_cancel_offered"));
     app_test::ToastLog toasts;
+    BrevaneToast::setTimings({0, 60000, 60000}); // the end's toast stays while the render is taken
+    const auto toastsAsUsual = qScopeGuard([] { BrevaneToast::setTimings({}); });
     click(cancel);
     ASSERT_TRUE(spinUntil([this] { return pinSheet() != nullptr; }));
     typePin(kPin);
@@ -560,8 +563,18 @@ TEST_F(SwapLocalTest, ASwapTheNodeRefusesForGoodIsCancelledFromTheFormsNotice)
     // The form is free; the swap never mined.
     ASSERT_TRUE(spinUntil([this] { return !swap()->held().has_value(); }));
     EXPECT_FALSE(cancel->isVisible());
-    EXPECT_TRUE(spinUntil([&] { return toasts.messages.contains(SwapController::kSwapUnsuccessful); }))
-        << toasts.joined().toStdString();
+    const QString told = flows::writeEndText(SwapController::swapLabel(), own, eth::SentEnd::NonceTaken);
+    EXPECT_TRUE(spinUntil([&] { return toasts.messages.contains(told); })) << toasts.joined().toStdString();
+    EXPECT_FALSE(toasts.messages.contains(SwapController::kSwapUnsuccessful));
+    flush();
+    saveRender(*window, QStringLiteral("swap_cancelled_told"));
+    EXPECT_TRUE(spinUntil([&] {
+        const QStringList row =
+            rows(QStringLiteral("SELECT toAddress, value, fee, status FROM coinTrx WHERE hash = '%1'").arg(sentCancel))
+                .value(0);
+        return row.mid(0, 2) == QStringList{w.row.walletAddress, "0"} && !row.value(2).isEmpty()
+               && row.value(3) == QLatin1String("1");
+    })) << "the cancel in the history, with its fee";
     EXPECT_TRUE(net.chain().receipt(own).isEmpty());
     EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {w.row.walletAddress, "latest"}).toString(), QStringLiteral("0x1"))
         << "the cancel alone";

@@ -44,6 +44,7 @@
 #include "store/database/Database.h"
 #include "support/Deploy.h"
 #include "support/LossyNode.h"
+#include "support/RateLimitedNode.h"
 #include "support/RawDb.h"
 #include "support/RpcFake.h"
 #include "ui/toast/BrevaneToast.h"
@@ -800,4 +801,71 @@ TEST_F(ReplaceOnChain, ATokenPaymentTheNodeRefusesForGoodIsReplacedAndThePayment
         EXPECT_EQ(nextNonce(wallet), nonce + 3) << "each mined once";
         EXPECT_TRUE(spinUntil([&] { return listed(payment) && listed(payment)->row().status == Status::Cancel; }));
     }
+}
+
+// A token payment pending in the node's pool, sped up through a node that
+// answers no gas estimate (each one rate limited for good): the speed-up does
+// what the payment does, so it keeps the payment's own gas limit and asks no
+// estimate. It is mined, the tokens paid once, and the payment ends replaced.
+TEST_F(ReplaceOnChain, ATokenSpeedUpKeepsThePaymentsGasLimitWhenNoEstimateCanBeMade)
+{
+    const send_test::TestWallet wallet = readyWallet();
+    const QString from = wallet.row.walletAddress;
+    const QString brvn = net.token(QStringLiteral("BRVN")).address;
+    net.transferToken(QStringLiteral("BRVN"), from, send_test::units(QStringLiteral("5")));
+    const qint64 nonce = nextNonce(wallet);
+    const QString recipient = send_test::freshAddress();
+    net.chain().minerStop();
+    const QString payment = run(
+        web3_wallet_backend::Token::transferToken(brvn, recipient, QStringLiteral("1"), wallet.key, rpc(), BigInt(9898)));
+    const std::optional<eth::SignedTransaction> bytes = eth::SentBytes::bytesOf(payment);
+    ASSERT_TRUE(bytes.has_value()) << payment.toStdString();
+    run(db->addTransaction(brvnRowId, true, payment, from, recipient, QStringLiteral("1"), QStringLiteral("0.0001"),
+                           QString::number(nonce), Status::Pending, false,
+                           QString::number(QDateTime::currentMSecsSinceEpoch()), bytes->rawText()));
+    const QString paymentGas = net.chain().transaction(payment).value("gas").toString();
+    ASSERT_FALSE(paymentGas.isEmpty()) << "pending in the node's pool";
+
+    testing_support::RateLimitedNode node(net.chain().rpcUrl(),
+                                          testing_support::RateLimitedNode::method(QStringLiteral("eth_estimateGas")));
+    node.setLimited(true);
+    reachOwnChainThrough(node.url());
+    Chain limited = ownChain();
+    limited.primaryRPCUrl = node.url();
+    home()->onNodeSelect(limited);
+    // (Once its assets are listed again: the network's selection then
+    // selects its coin.)
+    ASSERT_TRUE(spinUntil([this] {
+        return std::any_of(home()->assets().cbegin(), home()->assets().cend(),
+                           [](const AssetsModel &a) { return a.ticker == QLatin1String("BRVN"); });
+    }));
+    home()->onSelectAsset(asset(ownChain(), QStringLiteral("BRVN")));
+    ASSERT_TRUE(
+        spinUntil([this] { return home()->selectedAsset() && home()->selectedAsset()->ticker == QLatin1String("BRVN"); }));
+    ASSERT_TRUE(spinUntil([&] { return listed(payment) && listed(payment)->row().showPills(); }));
+    const QString tokensQuery = QStringLiteral("SELECT hash FROM tokenTrx ORDER BY id");
+    const qsizetype before = rows(tokensQuery).size();
+    click(listed(payment)->findChild<QPushButton *>(QStringLiteral("speedUpPill")));
+    answerPin(send_test::kPin);
+    QString speedUp;
+    ASSERT_TRUE(spinUntil([&] {
+        speedUp = rows(tokensQuery).size() > before ? rows(tokensQuery).last().value(0) : QString();
+        return isTransactionHash(speedUp);
+    }));
+    ASSERT_TRUE(spinUntil([] {
+        return BrevaneToast::current()
+               && BrevaneToast::current()->message() == QLatin1String("Transaction speed up successful");
+    })) << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : std::string());
+    const QJsonObject sent = net.chain().transaction(speedUp);
+    EXPECT_EQ(sent.value("gas").toString(), paymentGas) << "the payment's own gas limit";
+    EXPECT_EQ(node.limitedCalls(), 0) << "no estimate asked";
+
+    net.chain().minerStart();
+    EXPECT_TRUE(spinUntil([&] { return net.chain().receipt(speedUp).value("status").toString() == QLatin1String("0x1"); }));
+    EXPECT_TRUE(net.chain().receipt(payment).isEmpty());
+    EXPECT_EQ(tokenBalance(brvn, recipient), send_test::units(QStringLiteral("1"))) << "paid once";
+    EXPECT_TRUE(spinUntil([&] {
+        return rows(QStringLiteral("SELECT status, userAction, fee FROM tokenTrx WHERE hash = '%1'").arg(payment.toLower()))
+               == Rows{{"2", "0", ""}};
+    }));
 }

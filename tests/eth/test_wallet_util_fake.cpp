@@ -5,6 +5,7 @@
 
 #include "FakeChain.h"
 #include "SignedPending.h"
+#include "core/crypto/Digest.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/LegacyTransaction.h"
@@ -12,6 +13,7 @@
 #include "core/eth/TxSender.h"
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/CoinService.h"
+#include "core/wallet/Token.h"
 #include "core/wallet/WalletUtil.h"
 #include "support/LogCapture.h"
 #include "support/TaskRunner.h"
@@ -440,8 +442,12 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             fake.on("eth_getTransactionByHash", Reply::result(pending.json));
             const QString answer = replaceOn(fake, cancel, pending.hash);
             EXPECT_EQ(answer, sentHash(fake));
-            EXPECT_EQ(fake.methods(), (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash", "eth_gasPrice",
-                                                   "eth_chainId", "eth_estimateGas", "eth_sendRawTransaction"}));
+            // A speed-up does what the pending one does: its gas limit, no estimate.
+            QStringList asked{"eth_getTransactionReceipt", "eth_getTransactionByHash", "eth_gasPrice", "eth_chainId",
+                              "eth_estimateGas",           "eth_sendRawTransaction"};
+            if (!cancel)
+                asked.removeAll("eth_estimateGas");
+            EXPECT_EQ(fake.methods(), asked);
             const auto sent = sentTransaction(fake);
             EXPECT_EQ(sent.chainId, 1);
             EXPECT_EQ(sent.tx.nonce, 9); // the pending transaction's, not the passed 3
@@ -450,10 +456,71 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
             EXPECT_EQ(sent.tx.value, cancel ? BigInt(0) : BigInt("1000000000000000000"));
             EXPECT_EQ(sent.tx.data, cancel ? QByteArray() : QByteArray::fromHex("a9059cbb0000"));
-            const QJsonObject estimate = fake.lastParams("eth_estimateGas").at(0).toObject();
-            EXPECT_EQ(estimate.value("gasPrice").toString(), "0x147d35701");
-            EXPECT_EQ(estimate.contains("data"), !cancel);
+            if (cancel) {
+                const QJsonObject estimate = fake.lastParams("eth_estimateGas").at(0).toObject();
+                EXPECT_EQ(estimate.value("gasPrice").toString(), "0x147d35701");
+                EXPECT_FALSE(estimate.contains("data"));
+            } else {
+                EXPECT_EQ(sent.tx.gasLimit, 100000) << "the pending one's own limit";
+            }
         }
+    }
+}
+
+// A pending row whose bytes the wallet lost and that no node holds (stored
+// cut short; dropped by its node) holds the account's later nonces. While
+// its nonce is open, Cancel and Speed UP sign anew at the row's nonce and
+// outbid every member of its group the wallet holds (a payment there at
+// 7 gwei), so a replaced payment never becomes the one sent again; a speed-up
+// pays what the row says (a token's transfer on its contract). Once the
+// chain passed its nonce nothing is signed.
+TEST(WalletUtilFake, ARowWhoseBytesAreLostIsReplacedAnewWhileItsNonceIsOpen)
+{
+    const QString lost = QStringLiteral("0x") + QString(64, u'd');
+    const eth::Address token = eth::Address::parse(QStringLiteral("0x3333333333333333333333333333333333333333"));
+    const QByteArray transfer = web3_wallet_backend::Token::transferCallData(eth::Address::parse(kRecipient), 5);
+    const PendingRow row{7, token, 0, transfer};
+    const struct
+    {
+        const char *name;
+        bool cancel;
+        QString minedCount;
+    } cases[] = {
+        {"cancel", true, "0x7"},
+        {"speed-up", false, "0x7"},
+        {"its nonce passed", true, "0x8"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RpcFake fake;
+        answerLikeAChain(fake);
+        fake.on("eth_getTransactionCount", Reply::result(c.minedCount));
+        eth::LegacyTransaction held;
+        held.nonce = 7;
+        held.gasPrice = BigInt(7000000000);
+        held.gasLimit = 21000;
+        held.to = eth::Address::parse(kRecipient);
+        const QByteArray raw = held.sign(eth::PrivateKey::fromHex(kKey), kChainId);
+        ASSERT_TRUE(eth::SentBytes::remember(
+            {eth::toHex(crypto::keccak256(raw)), 7, eth::Address::parse(kKeyAddress), kChainId, raw}, false));
+
+        const QString cut = QStringLiteral("0xf86c07");
+        const QString answer = runTask(c.cancel
+                                           ? WalletUtil::cancelCoinTrX(fake.url(), kChainId, lost, kKey, 0, {}, cut, row)
+                                           : WalletUtil::speedUpCoinTrX(fake.url(), kChainId, lost, kKey, 0, {}, cut, row));
+        if (c.minedCount == QLatin1String("0x8")) {
+            EXPECT_EQ(answer, QStringLiteral("Transaction not found!"));
+            EXPECT_EQ(fake.count("eth_sendRawTransaction"), 0);
+            continue;
+        }
+        ASSERT_EQ(answer, sentHash(fake));
+        const auto sent = sentTransaction(fake);
+        EXPECT_EQ(sent.tx.nonce, 7) << "at the row's nonce";
+        EXPECT_EQ(sent.tx.gasPrice, BigInt(7700000001)) << "1.1 x the group's highest + 1, above 4 x 1 gwei";
+        EXPECT_EQ(sent.tx.to->toHex(), c.cancel ? kKeyAddress : token.toHex());
+        EXPECT_EQ(sent.tx.value, 0);
+        EXPECT_EQ(sent.tx.data, c.cancel ? QByteArray() : transfer);
+        EXPECT_TRUE(eth::SentBytes::newest(sentHash(fake)).has_value()) << "the newest of its group";
     }
 }
 

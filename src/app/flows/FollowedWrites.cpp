@@ -159,7 +159,8 @@ QCoro::Task<void> runFollow(QString rpcUrl, QString hash, quint64 id, QPointer<Q
     // A screen that still waits for it (its wait not ended by the poller's
     // limit) tells the end itself.
     const bool told = !ended->polled.isResolved() && waitedFor(*ended);
-    ended->polled.resolve(eth::ReceiptEnd{outcomeOf(end.end)});
+    ended->polled.resolve(
+        eth::ReceiptEnd{.outcome = outcomeOf(end.end), .block = end.block, .replaced = end.end == eth::SentEnd::NonceTaken});
     if (end.end != eth::SentEnd::Stopped && end.end != eth::SentEnd::Unfollowable && !told)
         tellEnd(write, end.end);
     endFollow(hash, id);

@@ -94,7 +94,8 @@ void followWrite(WriteLabel label, QString wallet, Chain chain, QString hash);
 void followWithItsGroup(const QString &hash);
 
 // The end a screen shows of a followed write, while `owner` lives: Success
-// or Failed by its receipt, StillPending once the poller gave up (the
+// or Failed by its receipt, Failed and `replaced` when another transaction
+// (its cancel) took its nonce, StillPending once the poller gave up (the
 // follow goes on, and a toast tells its end), Stopped when the store closed
 // or `owner` went. A hash that is not followed is waited for on the poller
 // alone, as before.

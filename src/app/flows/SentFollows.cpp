@@ -6,6 +6,7 @@
 
 #include <stdexcept>
 
+#include "app/flows/HeldCancel.h"
 #include "core/common/Async.h"
 #include "core/common/Completion.h"
 #include "core/common/DecimalText.h"
@@ -414,7 +415,10 @@ QCoro::Task<void> followOnce(RememberedSend send, RememberedFollow follow)
     const std::optional<QString> rpcUrl = co_await nodeOf(send);
     eth::FollowEnd end{eth::SentEnd::Unfollowable, {}};
     if (rpcUrl) {
-        if (!send.signedBytes.isEmpty())
+        // Replaced by a cancel: read, never sent again.
+        if (!send.cancel.isEmpty())
+            heldWriteCancelled(send.hash, send.cancel);
+        else if (!send.signedBytes.isEmpty())
             (void)rememberSignedBytes(send.signedBytes, send.hash, send.signedAt);
         end = co_await eth::followSent(*rpcUrl, send.hash, send.signedAt, follow.store);
     }

@@ -98,6 +98,10 @@ struct RememberedSend
     // The chain id of the chain row it was paid on, as the module knows it
     // (0: none known).
     BigInt paidOn = 0;
+    // The cancel its entry names, sent for it from its notice ("" for none):
+    // then it is replaced, its bytes are never sent again, and its follow
+    // ends once the cancel is mined (flows::heldWriteCancelled).
+    QString cancel;
 };
 
 // What a module remembers before a broadcast: the key's value changed by

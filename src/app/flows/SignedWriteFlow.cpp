@@ -65,12 +65,13 @@ QCoro::Task<void> addRow(TrxRecord record, QString result, double fee, QString s
         throw std::runtime_error("the store is not open");
     const Status status = isTransactionHash(result) ? Status::Pending : Status::Failed;
     // A failure stored here was never signed with a nonce (a signed one's
-    // row was stored before it left): it has none.
-    const QString noNonce = status == Status::Failed ? QString() : QStringLiteral("0");
+    // row was stored before it left): it has none, and paid nothing.
+    const bool failed = status == Status::Failed;
+    const QString noNonce = failed ? QString() : QStringLiteral("0");
+    const QString storedFee = failed ? QString() : record.fee.value_or(doubleText(fee));
     co_await store->addTransaction(record.assetId, record.isToken, result, record.fromAddress, record.toAddress,
-                                   record.value, record.fee.value_or(doubleText(fee)), record.nonce.value_or(noNonce),
-                                   status, false, QString::number(QDateTime::currentMSecsSinceEpoch()),
-                                   std::move(signedBytes));
+                                   record.value, storedFee, record.nonce.value_or(noNonce), status, false,
+                                   QString::number(QDateTime::currentMSecsSinceEpoch()), std::move(signedBytes));
 }
 
 QCoro::Task<void> storeRow(TrxRecord record, QString result, double fee)

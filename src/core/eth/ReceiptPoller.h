@@ -37,6 +37,9 @@ struct ReceiptEnd
 {
     ReceiptOutcome outcome = ReceiptOutcome::Stopped;
     std::optional<BigInt> block = std::nullopt; // Success, Failed: the block its receipt names, when it names one
+    // Failed without a receipt of its own: another transaction (a cancel)
+    // took its nonce.
+    bool replaced = false;
 
     operator ReceiptOutcome() const { return outcome; }
 };

@@ -137,6 +137,17 @@ bool SentBytes::remember(const SignedTransaction &tx, bool sentNow)
         return false;
     const QString from = tx.from.toHex();
     const QString key = nonceGroupKey(tx.chainId, from, tx.nonce);
+    // Signed now at a nonce that nothing of the wallet's could have mined:
+    // the group starts over with it, the members before it never sent again.
+    if (sentNow && silentGroups().remove(key)) {
+        QStringList before;
+        for (const Member &member : m.groups.value(key).members)
+            before << member.tx.hash.toLower();
+        for (const QString &member : std::as_const(before))
+            m.groupOf.remove(member);
+        dropGroup(m, key);
+        FollowWords::instance().forget(before);
+    }
     SentGroup &group = m.groups[key];
     if (group.members.isEmpty()) {
         group.account = {tx.chainId, from};
@@ -205,9 +216,19 @@ BigInt SentBytes::lowestFree(const BigInt &chainId, const QString &from, const B
 {
     BigInt nonce = lowest;
     if (const AccountGroups *groups = groupsOf(chainId, from))
-        for (auto held = groups->lower_bound(lowest); held != groups->end() && held->first == nonce; ++held)
+        for (auto held = groups->lower_bound(lowest);
+             held != groups->end() && held->first == nonce && !silentGroups().contains(held->second); ++held)
             ++nonce;
     return nonce;
+}
+
+std::optional<BigInt> SentBytes::highestGasPrice(const QString &key)
+{
+    const SentMemory &m = sentMemory();
+    const auto group = m.groups.constFind(key);
+    if (group == m.groups.cend() || group->members.isEmpty())
+        return std::nullopt;
+    return group->members.last().gasPrice;
 }
 
 QList<SignedTransaction> SentBytes::newestOfAccount(const BigInt &chainId, const QString &from, const BigInt &lowest,

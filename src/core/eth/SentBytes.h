@@ -12,7 +12,8 @@
 // a group is remembered its nonce is held: a new write of the account on
 // that chain takes a nonce no group holds (lowestFree, eth::chooseNonce),
 // since a node that answered a transaction and then dropped it no longer
-// counts it. The groups are indexed by chain id and account, nonces in
+// counts it; a group that sends nothing again (sendNothingAgain) holds
+// nothing, since no write of the wallet's could have it mined. The groups are indexed by chain id and account, nonces in
 // order, so a send looks up only its own account's. A member leaves the
 // group only when it never left the wallet (refused at its first broadcast,
 // or stopped before it); once the chain ends the group (a receipt of a
@@ -54,7 +55,10 @@ public:
     // Remembers `tx` in its group, in its place by its gas price, unless it
     // is remembered already (false then: the same bytes are that write).
     // `sentNow`: it is being sent, so its group's next turn is a gap away;
-    // otherwise (read back from a store) its turn is due.
+    // otherwise (read back from a store) its turn is due. Signed now at the
+    // nonce of a group that sends nothing again (a write that fills that
+    // nonce, a cancel or speed-up signed anew), it starts the group over:
+    // the members before it are members no more and never sent again.
     static bool remember(const SignedTransaction &tx, bool sentNow);
     // It never left the wallet (refused at its first broadcast, or stopped
     // before it): it is no member (the one before it in its group, if any,
@@ -69,8 +73,12 @@ public:
     // The bytes of `hash`, whichever member it is.
     [[nodiscard]] static std::optional<SignedTransaction> bytesOf(const QString &hash);
     // The lowest nonce from `lowest` on that no group of `from` (lower case)
-    // on `chainId` holds.
+    // on `chainId` holds (a group that sends nothing again holds none).
     [[nodiscard]] static BigInt lowestFree(const BigInt &chainId, const QString &from, const BigInt &lowest);
+    // The highest gas price a member of the group `key` (nonceGroupKey)
+    // pays; nothing when none is remembered. A replacement signed anew at
+    // that nonce outbids it, so it is the group's newest.
+    [[nodiscard]] static std::optional<BigInt> highestGasPrice(const QString &key);
     // The newest member of each group of `from` (lower case) on `chainId` at
     // a nonce from `lowest` on and below `below`, by nonce.
     [[nodiscard]] static QList<SignedTransaction> newestOfAccount(const BigInt &chainId, const QString &from,
@@ -109,8 +117,9 @@ public:
     // its outbidding member has no bytes the wallet can send (a start read
     // them cut short, of another row, or none), so sending any member it
     // holds could bring back a payment the user replaced. newest() answers
-    // none of it, so no path sends it; its members still hold its nonce
-    // (nextNonce), and the chain still ends it. Gone with the group.
+    // none of it, so no path sends it, and it holds no nonce (lowestFree):
+    // the next write of the account fills it, or a replacement signed anew
+    // there (remember). The chain still ends it. Gone with the group.
     static void sendNothingAgain(const QString &key);
 
     // The longest gap between two turns, in gaps (about 15 min for a 1 min gap).

@@ -46,6 +46,10 @@ QCoro::Task<QString> replace(eth::JsonRpcClient client, eth::PrivateKey key, eth
         request.to = pending.tx.to;
         request.value = pending.tx.value;
         request.data = pending.tx.data;
+        // Its own limit: what it does is unchanged, and an estimate made now
+        // may fail where the original's limit holds.
+        if (pending.tx.gasLimit > 0)
+            request.gasLimit = pending.tx.gasLimit;
     }
     co_return co_await eth::TxSender::send(client, key, pending.chainId, std::move(request));
 }

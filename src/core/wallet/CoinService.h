@@ -35,7 +35,8 @@ public:
     // vouched for, at its own nonce, signed for the chain the pending one was
     // signed for with EIP-155 (which the node must serve). A cancel sends 0
     // with no data to the sender itself, so that it calls no contract; a
-    // speed-up resends its recipient, value and data. Both pay replacementGasPrice()
+    // speed-up resends its recipient, value and data with its gas limit
+    // (estimated when it gives none). Both pay replacementGasPrice()
     // and throw FormatError, signing nothing, when that is above
     // `maxGasPrice`.
     [[nodiscard]] QCoro::Task<QString> cancel(eth::PrivateKey key, eth::DecodedLegacyTransaction pending, BigInt maxGasPrice,

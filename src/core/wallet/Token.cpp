@@ -115,4 +115,11 @@ QCoro::Task<QString> Token::transferToken(QString contract, QString to, QString 
     }
 }
 
+QByteArray Token::transferCallData(const eth::Address &recipient, const BigInt &units)
+{
+    return ERC20TokenService::abi()
+        ->function(QStringLiteral("transfer(address,uint256)"))
+        .encodeCall({recipient.toHex(), units});
+}
+
 } // namespace web3_wallet_backend

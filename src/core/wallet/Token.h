@@ -50,6 +50,10 @@ public:
                                                             QString rpcUrl, BigInt chainId,
                                                             std::optional<int> decimals = std::nullopt,
                                                             eth::BroadcastHooks hooks = {});
+
+    // The call data of transfer(recipient, units). Throws ethabi::AbiError
+    // for units that do not fit a uint256.
+    [[nodiscard]] static QByteArray transferCallData(const eth::Address &recipient, const BigInt &units);
 };
 
 } // namespace web3_wallet_backend

@@ -45,8 +45,23 @@ std::optional<eth::SignedTransaction> keptBytes(const QString &hash, const QStri
     return eth::signedTransactionFromText(storedBytes, hash);
 }
 
+// The pending transaction a row describes, signed by `sender` for `chainId`:
+// at its nonce, its price 0 (the replacement's price outbids what the wallet
+// holds of its group) and its gas limit 0 (estimated).
+eth::DecodedLegacyTransaction fromRow(const PendingRow &row, const eth::Address &sender, const BigInt &chainId)
+{
+    eth::DecodedLegacyTransaction pending;
+    pending.tx.nonce = row.nonce;
+    pending.tx.to = row.to;
+    pending.tx.value = row.value;
+    pending.tx.data = row.data;
+    pending.sender = sender;
+    pending.chainId = chainId;
+    return pending;
+}
+
 QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey, bool cancel,
-                                    eth::BroadcastHooks hooks, QString storedBytes)
+                                    eth::BroadcastHooks hooks, QString storedBytes, std::optional<PendingRow> row)
 {
     const QString resultPrefix = cancel ? QStringLiteral("Cancel Error: ") : QStringLiteral("Speed Up Error: ");
     const QString logPrefix = cancel ? QStringLiteral("Error in Cancel: ") : QStringLiteral("Error in speed up: ");
@@ -68,12 +83,27 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash
         key.emplace(eth::PrivateKey::fromHex(privateKey));
         ceiling = replacementGasPriceCeiling();
         const std::optional<eth::TransactionInfo> described = co_await service->getTransactionByHash(hash);
+        const std::optional<eth::SignedTransaction> kept = described ? std::nullopt : keptBytes(hash, storedBytes);
+        // Its bytes lost and no node holding it, its nonce still open: only a
+        // transaction signed anew there ends what holds the account's later
+        // nonces.
+        bool anew = false;
+        if (!described && !kept && row) {
+            const BigInt mined = co_await service->getTransaction(key->address());
+            anew = mined <= row->nonce;
+        }
         if (described) {
             if (described->mined)
                 co_return alreadyMined;
             pending = eth::authenticatedTransaction(*described, hash);
-        } else if (const std::optional<eth::SignedTransaction> kept = keptBytes(hash, storedBytes)) {
+        } else if (kept) {
             pending = eth::decodeLegacyTransaction(kept->raw);
+        } else if (anew) {
+            if (!cancel && !row->to)
+                co_return resultPrefix + QStringLiteral("its row does not say whom it pays");
+            pending = fromRow(*row, key->address(), chainId);
+            Log::write(QStringLiteral("Replace == ") + hash + QStringLiteral(": no node holds it and its bytes are lost; ")
+                       + QStringLiteral("signed anew at nonce ") + QString::fromStdString(row->nonce.str()));
         } else {
             Log::write(QStringLiteral("Transaction not found!"));
             co_return QStringLiteral("Transaction not found!");
@@ -86,6 +116,12 @@ QCoro::Task<QString> replaceCoinTrX(QString rpcUrl, BigInt chainId, QString hash
                                  "(before EIP-155): a replacement is not signed for it");
         if (pending->chainId != chainId)
             co_return resultPrefix + QStringLiteral("the pending transaction was signed for another chain");
+        // The replacement outbids every member of its group the wallet holds,
+        // so it is the one sent again, never one it replaces.
+        const QString group = eth::nonceGroupKey(pending->chainId, pending->sender.toHex(), pending->tx.nonce);
+        if (const std::optional<BigInt> highest = eth::SentBytes::highestGasPrice(group);
+            highest && *highest > pending->tx.gasPrice)
+            pending->tx.gasPrice = *highest;
     } catch (const std::exception &e) {
         co_return resultPrefix + errorText(e);
     }
@@ -198,17 +234,19 @@ QCoro::Task<int> WalletUtil::checkTrxStatus(QString rpcUrl, QString hash)
 }
 
 QCoro::Task<QString> WalletUtil::cancelCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
-                                               qint64 /*nonce*/, eth::BroadcastHooks hooks, QString storedBytes)
+                                               qint64 /*nonce*/, eth::BroadcastHooks hooks, QString storedBytes,
+                                               std::optional<PendingRow> row)
 {
     return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), true,
-                          std::move(hooks), std::move(storedBytes));
+                          std::move(hooks), std::move(storedBytes), std::move(row));
 }
 
 QCoro::Task<QString> WalletUtil::speedUpCoinTrX(QString rpcUrl, BigInt chainId, QString hash, QString privateKey,
-                                                qint64 /*nonce*/, eth::BroadcastHooks hooks, QString storedBytes)
+                                                qint64 /*nonce*/, eth::BroadcastHooks hooks, QString storedBytes,
+                                                std::optional<PendingRow> row)
 {
     return replaceCoinTrX(std::move(rpcUrl), std::move(chainId), std::move(hash), std::move(privateKey), false,
-                          std::move(hooks), std::move(storedBytes));
+                          std::move(hooks), std::move(storedBytes), std::move(row));
 }
 
 WalletKeysResult WalletUtil::generatePrivateKey(const QString &phrase)

@@ -245,9 +245,11 @@ QCoro::Task<void> Database::settleRefusedTrx(QString hash, std::optional<QString
                     deleteRows(*table, kByHash, {hash});
                     continue;
                 }
+                // It never left: nothing was paid.
                 CoinTrxCompanion c;
                 c.hash = failure->toLower();
                 c.status = std::optional<qint64>(3);
+                c.fee = QString();
                 updateRows(*table, c.toColumns(), kByHash, {hash});
             }
         });

@@ -222,11 +222,12 @@ public:
     // A tap on a transaction row: the detail dialog over `context`'s window,
     // redrawn at every update; toasts over `context`.
     void trXDetailDialog(QWidget *context, TransactionModel trx, TrXType type);
-    // "Speed UP" and "Cancel" of a pending own native-coin send: after the
-    // PIN, the row is marked, the replacement sent on the listed network and
-    // stored as a new pending row; the original row is then cancelled, or
-    // after a failure keeps its status (or takes its receipt's). Nothing for
-    // a token. Complete when the rows are written.
+    // "Speed UP" and "Cancel" of a pending own send of the coin or a token:
+    // after the PIN, the row is marked, the replacement sent on the listed
+    // network and stored as a new pending row; the original row is then
+    // cancelled, or after a failure keeps its status (or takes its
+    // receipt's). One whose bytes neither a node nor the wallet holds is
+    // replaced anew at its row's nonce. Complete when the rows are written.
     QCoro::Task<void> speedUp(TransactionModel trx);
     QCoro::Task<void> cancel(TransactionModel trx);
     // The network the listed transactions are on: the selected one, else the

@@ -6,8 +6,12 @@
 
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/home/detail/TransactionDetailView.h"
+#include "core/common/DecimalText.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/eth/Address.h"
+#include "core/eth/Units.h"
+#include "core/wallet/Token.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/DBController.h"
 #include "ui/overlay/OverlayHost.h"
@@ -48,10 +52,37 @@ QCoro::Task<void> settleNotReplaced(QPointer<DBController> store, QString rpcUrl
     }
 }
 
+// What the row says of its transaction, for a replacement signed anew when
+// neither a node nor the wallet holds its bytes: its nonce (none: no row to
+// sign from), and for a speed-up what it pays, to whom, on `asset`.
+std::optional<PendingRow> pendingRowOf(const TransactionModel &trx, const AssetsModel &asset)
+{
+    const std::optional<BigInt> nonce = plainCount(trx.nonce);
+    if (!nonce)
+        return std::nullopt;
+    PendingRow row{*nonce, std::nullopt, 0, {}};
+    try {
+        const eth::Address recipient = eth::Address::parse(trx.to);
+        if (asset.assetType == AssetType::token) {
+            row.data = web3_wallet_backend::Token::transferCallData(recipient, eth::parseUnits(trx.value, asset.decimal));
+            row.to = eth::Address::parse(asset.contractAddress);
+        } else {
+            row.value = eth::parseEther(trx.value);
+            row.to = recipient;
+        }
+    } catch (const std::exception &e) {
+        // A cancel needs none of it; a speed-up says why it cannot be made.
+        Log::write(QStringLiteral("Read Transaction Error == ") + errorText(e));
+        row = PendingRow{*nonce, std::nullopt, 0, {}};
+    }
+    return row;
+}
+
 // The replacement of `hash`, with the signed bytes stored with its row: a
-// node that dropped the transaction no longer describes it.
+// node that dropped the transaction no longer describes it; the row itself
+// when neither holds its bytes.
 QCoro::Task<QString> replaceSigned(QPointer<DBController> store, QString rpcUrl, BigInt chainId, QString hash, QString key,
-                                   bool cancel, eth::BroadcastHooks hooks)
+                                   bool cancel, eth::BroadcastHooks hooks, std::optional<PendingRow> row)
 {
     QString stored;
     try {
@@ -61,8 +92,9 @@ QCoro::Task<QString> replaceSigned(QPointer<DBController> store, QString rpcUrl,
         Log::write(QStringLiteral("Read Transaction Error == ") + errorText(e));
     }
     if (cancel)
-        co_return co_await WalletUtil::cancelCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks), stored);
-    co_return co_await WalletUtil::speedUpCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks), stored);
+        co_return co_await WalletUtil::cancelCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks), stored,
+                                                     std::move(row));
+    co_return co_await WalletUtil::speedUpCoinTrX(rpcUrl, chainId, hash, key, 0, std::move(hooks), stored, std::move(row));
 }
 
 } // namespace
@@ -138,10 +170,12 @@ QCoro::Task<void> HomeController::replaceTrx(TransactionModel trx, ActionType ac
     w.beforeWrite = [store, hash, action] { return markReplacing(store, hash, action); };
     // The replacement takes the nonce, sender and data the pending
     // transaction was signed with (as the node describes it, or as the
-    // wallet's own signed bytes say), not the account's next nonce: that
-    // would replace the oldest pending send instead.
-    w.recordedWrite = [store, rpcUrl, hash, isCancel](QString key, BigInt chainId, eth::BroadcastHooks hooks) {
-        return replaceSigned(store, rpcUrl, std::move(chainId), hash, std::move(key), isCancel, std::move(hooks));
+    // wallet's own signed bytes say, else as its row says), not the
+    // account's next nonce: that would replace the oldest pending send
+    // instead.
+    w.recordedWrite = [store, rpcUrl, hash, isCancel, row = pendingRowOf(trx, *m_selectedAsset)](QString key, BigInt chainId,
+                                                                                                 eth::BroadcastHooks hooks) {
+        return replaceSigned(store, rpcUrl, std::move(chainId), hash, std::move(key), isCancel, std::move(hooks), row);
     };
     w.sentToast = isCancel ? QStringLiteral("Transaction cancel successful")
                            : QStringLiteral("Transaction speed up successful");

@@ -222,6 +222,11 @@ public:
     [[nodiscard]] static QCoro::Task<void> removeSolvedTrx(QString hash);
     // The mint `hash` holds Mint no more: the chain settled it.
     static void releaseMint(const QString &hash);
+    // The cancel `cancel` of the mint `hash` is about to leave: noted in its
+    // entry, on disk when this completes (throws, so that the cancel is not
+    // sent, when it cannot be); forgotten again when it did not leave.
+    [[nodiscard]] static QCoro::Task<void> rememberMintCancel(QString hash, QString cancel);
+    static void forgetMintCancel(const QString &hash, const QString &cancel);
     [[nodiscard]] QCoro::Task<void> startHandlePendingTrx();
     // A mint the node refused never left: its entry goes, and the tracker
     // stops waiting for it.

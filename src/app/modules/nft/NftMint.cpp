@@ -399,9 +399,9 @@ QCoro::Task<void> NftController::onMint(bool byBRV, BigInt shownAmount)
     // never left and is dropped again.
     eth::BroadcastHooks hooks;
     hooks.beforeSend = [](eth::SignedTransaction tx) {
-        return NftController::addPendingTrx(MintPendingTrx{tx.hash, 0, 0, tx.from.toHex(),
-                                                           QString::fromStdString(tx.nonce.str()), true,
-                                                           QString::fromStdString(tx.chainId.str()), tx.rawText()});
+        return NftController::addPendingTrx(
+            MintPendingTrx{tx.hash, 0, 0, tx.from.toHex(), QString::fromStdString(tx.nonce.str()), true,
+                           QString::fromStdString(tx.chainId.str()), tx.rawText(), QString()});
     };
     hooks.refused = [self = QPointer<NftController>(this)](const eth::SignedTransaction &tx, const QString &) {
         if (self)

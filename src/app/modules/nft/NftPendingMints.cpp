@@ -26,6 +26,8 @@ QJsonObject MintPendingTrx::toJson() const
         out.insert(QStringLiteral("chain_id"), chainId);
     if (!signedBytes.isEmpty())
         out.insert(QStringLiteral("raw"), signedBytes);
+    if (!cancel.isEmpty())
+        out.insert(QStringLiteral("cancel"), cancel);
     return out;
 }
 
@@ -41,10 +43,14 @@ std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
     const std::optional<QString> from = text("from", kMaxFieldLength);
     const std::optional<QString> nonceText = text("nonce", kMaxFieldLength);
     const std::optional<QString> chainId = text("chain_id", kMaxFieldLength);
-    if (!hash || !from || !nonceText || !chainId)
+    const std::optional<QString> cancel = text("cancel", kMaxFieldLength);
+    if (!hash || !from || !nonceText || !chainId || !cancel)
         return std::nullopt;
-    // A chain named in a form that does not read is no entry of ours.
-    if (object.contains(QLatin1String("chain_id")) && !object.value(QLatin1String("chain_id")).isString())
+    // A chain or a cancel named in a form that does not read is no entry of ours.
+    for (const QLatin1String key : {QLatin1String("chain_id"), QLatin1String("cancel")})
+        if (object.contains(key) && !object.value(key).isString())
+            return std::nullopt;
+    if (!cancel->isEmpty() && !isTransactionHash(*cancel))
         return std::nullopt;
     const QJsonValue status = object.value(QLatin1String("status"));
     if (!isTransactionHash(*hash) || !status.isDouble() || status.toDouble() != double(status.toInt()))
@@ -58,7 +64,8 @@ std::optional<MintPendingTrx> MintPendingTrx::fromJson(const QJsonValue &value)
                          *nonceText,
                          object.value(QLatin1String("held")).toBool(),
                          *chainId,
-                         text("raw", eth::kMaxSignedText).value_or(QString())};
+                         text("raw", eth::kMaxSignedText).value_or(QString()),
+                         cancel->toLower()};
     std::optional<BigInt> nonce;
     if (!entry.from.isEmpty()) {
         nonce = plainCount(entry.nonce);
@@ -133,6 +140,15 @@ QJsonArray released(const QJsonValue &stored, const QString &hash)
     for (MintPendingTrx &entry : list)
         if (entry.trxHash == hash)
             entry.held = false;
+    return toJson(list);
+}
+
+QJsonArray withCancel(const QJsonValue &stored, const QString &hash, const QString &cancel)
+{
+    QList<MintPendingTrx> list = entries(stored);
+    for (MintPendingTrx &entry : list)
+        if (entry.trxHash == hash)
+            entry.cancel = cancel.toLower();
     return toJson(list);
 }
 

@@ -6,7 +6,9 @@
 // "held" (true until the chain settled it: a mint that left holds the
 // wallet's Mint, answered or not) and "chain_id"
 // (decimal text: the chain it was signed for) and "raw" (its signed bytes, so
-// that it can be sent again while no node knows it). An entry without
+// that it can be sent again while no node knows it), and once the user
+// cancelled it from Mint's notice "cancel" (the cancel's hash, written
+// before the cancel leaves: the mint is then never sent again). An entry without
 // "chain_id" (earlier versions) belongs to whichever chain the screen is on;
 // its follow takes its bytes' chain, or without them the screen's.
 // The value is read as strictly as outside data (MintPendingTrx::fromJson):
@@ -34,12 +36,14 @@ struct MintPendingTrx
     bool held = false;   // Mint stays off for `from` until it is settled
     QString chainId;     // decimal ("" for entries of earlier versions)
     QString signedBytes; // the signed transaction (hex); "" for entries of earlier versions
+    QString cancel;      // the cancel sent for it (flows::cancelHeld); "" for none
 
     QJsonObject toJson() const;
     // Needs "trx_hash" as a transaction hash (32 bytes of hex) and "status"
     // as an integer; "from" (when present) an address with "nonce" a plain
     // count; "chain_id" (when present) a text of a positive plain count
-    // (one whose chain no chain row serves is dropped when followed); each of them
+    // (one whose chain no chain row serves is dropped when followed);
+    // "cancel" (when present) a transaction hash; each of them
     // at most 2,048 characters, measured first. Nothing otherwise. A "raw"
     // that is no signed-bytes text (eth::isSignedBytesText), or comes without
     // "from", reads as none. "waits" that is absent (older entries) or no
@@ -72,6 +76,9 @@ QJsonArray appended(const QJsonValue &stored, const QString &hash);
 QJsonArray appended(const QJsonValue &stored, const MintPendingTrx &entry);
 // The stored value with the entries of `hash` no longer held.
 QJsonArray released(const QJsonValue &stored, const QString &hash);
+// The stored value with `cancel` as the cancel of the entries of `hash` ("":
+// none).
+QJsonArray withCancel(const QJsonValue &stored, const QString &hash, const QString &cancel);
 // The held entries of the wallet `from` on the chain `chainId`, oldest first.
 QList<MintPendingTrx> heldBy(const QJsonValue &stored, const QString &from, const QString &chainId);
 // The stored value without any entry of `hash`.

@@ -78,6 +78,26 @@ void NftController::releaseMint(const QString &hash)
         storage().write(nft_pending::kKey, nft_pending::released(stored, hash));
 }
 
+QCoro::Task<void> NftController::rememberMintCancel(QString hash, QString cancel)
+{
+    auto change = [hash, cancel](const QJsonValue &stored) {
+        return QJsonValue(nft_pending::withCancel(stored, hash, cancel));
+    };
+    co_await flows::rememberOnDisk(nft_pending::kKey, change, QStringLiteral("cancel"), nft_pending::kMaxEntries);
+}
+
+void NftController::forgetMintCancel(const QString &hash, const QString &cancel)
+{
+    if (!storageIsOpen())
+        return;
+    const QJsonValue stored = storage().read(nft_pending::kKey);
+    for (const MintPendingTrx &entry : nft_pending::entries(stored))
+        if (entry.trxHash == hash && entry.cancel == cancel.toLower()) {
+            storage().write(nft_pending::kKey, nft_pending::withCancel(stored, hash, QString()));
+            return;
+        }
+}
+
 QCoro::Task<void> NftController::removeSolvedTrx(QString hash)
 {
     if (storageIsOpen())
@@ -108,7 +128,7 @@ QCoro::Task<eth::FollowEnd> NftController::followMint(MintPendingTrx entry, Chai
         co_return eth::FollowEnd{}; // only its receipt can tell: the tracker's
     const BigInt paidOn = plainCount(chain.chainId).value_or(BigInt(0));
     const eth::FollowEnd end = co_await flows::followRemembered(
-        {chain.primaryRPCUrl, entry.trxHash, signedAtOf(entry, *nonce), entry.signedBytes, paidOn});
+        {chain.primaryRPCUrl, entry.trxHash, signedAtOf(entry, *nonce), entry.signedBytes, paidOn, entry.cancel});
     // The stored list changes whether or not a screen is there to show it.
     if (end.end == eth::SentEnd::Success || end.end == eth::SentEnd::Failed) {
         // A tracker tells it once it is released; one that told it already
@@ -176,10 +196,17 @@ void NftController::followHeldMints(const QJsonValue &stored)
         update();
     }
     // It holds Mint's form ahead of an approval; its stored bytes sign its
-    // cancel when the run kept none.
+    // cancel when the run kept none, and its entry notes the cancel before
+    // it leaves (no later start sends the mint again).
     std::optional<flows::HeldCancel> remembered;
     if (!held.isEmpty())
-        remembered = flows::HeldCancel{heldMint, m_wallet, m_chain, held.first().signedBytes};
+        remembered = flows::HeldCancel{
+            heldMint,
+            m_wallet,
+            m_chain,
+            held.first().signedBytes,
+            [heldMint](QString cancel) { return rememberMintCancel(heldMint, std::move(cancel)); },
+            [heldMint](QString cancel) { forgetMintCancel(heldMint, cancel); }};
     m_heldMintForm->holdRemembered(std::move(remembered), mintLabel());
     endMintWaitUnlessHeld(stored);
     for (const MintPendingTrx &entry : held)
@@ -217,8 +244,9 @@ QCoro::Task<void> NftController::startHandlePendingTrx()
         // Its bytes, for the wait to send again while no node knows it (those
         // of an entry that names no chain are read by its follow, which finds
         // their chain).
+        // (A mint a cancel replaced is never sent again.)
         const std::optional<BigInt> nonce = plainCount(entry.nonce);
-        if (nonce && !entry.signedBytes.isEmpty() && !entry.chainId.isEmpty())
+        if (nonce && !entry.signedBytes.isEmpty() && !entry.chainId.isEmpty() && entry.cancel.isEmpty())
             (void)flows::rememberSignedBytes(entry.signedBytes, hash, signedAtOf(entry, *nonce));
         auto *wait = new QObject(this);
         m_trackerWait = wait;

@@ -846,7 +846,10 @@ QCoro::Task<void> SwapController::checkHash(QString result, QString rpcUrl, QPoi
         break;
     }
     case eth::ReceiptOutcome::Failed:
-        BrevaneToast::showError(m_swapContext, kSwapUnsuccessful);
+        // A cancelled swap is told so, as a cancelled mint is.
+        BrevaneToast::showError(m_swapContext, end.replaced
+                                                   ? flows::writeEndText(swapLabel(), result, eth::SentEnd::NonceTaken)
+                                                   : kSwapUnsuccessful);
         break;
     case eth::ReceiptOutcome::StillPending:
         BrevaneToast::show(m_swapContext, flows::stillPendingText(result));

@@ -162,7 +162,7 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
     hooks.beforeSend = [to, rpcUrl](eth::SignedTransaction tx) {
         return node_keys::PendingTopUps::remember(to,
                                                   {tx.hash, rpcUrl, tx.from.toHex(), QString::fromStdString(tx.nonce.str()),
-                                                   tx.rawText(), QString::fromStdString(tx.chainId.str())});
+                                                   tx.rawText(), QString::fromStdString(tx.chainId.str()), QString()});
     };
     hooks.refused = [](const eth::SignedTransaction &tx, const QString &) { node_keys::PendingTopUps::forget(tx.hash); };
     flows::Write write = [from, to, text, rpcUrl, hooks](QString key, BigInt chainId) {
@@ -183,7 +183,7 @@ QCoro::Task<void> NodeKeys::transferCoin(Flow flow, quint64 generation, Wallet p
             co_await updateBalance(flow);
         co_return;
     }
-    node_keys::PendingTopUp topUp{hash, rpcUrl, from, QString(), QString(), chain.chainId};
+    node_keys::PendingTopUp topUp{hash, rpcUrl, from, QString(), QString(), chain.chainId, QString()};
     if (const std::optional<node_keys::PendingTopUp> remembered = node_keys::PendingTopUps::of(to);
         remembered && remembered->hash == hash.toLower()) {
         topUp = *remembered;
@@ -246,7 +246,17 @@ QCoro::Task<void> NodeKeys::cancelTopUp(Flow flow)
         co_return;
     for (const Wallet &wallet : std::as_const(wallets))
         if (wallet.walletAddress.compare(topUp->from, Qt::CaseInsensitive) == 0) {
-            co_await flows::cancelHeld(flows::HeldCancel{topUp->hash, wallet, chain, topUp->signedBytes}, context(), this);
+            // Its entry notes the cancel before it leaves: no later start
+            // sends the top-up again.
+            const QString hash = topUp->hash;
+            flows::HeldCancel held{
+                hash,
+                wallet,
+                chain,
+                topUp->signedBytes,
+                [hash](QString cancel) { return node_keys::PendingTopUps::rememberCancel(hash, std::move(cancel)); },
+                [hash](QString cancel) { node_keys::PendingTopUps::forgetCancel(hash, cancel); }};
+            co_await flows::cancelHeld(std::move(held), context(), this);
             co_return;
         }
     BrevaneToast::showError(context(), QStringLiteral("Cancel Error: the wallet that paid it is not here any more"));

@@ -48,7 +48,13 @@ std::optional<Entry> entryOf(const QJsonValue &value)
     const std::optional<QString> from = text("from", kMaxFieldLength);
     const std::optional<QString> nonce = text("nonce", kMaxFieldLength);
     const std::optional<QString> chainId = text("chainId", kMaxFieldLength);
-    if (!nodeAddress || !hash || !rpcUrl || !from || !nonce || !chainId)
+    const std::optional<QString> cancel = text("cancel", kMaxFieldLength);
+    if (!nodeAddress || !hash || !rpcUrl || !from || !nonce || !chainId || !cancel)
+        return std::nullopt;
+    // A cancel noted in a form that does not read could be any: the entry is
+    // no entry of ours.
+    if ((o.contains(QLatin1String("cancel")) && !o.value(QLatin1String("cancel")).isString())
+        || (!cancel->isEmpty() && !isTransactionHash(*cancel)))
         return std::nullopt;
     // A chain named in a form that does not read is no entry of ours.
     if (o.contains(QLatin1String("chainId")) && !o.value(QLatin1String("chainId")).isString())
@@ -63,7 +69,7 @@ std::optional<Entry> entryOf(const QJsonValue &value)
     QString raw = text("raw", eth::kMaxSignedText).value_or(QString());
     if (!eth::isSignedBytesText(raw))
         raw.clear();
-    Entry entry{nodeAddress->toLower(), {hash->toLower(), *rpcUrl, *from, *nonce, raw, *chainId}};
+    Entry entry{nodeAddress->toLower(), {hash->toLower(), *rpcUrl, *from, *nonce, raw, *chainId, cancel->toLower()}};
     if (!plainCount(entry.topUp.nonce) || !isTransactionHash(entry.topUp.hash) || !flows::isNodeUrl(entry.topUp.rpcUrl)
         || !eth::Address::isValidText(entry.nodeAddress) || !eth::Address::isValidText(entry.topUp.from))
         return std::nullopt;
@@ -81,6 +87,8 @@ QJsonObject toJson(const QString &nodeAddress, const PendingTopUp &topUp)
         out.insert(QStringLiteral("raw"), topUp.signedBytes);
     if (!topUp.chainId.isEmpty())
         out.insert(QStringLiteral("chainId"), topUp.chainId);
+    if (!topUp.cancel.isEmpty())
+        out.insert(QStringLiteral("cancel"), topUp.cancel.toLower());
     return out;
 }
 } // namespace
@@ -119,8 +127,8 @@ flows::RememberedSend followed(const PendingTopUp &topUp, const BigInt &paidOn)
 {
     const BigInt nonce = plainCount(topUp.nonce).value_or(BigInt(0));     // (an entry that reads has one)
     const BigInt chainId = plainCount(topUp.chainId).value_or(BigInt(0)); // 0: it names none
-    return flows::RememberedSend{topUp.rpcUrl, topUp.hash, flows::SignedAt{topUp.from, nonce, chainId}, topUp.signedBytes,
-                                 paidOn};
+    return flows::RememberedSend{topUp.rpcUrl,      topUp.hash, flows::SignedAt{topUp.from, nonce, chainId},
+                                 topUp.signedBytes, paidOn,     topUp.cancel};
 }
 
 QJsonArray without(const QJsonValue &stored, const QString &hash)
@@ -129,6 +137,20 @@ QJsonArray without(const QJsonValue &stored, const QString &hash)
     for (const QJsonValue &item : stored.toArray())
         if (const std::optional<Entry> entry = entryOf(item); entry && entry->topUp.hash != hash.toLower())
             out.append(item);
+    return out;
+}
+
+QJsonArray withCancel(const QJsonValue &stored, const QString &hash, const QString &cancel)
+{
+    QJsonArray out;
+    for (const QJsonValue &item : stored.toArray()) {
+        std::optional<Entry> entry = entryOf(item);
+        if (!entry)
+            continue;
+        if (entry->topUp.hash == hash.toLower())
+            entry->topUp.cancel = cancel.toLower();
+        out.append(toJson(entry->nodeAddress, entry->topUp));
+    }
     return out;
 }
 
@@ -201,6 +223,29 @@ void PendingTopUps::forget(const QString &hash)
     const QJsonArray next = pending_top_ups::without(stored, hash);
     if (next.size() != stored.toArray().size())
         storage().write(pending_top_ups::kKey, next);
+}
+
+QCoro::Task<void> PendingTopUps::rememberCancel(QString hash, QString cancel)
+{
+    auto change = [hash, cancel](const QJsonValue &stored) {
+        return QJsonValue(pending_top_ups::withCancel(stored, hash, cancel));
+    };
+    co_await flows::rememberOnDisk(pending_top_ups::kKey, change, QStringLiteral("cancel"), pending_top_ups::kMaxEntries);
+}
+
+void PendingTopUps::forgetCancel(const QString &hash, const QString &cancel)
+{
+    if (!storageIsOpen())
+        return;
+    const QJsonValue stored = storage().read(pending_top_ups::kKey);
+    const std::optional<PendingTopUp> topUp = [&stored, &hash]() -> std::optional<PendingTopUp> {
+        for (const PendingTopUp &each : pending_top_ups::all(stored))
+            if (each.hash == hash.toLower())
+                return each;
+        return std::nullopt;
+    }();
+    if (topUp && topUp->cancel == cancel.toLower())
+        storage().write(pending_top_ups::kKey, pending_top_ups::withCancel(stored, hash, QString()));
 }
 
 void PendingTopUps::settle(const QString &hash, eth::SentEnd end)

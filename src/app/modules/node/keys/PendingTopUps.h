@@ -12,12 +12,14 @@
 // end is told by a toast that names it ("Payment 0x1234abcd...9f8e7d6c
 // succeeded.") unless a key dialog waits for it, which tells it its own way.
 // The stored value is a JSON array of {"nodeAddress", "hash", "rpcUrl",
-// "from", "nonce", "raw", "chainId"}, oldest first ("raw" and "chainId" are
-// missing from entries of earlier versions: such an entry's chain is its
-// bytes', or without them the node screen's chain row's, on which top-ups
-// are paid). It is read as strictly as outside data (readable()): an entry
-// that does not read, or whose chain no chain row serves, is dropped with a
-// log line and never holds Send.
+// "from", "nonce", "raw", "chainId", "cancel"}, oldest first ("raw" and
+// "chainId" are missing from entries of earlier versions: such an entry's
+// chain is its bytes', or without them the node screen's chain row's, on
+// which top-ups are paid; "cancel", the hash of the cancel the user sent for
+// it from its step, is written before that cancel leaves: a top-up with one
+// is followed without its bytes, never sent again). It is read as strictly
+// as outside data (readable()): an entry that does not read, or whose chain
+// no chain row serves, is dropped with a log line and never holds Send.
 #include <QCoroTask>
 #include <QJsonArray>
 #include <QJsonValue>
@@ -38,6 +40,7 @@ struct PendingTopUp
     QString nonce;       // the nonce it was signed with, decimal
     QString signedBytes; // the signed transaction (hex); "" for entries of earlier versions
     QString chainId;     // the chain it was signed for, decimal; "" for entries of earlier versions
+    QString cancel;      // the cancel sent for it (flows::cancelHeld); "" for none
 
     bool operator==(const PendingTopUp &) const = default;
 };
@@ -51,8 +54,9 @@ inline constexpr int kMaxEntries = 64;
 // True for an entry that reads: "nodeAddress" and "from" addresses, "hash" a
 // transaction hash (32 bytes of hex), "nonce" a plain count, "rpcUrl" an
 // http(s) address with a host, "chainId" (when present) a text of a positive
-// plain count; each of them at most 2,048 characters, measured first. A
-// "raw" that is no signed-bytes text (eth::isSignedBytesText) reads as none.
+// plain count, "cancel" (when present) a transaction hash; each of them at
+// most 2,048 characters, measured first. A "raw" that is no signed-bytes
+// text (eth::isSignedBytesText) reads as none.
 [[nodiscard]] bool readable(const QJsonValue &entry);
 // Every top-up of a stored value that reads, oldest first.
 [[nodiscard]] QList<PendingTopUp> all(const QJsonValue &stored);
@@ -63,10 +67,14 @@ inline constexpr int kMaxEntries = 64;
 [[nodiscard]] QJsonArray with(const QJsonValue &stored, const QString &nodeAddress, const PendingTopUp &topUp);
 // What follows the top-up (an entry that reads) paid on the node screen's
 // chain row `paidOn` (its chain id; 0: not known): on the node of the chain
-// row of its chain, its stored address the fallback.
+// row of its chain, its stored address the fallback (once a cancel replaced
+// it, its bytes are never sent again: RememberedSend::cancel).
 [[nodiscard]] flows::RememberedSend followed(const PendingTopUp &topUp, const BigInt &paidOn);
 // The stored value without the top-up `hash`.
 [[nodiscard]] QJsonArray without(const QJsonValue &stored, const QString &hash);
+// The stored value with `cancel` as the cancel of the top-up `hash` ("":
+// none).
+[[nodiscard]] QJsonArray withCancel(const QJsonValue &stored, const QString &hash, const QString &cancel);
 
 } // namespace pending_top_ups
 
@@ -82,6 +90,11 @@ public:
     // Settled by the chain, or refused at its first broadcast: no node
     // wallet waits for it any more.
     static void forget(const QString &hash);
+    // The cancel `cancel` of the top-up `hash` is about to leave: noted in
+    // its entry, on disk when this completes (throws, so that the cancel is
+    // not sent, when it cannot be); forgotten again when it did not leave.
+    [[nodiscard]] static QCoro::Task<void> rememberCancel(QString hash, QString cancel);
+    static void forgetCancel(const QString &hash, const QString &cancel);
     // What its follow's `end` leaves of the top-up `hash`: forgotten unless
     // the follow stopped; one that cannot be followed is dropped with a log
     // line.
