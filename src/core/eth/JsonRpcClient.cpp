@@ -114,6 +114,7 @@ struct JsonRpcClient::State
 
 namespace {
 std::chrono::milliseconds g_defaultTimeout = JsonRpcClient::kDefaultTimeout;
+qint64 g_answerCap = net::ExchangeLimits::kMaxBodyBytes;
 
 QString networkErrorText(QNetworkReply::NetworkError error)
 {
@@ -221,15 +222,15 @@ QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, Deadline
 
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(net::NetworkManager::forThisThread()->post(request, body));
     const net::ExchangeLimits limits(reply.get(), timeout);
-    net::ReplyBody received(reply.get(), net::ExchangeLimits::kMaxBodyBytes);
+    const qint64 cap = g_answerCap;
+    net::ReplyBody received(reply.get(), cap);
     co_await net::ended(reply.get());
     QByteArrayList answer = co_await received.take();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError netError = reply->error();
     if (received.tooLarge())
-        throw RpcError::malformed(
-            QStringLiteral("the answer is larger than %1 bytes").arg(net::ExchangeLimits::kMaxBodyBytes));
+        throw RpcError::malformed(QStringLiteral("the answer is larger than %1 bytes").arg(cap));
     // Aborted by the wallet (the run ends, or its client went), not by the
     // deadline: told as such, not as the node's silence. Still a time-out's
     // kind: the request may have reached the node.
@@ -651,6 +652,16 @@ std::chrono::milliseconds JsonRpcClient::defaultTimeout()
 void JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds timeout)
 {
     g_defaultTimeout = timeout;
+}
+
+qint64 JsonRpcClient::answerCap()
+{
+    return g_answerCap;
+}
+
+void JsonRpcClient::setAnswerCap(qint64 bytes)
+{
+    g_answerCap = bytes;
 }
 
 const QUrl &JsonRpcClient::url() const
