@@ -657,64 +657,75 @@ TEST_F(SendChainTest, AFirstBroadcastBehindARateLimitCanBeLeftAtOnce)
     EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(0), stored[0][0]);
     EXPECT_EQ(net.coinBalance(9898, to), units("1"));
 }
-// The send's fee estimate behind a node whose gate holds it (429,
-// Retry-After: 60) is a wait in words that can be left at once: Esc brings
-// the amount back before the node answers, nothing is signed, and what the
+// The send's fee estimate, and MAX's fee of sending the whole balance,
+// behind a node whose gate holds it (429, Retry-After: 60) are a wait in
+// words that can be left at once: Esc brings the amount back before the
+// node answers, nothing is signed, the amount stays as typed, and what the
 // node says later opens nothing. Not left, it ends within its bound, after
-// one call (not after the gate's tries), with an error that names the fee
-// and no confirmation: a fee that could not be read is never shown as 0.
+// one call (not after the gate's tries), with an error that names the fee,
+// no confirmation and no amount: a fee that could not be read is never
+// shown as 0.
 TEST_F(SendChainTest, AFeeEstimateBehindARateLimitCanBeLeftAndIsNeverAFeeOfZero)
 {
     const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
-    for (const bool leave : {true, false}) {
-        SCOPED_TRACE(leave ? "left" : "not left");
-        RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::method(QStringLiteral("eth_estimateGas")));
-        node.setHeld(leave);
-        Chain chain = ownChain();
-        chain.primaryRPCUrl = node.url();
-        send_test::TestWallet sender;
-        (void)coinSendUpToAmount(chain, &sender); // the recipient is not needed
-        QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
-        click(amountDialog()->nextButton());
-        if (leave) {
-            ui::NoticeLoadingDialog *wait = nullptr;
-            ASSERT_TRUE(
-                spinUntil([&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == 1; }));
-            EXPECT_EQ(wait->notice()->text(), flows::feeLabel().note);
-            EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+    for (const bool max : {false, true})
+        for (const bool leave : {true, false}) {
+            SCOPED_TRACE(std::string(max ? "MAX, " : "Next, ") + (leave ? "left" : "not left"));
+            // A node's gate an earlier case closed (its port may come again) and
+            // its toast are not this case's.
+            eth::JsonRpcClient::forgetNodes();
+            delete BrevaneToast::current();
+            RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::method(QStringLiteral("eth_estimateGas")));
+            node.setHeld(leave);
+            Chain chain = ownChain();
+            chain.primaryRPCUrl = node.url();
+            send_test::TestWallet sender;
+            (void)coinSendUpToAmount(chain, &sender); // the recipient is not needed
+            QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
+            click(max ? amountDialog()->maxButton() : amountDialog()->nextButton());
+            if (leave) {
+                ui::NoticeLoadingDialog *wait = nullptr;
+                ASSERT_TRUE(
+                    spinUntil([&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == 1; }));
+                EXPECT_EQ(wait->notice()->text(), flows::feeLabel().note);
+                EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+                flush();
+                app_test::saveRender(*window, max ? QStringLiteral("send_max_fee_waiting")
+                                                  : QStringLiteral("send_fee_estimate_waiting"));
+                QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+                ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; })) << "back to the amount";
+                EXPECT_EQ(node.answeredLimits(), 0) << "left before the node answered";
+                EXPECT_EQ(controller->tv(), QStringLiteral("1"));
+                node.setHeld(false);
+                ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == 1; }));
+                flush();
+                EXPECT_NE(amountDialog(), nullptr) << "the late answer opens nothing";
+                EXPECT_EQ(BrevaneToast::current(), nullptr) << "nor tells anything";
+            } else {
+                const QString told = flows::ReadWait::failureText(
+                    flows::feeLabel().what,
+                    QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
+                ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current()->message() == told; }))
+                    << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+                EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
+                EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
+                flush();
+                EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr);
+                EXPECT_EQ(controller->tv(), QStringLiteral("1")) << "no amount";
+            }
+            EXPECT_EQ(confirmation(), nullptr) << "no confirmation";
+            EXPECT_TRUE(trxRows(QStringLiteral("coinTrx")).isEmpty()) << "nothing signed";
+            EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {sender.row.walletAddress, "latest"}).toString(), "0x0");
+            // The screen stays usable: its Next opens the amount again.
+            for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
+                top->close();
+                flush();
+            }
+            click(sendView()->nextButton());
+            ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; }));
+            window->overlay()->top()->close();
+            EXPECT_TRUE(nav().back());
             flush();
-            app_test::saveRender(*window, QStringLiteral("send_fee_estimate_waiting"));
-            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
-            ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; })) << "back to the amount";
-            EXPECT_EQ(node.answeredLimits(), 0) << "left before the node answered";
-            EXPECT_EQ(controller->tv(), QStringLiteral("1"));
-            node.setHeld(false);
-            ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == 1; }));
-            flush();
-            EXPECT_NE(amountDialog(), nullptr) << "the late answer opens nothing";
-            EXPECT_EQ(BrevaneToast::current(), nullptr) << "nor tells anything";
-        } else {
-            const QString told = flows::ReadWait::failureText(
-                flows::feeLabel().what, QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
-            ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current()->message() == told; }))
-                << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
-            EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
-            EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
-            flush();
-            EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr);
         }
-        EXPECT_EQ(confirmation(), nullptr) << "no confirmation";
-        EXPECT_TRUE(trxRows(QStringLiteral("coinTrx")).isEmpty()) << "nothing signed";
-        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {sender.row.walletAddress, "latest"}).toString(), "0x0");
-        // The screen stays usable: its Next opens the amount again.
-        for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
-            top->close();
-            flush();
-        }
-        click(sendView()->nextButton());
-        ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; }));
-        window->overlay()->top()->close();
-        EXPECT_TRUE(nav().back());
-        flush();
-    }
 }
+

@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "SendFixture.h"
+#include "app/flows/ReadWait.h"
 #include "app/modules/send/AssetsItem.h"
 #include "core/common/Completion.h"
 #include "core/decimal/Big.h"
@@ -247,7 +248,7 @@ TEST_F(SendScreenTest, MaxSaysWhenItCannotWorkOutTheAmount)
         bool answersBalance;
         QString toast;
     } cases[] = {
-        {true, SendController::kMaxWithoutFee},
+        {true, flows::ReadWait::failureText(flows::feeLabel().what, QStringLiteral("RPC error -32000: node is syncing"))},
         {false, SendController::kMaxWithoutBalance},
     };
     for (const auto &c : cases) {
