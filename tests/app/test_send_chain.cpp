@@ -2,6 +2,8 @@
 // arrives on chain and what is stored, a token with its own decimals, and a
 // send the node refuses (failed row, the confirmation again with the same
 // fee, one row per confirmed attempt).
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSet>
@@ -16,13 +18,16 @@
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
 #include "core/eth/FollowWord.h"
+#include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
+#include "support/ChainRelay.h"
 #include "support/Deploy.h"
+#include "support/HttpFake.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
 #include "support/RateLimitedNode.h"
@@ -729,3 +734,69 @@ TEST_F(SendChainTest, AFeeEstimateBehindARateLimitCanBeLeftAndIsNeverAFeeOfZero)
         }
 }
 
+namespace {
+// A node that answers "eth_estimateGas" with `estimate` and passes every
+// other call on to the chain at `target`.
+QCoro::Task<testing_support::HttpFake::Reply> estimateOrRelay(testing_support::HttpFake::Request request, QString target,
+                                                              QString estimate)
+{
+    const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+    if (call.value(QLatin1String("method")).toString() == QLatin1String("eth_estimateGas"))
+        co_return testing_support::HttpFake::Reply::json(
+            QJsonObject{{"jsonrpc", "2.0"}, {"id", call.value(QLatin1String("id"))}, {"result", estimate}});
+    co_return testing_support::HttpFake::Reply::json(co_await testing_support::relayCall(target, call));
+}
+} // namespace
+
+// A node whose gas estimate no block of its chain holds (2^256-1, or one
+// over the latest block's gas limit): Next and MAX tell it as the node's
+// answer, with no confirmation and no amount, and nothing is signed.
+TEST_F(SendChainTest, AGasEstimateNoBlockHoldsIsToldAndOffersNoConfirmation)
+{
+    const QString limitText = net.chain()
+                                  .rpc(QStringLiteral("eth_getBlockByNumber"), {QStringLiteral("latest"), false})
+                                  .toObject()
+                                  .value(QLatin1String("gasLimit"))
+                                  .toString();
+    const BigInt limit = eth::fromQuantity(limitText);
+    const QString told = flows::ReadWait::failureText(
+        flows::feeLabel().what,
+        QStringLiteral("The node estimated more gas than a block of this chain holds (%1): no transaction can use it")
+            .arg(QString::fromStdString(limit.str())));
+    const struct
+    {
+        const char *name;
+        QString estimate;
+    } estimates[] = {{"2^256-1", QStringLiteral("0x") + QString(64, u'f')},
+                     {"one over the block's gas limit", eth::toQuantity(limit + 1)}};
+    for (const auto &e : estimates)
+        for (const bool max : {false, true}) {
+            SCOPED_TRACE(std::string(e.name) + (max ? ", MAX" : ", Next"));
+            testing_support::HttpFake node;
+            node.routeUnmatchedAsync(
+                [target = net.chain().rpcUrl(), estimate = e.estimate](testing_support::HttpFake::Request r) {
+                    return estimateOrRelay(std::move(r), target, estimate);
+                });
+            Chain chain = ownChain();
+            chain.primaryRPCUrl = node.url(QStringLiteral("/"));
+            send_test::TestWallet sender;
+            (void)coinSendUpToAmount(chain, &sender);
+            QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
+            delete BrevaneToast::current();
+            click(max ? amountDialog()->maxButton() : amountDialog()->nextButton());
+            ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current()->message() == told; }))
+                << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+            EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
+            flush();
+            EXPECT_EQ(confirmation(), nullptr) << "no confirmation";
+            EXPECT_EQ(controller->tv(), QStringLiteral("1")) << "no amount";
+            EXPECT_TRUE(trxRows(QStringLiteral("coinTrx")).isEmpty()) << "nothing signed";
+            EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {sender.row.walletAddress, "latest"}).toString(), "0x0");
+            for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
+                top->close();
+                flush();
+            }
+            EXPECT_TRUE(nav().back());
+            flush();
+        }
+}

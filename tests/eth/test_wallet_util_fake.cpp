@@ -65,7 +65,7 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
     const QString result = runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", fake.url(), kChainId));
     EXPECT_EQ(result, sentHash(fake));
     EXPECT_EQ(fake.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_getTransactionCount", "eth_estimateGas",
-                                           "eth_sendRawTransaction"}));
+                                           "eth_getBlockByNumber", "eth_sendRawTransaction"}));
     EXPECT_EQ(fake.lastParams("eth_getTransactionCount"), (QJsonArray{kKeyAddress, "pending"}));
     EXPECT_EQ(fake.lastParams("eth_estimateGas").at(0).toObject(),
               (QJsonObject{
@@ -439,8 +439,9 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             fake.on("eth_getTransactionByHash", Reply::result(pending.json));
             const QString answer = replaceOn(fake, cancel, pending.hash);
             EXPECT_EQ(answer, sentHash(fake));
-            EXPECT_EQ(fake.methods(), (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash", "eth_gasPrice",
-                                                   "eth_chainId", "eth_estimateGas", "eth_sendRawTransaction"}));
+            EXPECT_EQ(fake.methods(),
+                      (QStringList{"eth_getTransactionReceipt", "eth_getTransactionByHash", "eth_gasPrice", "eth_chainId",
+                                   "eth_estimateGas", "eth_getBlockByNumber", "eth_sendRawTransaction"}));
             const auto sent = sentTransaction(fake);
             EXPECT_EQ(sent.chainId, 1);
             EXPECT_EQ(sent.tx.nonce, 9); // the pending transaction's, not the passed 3
