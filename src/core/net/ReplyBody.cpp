@@ -115,7 +115,7 @@ ReplyBody::ReplyBody(QNetworkReply *reply, qint64 maxBytes, Sink sink) : d(std::
     d->sink = std::move(sink);
     if (!reply)
         return;
-    // The network thread reads ahead only this far: a fast peer's body
+    // The connection is read ahead only this far: a fast peer's body
     // otherwise arrives in a flood of pieces handed over all in one pass,
     // and a hostile one would fill memory before any check ran.
     reply->setReadBufferSize(kBufferedBytes);
