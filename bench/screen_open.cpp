@@ -28,6 +28,13 @@
 //    100 ms after; "year": another year chosen.
 // "open_build_ms" is the push alone (the screen's construction). Before it
 // the process has drawn a picture and text, as the app has (bench::warmUp).
+// With SCREEN_OPEN_COLLECT_START=<store> ("clean", "hash" or "url"), run under
+// callgrind with collection off, the program turns it on around that store's
+// counted start steps alone, until each one's task has ended
+// (CALLGRIND_TOGGLE_COLLECT):
+//   SCREEN_OPEN_COLLECT_START=hash valgrind --tool=callgrind --separate-threads=yes \
+//     --collect-atstart=no build/bench/bench_screen_open --benchmark_filter=NodeOpenWithStoredJunk
+// and the UI thread's (thread 1's) total is what its three starts cost.
 #include <QDateTime>
 #include <QTabBar>
 #include <benchmark/benchmark.h>
@@ -47,6 +54,12 @@
 #include "support/ScreenBench.h"
 #include "support/StandInProcess.h"
 #include "ui/theme/AppStyle.h"
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 namespace {
 
@@ -201,7 +214,16 @@ void BM_NodeOpenWithStoredJunk(benchmark::State &state)
                         return view && view->listPane()->rows().rowCount() == kWallets && !view->controller()->isLoading();
                     });
                 listed = view && view->listPane()->rows().rowCount() == kWallets;
-                const bench::Stall start = stallOf([] { bench::finish(earlier_run::resume()); }, 50);
+                const bool collected = counted && qEnvironmentVariable("SCREEN_OPEN_COLLECT_START") == name;
+                const bench::Stall start = stallOf(
+                    [collected] {
+                        if (collected)
+                            CALLGRIND_TOGGLE_COLLECT;
+                        bench::finish(earlier_run::resume());
+                        if (collected)
+                            CALLGRIND_TOGGLE_COLLECT;
+                    },
+                    50);
                 const bench::Stall read = stallOf([] { (void)node_keys::PendingTopUps::of(kJunkNodeWallet); }, 50);
                 if (!counted)
                     break;
@@ -226,6 +248,44 @@ void BM_NodeOpenWithStoredJunk(benchmark::State &state)
     }
 }
 BENCHMARK(BM_NodeOpenWithStoredJunk)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The start step alone, no screen open beside it: each iteration a store
+// holding the damaged entry ("hash", "url") or none ("clean"), written and
+// flushed outside the measure, then earlier_run::resume() until its task has
+// ended ("start_stall_ms" / "start_busy_ms", the worst iteration). Under
+// callgrind with collection off, the program collects that task alone
+// (CALLGRIND_TOGGLE_COLLECT): the UI thread's total over kStartRounds is what
+// the start steps cost it, without the work of a screen that runs meanwhile.
+constexpr int kStartRounds = 5;
+
+void BM_StartWithStoredJunk(benchmark::State &state, const char *field)
+{
+    brevane_theme::applyTheme();
+    bench::Stall worst;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::NodeStore store(bench::kNowhere);
+        if (const QJsonValue junk = storedTopUps(QString::fromLatin1(field)); !junk.isUndefined()) {
+            storage().write(node_keys::pending_top_ups::kKey, junk);
+            (void)bench::finish(storage().flush());
+        }
+        state.ResumeTiming();
+        worst.worst(stallOf(
+            [] {
+                CALLGRIND_TOGGLE_COLLECT;
+                bench::finish(earlier_run::resume());
+                CALLGRIND_TOGGLE_COLLECT;
+            },
+            0));
+        state.PauseTiming();
+        bench::settleFor(50); // what the step left runs out before its store goes
+        state.ResumeTiming();
+    }
+    bench::recordStall(state, "start", worst);
+}
+BENCHMARK_CAPTURE(BM_StartWithStoredJunk, clean, "")->Unit(benchmark::kMillisecond)->Iterations(kStartRounds);
+BENCHMARK_CAPTURE(BM_StartWithStoredJunk, hash, "hash")->Unit(benchmark::kMillisecond)->Iterations(kStartRounds);
+BENCHMARK_CAPTURE(BM_StartWithStoredJunk, url, "rpcUrl")->Unit(benchmark::kMillisecond)->Iterations(kStartRounds);
 
 void BM_ClaimReportOpen(benchmark::State &state)
 {

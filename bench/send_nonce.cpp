@@ -52,6 +52,8 @@ public:
                       result = QStringLiteral("0x3b9aca00");
                   else if (method == QLatin1String("eth_estimateGas"))
                       result = QStringLiteral("0x5208");
+                  else if (method == QLatin1String("eth_getBlockByNumber"))
+                      result = QJsonObject{{QStringLiteral("gasLimit"), QStringLiteral("0x1c9c380")}};
                   else if (method == QLatin1String("eth_sendRawTransaction"))
                       result = eth::toHex(
                           crypto::keccak256(eth::fromHex(call.value(QStringLiteral("params")).toArray().at(0).toString())));

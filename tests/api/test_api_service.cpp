@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "store/api/ApiService.h"
+#include "support/FloodServer.h"
 #include "support/HttpFake.h"
 #include "support/LogCapture.h"
 #include "support/Ports.h"
@@ -267,4 +268,19 @@ TEST_F(ApiServiceTest, OversizedBodyIsRefused)
     http.route("/fits", HttpFake::Reply::text(QByteArray(1024, 'a'), "text/plain"));
     EXPECT_FALSE(runTask(api.getRequest(http.url("/big"))).has_value());
     EXPECT_TRUE(runTask(api.getRequest(http.url("/fits"))).has_value());
+}
+
+// A service's gigabyte, however it is framed, is cut off at the request's
+// cap while it arrives: the sender is held back there, the request fails.
+TEST_F(ApiServiceTest, AFloodIsCutOffAtTheCapHoweverItComes)
+{
+    using testing_support::FloodServer;
+    constexpr qint64 kCap = 1 << 20;
+    for (const FloodServer::Framing framing :
+         {FloodServer::Framing::Chunked, FloodServer::Framing::WithLength, FloodServer::Framing::UntilClosed}) {
+        SCOPED_TRACE(testing_support::framingName(framing));
+        FloodServer server(framing, qint64(1) << 30);
+        EXPECT_FALSE(runTask(api.getRequest(server.url("/feed"), ApiService::AnswerLog::Hidden, kCap)).has_value());
+        EXPECT_LT(server.bytesSent(), kCap + (32 << 20)) << "the kernel's buffers at most beside the cap";
+    }
 }

@@ -142,11 +142,12 @@ TEST_F(BridgeChainTest, MaxDepositsTheExactBalanceAndTheSheetShowsTheBridgeFeeIt
     startTransfer();
     approve();
     ASSERT_TRUE(spinUntil([this] { return depositSheet() != nullptr; }));
-    // The bridge fee the deposit pays is a row of its own and part of the total.
+    // The bridge fee the deposit pays (0.012345678901234567) is a row of its
+    // own and part of the total, drawn rounded up as what is paid.
     const auto shown = [this](const char *row) {
         return depositSheet()->findChild<ui::AmountView *>(QString::fromLatin1(row))->texts().join(QString());
     };
-    EXPECT_EQ(shown("depositBridgeFeeRow"), "0.0123");
+    EXPECT_EQ(shown("depositBridgeFeeRow"), "0.0124");
     EXPECT_EQ(shown("depositAmountRow"), "10.7998");
     EXPECT_TRUE(depositSheet()->startButton()->isEnabled());
     EXPECT_EQ(topContent<BridgeDepositSheet>()->width(), 540);

@@ -12,6 +12,7 @@
 #include "app/modules/convert/bridge/BridgeTrxItemView.h"
 #include "app/modules/convert/bridge/BridgeView.h"
 #include "core/common/Async.h"
+#include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/Dropdown.h"
 
 namespace test_bridge_screen {
@@ -180,6 +181,12 @@ TEST_F(BridgeScreenTest, Renders)
     BridgeDepositSheet sheet(values, {});
     sheet.resize(sheet.sizeHint());
     EXPECT_EQ(sheet.width(), 540); // 54 % of the window's 1000 px
+    // The fees and the total are paid: each drawn rounded up where the
+    // amount display cuts it, never below what is paid.
+    QStringList drawn;
+    for (const char *row : {"depositFeeRow", "depositBridgeFeeRow", "depositTotalRow"})
+        drawn << sheet.findChild<ui::AmountView *>(QString::fromLatin1(row))->texts().join(QLatin1Char('|'));
+    EXPECT_EQ(drawn, (QStringList{"0.|0|3|4568", "0.0124", "0.0129"}));
     EXPECT_FALSE(sheet.startButton()->isEnabled());
     EXPECT_NE(sheet.warning(), nullptr);
     saveRender(sheet, QStringLiteral("bridge_deposit_sheet"));

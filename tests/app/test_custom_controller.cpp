@@ -187,8 +187,10 @@ TEST_F(CustomControllerTest, SendConfirmation)
     EXPECT_EQ(BrevaneToast::current()->message(), QStringLiteral("Invalid amount"));
 }
 
-// The headline is the amount as given; the total never reads below amount
-// plus fee, where the amount display would cut a small fee off.
+// The headline is the amount as given; the fee and the total never read
+// below what is paid, where the amount display would cut a small fee off,
+// and both are rounded the one way: the same fee reads the same in its row
+// and in the total, and a total reads as its amount and its fee.
 TEST_F(CustomControllerTest, SendConfirmationFigures)
 {
     const struct
@@ -196,14 +198,17 @@ TEST_F(CustomControllerTest, SendConfirmationFigures)
         const char *amount, *fee;
         bool sameCoin;
         const char *headline;
+        const char *feeRow;
         QStringList total; // the total's lines as drawn
     } cases[] = {
-        {"1.2345", "0.000042", true, "1.2345 BRV", {"1.2346"}},
-        {"1.2345", "0", true, "1.2345 BRV", {"1.2345"}},
-        {"0.000200000000000000", "0.0001", true, "0.0002 BRV", {"0.|0|3|3"}},
-        {"1", "0.0000999999", true, "1 BRV", {"1.|0|3|1000"}},
-        {"5.", "0.00001234", true, "5 BRV", {"5.|0|4|1234"}},
-        {"10.5", "0.00012345", false, "10.5 USDT", {"0.|0|3|1235", "10.5"}},
+        {"1.2345", "0.000042", true, "1.2345 BRV", "0.|0|4|42", {"1.2346"}},
+        {"1.2345", "0", true, "1.2345 BRV", "0.00", {"1.2345"}},
+        {"0.000200000000000000", "0.0001", true, "0.0002 BRV", "0.|0|3|1", {"0.|0|3|3"}},
+        {"1", "0.0000999999", true, "1 BRV", "0.|0|3|1000", {"1.|0|3|1000"}},
+        {"5.", "0.00001234", true, "5 BRV", "0.|0|4|1234", {"5.|0|4|1234"}},
+        {"15", "0.000053491", true, "15 BRV", "0.|0|4|5350", {"15.|0|4|5350"}},
+        {"10.5", "0.00012345", false, "10.5 USDT", "0.|0|3|1235", {"0.|0|3|1235", "10.5"}},
+        {"1", "0.00010341", false, "1 USDT", "0.|0|3|1035", {"0.|0|3|1035", "1.00"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.headline);
@@ -214,6 +219,7 @@ TEST_F(CustomControllerTest, SendConfirmationFigures)
         ASSERT_NE(view, nullptr);
         EXPECT_EQ(view->headline()->text(), c.headline);
         const QList<ui::AmountView *> amounts = view->rowAmounts();
+        EXPECT_EQ(amounts.at(1)->texts().join(QLatin1Char('|')), c.feeRow);
         QStringList total;
         for (qsizetype i = 2; i < amounts.size(); ++i)
             total << amounts.at(i)->texts().join(QLatin1Char('|'));

@@ -105,8 +105,8 @@ TEST(NftMintRules, RowsShowTheExactPriceAndTheChosenPayment)
     EXPECT_EQ(coin.nodeTokenPrice, "50.5051");
     EXPECT_EQ(coin.ticker, "BRV");
     EXPECT_EQ(coin.balance, "3.000000000000000000");
-    EXPECT_EQ(coin.fee, "0.000042000000000000");
-    EXPECT_EQ(coin.total, "2.500042000000000001");
+    EXPECT_EQ(coin.fee, "0.000042");
+    EXPECT_EQ(coin.total, "2.5001") << "paid: never drawn below price and fee";
     EXPECT_FALSE(coin.plusQuote);
     EXPECT_FALSE(coin.canMint);
     EXPECT_EQ(coin.warning, kNoCoin);
@@ -117,7 +117,7 @@ TEST(NftMintRules, RowsShowTheExactPriceAndTheChosenPayment)
     Rows brvn = nft_mint_rules::rows(state, Big("3"), Big("60"));
     EXPECT_EQ(brvn.ticker, "BRVN");
     EXPECT_EQ(brvn.balance, "60.000000000000000000");
-    EXPECT_EQ(brvn.total, "0.000042000000000000") << "the fee alone";
+    EXPECT_EQ(brvn.total, "0.000042") << "the fee alone";
     EXPECT_EQ(brvn.plusQuote, std::optional<QString>("50.505050505050505051"));
     EXPECT_TRUE(brvn.canMint);
 

@@ -117,16 +117,17 @@ TEST(NftTradeRules, TheBuyDialogsPrice)
     // Exact to the wei: a double would drop the last digits.
     EXPECT_EQ(nft_mint_rules::coins(BigInt("123456789012345678901")).toString(), "123.456789012345678901");
 
-    // The total the buy dialog shows: the price plus gas x gas price.
+    // The total the buy dialog shows: the price plus gas x gas price, rounded
+    // up where the amount display cuts it.
     const struct
     {
         const char *price, *gas, *gasPrice, *fee, *total;
     } cases[] = {
-        {"2000000000000000000", "150000", "20000000000", "0.003000000000000000", "2.003000000000000000"},
-        {"1", "21000", "1", "0.000000000000021000", "0.000000000000021001"},
+        {"2000000000000000000", "150000", "20000000000", "0.003000000000000000", "2.003"},
+        {"1", "21000", "1", "0.000000000000021000", "0.00000000000002101"},
         // A fee with 18 significant digits, which a double would round.
-        {"1000000000000000000", "123457", "1000000000007", "0.123457000000864199", "1.123457000000864199"},
-        {"123456789012345678901", "987654321", "1234567891", "1.219326312114007011", "124.676115324459685912"},
+        {"1000000000000000000", "123457", "1000000000007", "0.123457000000864199", "1.1235"},
+        {"123456789012345678901", "987654321", "1234567891", "1.219326312114007011", "124.6762"},
     };
     for (const auto &c : cases) {
         const Big fee = NftMarketPlaceService::feeInCoins({BigInt(c.gas), BigInt(c.gasPrice)});

@@ -2,6 +2,8 @@
 // arrives on chain and what is stored, a token with its own decimals, and a
 // send the node refuses (failed row, the confirmation again with the same
 // fee, one row per confirmed attempt).
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QScopeGuard>
 #include <QSet>
@@ -16,13 +18,16 @@
 #include "core/decimal/NumberText.h"
 #include "core/eth/Address.h"
 #include "core/eth/FollowWord.h"
+#include "core/eth/Hex.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/PrivateKey.h"
 #include "core/eth/ReceiptPoller.h"
 #include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/Web3Utils.h"
+#include "support/ChainRelay.h"
 #include "support/Deploy.h"
+#include "support/HttpFake.h"
 #include "support/LogCapture.h"
 #include "support/LossyNode.h"
 #include "support/RateLimitedNode.h"
@@ -664,64 +669,141 @@ TEST_F(SendChainTest, AFirstBroadcastBehindARateLimitCanBeLeftAtOnce)
     EXPECT_EQ(trxRows(QStringLiteral("coinTrx")).value(0).value(0), stored[0][0]);
     EXPECT_EQ(net.coinBalance(9898, to), units("1"));
 }
-// The send's fee estimate behind a node whose gate holds it (429,
-// Retry-After: 60) is a wait in words that can be left at once: Esc brings
-// the amount back before the node answers, nothing is signed, and what the
+// The send's fee estimate, and MAX's fee of sending the whole balance,
+// behind a node whose gate holds it (429, Retry-After: 60) are a wait in
+// words that can be left at once: Esc brings the amount back before the
+// node answers, nothing is signed, the amount stays as typed, and what the
 // node says later opens nothing. Not left, it ends within its bound, after
-// one call (not after the gate's tries), with an error that names the fee
-// and no confirmation: a fee that could not be read is never shown as 0.
+// one call (not after the gate's tries), with an error that names the fee,
+// no confirmation and no amount: a fee that could not be read is never
+// shown as 0.
 TEST_F(SendChainTest, AFeeEstimateBehindARateLimitCanBeLeftAndIsNeverAFeeOfZero)
 {
     const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
-    for (const bool leave : {true, false}) {
-        SCOPED_TRACE(leave ? "left" : "not left");
-        RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::method(QStringLiteral("eth_estimateGas")));
-        node.setHeld(leave);
-        Chain chain = ownChain();
-        chain.primaryRPCUrl = node.url();
-        send_test::TestWallet sender;
-        (void)coinSendUpToAmount(chain, &sender); // the recipient is not needed
-        QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
-        click(amountDialog()->nextButton());
-        if (leave) {
-            ui::NoticeLoadingDialog *wait = nullptr;
-            ASSERT_TRUE(
-                spinUntil([&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == 1; }));
-            EXPECT_EQ(wait->notice()->text(), flows::feeLabel().note);
-            EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+    for (const bool max : {false, true})
+        for (const bool leave : {true, false}) {
+            SCOPED_TRACE(std::string(max ? "MAX, " : "Next, ") + (leave ? "left" : "not left"));
+            // A node's gate an earlier case closed (its port may come again) and
+            // its toast are not this case's.
+            eth::JsonRpcClient::forgetNodes();
+            delete BrevaneToast::current();
+            RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::method(QStringLiteral("eth_estimateGas")));
+            node.setHeld(leave);
+            Chain chain = ownChain();
+            chain.primaryRPCUrl = node.url();
+            send_test::TestWallet sender;
+            (void)coinSendUpToAmount(chain, &sender); // the recipient is not needed
+            QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
+            click(max ? amountDialog()->maxButton() : amountDialog()->nextButton());
+            if (leave) {
+                ui::NoticeLoadingDialog *wait = nullptr;
+                ASSERT_TRUE(
+                    spinUntil([&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == 1; }));
+                EXPECT_EQ(wait->notice()->text(), flows::feeLabel().note);
+                EXPECT_EQ(wait->hint()->text(), flows::ReadWait::leaveHint());
+                flush();
+                app_test::saveRender(*window, max ? QStringLiteral("send_max_fee_waiting")
+                                                  : QStringLiteral("send_fee_estimate_waiting"));
+                QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+                ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; })) << "back to the amount";
+                EXPECT_EQ(node.answeredLimits(), 0) << "left before the node answered";
+                EXPECT_EQ(controller->tv(), QStringLiteral("1"));
+                node.setHeld(false);
+                ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == 1; }));
+                flush();
+                EXPECT_NE(amountDialog(), nullptr) << "the late answer opens nothing";
+                EXPECT_EQ(BrevaneToast::current(), nullptr) << "nor tells anything";
+            } else {
+                const QString told = flows::ReadWait::failureText(
+                    flows::feeLabel().what,
+                    QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
+                ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current()->message() == told; }))
+                    << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+                EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
+                EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
+                flush();
+                EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr);
+                EXPECT_EQ(controller->tv(), QStringLiteral("1")) << "no amount";
+            }
+            EXPECT_EQ(confirmation(), nullptr) << "no confirmation";
+            EXPECT_TRUE(trxRows(QStringLiteral("coinTrx")).isEmpty()) << "nothing signed";
+            EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {sender.row.walletAddress, "latest"}).toString(), "0x0");
+            // The screen stays usable: its Next opens the amount again.
+            for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
+                top->close();
+                flush();
+            }
+            click(sendView()->nextButton());
+            ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; }));
+            window->overlay()->top()->close();
+            EXPECT_TRUE(nav().back());
             flush();
-            app_test::saveRender(*window, QStringLiteral("send_fee_estimate_waiting"));
-            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
-            ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; })) << "back to the amount";
-            EXPECT_EQ(node.answeredLimits(), 0) << "left before the node answered";
-            EXPECT_EQ(controller->tv(), QStringLiteral("1"));
-            node.setHeld(false);
-            ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == 1; }));
-            flush();
-            EXPECT_NE(amountDialog(), nullptr) << "the late answer opens nothing";
-            EXPECT_EQ(BrevaneToast::current(), nullptr) << "nor tells anything";
-        } else {
-            const QString told = flows::ReadWait::failureText(
-                flows::feeLabel().what, QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
+        }
+}
+
+namespace {
+// A node that answers "eth_estimateGas" with `estimate` and passes every
+// other call on to the chain at `target`.
+QCoro::Task<testing_support::HttpFake::Reply> estimateOrRelay(testing_support::HttpFake::Request request, QString target,
+                                                              QString estimate)
+{
+    const QJsonObject call = QJsonDocument::fromJson(request.body).object();
+    if (call.value(QLatin1String("method")).toString() == QLatin1String("eth_estimateGas"))
+        co_return testing_support::HttpFake::Reply::json(
+            QJsonObject{{"jsonrpc", "2.0"}, {"id", call.value(QLatin1String("id"))}, {"result", estimate}});
+    co_return testing_support::HttpFake::Reply::json(co_await testing_support::relayCall(target, call));
+}
+} // namespace
+
+// A node whose gas estimate no block of its chain holds (2^256-1, or one
+// over the latest block's gas limit): Next and MAX tell it as the node's
+// answer, with no confirmation and no amount, and nothing is signed.
+TEST_F(SendChainTest, AGasEstimateNoBlockHoldsIsToldAndOffersNoConfirmation)
+{
+    const QString limitText = net.chain()
+                                  .rpc(QStringLiteral("eth_getBlockByNumber"), {QStringLiteral("latest"), false})
+                                  .toObject()
+                                  .value(QLatin1String("gasLimit"))
+                                  .toString();
+    const BigInt limit = eth::fromQuantity(limitText);
+    const QString told = flows::ReadWait::failureText(
+        flows::feeLabel().what,
+        QStringLiteral("The node estimated more gas than a block of this chain holds (%1): no transaction can use it")
+            .arg(QString::fromStdString(limit.str())));
+    const struct
+    {
+        const char *name;
+        QString estimate;
+    } estimates[] = {{"2^256-1", QStringLiteral("0x") + QString(64, u'f')},
+                     {"one over the block's gas limit", eth::toQuantity(limit + 1)}};
+    for (const auto &e : estimates)
+        for (const bool max : {false, true}) {
+            SCOPED_TRACE(std::string(e.name) + (max ? ", MAX" : ", Next"));
+            testing_support::HttpFake node;
+            node.routeUnmatchedAsync(
+                [target = net.chain().rpcUrl(), estimate = e.estimate](testing_support::HttpFake::Request r) {
+                    return estimateOrRelay(std::move(r), target, estimate);
+                });
+            Chain chain = ownChain();
+            chain.primaryRPCUrl = node.url(QStringLiteral("/"));
+            send_test::TestWallet sender;
+            (void)coinSendUpToAmount(chain, &sender);
+            QPointer<SendController> controller = ControllerRegistry::instance().findBuilt<SendController>();
+            delete BrevaneToast::current();
+            click(max ? amountDialog()->maxButton() : amountDialog()->nextButton());
             ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current()->message() == told; }))
                 << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
             EXPECT_EQ(BrevaneToast::current()->color(), BrevaneToast::kErrorColor);
-            EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
             flush();
-            EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr);
-        }
-        EXPECT_EQ(confirmation(), nullptr) << "no confirmation";
-        EXPECT_TRUE(trxRows(QStringLiteral("coinTrx")).isEmpty()) << "nothing signed";
-        EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {sender.row.walletAddress, "latest"}).toString(), "0x0");
-        // The screen stays usable: its Next opens the amount again.
-        for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
-            top->close();
+            EXPECT_EQ(confirmation(), nullptr) << "no confirmation";
+            EXPECT_EQ(controller->tv(), QStringLiteral("1")) << "no amount";
+            EXPECT_TRUE(trxRows(QStringLiteral("coinTrx")).isEmpty()) << "nothing signed";
+            EXPECT_EQ(net.chain().rpc("eth_getTransactionCount", {sender.row.walletAddress, "latest"}).toString(), "0x0");
+            for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
+                top->close();
+                flush();
+            }
+            EXPECT_TRUE(nav().back());
             flush();
         }
-        click(sendView()->nextButton());
-        ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; }));
-        window->overlay()->top()->close();
-        EXPECT_TRUE(nav().back());
-        flush();
-    }
 }

@@ -9,6 +9,7 @@
 #include <QLabel>
 
 #include "SendFixture.h"
+#include "app/flows/ReadWait.h"
 #include "app/modules/send/AssetsItem.h"
 #include "core/common/Completion.h"
 #include "core/decimal/Big.h"
@@ -247,7 +248,7 @@ TEST_F(SendScreenTest, MaxSaysWhenItCannotWorkOutTheAmount)
         bool answersBalance;
         QString toast;
     } cases[] = {
-        {true, SendController::kMaxWithoutFee},
+        {true, flows::ReadWait::failureText(flows::feeLabel().what, QStringLiteral("RPC error -32000: node is syncing"))},
         {false, SendController::kMaxWithoutBalance},
     };
     for (const auto &c : cases) {
@@ -350,9 +351,10 @@ TEST_F(SendScreenTest, Renders)
         rowsShown << amount->texts().join(QString());
     EXPECT_EQ(rowsShown.size(), 4) << "a token's total keeps the fee and the amount apart";
     EXPECT_EQ(rowsShown.value(0), QStringLiteral("12.5"));
-    // The fee, in the coin: rounded up where the display cuts it, never below the fee itself.
+    // The fee, in the coin: rounded up where the display cuts it, never below
+    // the fee itself, and the same in the fee's row and the total's.
     EXPECT_TRUE(Big(rowsShown.value(2)).gte(Big(doubleText(controller->gasFee())))) << rowsShown.value(2).toStdString();
-    EXPECT_TRUE(Big(rowsShown.value(2)).gte(Big(rowsShown.value(1))));
+    EXPECT_EQ(rowsShown.value(2), rowsShown.value(1));
     EXPECT_EQ(rowsShown.value(3), QStringLiteral("12.5"));
     EXPECT_GT(controller->gasFee(), 0.0);
     saveRender(*window, QStringLiteral("send_confirmation_token"));

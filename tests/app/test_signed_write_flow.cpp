@@ -544,6 +544,7 @@ TEST_F(SignedWriteFlowTest, HostileNodeAnswers)
         node.on("eth_gasPrice", Reply::result("0x3b9aca00"));
         node.on("eth_getTransactionCount", Reply::result("0x5"));
         node.on("eth_estimateGas", Reply::result("0x5208"));
+        node.on("eth_getBlockByNumber", Reply::result(QJsonObject{{"gasLimit", "0x1c9c380"}}));
         node.on("eth_sendRawTransaction", c.sendAnswer);
         node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // it holds none
         QStringList polled;
@@ -622,6 +623,7 @@ TEST_F(SignedWriteFlowTest, RecordedWriteStoresItsRowBeforeTheBroadcast)
         node.on("eth_gasPrice", Reply::result("0x3b9aca00"));
         node.on("eth_getTransactionCount", Reply::result("0x5"));
         node.on("eth_estimateGas", Reply::result("0x5208"));
+        node.on("eth_getBlockByNumber", Reply::result(QJsonObject{{"gasLimit", "0x1c9c380"}}));
         node.on("eth_sendRawTransaction", c.sendAnswer);
         node.on("eth_getTransactionByHash", Reply::result(QJsonValue())); // it holds none
         eth::ReceiptPoller::shared().setStatusQuery([](QString, QString) { return receiptStatus(1); });

@@ -354,13 +354,18 @@ TEST_F(StakeFlowTest, TheConfirmationsShowWhetherTheCoinBalanceCoversTheStake)
         ASSERT_NE(s, nullptr);
         EXPECT_EQ(s->headline()->text(), k.native ? "15.00" : "100");
         EXPECT_EQ(s->rowAmounts().size(), k.native ? 3 : 2) << "Amount, Fee and, for the coin, Total";
+        const auto drawn = [s](int row) {
+            const AmountDisplay shown = s->rowAmounts().at(row)->display();
+            return eth::parseEther(shown.compressed
+                                       ? shown.integerWithPoint + QString(shown.zeroCount, QLatin1Char('0')) + shown.digits
+                                       : shown.text);
+        };
+        // The fee and the total as drawn never read below what is paid, and
+        // are rounded the one way: the total reads as the amount and the fee.
+        EXPECT_GE(drawn(1), k.native ? nativeFee : programmeFee);
         if (k.native) {
-            // The total as drawn never reads below the amount and the fee.
-            const AmountDisplay shown = s->rowAmounts().at(2)->display();
-            const QString drawn = shown.compressed
-                                      ? shown.integerWithPoint + QString(shown.zeroCount, QLatin1Char('0')) + shown.digits
-                                      : shown.text;
-            EXPECT_GE(eth::parseEther(drawn), stakeUnits + nativeFee) << drawn.toStdString();
+            EXPECT_GE(drawn(2), stakeUnits + nativeFee);
+            EXPECT_EQ(drawn(2), stakeUnits + drawn(1));
         }
         EXPECT_EQ(s->confirmButton()->text(), "Stake Now");
         EXPECT_EQ(s->confirmButton()->isEnabled(), k.covered);

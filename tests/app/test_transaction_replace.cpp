@@ -422,6 +422,7 @@ TEST_F(ReplaceOnChain, UnansweredReplacementLeavesTheOriginalPending)
     node.on("eth_chainId", Reply::result("0x26aa"));
     node.on("eth_gasPrice", Reply::result(hexQuantity(net.chain().gasPrice())));
     node.on("eth_estimateGas", Reply::result("0x5208"));
+    node.on("eth_getBlockByNumber", Reply::result(QJsonObject{{"gasLimit", "0x1c9c380"}}));
     node.on("eth_getTransactionReceipt", Reply::result(QJsonValue::Null));
     node.on("eth_getTransactionByHash", Reply::result(net.chain().transaction(pending.hash)));
     node.on("eth_sendRawTransaction", Reply::silent());

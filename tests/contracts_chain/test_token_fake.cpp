@@ -147,9 +147,10 @@ TEST(TokenFake, FeeAsksPriceThenEstimateOfTheTransferCall)
     fake.on("eth_call", Reply::result(word(6)));
     fake.on("eth_gasPrice", Reply::result("0x3b9aca00"));
     fake.on("eth_estimateGas", Reply::result("0xea60"));
+    fake.on("eth_getBlockByNumber", Reply::result(QJsonObject{{"gasLimit", "0x1c9c380"}}));
     LogCapture log;
     EXPECT_DOUBLE_EQ(runTask(Token::getTokenEstGasFee(kToken, kKeyAddress, kRecipient, "1.5", fake.url())), 0.00006);
-    EXPECT_EQ(fake.methods(), (QStringList{"eth_call", "eth_gasPrice", "eth_estimateGas"}));
+    EXPECT_EQ(fake.methods(), (QStringList{"eth_call", "eth_gasPrice", "eth_estimateGas", "eth_getBlockByNumber"}));
     EXPECT_EQ(fake.lastParams("eth_estimateGas").at(0).toObject(),
               (QJsonObject{{"from", kKeyAddress},
                            {"to", kToken},
@@ -177,8 +178,9 @@ TEST(TokenFake, TransferSendsTheTokensUnitsToTheContract)
         EXPECT_EQ(sent.tx.data, transferFunction().encodeCall({kRecipient, units}));
         EXPECT_EQ(sent.chainId, 1);
         EXPECT_EQ(sent.sender.toHex(), kKeyAddress);
-        QStringList expected{"eth_chainId", "eth_gasPrice", "eth_estimateGas", "eth_getTransactionCount",
-                             "eth_sendRawTransaction"};
+        QStringList expected{
+            "eth_chainId",           "eth_gasPrice", "eth_estimateGas", "eth_getBlockByNumber", "eth_getTransactionCount",
+            "eth_sendRawTransaction"};
         if (!given)
             expected.prepend("eth_call");
         EXPECT_EQ(fake.methods(), expected);

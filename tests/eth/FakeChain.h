@@ -18,8 +18,10 @@ inline const QString kKeyAddress = QStringLiteral("0x9d8a62f656a8d1615c1294fd71e
 inline const QString kRecipient = QStringLiteral("0x3535353535353535353535353535353535353535");
 inline const QString kHash = QStringLiteral("0x") + QString(64, u'a');
 inline const BigInt kChainId = 1;
+inline const BigInt kBlockGasLimit = 30000000;
 
-// chain id 1, gas price 1 gwei, pending count 5, estimate 21000; a sent
+// chain id 1, gas price 1 gwei, pending count 5, estimate 21000, blocks of
+// 30,000,000 gas (kBlockGasLimit); a sent
 // transaction's hash is its own (sentHash()); no transaction is known by its
 // hash (a node asked after an error answer holds none). A new chain: what
 // the wallet follows of the writes on earlier ones (their bytes, which hold
@@ -33,6 +35,7 @@ inline void answerLikeAChain(testing_support::RpcFake &fake)
     fake.on("eth_gasPrice", Reply::result("0x3b9aca00"));
     fake.on("eth_getTransactionCount", Reply::result("0x5"));
     fake.on("eth_estimateGas", Reply::result("0x5208"));
+    fake.on("eth_getBlockByNumber", Reply::result(QJsonObject{{"number", "0x10"}, {"gasLimit", "0x1c9c380"}}));
     fake.on("eth_sendRawTransaction", Reply::rawHash());
     fake.on("eth_getTransactionReceipt", Reply::result(QJsonValue::Null));
 }

@@ -67,8 +67,8 @@ TEST(WalletUtilFake, TransferFollowsThePipeline)
     const QString result = runTask(WalletUtil::transferCoin(kKeyAddress, kRecipient, kKey, "1", fake.url(), kChainId));
     EXPECT_EQ(result, sentHash(fake));
     // (The count once its turn came, after the estimate.)
-    EXPECT_EQ(fake.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_estimateGas", "eth_getTransactionCount",
-                                           "eth_sendRawTransaction"}));
+    EXPECT_EQ(fake.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_estimateGas", "eth_getBlockByNumber",
+                                           "eth_getTransactionCount", "eth_sendRawTransaction"}));
     EXPECT_EQ(fake.lastParams("eth_getTransactionCount"), (QJsonArray{kKeyAddress, "pending"}));
     EXPECT_EQ(fake.lastParams("eth_estimateGas").at(0).toObject(),
               (QJsonObject{
@@ -443,10 +443,13 @@ TEST(WalletUtilFake, CancelAndSpeedUpReplaceThePendingTransaction)
             const QString answer = replaceOn(fake, cancel, pending.hash);
             EXPECT_EQ(answer, sentHash(fake));
             // A speed-up does what the pending one does: its gas limit, no estimate.
-            QStringList asked{"eth_getTransactionReceipt", "eth_getTransactionByHash", "eth_gasPrice", "eth_chainId",
-                              "eth_estimateGas",           "eth_sendRawTransaction"};
-            if (!cancel)
+            QStringList asked{
+                "eth_getTransactionReceipt", "eth_getTransactionByHash", "eth_gasPrice",          "eth_chainId",
+                "eth_estimateGas",           "eth_getBlockByNumber",     "eth_sendRawTransaction"};
+            if (!cancel) {
                 asked.removeAll("eth_estimateGas");
+                asked.removeAll("eth_getBlockByNumber");
+            }
             EXPECT_EQ(fake.methods(), asked);
             const auto sent = sentTransaction(fake);
             EXPECT_EQ(sent.chainId, 1);

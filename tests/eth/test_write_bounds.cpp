@@ -125,8 +125,9 @@ TEST(WriteBounds, AFirstBroadcastThatCannotFinishIsFollowed)
         EXPECT_TRUE(QString::fromUtf8(e.what()).startsWith("HTTP error 429 (Too Many Requests)")) << e.what();
     }
     EXPECT_FALSE(refused);
-    EXPECT_EQ(node.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_estimateGas", "eth_getTransactionCount"}));
-    EXPECT_EQ(gateway.requestCount(), 5) << "one send, and no lookup the bound had no time for";
+    EXPECT_EQ(node.methods(), (QStringList{"eth_chainId", "eth_gasPrice", "eth_estimateGas", "eth_getBlockByNumber",
+                                           "eth_getTransactionCount"}));
+    EXPECT_EQ(gateway.requestCount(), 6) << "one send, and no lookup the bound had no time for";
 }
 
 // Behind a node that answers every request 429 with Retry-After: 60, a fee

@@ -35,7 +35,15 @@ bool FloodServer::sendAll(int socket, const char *data, qint64 size)
     return true;
 }
 
-FloodServer::FloodServer(Framing framing, qint64 bytes) : m_framing(framing), m_bytes(bytes)
+FloodServer::FloodServer(Framing framing, QByteArray body, qint64 piece, std::chrono::milliseconds pause)
+    : FloodServer(framing, body.size())
+{
+    m_body = std::move(body);
+    m_piece = piece;
+    m_pause = pause;
+}
+
+FloodServer::FloodServer(Framing framing, qint64 bytes) : m_framing(framing), m_bytes(bytes), m_piece(kPiece)
 {
     m_listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
@@ -108,18 +116,21 @@ void FloodServer::answer(int client)
     head += "\r\n";
     if (!sendAll(client, head.constData(), head.size()))
         return;
-    const QByteArray piece(kPiece, 'x');
+    const QByteArray flood(kPiece, 'x');
     const bool chunked = m_framing == Framing::Chunked;
-    for (qint64 left = m_bytes; left > 0 && !m_stopping; left -= kPiece) {
-        const qint64 size = std::min(left, kPiece);
+    for (qint64 sent = 0; sent < m_bytes && !m_stopping; sent += m_piece) {
+        const qint64 size = std::min(m_bytes - sent, m_piece);
+        const char *bytes = m_body.isEmpty() ? flood.constData() : m_body.constData() + sent;
         const QByteArray chunkHead = QByteArray::number(size, 16) + "\r\n";
         if (chunked && !sendAll(client, chunkHead.constData(), chunkHead.size()))
             return;
-        if (!sendAll(client, piece.constData(), size))
+        if (!sendAll(client, bytes, size))
             return;
         if (chunked && !sendAll(client, "\r\n", 2))
             return;
         m_sent += size;
+        if (m_pause.count() > 0)
+            std::this_thread::sleep_for(m_pause);
     }
     if (m_framing == Framing::Chunked)
         sendAll(client, "0\r\n\r\n", 5);

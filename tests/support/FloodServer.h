@@ -10,9 +10,14 @@
 //   testing_support::FloodServer server(FloodServer::Framing::Chunked, 1 << 30);
 //   ... the client against server.url("/picture.png") ...
 //   server.bytesSent() // stops once the client lets go
+//
+// Given a body instead, it sends that body in pieces of `piece` bytes (one
+// chunk each when chunked), pausing `pause` after each.
+#include <QByteArray>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 namespace testing_support {
@@ -23,6 +28,7 @@ public:
     enum class Framing { WithLength, Chunked, UntilClosed, SocketFrame, SocketFrames };
 
     FloodServer(Framing framing, qint64 bytes);
+    FloodServer(Framing framing, QByteArray body, qint64 piece, std::chrono::milliseconds pause);
     ~FloodServer();
     FloodServer(const FloodServer &) = delete;
     FloodServer &operator=(const FloodServer &) = delete;
@@ -39,6 +45,9 @@ private:
 
     Framing m_framing;
     qint64 m_bytes;
+    QByteArray m_body; // empty: m_bytes of 'x'
+    qint64 m_piece;
+    std::chrono::milliseconds m_pause{0};
     int m_listener = -1;
     quint16 m_port = 0;
     std::atomic<qint64> m_sent{0};

@@ -5,6 +5,7 @@
 #include "core/abi/AbiError.h"
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
+#include "core/eth/EstimateGas.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 
@@ -96,8 +97,7 @@ QCoro::Task<BigInt> estimateGasOn(Contract contract, QString function, ethabi::V
         call.insert(QStringLiteral("value"), toQuantity(base.value));
     if (base.gasPrice)
         call.insert(QStringLiteral("gasPrice"), toQuantity(*base.gasPrice));
-    const QJsonArray params{call};
-    co_return co_await contract.client().callQuantity(QStringLiteral("eth_estimateGas"), params);
+    co_return co_await estimateGas(contract.client(), call);
 }
 
 QCoro::Task<GasEstimate> estimateFeeOn(Contract contract, QString function, ethabi::Value::List args, Address from,

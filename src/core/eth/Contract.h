@@ -76,7 +76,8 @@ public:
     [[nodiscard]] QCoro::Task<QList<ReadAnswer>> readEach(std::function<QList<ContractRead>()> make) const;
 
     // "eth_estimateGas" with {from, to: the contract, data} and, when
-    // `base` gives them, its value (when not 0) and gas price.
+    // `base` gives them, its value (when not 0) and gas price; read by
+    // eth::estimateGas (one above the block gas limit throws).
     [[nodiscard]] QCoro::Task<BigInt> estimateGas(QString function, ethabi::Value::List args, Address from,
                                                   TxRequest base = {}) const;
     // The gas price (base's, else "eth_gasPrice") and then estimateGas().

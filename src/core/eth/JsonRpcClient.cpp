@@ -114,6 +114,7 @@ struct JsonRpcClient::State
 
 namespace {
 std::chrono::milliseconds g_defaultTimeout = JsonRpcClient::kDefaultTimeout;
+qint64 g_answerCap = net::ExchangeLimits::kMaxBodyBytes;
 
 QString networkErrorText(QNetworkReply::NetworkError error)
 {
@@ -221,15 +222,15 @@ QCoro::Task<Received> exchange(std::shared_ptr<JsonRpcClient::State> d, Deadline
 
     std::unique_ptr<QNetworkReply, LaterDeleter> reply(net::NetworkManager::forThisThread()->post(request, body));
     const net::ExchangeLimits limits(reply.get(), timeout);
-    net::ReplyBody received(reply.get(), net::ExchangeLimits::kMaxBodyBytes);
+    const qint64 cap = g_answerCap;
+    net::ReplyBody received(reply.get(), cap);
     co_await net::ended(reply.get());
     QByteArrayList answer = co_await received.take();
 
     const QVariant statusAttr = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError netError = reply->error();
     if (received.tooLarge())
-        throw RpcError::malformed(
-            QStringLiteral("the answer is larger than %1 bytes").arg(net::ExchangeLimits::kMaxBodyBytes));
+        throw RpcError::malformed(QStringLiteral("the answer is larger than %1 bytes").arg(cap));
     // Aborted by the wallet (the run ends, or its client went), not by the
     // deadline: told as such, not as the node's silence. Still a time-out's
     // kind: the request may have reached the node.
@@ -263,18 +264,21 @@ struct Asked
 {
     RpcReading reading;
     RateGate::Pass pass;
-    // The places of the answers that are errors, in order: all the UI thread
-    // reads of a batch's answers (a reload's checks are 100,000 calls).
-    QList<qsizetype> errorsAt;
+    // The places of the error answers that ask something of the client (a
+    // wait, a smaller batch), in order, with what they ask: all the UI
+    // thread reads of a batch's answers (a reload's checks are 100,000
+    // calls), worked out where the reply is read, each message's words once.
+    QList<std::pair<qsizetype, AnswerAsks>> asks;
 };
 
-QList<qsizetype> errorsAt(const RpcReading &reading)
+QList<std::pair<qsizetype, AnswerAsks>> asksOf(const RpcReading &reading)
 {
-    QList<qsizetype> at;
+    QList<std::pair<qsizetype, AnswerAsks>> out;
     for (qsizetype j = 0; j < reading.answers.size(); ++j)
-        if (reading.answers.at(j).error)
-            at.append(j);
-    return at;
+        if (const std::optional<RpcError> &error = reading.answers.at(j).error)
+            if (const AnswerAsks asks = whatItAsks(*error); asks != AnswerAsks::Nothing)
+                out.append({j, asks});
+    return out;
 }
 
 // One call sent alone, and what its reply says.
@@ -290,8 +294,8 @@ QCoro::Task<Asked> askCall(std::shared_ptr<JsonRpcClient::State> d, Deadline dea
     }
     const net::ParsedJson parsed = co_await net::parseJson(std::move(received.body));
     RpcReading reading = readCallReply(id, received.head, parsed);
-    QList<qsizetype> errors = errorsAt(reading);
-    co_return Asked{std::move(reading), std::move(received.pass), std::move(errors)};
+    QList<std::pair<qsizetype, AnswerAsks>> asks = asksOf(reading);
+    co_return Asked{std::move(reading), std::move(received.pass), std::move(asks)};
 }
 
 // A single call: a rate limit closes the node's gate for its wait, and the
@@ -342,7 +346,7 @@ QCoro::Task<Asked> askBatch(std::shared_ptr<JsonRpcClient::State> d, Deadline de
     auto read = [firstId, count, head = received.head, pieces = std::move(received.body)] {
         Asked asked;
         asked.reading = readBatchReply(firstId, count, head, net::parseJsonNow(pieces.join()));
-        asked.errorsAt = errorsAt(asked.reading);
+        asked.asks = asksOf(asked.reading);
         return asked;
     };
     Asked asked = co_await async::offThread(std::move(read));
@@ -410,16 +414,15 @@ QCoro::Task<PartOutcome> partOn(std::shared_ptr<JsonRpcClient::State> d, Deadlin
             bool tooLarge = false;
             bool limitedAtLastTry = false; // those calls fail with it; the node's others still wait
             std::optional<RpcError> limit;
-            for (const qsizetype j : std::as_const(asked.errorsAt)) {
-                const RpcError &error = *reading.answers.at(j).error;
-                if (isRateLimitAnswer(error)) {
+            for (const auto &[j, asks] : std::as_const(asked.asks)) {
+                if (asks == AnswerAsks::Wait) {
                     if (!limit)
-                        limit = error;
+                        limit = *reading.answers.at(j).error;
                     if (lastTry)
                         limitedAtLastTry = true;
                     else
                         limited.append(j);
-                } else if (sent > 1 && isResponseTooLarge(error)) {
+                } else if (sent > 1 && asks == AnswerAsks::SmallerBatch) {
                     tooLarge = true; // asked again alone or in a smaller batch
                     out.again.append(every ? j : asking.at(j));
                 }
@@ -651,6 +654,16 @@ std::chrono::milliseconds JsonRpcClient::defaultTimeout()
 void JsonRpcClient::setDefaultTimeout(std::chrono::milliseconds timeout)
 {
     g_defaultTimeout = timeout;
+}
+
+qint64 JsonRpcClient::answerCap()
+{
+    return g_answerCap;
+}
+
+void JsonRpcClient::setAnswerCap(qint64 bytes)
+{
+    g_answerCap = bytes;
 }
 
 const QUrl &JsonRpcClient::url() const

@@ -67,6 +67,12 @@ public:
     // parsed on the work pool.
     static std::chrono::milliseconds defaultTimeout();
     static void setDefaultTimeout(std::chrono::milliseconds timeout);
+    // The cap of an answer's body: ExchangeLimits::kMaxBodyBytes unless a
+    // test changes it (for the exchanges sent afterwards). An answer is cut
+    // off the moment it passes the cap, however it is framed (net::ReplyBody
+    // on net::HttpReply), and its call fails as malformed.
+    static qint64 answerCap();
+    static void setAnswerCap(qint64 bytes);
 
     const QUrl &url() const;
     std::chrono::milliseconds timeout() const;

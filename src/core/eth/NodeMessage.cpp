@@ -28,7 +28,11 @@ QString messageWords(const QString &message)
 
 bool saysAnyOf(const QString &message, const QStringList &phrases)
 {
-    const QString words = messageWords(message);
+    return wordsHoldAnyOf(messageWords(message), phrases);
+}
+
+bool wordsHoldAnyOf(const QString &words, const QStringList &phrases)
+{
     for (const QString &phrase : phrases)
         if (words.contains(phrase))
             return true;

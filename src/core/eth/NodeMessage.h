@@ -16,5 +16,8 @@ namespace eth {
 // True when the message, in that form, holds one of `phrases` (written in
 // it too).
 [[nodiscard]] bool saysAnyOf(const QString &message, const QStringList &phrases);
+// The same for a message already in that form (messageWords), so that one
+// message read against several lists is put in its form once.
+[[nodiscard]] bool wordsHoldAnyOf(const QString &words, const QStringList &phrases);
 
 } // namespace eth

@@ -46,7 +46,11 @@ bool saysASize(const QString &words)
 
 bool saysRateLimited(int code, const QString &message)
 {
-    const QString words = messageWords(message);
+    return wordsSayRateLimited(code, messageWords(message));
+}
+
+bool wordsSayRateLimited(int code, const QString &words)
+{
     // A revert is the contract's answer, whatever its reason says ("Mint
     // limit exceeded", "Too many requests") and whatever code carries it:
     // asked again, it answers the same.

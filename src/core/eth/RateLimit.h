@@ -20,6 +20,8 @@ namespace eth {
 // transaction: revert", "reverted with reason string", "VM execution
 // error").
 [[nodiscard]] bool saysRateLimited(int code, const QString &message);
+// The same for a message already in the one form (messageWords).
+[[nodiscard]] bool wordsSayRateLimited(int code, const QString &words);
 
 // An HTTP status that says so: 429, or 503 that says when to come back (a
 // Retry-After header). A 503 without one is the node's or gateway's failure.

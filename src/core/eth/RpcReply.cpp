@@ -208,15 +208,30 @@ bool isRateLimitAnswer(const RpcError &error)
     return error.kind() == RpcError::Kind::Node && saysRateLimited(error.code(), error.nodeMessage());
 }
 
-bool isResponseTooLarge(const RpcError &error)
+namespace {
+// "response too large", "response size exceeded", "Log response size
+// exceeded", "response size limit exceeded" (-32005 among them)
+bool wordsSayResponseTooLarge(int code, const QString &words)
 {
-    if (error.kind() != RpcError::Kind::Node)
-        return false;
-    // "response too large", "response size exceeded", "Log response size
-    // exceeded", "response size limit exceeded" (-32005 among them)
     static const QStringList kSizes = {QStringLiteral("response too large"), QStringLiteral("response is too large"),
                                        QStringLiteral("response size")};
-    return error.code() == -32003 || saysAnyOf(error.nodeMessage(), kSizes);
+    return code == -32003 || wordsHoldAnyOf(words, kSizes);
+}
+} // namespace
+
+bool isResponseTooLarge(const RpcError &error)
+{
+    return error.kind() == RpcError::Kind::Node && wordsSayResponseTooLarge(error.code(), messageWords(error.nodeMessage()));
+}
+
+AnswerAsks whatItAsks(const RpcError &error)
+{
+    if (error.kind() != RpcError::Kind::Node)
+        return AnswerAsks::Nothing;
+    const QString words = messageWords(error.nodeMessage());
+    if (wordsSayRateLimited(error.code(), words))
+        return AnswerAsks::Wait;
+    return wordsSayResponseTooLarge(error.code(), words) ? AnswerAsks::SmallerBatch : AnswerAsks::Nothing;
 }
 
 } // namespace eth

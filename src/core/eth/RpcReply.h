@@ -71,4 +71,11 @@ struct RpcReading
 // alone or in a smaller batch. A rate limit is read first.
 [[nodiscard]] bool isResponseTooLarge(const RpcError &error);
 
+// What a call's error answer asks of the client, its message put in its one
+// form once (a batch of 1,000 errors read each message three times): to
+// wait (isRateLimitAnswer), to be asked in a smaller batch
+// (isResponseTooLarge, a rate limit read first), or nothing.
+enum class AnswerAsks { Nothing, Wait, SmallerBatch };
+[[nodiscard]] AnswerAsks whatItAsks(const RpcError &error);
+
 } // namespace eth

@@ -13,6 +13,7 @@
 #include "core/eth/BroadcastRejections.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/ChainWentBack.h"
+#include "core/eth/EstimateGas.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/NonceChoice.h"
@@ -156,8 +157,7 @@ QCoro::Task<PreparedTx> prepareOn(JsonRpcClient client, Address from, BigInt cha
             call.insert(QStringLiteral("to"), out.tx.to->toHex());
         if (!out.tx.data.isEmpty())
             call.insert(QStringLiteral("data"), toHex(out.tx.data));
-        const QJsonArray params{call};
-        out.tx.gasLimit = co_await client.callQuantity(QStringLiteral("eth_estimateGas"), params);
+        out.tx.gasLimit = co_await estimateGas(client, call);
     }
     co_return out;
 }

@@ -92,7 +92,8 @@ public:
     // another chain than `chainId`; then fills what `request` leaves open, in
     // this order: "eth_gasPrice", "eth_getTransactionCount" [from, "pending"],
     // "eth_estimateGas" with {from, to, gasPrice, value, data} (to and data
-    // only when present; the estimate is taken as the gas limit, no margin).
+    // only when present; the estimate, read by eth::estimateGas, is taken as
+    // the gas limit, no margin).
     // Throws RpcError (and FormatError for out-of-range values); one saying
     // the node kept asking to wait, and that nothing was sent, when its rate
     // limit outlasts the client's tries or waitBound().

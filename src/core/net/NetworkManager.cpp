@@ -10,6 +10,8 @@
 #include <atomic>
 
 #include "core/common/RunEnd.h"
+#include "core/net/HttpConnections.h"
+#include "core/net/HttpReply.h"
 #include "core/net/ReplyEnd.h"
 
 namespace net {
@@ -49,10 +51,13 @@ protected:
 
 } // namespace
 
-NetworkManager::NetworkManager(QObject *parent) : QNetworkAccessManager(parent)
+NetworkManager::NetworkManager(QObject *parent) : QNetworkAccessManager(parent), m_connections(new HttpConnections(this))
 {
     ++g_alive;
-    run_end::at(run_end::Stage::Ending, this, [this] { abortAll(); });
+    run_end::at(run_end::Stage::Ending, this, [this] {
+        abortAll();
+        m_connections->closeIdle();
+    });
     // Stops and joins the manager's HTTP thread (Qt starts one with the first request).
     run_end::at(run_end::Stage::Threads, this, [this] { clearConnectionCache(); });
 }
@@ -81,6 +86,10 @@ QNetworkReply *NetworkManager::createRequest(Operation op, const QNetworkRequest
 {
     if (run_end::isEnding())
         return new RefusedReply(op, request, this);
+    const QString scheme = request.url().scheme().toLower();
+    const bool web = scheme == QLatin1String("http") || scheme == QLatin1String("https");
+    if (web && (op == GetOperation || op == PostOperation || op == HeadOperation))
+        return new HttpReply(op, request, outgoingData ? outgoingData->readAll() : QByteArray(), m_connections, this);
     return QNetworkAccessManager::createRequest(op, request, outgoingData);
 }
 

@@ -9,9 +9,15 @@
 // so the connections to a host are kept alive between requests and clients:
 // a manager per client (or per piece of work) opened a connection, and a TLS
 // handshake, for each.
+//
+// GET, POST and HEAD over http and https are the wallet's own exchange
+// (net::HttpReply, on net::HttpConnections of the thread), which reads no
+// more of a body than its reader has room for; anything else is Qt's.
 #include <QNetworkAccessManager>
 
 namespace net {
+
+class HttpConnections;
 
 class NetworkManager : public QNetworkAccessManager
 {
@@ -31,6 +37,8 @@ protected:
 
 private:
     void abortAll();
+
+    HttpConnections *m_connections;
 };
 
 // Gives `object` to the calling thread: it is deleted with the application

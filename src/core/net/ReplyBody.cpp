@@ -6,7 +6,9 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
+#include "core/common/Async.h"
 #include "core/common/HandOverPace.h"
 #include "core/net/ReplyEnd.h"
 
@@ -26,11 +28,14 @@ struct ReplyBody::State
 
 namespace {
 // Past the cap: nothing is kept, and the reply stops (its finished() may
-// run its awaiting code right inside abort()).
+// run its awaiting code right inside abort()). What was read up to the cap
+// (a body sent without its length is read until it passes it) is freed on
+// the work pool: freeing 32 MiB of pieces, pages given back to the system,
+// held the window for tens of milliseconds.
 void refuse(ReplyBody::State &d)
 {
     d.tooLarge = true;
-    d.pieces.clear();
+    async::releaseOffThread(std::exchange(d.pieces, {}));
     net::abort(d.reply);
 }
 
@@ -115,7 +120,7 @@ ReplyBody::ReplyBody(QNetworkReply *reply, qint64 maxBytes, Sink sink) : d(std::
     d->sink = std::move(sink);
     if (!reply)
         return;
-    // The network thread reads ahead only this far: a fast peer's body
+    // The connection is read ahead only this far: a fast peer's body
     // otherwise arrives in a flood of pieces handed over all in one pass,
     // and a hostile one would fill memory before any check ran.
     reply->setReadBufferSize(kBufferedBytes);

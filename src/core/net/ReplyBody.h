@@ -9,13 +9,14 @@
 // arrived, never a fixed buffer: a 100-byte answer takes 100 bytes; pieces
 // are small enough to come from the heap's reused memory.
 //
-// Each body has its cap, held where the bytes arrive: the network thread
-// reads at most kBufferedBytes ahead of this reader (near the cap, no further
-// than the cap), a body whose length (Content-Length) is above the cap is
-// refused before it is read, and one whose bytes that arrived pass the cap
-// is refused then. A refused body aborts its reply and keeps nothing, so
-// what a peer sends past the cap never reaches memory: the cap and the
-// read-ahead at most.
+// Each body has its cap, held where the bytes arrive: the connection is read
+// at most kBufferedBytes ahead of this reader (near the cap, no further than
+// the cap; net::HttpReply reads its socket no further, however the body is
+// framed), a body whose length (Content-Length) is above the cap is refused
+// before it is read, and one whose bytes that arrived pass the cap is
+// refused then. A refused body aborts its reply and keeps nothing, so what a
+// peer sends past the cap never reaches memory: the cap and the read-ahead
+// at most.
 #include <QByteArrayList>
 #include <QCoroTask>
 #include <QPointer>

@@ -68,6 +68,18 @@ FileText fileText(const QJsonObject &values, const QHash<QString, QByteArray> &k
     return out;
 }
 
+// A member's text the store lets go of when its key changes: one of a
+// large value (a damaged entry's megabytes, made on the work pool) is freed
+// there too, not on the thread that changed the key (a free of 10 MB there
+// held the window on a start that dropped such an entry).
+constexpr qsizetype kFreedOnWorkPool = 64 * 1024;
+
+void letGo(QByteArray text)
+{
+    if (text.size() >= kFreedOnWorkPool)
+        async::releaseOffThread(std::move(text));
+}
+
 bool isDamaged(const Found &found)
 {
     return found.state == Found::State::Damaged || found.state == Found::State::Empty;
@@ -233,7 +245,10 @@ void KeyValueStore::changed(const QString &key, const QJsonValue &value)
 {
     ++m_changeGeneration;
     m_changedAt.insert(key, m_changeGeneration);
-    m_texts.remove(key);
+    if (const auto text = m_texts.find(key); text != m_texts.end()) {
+        letGo(std::move(text.value()));
+        m_texts.erase(text);
+    }
     requestWrite(false);
     emit valueChanged(key, value);
 }
@@ -257,7 +272,7 @@ void KeyValueStore::erase()
     const QStringList removed = m_values.keys();
     m_values = QJsonObject();
     ++m_changeGeneration;
-    m_texts.clear();
+    async::releaseOffThread(std::exchange(m_texts, {}));
     for (const QString &key : removed)
         m_changedAt.insert(key, m_changeGeneration);
     requestWrite(false);
@@ -291,14 +306,17 @@ QCoro::Task<void> KeyValueStore::writeLoop()
             FileText file = fileText(values, known);
             return std::pair(disk->write(generation, file.text), std::move(file.made));
         };
-        const auto [error, made] = co_await async::offThread(std::move(work));
+        auto [error, made] = co_await async::offThread(std::move(work));
         if (!self)
             co_return;
         // A member's text is kept until its key changes: a large value is
         // made into text once, not at every write of another key.
-        for (auto it = made.cbegin(); it != made.cend(); ++it)
+        for (auto it = made.begin(); it != made.end(); ++it) {
             if (m_changedAt.value(it.key()) <= generation && m_values.contains(it.key()))
                 m_texts.insert(it.key(), it.value());
+            else
+                letGo(std::move(it.value()));
+        }
         if (error.isEmpty())
             m_diskGeneration = std::max(m_diskGeneration, generation);
         else

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 
 #include "core/decimal/Big.h"
+#include "core/eth/EstimateGas.h"
 #include "core/eth/EthErrors.h"
 #include "core/eth/Hex.h"
 #include "core/eth/TxSender.h"
@@ -22,8 +23,7 @@ QCoro::Task<BigInt> estimateFee(eth::JsonRpcClient client, BigInt value, eth::Ad
     const QJsonObject call{{QStringLiteral("from"), from.toHex()},
                            {QStringLiteral("to"), to.toHex()},
                            {QStringLiteral("value"), eth::toQuantity(value)}};
-    const QJsonArray params{call};
-    const BigInt gas = co_await client.callQuantity(QStringLiteral("eth_estimateGas"), params);
+    const BigInt gas = co_await eth::estimateGas(client, call);
     co_return gas *gasPrice;
 }
 

@@ -20,7 +20,8 @@ public:
     [[nodiscard]] QCoro::Task<BigInt> getBalance(eth::Address address) const;
     // "eth_getTransactionCount" [address, "latest"]: mined transactions only.
     [[nodiscard]] QCoro::Task<BigInt> getTransaction(eth::Address address) const;
-    // "eth_gasPrice", then "eth_estimateGas" {from, to, value}; the fee in units.
+    // "eth_gasPrice", then "eth_estimateGas" {from, to, value} (eth::estimateGas);
+    // the fee in units.
     [[nodiscard]] QCoro::Task<BigInt> getEstGasFee(BigInt value, eth::Address from, eth::Address to) const;
     // A signed transfer of `value` units from the key's address, for the
     // chain `chainId`; the hash.

@@ -71,8 +71,11 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
 {
     const auto &t = brevane_theme::theme();
     // Both numbers are read before anything is built: a bad one throws here.
-    // The total is never drawn below what is paid: the amount display's cut
-    // would drop a small fee ("1.234542" reads 1.2346, not 1.2345).
+    // The fee and the total are paid: each is drawn rounded up where the
+    // amount display cuts it, never below what is paid ("1.234542" reads
+    // 1.2346, not 1.2345), so a fee and a total that are the same read the
+    // same.
+    const QString fee = paid_amount::shownAtLeast(values.fee);
     const QString total = paid_amount::shownAtLeast(Big(values.amount).add(Big(values.fee)).toString());
 
     setFixedWidth(Sizes::wPx(54));
@@ -106,14 +109,13 @@ SendConfirmationView::SendConfirmationView(const Values &values, std::function<v
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(Sizes::hPx(0.8));
     m_rows = addRow(rows, QStringLiteral("amount"), {{{}, values.amount, values.ticker, QStringLiteral("amountRow")}}, card);
-    m_rows += addRow(rows, QStringLiteral("network_fee"), {{{}, values.fee, values.feeTicker, QStringLiteral("feeRow")}},
-                     card);
+    m_rows += addRow(rows, QStringLiteral("network_fee"), {{{}, fee, values.feeTicker, QStringLiteral("feeRow")}}, card);
     if (values.sameCoin)
         m_rows += addRow(rows, QStringLiteral("total_amount"), {{{}, total, values.feeTicker, QStringLiteral("totalRow")}},
                          card);
     else
         m_rows += addRow(rows, QStringLiteral("total_amount"),
-                         {{{}, paid_amount::shownAtLeast(values.fee), values.feeTicker, QStringLiteral("totalFeeRow")},
+                         {{{}, fee, values.feeTicker, QStringLiteral("totalFeeRow")},
                           {QStringLiteral("+"), values.amount, values.ticker, QStringLiteral("totalAmountRow")}},
                          card);
     column->addWidget(new MainCard(card, {.margin = QMargins()}, this));

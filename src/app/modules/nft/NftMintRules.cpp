@@ -1,6 +1,7 @@
 #include "app/modules/nft/NftMintRules.h"
 
 #include "core/eth/Units.h"
+#include "core/utils/PaidAmount.h"
 
 namespace nft_mint_rules {
 
@@ -57,11 +58,12 @@ Rows rows(const NftMintState &state, const Big &coinBalance, const Big &nodeToke
     r.byCoin = state.isMintByBRV;
     r.coinPrice = price.toStringAsFixed(kPlaces);
     r.nodeTokenPrice = state.mintBRVNAmount ? state.mintBRVNAmount->toStringAsFixed(4) : QStringLiteral("\u2014");
-    r.fee = state.mintFee.toStringAsFixed(kPlaces);
+    // The fee and the total are paid: rounded up where the display cuts them.
+    r.fee = paid_amount::shownAtLeast(state.mintFee.toStringAsFixed(kPlaces));
     if (r.byCoin) {
         r.ticker = QStringLiteral("BRV");
         r.balance = coinBalance.toStringAsFixed(kPlaces);
-        r.total = price.add(state.mintFee).toStringAsFixed(kPlaces);
+        r.total = paid_amount::shownAtLeast(price.add(state.mintFee).toStringAsFixed(kPlaces));
     } else {
         r.ticker = QStringLiteral("BRVN");
         r.balance = nodeTokenBalance.toStringAsFixed(kPlaces);

@@ -56,6 +56,7 @@ struct Rows
     QString nodeTokenPrice; // the BRVN card: the quote with 4 places, "—" without one
     QString balance;        // the chosen coin's balance
     QString ticker;         // "BRV" or "BRVN": of the balance and the price
+    // Paid, so rounded up where the display cuts them (paid_amount::shownAtLeast).
     QString fee;
     QString total;                    // BRV: price + fee; BRVN: the fee alone
     std::optional<QString> plusQuote; // BRVN with a quote: a row "+ ... BRVN" under the total

@@ -1,10 +1,12 @@
 #include "app/modules/send/SendController.h"
 
+#include <QScopeGuard>
 #include <QUrl>
 #include <QVariantMap>
 
 #include <stdexcept>
 
+#include "app/flows/ReadWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/flows/WriteWait.h"
 #include "app/routing/Navigator.h"
@@ -346,21 +348,21 @@ QCoro::Task<void> SendController::onMax()
     const quint64 generation = m_balanceGeneration;
     BigInt spendable = held.units;
     if (held.type == AssetType::normal) {
-        // The coin pays its own fee: leave the fee of sending the whole balance.
-        std::optional<BigInt> fee;
-        try {
-            fee = co_await WalletUtil::getCoinEstGasFeeUnits(
-                m_wallet.walletAddress, recipient(), eth::formatUnits(held.units, held.decimals), m_chain.primaryRPCUrl);
-        } catch (const std::exception &e) {
-            Log::write(QStringLiteral("Send Max Error == ") + errorText(e));
-        }
-        if (!alive || generation != m_balanceGeneration)
+        // The coin pays its own fee: leave the fee of sending the whole
+        // balance. Without it there is no safe maximum: the wait says why
+        // (in words, left at will, ended within its bound whatever a node's
+        // gate says).
+        QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_sendContext);
+        const auto dropWait = qScopeGuard([wait] { delete wait.data(); }); // however it ends
+        flows::ReadLabel label = flows::feeLabel();
+        flows::Read<BigInt> read = [from = m_wallet.walletAddress, to = recipient(),
+                                    amount = eth::formatUnits(held.units, held.decimals),
+                                    rpcUrl = m_chain.primaryRPCUrl](eth::Deadline by) {
+            return WalletUtil::getCoinEstGasFeeUnits(from, to, amount, rpcUrl, by);
+        };
+        const std::optional<BigInt> fee = co_await flows::readUnder<BigInt>(wait, label, read);
+        if (!alive || generation != m_balanceGeneration || !fee)
             co_return;
-        if (!fee) {
-            // Without the fee there is no safe maximum; the user is told so.
-            BrevaneToast::showError(m_sendContext, kMaxWithoutFee);
-            co_return;
-        }
         spendable -= *fee;
     }
     setTv(spendable > 0 ? withoutTrailingZeros(eth::formatUnits(spendable, held.decimals)) : QStringLiteral("0"));

@@ -40,8 +40,6 @@ public:
     // What MAX says when it cannot work out the amount.
     static inline const QString kMaxWithoutBalance = QStringLiteral(
         "The balance could not be read from the network, so MAX cannot fill in the amount. Please try again.");
-    static inline const QString kMaxWithoutFee = QStringLiteral(
-        "The network fee could not be estimated, so MAX cannot fill in the amount. Please try again or type it.");
 
     // ---- state the views draw ----
     const Wallet &wallet() const { return m_wallet; }
@@ -100,7 +98,9 @@ public:
     void leftButtonFunc();
     void rightButtonFunc();
     void onEnterAmount();
-    // The whole balance; for the coin, the balance less the fee of sending it.
+    // The whole balance; for the coin, the balance less the fee of sending it,
+    // read under a flows::ReadWait (a fee not read is told, and no amount
+    // comes).
     QCoro::Task<void> onMax();
 
     // ---- the send ----

@@ -1,6 +1,6 @@
 #include "app/modules/convert/bridge/BridgeDepositSheet.h"
 
-#include "core/decimal/Big.h"
+#include "core/utils/PaidAmount.h"
 
 namespace {
 
@@ -9,14 +9,11 @@ QString orDefault(const QString &text, const char *fallback)
     return text.isEmpty() ? QString::fromLatin1(fallback) : text;
 }
 
-// The fee with 18 decimals; the text as given when it is no number.
-QString eighteenPlaces(const QString &amount)
+// A fee or the total as paid: rounded up where the amount display cuts it,
+// never drawn below what is paid (paid_amount::shownAtLeast).
+QString paid(const QString &amount)
 {
-    try {
-        return Big(amount).toStringAsFixed(18);
-    } catch (const std::exception &) {
-        return amount;
-    }
+    return paid_amount::shownAtLeast(amount);
 }
 
 ui::BalanceCheckSheet::Values sheetValues(const BridgeDepositSheet::Values &values)
@@ -31,9 +28,9 @@ ui::BalanceCheckSheet::Values sheetValues(const BridgeDepositSheet::Values &valu
     sheet.coinTicker = coin;
     sheet.rows = {
         {QStringLiteral("Amount"), values.amount, ticker, QStringLiteral("depositAmountRow")},
-        {QStringLiteral("Fee"), eighteenPlaces(values.fee), coin, QStringLiteral("depositFeeRow")},
-        {QStringLiteral("Bridge Fee"), eighteenPlaces(values.bridgeFee), coin, QStringLiteral("depositBridgeFeeRow")},
-        {QStringLiteral("Total"), eighteenPlaces(values.total), coin, QStringLiteral("depositTotalRow")},
+        {QStringLiteral("Fee"), paid(values.fee), coin, QStringLiteral("depositFeeRow")},
+        {QStringLiteral("Bridge Fee"), paid(values.bridgeFee), coin, QStringLiteral("depositBridgeFeeRow")},
+        {QStringLiteral("Total"), paid(values.total), coin, QStringLiteral("depositTotalRow")},
     };
     sheet.covered = values.enough;
     sheet.warning = QStringLiteral("You don't have sufficient ") + coin + QStringLiteral(" for network fee");

@@ -244,8 +244,10 @@ QCoro::Task<bool> StakeController::confirmStake(StakeSheet sheet)
     values.balance = held;
     values.coinTicker = sheet.coinTicker;
     values.rows = {{QStringLiteral("Amount"), sheet.amountText, sheet.ticker, QStringLiteral("amountRow")},
-                   {QStringLiteral("Fee"), fee->toStringAsFixed(18), sheet.coinTicker, QStringLiteral("feeRow")}};
-    // The total is never drawn below what is paid (the display cuts its digits).
+                   {QStringLiteral("Fee"), paid_amount::shownAtLeast(fee->toStringAsFixed(18)), sheet.coinTicker,
+                    QStringLiteral("feeRow")}};
+    // The fee and the total are never drawn below what is paid (the display
+    // cuts its digits): both rounded up where it cuts them.
     if (sheet.native)
         values.rows.append({QStringLiteral("Total"), paid_amount::shownAtLeast(owed.toString()), sheet.coinTicker,
                             QStringLiteral("totalRow")});

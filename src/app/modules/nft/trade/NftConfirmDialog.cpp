@@ -8,6 +8,7 @@
 #include "app/modules/nft/NftController.h"
 #include "app/modules/nft/NftSizes.h"
 #include "core/decimal/NumberText.h"
+#include "core/utils/PaidAmount.h"
 #include "ui/assets/AssetsImagesGen.h"
 #include "ui/assets/SvgIcon.h"
 #include "ui/theme/ThemeData.h"
@@ -70,7 +71,7 @@ QWidget *summary(const NftController *controller, QWidget *parent)
 
 QString feeText(const Big &fee)
 {
-    return fee.toStringAsFixed(18);
+    return paid_amount::shownAtLeast(fee.toStringAsFixed(18));
 }
 
 QString shortText(const Big &value)

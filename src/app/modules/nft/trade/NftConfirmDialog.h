@@ -55,7 +55,8 @@ private:
 // Opens the dialog over the NFT screen.
 ui::OverlayEntry *openConfirmDialog(NftController *controller, const ConfirmContent &content, const ConfirmInput &input);
 
-// The fee as the dialog shows it: 18 decimal places.
+// A fee, or a total with its fee, as the dialog shows it: what is paid,
+// rounded up where the amount display cuts it (paid_amount::shownAtLeast).
 QString feeText(const Big &fee);
 // A balance or price as the dialog shows it: 18 places, read back as a
 // double and written in its shortest form.
