@@ -258,7 +258,10 @@ struct QueueNode
             result = QStringLiteral("0x5208");
             if (++state->estimates == 2)
                 state->secondEstimated.resolve(true);
-        } else if (method == QLatin1String("eth_getTransactionCount"))
+        } else if (method == QLatin1String("eth_getBlockByNumber"))
+            result = QJsonObject{{QStringLiteral("number"), QStringLiteral("0x10")},
+                                 {QStringLiteral("gasLimit"), QStringLiteral("0x1c9c380")}};
+        else if (method == QLatin1String("eth_getTransactionCount"))
             result = eth::toQuantity(5 + state->answered);
         else if (method == QLatin1String("eth_sendRawTransaction")) {
             const QByteArray raw = eth::fromHex(call.value(QStringLiteral("params")).toArray().at(0).toString());
@@ -298,8 +301,9 @@ QCoro::Task<void> sendInto(eth::JsonRpcClient client, eth::TxRequest request, st
 // A write made while the one before it of the account waits for its first
 // broadcast's answer reads the node's count once its turn came: the count
 // then holds the one before it, so it signs at the next nonce with no second
-// look at that one. Each write makes five calls: the chain id, the price,
-// the estimate, the count and its broadcast.
+// look at that one. Each write makes six calls: the chain id, the price,
+// the estimate and the block gas limit it is checked against, the count and
+// its broadcast.
 TEST_F(NonceChoiceTest, AQueuedWriteReadsTheCountAfterItsTurn)
 {
     QueueNode node;
@@ -319,7 +323,7 @@ TEST_F(NonceChoiceTest, AQueuedWriteReadsTheCountAfterItsTurn)
     const QStringList &methods = node.state->methods;
     EXPECT_EQ(methods.count(QStringLiteral("eth_getTransactionCount")), 2);
     EXPECT_EQ(methods.count(QStringLiteral("eth_getTransactionByHash")), 0) << "no second look at the first";
-    EXPECT_EQ(methods.size(), 10) << methods.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(methods.size(), 12) << methods.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace test_nonce_choice
