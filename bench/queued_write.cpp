@@ -38,7 +38,8 @@ struct Counts
 };
 
 // A node that answers as a chain does: its chain id, a price, its pending
-// count, an estimate, a transaction's own hash; and no transaction by hash.
+// count, an estimate, its latest block's gas limit, a transaction's own hash;
+// and no transaction by hash.
 class CountingNode : public bench::ServerThread
 {
 public:
@@ -56,6 +57,9 @@ public:
                       result = QStringLiteral("0x3b9aca00");
                   else if (method == QLatin1String("eth_estimateGas"))
                       result = QStringLiteral("0x5208");
+                  else if (method == QLatin1String("eth_getBlockByNumber"))
+                      result = QJsonObject{{QStringLiteral("number"), QStringLiteral("0x10")},
+                                           {QStringLiteral("gasLimit"), QStringLiteral("0x1c9c380")}};
                   else if (method == QLatin1String("eth_getTransactionCount"))
                       result = eth::toQuantity(counts->answered.load());
                   else if (method == QLatin1String("eth_sendRawTransaction")) {

@@ -301,9 +301,9 @@ QCoro::Task<void> sendInto(eth::JsonRpcClient client, eth::TxRequest request, st
 // A write made while the one before it of the account waits for its first
 // broadcast's answer reads the node's count once its turn came: the count
 // then holds the one before it, so it signs at the next nonce with no second
-// look at that one. Each write makes six calls: the chain id, the price,
-// the estimate and the block gas limit it is checked against, the count and
-// its broadcast.
+// look at that one. Each write makes five calls: the chain id, the price,
+// the estimate, the count and its broadcast (beside the block gas limit an
+// estimate is checked against, which a node's next estimates take as read).
 TEST_F(NonceChoiceTest, AQueuedWriteReadsTheCountAfterItsTurn)
 {
     QueueNode node;
@@ -320,10 +320,11 @@ TEST_F(NonceChoiceTest, AQueuedWriteReadsTheCountAfterItsTurn)
     ASSERT_TRUE(isTransactionHash(*first)) << first->toStdString();
     ASSERT_TRUE(isTransactionHash(*queued)) << queued->toStdString();
     EXPECT_EQ(node.state->nonces, (QList<BigInt>{5, 6}));
-    const QStringList &methods = node.state->methods;
+    QStringList methods = node.state->methods;
+    methods.removeAll(QStringLiteral("eth_getBlockByNumber"));
     EXPECT_EQ(methods.count(QStringLiteral("eth_getTransactionCount")), 2);
     EXPECT_EQ(methods.count(QStringLiteral("eth_getTransactionByHash")), 0) << "no second look at the first";
-    EXPECT_EQ(methods.size(), 12) << methods.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(methods.size(), 10) << methods.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace test_nonce_choice

@@ -6,6 +6,7 @@
 
 #include "OtherCopy.h"
 #include "core/common/RunEnd.h"
+#include "core/eth/EstimateGas.h"
 #include "core/eth/JsonRpcClient.h"
 #include "core/eth/SentBytes.h"
 
@@ -19,6 +20,7 @@ class NodesForgotten : public ::testing::EmptyTestEventListener
     void OnTestStart(const ::testing::TestInfo &) override
     {
         eth::JsonRpcClient::forgetNodes();
+        eth::forgetGasLimits();
         eth::SentBytes::clear();
     }
 };

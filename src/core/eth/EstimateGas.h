@@ -16,9 +16,15 @@
 namespace eth {
 
 // "eth_estimateGas" [call], then the latest block's gas limit
-// ("eth_getBlockByNumber" ["latest", false], its "gasLimit"). Throws
-// RpcError: the calls' own, or gasBeyondBlock's.
+// ("eth_getBlockByNumber" ["latest", false], its "gasLimit"), unless the
+// limit the node named within the last minute holds the estimate (a
+// refusal is always of a limit read just now). Throws RpcError: the calls'
+// own, or gasBeyondBlock's.
 [[nodiscard]] QCoro::Task<BigInt> estimateGas(JsonRpcClient client, QJsonObject call);
+
+// Forgets the block gas limits nodes named (tests: a later test's node may
+// get an earlier one's address).
+void forgetGasLimits();
 
 // The error of an estimate of `gas` on a chain whose blocks hold
 // `blockGasLimit`; nothing when a block holds it.
