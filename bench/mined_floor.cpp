@@ -26,6 +26,7 @@
 #include "core/eth/SentBytes.h"
 #include "store/DBController.h"
 #include "store/database/Database.h"
+#include "support/OwnSends.h"
 #include "support/StoreBench.h"
 
 #if __has_include("store/database/OwnReceipts.h")
@@ -42,32 +43,17 @@
 namespace {
 
 using bench::finish;
+using bench::hashOf;
 
 constexpr int kRows = 20000;
 constexpr int kStarts = 10;
 constexpr int kWrites = 200;
 
-QString hashOf(int i)
-{
-    return QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'));
-}
-
+// An own send at nonce i, mined (1) or pending (0), not yet told.
 template <typename Companion>
 Companion sendRow(int i, qint64 status)
 {
-    Companion c;
-    c.assetId = QStringLiteral("1"); // the first chain row; the first token
-    c.hash = hashOf(i);
-    c.fromAddress = bench::kWallet;
-    c.toAddress = QStringLiteral("0x2222222222222222222222222222222222222222");
-    c.value = QStringLiteral("1.500000000000000000");
-    c.fee = QStringLiteral("0.000021000000000000");
-    c.nonce = QString::number(i);
-    c.status = std::optional<qint64>(status);
-    c.userAction = std::optional<qint64>(0);
-    c.isNotified = std::optional<qint64>(0);
-    c.createdAT = std::optional<QString>(QString::number(1700000000000LL + i));
-    return c;
+    return bench::ownSend<Companion>(i, i, status, 0, 0);
 }
 
 // kRows own sends ended by their receipts, and the first `pending` of them
@@ -76,13 +62,7 @@ void makeStore(const QString &file, int pending)
 {
     {
         Database db(file);
-        TokenCompanion token;
-        token.tokenContract = QStringLiteral("0x%1").arg(1, 40, 10, QLatin1Char('0'));
-        token.tokenName = token.tokenTicker = QStringLiteral("T1");
-        token.tokenDecimal = qint64(18);
-        token.tokenPriceUSD = QStringLiteral("1.25");
-        token.tokenChainId = QStringLiteral("9898");
-        finish(db.insertToken(token));
+        bench::insertSendsToken(db);
         QList<CoinTrxCompanion> coins;
         QList<TokenTrxCompanion> tokens;
         for (int i = 0; i < kRows; ++i) {

@@ -22,6 +22,7 @@
 #include "core/eth/Hex.h"
 #include "core/eth/SentBytes.h"
 #include "core/eth/TxSender.h"
+#include "support/RpcAnswer.h"
 #include "support/ServerThread.h"
 #include "support/StoreBench.h"
 
@@ -67,11 +68,7 @@ public:
                           crypto::keccak256(eth::fromHex(call.value(QStringLiteral("params")).toArray().at(0).toString())));
                       ++counts->answered;
                   }
-                  const QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                                           {QStringLiteral("id"), call.value(QStringLiteral("id"))},
-                                           {QStringLiteral("result"), result}};
-                  return QHttpServerResponse(QByteArrayLiteral("application/json"),
-                                             QJsonDocument(answer).toJson(QJsonDocument::Compact));
+                  return bench::rpcAnswer(call, result);
               });
               port = server->listen(QHostAddress::LocalHost, 0);
               return server;

@@ -25,6 +25,7 @@
 #include "core/eth/Hex.h"
 #include "core/eth/SentBytes.h"
 #include "core/eth/TxSender.h"
+#include "support/RpcAnswer.h"
 #include "support/ServerThread.h"
 #include "support/StoreBench.h"
 
@@ -57,11 +58,7 @@ public:
                   else if (method == QLatin1String("eth_sendRawTransaction"))
                       result = eth::toHex(
                           crypto::keccak256(eth::fromHex(call.value(QStringLiteral("params")).toArray().at(0).toString())));
-                  const QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
-                                           {QStringLiteral("id"), call.value(QStringLiteral("id"))},
-                                           {QStringLiteral("result"), result}};
-                  return QHttpServerResponse(QByteArrayLiteral("application/json"),
-                                             QJsonDocument(answer).toJson(QJsonDocument::Compact));
+                  return bench::rpcAnswer(call, result);
               });
               port = server->listen(QHostAddress::LocalHost, 0);
               return server;

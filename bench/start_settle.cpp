@@ -19,6 +19,7 @@
 
 #include "ScratchFolder.h"
 #include "store/database/Database.h"
+#include "support/OwnSends.h"
 #include "support/StoreBench.h"
 
 #if __has_include(<valgrind/callgrind.h>)
@@ -30,31 +31,15 @@
 namespace {
 
 using bench::finish;
+using bench::hashOf;
 
 constexpr int kIterations = 20;
-
-QString hashOf(int i)
-{
-    return QStringLiteral("0x%1").arg(i, 64, 16, QLatin1Char('0'));
-}
 
 // An own send of the bench wallet at `nonce`, mined unless `status` says.
 template <typename Companion>
 Companion sendRow(int i, int nonce, qint64 status = 1, qint64 userAction = 0)
 {
-    Companion c;
-    c.assetId = QStringLiteral("1"); // the first chain row; the first token
-    c.hash = hashOf(i);
-    c.fromAddress = bench::kWallet;
-    c.toAddress = QStringLiteral("0x2222222222222222222222222222222222222222");
-    c.value = QStringLiteral("1.500000000000000000");
-    c.fee = QStringLiteral("0.000021000000000000");
-    c.nonce = QString::number(nonce);
-    c.status = std::optional<qint64>(status);
-    c.userAction = std::optional<qint64>(userAction);
-    c.isNotified = std::optional<qint64>(1);
-    c.createdAT = std::optional<QString>(QString::number(1700000000000LL + i));
-    return c;
+    return bench::ownSend<Companion>(i, nonce, status, userAction, 1);
 }
 
 void BM_StartSettle(benchmark::State &state)
@@ -67,13 +52,7 @@ void BM_StartSettle(benchmark::State &state)
     const QString cancelled = hashOf(rows + 3);
     {
         Database db(file);
-        TokenCompanion token;
-        token.tokenContract = QStringLiteral("0x%1").arg(1, 40, 10, QLatin1Char('0'));
-        token.tokenName = token.tokenTicker = QStringLiteral("T1");
-        token.tokenDecimal = qint64(18);
-        token.tokenPriceUSD = QStringLiteral("1.25");
-        token.tokenChainId = QStringLiteral("9898");
-        finish(db.insertToken(token));
+        bench::insertSendsToken(db);
         QList<CoinTrxCompanion> coins;
         QList<TokenTrxCompanion> tokens;
         for (int i = 0; i < rows; ++i) {
