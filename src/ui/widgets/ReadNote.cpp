@@ -53,6 +53,8 @@ QWidget *unreadValue(bool failed, const brevane_theme::TextStyle &style, QWidget
         return new ShimmerText(kReadingValue, style, parent);
     QLabel *label = textLabel(kNotReadValue, style.withColor(kWarningColor), parent);
     label->setObjectName(QStringLiteral("notRead"));
+    // Its own colour in a list's row too, whose view would have it drawn as text.
+    label->setForegroundRole(QPalette::WindowText);
     return label;
 }
 
