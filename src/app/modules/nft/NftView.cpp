@@ -38,15 +38,14 @@ int windowPart(bool width, double percent)
     return int(std::lround((width ? window.width() : window.height()) * percent / 100.0));
 }
 
-// A value's places: "Reading…" while it is read, the value once read, and
-// "Not read" once it could not be.
-QStackedLayout *valueStack(QWidget *&holder)
+// A value's places in `holder`: "Reading…" while it is read, `value` once
+// read, and "Not read" once it could not be.
+QStackedLayout *valueStack(QWidget *holder, QWidget *value)
 {
     const auto &t = brevane_theme::theme();
-    holder = new QWidget;
     auto *stack = new QStackedLayout(holder);
     stack->addWidget(ui::unreadValue(false, t.text(TextRole::titleMedium), holder));
-    stack->addWidget(new QWidget(holder)); // the value
+    stack->addWidget(value);
     stack->addWidget(ui::unreadValue(true, t.text(TextRole::titleMedium), holder));
     return stack;
 }
@@ -141,17 +140,13 @@ QWidget *NftView::buildPriceStrip(QWidget *parent)
     left->setSpacing(ui::Sizes::hPx(0.5));
     left->addWidget(ui::textLabel(QStringLiteral("Membership Price"), t.text(TextRole::bodySmall), strip));
     // The price by the amount rule before " BRV"; never a price not read.
-    QWidget *priceHolder = nullptr;
-    m_price = valueStack(priceHolder);
-    priceHolder->setParent(strip);
+    auto *priceHolder = new QWidget(strip);
     m_priceText = new QWidget(priceHolder);
     m_priceText->setObjectName(QStringLiteral("mintPrice"));
     auto *priceRow = new QHBoxLayout(m_priceText);
     priceRow->setContentsMargins(0, 0, 0, 0);
     priceRow->setSpacing(0);
-    QWidget *slot = m_price->widget(Value);
-    m_price->replaceWidget(slot, m_priceText);
-    delete slot;
+    m_price = valueStack(priceHolder, m_priceText);
     left->addWidget(priceHolder);
     // What the strip waits for, or why it could not be read.
     m_priceNote = new ui::ReadNote(
@@ -168,14 +163,10 @@ QWidget *NftView::buildPriceStrip(QWidget *parent)
     connect(m_mint, &QPushButton::clicked, this,
             [this] { async::startDetached(m_controller->onMintBS(), kNftLogTag + QStringLiteral("Mint Dialog")); });
     right->addWidget(m_mint, 0, Qt::AlignRight);
-    QWidget *stockHolder = nullptr;
-    m_stock = valueStack(stockHolder);
-    stockHolder->setParent(strip);
+    auto *stockHolder = new QWidget(strip);
     m_stockText = ui::textLabel(QString(), t.text(TextRole::titleMedium), stockHolder);
     m_stockText->setObjectName(QStringLiteral("nftStock"));
-    slot = m_stock->widget(Value);
-    m_stock->replaceWidget(slot, m_stockText);
-    delete slot;
+    m_stock = valueStack(stockHolder, m_stockText);
     right->addWidget(stockHolder, 0, Qt::AlignRight);
     right->addStretch(1);
     row->addLayout(right);
