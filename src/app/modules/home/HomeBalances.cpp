@@ -157,9 +157,8 @@ void HomeController::readBalancesIfNone()
     // Known only once the watch of the network delivered.
     if (!m_balancesDelivered || !m_selectedWallet || !m_selectedChain || hasBalances(m_selectedWallet->id))
         return;
-    if (m_balanceWait && m_balanceWallet == m_selectedWallet->id
-        && m_balanceChain == QString::number(m_selectedChain->id))
-        return; // read already: stored, or said why not
+    if (readsFor(m_selectedWallet->id))
+        return; // under way, or it said why it could not read them
     readBalancesAgain();
 }
 
