@@ -14,6 +14,7 @@
 #include "app/modules/home/HomeView.h"
 #include "app/modules/nft/NftRows.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/TxSender.h"
 #include "core/utils/Web3Utils.h"
 #include "support/CappedGateway.h"
 #include "support/RateLimitedNode.h"
@@ -212,12 +213,6 @@ TEST_F(NftScreenTest, Renders)
     EXPECT_TRUE(view->grid(1)->isEmpty());
 }
 
-// A list whose reads fail for good is shown as failed, never as an empty
-// list that is complete: behind a gateway whose key allows no batch, every
-// token's check fails and the Owned tab says its NFTs could not be read in
-// place of "No NFT"; when the reads of a later load fail, the tiles shown
-// stay with a line above them; a load whose reads pass clears it. A screen
-// that cannot even read the chain's id says so on every tab.
 // The screen opened behind a node whose rate limit holds every call (HTTP
 // 429, Retry-After: 60): it opens at once and nothing covers it; the price
 // strip says what it reads and each tab that its NFTs are being read (never
@@ -270,43 +265,91 @@ TEST_F(NftScreenTest, OpenedBehindARateLimitItSaysWhatItReadsAndCanBeLeftAtOnce)
     }
 }
 
-// Its opening reads end within their bound behind a node that answers 429
-// with Retry-After: 60 (asked once, not at the gate's pace): the strip and
-// every tab say what could not be read, and "Read again" reads it once the
-// limit is lifted.
+// Its opening reads end within their bound (scaled here) whatever the node
+// does: one that answers 429 with Retry-After: 60 is asked once, not at the
+// gate's pace; one that never answers ends at the bound, the lists' history
+// as well as the chain id. What was not read says so, and "Read again"
+// reads it once the limit is lifted.
 TEST_F(NftScreenTest, ItsOpeningReadsEndWithinTheirBoundAndAreReadAgainOnRequest)
 {
     using testing_support::RateLimitedNode;
-    const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); });
+    const std::chrono::milliseconds usualBound = eth::TxSender::waitBound();
+    const auto restore = qScopeGuard([usualBound] {
+        eth::TxSender::setWaitBound(usualBound);
+        eth::JsonRpcClient::forgetNodes(); // closed for a real minute
+    });
+    eth::TxSender::setWaitBound(std::chrono::milliseconds(1500));
     const Wallet row = storeWallet();
-    RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::everyCall());
-    reachOwnChainThrough(node.url());
-    NftView *view = openNft(row);
-    ASSERT_NE(view, nullptr);
-    const QString why = QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))");
-    const QString told = flows::ReadWait::failureText(NftController::chainIdLabel().what, why);
-    ASSERT_TRUE(spinUntil([&] { return priceNote(view) == told; })) << priceNote(view).toStdString();
-    EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
-    EXPECT_EQ(stripWords(view), QStringList(2, ui::kNotReadValue));
-    for (int tab = 1; tab <= 3; ++tab) {
-        EXPECT_TRUE(spinUntil([&] { return emptyText(view, tab) == nft_rows::kNoneRead; })) << "tab " << tab;
-        auto *again = view->grid(tab)->findChild<QPushButton *>(view->grid(tab)->objectName() + "ReadAgain");
-        EXPECT_TRUE(again && again->isVisibleTo(view->grid(tab))) << "tab " << tab;
-        clickTab(view, tab % 3);
-    }
-    flush();
-    saveRender(*window, QStringLiteral("nft_not_read"));
+    const QString kKeptAsking = QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))");
+    struct Case
+    {
+        const char *name;
+        RateLimitedNode::Pick limits;
+        bool held;        // no answer, else 429 at once
+        bool chainIdRead; // only the lists' history is limited
+    };
+    const Case cases[] = {
+        {"429 to every call", RateLimitedNode::everyCall(), false, false},
+        {"no answer to any call", RateLimitedNode::everyCall(), true, false},
+        {"no answer to the lists' history", RateLimitedNode::method(QStringLiteral("eth_getLogs")), true, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        eth::JsonRpcClient::forgetNodes();
+        RateLimitedNode node(net.chain().rpcUrl(), k.limits);
+        node.setHeld(k.held);
+        reachOwnChainThrough(node.url());
+        NftView *view = openNft(row);
+        ASSERT_NE(view, nullptr);
+        if (!k.chainIdRead) {
+            const auto told = [&] {
+                const QString note = priceNote(view);
+                const flows::ReadLabel label = NftController::chainIdLabel();
+                if (!k.held)
+                    return note == flows::ReadWait::failureText(label.what, kKeptAsking);
+                return note.startsWith(label.what + " could not be read. ")
+                       && note.contains("no answer from the node within");
+            };
+            ASSERT_TRUE(spinUntil(told)) << priceNote(view).toStdString();
+            if (!k.held)
+                EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
+            EXPECT_EQ(stripWords(view), QStringList(2, ui::kNotReadValue));
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return !view->priceShown().isEmpty() && stripWords(view).isEmpty(); }));
+        }
+        for (int tab = 1; tab <= 3; ++tab) {
+            EXPECT_TRUE(spinUntil([&] { return emptyText(view, tab) == nft_rows::kNoneRead; })) << "tab " << tab;
+            auto *again = view->grid(tab)->findChild<QPushButton *>(view->grid(tab)->objectName() + "ReadAgain");
+            EXPECT_TRUE(again && again->isVisibleTo(view->grid(tab))) << "tab " << tab;
+            clickTab(view, tab % 3);
+        }
+        flush();
+        if (!k.held)
+            saveRender(*window, QStringLiteral("nft_not_read"));
 
-    // Lifted (and the minute its gate was closed for gone): read again.
-    node.setLimited(false);
-    eth::JsonRpcClient::forgetNodes();
-    click(app_test::shownChild<ui::ReadNote>(view, QStringLiteral("nftPriceNote"))->readAgain());
-    ASSERT_TRUE(spinUntil([&] { return !view->priceShown().isEmpty() && stripWords(view).isEmpty(); }));
-    EXPECT_EQ(priceNote(view), QString());
-    clickTab(view, 0);
-    EXPECT_TRUE(showsTiles(view, 1, {"1", "2", "4", "5", "6", "7"}));
+        // Lifted (and the minute its gate was closed for gone): read again.
+        node.setLimited(false);
+        node.setHeld(false);
+        eth::JsonRpcClient::forgetNodes();
+        if (!k.chainIdRead)
+            click(app_test::shownChild<ui::ReadNote>(view, QStringLiteral("nftPriceNote"))->readAgain());
+        else
+            click(view->grid(1)->findChild<QPushButton *>(view->grid(1)->objectName() + "ReadAgain"));
+        ASSERT_TRUE(spinUntil([&] { return !view->priceShown().isEmpty() && stripWords(view).isEmpty(); }));
+        EXPECT_EQ(priceNote(view), QString());
+        clickTab(view, 0);
+        EXPECT_TRUE(showsTiles(view, 1, {"1", "2", "4", "5", "6", "7"}));
+        window.reset();
+        flush();
+    }
 }
 
+// A list whose reads fail for good is shown as failed, never as an empty
+// list that is complete: behind a gateway whose key allows no batch, every
+// token's check fails and the Owned tab says its NFTs could not be read in
+// place of "No NFT"; when the reads of a later load fail, the tiles shown
+// stay with a line above them; a load whose reads pass clears it. A screen
+// that cannot even read the chain's id says so on every tab.
 TEST_F(NftScreenTest, AListWhoseReadsFailIsShownAsFailed)
 {
     using testing_support::CappedGateway;
