@@ -147,8 +147,9 @@ TEST_F(HomeScreenTest, PicksWalletNetworkAndAssetAndListsItsTransactions)
 // An imported wallet's card tapped while the node's rate limit holds every
 // call (HTTP 429, Retry-After: 60): its card, the balance line and its coin
 // say the balance is being read, never 0 or $0, and the screen stays usable
-// (nothing covers it); the read ends within its bound saying why, and "Read
-// again" reads it once the limit is lifted.
+// (nothing covers it); the read ends within its bound saying why, whether
+// the node never answers or answers at once, and "Read again" reads it once
+// the limit is lifted.
 TEST_F(HomeScreenTest, AnImportedWalletsBalanceNotReadYetIsNeverShownAsZero)
 {
     using testing_support::RateLimitedNode;
@@ -196,6 +197,13 @@ TEST_F(HomeScreenTest, AnImportedWalletsBalanceNotReadYetIsNeverShownAsZero)
     EXPECT_EQ(window->overlay()->top(), nullptr) << "nothing covers the window";
     flush();
     app_test::saveRender(*window, QStringLiteral("home_balance_reading"));
+    // A tap beside the words does what it says: the other card is selected
+    // at once, and the imported one again.
+    click(view->walletView()->cards().at(0));
+    EXPECT_EQ(home()->selectedWallet()->walletAddress, net.fundedAddress());
+    click(view->walletView()->cards().at(1));
+    ASSERT_EQ(home()->selectedWallet()->walletAddress, second);
+    ASSERT_TRUE(spinUntil([&] { return note() == HomeController::balancesLabel().note; }));
 
     // Ended by its bound: the time-out's words.
     const auto told = [&] {
@@ -208,9 +216,19 @@ TEST_F(HomeScreenTest, AnImportedWalletsBalanceNotReadYetIsNeverShownAsZero)
     flush();
     app_test::saveRender(*window, QStringLiteral("home_balance_not_read"));
 
-    // Lifted: read again, the balance the chain holds.
-    node.setLimited(false);
+    // Asked again of a node that answers 429 with Retry-After: 60: ended by
+    // the bound at once, not at the gate's pace.
     node.setHeld(false);
+    click(app_test::shownChild<ui::ReadNote>(view, QStringLiteral("balanceNote"))->readAgain());
+    const QString why = QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))");
+    ASSERT_TRUE(spinUntil([&] { return note() == flows::ReadWait::failureText(HomeController::balancesLabel().what, why); }))
+        << note().toStdString();
+    EXPECT_EQ(balanceLine(), ui::kNotReadValue);
+
+    // Lifted (and the minute the gate was closed for gone): read again, the
+    // balance the chain holds.
+    node.setLimited(false);
+    eth::JsonRpcClient::forgetNodes();
     click(app_test::shownChild<ui::ReadNote>(view, QStringLiteral("balanceNote"))->readAgain());
     ASSERT_TRUE(spinUntil([&] { return balanceLine() == QStringLiteral("3.0000 BRV"); })) << balanceLine().toStdString();
     bool isAmount = false;
