@@ -374,8 +374,9 @@ TEST_F(ConvertOpeningTest, ATabOpenedBehindARateLimitSaysWhatItReadsAndCanBeLeft
 
 // Each opening read ends within its bound whatever the gate says: a node
 // that never answers ends at the bound, one that asks to wait a minute at
-// once; what was not read is said so in place (never 0, nor an empty list)
-// with "Read again", which reads it once the limit is lifted.
+// once; what was not read is said so in place (never 0, nor an empty list,
+// nor a quote's estimate) with "Read again", which reads it once the limit
+// is lifted.
 TEST_F(ConvertOpeningTest, ATabsReadsEndWithinTheirBoundAndAreReadAgainOnRequest)
 {
     const std::chrono::milliseconds usualBound = eth::TxSender::waitBound();
@@ -431,6 +432,26 @@ TEST_F(ConvertOpeningTest, ATabsReadsEndWithinTheirBoundAndAreReadAgainOnRequest
         flush();
         if (!k.answers)
             saveRender(*window, QStringLiteral("convert_stake_not_read"));
+
+        // A quote on the swap tab: no estimate nor bound while it is not read.
+        const auto openTab = [view](int tab) {
+            auto *tabs = view->findChild<QTabBar *>(QStringLiteral("convertTabs"));
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(tab).center());
+            flush();
+        };
+        openTab(0);
+        auto *receive = shown<QLineEdit>(QStringLiteral("receiveField"));
+        receive->setFocus();
+        QTest::keyClicks(receive, QStringLiteral("0.5"));
+        ASSERT_TRUE(spinUntil([&] {
+            return told(noteText(QStringLiteral("swapQuoteNote")), SwapController::quoteLabel(), k.why);
+        })) << swap()->quoteFailure().toStdString();
+        EXPECT_EQ(shown<QLineEdit>(QStringLiteral("payField"))->text(), QString());
+        EXPECT_EQ(shown<QLineEdit>(QStringLiteral("payField"))->placeholderText(), ui::kNotReadValue);
+        EXPECT_NE(shown(QStringLiteral("limitNotRead")), nullptr);
+        EXPECT_EQ(shown(QStringLiteral("limitValue")), nullptr);
+        EXPECT_FALSE(shown<QPushButton>(QStringLiteral("swapButton"))->isEnabled());
+        openTab(2);
 
         if (k.answers) {
             // Within the minute the node asked for, "Read again" says so again
