@@ -230,7 +230,10 @@ TEST_F(HomeScreenTest, AnImportedWalletsBalanceNotReadYetIsNeverShownAsZero)
     node.setLimited(false);
     eth::JsonRpcClient::forgetNodes();
     click(app_test::shownChild<ui::ReadNote>(view, QStringLiteral("balanceNote"))->readAgain());
-    ASSERT_TRUE(spinUntil([&] { return balanceLine() == QStringLiteral("3.0000 BRV"); })) << balanceLine().toStdString();
+    // What the chain holds for it (an earlier test may have funded it too).
+    const double held = eth::formatUnits(net.coinBalance(9898, second), 18).toDouble();
+    const QString line = QString::number(held, 'f', 4) + QStringLiteral(" BRV");
+    ASSERT_TRUE(spinUntil([&] { return balanceLine() == line; })) << balanceLine().toStdString();
     bool isAmount = false;
     view->walletView()->cards().at(1)->balance().toDouble(&isAmount);
     EXPECT_TRUE(isAmount) << view->walletView()->cards().at(1)->balance().toStdString();
