@@ -12,8 +12,7 @@ inline QHttpServerResponse rpcAnswer(const QJsonObject &call, const QJsonValue &
     const QJsonObject answer{{QStringLiteral("jsonrpc"), QStringLiteral("2.0")},
                              {QStringLiteral("id"), call.value(QStringLiteral("id"))},
                              {QStringLiteral("result"), result}};
-    return QHttpServerResponse(QByteArrayLiteral("application/json"),
-                               QJsonDocument(answer).toJson(QJsonDocument::Compact));
+    return QHttpServerResponse(QByteArrayLiteral("application/json"), QJsonDocument(answer).toJson(QJsonDocument::Compact));
 }
 
 } // namespace bench

@@ -33,15 +33,18 @@ QCoro::Task<std::optional<BigInt>> ScriptedSwap::quote(bool out, QString amount,
 {
     quotes.append({out, amount, from, to, {}});
     auto answer = quotes.last().answer.wait();
-    co_return co_await answer;
+    QuoteAnswer given = co_await answer;
+    if (const QString *why = std::get_if<QString>(&given))
+        throw std::runtime_error(why->toStdString());
+    co_return std::get<std::optional<BigInt>>(given);
 }
 
-QCoro::Task<std::optional<BigInt>> ScriptedSwap::quoteOutUnits(QString amountIn, QString from, QString to) const
+QCoro::Task<std::optional<BigInt>> ScriptedSwap::quoteOut(QString amountIn, QString from, QString to, eth::Deadline) const
 {
     return quote(true, std::move(amountIn), std::move(from), std::move(to));
 }
 
-QCoro::Task<std::optional<BigInt>> ScriptedSwap::quoteInUnits(QString amountOut, QString from, QString to) const
+QCoro::Task<std::optional<BigInt>> ScriptedSwap::quoteIn(QString amountOut, QString from, QString to, eth::Deadline) const
 {
     return quote(false, std::move(amountOut), std::move(from), std::move(to));
 }
@@ -154,7 +157,7 @@ SwapTest::~SwapTest()
     // goes, instead of staying suspended, and leaked, for the rest of the run.
     for (ScriptedSwap::Quote &quote : scripted->quotes)
         if (!quote.answer.isResolved())
-            quote.answer.resolve(std::nullopt);
+            quote.answer.resolve(ScriptedSwap::QuoteAnswer(std::optional<BigInt>()));
     for (async::Completion<std::optional<CoinSwapGas>> &fee : scripted->heldFees)
         if (!fee.isResolved())
             fee.resolve(std::nullopt);

@@ -26,11 +26,14 @@ BigInt swapUnits(const QString &amount);
 class ScriptedSwap : public SwapOperations
 {
 public:
+    // A quote's answer: its units (none: the router refuses the trade), or
+    // the text of a failure it throws (it could not be read).
+    using QuoteAnswer = std::variant<std::optional<BigInt>, QString>;
     struct Quote
     {
-        bool out = true; // quoteOutUnits, else quoteInUnits
+        bool out = true; // quoteOut, else quoteIn
         QString amount, from, to;
-        async::Completion<std::optional<BigInt>> answer;
+        async::Completion<QuoteAnswer> answer;
     };
     mutable QList<Quote> quotes;
     // "op from first second to" of each write, in order; a write given the
@@ -48,13 +51,14 @@ public:
     // The gas of a fee, at a gas price of 1000 units.
     static CoinSwapGas gasOf(const BigInt &fee) { return {fee / 1000, 1000}; }
 
-    // Answers quote i.
-    void answer(int i, std::optional<BigInt> units) { quotes[i].answer.resolve(std::move(units)); }
+    // Answers quote i, or has it fail with `why`.
+    void answer(int i, std::optional<BigInt> units) { quotes[i].answer.resolve(QuoteAnswer(std::move(units))); }
+    void fail(int i, const QString &why) { quotes[i].answer.resolve(QuoteAnswer(why)); }
     // The hash the n-th write (from 1) answers.
     static QString hashOf(int n) { return QStringLiteral("0x%1").arg(n, 64, 10, QLatin1Char('0')); }
 
-    QCoro::Task<std::optional<BigInt>> quoteOutUnits(QString amountIn, QString from, QString to) const override;
-    QCoro::Task<std::optional<BigInt>> quoteInUnits(QString amountOut, QString from, QString to) const override;
+    QCoro::Task<std::optional<BigInt>> quoteOut(QString amountIn, QString from, QString to, eth::Deadline) const override;
+    QCoro::Task<std::optional<BigInt>> quoteIn(QString amountOut, QString from, QString to, eth::Deadline) const override;
     QCoro::Task<QString> swapECoinToToken(QString key, QString from, QString a, QString b, QString to,
                                           std::optional<CoinSwapGas> gas) const override;
     QCoro::Task<QString> swapCoinToEToken(QString key, QString from, QString a, QString b, QString to) const override;

@@ -4,6 +4,7 @@
 #include "HomeFixture.h"
 #include "app/modules/home/WalletView.h"
 #include "core/storage/Storage.h"
+#include "ui/widgets/ReadNote.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -244,11 +245,12 @@ TEST_F(HomeControllerTest, TotalsCountMissingOrUnreadableValuesAsZero)
     auto *line = view->findChild<QWidget *>(QStringLiteral("balanceLine"));
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->accessibleName(), QStringLiteral("0.0000 BRV"));
-    // Cards show the totals; a wallet without one shows 0.
+    // Cards show the totals; a wallet none of whose balances is stored says
+    // they are being read, never $0.
     QStringList balances;
     for (WalletCardItem *card : view->walletView()->cards())
         balances << card->balance();
-    EXPECT_EQ(balances, (QStringList{"10.0", "0.0", "0"}));
+    EXPECT_EQ(balances, (QStringList{"10.0", "0.0", ui::kReadingValue}));
 }
 
 TEST_F(HomeControllerTest, TransactionsKeepTheirFirstOrderNewOnesGoOnTopChangedOnesStay)

@@ -210,7 +210,7 @@ TEST(HomeRows, AmountsThatAreNoNumberShowAsZero)
 
     // The balance line cuts to four decimals without rounding.
     EXPECT_EQ(balanceHeader(asset(AssetType::normal), QStringLiteral("1.99999")).balance, QStringLiteral("1.9999"));
-    EXPECT_EQ(balanceHeader(asset(AssetType::normal), std::nullopt).balance, QStringLiteral("0.0000"));
+    EXPECT_FALSE(balanceHeader(asset(AssetType::normal), std::nullopt).known) << "no entry is no balance, not 0";
     EXPECT_EQ(balanceHeader(asset(AssetType::normal, QStringLiteral("x")), QStringLiteral("3")).value, zero18);
 
     // Transaction rows: a value beyond any exponent, or no number at all.

@@ -2,9 +2,12 @@
 // the stored wallets as cards, the network picker, the assets with their
 // balances and the selected asset's transactions, as the background refresh
 // brings them in. Also the offscreen pictures of the screen.
+#include <QLabel>
 #include <QMenu>
+#include <QScopeGuard>
 
 #include "LocalHomeFixture.h"
+#include "app/flows/ReadWait.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
 #include "app/modules/home/HomeController.h"
@@ -15,12 +18,17 @@
 #include "app/modules/home/WalletHeader.h"
 #include "app/modules/home/WalletView.h"
 #include "app/routing/ControllerRegistry.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
 #include "store/wallet/WalletService.h"
+#include "support/RateLimitedNode.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/DesktopWalletCard.h"
+#include "ui/widgets/ReadNote.h"
+#include "ui/widgets/ShimmerText.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -134,6 +142,101 @@ TEST_F(HomeScreenTest, PicksWalletNetworkAndAssetAndListsItsTransactions)
     EXPECT_EQ(row.amount, QStringLiteral("100.000000000000000000"));
     EXPECT_EQ(row.status, Status::Confirm);
     EXPECT_EQ(window->findChild<QWidget *>(QStringLiteral("nftButton")), nullptr);
+}
+
+// An imported wallet's card tapped while the node's rate limit holds every
+// call (HTTP 429, Retry-After: 60): its card, the balance line and its coin
+// say the balance is being read, never 0 or $0, and the screen stays usable
+// (nothing covers it); the read ends within its bound saying why, whether
+// the node never answers or answers at once, and "Read again" reads it once
+// the limit is lifted.
+TEST_F(HomeScreenTest, AnImportedWalletsBalanceNotReadYetIsNeverShownAsZero)
+{
+    using testing_support::RateLimitedNode;
+    const std::chrono::milliseconds usualBound = eth::TxSender::waitBound();
+    const auto restore = qScopeGuard([usualBound] {
+        eth::TxSender::setWaitBound(usualBound);
+        eth::JsonRpcClient::forgetNodes(); // the gate was closed for a real minute
+    });
+    eth::TxSender::setWaitBound(std::chrono::milliseconds(1500));
+    createWallet(net.phrase(), QStringLiteral("Main"));
+    const QString second = createWallet(kSecondPhrase, QStringLiteral("Imported"));
+    net.transferCoin(9898, second, eth::parseEther(QStringLiteral("3")), kSpareAccount);
+    RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::everyCall());
+    node.setHeld(true);
+    reachOwnChainThrough(node.url());
+    HomeView *view = openHome();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(spinUntil([&] { return view->walletView()->cards().size() == 2 && home()->selectedWallet(); }));
+    const auto balanceLine = [view] {
+        auto *line = app_test::shownChild<QWidget>(view, QStringLiteral("balanceLine"));
+        return line ? line->accessibleName() : QString();
+    };
+    const auto note = [view] {
+        auto *n = app_test::shownChild<ui::ReadNote>(view, QStringLiteral("balanceNote"));
+        return n ? n->text()->text() : QString();
+    };
+    const auto coinWords = [view] {
+        AssetItem *coin = view->assetView()->items().value(0);
+        auto *words = coin ? coin->findChild<QWidget *>(QStringLiteral("assetBalanceUnread")) : nullptr;
+        if (auto *shimmer = qobject_cast<ui::ShimmerText *>(words))
+            return shimmer->text();
+        auto *label = qobject_cast<QLabel *>(words);
+        return label ? label->text() : QString();
+    };
+
+    click(view->walletView()->cards().at(1));
+    ASSERT_EQ(home()->selectedWallet()->walletAddress, second);
+    ASSERT_TRUE(spinUntil([&] {
+        return balanceLine() == ui::kReadingValue && note() == HomeController::balancesLabel().note
+               && coinWords() == ui::kReadingValue;
+    })) << balanceLine().toStdString()
+        << " / " << note().toStdString();
+    EXPECT_EQ(view->walletView()->cards().at(1)->balance(), ui::kReadingValue) << "not $0";
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("valueLine")), nullptr) << "no $0 under it";
+    EXPECT_EQ(window->overlay()->top(), nullptr) << "nothing covers the window";
+    flush();
+    app_test::saveRender(*window, QStringLiteral("home_balance_reading"));
+    // A tap beside the words does what it says: the other card is selected
+    // at once, and the imported one again.
+    click(view->walletView()->cards().at(0));
+    EXPECT_EQ(home()->selectedWallet()->walletAddress, net.fundedAddress());
+    click(view->walletView()->cards().at(1));
+    ASSERT_EQ(home()->selectedWallet()->walletAddress, second);
+    ASSERT_TRUE(spinUntil([&] { return note() == HomeController::balancesLabel().note; }));
+
+    // Ended by its bound: the time-out's words.
+    const auto told = [&] {
+        return note().startsWith(HomeController::balancesLabel().what + " could not be read. ")
+               && note().contains("no answer from the node within");
+    };
+    ASSERT_TRUE(spinUntil([&] { return told() && coinWords() == ui::kNotReadValue; })) << note().toStdString();
+    EXPECT_EQ(balanceLine(), ui::kNotReadValue);
+    EXPECT_EQ(view->walletView()->cards().at(1)->balance(), ui::kNotReadValue);
+    flush();
+    app_test::saveRender(*window, QStringLiteral("home_balance_not_read"));
+
+    // Asked again of a node that answers 429 with Retry-After: 60: ended by
+    // the bound at once, not at the gate's pace.
+    node.setHeld(false);
+    click(app_test::shownChild<ui::ReadNote>(view, QStringLiteral("balanceNote"))->readAgain());
+    const QString why = QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))");
+    ASSERT_TRUE(spinUntil([&] { return note() == flows::ReadWait::failureText(HomeController::balancesLabel().what, why); }))
+        << note().toStdString();
+    EXPECT_EQ(balanceLine(), ui::kNotReadValue);
+
+    // Lifted (and the minute the gate was closed for gone): read again, the
+    // balance the chain holds.
+    node.setLimited(false);
+    eth::JsonRpcClient::forgetNodes();
+    click(app_test::shownChild<ui::ReadNote>(view, QStringLiteral("balanceNote"))->readAgain());
+    // What the chain holds for it (an earlier test may have funded it too).
+    const double held = eth::formatUnits(net.coinBalance(9898, second), 18).toDouble();
+    const QString line = QString::number(held, 'f', 4) + QStringLiteral(" BRV");
+    ASSERT_TRUE(spinUntil([&] { return balanceLine() == line; })) << balanceLine().toStdString();
+    bool isAmount = false;
+    view->walletView()->cards().at(1)->balance().toDouble(&isAmount);
+    EXPECT_TRUE(isAmount) << view->walletView()->cards().at(1)->balance().toStdString();
 }
 
 TEST_F(HomeScreenTest, Renders)

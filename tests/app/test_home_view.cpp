@@ -23,6 +23,7 @@
 #include "app/modules/send/SendController.h"
 #include "app/routing/ControllerRegistry.h"
 #include "ui/utils/CUtilWidgets.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/ShimmerText.h"
 
 using app_test::flush;
@@ -185,7 +186,7 @@ TEST_F(HomeViewTest, TwoWalletCardsAndAddAccountFitThePaneWhole)
     EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
 }
 
-TEST_F(HomeViewTest, ValuesNotKnownYetShimmer)
+TEST_F(HomeViewTest, ABalanceNotReadSaysSoAndIsNeverZero)
 {
     openHome();
     addWalletAndWaitForSelection();
@@ -195,10 +196,25 @@ TEST_F(HomeViewTest, ValuesNotKnownYetShimmer)
             texts << s->text();
         return texts;
     };
-    // No balance entry yet and a price of 0: amount, price and value shimmer.
+    // No balance stored, and the network cannot be reached: its read says so
+    // on the card, the balance line and the asset row, never 0 or $0.
+    const qint64 id = home()->selectedWallet()->id;
+    ASSERT_TRUE(spinUntil([&] { return !home()->balanceFailure(id).isEmpty(); }));
+    flush();
     ASSERT_EQ(view->assetView()->items().size(), 1);
-    EXPECT_EQ(placeholders(), (QStringList{"0.0000", "$0.0000", "$0.0000"}));
-    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("balanceLine"))->accessibleName(), QStringLiteral("0.0000 BRV"));
+    const AssetItem *unread = view->assetView()->items().first();
+    auto *amount = unread->findChild<QLabel *>(QStringLiteral("assetBalanceUnread"));
+    ASSERT_NE(amount, nullptr);
+    EXPECT_EQ(amount->text(), ui::kNotReadValue);
+    EXPECT_EQ(unread->findChild<QWidget *>(QStringLiteral("assetValue")), nullptr);
+    EXPECT_EQ(placeholders(), QStringList{"$0.0000"}) << "only the price, which is 0, waits";
+    EXPECT_EQ(view->findChild<QWidget *>(QStringLiteral("balanceLine"))->accessibleName(), ui::kNotReadValue);
+    auto *note = app_test::shownChild<ui::ReadNote>(view, QStringLiteral("balanceNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_EQ(note->text()->text(), home()->balanceFailure(id));
+    EXPECT_TRUE(note->text()->text().startsWith(HomeController::balancesLabel().what + " could not be read."));
+    EXPECT_TRUE(note->readAgain()->isVisible());
+    EXPECT_EQ(view->walletView()->cards().first()->balance(), ui::kNotReadValue);
 
     run(db->database().updatePrice(QStringLiteral("BRV"), QStringLiteral("2")));
     run(db->updateBalance(QString::number(mainnet.id), QString::number(home()->selectedWallet()->id),

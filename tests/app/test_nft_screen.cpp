@@ -3,20 +3,29 @@
 // tile opens the detail panel's room. Also the offscreen pictures.
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 
 #include "HomeAssets.h"
 #include "NftFixture.h"
+#include "app/flows/ReadWait.h"
 #include "app/modules/home/AssetItem.h"
 #include "app/modules/home/AssetView.h"
 #include "app/modules/home/HomeView.h"
 #include "app/modules/nft/NftRows.h"
+#include "core/eth/JsonRpcClient.h"
+#include "core/eth/TxSender.h"
 #include "core/utils/Web3Utils.h"
 #include "support/CappedGateway.h"
+#include "support/RateLimitedNode.h"
+#include "ui/toast/BrevaneToast.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/NoData.h"
+#include "ui/widgets/ReadNote.h"
+#include "ui/widgets/ShimmerText.h"
 
 using app_test::flush;
+using app_test::saveRender;
 using app_test::spinUntil;
 
 namespace {
@@ -55,6 +64,36 @@ protected:
     {
         auto *label = window->findChild<QLabel *>(name);
         return label ? label->text() : QString();
+    }
+    // What a tab without tiles says.
+    static QString emptyText(NftView *view, int tab)
+    {
+        for (ui::NoData *empty : view->grid(tab)->findChildren<ui::NoData *>())
+            if (empty->isVisibleTo(view->grid(tab)))
+                return empty->label()->text();
+        return QString();
+    }
+    static bool reading(NftView *view, int tab)
+    {
+        auto *words = view->grid(tab)->findChild<QLabel *>(QStringLiteral("nftReading"));
+        return words && words->isVisibleTo(view->grid(tab)) && words->text() == NftGrid::kReading;
+    }
+    // The price strip's note, and the words where its values go.
+    static QString priceNote(NftView *view)
+    {
+        auto *note = app_test::shownChild<ui::ReadNote>(view, QStringLiteral("nftPriceNote"));
+        return note ? note->text()->text() : QString();
+    }
+    static QStringList stripWords(NftView *view)
+    {
+        QStringList words;
+        for (ui::ShimmerText *s : view->findChildren<ui::ShimmerText *>())
+            if (s->isVisible() && s->text() == ui::kReadingValue)
+                words << s->text();
+        for (QLabel *l : view->findChildren<QLabel *>(QStringLiteral("notRead")))
+            if (l->isVisible())
+                words << l->text();
+        return words;
     }
 };
 
@@ -172,6 +211,137 @@ TEST_F(NftScreenTest, Renders)
     flush();
     app_test::saveRender(*window, QStringLiteral("nft_empty"));
     EXPECT_TRUE(view->grid(1)->isEmpty());
+}
+
+// The screen opened behind a node whose rate limit holds every call (HTTP
+// 429, Retry-After: 60): it opens at once and nothing covers it; the price
+// strip says what it reads and each tab that its NFTs are being read (never
+// "0 BRV", "0 Left" nor "No NFT"); Esc and the back arrow leave it at once,
+// and the late answers tell nothing.
+TEST_F(NftScreenTest, OpenedBehindARateLimitItSaysWhatItReadsAndCanBeLeftAtOnce)
+{
+    using testing_support::RateLimitedNode;
+    const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
+    const Wallet row = storeWallet();
+    for (const bool byEsc : {true, false}) {
+        SCOPED_TRACE(byEsc ? "Esc" : "the back arrow");
+        RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::everyCall());
+        node.setHeld(true);
+        reachOwnChainThrough(node.url());
+        // Over the home screen, as the home screen opens it: there is a screen to go back to.
+        openWindow();
+        nav().push(QStringLiteral("/home"));
+        nav().push(QStringLiteral("/nft"), QVariantMap{{QStringLiteral("wallet"), QVariant::fromValue(row)},
+                                                       {QStringLiteral("chain"), QVariant::fromValue(ownChain())}});
+        flush();
+        auto *view = qobject_cast<NftView *>(nav().currentPage());
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(
+            spinUntil([&] { return node.limitedCalls() > 0 && priceNote(view) == NftController::chainIdLabel().note; }));
+        flush();
+        EXPECT_EQ(window->overlay()->top(), nullptr) << "nothing covers the window";
+        EXPECT_EQ(view->priceShown(), QString());
+        EXPECT_EQ(stripWords(view), QStringList(2, ui::kReadingValue)) << "the price and the NFTs left";
+        EXPECT_FALSE(view->findChild<QPushButton *>(QStringLiteral("mintNowButton"))->isEnabled());
+        for (int tab = 1; tab <= 3; ++tab) {
+            EXPECT_TRUE(reading(view, tab)) << "tab " << tab;
+            EXPECT_EQ(emptyText(view, tab), QString()) << "tab " << tab << ": no \"No NFT\"";
+        }
+        clickTab(view, 2); // a tap beside the words does what it says
+        EXPECT_EQ(view->tabs()->currentIndex(), 2);
+        if (byEsc)
+            saveRender(*window, QStringLiteral("nft_reading"));
+        if (byEsc)
+            pressEsc();
+        else
+            click(backArrow());
+        EXPECT_TRUE(spinUntil([this] { return qobject_cast<NftView *>(nav().currentPage()) == nullptr; }));
+        ui::ToastWidget *shown = BrevaneToast::current();
+        node.setHeld(false); // answered 429 now
+        ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == node.limitedCalls(); }));
+        flush();
+        EXPECT_EQ(window->overlay()->top(), nullptr) << "the late answers open nothing";
+        EXPECT_EQ(BrevaneToast::current(), shown) << "nor tell anything";
+    }
+}
+
+// Its opening reads end within their bound (scaled here) whatever the node
+// does: one that answers 429 with Retry-After: 60 is asked once, not at the
+// gate's pace; one that never answers ends at the bound, the lists' history
+// as well as the chain id. What was not read says so, and "Read again"
+// reads it once the limit is lifted.
+TEST_F(NftScreenTest, ItsOpeningReadsEndWithinTheirBoundAndAreReadAgainOnRequest)
+{
+    using testing_support::RateLimitedNode;
+    const std::chrono::milliseconds usualBound = eth::TxSender::waitBound();
+    const auto restore = qScopeGuard([usualBound] {
+        eth::TxSender::setWaitBound(usualBound);
+        eth::JsonRpcClient::forgetNodes(); // closed for a real minute
+    });
+    eth::TxSender::setWaitBound(std::chrono::milliseconds(1500));
+    const Wallet row = storeWallet();
+    const QString kKeptAsking = QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))");
+    struct Case
+    {
+        const char *name;
+        RateLimitedNode::Pick limits;
+        bool held;        // no answer, else 429 at once
+        bool chainIdRead; // only the lists' history is limited
+    };
+    const Case cases[] = {
+        {"429 to every call", RateLimitedNode::everyCall(), false, false},
+        {"no answer to any call", RateLimitedNode::everyCall(), true, false},
+        {"no answer to the lists' history", RateLimitedNode::method(QStringLiteral("eth_getLogs")), true, true},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        eth::JsonRpcClient::forgetNodes();
+        RateLimitedNode node(net.chain().rpcUrl(), k.limits);
+        node.setHeld(k.held);
+        reachOwnChainThrough(node.url());
+        NftView *view = openNft(row);
+        ASSERT_NE(view, nullptr);
+        if (!k.chainIdRead) {
+            const auto told = [&] {
+                const QString note = priceNote(view);
+                const flows::ReadLabel label = NftController::chainIdLabel();
+                if (!k.held)
+                    return note == flows::ReadWait::failureText(label.what, kKeptAsking);
+                return note.startsWith(label.what + " could not be read. ")
+                       && note.contains("no answer from the node within");
+            };
+            ASSERT_TRUE(spinUntil(told)) << priceNote(view).toStdString();
+            if (!k.held)
+                EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
+            EXPECT_EQ(stripWords(view), QStringList(2, ui::kNotReadValue));
+        } else {
+            ASSERT_TRUE(spinUntil([&] { return !view->priceShown().isEmpty() && stripWords(view).isEmpty(); }));
+        }
+        for (int tab = 1; tab <= 3; ++tab) {
+            EXPECT_TRUE(spinUntil([&] { return emptyText(view, tab) == nft_rows::kNoneRead; })) << "tab " << tab;
+            auto *again = view->grid(tab)->findChild<QPushButton *>(view->grid(tab)->objectName() + "ReadAgain");
+            EXPECT_TRUE(again && again->isVisibleTo(view->grid(tab))) << "tab " << tab;
+            clickTab(view, tab % 3);
+        }
+        flush();
+        if (!k.held)
+            saveRender(*window, QStringLiteral("nft_not_read"));
+
+        // Lifted (and the minute its gate was closed for gone): read again.
+        node.setLimited(false);
+        node.setHeld(false);
+        eth::JsonRpcClient::forgetNodes();
+        if (!k.chainIdRead)
+            click(app_test::shownChild<ui::ReadNote>(view, QStringLiteral("nftPriceNote"))->readAgain());
+        else
+            click(view->grid(1)->findChild<QPushButton *>(view->grid(1)->objectName() + "ReadAgain"));
+        ASSERT_TRUE(spinUntil([&] { return !view->priceShown().isEmpty() && stripWords(view).isEmpty(); }));
+        EXPECT_EQ(priceNote(view), QString());
+        clickTab(view, 0);
+        EXPECT_TRUE(showsTiles(view, 1, {"1", "2", "4", "5", "6", "7"}));
+        window.reset();
+        flush();
+    }
 }
 
 // A list whose reads fail for good is shown as failed, never as an empty

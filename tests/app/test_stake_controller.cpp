@@ -40,10 +40,10 @@ TEST_F(StakeTest, LoadsFiguresPlansAndTheWalletsStakesOfBothProducts)
     StakeController *c = stake();
     EXPECT_TRUE(c->isNativeSelected());
     EXPECT_EQ(c->plans().at(1), (PlanModel{90 * 86400, 250, 100, 500.0}));
-    EXPECT_EQ(c->nativeStakeAmount().toString(), "15");
+    EXPECT_EQ(c->nativeStakeAmount()->toString(), "15");
     EXPECT_EQ(c->nativeAmountText(), "15.00");
     const qint64 count = run(native().getStakeCount());
-    EXPECT_EQ(c->nextWeekReward().toString(), stake_rules::nextWeekReward(Big(700), count).toString());
+    EXPECT_EQ(c->nextWeekReward()->toString(), stake_rules::nextWeekReward(Big(700), count).toString());
     EXPECT_EQ(*c->nativeLockedAmount(), run(native().getStakedAmount()).toStringAsFixed(18));
     EXPECT_TRUE(c->nativeLockedPercent()->endsWith(" %"));
     EXPECT_EQ(*c->tokenLockedAmount(), run(programme().getLockedAmount()).toStringAsFixed(18));
@@ -209,9 +209,9 @@ TEST_F(StakeTest, AMalformedPoolAddressCountsAsNoRewardPoolAndTheFiguresStillArr
     openConvert(w.row);
     StakeController *c = stake();
     // Every figure is there; the pool counts as 0, so next week's reward is 0.
-    EXPECT_EQ(c->nextWeekReward().toString(), "0");
-    EXPECT_EQ(c->nativeStakeAmount().toString(), "15");
+    EXPECT_EQ(c->nextWeekReward()->toString(), "0");
+    EXPECT_EQ(c->nativeStakeAmount()->toString(), "15");
     EXPECT_EQ(*c->nativeLockedAmount(), run(native().getStakedAmount()).toStringAsFixed(18));
     EXPECT_TRUE(c->tokenLockedAmount().has_value());
-    EXPECT_TRUE(stake_rules::canStakeNative(c->coinBalance(), c->nativeStakeAmount())) << "native Stake Now enabled";
+    EXPECT_TRUE(stake_rules::canStakeNative(c->coinBalance(), *c->nativeStakeAmount())) << "native Stake Now enabled";
 }

@@ -4,6 +4,7 @@
 // and what "Swap" sends (approval first when the allowance is short).
 #include "SwapFixture.h"
 
+#include "app/flows/ReadWait.h"
 #include "app/modules/convert/bridge/BridgeController.h"
 #include "app/modules/convert/stake/StakeController.h"
 #include "app/routing/ControllerRegistry.h"
@@ -445,6 +446,10 @@ TEST_F(SwapControllerTest, APoolThatMovedBeyondTheBoundKeepsTheFormAndQuotesAgai
         ASSERT_NE(BrevaneToast::current(), nullptr);
         EXPECT_EQ(BrevaneToast::current()->message(), SwapController::kPriceMoved);
         EXPECT_EQ(k.side == 0 ? c->payText() : c->receiveText(), k.kept);
+        // The old quote's estimate and bound are gone while the new one is read.
+        EXPECT_EQ(k.side == 0 ? c->receiveText() : c->payText(), "");
+        EXPECT_EQ(c->limitUnits(), BigInt(0));
+        EXPECT_EQ(c->quoteNote(), SwapController::quoteLabel().note);
         EXPECT_EQ(c->editMode(), k.side + 1);
         EXPECT_FALSE(c->isBusy());
         EXPECT_FALSE(c->canSwap());
@@ -457,6 +462,40 @@ TEST_F(SwapControllerTest, APoolThatMovedBeyondTheBoundKeepsTheFormAndQuotesAgai
         EXPECT_TRUE(c->canSwap());
         EXPECT_EQ(window->overlay()->top(), nullptr) << "the loading dialog closed, no outcome dialog";
     }
+}
+
+// A quote that could not be read (a rate limit) is no quote: no estimate,
+// no bound, not "no liquidity"; it says why, and "Read again" asks it at once.
+TEST_F(SwapControllerTest, AQuoteNotReadSaysWhyAndIsReadAgainOnRequest)
+{
+    setBalance(wallet, "BRV", "100");
+    SwapController *c = swap();
+    c->onPayTextChange("10");
+    quoteAnswered(0, swapUnits("25"));
+    ASSERT_TRUE(c->canSwap());
+    scripted->answers = {SwapOperations::kPriceMoved};
+    qsizetype asked = scripted->quotes.size();
+    swapWithPinUntilRequoted();
+    const QString why = QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))");
+    scripted->fail(int(asked), why);
+    ASSERT_TRUE(spinUntil([c] { return !c->isQuoting(); }));
+    EXPECT_EQ(c->quoteFailure(), flows::ReadWait::failureText(SwapController::quoteLabel().what, why));
+    EXPECT_EQ(c->quoteNote(), "");
+    EXPECT_EQ(c->receiveText(), "") << "not the estimate of the quote before";
+    EXPECT_EQ(c->limitUnits(), BigInt(0));
+    EXPECT_EQ(c->buttonText(), swap_rules::kSwap) << "not a pool without liquidity";
+    EXPECT_FALSE(c->canSwap());
+
+    asked = scripted->quotes.size();
+    c->readQuoteAgain();
+    EXPECT_EQ(c->quoteFailure(), "");
+    EXPECT_EQ(c->quoteNote(), SwapController::quoteLabel().note);
+    ASSERT_TRUE(spinUntil([&] { return scripted->quotes.size() == asked + 1; })) << "asked at once";
+    EXPECT_EQ(scripted->quotes.last().amount, "10");
+    scripted->answer(int(asked), swapUnits("24"));
+    ASSERT_TRUE(spinUntil([c] { return c->canSwap(); }));
+    EXPECT_EQ(c->receiveText(), "24.0000");
+    EXPECT_EQ(c->limitText(), "23.8800");
 }
 
 TEST_F(SwapControllerTest, WrapModeIsOneToOneAndChecksWhatItSends)
@@ -518,9 +557,10 @@ TEST_F(SwapControllerTest, WalletChangeShowsOnlyTheNewWalletsBalances)
     convert()->onSelectPicked();
     EXPECT_EQ(told, (QStringList{"swap", "bridge", "stake"}));
     ASSERT_TRUE(spinUntil([c] { return c->receiveAsset()->balance == "3"; }));
-    EXPECT_EQ(c->payAsset()->balance, "0"); // no coin row for the new wallet: not the old 5
+    // No coin row for the new wallet: not the old 5, and not read (never a 0 too small to pay).
+    EXPECT_FALSE(c->payAsset()->balanceRead);
     c->onPayTextChange("1");
-    EXPECT_EQ(c->buttonText(), "Insufficient BRV balance");
+    EXPECT_EQ(c->buttonText(), "The BRV balance is not read yet");
 
     // "Select" on the wallet in use tells the tabs all the same.
     told.clear();

@@ -36,6 +36,7 @@
 #include "support/RateLimitedNode.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/toast/BrevaneToast.h"
+#include "ui/widgets/ReadNote.h"
 
 using app_test::flush;
 using app_test::saveRender;
@@ -753,6 +754,57 @@ TEST_F(SwapLocalTest, AnAllowanceReadBehindARateLimitCanBeLeftAndAsksForNoApprov
         EXPECT_TRUE(nav().back());
         ASSERT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
     }
+}
+
+// A quote read again behind a node that answers the router's quote 429 with
+// Retry-After: 60: the earlier estimate and bound go at once, the wait says
+// in words what it reads where they go, ends within its bound (asked once)
+// saying why with "Read again"; nothing holds the screen.
+TEST_F(SwapLocalTest, AQuoteBehindARateLimitSaysWhatItReadsAndWhyItWasNotRead)
+{
+    using testing_support::RateLimitedNode;
+    const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); }); // closed for a real minute
+    RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::contractCall(QStringLiteral("0xd06ca61f"))); // getAmountsOut
+    node.setLimited(false);
+    reachOwnChainThrough(node.url()); // the screen opened next quotes through it
+    walletOnConvert(QStringLiteral("20"), QStringLiteral("0"));
+    typeAmount("payField", "1.5");
+    ASSERT_TRUE(spinUntil([this] { return swap()->canSwap(); }));
+    ASSERT_FALSE(swap()->receiveText().isEmpty());
+    const auto note = [this] {
+        auto *n = qobject_cast<ui::ReadNote *>(pane("swapQuoteNote"));
+        return n && n->isVisible() ? n->text()->text() : QString();
+    };
+    auto *receive = qobject_cast<QLineEdit *>(pane("receiveField"));
+
+    node.setHeld(true);
+    node.setLimited(true);
+    typeAmount("payField", "5"); // 1.55
+    ASSERT_TRUE(spinUntil([&] { return node.limitedCalls() == 1 && note() == SwapController::quoteLabel().note; }));
+    EXPECT_EQ(receive->text(), QString()) << "no stale estimate beside the new edit";
+    EXPECT_EQ(receive->placeholderText(), ui::kReadingValue);
+    EXPECT_TRUE(pane("limitPending")->isVisible());
+    EXPECT_FALSE(pane("limitValue")->isVisible()) << "no bound of 0";
+    EXPECT_FALSE(pane("swapButton")->isEnabled());
+    flush();
+    saveRender(*nav().currentPage(), QStringLiteral("swap_quote_reading"));
+
+    node.setHeld(false); // answered 429, Retry-After: 60
+    const QString why = QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))");
+    ASSERT_TRUE(spinUntil([&] { return note() == flows::ReadWait::failureText(SwapController::quoteLabel().what, why); }))
+        << note().toStdString();
+    EXPECT_EQ(node.limitedCalls(), 1) << "ended by its bound, not by the gate's tries";
+    EXPECT_EQ(receive->placeholderText(), ui::kNotReadValue);
+    EXPECT_TRUE(pane("limitNotRead")->isVisible());
+    EXPECT_FALSE(pane("swapButton")->isEnabled());
+    flush();
+    saveRender(*nav().currentPage(), QStringLiteral("swap_quote_not_read"));
+
+    EXPECT_TRUE(qobject_cast<ui::ReadNote *>(pane("swapQuoteNote"))->readAgain()->isVisible());
+
+    // Nothing holds the screen: Esc leaves it.
+    pressEsc();
+    EXPECT_TRUE(spinUntil([this] { return qobject_cast<HomeView *>(nav().currentPage()) != nullptr; }));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
+#include <algorithm>
+
 #include "support/ChainRelay.h"
 
 namespace testing_support {
@@ -22,8 +24,18 @@ struct RateLimitedNode::State
 namespace {
 QCoro::Task<HttpFake::Reply> passOrLimit(std::shared_ptr<RateLimitedNode::State> state, HttpFake::Request request)
 {
-    const QJsonObject call = QJsonDocument::fromJson(request.body).object();
-    if (state->limited && state->limits(call)) {
+    // A batch is limited as a whole when the limit picks any of its calls;
+    // else each of its calls goes on to the chain.
+    const QJsonDocument body = QJsonDocument::fromJson(request.body);
+    QList<QJsonObject> calls;
+    if (body.isArray()) {
+        for (const QJsonValue &call : body.array())
+            calls.append(call.toObject());
+    } else {
+        calls.append(body.object());
+    }
+    const bool picked = std::any_of(calls.cbegin(), calls.cend(), [&](const QJsonObject &c) { return state->limits(c); });
+    if (state->limited && picked) {
         ++state->limitedCalls;
         while (state->held)
             co_await QCoro::sleepFor(std::chrono::milliseconds(20));
@@ -35,7 +47,12 @@ QCoro::Task<HttpFake::Reply> passOrLimit(std::shared_ptr<RateLimitedNode::State>
         // Lifted while it was held: the call goes on, and no gate closes.
         ++state->passedHeld;
     }
-    co_return HttpFake::Reply::json(co_await relayCall(state->target, call));
+    if (!body.isArray())
+        co_return HttpFake::Reply::json(co_await relayCall(state->target, calls.first()));
+    QJsonArray answers;
+    for (const QJsonObject &call : calls)
+        answers.append(co_await relayCall(state->target, call));
+    co_return HttpFake::Reply::json(answers);
 }
 } // namespace
 
@@ -51,6 +68,11 @@ RateLimitedNode::Pick RateLimitedNode::contractCall(const QString &selector)
         return call.value(QStringLiteral("method")).toString() == QLatin1String("eth_call")
                && params.value(QStringLiteral("data")).toString().startsWith(selector, Qt::CaseInsensitive);
     };
+}
+
+RateLimitedNode::Pick RateLimitedNode::everyCall()
+{
+    return [](const QJsonObject &) { return true; };
 }
 
 RateLimitedNode::RateLimitedNode(QString target, Pick limits) : m_state(std::make_shared<State>())

@@ -4,7 +4,8 @@
 // method's calls, or an eth_call of one function) is answered HTTP 429 with
 // Retry-After: 60, once `held` is off (until then its answer waits); every
 // other call goes on to the chain, and so does a held call whose limit was
-// lifted before its hold (an answer that closes no client's gate).
+// lifted before its hold (an answer that closes no client's gate). A batch
+// is one call here: limited when any of its calls is picked.
 //
 //   testing_support::RateLimitedNode node(chain.rpcUrl(), RateLimitedNode::method("eth_estimateGas"));
 //   chainRow.primaryRPCUrl = node.url();
@@ -27,6 +28,8 @@ public:
     static Pick method(const QString &name);
     // The eth_calls of the function whose selector is `selector` ("0xdd62ed3e").
     static Pick contractCall(const QString &selector);
+    // Every call: a node that limits all it is asked.
+    static Pick everyCall();
 
     RateLimitedNode(QString target, Pick limits);
     RateLimitedNode(const RateLimitedNode &) = delete;

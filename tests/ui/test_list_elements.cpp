@@ -43,6 +43,7 @@ TEST(WalletCard, BalanceSplitsAtTheFirstAndLastDot)
     const Case cases[] = {
         {"12.56789", {"$12", ".5678"}}, {"12.5", {"$12", ".5"}}, {"0", {"$0", ""}},
         {"1.2.3", {"$1", ".3"}},        {"7.", {"$7", "."}},     {"", {"$", ""}},
+        {"Not read", {"Not read", ""}}, // words in place of an amount stand as they are
     };
     for (const Case &c : cases)
         EXPECT_EQ(ui::DesktopWalletCard::balanceParts(QString::fromLatin1(c.balance)), c.shown) << c.balance;

@@ -20,7 +20,8 @@ ReadLabel allowanceLabel(const QString &ticker)
     return {QStringLiteral("Reading the allowance of %1.").arg(ticker), QStringLiteral("The allowance of %1").arg(ticker)};
 }
 
-ReadWait::ReadWait(QObject *parent, QPointer<QWidget> context) : QObject(parent), m_context(std::move(context))
+ReadWait::ReadWait(QObject *parent, QPointer<QWidget> context, Shown shown)
+    : QObject(parent), m_context(std::move(context)), m_shown(shown)
 {
     m_bound.setSingleShot(true);
     connect(&m_bound, &QTimer::timeout, this, [this] {
@@ -82,15 +83,30 @@ QCoro::Task<bool> ReadWait::run(ReadLabel label, Read<void> read)
     const End outcome = co_await end.wait();
     if (!self)
         co_return false;
-    if (outcome.kind != End::Kind::Failed)
+    if (outcome.kind != End::Kind::Failed) {
+        showInPlace({}, {});
         co_return outcome.kind == End::Kind::Read;
+    }
     // Told once, and the wait is over.
     const QString why = outcome.overdue && !label.unanswered.isEmpty() ? label.unanswered : outcome.why;
     const QString text = outcome.refusal ? why : failureText(label, why);
     Log::write(QStringLiteral("Read Error == ") + text);
+    if (m_shown == Shown::InPlace) {
+        showInPlace({}, text);
+        co_return false;
+    }
     dropEntry();
     BrevaneToast::showError(m_context, text);
     co_return false;
+}
+
+void ReadWait::showInPlace(const QString &note, const QString &failure)
+{
+    if (m_shown != Shown::InPlace || (note == m_note && failure == m_failure))
+        return;
+    m_note = note;
+    m_failure = failure;
+    emit changed();
 }
 
 QCoro::Task<void> ReadWait::settle(Read<void> read, eth::Deadline by, async::Completion<End> end)
@@ -119,6 +135,10 @@ ui::OverlayEntry *ReadWait::entry() const
 
 void ReadWait::show(const ReadLabel &label)
 {
+    if (m_shown == Shown::InPlace) {
+        showInPlace(label.note, {});
+        return;
+    }
     if (m_left)
         return;
     const QString hint = label.hint.isEmpty() ? leaveHint() : label.hint;

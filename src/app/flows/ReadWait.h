@@ -21,6 +21,12 @@
 //
 // The reads of one wait share its deadline, set by its first read, and its
 // dialog, whose words follow the read under way.
+//
+// A screen's opening reads (a price, a fee, a balance the screen shows) wait
+// in place instead (Shown::InPlace): no dialog covers the window, which stays
+// usable and is left as ever; the screen shows note() where the value goes
+// while the read runs, and failure() with a way to read it again once it
+// could not be read (no toast). The same bound holds.
 #include <QCoroTask>
 #include <QObject>
 #include <QPointer>
@@ -79,10 +85,21 @@ class ReadWait : public QObject
 {
     Q_OBJECT
 public:
+    enum class Shown {
+        Dialog,  // over the window, left by the user; a failure is a toast
+        InPlace, // on the screen, where the value goes: note() and failure()
+    };
+
     // The wait goes with `parent` (the screen's controller); its failures are
     // told on `context`.
-    ReadWait(QObject *parent, QPointer<QWidget> context);
+    ReadWait(QObject *parent, QPointer<QWidget> context, Shown shown = Shown::Dialog);
     ~ReadWait() override;
+
+    // In place: what the read under way reads ("Reading the bridge fee."; ""
+    // when none runs), and why the last read could not be read ("" unless it
+    // failed). changed() tells of every change of either.
+    QString note() const { return m_note; }
+    QString failure() const { return m_failure; }
 
     // Runs `read` under the wait: true once it answered; false when it
     // failed (told), when the wait was left or went. A read that fails
@@ -101,6 +118,9 @@ public:
     // Why a read that the bound ended said nothing of its own.
     static QString unansweredText();
 
+signals:
+    void changed();
+
 private:
     struct End
     {
@@ -113,6 +133,7 @@ private:
     static QCoro::Task<void> settle(Read<void> read, eth::Deadline by, async::Completion<End> end);
     ui::OverlayEntry *entry() const;
     void show(const ReadLabel &label);
+    void showInPlace(const QString &note, const QString &failure);
     void dropEntry();
 
     QPointer<QWidget> m_context;
@@ -122,6 +143,9 @@ private:
     async::Completion<End> m_end;
     QPointer<ui::OverlayEntry> m_entry;
     bool m_left = false;
+    Shown m_shown;
+    QString m_note;
+    QString m_failure;
 };
 
 // The value of a service's read that answers it or its failure's text

@@ -37,13 +37,17 @@ public:
     static inline const QString kPriceMoved = QStringLiteral(
         "The price moved beyond the allowed slippage; nothing was sent.");
 
-    // Units of `toContract` that `amountIn` of `fromContract` buys; none on
-    // any failure (logged "Error Get Rate == ").
-    [[nodiscard]] virtual QCoro::Task<std::optional<BigInt>> quoteOutUnits(QString amountIn, QString fromContract,
-                                                                           QString toContract) const = 0;
-    // Units of `fromContract` needed to get `amountOut` of `toContract`.
-    [[nodiscard]] virtual QCoro::Task<std::optional<BigInt>> quoteInUnits(QString amountOut, QString fromContract,
-                                                                          QString toContract) const = 0;
+    // Units of `toContract` that `amountIn` of `fromContract` buys, its calls
+    // ended by `deadline`; none when the router refuses the trade (its own
+    // answer: no pool, too little in it). Throws what kept the quote from
+    // being read (a rate limit, no answer, an HTTP error), so that it is
+    // told as such and never taken for a pool without liquidity. Logged
+    // "Error Get Rate == ".
+    [[nodiscard]] virtual QCoro::Task<std::optional<BigInt>> quoteOut(QString amountIn, QString fromContract,
+                                                                      QString toContract, eth::Deadline deadline) const = 0;
+    // Units of `fromContract` needed to get `amountOut` of `toContract`; as quoteOut.
+    [[nodiscard]] virtual QCoro::Task<std::optional<BigInt>> quoteIn(QString amountOut, QString fromContract,
+                                                                     QString toContract, eth::Deadline deadline) const = 0;
 
     // The six swaps, path [fromContract, toContract], to the key's own
     // address, deadline the service clock's now + 300 s.

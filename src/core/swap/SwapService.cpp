@@ -24,29 +24,61 @@ const Router &routerOrThrow(const std::optional<Router> &router)
 
 // The coroutines below get copies of what they use: a task may outlive the
 // service it was started from.
+// The router's quote; throws any failure.
+QCoro::Task<BigInt> quoteOrThrow(std::optional<Swap> router, QString amount, QString fromContract, QString toContract,
+                                 Direction direction)
+{
+    const BigInt units = eth::parseEther(amount);
+    const std::vector<eth::Address> path{eth::Address::parse(fromContract), eth::Address::parse(toContract)};
+    const Swap &r = routerOrThrow(router);
+    std::vector<BigInt> amounts;
+    std::size_t wanted = 0;
+    if (direction == Direction::Out) {
+        amounts = co_await r.getAmountsOut(units, path);
+        wanted = 1;
+    } else {
+        amounts = co_await r.getAmountsIn(units, path);
+        wanted = 0;
+    }
+    if (amounts.size() <= wanted)
+        throw eth::FormatError("the router answered too few amounts");
+    co_return amounts[wanted];
+}
+
 QCoro::Task<std::optional<BigInt>> quote(std::optional<Swap> router, QString amount, QString fromContract,
                                          QString toContract, Direction direction)
 {
     try {
-        const BigInt units = eth::parseEther(amount);
-        const std::vector<eth::Address> path{eth::Address::parse(fromContract), eth::Address::parse(toContract)};
-        const Swap &r = routerOrThrow(router);
-        std::vector<BigInt> amounts;
-        std::size_t wanted = 0;
-        if (direction == Direction::Out) {
-            amounts = co_await r.getAmountsOut(units, path);
-            wanted = 1;
-        } else {
-            amounts = co_await r.getAmountsIn(units, path);
-            wanted = 0;
-        }
-        if (amounts.size() <= wanted)
-            throw eth::FormatError("the router answered too few amounts");
-        co_return amounts[wanted];
+        co_return co_await quoteOrThrow(std::move(router), std::move(amount), std::move(fromContract), std::move(toContract),
+                                        direction);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Error Get Rate == ") + errorText(e));
         co_return std::nullopt;
     }
+}
+
+// The node's answer about the call itself (the router's revert: no pool, or
+// too little in it), not a failure to ask it.
+bool refusedByTheRouter(const eth::RpcError &e)
+{
+    return e.kind() == eth::RpcError::Kind::Node && !eth::isRateLimitError(e) && e.httpStatus() < 500;
+}
+
+QCoro::Task<std::optional<BigInt>> boundedQuote(std::optional<Swap> router, QString amount, QString fromContract,
+                                                QString toContract, Direction direction)
+{
+    try {
+        co_return co_await quoteOrThrow(std::move(router), std::move(amount), std::move(fromContract), std::move(toContract),
+                                        direction);
+    } catch (const eth::RpcError &e) {
+        Log::write(QStringLiteral("Error Get Rate == ") + errorText(e));
+        if (!refusedByTheRouter(e))
+            throw;
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Error Get Rate == ") + errorText(e));
+        throw;
+    }
+    co_return std::nullopt;
 }
 
 QCoro::Task<double> rate(std::optional<Swap> router, QString amount, QString fromContract, QString toContract,
@@ -145,6 +177,26 @@ QCoro::Task<std::optional<BigInt>> SwapService::quoteInUnits(QString amountOut, 
                                                              QString toContract) const
 {
     return quote(m_router, std::move(amountOut), std::move(fromContract), std::move(toContract), Direction::In);
+}
+
+QCoro::Task<std::optional<BigInt>> SwapService::quoteOut(QString amountIn, QString fromContract, QString toContract,
+                                                         eth::Deadline deadline) const
+{
+    std::optional<Swap> router;
+    if (m_routerAddress)
+        router.emplace(*m_routerAddress, m_client.until(deadline), m_chainId);
+    return boundedQuote(std::move(router), std::move(amountIn), std::move(fromContract), std::move(toContract),
+                        Direction::Out);
+}
+
+QCoro::Task<std::optional<BigInt>> SwapService::quoteIn(QString amountOut, QString fromContract, QString toContract,
+                                                        eth::Deadline deadline) const
+{
+    std::optional<Swap> router;
+    if (m_routerAddress)
+        router.emplace(*m_routerAddress, m_client.until(deadline), m_chainId);
+    return boundedQuote(std::move(router), std::move(amountOut), std::move(fromContract), std::move(toContract),
+                        Direction::In);
 }
 
 namespace {

@@ -33,10 +33,17 @@ public:
     // tokens (getAmountsIn, element 0). Failures as above.
     [[nodiscard]] QCoro::Task<double> getAmountInRate(QString amountOut, QString fromContract, QString toContract) const;
 
-    QCoro::Task<std::optional<BigInt>> quoteOutUnits(QString amountIn, QString fromContract,
-                                                     QString toContract) const override;
-    QCoro::Task<std::optional<BigInt>> quoteInUnits(QString amountOut, QString fromContract,
-                                                    QString toContract) const override;
+    // Units of `toContract` that `amountIn` of `fromContract` buys; none on
+    // any failure (logged "Error Get Rate == ").
+    [[nodiscard]] QCoro::Task<std::optional<BigInt>> quoteOutUnits(QString amountIn, QString fromContract,
+                                                                   QString toContract) const;
+    // Units of `fromContract` needed to get `amountOut` of `toContract`.
+    [[nodiscard]] QCoro::Task<std::optional<BigInt>> quoteInUnits(QString amountOut, QString fromContract,
+                                                                  QString toContract) const;
+    QCoro::Task<std::optional<BigInt>> quoteOut(QString amountIn, QString fromContract, QString toContract,
+                                                eth::Deadline deadline) const override;
+    QCoro::Task<std::optional<BigInt>> quoteIn(QString amountOut, QString fromContract, QString toContract,
+                                               eth::Deadline deadline) const override;
 
     QCoro::Task<QString> swapECoinToToken(QString key, QString fromContract, QString amountPaid, QString minimumReceived,
                                           QString toContract, std::optional<CoinSwapGas> gas) const override;

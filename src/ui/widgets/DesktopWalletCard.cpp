@@ -199,6 +199,9 @@ private:
 
 WalletCardBalance DesktopWalletCard::balanceParts(const QString &balance)
 {
+    // Words in place of an amount (one not read yet) stand as they are.
+    if (!balance.isEmpty() && !balance.front().isDigit())
+        return {balance, {}};
     const QStringList pieces = balance.split(QLatin1Char('.'));
     WalletCardBalance parts{QStringLiteral("$") + pieces.first(), {}};
     if (pieces.size() > 1)

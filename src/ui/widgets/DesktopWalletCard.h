@@ -16,7 +16,8 @@ namespace ui {
 class ShownClock;
 
 // The balance as shown: "$" and the text before the first ".", then "." and
-// the text after the last "." cut to 4 characters ("" when there is no ".").
+// the text after the last "." cut to 4 characters ("" when there is no ".");
+// a text that is no amount (words saying it is not read yet) as it is.
 struct WalletCardBalance
 {
     QString whole;

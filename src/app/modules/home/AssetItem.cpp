@@ -13,6 +13,7 @@
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/CachedImage.h"
 #include "ui/widgets/FilledBox.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -85,9 +86,13 @@ AssetItem::AssetItem(const home_rows::AssetRow &row, std::function<void()> onTap
         amount->setObjectName(QStringLiteral("assetBalance"));
         first->addWidget(fixedWidth(amount), 0, Qt::AlignBottom);
     } else {
-        first->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), amountStyle, this), 0, Qt::AlignBottom);
+        // Being read, or could not be: never a 0 in its place.
+        QWidget *unread = ui::unreadValue(row.notRead, amountStyle, this);
+        unread->setObjectName(QStringLiteral("assetBalanceUnread"));
+        first->addWidget(unread, 0, Qt::AlignBottom);
     }
-    first->addWidget(plain(QStringLiteral(" ") + row.ticker, amountStyle, this), 0, Qt::AlignBottom);
+    if (row.hasBalance)
+        first->addWidget(plain(QStringLiteral(" ") + row.ticker, amountStyle, this), 0, Qt::AlignBottom);
     lines->addLayout(first);
 
     auto *second = new QHBoxLayout();
@@ -101,7 +106,8 @@ AssetItem::AssetItem(const home_rows::AssetRow &row, std::function<void()> onTap
     };
     second->addWidget(fiat(row.showsPrice, row.price, "assetPrice"));
     second->addStretch(1);
-    second->addWidget(fiat(row.hasBalance, row.value, "assetValue"));
+    if (row.hasBalance)
+        second->addWidget(fiat(true, row.value, "assetValue"));
     lines->addLayout(second);
 }
 

@@ -52,7 +52,7 @@ AssetView::AssetView(HomeController *controller, QWidget *parent) : QWidget(pare
     m_list->setRows([this](int row) { return makeItem(row); },
                     [this](int row) {
                         const home_rows::AssetRow &r = m_model->rowAt(row);
-                        return (r.hasBalance ? 1 : 0) | (r.showsPrice ? 2 : 0) | (r.showsLogo ? 4 : 0);
+                        return (r.hasBalance ? 1 : 0) | (r.showsPrice ? 2 : 0) | (r.showsLogo ? 4 : 0) | (r.notRead ? 8 : 0);
                     });
     // The import line follows the rows; the list scrolls once they fill the pane.
     m_list->setFitToRows(true);
@@ -72,8 +72,10 @@ void AssetView::refresh()
 {
     const std::optional<Chain> &chain = m_controller->selectedChain();
     QList<home_rows::AssetRow> rows;
+    const std::optional<Wallet> &wallet = m_controller->selectedWallet();
+    const bool notRead = wallet && !m_controller->balanceFailure(wallet->id).isEmpty();
     for (const AssetsModel &asset : m_controller->assets())
-        rows.append(home_rows::assetRow(asset, m_controller->selectedBalanceOf(asset)));
+        rows.append(home_rows::assetRow(asset, m_controller->selectedBalanceOf(asset), notRead));
     m_model->setRows(std::move(rows));
     m_importLine->setVisible(chain && chain->chainTicker == QLatin1String("BRV"));
 }

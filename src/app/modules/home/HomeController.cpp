@@ -125,10 +125,10 @@ std::optional<QString> HomeController::selectedBalanceOf(const AssetsModel &asse
     const BalanceMap &map = asset.assetType == AssetType::token ? m_tokenBalances : m_coinBalances;
     const auto wallet = map.constFind(m_selectedWallet->id);
     if (wallet == map.cend())
-        return std::nullopt;
+        return readBalanceOf(asset);
     const auto entry = wallet->constFind(asset.id);
     if (entry == wallet->cend())
-        return std::nullopt;
+        return readBalanceOf(asset);
     return *entry;
 }
 
@@ -318,6 +318,7 @@ void HomeController::setAssetPrice(int index, const QString &price)
 void HomeController::getBalance(Chain chain)
 {
     m_balanceSubscription.reset();
+    m_balancesDelivered = false;
     if (!dbController())
         return;
     m_balanceSubscription = dbController()->getBalanceByChain(
@@ -339,7 +340,9 @@ void HomeController::onBalanceRows(const QList<GetWalletBalanceByChinIdResult> &
         const double price = row.price ? CUtil::parseDouble(*row.price) : 0.0;
         m_walletFiatTotals[wallet] = doubleText(old + price * CUtil::parseDouble(row.walletBalance));
     }
+    m_balancesDelivered = true;
     update();
+    readBalancesIfNone();
 }
 
 // ---- transactions ----
@@ -426,6 +429,7 @@ void HomeController::onSelectWallet(Wallet wallet, int index)
     for (int i = 0; i < m_walletCardKeys.size(); ++i)
         m_walletCardKeys[i]->setTurning(i == index);
     update();
+    readBalancesIfNone();
 }
 
 void HomeController::onSelectAsset(AssetsModel asset)

@@ -15,7 +15,9 @@
 //   HomeWalletName.cpp         naming and creating a wallet, the first PIN
 //   HomeImportWallet.cpp       the import dialog
 //   HomeTransactionDetail.cpp  transaction detail, cancel and speed-up
+//   HomeBalances.cpp           the first read of a selected wallet's balances
 #include <QCoroTask>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPointer>
@@ -28,6 +30,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/flows/ReadWait.h"
 #include "app/modules/home/detail/TransactionDetail.h"
 #include "app/modules/home/onboarding/OnboardingRandom.h"
 #include "app/modules/home/onboarding/VerifyTiles.h"
@@ -110,6 +113,27 @@ public:
 
     // The selected wallet's balance entry for `asset` (none when absent).
     [[nodiscard]] std::optional<QString> selectedBalanceOf(const AssetsModel &asset) const;
+
+    // ---- balances not stored yet (HomeBalances.cpp) ----
+    // A wallet whose balances on the selected network the store does not
+    // hold (an imported one, before the periodic run reached it) shows none:
+    // once selected, its coin and tokens are read at once under a wait in
+    // place (flows::ReadWait::Shown::InPlace) that ends within the bound, and
+    // shown until the store holds its own (the run's, which win). Meanwhile
+    // its card, the balance line and its asset rows say the balance is being
+    // read, or why it could not be read with "Read again": never 0 or $0.
+    // The wallet's balances on the selected network are known (stored, or read).
+    [[nodiscard]] bool hasBalances(qint64 walletId) const;
+    // Its total in dollars on the selected network: the stored balances', or
+    // the read ones' at the assets' prices; none while neither is known.
+    [[nodiscard]] std::optional<QString> walletTotal(qint64 walletId) const;
+    // The read of the wallet's balances under way ("" when none), and why it
+    // could not read them ("" unless it failed).
+    [[nodiscard]] QString balanceNote(qint64 walletId) const;
+    [[nodiscard]] QString balanceFailure(qint64 walletId) const;
+    // The selected wallet's balances again.
+    void readBalancesAgain();
+    static flows::ReadLabel balancesLabel();
 
     // ---- selections ----
     // A tap on the card at `index`: selects the wallet, the network's coin
@@ -286,6 +310,13 @@ private:
     void onChainRows(const QList<Chain> &rows);
     void onTokenRows(const QList<Token> &rows, const QString &chainId);
     void onBalanceRows(const QList<GetWalletBalanceByChinIdResult> &rows);
+    // Starts the read of the selected wallet's balances when the store holds
+    // none of them and none is read for it (HomeBalances.cpp).
+    void readBalancesIfNone();
+    QCoro::Task<void> readBalances(Wallet wallet, Chain chain);
+    // A balance the read of the selected wallet brought (none when it did not).
+    [[nodiscard]] std::optional<QString> readBalanceOf(const AssetsModel &asset) const;
+    [[nodiscard]] bool readsFor(qint64 walletId) const;
     // A delivered list, made into transactions on a worker.
     using Delivery = std::function<QList<TransactionModel>()>;
     void takeTransactions(Delivery delivery);
@@ -310,6 +341,19 @@ private:
     BalanceMap m_coinBalances;
     BalanceMap m_tokenBalances;
     QMap<qint64, QString> m_walletFiatTotals;
+    bool m_balancesDelivered = false; // the watch of the selected network delivered
+    QPointer<flows::ReadWait> m_balanceWait;
+    qint64 m_balanceWallet = -1; // whose balances m_balanceWait reads
+    QString m_balanceChain;      // on which chain row
+    // What the reads brought, by "<wallet id>/<chain row id>": asset id ->
+    // amount, of the coin and of the tokens.
+    struct ReadBalances
+    {
+        QMap<QString, QString> coin;
+        QMap<QString, QString> tokens;
+    };
+    QHash<QString, ReadBalances> m_readBalances;
+    [[nodiscard]] QString readKey(qint64 walletId) const;
     QList<TransactionModel> m_transactions;
     quint64 m_transactionsRevision = 0;
     TransactionsChange m_lastTransactionsChange;

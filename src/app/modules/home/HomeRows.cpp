@@ -27,7 +27,7 @@ QString timesFixed18(const std::optional<QString> &a, const std::optional<QStrin
     return bigOrZero(a).times(bigOrZero(b)).toStringAsFixed(18);
 }
 
-AssetRow assetRow(const AssetsModel &asset, const std::optional<QString> &balance)
+AssetRow assetRow(const AssetsModel &asset, const std::optional<QString> &balance, bool notRead)
 {
     AssetRow row;
     row.icon = asset.icon.value_or(QString());
@@ -37,6 +37,7 @@ AssetRow assetRow(const AssetsModel &asset, const std::optional<QString> &balanc
     row.price = asset.usdValue.value_or(QString());
     row.value = timesFixed18(row.balance, asset.usdValue);
     row.hasBalance = balance.has_value();
+    row.notRead = !balance && notRead;
     row.isToken = asset.assetType == AssetType::token;
     row.showsPrice = CUtil::parseDouble(row.price) > 0;
     row.showsLogo = !row.isToken && asset.name == QLatin1String("Mainnet");
@@ -45,6 +46,8 @@ AssetRow assetRow(const AssetsModel &asset, const std::optional<QString> &balanc
 
 BalanceHeader balanceHeader(const AssetsModel &asset, const std::optional<QString> &balance)
 {
+    if (!balance)
+        return {{}, asset.ticker, {}, false};
     const QString fixed = bigOrZero(balance).toStringAsFixed(18);
     return {CUtil::getFixedValue(fixed), asset.ticker, timesFixed18(asset.usdValue.value_or(QStringLiteral("0")), fixed)};
 }

@@ -29,6 +29,7 @@ struct AssetRow
     QString price;   // USD per unit as stored ("" when none)
     QString value;   // balance x price, 18 decimals
     bool hasBalance = false;
+    bool notRead = false; // no balance, and its read failed
     bool isToken = false;
     bool showsPrice = false; // the price reads as a number above 0
     bool showsLogo = false;  // the coin of the network named "Mainnet"
@@ -36,15 +37,18 @@ struct AssetRow
     bool operator==(const AssetRow &) const = default;
 };
 
-// `balance` is the selected wallet's entry for the asset.
-AssetRow assetRow(const AssetsModel &asset, const std::optional<QString> &balance);
+// `balance` is the selected wallet's entry for the asset; `notRead`: there
+// is none and its read failed.
+AssetRow assetRow(const AssetsModel &asset, const std::optional<QString> &balance, bool notRead = false);
 
-// The balance and value lines over the transaction list.
+// The balance and value lines over the transaction list; without a balance
+// entry, none (`known` false): the line says it is being read, never 0.
 struct BalanceHeader
 {
     QString balance; // cut to 4 decimals, not rounded
     QString ticker;
     QString value; // USD, 18 decimals
+    bool known = true;
 
     bool operator==(const BalanceHeader &) const = default;
 };

@@ -21,6 +21,7 @@
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/IconTextButton.h"
 #include "ui/widgets/NoData.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VisibleRowsView.h"
 
@@ -145,10 +146,17 @@ void TransactionView::refreshSummary()
     const home_rows::BalanceHeader header = home_rows::balanceHeader(*asset, m_controller->selectedBalanceOf(*asset));
     const std::optional<Chain> &chain = m_controller->selectedChain();
     const bool showsNft = chain && chain->chainTicker == QLatin1String("BRV");
-    if (m_summary && header == m_header && showsNft == m_showsNft)
+    // Without a balance: what its read says (being read, or why not).
+    const std::optional<Wallet> &wallet = m_controller->selectedWallet();
+    const qint64 walletId = wallet ? wallet->id : -1;
+    const QStringList unread = header.known ? QStringList()
+                                            : QStringList{m_controller->balanceNote(walletId),
+                                                          m_controller->balanceFailure(walletId)};
+    if (m_summary && header == m_header && showsNft == m_showsNft && unread == m_unread)
         return;
     m_header = header;
     m_showsNft = showsNft;
+    m_unread = unread;
     if (m_summary) {
         m_summary->hide();
         m_summary->deleteLater();
@@ -158,10 +166,24 @@ void TransactionView::refreshSummary()
     auto *column = new QVBoxLayout(m_summary);
     column->setContentsMargins(ui::Sizes::wPx(2), ui::Sizes::hPx(1), ui::Sizes::wPx(2), ui::Sizes::hPx(2));
     column->setSpacing(ui::Sizes::hPx(0.6));
-    column->addWidget(new BalanceLine(header.balance, header.ticker, m_summary));
-    auto *value = ui::CUtil::fiatAmountValueText(m_summary, QStringLiteral("$"), header.value, t.colorScheme.onBackground);
-    value->setObjectName(QStringLiteral("valueLine"));
-    column->addWidget(value, 0, Qt::AlignHCenter);
+    if (header.known) {
+        column->addWidget(new BalanceLine(header.balance, header.ticker, m_summary));
+        auto *value = ui::CUtil::fiatAmountValueText(m_summary, QStringLiteral("$"), header.value,
+                                                     t.colorScheme.onBackground);
+        value->setObjectName(QStringLiteral("valueLine"));
+        column->addWidget(value, 0, Qt::AlignHCenter);
+    } else {
+        const bool notRead = !unread.at(1).isEmpty();
+        auto *line = new BalanceLine(notRead ? ui::kNotReadValue : ui::kReadingValue, QString(), m_summary);
+        line->setAccessibleName(notRead ? ui::kNotReadValue : ui::kReadingValue);
+        column->addWidget(line);
+        auto *note = new ui::ReadNote(
+            QStringLiteral("balanceNote"), [controller = m_controller] { controller->readBalancesAgain(); }, m_summary,
+            Qt::AlignHCenter);
+        note->setTexts(unread.at(0).isEmpty() && !notRead ? HomeController::balancesLabel().note : unread.at(0),
+                       unread.at(1));
+        column->addWidget(note);
+    }
     column->addSpacing(ui::Sizes::hPx(1.4));
 
     auto *buttons = new QHBoxLayout();

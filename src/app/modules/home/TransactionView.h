@@ -8,6 +8,7 @@
 // over the rows and a widget for each changed row in sight.
 #include <QCoroTask>
 #include <QList>
+#include <QStringList>
 #include <QWidget>
 
 #include <optional>
@@ -50,6 +51,7 @@ private:
     QWidget *m_summary = nullptr;
     home_rows::BalanceHeader m_header;
     bool m_showsNft = false;
+    QStringList m_unread; // without a balance: its read's note and failure
     QStackedLayout *m_listStack;
     RowModel *m_model;
     ui::VisibleRowsView *m_list;

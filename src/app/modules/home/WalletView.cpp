@@ -13,6 +13,7 @@
 #include "ui/widgets/FilledBox.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/NewWallet.h"
+#include "ui/widgets/ReadNote.h"
 
 namespace {
 // Two wallet cards and "Add Account" stand whole between the header and the
@@ -32,9 +33,13 @@ ui::IconButton *shortcut(const SvgGenImage &icon, const QString &name, std::func
     return button;
 }
 
+// The wallet's total in dollars; while none of its balances is stored, that
+// it is being read or could not be (never "$0").
 QString totalOf(const HomeController &controller, qint64 walletId)
 {
-    return controller.walletFiatTotals().value(walletId, QStringLiteral("0"));
+    if (const std::optional<QString> total = controller.walletTotal(walletId))
+        return *total;
+    return controller.balanceFailure(walletId).isEmpty() ? ui::kReadingValue : ui::kNotReadValue;
 }
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/nft/NftMintRules.h"
 #include "core/common/Async.h"
@@ -131,31 +132,102 @@ void NftController::onClose()
     CustomController::onClose();
 }
 
+namespace {
+QCoro::Task<BigInt> chainIdOf(eth::JsonRpcClient client)
+{
+    const QString method = QStringLiteral("eth_chainId");
+    co_return co_await client.callQuantity(method, QJsonArray());
+}
+
+// The service on a copy of its client whose calls end by `by`.
+NftDaoService boundedService(const NftDaoService &service, eth::Deadline by)
+{
+    return NftDaoService(service.client().until(by), service.chainId());
+}
+
+QCoro::Task<BigInt> priceOf(NftDaoService service)
+{
+    co_return co_await flows::valueOf(service.mintPriceUnits());
+}
+
+QCoro::Task<BigInt> stockOf(NftDaoService service)
+{
+    co_return co_await service.getNftStock();
+}
+} // namespace
+
+flows::ReadLabel NftController::chainIdLabel()
+{
+    return {QStringLiteral("Reading the network's chain id."), QStringLiteral("The network's chain id")};
+}
+
+flows::ReadLabel NftController::priceLabel()
+{
+    return {QStringLiteral("Reading the membership price."), QStringLiteral("The membership price")};
+}
+
+flows::ReadLabel NftController::stockLabel()
+{
+    return {QStringLiteral("Reading how many NFTs are left."), QStringLiteral("The number of NFTs left")};
+}
+
+QString NftController::priceNote() const
+{
+    const bool shown = m_mintPrice && m_nftStock;
+    return !shown && m_priceWait ? m_priceWait->note() : QString();
+}
+
+QString NftController::priceFailure() const
+{
+    const bool shown = m_mintPrice && m_nftStock;
+    return !shown && m_priceWait ? m_priceWait->failure() : QString();
+}
+
+void NftController::readPriceAgain()
+{
+    if (!m_nftDaoService)
+        async::startDetached(getNetworks(), kNftLogTag + QStringLiteral("Networks"));
+    else
+        async::startDetached(nftGlobalData(), kNftLogTag + QStringLiteral("Price"));
+}
+
+QPointer<flows::ReadWait> NftController::newPriceWait()
+{
+    delete m_priceWait.data();
+    m_priceWait = new flows::ReadWait(this, m_context, flows::ReadWait::Shown::InPlace);
+    connect(m_priceWait, &flows::ReadWait::changed, this, [this] { update(); });
+    return m_priceWait;
+}
+
 QCoro::Task<void> NftController::getNetworks()
 {
     auto alive = guard();
     const eth::JsonRpcClient client = eth::JsonRpcClient::withSocket(QUrl(m_chain.primaryRPCUrl),
                                                                      QUrl(m_chain.primaryWSRPCUrl));
     m_client = client;
-    BigInt chainId = 0;
-    try {
-        const QString method = QStringLiteral("eth_chainId");
-        chainId = co_await client.callQuantity(method, QJsonArray());
-    } catch (const std::exception &error) {
-        Log::write(kNftLogTag + QStringLiteral("Chain Id Error == ") + errorText(error));
-        if (!alive)
-            co_return;
+    // The lists that never settled are being read again.
+    for (ListState *list : {&m_owned, &m_sell, &m_store})
+        if (!list->settledOnce)
+            list->failedShown = false;
+    QPointer<flows::ReadWait> wait = newPriceWait();
+    flows::ReadLabel label = chainIdLabel();
+    flows::Read<BigInt> read = [client](eth::Deadline by) { return chainIdOf(client.until(by)); };
+    const std::optional<BigInt> chainId = co_await flows::readUnder<BigInt>(wait, label, read);
+    if (!alive)
+        co_return;
+    if (!chainId) {
+        if (!wait)
+            co_return; // a later opening read took over
+        Log::write(kNftLogTag + QStringLiteral("Chain Id Error == ") + wait->failure());
         // No list can be read: each tab says so rather than show it empty.
         for (ListState *list : {&m_owned, &m_sell, &m_store})
             list->failedShown = true;
         update();
         co_return;
     }
-    if (!alive)
-        co_return;
-    m_swapService.emplace(client, chainId);
-    m_nftDaoService.emplace(client, chainId);
-    m_nftMarketPlaceService.emplace(client, chainId);
+    m_swapService.emplace(client, *chainId);
+    m_nftDaoService.emplace(client, *chainId);
+    m_nftMarketPlaceService.emplace(client, *chainId);
     watchBalances();
 
     std::optional<Token> nodeToken;
@@ -196,23 +268,23 @@ QCoro::Task<void> NftController::nftGlobalData()
         co_return;
     const NftDaoService service = *m_nftDaoService;
     const quint64 generation = ++m_priceGeneration;
-    try {
-        // Exact: a price of 2.5 coins is 2.5, one below a coin is shown too.
-        const std::variant<BigInt, QString> read = co_await service.mintPriceUnits();
-        if (!alive || generation != m_priceGeneration)
-            co_return;
-        if (const BigInt *units = std::get_if<BigInt>(&read)) {
-            m_mintPrice = nft_mint_rules::coins(*units);
-            update();
-        }
-        const BigInt stock = co_await service.getNftStock();
-        if (!alive || generation != m_priceGeneration)
-            co_return;
-        m_nftStock = stock > BigInt(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(stock);
-        update();
-    } catch (const std::exception &error) {
-        Log::write(kNftLogTag + QStringLiteral("Price Error == ") + errorText(error));
-    }
+    // Each read ends within the bound; one not read leaves what was shown.
+    QPointer<flows::ReadWait> wait = newPriceWait();
+    flows::ReadLabel priceWords = priceLabel();
+    flows::Read<BigInt> priceNow = [service](eth::Deadline by) { return priceOf(boundedService(service, by)); };
+    const std::optional<BigInt> units = co_await flows::readUnder<BigInt>(wait, priceWords, priceNow);
+    if (!alive || generation != m_priceGeneration || !units)
+        co_return;
+    // Exact: a price of 2.5 coins is 2.5, one below a coin is shown too.
+    m_mintPrice = nft_mint_rules::coins(*units);
+    update();
+    flows::ReadLabel stockWords = stockLabel();
+    flows::Read<BigInt> stockNow = [service](eth::Deadline by) { return stockOf(boundedService(service, by)); };
+    const std::optional<BigInt> stock = co_await flows::readUnder<BigInt>(wait, stockWords, stockNow);
+    if (!alive || generation != m_priceGeneration || !stock)
+        co_return;
+    m_nftStock = *stock > BigInt(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max() : qint64(*stock);
+    update();
 }
 
 void NftController::updateNftData()

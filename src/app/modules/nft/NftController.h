@@ -4,6 +4,13 @@
 // the watched coin and node-token balances, the mint price and stock, the
 // three NFT lists (NftListLoads.cpp, rules in NftLists.h), the selection of
 // the detail panel and the pending-mint tracker (NftPendingTrx.cpp).
+//
+// The opening reads wait in place: the chain id, price and stock under a
+// flows::ReadWait (Shown::InPlace) whose words the price strip shows until
+// they are read, or why they could not be with "Read again"; each list's
+// history and checks end within the same bound (TxSender::waitBound), and a
+// list says it is being read until its first load settles. Nothing that was
+// not read shows as 0, "0 Left" or "No NFT".
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QJsonObject>
@@ -22,6 +29,7 @@
 #include "app/flows/FollowedWait.h"
 #include "app/flows/FollowedWrites.h"
 #include "app/flows/HeldForm.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/WriteWait.h"
 #include "app/modules/nft/NftLists.h"
 #include "app/modules/nft/NftMintState.h"
@@ -135,6 +143,11 @@ public:
         "Your NFTs for sale are still loading; try again in a moment");
     // A list's load is still replaying or checking its events.
     bool isLoading(Tab tab) const;
+    // No load of the list has settled since the screen opened (and none
+    // failed to start): it is being read, and shows no "No NFT".
+    bool isReading(Tab tab) const;
+    // The list's load again now (its tab's "Read again").
+    void readListAgain(Tab tab);
     // The list's last load that settled could not read all of it (its
     // history, or a token's check, failed for good): it may lack tokens, and
     // its tab says so rather than show it as complete.
@@ -154,6 +167,15 @@ public:
     // Price and stock are read again in a while (priceReload); the last ones
     // read stay shown meanwhile.
     void updateNftData();
+    // Until the price and stock were both read: the read under way, or why
+    // they could not be read ("" when neither).
+    QString priceNote() const;
+    QString priceFailure() const;
+    // The chain id (when it was not read), price and stock again.
+    void readPriceAgain();
+    static flows::ReadLabel chainIdLabel();
+    static flows::ReadLabel priceLabel();
+    static flows::ReadLabel stockLabel();
     void refreshData();
     bool isRefreshing() const;
 
@@ -324,6 +346,7 @@ private:
         bool historyEnded = false; // this load's history was handed over in full, or failed
         bool readFailed = false;   // this load's history, or a read of its checks, failed for good
         bool failedShown = false;  // the last load that settled had readFailed: its tab says so
+        bool settledOnce = false;  // a load settled since the screen opened
     };
     ListState &state(nft_lists::ListKind kind);
     const ListState &state(nft_lists::ListKind kind) const;
@@ -376,6 +399,8 @@ private:
     // selection, wallet and chain now; the screen is drawn again.
     void refreshHeld();
     void watchBalances();
+    // A new wait in place for the price strip's reads; the one before goes.
+    QPointer<flows::ReadWait> newPriceWait();
     // Keeps a quote; a failed one is asked again in a while (quoteRetry).
     void applyMintQuote(std::optional<Big> quote);
     QCoro::Task<void> retryMintQuote();
@@ -392,6 +417,7 @@ private:
     std::optional<Big> m_mintPrice;
     std::optional<qint64> m_nftStock;
     quint64 m_priceGeneration = 0;
+    QPointer<flows::ReadWait> m_priceWait; // the chain id at first, then each pass of price and stock
     ListState m_owned{.kind = nft_lists::ListKind::Owned};
     ListState m_sell{.kind = nft_lists::ListKind::ForSell};
     ListState m_store{.kind = nft_lists::ListKind::Store};

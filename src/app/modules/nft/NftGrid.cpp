@@ -5,6 +5,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QVBoxLayout>
@@ -13,11 +14,14 @@
 #include <cmath>
 
 #include "core/common/Async.h"
+#include "ui/dialogs/Flickr.h"
 #include "ui/theme/Sizes.h"
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/CachedImage.h"
+#include "ui/widgets/LinkButton.h"
 #include "ui/widgets/NoData.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VisibleGridView.h"
 
@@ -105,23 +109,35 @@ void NftTile::mouseReleaseEvent(QMouseEvent *event)
     QWidget::mouseReleaseEvent(event);
 }
 
-NftGrid::NftGrid(const QString &name, bool listingTab, OnTap onTap, QWidget *parent)
+NftGrid::NftGrid(const QString &name, bool listingTab, OnTap onTap, std::function<void()> readAgain, QWidget *parent)
     : QWidget(parent), m_listingTab(listingTab), m_onTap(std::move(onTap))
 {
     setObjectName(name);
+    const auto &t = brevane_theme::theme();
     m_stack = new QStackedLayout(this);
     auto *empty = new ui::NoData(QStringLiteral("No NFT"), false, this);
     empty->setObjectName(QStringLiteral("noNft"));
     m_stack->addWidget(empty);
-    auto *unreadEmpty = new ui::NoData(nft_rows::kNoneRead, false, this);
+    auto *unreadPage = new QWidget(this);
+    auto *unreadColumn = new QVBoxLayout(unreadPage);
+    unreadColumn->setContentsMargins(0, 0, 0, ofHeight(4));
+    auto *unreadEmpty = new ui::NoData(nft_rows::kNoneRead, false, unreadPage);
     unreadEmpty->setObjectName(QStringLiteral("noNftRead"));
-    m_stack->addWidget(unreadEmpty);
+    unreadColumn->addWidget(unreadEmpty, 1);
+    QPushButton *again = ui::linkButton(ui::ReadNote::kReadAgain, t.text(TextRole::labelLarge).font(), QMargins(8, 4, 8, 4),
+                                        unreadPage);
+    again->setObjectName(name + QStringLiteral("ReadAgain"));
+    connect(again, &QPushButton::clicked, this, [readAgain = std::move(readAgain)] {
+        if (readAgain)
+            readAgain();
+    });
+    unreadColumn->addWidget(again, 0, Qt::AlignHCenter);
+    m_stack->addWidget(unreadPage);
     m_model = new TileModel([](const nft_rows::Tile &tile) { return tile.id; }, this);
     auto *page = new QWidget(this);
     auto *column = new QVBoxLayout(page);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    const auto &t = brevane_theme::theme();
     m_unread = ui::textLabel(nft_rows::kSomeUnread, t.text(TextRole::labelMedium).withColor(t.colorScheme.error), page);
     m_unread->setObjectName(name + QStringLiteral("Unread"));
     m_unread->setAlignment(Qt::AlignHCenter);
@@ -134,6 +150,15 @@ NftGrid::NftGrid(const QString &name, bool listingTab, OnTap onTap, QWidget *par
     m_view->setCells([this](int index) { return makeTile(index); });
     column->addWidget(m_view, 1);
     m_stack->addWidget(page);
+    auto *readingPage = new QWidget(this);
+    auto *readingColumn = new QVBoxLayout(readingPage);
+    readingColumn->addStretch(1);
+    readingColumn->addWidget(new ui::Flickr(ofHeight(5), readingPage), 0, Qt::AlignHCenter);
+    QLabel *reading = ui::textLabel(kReading, t.text(TextRole::bodyMedium).withColor(t.colorScheme.onSurface), readingPage);
+    reading->setObjectName(QStringLiteral("nftReading"));
+    readingColumn->addWidget(reading, 0, Qt::AlignHCenter);
+    readingColumn->addStretch(1);
+    m_stack->addWidget(readingPage);
     // The tiles are as wide as the viewport allows (less a scroll bar).
     m_view->viewport()->installEventFilter(this);
     connect(m_model, &QAbstractItemModel::rowsInserted, this, &NftGrid::showPage);
@@ -150,10 +175,18 @@ void NftGrid::setReadFailed(bool failed)
     showPage();
 }
 
+void NftGrid::setReading(bool reading)
+{
+    if (reading == m_reading)
+        return;
+    m_reading = reading;
+    showPage();
+}
+
 void NftGrid::showPage()
 {
-    enum Page { NoNft, NoneRead, Tiles };
-    m_stack->setCurrentIndex(!isEmpty() ? Tiles : m_readFailed ? NoneRead : NoNft);
+    enum Page { NoNft, NoneRead, Tiles, Reading };
+    m_stack->setCurrentIndex(!isEmpty() ? Tiles : m_readFailed ? NoneRead : m_reading ? Reading : NoNft);
 }
 
 NftGrid::~NftGrid()

@@ -1,8 +1,8 @@
 #pragma once
 // One tab of the NFT screen: "No NFT" when its list is empty, else a
 // scrolling grid of tiles, 2 to 5 per line as the width allows; a list whose
-// load could not read all of it says so instead of "No NFT", or above its
-// tiles. The tiles
+// load could not read all of it says so instead of "No NFT" (with "Read
+// again"), or above its tiles, and one still being read says that. The tiles
 // are rows of a model keyed by token id under a ui::VisibleGridView, so only
 // the tiles in sight have widgets (and load pictures). The grid follows its
 // list by the list's revision: a few changed tiles are placed one by one, a
@@ -51,7 +51,8 @@ public:
     using OnTap = std::function<void(const QString &id)>;
     using TileModel = ui::KeyedListModel<nft_rows::Tile, QString>;
 
-    NftGrid(const QString &name, bool listingTab, OnTap onTap, QWidget *parent = nullptr);
+    // `readAgain`: the tab's "Read again" once its list could not be read.
+    NftGrid(const QString &name, bool listingTab, OnTap onTap, std::function<void()> readAgain, QWidget *parent = nullptr);
     // Its rows are let go of on the work pool.
     ~NftGrid() override;
 
@@ -61,6 +62,9 @@ public:
     // The list's last load could not read all of it: said in place of "No
     // NFT", or above the tiles (nft_rows::kNoneRead, kSomeUnread).
     void setReadFailed(bool failed);
+    // No load of the list has settled yet: said in place of "No NFT".
+    void setReading(bool reading);
+    static inline const QString kReading = QStringLiteral("Reading the NFTs from the network.");
     // The tiles as shown (every one, not only those in sight).
     const TileModel &tiles() const { return *m_model; }
     bool isEmpty() const { return m_model->rowCount() == 0; }
@@ -100,6 +104,7 @@ private:
     QStackedLayout *m_stack;
     QLabel *m_unread; // above the tiles
     bool m_readFailed = false;
+    bool m_reading = false;
     TileModel *m_model;
     ui::VisibleGridView *m_view;
     const nft_lists::TileMap *m_list = nullptr;

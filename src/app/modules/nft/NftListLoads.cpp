@@ -20,6 +20,7 @@
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
 #include "core/common/OutsideText.h"
+#include "core/eth/TxSender.h"
 #include "core/settings/InstallSettings.h"
 
 using nft_lists::EventFlow;
@@ -27,6 +28,12 @@ using nft_lists::ListKind;
 using nft_lists::Outcome;
 
 namespace {
+
+// When a read of a list started now must have ended.
+eth::Deadline readDeadline()
+{
+    return std::chrono::steady_clock::now() + eth::TxSender::waitBound();
+}
 
 QString listName(ListKind kind)
 {
@@ -90,6 +97,21 @@ bool NftController::readFailed(Tab tab) const
     return state(kindOf(tab)).failedShown;
 }
 
+bool NftController::isReading(Tab tab) const
+{
+    const ListState &list = state(kindOf(tab));
+    return !list.settledOnce && !list.failedShown;
+}
+
+void NftController::readListAgain(Tab tab)
+{
+    if (!m_nftDaoService) {
+        readPriceAgain(); // the chain id first: the lists follow it
+        return;
+    }
+    requestReload(kindOf(tab));
+}
+
 QString NftController::getNftImage(const QString &tokenUri) const
 {
     return nft_lists::nftImage(tokenUri, InstallSettings::instance().makerWebHost());
@@ -150,10 +172,15 @@ QCoro::Task<void> NftController::reload(ListKind kind)
     }
     auto onError = [this, kind, generation](const QString &error) { onStreamError(kind, generation, error); };
     auto onLogs = [this, kind, generation](const QList<QJsonObject> &logs) { this->onLogs(kind, generation, logs); };
+    // The history's read ends within the bound, whatever a node's rate limit
+    // asks (the live logs come over the socket, which no deadline ends).
+    const eth::JsonRpcClient history = m_client->until(readDeadline());
     if (kind == ListKind::Owned)
-        list.subscription = m_nftDaoService->getAllNFT(std::move(onLogs), std::move(onError));
+        list.subscription =
+            NftDaoService(history, m_nftDaoService->chainId()).getAllNFT(std::move(onLogs), std::move(onError));
     else
-        list.subscription = m_nftMarketPlaceService->getUserNFT(std::move(onLogs), std::move(onError));
+        list.subscription = NftMarketPlaceService(history, m_nftMarketPlaceService->chainId())
+                                .getUserNFT(std::move(onLogs), std::move(onError));
     list.subscription->whenHistoryEnds(
         [this, kind, generation](bool complete) { onHistoryEnd(kind, generation, complete); });
 }
@@ -188,8 +215,9 @@ void NftController::onStreamError(ListKind kind, quint64 generation, const QStri
 void NftController::noteSettled(ListState &list)
 {
     const bool settled = list.historyEnded && list.work.empty() && list.batchesRunning == 0 && list.replayIdle;
-    if (!settled || list.failedShown == list.readFailed)
+    if (!settled || (list.settledOnce && list.failedShown == list.readFailed))
         return;
+    list.settledOnce = true;
     list.failedShown = list.readFailed;
     update();
 }
@@ -283,8 +311,10 @@ QCoro::Task<void> NftController::runChecks(ListKind kind, quint64 generation, QL
     auto alive = guard();
     const QString wallet = m_wallet.walletAddress.toLower();
     const QString webHost = InstallSettings::instance().makerWebHost();
-    const NftDaoService nft = *m_nftDaoService;
-    const NftMarketPlaceService market = *m_nftMarketPlaceService;
+    // Each batch's reads end within the bound, whatever a node's rate limit asks.
+    const eth::JsonRpcClient client = m_client->until(readDeadline());
+    const NftDaoService nft(client, m_nftDaoService->chainId());
+    const NftMarketPlaceService market(client, m_nftMarketPlaceService->chainId());
     nft_lists::CheckBatch batch(std::move(checks));
     try {
         if (kind == ListKind::Owned) {

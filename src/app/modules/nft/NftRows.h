@@ -11,11 +11,11 @@
 
 namespace nft_rows {
 
-// "Membership Price" value: none while the price is not read (the
-// shimmering "0 BRV" placeholder), else the exact price as a decimal text,
+// "Membership Price" value: none while the price is not read (the strip
+// says it is being read, or could not be), else the exact price as a decimal text,
 // drawn by the amount rule before " BRV" (2.5 coins: "2.5", half a coin: "0.5").
 std::optional<QString> priceText(const std::optional<Big> &mintPrice);
-// None while the stock is not loaded (the shimmering "0 Left"), else "<n> Left".
+// None while the stock is not read, else "<n> Left".
 std::optional<QString> stockText(std::optional<qint64> stock);
 
 // What a tab says when its last load could not read all of its list: in

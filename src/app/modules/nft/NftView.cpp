@@ -26,7 +26,7 @@
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/Header.h"
-#include "ui/widgets/ShimmerText.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/TextLabel.h"
 
 using brevane_theme::TextRole;
@@ -38,18 +38,18 @@ int windowPart(bool width, double percent)
     return int(std::lround((width ? window.width() : window.height()) * percent / 100.0));
 }
 
-// A value under its label, or the shimmering placeholder while it is none.
-QStackedLayout *valueStack(const QString &placeholder, QLabel *&text, const QString &name, QWidget *parent)
+// A value's places in `holder`: "Reading…" while it is read, `value` once
+// read, and "Not read" once it could not be.
+QStackedLayout *valueStack(QWidget *holder, QWidget *value)
 {
     const auto &t = brevane_theme::theme();
-    auto *holder = new QWidget(parent);
     auto *stack = new QStackedLayout(holder);
-    stack->addWidget(new ui::ShimmerText(placeholder, t.text(TextRole::titleMedium), holder));
-    text = ui::textLabel(QString(), t.text(TextRole::titleMedium), holder);
-    text->setObjectName(name);
-    stack->addWidget(text);
+    stack->addWidget(ui::unreadValue(false, t.text(TextRole::titleMedium), holder));
+    stack->addWidget(value);
+    stack->addWidget(ui::unreadValue(true, t.text(TextRole::titleMedium), holder));
     return stack;
 }
+enum ValuePage { Reading, Value, NotRead };
 } // namespace
 
 NftView::NftView() : m_controller(findController<NftController>())
@@ -109,7 +109,7 @@ NftView::NftView() : m_controller(findController<NftController>())
         const auto tab = NftController::Tab(i + 1);
         m_grids[i] = new NftGrid(
             names[i], tab != NftController::Owned, [this, tab](const QString &id) { m_controller->selectNft(tab, id); },
-            m_pages);
+            [this, tab] { m_controller->readListAgain(tab); }, m_pages);
         m_pages->addWidget(m_grids[i]);
     }
     columnLayout->addWidget(m_pages, 1);
@@ -139,18 +139,20 @@ QWidget *NftView::buildPriceStrip(QWidget *parent)
     auto *left = new QVBoxLayout();
     left->setSpacing(ui::Sizes::hPx(0.5));
     left->addWidget(ui::textLabel(QStringLiteral("Membership Price"), t.text(TextRole::bodySmall), strip));
-    // The price by the amount rule before " BRV"; the shimmer until it is read.
+    // The price by the amount rule before " BRV"; never a price not read.
     auto *priceHolder = new QWidget(strip);
-    m_price = new QStackedLayout(priceHolder);
-    m_price->addWidget(new ui::ShimmerText(QStringLiteral("0 BRV"), t.text(TextRole::titleMedium), priceHolder));
     m_priceText = new QWidget(priceHolder);
     m_priceText->setObjectName(QStringLiteral("mintPrice"));
     auto *priceRow = new QHBoxLayout(m_priceText);
     priceRow->setContentsMargins(0, 0, 0, 0);
     priceRow->setSpacing(0);
-    m_price->addWidget(m_priceText);
+    m_price = valueStack(priceHolder, m_priceText);
     left->addWidget(priceHolder);
-    row->addLayout(left);
+    // What the strip waits for, or why it could not be read.
+    m_priceNote = new ui::ReadNote(
+        QStringLiteral("nftPriceNote"), [this] { m_controller->readPriceAgain(); }, strip);
+    left->addWidget(m_priceNote);
+    row->addLayout(left, 1);
     row->addStretch(1);
 
     auto *right = new QVBoxLayout();
@@ -161,15 +163,19 @@ QWidget *NftView::buildPriceStrip(QWidget *parent)
     connect(m_mint, &QPushButton::clicked, this,
             [this] { async::startDetached(m_controller->onMintBS(), kNftLogTag + QStringLiteral("Mint Dialog")); });
     right->addWidget(m_mint, 0, Qt::AlignRight);
-    m_stock = valueStack(QStringLiteral("0 Left"), m_stockText, QStringLiteral("nftStock"), strip);
-    right->addWidget(m_stock->parentWidget(), 0, Qt::AlignRight);
+    auto *stockHolder = new QWidget(strip);
+    m_stockText = ui::textLabel(QString(), t.text(TextRole::titleMedium), stockHolder);
+    m_stockText->setObjectName(QStringLiteral("nftStock"));
+    m_stock = valueStack(stockHolder, m_stockText);
+    right->addWidget(stockHolder, 0, Qt::AlignRight);
+    right->addStretch(1);
     row->addLayout(right);
     return strip;
 }
 
 QString NftView::priceShown() const
 {
-    if (m_price->currentIndex() != 1)
+    if (m_price->currentIndex() != Value)
         return {};
     QString text;
     for (const QLabel *label : m_priceText->findChildren<QLabel *>())
@@ -184,8 +190,10 @@ NftGrid *NftView::grid(int tab) const
 
 void NftView::refresh()
 {
+    const bool notRead = !m_controller->priceFailure().isEmpty();
+    const ValuePage unread = notRead ? NotRead : Reading;
     const std::optional<QString> price = nft_rows::priceText(m_controller->mintPrice());
-    m_price->setCurrentIndex(price ? 1 : 0);
+    m_price->setCurrentIndex(price ? Value : unread);
     if (price && *price != m_shownPrice) {
         m_shownPrice = *price;
         const auto &t = brevane_theme::theme();
@@ -204,8 +212,9 @@ void NftView::refresh()
         line->addStretch(1);
     }
     const std::optional<QString> stock = nft_rows::stockText(m_controller->nftStock());
-    m_stock->setCurrentIndex(stock ? 1 : 0);
+    m_stock->setCurrentIndex(stock ? Value : unread);
     m_stockText->setText(stock.value_or(QString()));
+    m_priceNote->setTexts(m_controller->priceNote(), m_controller->priceFailure());
     m_mint->setEnabled(m_controller->canMint());
     ui::showNote(m_heldNote, m_controller->heldNote());
 
@@ -215,6 +224,7 @@ void NftView::refresh()
     for (int i = 0; i < 3; ++i) {
         m_grids[i]->follow(m_controller->list(tabs[i]));
         m_grids[i]->setReadFailed(m_controller->readFailed(tabs[i]));
+        m_grids[i]->setReading(m_controller->isReading(tabs[i]));
     }
     m_detail->refresh();
 }

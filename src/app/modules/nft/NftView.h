@@ -1,7 +1,8 @@
 #pragma once
 // The page of "/nft": the header with the wallet's short address, the price
-// strip with "Mint Now", the tabs Owned, For Sell and Store over their
-// grids, and on the right the room of the detail panel.
+// strip with "Mint Now" (what it reads, or why it could not, under the
+// price), the tabs Owned, For Sell and Store over their grids, and on the
+// right the room of the detail panel.
 #include <QWidget>
 
 class NftController;
@@ -12,6 +13,9 @@ class QPushButton;
 class QStackedLayout;
 class QStackedWidget;
 class QTabBar;
+namespace ui {
+class ReadNote;
+}
 
 class NftView : public QWidget
 {
@@ -35,6 +39,7 @@ private:
     QString m_shownPrice;
     QStackedLayout *m_stock = nullptr;
     QLabel *m_stockText = nullptr;
+    ui::ReadNote *m_priceNote = nullptr; // the strip's reads, until price and stock are read
     QPushButton *m_mint = nullptr;
     QLabel *m_heldNote = nullptr; // a held mint is followed
     QTabBar *m_tabs = nullptr;

@@ -1,5 +1,6 @@
 #include "app/modules/convert/bridge/BridgeController.h"
 
+#include <QScopeGuard>
 #include <QTimer>
 #include <QUrl>
 
@@ -50,6 +51,41 @@ std::optional<Big> bigOf(const QString &text)
         return Big(text.trimmed());
     } catch (const std::exception &) {
         return std::nullopt;
+    }
+}
+
+// The configuration "/bridgeConfig.json" of the token server, read on a
+// worker: an answer may hold tens of thousands of entries, and it is freed
+// there too. Throws when there is no answer (ApiService's time-out bounds
+// it) or none that is a list of entries.
+QCoro::Task<QList<BridgeConfigEntry>> fetchConfig()
+{
+    ApiService *api = Registry::find<ApiService>();
+    if (!api)
+        throw std::runtime_error("no HTTP client to read it with");
+    std::optional<QJsonValue> answer = co_await api->getRequest(InstallSettings::instance().tokenServerOrigin()
+                                                                + QStringLiteral("/bridgeConfig.json"));
+    if (!answer)
+        throw std::runtime_error("the token server gave no answer");
+    auto work = [json = std::move(*answer)]() mutable {
+        std::optional<QList<BridgeConfigEntry>> entries = bridge_config::parse(json);
+        json = QJsonValue();
+        return entries;
+    };
+    const std::optional<QList<BridgeConfigEntry>> entries = co_await async::offThread(std::move(work));
+    if (!entries || entries->isEmpty())
+        throw std::runtime_error("the token server's answer lists none");
+    co_return *entries;
+}
+
+// The bridge's fee in wei; throws its failure.
+QCoro::Task<BigInt> feeOf(BridgeService service)
+{
+    try {
+        co_return co_await service.bridge().fee();
+    } catch (const std::exception &e) {
+        Log::write(QStringLiteral("Error Get Bridge Fee == ") + errorText(e));
+        throw;
     }
 }
 
@@ -142,7 +178,7 @@ void BridgeController::onClose()
     ++m_generation;
     ++m_historyRequest;
     // The screen's dialogs go with it.
-    for (QPointer<ui::OverlayEntry> *layer : {&m_depositSheet, &m_startLoading, &m_serverErrorDialog})
+    for (QPointer<ui::OverlayEntry> *layer : {&m_depositSheet, &m_serverErrorDialog})
         if (*layer)
             (*layer)->close();
     CustomController::onClose();
@@ -170,8 +206,20 @@ QCoro::Task<void> BridgeController::setPreData(std::optional<QString> chainRowId
         Log::write(QStringLiteral("Bridge Init Error = no HTTP client to read the configuration with"));
         co_return;
     }
-    QPointer<ui::OverlayEntry> loading = loadingUtils.showLoadingDialog();
-    m_startLoading = loading;
+    // No dialog over the window: what is read from outside waits in place,
+    // the pane saying what; an earlier start-up's wait goes with it.
+    delete m_startWait.data();
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_bridgeContext, flows::ReadWait::Shown::InPlace);
+    m_startWait = wait;
+    connect(wait, &flows::ReadWait::changed, this, [this] { update(); });
+    m_starting = true;
+    // However this run ends, unless a newer one took over.
+    const auto ended = qScopeGuard([this, alive, generation] {
+        if (alive && generation == m_generation) {
+            m_starting = false;
+            update();
+        }
+    });
     // What an earlier start-up found goes first.
     setNormalData();
     m_isReady = false;
@@ -188,26 +236,18 @@ QCoro::Task<void> BridgeController::setPreData(std::optional<QString> chainRowId
     m_refreshTimer->stop();
     update();
     const auto stale = [&] { return !alive || generation != m_generation; };
-    const auto closeLoading = [&loading] {
-        if (loading)
-            loading->close();
-    };
 
     try {
         if (!dbController())
             throw std::runtime_error("no store");
         const QList<Chain> chains = co_await dbController()->getAllChain();
-        if (stale()) {
-            closeLoading();
+        if (stale())
             co_return;
-        }
         m_allChains = chains;
         if (chainRowId) {
             const Chain home = co_await dbController()->getSingleChainByID(*chainRowId);
-            if (stale()) {
-                closeLoading();
+            if (stale())
                 co_return;
-            }
             m_homeChain = home;
         } else if (!chains.isEmpty()) {
             m_homeChain = chains.first();
@@ -223,15 +263,16 @@ QCoro::Task<void> BridgeController::setPreData(std::optional<QString> chainRowId
         refreshHold();
         update();
 
-        const std::optional<QList<BridgeConfigEntry>> config = co_await getBridgeConfig();
-        if (stale()) {
-            closeLoading();
+        flows::ReadLabel configRead = configLabel();
+        flows::Read<QList<BridgeConfigEntry>> readConfig = [](eth::Deadline) { return fetchConfig(); };
+        const std::optional<QList<BridgeConfigEntry>> config = co_await flows::readUnder<QList<BridgeConfigEntry>>(
+            wait, configRead, readConfig);
+        if (stale())
             co_return;
-        }
-        if (!config || config->isEmpty()) {
-            closeLoading();
-            reloadDataDialog();
-            update();
+        if (!config) {
+            // The pane says what could not be read; the dialog offers Retry.
+            if (wait && !wait->failure().isEmpty())
+                reloadDataDialog();
             co_return;
         }
         m_bridgeConfig = *config;
@@ -243,22 +284,19 @@ QCoro::Task<void> BridgeController::setPreData(std::optional<QString> chainRowId
             throw std::runtime_error("the configuration has no entry for the destination network");
 
         co_await getDestinationToken(generation);
-        if (stale()) {
-            closeLoading();
+        if (stale())
             co_return;
-        }
         std::shared_ptr<BridgeService> service = co_await serviceOn(*m_homeChain, m_homeConfig->bridge);
-        if (stale()) {
-            closeLoading();
+        if (stale())
             co_return;
-        }
         m_bridgeService = service;
-        const BigInt fee = co_await service->getBridgeFee();
-        if (stale()) {
-            closeLoading();
+        // The fee the deposit pays: a fee not read is never taken as 0.
+        flows::ReadLabel feeRead = feeLabel();
+        flows::Read<BigInt> readFee = [from = *service](eth::Deadline by) { return feeOf(from.until(by)); };
+        const std::optional<BigInt> fee = co_await flows::readUnder<BigInt>(wait, feeRead, readFee);
+        if (stale() || !fee)
             co_return;
-        }
-        m_bridgeFee = fee;
+        m_bridgeFee = *fee;
         m_isReady = true;
         async::startDetached(readExactBalance(), QStringLiteral("Bridge Balance"));
         async::startDetached(getBridgeTrx(false), QStringLiteral("Bridge History"));
@@ -268,27 +306,32 @@ QCoro::Task<void> BridgeController::setPreData(std::optional<QString> chainRowId
     }
     if (!alive)
         co_return;
-    closeLoading();
     update();
 }
 
-QCoro::Task<std::optional<QList<BridgeConfigEntry>>> BridgeController::getBridgeConfig()
+flows::ReadLabel BridgeController::configLabel()
 {
-    ApiService *api = Registry::find<ApiService>();
-    if (!api)
-        co_return std::nullopt;
-    std::optional<QJsonValue> answer = co_await api->getRequest(InstallSettings::instance().tokenServerOrigin()
-                                                                + QStringLiteral("/bridgeConfig.json"));
-    if (!answer)
-        co_return std::nullopt;
-    // Read on a worker: an answer may hold tens of thousands of entries, and
-    // it is freed there too.
-    auto work = [json = std::move(*answer)]() mutable {
-        std::optional<QList<BridgeConfigEntry>> entries = bridge_config::parse(json);
-        json = QJsonValue();
-        return entries;
-    };
-    co_return co_await async::offThread(std::move(work));
+    return {QStringLiteral("Reading the bridge's networks and tokens."), QStringLiteral("The bridge's networks and tokens")};
+}
+
+flows::ReadLabel BridgeController::feeLabel()
+{
+    return {QStringLiteral("Reading the bridge fee."), QStringLiteral("The bridge fee")};
+}
+
+QString BridgeController::startNote() const
+{
+    return m_startWait ? m_startWait->note() : QString();
+}
+
+QString BridgeController::startFailure() const
+{
+    return m_startWait ? m_startWait->failure() : QString();
+}
+
+void BridgeController::readAgain()
+{
+    async::startDetached(setPreData(storedChainId()), QStringLiteral("Bridge Start"));
 }
 
 QCoro::Task<void> BridgeController::getDestinationToken(quint64 generation)
@@ -310,7 +353,7 @@ QCoro::Task<void> BridgeController::getDestinationToken(quint64 generation)
         a.name = row->tokenName;
         a.ticker = row->tokenTicker;
         a.decimal = 18;
-        a.balance = QStringLiteral("0");
+        a.balance = QString(); // not read yet: the stored balance, then the node's
         a.usdValue = row->tokenPriceUSD;
         a.contractAddress = row->tokenContract;
         a.assetType = AssetType::token;
@@ -326,6 +369,7 @@ QCoro::Task<void> BridgeController::getDestinationToken(quint64 generation)
 void BridgeController::selectToken(std::optional<AssetsModel> token)
 {
     m_selectedToken = std::move(token);
+    m_balanceNotRead = false;
     m_selectedConfigToken.reset();
     if (m_selectedToken && m_homeConfig)
         m_selectedConfigToken = bridge_config::tokenWithSymbol(*m_homeConfig, m_selectedToken->ticker);
@@ -343,7 +387,9 @@ void BridgeController::getBalance()
         [this, tokenId](const WatchEvent<std::optional<Balance>> &event) {
             if (event.isError() || !m_selectedToken || m_selectedToken->id != tokenId)
                 return;
-            m_selectedToken->balance = *event.value ? (*event.value)->walletBalance : QStringLiteral("0");
+            // None stored yet is not read yet (never "0"): the node's exact units follow.
+            if (*event.value)
+                m_selectedToken->balance = (*event.value)->walletBalance;
             checkAmount();
             update();
             // The stored balance is a double's text: the node's exact units follow.
@@ -361,11 +407,23 @@ QCoro::Task<std::optional<BigInt>> BridgeController::exactBalance()
     const QString tokenId = m_selectedToken->id;
     const QString address = w->walletAddress;
     const quint64 generation = m_generation;
-    const std::variant<BigInt, QString> read = co_await service->tokenBalance(address, m_selectedToken->contractAddress);
+    // Within the bound, whatever a node's rate limit asks.
+    const BridgeService bounded = service->until(std::chrono::steady_clock::now() + eth::TxSender::waitBound());
+    m_balanceNotRead = false;
+    const std::variant<BigInt, QString> read = co_await bounded.tokenBalance(address, m_selectedToken->contractAddress);
     if (!alive)
         co_return std::nullopt;
     const BigInt *units = std::get_if<BigInt>(&read);
-    if (!units || !showExactBalance(tokenId, address, generation, *units))
+    if (!units) {
+        // A balance neither stored nor read says so.
+        if (generation == m_generation && m_selectedToken && m_selectedToken->id == tokenId
+            && m_selectedToken->balance.isEmpty()) {
+            m_balanceNotRead = true;
+            update();
+        }
+        co_return std::nullopt;
+    }
+    if (!showExactBalance(tokenId, address, generation, *units))
         co_return std::nullopt;
     co_return *units;
 }
@@ -435,6 +493,12 @@ QString BridgeController::errorText() const
 void BridgeController::checkAmount()
 {
     const QString trimmed = m_amountText.trimmed();
+    if (m_selectedToken && m_selectedToken->balance.isEmpty()) {
+        // No balance read: no amount is valid, and none is said to be too much.
+        m_isAmountValid = false;
+        m_amountError.clear();
+        return;
+    }
     const Big amount = bigOf(trimmed).value_or(Big::zero());
     const Big balance = m_selectedToken ? bigOf(m_selectedToken->balance).value_or(Big::zero()) : Big::zero();
     if (!trimmed.isEmpty() && amount.gt(Big::zero()) && m_selectedToken && amount.lte(balance)) {
@@ -560,6 +624,7 @@ void BridgeController::onChangeWallet()
     onAmountChange(QString());
     onAddressChange(m_addressText);
     setHistory({}, {});
+    m_historyFailure.clear();
     refreshHold();
     update();
     if (m_isReady)

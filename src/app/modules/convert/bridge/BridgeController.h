@@ -9,6 +9,10 @@
 // network's bridgeable tokens and the bridge fee; each run carries a
 // generation, and a run that a newer one overtook stops without touching
 // what the newer one shows. "Start Transfer" needs a completed start-up.
+// What it reads from outside (the configuration, the fee) waits in place
+// (flows::ReadWait::Shown::InPlace): the window stays usable, the pane says
+// what is being read, and once the bound passed what could not be read,
+// with a way to read it again (startNote, startFailure, readAgain).
 //
 // The transfer (BridgeTransfer.cpp): the wallet's balance on the destination
 // must cover the relay fee and the fee of sending it; a relay short of the
@@ -32,6 +36,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/flows/ReadWait.h"
 #include "app/flows/SignedWriteFlow.h"
 #include "app/modules/convert/bridge/BridgeConfig.h"
 #include "app/modules/convert/bridge/BridgeRows.h"
@@ -109,6 +114,22 @@ public:
     bool isHistoryLoading() const { return m_isHistoryLoading; }
     // A start-up ran to its end (the configuration, tokens and fee are read).
     bool isReady() const { return m_isReady; }
+    // A start-up runs (it has not reached its end, nor failed).
+    bool isStarting() const { return m_starting; }
+    // The start-up's read under way ("Reading the bridge fee."), and why the
+    // last one could not read its value; "" when none.
+    QString startNote() const;
+    QString startFailure() const;
+    // The start-up again, after a read that failed.
+    void readAgain();
+    // The selected token's balance is neither stored nor read from the node
+    // (its read failed); while its text is "" and this is false, it is read.
+    bool isBalanceNotRead() const { return m_balanceNotRead; }
+    // The history could not be read while none was shown: why ("" else).
+    const QString &historyFailure() const { return m_historyFailure; }
+    static inline const QString kHistoryNote = QStringLiteral("Reading your bridge transfers.");
+    static flows::ReadLabel configLabel();
+    static flows::ReadLabel feeLabel();
     // The pane's "Start Transfer": a completed start-up, a valid form, no
     // transfer running and none of the wallet's bridge writes followed.
     bool canStartTransfer() const;
@@ -174,7 +195,6 @@ protected:
 private:
     void setNormalData();
     void setHistory(QList<bridge_rows::HistoryRow> rows, bridge_rows::HistoryChange change);
-    QCoro::Task<std::optional<QList<BridgeConfigEntry>>> getBridgeConfig();
     QCoro::Task<void> getDestinationToken(quint64 generation);
     void getBalance();
     void checkAmount();
@@ -241,10 +261,13 @@ private:
     bridge_rows::HistoryChange m_historyChange;
     bool m_isHistoryLoading = false;
     bool m_isReady = false;
+    bool m_starting = false;
+    bool m_balanceNotRead = false;
     QTimer *m_refreshTimer = nullptr;
     KeyValueStore::Subscription m_chainListener;
     QPointer<ui::OverlayEntry> m_depositSheet;
-    QPointer<ui::OverlayEntry> m_startLoading; // the newest start-up's loading dialog
+    QPointer<flows::ReadWait> m_startWait; // the newest start-up's reads from outside
+    QString m_historyFailure;
     QPointer<ui::OverlayEntry> m_serverErrorDialog;
     quint64 m_generation = 0;     // of the start-ups
     quint64 m_historyRequest = 0; // of the history requests

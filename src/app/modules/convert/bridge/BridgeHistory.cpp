@@ -56,8 +56,12 @@ QCoro::Task<void> BridgeController::getBridgeTrx(bool silent)
             setHistory(std::move(rows), std::move(change));
         else
             async::releaseOffThread(std::move(rows));
+        m_historyFailure.clear();
     } else if (!answer.status) {
         BrevaneToast::showError(m_bridgeContext, answer.message);
+        // A list never read is not shown as an empty one.
+        if (m_history.isEmpty())
+            m_historyFailure = flows::ReadWait::failureText(QStringLiteral("Your bridge transfers"), answer.message);
     }
     m_isHistoryLoading = false;
     update();

@@ -29,7 +29,7 @@
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/MainCard.h"
 #include "ui/widgets/NoData.h"
-#include "ui/widgets/ShimmerText.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VerticalScroll.h"
@@ -77,6 +77,9 @@ BridgeView::BridgeView(QWidget *parent) : QWidget(parent), m_controller(routeCon
     QScrollArea *scroll = ui::verticalScroll(this);
     scroll->setWidget(formCard());
     left->addWidget(scroll, 1);
+    m_startNote = new ui::ReadNote(
+        QStringLiteral("bridgeStartNote"), [c = m_controller] { c->readAgain(); }, this);
+    left->addWidget(m_startNote);
     const auto &t = brevane_theme::theme();
     m_start = ui::filledButton(QStringLiteral("Start Transfer"), t.colorScheme.primary, this);
     m_start->setObjectName(QStringLiteral("startTransferButton"));
@@ -206,10 +209,30 @@ QWidget *BridgeView::historyPane()
 
     m_historyLoading = new QWidget(pane);
     auto *center = new QVBoxLayout(m_historyLoading);
+    center->addStretch(1);
     auto *busy = new ui::Flickr(ui::Sizes::hPx(5), m_historyLoading);
     busy->setObjectName(QStringLiteral("historyLoading"));
     center->addWidget(busy, 0, Qt::AlignCenter);
+    const auto &t = brevane_theme::theme();
+    QLabel *note = ui::textLabel(BridgeController::kHistoryNote,
+                                 t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), m_historyLoading);
+    note->setObjectName(QStringLiteral("historyNote"));
+    center->addWidget(note, 0, Qt::AlignCenter);
+    center->addStretch(1);
     m_historyStack->addWidget(m_historyLoading);
+
+    m_historyBlank = new QWidget(pane);
+    m_historyStack->addWidget(m_historyBlank);
+    auto *failedPage = new QWidget(pane);
+    auto *failedColumn = new QVBoxLayout(failedPage);
+    failedColumn->addStretch(1);
+    m_historyFailed = new ui::ReadNote(
+        QStringLiteral("historyFailed"),
+        [c = m_controller] { async::startDetached(c->getBridgeTrx(false), QStringLiteral("Bridge History")); }, failedPage,
+        Qt::AlignCenter);
+    failedColumn->addWidget(m_historyFailed);
+    failedColumn->addStretch(1);
+    m_historyStack->addWidget(failedPage);
 
     // An empty history can be pulled again too.
     QScrollArea *emptyScroll = ui::verticalScroll(pane);
@@ -278,7 +301,8 @@ void BridgeView::redraw()
 
     const std::optional<AssetsModel> &token = c->selectedToken();
     const QString balanceKey = token ? token->id + QLatin1Char('|') + token->balance + QLatin1Char('|') + token->ticker
-                                     : QString();
+                                           + QLatin1Char('|') + QString::number(c->isBalanceNotRead())
+                                     : QStringLiteral("none|%1|%2").arg(c->isStarting()).arg(c->startFailure().isEmpty());
     if (!m_balance || balanceKey != m_balanceKey) {
         delete m_balance;
         auto *box = new QWidget;
@@ -287,16 +311,18 @@ void BridgeView::redraw()
         row->setSpacing(0);
         // The amount's labels stand on their bottom edge: the ticker beside
         // them too, so both share one baseline.
-        if (token) {
-            row->addWidget(ui::CUtil::amountValueText(box, token->balance.isEmpty() ? QStringLiteral("0") : token->balance),
-                           0, Qt::AlignBottom);
-        } else {
-            row->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), t.text(TextRole::bodySmall), box), 0,
-                           Qt::AlignBottom);
+        if (token && !token->balance.isEmpty()) {
+            row->addWidget(ui::CUtil::amountValueText(box, token->balance), 0, Qt::AlignBottom);
+        } else if (token) {
+            // Neither stored nor read yet: never "0".
+            row->addWidget(ui::unreadValue(c->isBalanceNotRead(), t.text(TextRole::bodySmall), box), 0, Qt::AlignBottom);
+        } else if (c->isStarting() || !c->startFailure().isEmpty()) {
+            // No token yet: the start-up reads the configuration, or could not.
+            row->addWidget(ui::unreadValue(!c->isStarting(), t.text(TextRole::bodySmall), box), 0, Qt::AlignBottom);
         }
-        row->addWidget(
-            ui::textLabel(QLatin1Char(' ') + (token ? token->ticker : QString()), t.text(TextRole::bodySmall), box), 0,
-            Qt::AlignBottom);
+        if (token && !token->balance.isEmpty())
+            row->addWidget(ui::textLabel(QLatin1Char(' ') + token->ticker, t.text(TextRole::bodySmall), box), 0,
+                           Qt::AlignBottom);
         row->addStretch(1);
         box->setObjectName(QStringLiteral("tokenBalance"));
         m_balance = box;
@@ -311,6 +337,7 @@ void BridgeView::redraw()
     m_error->setText(c->errorText());
     m_error->setVisible(!c->errorText().isEmpty());
     m_start->setEnabled(c->canStartTransfer());
+    m_startNote->setTexts(c->startNote(), c->isStarting() ? QString() : c->startFailure());
     ui::showNote(m_held, c->heldNotice());
     drawHistory();
 }
@@ -320,9 +347,15 @@ void BridgeView::drawHistory()
     BridgeController *c = m_controller;
     if (c->historyRevision() != m_shownRevision)
         followHistory();
-    if (c->isHistoryLoading())
+    // No list is shown as empty before it was read.
+    if (c->isHistoryLoading() || c->isStarting())
         m_historyStack->setCurrentWidget(m_historyLoading);
-    else if (c->history().isEmpty())
+    else if (!c->isReady())
+        m_historyStack->setCurrentWidget(m_historyBlank);
+    else if (c->history().isEmpty() && !c->historyFailure().isEmpty()) {
+        m_historyFailed->setTexts({}, c->historyFailure());
+        m_historyStack->setCurrentWidget(m_historyFailed->parentWidget());
+    } else if (c->history().isEmpty())
         m_historyStack->setCurrentWidget(m_emptyHistory);
     else
         m_historyStack->setCurrentWidget(m_historyList);

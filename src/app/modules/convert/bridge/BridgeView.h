@@ -2,7 +2,9 @@
 // The "Bridge" tab: on the left the transfer form (home and destination
 // networks, token and balance, amount with MAX, destination address with
 // paste or clear, the own-address box, the error line) and "Start Transfer";
-// on the right the history of the wallet's bridge transfers. Draws
+// on the right the history of the wallet's bridge transfers. What the
+// start-up and the history wait for from outside is said in words where it
+// goes, and what could not be read is said so, with "Read again". Draws
 // BridgeController and hands it every input.
 #include <QList>
 #include <QWidget>
@@ -22,8 +24,9 @@ class QStackedLayout;
 class QVBoxLayout;
 
 namespace ui {
+class ReadNote;
 class VisibleRowsView;
-}
+} // namespace ui
 
 class BridgeView : public QWidget
 {
@@ -67,10 +70,13 @@ private:
     QWidget *m_clear = nullptr;
     QCheckBox *m_ownAddress = nullptr;
     QLabel *m_error = nullptr;
+    ui::ReadNote *m_startNote = nullptr; // what the start-up reads, or could not read
     QPushButton *m_start = nullptr;
     QLabel *m_held = nullptr; // while a bridge write of the wallet is followed
     QStackedLayout *m_historyStack = nullptr;
     QWidget *m_historyLoading = nullptr;
+    QWidget *m_historyBlank = nullptr; // the start-up could not read what the history needs
+    ui::ReadNote *m_historyFailed = nullptr;
     QWidget *m_emptyHistory = nullptr;
     QWidget *m_historyList = nullptr;
     RowModel *m_model = nullptr;

@@ -406,11 +406,12 @@ QCoro::Task<void> StakeController::onStakeConfirmationBS()
     auto alive = guard();
     const std::optional<Wallet> wallet = currentWallet();
     std::shared_ptr<StakingService> service = m_stakingService;
-    if (!wallet || !service || !m_network || !stake_rules::canStakeNative(m_coinBalance, m_nativeStakeAmount) || !mayWrite())
+    if (!wallet || !service || !m_network || !m_nativeStakeAmount
+        || !stake_rules::canStakeNative(m_coinBalance, *m_nativeStakeAmount) || !mayWrite())
         co_return;
     // The amount the dialog shows is the amount paid: the write refuses when
     // the contract's amount changed meanwhile.
-    Big amount = m_nativeStakeAmount;
+    Big amount = *m_nativeStakeAmount;
     QString address = wallet->walletAddress;
     StakeSheet sheet;
     sheet.fee = [service, address](eth::Deadline by) { return service->until(by).stakeFee(address); };

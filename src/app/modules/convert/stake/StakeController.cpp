@@ -8,8 +8,11 @@
 #include "core/common/Async.h"
 #include "core/common/ErrorText.h"
 #include "core/common/Log.h"
+#include "core/common/OutsideText.h"
 #include "core/common/Registry.h"
+#include "core/eth/Address.h"
 #include "core/eth/TxSender.h"
+#include "core/eth/Units.h"
 #include "core/settings/InstallSettings.h"
 #include "core/wallet/WalletUtil.h"
 #include "store/api/ApiService.h"
@@ -134,8 +137,13 @@ QCoro::Task<void> StakeController::setInitData()
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("STAKE_PROGRAM :: Set-up Error == ") + errorText(e));
     }
-    if (!alive || !network)
+    if (!alive)
         co_return;
+    if (!network) {
+        m_isStakesLoading = false;
+        emit stakesChanged();
+        co_return;
+    }
     m_network = network;
     m_stakeToken = token;
     refreshHold();
@@ -143,6 +151,8 @@ QCoro::Task<void> StakeController::setInitData()
     getBalance();
     // Without the BRVN row there is nothing to stake: no services, figures or stakes.
     if (!m_stakeToken) {
+        m_isStakesLoading = false;
+        emit stakesChanged();
         update();
         co_return;
     }
@@ -157,35 +167,10 @@ QCoro::Task<void> StakeController::setInitData()
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("STAKE_PROGRAM :: Service Error == ") + errorText(e));
     }
-    co_await loadPlans();
-    if (!alive)
-        co_return;
     async::startDetached(getDetails(), QStringLiteral("Stake Details"));
     async::startDetached(getStakes(false), QStringLiteral("Stake List"));
     update();
     onRefreshK();
-}
-
-QCoro::Task<void> StakeController::loadPlans()
-{
-    auto alive = guard();
-    std::shared_ptr<StakeService> service = m_stakeService;
-    if (!service) {
-        Log::write(QStringLiteral("STAKE_PROGRAM :: Get No. Plan Error == no stake service"));
-        co_return;
-    }
-    try {
-        const int count = co_await service->getNoOfPlan();
-        for (int i = 0; i < count && alive; ++i) {
-            const PlanModel plan = co_await service->getPlanDetail(i);
-            if (!alive)
-                co_return;
-            m_plans.append(plan);
-        }
-    } catch (const std::exception &e) {
-        // The plans read so far stay.
-        Log::write(QStringLiteral("STAKE_PROGRAM :: Get No. Plan Error == ") + errorText(e));
-    }
 }
 
 void StakeController::onRefreshK()
@@ -202,10 +187,11 @@ void StakeController::getBalance()
     if (!dbController() || !wallet || !m_network)
         return;
     const QString walletId = QString::number(wallet->id);
+    // A balance the store does not hold yet was never read: none, never "0".
     const auto balanceOf = [](const WatchEvent<std::optional<Balance>> &event) -> std::optional<QString> {
-        if (!event.value)
+        if (!event.value || !*event.value)
             return std::nullopt;
-        return *event.value ? (*event.value)->walletBalance : QStringLiteral("0");
+        return (*event.value)->walletBalance;
     };
     m_coinBalanceSubscription = dbController()->getSingleBal(
         walletId, QString::number(m_network->id), false, [this, balanceOf](const WatchEvent<std::optional<Balance>> &event) {
@@ -228,13 +214,103 @@ void StakeController::getBalance()
 
 // ---- product figures ----
 
+namespace {
+
+// The figures of both product cards, as read.
+struct Figures
+{
+    Big staked = Big::zero();
+    Big stakeAmount = Big::zero();
+    qint64 count = 0;
+    Big pool = Big::zero();
+    Big supply = Big::zero();
+    Big locked = Big::zero();
+};
+
+// Every plan of the programme; throws its failure.
+QCoro::Task<QList<PlanModel>> readPlans(StakeService programme)
+{
+    QList<PlanModel> plans;
+    const int count = co_await programme.getNoOfPlan();
+    for (int i = 0; i < count; ++i)
+        plans.append(co_await programme.getPlanDetail(i));
+    co_return plans;
+}
+
+// The figures, each read ended by `by`; throws the first failure. A pool
+// address that is no address (the installation's setting) is no pool: 0.
+QCoro::Task<Figures> readFigures(StakingService staking, StakeService programme, Erc20Service token, QString poolWallet,
+                                 QString rpcUrl, eth::Deadline by)
+{
+    Figures f;
+    f.staked = co_await staking.getStakedAmount();
+    f.stakeAmount = co_await staking.getStakingAmount();
+    f.count = co_await staking.getStakeCount();
+    if (eth::Address::isValidText(poolWallet)) {
+        const BigInt units = co_await WalletUtil::getCoinBalanceUnits(poolWallet, rpcUrl, by);
+        f.pool = Big(eth::formatUnits(units, 18));
+    } else {
+        Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Reward Pool Balance Error == not an address: ")
+                   + outside_text::bounded(poolWallet));
+    }
+    f.supply = co_await token.getTotalSupply();
+    f.locked = co_await programme.getLockedAmount();
+    co_return f;
+}
+
+} // namespace
+
+flows::ReadLabel StakeController::plansLabel()
+{
+    return {QStringLiteral("Reading the stake plans."), QStringLiteral("The stake plans")};
+}
+
+flows::ReadLabel StakeController::figuresLabel()
+{
+    return {QStringLiteral("Reading the staking figures."), QStringLiteral("The staking figures")};
+}
+
+flows::ReadLabel StakeController::stakesLabel()
+{
+    return {QStringLiteral("Reading your stakes."), QStringLiteral("Your stakes")};
+}
+
+QString StakeController::figuresNote() const
+{
+    return !m_figuresRead && m_figuresWait ? m_figuresWait->note() : QString();
+}
+
+QString StakeController::figuresFailure() const
+{
+    return !m_figuresRead && m_figuresWait ? m_figuresWait->failure() : QString();
+}
+
+QString StakeController::stakesNote() const
+{
+    return m_isStakesLoading ? stakesLabel().note : QString();
+}
+
+QString StakeController::stakesFailure() const
+{
+    return !m_stakesRead && !m_isStakesLoading && m_stakesWait ? m_stakesWait->failure() : QString();
+}
+
+void StakeController::readFiguresAgain()
+{
+    async::startDetached(getDetails(), QStringLiteral("Stake Details"));
+}
+
+void StakeController::readStakesAgain()
+{
+    async::startDetached(getStakes(false), QStringLiteral("Stake List"));
+}
+
 QCoro::Task<void> StakeController::getDetails()
 {
     auto alive = guard();
     std::shared_ptr<StakingService> staking = m_stakingService;
     std::shared_ptr<StakeService> programme = m_stakeService;
-    std::shared_ptr<Erc20Service> token = m_tokenService;
-    if (!staking || !programme || !token || !m_network)
+    if (!staking || !programme || !m_tokenService || !m_network || !m_stakeToken)
         co_return;
     // A later pass takes over: this one stops at its next read, so that
     // older figures never replace newer ones.
@@ -242,65 +318,88 @@ QCoro::Task<void> StakeController::getDetails()
     // Read before the first wait: the controller can be gone when a read ends.
     const QString rpcUrl = m_network->primaryRPCUrl;
     const QString poolWallet = InstallSettings::instance().value(kRewardPoolSetting);
-    // Each read that fails counts as 0.
-    Big staked = Big::zero();
-    Big stakeAmount = Big::zero();
-    qint64 count = 0;
-    Big pool = Big::zero();
-    Big supply = Big::zero();
-    Big locked = Big::zero();
-    try {
-        staked = co_await staking->getStakedAmount();
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Staked Amount Error == ") + errorText(e));
+    const QString tokenContract = m_stakeToken->tokenContract;
+    const BigInt chainId = eth::chainIdFromText(m_network->chainId);
+    delete m_figuresWait.data();
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_stakeContext, flows::ReadWait::Shown::InPlace);
+    m_figuresWait = wait;
+    connect(wait, &flows::ReadWait::changed, this, [this] { update(); });
+    if (m_plans.isEmpty()) {
+        flows::ReadLabel plansRead = plansLabel();
+        flows::Read<QList<PlanModel>> plansOf = [programme](eth::Deadline by) { return readPlans(programme->until(by)); };
+        const std::optional<QList<PlanModel>> plans = co_await flows::readUnder<QList<PlanModel>>(wait, plansRead, plansOf);
+        if (!alive || load != m_detailsLoad)
+            co_return;
+        if (!plans)
+            co_return; // said in place
+        m_plans = *plans;
+        update();
     }
-    try {
-        stakeAmount = co_await staking->getStakingAmount();
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Stake Amount Error == ") + errorText(e));
-    }
-    try {
-        count = co_await staking->getStakeCount();
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Stake Count Error == ") + errorText(e));
-    }
+    flows::ReadLabel figuresRead = figuresLabel();
+    flows::Read<Figures> figuresOf = [staking, programme, poolWallet, rpcUrl, tokenContract, chainId](eth::Deadline by) {
+        return readFigures(staking->until(by), programme->until(by),
+                           Erc20Service(eth::boundedClient(rpcUrl, by), tokenContract, chainId), poolWallet, rpcUrl, by);
+    };
+    const std::optional<Figures> read = co_await flows::readUnder<Figures>(wait, figuresRead, figuresOf);
     if (!alive || load != m_detailsLoad)
         co_return;
-    try {
-        // A pool address that is no address fails here: it counts as 0 too.
-        const std::optional<QString> poolBalance = co_await WalletUtil::getCoinBalance(poolWallet, rpcUrl);
-        pool = stake_rules::amountOf(poolBalance.value_or(QStringLiteral("0")));
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Reward Pool Balance Error == ") + errorText(e));
-    }
-    if (!alive || load != m_detailsLoad)
-        co_return;
-    try {
-        supply = co_await token->getTotalSupply();
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("STAKE_PROGRAM :: Total Supply Error == ") + errorText(e));
-    }
-    try {
-        locked = co_await programme->getLockedAmount();
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("STAKE_PROGRAM :: Locked Amount Error == ") + errorText(e));
-    }
-    if (!alive || load != m_detailsLoad)
-        co_return;
-    m_nativeLockedAmount = staked.toStringAsFixed(18);
-    m_nativeLockedPercent = stake_rules::lockedPercent(staked, Big(stake_rules::kNativeSupply));
-    m_nativeStakeAmount = stakeAmount;
-    m_nativeAmountText = stakeAmount.toStringAsFixed(2);
-    m_nextWeekReward = stake_rules::nextWeekReward(pool, count);
+    if (!read)
+        co_return; // said in place while none were read; the last ones stay
+    const Figures &f = *read;
+    m_nativeLockedAmount = f.staked.toStringAsFixed(18);
+    m_nativeLockedPercent = stake_rules::lockedPercent(f.staked, Big(stake_rules::kNativeSupply));
+    m_nativeStakeAmount = f.stakeAmount;
+    m_nativeAmountText = f.stakeAmount.toStringAsFixed(2);
+    m_nextWeekReward = stake_rules::nextWeekReward(f.pool, f.count);
     // A supply of 0 cannot give a share: the token figures keep what they had.
-    if (const std::optional<QString> percent = stake_rules::lockedPercent(locked, supply)) {
-        m_tokenLockedAmount = locked.toStringAsFixed(18);
+    if (const std::optional<QString> percent = stake_rules::lockedPercent(f.locked, f.supply)) {
+        m_tokenLockedAmount = f.locked.toStringAsFixed(18);
         m_tokenLockedPercent = percent;
     }
+    m_figuresRead = true;
     update();
 }
 
 // ---- own stakes ----
+
+namespace {
+
+struct OwnStakes
+{
+    QList<StakingModel> native;
+    QList<StakeDetailModel> programme;
+};
+
+// The wallet's stakes of both products, a few programme stakes asked at a
+// time; throws the first failure: a list that could not be read in full is
+// not read.
+QCoro::Task<OwnStakes> readOwnStakes(StakingService staking, StakeService programme, QString wallet)
+{
+    OwnStakes own;
+    own.native = co_await staking.getOwnStakes(wallet);
+    const int count = co_await programme.getOwnStakeLength(wallet);
+    own.programme.reserve(count);
+    for (int from = 0; from < count; from += StakeController::kReadsInFlight) {
+        std::vector<QCoro::Task<StakeDetailModel>> batch;
+        for (int i = from; i < std::min(count, from + StakeController::kReadsInFlight); ++i)
+            batch.push_back(programme.getOwnStake(wallet, i));
+        // Each one awaited, so none is left running when one fails.
+        std::optional<std::string> failure;
+        for (QCoro::Task<StakeDetailModel> &task : batch) {
+            try {
+                own.programme.append(co_await std::move(task));
+            } catch (const std::exception &e) {
+                if (!failure)
+                    failure = e.what();
+            }
+        }
+        if (failure)
+            throw std::runtime_error(*failure);
+    }
+    co_return own;
+}
+
+} // namespace
 
 bool StakeController::isCurrentLoad(quint64 walletGeneration, quint64 load) const
 {
@@ -310,6 +409,11 @@ bool StakeController::isCurrentLoad(quint64 walletGeneration, quint64 load) cons
 QCoro::Task<void> StakeController::getStakes(bool isRefresh)
 {
     auto alive = guard();
+    std::shared_ptr<StakingService> staking = m_stakingService;
+    std::shared_ptr<StakeService> programme = m_stakeService;
+    const std::optional<Wallet> wallet = currentWallet();
+    if (!staking || !programme || !wallet)
+        co_return; // the set-up loads them once it has its services
     const quint64 generation = m_walletGeneration;
     // A newer load takes over: this one stops at its next read.
     const quint64 load = ++m_stakesLoad;
@@ -317,72 +421,31 @@ QCoro::Task<void> StakeController::getStakes(bool isRefresh)
         m_isStakesLoading = true;
         emit stakesChanged();
     }
-    co_await loadNativeStakes(generation, load);
+    delete m_stakesWait.data();
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_stakeContext, flows::ReadWait::Shown::InPlace);
+    m_stakesWait = wait;
+    flows::ReadLabel label = stakesLabel();
+    const QString address = wallet->walletAddress;
+    flows::Read<OwnStakes> stakesOf = [staking, programme, address](eth::Deadline by) {
+        return readOwnStakes(staking->until(by), programme->until(by), address);
+    };
+    const std::optional<OwnStakes> read = co_await flows::readUnder<OwnStakes>(wait, label, stakesOf);
     if (!alive || !isCurrentLoad(generation, load))
+        co_return; // asked for a wallet no longer selected, or overtaken
+    if (!read) {
+        // Said in place while none were read; the lists shown stay.
+        m_isStakesLoading = false;
+        stakesTouched();
         co_return;
-    co_await loadProgramStakes(generation, load);
-    if (!alive || !isCurrentLoad(generation, load))
-        co_return;
+    }
+    stake_rules::mergeNative(m_nativeStakes, read->native);
+    stake_rules::mergeProgram(m_programStakes, read->programme);
+    m_stakesRead = true;
+    stakesTouched();
     co_await getStakeRewardList(generation, load);
     if (!alive || !isCurrentLoad(generation, load))
         co_return;
     m_isStakesLoading = false;
-    stakesTouched();
-}
-
-QCoro::Task<void> StakeController::loadNativeStakes(quint64 walletGeneration, quint64 load)
-{
-    auto alive = guard();
-    std::shared_ptr<StakingService> service = m_stakingService;
-    const std::optional<Wallet> wallet = currentWallet();
-    try {
-        if (!service || !wallet)
-            throw std::runtime_error("no staking service or wallet");
-        const QList<StakingModel> list = co_await service->getOwnStakes(wallet->walletAddress);
-        if (!alive || !isCurrentLoad(walletGeneration, load))
-            co_return; // asked for a wallet no longer selected, or overtaken
-        stake_rules::mergeNative(m_nativeStakes, list);
-        stakesTouched();
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("BRV_STAKE_PROGRAM :: Get Own Stake Detail Error == ") + errorText(e));
-    }
-}
-
-QCoro::Task<void> StakeController::loadProgramStakes(quint64 walletGeneration, quint64 load)
-{
-    auto alive = guard();
-    std::shared_ptr<StakeService> service = m_stakeService;
-    const std::optional<Wallet> wallet = currentWallet();
-    int count = 0;
-    try {
-        if (!service || !wallet)
-            throw std::runtime_error("no stake service or wallet");
-        count = co_await service->getOwnStakeLength(wallet->walletAddress);
-    } catch (const std::exception &e) {
-        Log::write(QStringLiteral("STAKE_PROGRAM :: Get Own Stake Detail Error == ") + errorText(e));
-        co_return;
-    }
-    // A few reads in flight at a time; the whole list is merged once, in index order.
-    QList<StakeDetailModel> read;
-    read.reserve(count);
-    for (int from = 0; from < count; from += kReadsInFlight) {
-        if (!alive || !isCurrentLoad(walletGeneration, load))
-            co_return;
-        std::vector<QCoro::Task<StakeDetailModel>> batch;
-        for (int i = from; i < std::min(count, from + kReadsInFlight); ++i)
-            batch.push_back(service->getOwnStake(wallet->walletAddress, i));
-        for (QCoro::Task<StakeDetailModel> &task : batch) {
-            try {
-                read.append(co_await std::move(task));
-            } catch (const std::exception &e) {
-                // Only this stake is skipped.
-                Log::write(QStringLiteral("STAKE_PROGRAM :: Get Own Stake Detail Error == ") + errorText(e));
-            }
-        }
-    }
-    if (!alive || !isCurrentLoad(walletGeneration, load))
-        co_return;
-    stake_rules::mergeProgram(m_programStakes, read);
     stakesTouched();
 }
 
@@ -438,6 +501,7 @@ void StakeController::onChangeWallet()
     ++m_walletGeneration;
     m_programStakes.clear();
     m_nativeStakes.clear();
+    m_stakesRead = false;
     stakesTouched();
     m_coinBalance.reset();
     m_tokenBalance.reset();

@@ -15,6 +15,13 @@
 // `updated` redraws the product cards and the form; the own-stake lists
 // follow `stakesChanged` alone, so typing in the form never touches them.
 //
+// The opening reads (the plans and product figures, the own stakes) wait in
+// place (flows::ReadWait::Shown::InPlace), each pass ended by the bound:
+// until a pass has read its values the tab says they are being read, or why
+// they could not be read with a way to read them again; a value not read is
+// never shown as 0 nor a list as empty. A stored balance that is not there
+// yet is not read either.
+//
 // The reads before a write's confirmation (an allowance, a fee, the coin
 // balance) wait under flows::ReadWait; every write waits under flows::WriteWait (in words, a wait the user may
 // leave) and is followed for the run (flows::FollowedWrites, kind
@@ -35,6 +42,7 @@
 #include <optional>
 
 #include "app/base/CustomController.h"
+#include "app/flows/ReadWait.h"
 #include "app/modules/convert/stake/StakeRules.h"
 #include "core/contracts/Erc20Service.h"
 #include "core/eth/BoundedRead.h"
@@ -84,8 +92,21 @@ public:
     const QList<PlanModel> &plans() const { return m_plans; }
     const std::optional<int> &selectedPlanIndex() const { return m_selectedPlan; }
     std::optional<PlanModel> selectedPlan() const;
-    const Big &nativeStakeAmount() const { return m_nativeStakeAmount; }
-    const Big &nextWeekReward() const { return m_nextWeekReward; }
+    // None until the product figures are read.
+    const std::optional<Big> &nativeStakeAmount() const { return m_nativeStakeAmount; }
+    const std::optional<Big> &nextWeekReward() const { return m_nextWeekReward; }
+    // Until the plans and figures were read once: the read under way, and why
+    // the last pass could not read them ("" when neither). The same for the
+    // own stakes.
+    QString figuresNote() const;
+    QString figuresFailure() const;
+    QString stakesNote() const;
+    QString stakesFailure() const;
+    void readFiguresAgain();
+    void readStakesAgain();
+    static flows::ReadLabel plansLabel();
+    static flows::ReadLabel figuresLabel();
+    static flows::ReadLabel stakesLabel();
     // The native product's amount field (the stake amount with 2 places) and
     // the programme's amount field.
     QString nativeAmountText() const { return m_nativeAmountText; }
@@ -214,14 +235,11 @@ private:
     void reloadAfterWrite();
     void stakesTouched();
     void reportFailure(const QString &text);
-    QCoro::Task<void> loadPlans();
     QCoro::Task<void> runStakeCheck(quint64 formGeneration);
     void restartStakeCheck();
     // True while the load `load` of wallet generation `walletGeneration` is
     // the newest.
     bool isCurrentLoad(quint64 walletGeneration, quint64 load) const;
-    QCoro::Task<void> loadNativeStakes(quint64 walletGeneration, quint64 load);
-    QCoro::Task<void> loadProgramStakes(quint64 walletGeneration, quint64 load);
     // The pool's reward entries of each native stake, while the load is the newest.
     QCoro::Task<void> getStakeRewardList(quint64 walletGeneration, quint64 load);
     std::optional<Wallet> currentWallet() const;
@@ -243,8 +261,12 @@ private:
     QTimer m_refreshTimer;
     QList<PlanModel> m_plans;
     std::optional<int> m_selectedPlan; // position in m_plans, the contract's plan index
-    Big m_nativeStakeAmount = Big::zero();
-    Big m_nextWeekReward = Big::zero();
+    std::optional<Big> m_nativeStakeAmount;
+    std::optional<Big> m_nextWeekReward;
+    QPointer<flows::ReadWait> m_figuresWait; // the newest pass of the plans and figures
+    bool m_figuresRead = false;
+    QPointer<flows::ReadWait> m_stakesWait; // the newest load of the own stakes
+    bool m_stakesRead = false;              // of the wallet shown
     QString m_nativeAmountText;
     QString m_amountText;
     WatchHandle<std::optional<Balance>> m_coinBalanceSubscription;
@@ -258,7 +280,7 @@ private:
     bool m_isCheckingStake = false;
     QTimer m_checkTimer;
     stake_rules::Calculation m_calculation;
-    bool m_isStakesLoading = false;
+    bool m_isStakesLoading = true; // the tab opens reading them
     int m_openStakeIndex = 0;
     QList<StakingModel> m_nativeStakes;
     QHash<qint64, QJsonArray> m_stakeRewards;

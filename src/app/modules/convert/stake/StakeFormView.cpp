@@ -24,7 +24,7 @@
 #include "ui/widgets/Dropdown.h"
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/MainCard.h"
-#include "ui/widgets/ShimmerText.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VerticalScroll.h"
@@ -162,17 +162,9 @@ void StakeFormView::drawBalance(QVBoxLayout *slot, const std::optional<QString> 
 {
     clearLayout(slot);
     const auto &t = brevane_theme::theme();
-    QWidget *value = nullptr;
-    if (balance) {
-        value = amountWithTicker(*balance, ticker, this);
-    } else {
-        value = new QWidget(this);
-        auto *row = new QHBoxLayout(value);
-        row->setContentsMargins(0, 0, 0, 0);
-        row->setSpacing(0);
-        row->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), t.text(TextRole::bodySmall), value));
-        row->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, t.text(TextRole::bodySmall), value));
-    }
+    // A balance the store does not hold yet is being read, never "0".
+    QWidget *value = balance ? amountWithTicker(*balance, ticker, this)
+                             : ui::unreadValue(false, t.text(TextRole::bodySmall), this);
     value->setObjectName(QStringLiteral("balanceValue"));
     slot->addWidget(value);
 }
@@ -354,18 +346,25 @@ void StakeFormView::redraw()
     StakeController *c = m_controller;
     showForm(c->isNativeSelected());
     ui::showNote(m_held, c->heldNotice());
+    // A figure not read says so: never a 0 in its place.
+    const QString unread = c->figuresFailure().isEmpty() ? ui::kReadingValue : ui::kNotReadValue;
     if (c->isNativeSelected()) {
         drawBalance(m_nativeBalance, c->coinBalance(), coinTicker(c));
         m_nativeAmount->setText(c->nativeAmountText());
-        m_reward->setText(figureText(c->nextWeekReward().toStringAsFixed(2), QStringLiteral(" BRV")));
-        m_nativeStake->setEnabled(c->canWrite() && stake_rules::canStakeNative(c->coinBalance(), c->nativeStakeAmount()));
+        m_nativeAmount->setPlaceholderText(c->nativeStakeAmount() ? QStringLiteral("0.0000") : unread);
+        m_reward->setText(c->nextWeekReward() ? figureText(c->nextWeekReward()->toStringAsFixed(2), QStringLiteral(" BRV"))
+                                              : unread.toHtmlEscaped());
+        m_nativeStake->setEnabled(c->canWrite() && c->nativeStakeAmount()
+                                  && stake_rules::canStakeNative(c->coinBalance(), *c->nativeStakeAmount()));
         return;
     }
     drawBalance(m_tokenBalance, c->tokenBalance(), tokenTicker(c));
     if (m_amount->text() != c->amountText())
         m_amount->setText(c->amountText());
     drawPlans();
-    m_apr->setText(figureText(c->calculation().apr.toStringAsFixed(2), QStringLiteral(" %")));
+    // Without the plans there is no rate to show.
+    m_apr->setText(c->plans().isEmpty() ? unread.toHtmlEscaped()
+                                        : figureText(c->calculation().apr.toStringAsFixed(2), QStringLiteral(" %")));
     drawCalculator();
     m_checking->setVisible(c->isCheckingStake());
     m_stake->setVisible(!c->isCheckingStake());

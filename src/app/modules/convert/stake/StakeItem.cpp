@@ -11,13 +11,14 @@
 #include "ui/theme/ThemeData.h"
 #include "ui/utils/CUtilWidgets.h"
 #include "ui/widgets/CachedImage.h"
-#include "ui/widgets/ShimmerText.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/TextLabel.h"
 
 using brevane_theme::TextRole;
 
 StakeItem::StakeItem(QString iconUrl, QString ticker, std::optional<QString> lockedAmount,
-                     std::optional<QString> lockedPercent, bool isSelected, std::function<void()> onTap, QWidget *parent)
+                     std::optional<QString> lockedPercent, bool notRead, bool isSelected, std::function<void()> onTap,
+                     QWidget *parent)
     : ui::TapArea(std::move(onTap), parent)
 {
     const auto &t = brevane_theme::theme();
@@ -50,8 +51,8 @@ StakeItem::StakeItem(QString iconUrl, QString ticker, std::optional<QString> loc
     column->addLayout(top);
 
     column->addWidget(heading());
-    column->addWidget(keyValueAmount(lockedAmount, ticker));
-    column->addWidget(keyValue(lockedPercent));
+    column->addWidget(keyValueAmount(lockedAmount, ticker, notRead));
+    column->addWidget(keyValue(lockedPercent, notRead));
 }
 
 QWidget *StakeItem::heading()
@@ -67,7 +68,7 @@ QWidget *StakeItem::heading()
     return row;
 }
 
-QWidget *StakeItem::keyValueAmount(const std::optional<QString> &lockedAmount, const QString &ticker)
+QWidget *StakeItem::keyValueAmount(const std::optional<QString> &lockedAmount, const QString &ticker, bool notRead)
 {
     const auto &t = brevane_theme::theme();
     auto *value = new QWidget(this);
@@ -75,22 +76,23 @@ QWidget *StakeItem::keyValueAmount(const std::optional<QString> &lockedAmount, c
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     const auto style = t.text(TextRole::bodySmall);
-    if (lockedAmount)
+    if (lockedAmount) {
         layout->addWidget(ui::CUtil::fixedAmountView(
             *lockedAmount, t.text(TextRole::labelSmall).withColor(t.colorScheme.primary), style, value));
-    else
-        layout->addWidget(new ui::ShimmerText(QStringLiteral("0.0000"), style, value));
-    layout->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, value));
+        layout->addWidget(ui::textLabel(QLatin1Char(' ') + ticker, style, value));
+    } else {
+        layout->addWidget(ui::unreadValue(notRead, style, value));
+    }
     value->setObjectName(QStringLiteral("lockedAmount"));
     return stake_lines::labelledLine(QStringLiteral("Total Locked Amount"), value, this);
 }
 
-QWidget *StakeItem::keyValue(const std::optional<QString> &lockedPercent)
+QWidget *StakeItem::keyValue(const std::optional<QString> &lockedPercent, bool notRead)
 {
     const auto &t = brevane_theme::theme();
     const auto style = t.text(TextRole::bodySmall);
     QWidget *value = lockedPercent ? static_cast<QWidget *>(ui::textLabel(*lockedPercent, style, this))
-                                   : new ui::ShimmerText(QStringLiteral("0.0 %"), style, this);
+                                   : ui::unreadValue(notRead, style, this);
     value->setObjectName(QStringLiteral("lockedPercent"));
     return stake_lines::labelledLine(QStringLiteral("Total Percentage Locked"), value, this);
 }

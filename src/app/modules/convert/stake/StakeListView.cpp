@@ -18,6 +18,7 @@
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/NoData.h"
 #include "ui/widgets/OutlinedButton.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VisibleRowsView.h"
@@ -28,7 +29,7 @@ using stake_lines::labelledLine;
 
 namespace {
 
-enum Page { kLoading, kNone, kNativeList, kProgrammeList };
+enum Page { kLoading, kNone, kNativeList, kProgrammeList, kNotRead };
 
 // A card on the surface colour, spaced from the next row.
 QWidget *surfaceRow(const QString &name, QWidget *&card)
@@ -78,6 +79,11 @@ StakeListView::StakeListView(StakeController *controller, QWidget *parent) : QWi
     badge->setObjectName(QStringLiteral("stakesLoading"));
     center->addStretch(1);
     center->addWidget(badge, 0, Qt::AlignCenter);
+    const auto &t = brevane_theme::theme();
+    QLabel *note = ui::textLabel(StakeController::stakesLabel().note,
+                                 t.text(TextRole::bodySmall).withColor(t.colorScheme.onSurface), loading);
+    note->setObjectName(QStringLiteral("stakesNote"));
+    center->addWidget(note, 0, Qt::AlignCenter);
     center->addStretch(1);
     m_stack->insertWidget(kLoading, loading);
 
@@ -102,6 +108,16 @@ StakeListView::StakeListView(StakeController *controller, QWidget *parent) : QWi
     m_programmeList->setRows([this](int row) { return programmePanel(row); },
                              [this](int row) { return m_programme->rowAt(row).kind(); });
     m_stack->insertWidget(kProgrammeList, m_programmeList);
+
+    // A list that could not be read is not shown as empty.
+    auto *notRead = new QWidget(this);
+    auto *notReadColumn = new QVBoxLayout(notRead);
+    notReadColumn->addStretch(1);
+    m_notRead = new ui::ReadNote(
+        QStringLiteral("stakesNotRead"), [controller] { controller->readStakesAgain(); }, notRead, Qt::AlignCenter);
+    notReadColumn->addWidget(m_notRead);
+    notReadColumn->addStretch(1);
+    m_stack->insertWidget(kNotRead, notRead);
 
     connect(controller, &StakeController::stakesChanged, this, &StakeListView::refresh);
     refresh();
@@ -186,6 +202,11 @@ void StakeListView::showPage()
     const StakeController *c = m_controller;
     if (c->isStakesLoading()) {
         m_stack->setCurrentIndex(kLoading);
+        return;
+    }
+    if (!c->stakesFailure().isEmpty()) {
+        m_notRead->setTexts({}, c->stakesFailure());
+        m_stack->setCurrentIndex(kNotRead);
         return;
     }
     const bool native = c->isNativeSelected();

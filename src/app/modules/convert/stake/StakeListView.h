@@ -2,8 +2,9 @@
 // The right column of the stake tab: the wallet's own stakes of the selected
 // product. Native stakes are cards with "Reward History" and "Cancel Stake";
 // programme stakes are panels, one open at a time, with their terms, rewards
-// and claim button. A loading badge while the stakes load, "No Stake Found"
-// without any.
+// and claim button. A loading badge with its words while the stakes load,
+// "No Stake Found" without any, and why they could not be read (with "Read
+// again") when none were read.
 //
 // Each list is a keyed model of rows (by stake id) under a view that makes
 // widgets only for the rows in sight. Rows are worked out off the UI thread
@@ -21,8 +22,9 @@
 class QStackedLayout;
 class StakeController;
 namespace ui {
+class ReadNote;
 class VisibleRowsView;
-}
+} // namespace ui
 
 class StakeListView : public QWidget
 {
@@ -66,6 +68,7 @@ private:
     ProgrammeModel *m_programme = nullptr;
     ui::VisibleRowsView *m_nativeList = nullptr;
     ui::VisibleRowsView *m_programmeList = nullptr;
+    ui::ReadNote *m_notRead = nullptr; // why the stakes could not be read
     std::optional<RowContext> m_built;
     int m_openIndex = -1; // the panel open in the rows shown
     bool m_rebuilding = false;

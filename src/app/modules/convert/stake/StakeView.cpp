@@ -11,6 +11,7 @@
 #include "app/routing/ControllerRegistry.h"
 #include "core/settings/InstallSettings.h"
 #include "ui/theme/Sizes.h"
+#include "ui/widgets/ReadNote.h"
 
 namespace {
 
@@ -40,7 +41,14 @@ StakeView::StakeView(QWidget *parent) : QWidget(parent), m_controller(routeContr
     m_products = new QVBoxLayout(products);
     m_products->setContentsMargins(0, 0, 0, 0);
     m_products->setSpacing(ui::Sizes::hPx(1));
-    columns->addWidget(products, 1);
+    auto *productsColumn = new QVBoxLayout();
+    productsColumn->setSpacing(ui::Sizes::hPx(1));
+    productsColumn->addWidget(products);
+    m_figuresNote = new ui::ReadNote(
+        QStringLiteral("stakeFiguresNote"), [c = m_controller] { c->readFiguresAgain(); }, this);
+    productsColumn->addWidget(m_figuresNote);
+    productsColumn->addStretch(1);
+    columns->addLayout(productsColumn, 1);
 
     m_form = new StakeFormView(m_controller, this);
     m_form->setObjectName(QStringLiteral("stakeForm"));
@@ -77,6 +85,7 @@ void StakeView::drawProducts()
                             c->tokenLockedAmount().value_or(QStringLiteral("-")),
                             c->tokenLockedPercent().value_or(QStringLiteral("-")),
                             c->isNativeSelected() ? QStringLiteral("native") : QStringLiteral("token"),
+                            c->figuresFailure().isEmpty() ? QString() : QStringLiteral("not read"),
                             chain ? QStringLiteral("chain") : QString(),
                             token ? QStringLiteral("token") : QString()};
     if (shown == m_productsShown)
@@ -93,12 +102,12 @@ void StakeView::drawProducts()
     QWidget *column = m_products->parentWidget();
     if (chain)
         m_products->addWidget(new StakeItem(
-            chain->chainIcon, chain->chainTicker, c->nativeLockedAmount(), c->nativeLockedPercent(), c->isNativeSelected(),
-            [c] { c->onChangeStake(0); }, column));
+            chain->chainIcon, chain->chainTicker, c->nativeLockedAmount(), c->nativeLockedPercent(),
+            !c->figuresFailure().isEmpty(), c->isNativeSelected(), [c] { c->onChangeStake(0); }, column));
     if (token)
         m_products->addWidget(new StakeItem(
-            tokenIconUrl(c), token->tokenTicker, c->tokenLockedAmount(), c->tokenLockedPercent(), !c->isNativeSelected(),
-            [c] { c->onChangeStake(1); }, column));
+            tokenIconUrl(c), token->tokenTicker, c->tokenLockedAmount(), c->tokenLockedPercent(),
+            !c->figuresFailure().isEmpty(), !c->isNativeSelected(), [c] { c->onChangeStake(1); }, column));
     m_products->addStretch(1);
 }
 
@@ -106,5 +115,6 @@ void StakeView::redraw()
 {
     m_controller->setStakeContext(this);
     drawProducts();
+    m_figuresNote->setTexts(m_controller->figuresNote(), m_controller->figuresFailure());
     m_form->redraw();
 }

@@ -10,6 +10,9 @@ class QVBoxLayout;
 class StakeController;
 class StakeFormView;
 class StakeListView;
+namespace ui {
+class ReadNote;
+}
 
 class StakeView : public QWidget
 {
@@ -32,6 +35,7 @@ private:
 
     StakeController *m_controller;
     QVBoxLayout *m_products = nullptr;
+    ui::ReadNote *m_figuresNote = nullptr; // the plans and figures, until they are read
     StakeFormView *m_form = nullptr;
     StakeListView *m_stakes = nullptr;
     QStringList m_productsShown;

@@ -13,6 +13,7 @@ struct Asset
     QString name;
     QString ticker;
     QString balance = QStringLiteral("0"); // decimal text
+    bool balanceRead = false;              // a stored balance of the wallet was delivered
     QString chainName = QStringLiteral("Brevane");
     QString contract; // the token's contract; the wrapped coin's for the coin
     bool isToken = false;

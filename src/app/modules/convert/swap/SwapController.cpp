@@ -259,8 +259,10 @@ void SwapController::onBalances(const QList<GetWalletBalanceResult> &rows)
                 if (a.isToken == coin)
                     continue;
                 // The coin: the first one, when it is the row's asset.
-                if (a.id == row.assetId)
+                if (a.id == row.assetId) {
                     a.balance = row.walletBalance;
+                    a.balanceRead = true;
+                }
                 if (coin || a.id == row.assetId)
                     break;
             }
@@ -271,8 +273,10 @@ void SwapController::onBalances(const QList<GetWalletBalanceResult> &rows)
         if (!*side)
             continue;
         for (const Asset &a : std::as_const(m_assets))
-            if (a.isToken == (*side)->isToken && a.id == (*side)->id)
+            if (a.isToken == (*side)->isToken && a.id == (*side)->id) {
                 (*side)->balance = a.balance;
+                (*side)->balanceRead = a.balanceRead;
+            }
     }
     update();
 }
@@ -296,11 +300,15 @@ void SwapController::onChangeWallet()
 {
     emit walletChanged();
     // Until the new wallet's rows arrive no asset shows the old wallet's balance.
-    for (Asset &a : m_assets)
+    for (Asset &a : m_assets) {
         a.balance = QStringLiteral("0");
+        a.balanceRead = false;
+    }
     for (std::optional<Asset> *side : {&m_payAsset, &m_receiveAsset})
-        if (*side)
+        if (*side) {
             (*side)->balance = QStringLiteral("0");
+            (*side)->balanceRead = false;
+        }
     newGeneration();
     updateBalance();
     setNormal();
@@ -343,6 +351,7 @@ void SwapController::setNormal(bool isZero)
     m_isBusy = false;
     m_payTimer->cancel();
     m_receiveTimer->cancel();
+    delete m_quoteWait.data();
     m_maxOfCoin.reset();
     newGeneration();
     update();
@@ -364,7 +373,15 @@ void SwapController::startEdit(int editMode)
     m_receiveTimer->cancel();
     m_canSwap = false;
     m_isQuoting = false;
+    delete m_quoteWait.data();
     clearBound();
+    m_rate = 0;
+    // The other side's estimate was an earlier edit's: never shown beside
+    // the new one's wait.
+    if (editMode == 1)
+        m_receiveText.clear();
+    else
+        m_payText.clear();
     m_editMode = editMode;
 }
 
@@ -379,7 +396,7 @@ void SwapController::onPayTextChange(const QString &text)
     }
     if (swap_rules::isPositive(text)) {
         if (!swap_rules::covers(payBalance(), text)) {
-            m_buttonText = swap_rules::insufficientBalance(tickerOf(m_payAsset));
+            m_buttonText = shortBalanceText();
             m_canSwap = false;
         } else if (m_isWrap) {
             setReceiveText(swap_rules::receiveEstimateText(swap_rules::units(text).value_or(BigInt(0))));
@@ -414,7 +431,7 @@ void SwapController::onReceiveTextChange(const QString &text)
             m_buttonText = m_wrapDirection == 1 ? swap_rules::kUnwrap : swap_rules::kWrap;
             m_canSwap = true;
         } else {
-            m_buttonText = swap_rules::insufficientBalance(tickerOf(m_payAsset));
+            m_buttonText = shortBalanceText();
             m_canSwap = false;
         }
     } else {
@@ -455,17 +472,20 @@ QCoro::Task<void> SwapController::payQuote(quint64 generation)
         co_return;
     }
     if (!swap_rules::covers(payBalance(), text)) {
-        m_buttonText = swap_rules::insufficientBalance(m_payAsset->ticker);
+        m_buttonText = shortBalanceText();
         m_canSwap = false;
         m_isQuoting = false;
         update();
         co_return;
     }
-    std::optional<BigInt> q;
-    if (std::shared_ptr<SwapOperations> service = m_swapService)
-        q = co_await service->quoteOutUnits(text, m_payAsset->contract, m_receiveAsset->contract);
+    const std::optional<std::optional<BigInt>> read = co_await readQuote(true, text);
     if (!alive || generation != m_generation)
         co_return; // asked for an earlier edit, side or pair
+    if (!read) {
+        quoteFailed();
+        co_return;
+    }
+    const std::optional<BigInt> &q = *read;
     const BigInt quote = q.value_or(BigInt(0));
     const double paid = CUtil::parseDouble(text);
     m_rate = paid > 0 ? wholeCoins(quote) / paid : 0;
@@ -484,11 +504,14 @@ QCoro::Task<void> SwapController::receiveQuote(quint64 generation)
         update();
         co_return;
     }
-    std::optional<BigInt> q;
-    if (std::shared_ptr<SwapOperations> service = m_swapService)
-        q = co_await service->quoteInUnits(text, m_payAsset->contract, m_receiveAsset->contract);
+    const std::optional<std::optional<BigInt>> read = co_await readQuote(false, text);
     if (!alive || generation != m_generation)
         co_return;
+    if (!read) {
+        quoteFailed();
+        co_return;
+    }
+    const std::optional<BigInt> &q = *read;
     const BigInt quote = q.value_or(BigInt(0));
     // No quote: no rate line (the division would be infinite).
     m_rate = quote > 0 ? CUtil::parseDouble(text) / wholeCoins(quote) : 0;
@@ -496,6 +519,77 @@ QCoro::Task<void> SwapController::receiveQuote(quint64 generation)
     // The balance must cover the maximum pay: the coin is sent as that much,
     // and the router may take up to that much of a token.
     applyBound(q, false, swap_rules::covers(payBalance(), swap_rules::maximumPayUnits(quote)));
+}
+
+QCoro::Task<std::optional<std::optional<BigInt>>> SwapController::readQuote(bool exactIn, QString amount)
+{
+    auto alive = guard();
+    std::shared_ptr<SwapOperations> service = m_swapService;
+    if (!service || !m_payAsset || !m_receiveAsset)
+        co_return std::optional<BigInt>(); // no exchange: no pool to quote
+    QString from = m_payAsset->contract;
+    QString to = m_receiveAsset->contract;
+    delete m_quoteWait.data();
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_swapContext, flows::ReadWait::Shown::InPlace);
+    m_quoteWait = wait;
+    connect(wait, &flows::ReadWait::changed, this, [this] { update(); });
+    flows::ReadLabel label = quoteLabel();
+    flows::Read<std::optional<BigInt>> read = [service, exactIn, amount, from, to](eth::Deadline by) {
+        if (exactIn)
+            return service->quoteOut(amount, from, to, by);
+        return service->quoteIn(amount, from, to, by);
+    };
+    std::optional<std::optional<BigInt>> quote = co_await flows::readUnder<std::optional<BigInt>>(wait, label, read);
+    if (!alive)
+        co_return std::nullopt;
+    co_return quote;
+}
+
+void SwapController::quoteFailed()
+{
+    m_isQuoting = false;
+    m_canSwap = false;
+    m_rate = 0;
+    m_buttonText = swap_rules::kSwap;
+    clearBound();
+    update();
+}
+
+flows::ReadLabel SwapController::quoteLabel()
+{
+    return {QStringLiteral("Reading the price from the exchange."), QStringLiteral("The price")};
+}
+
+QString SwapController::quoteNote() const
+{
+    return m_isQuoting ? quoteLabel().note : QString();
+}
+
+QString SwapController::quoteFailure() const
+{
+    return !m_isQuoting && m_quoteWait ? m_quoteWait->failure() : QString();
+}
+
+void SwapController::readQuoteAgain()
+{
+    const int editMode = m_editMode;
+    if (editMode == 0 || m_isBusy)
+        return;
+    startEdit(editMode);
+    m_isQuoting = true;
+    update();
+    const quint64 generation = m_generation;
+    if (editMode == 1)
+        async::startDetached(payQuote(generation), QStringLiteral("Swap Quote"));
+    else
+        async::startDetached(receiveQuote(generation), QStringLiteral("Swap Quote"));
+}
+
+QString SwapController::shortBalanceText() const
+{
+    const QString ticker = tickerOf(m_payAsset);
+    return m_payAsset && !m_payAsset->balanceRead ? swap_rules::balanceNotRead(ticker)
+                                                  : swap_rules::insufficientBalance(ticker);
 }
 
 void SwapController::applyBound(const std::optional<BigInt> &quote, bool minimum, bool covered)
@@ -511,7 +605,7 @@ void SwapController::applyBound(const std::optional<BigInt> &quote, bool minimum
         m_buttonText = swap_rules::kTooSmall;
         m_canSwap = false;
     } else if (!covered) {
-        m_buttonText = swap_rules::insufficientBalance(m_payAsset->ticker);
+        m_buttonText = shortBalanceText();
         m_canSwap = false;
     } else {
         m_buttonText = swap_rules::kSwap;
@@ -871,8 +965,8 @@ void SwapController::requote(QPointer<flows::WriteWait> wait, const QString &err
         setNormal();
         return;
     }
-    // The texts stay (the estimate until the new quote replaces it); "Swap"
-    // waits for the new quote and bound, as after an edit.
+    // The edited side's text stays; "Swap" waits for the new quote and
+    // bound, as after an edit, and the old estimate goes.
     startEdit(editMode);
     m_isQuoting = true;
     update();

@@ -17,7 +17,11 @@
 // that arrives after any later edit, reset, pair or wallet change is dropped,
 // and any edit cancels both sides' waits. "Swap" is enabled only by the
 // quote of the last edit; the trade is fixed when it is tapped and checked
-// again after the PIN.
+// again after the PIN. A quote waits in place (flows::ReadWait::Shown::
+// InPlace): its words show where the estimate and the bound go, the earlier
+// quote's estimate is gone, and a quote not read within the bound is said so
+// with a way to read it again (quoteNote, quoteFailure, readQuoteAgain);
+// never an estimate or bound of 0.
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -29,6 +33,7 @@
 
 #include "app/base/CustomController.h"
 #include "app/flows/FollowedWrites.h"
+#include "app/flows/ReadWait.h"
 #include "app/modules/convert/swap/Asset.h"
 #include "app/modules/convert/swap/Debounce.h"
 #include "app/modules/convert/swap/SwapRules.h"
@@ -115,6 +120,13 @@ public:
     QString limitText() const { return m_limitText; }
     int editMode() const { return m_editMode; }
     bool isQuoting() const { return m_isQuoting; }
+    // While a quote is asked: what it waits for; once one could not be
+    // read: why ("" otherwise).
+    QString quoteNote() const;
+    QString quoteFailure() const;
+    static flows::ReadLabel quoteLabel();
+    // The quote of the edit shown, asked again at once.
+    void readQuoteAgain();
     bool isBusy() const { return m_isBusy; }
     Debounce &payTimer() const { return *m_payTimer; }
     Debounce &receiveTimer() const { return *m_receiveTimer; }
@@ -155,6 +167,14 @@ private:
     // A quote landed: its bound (the minimum receive, else the maximum pay)
     // and whether "Swap" may send it; `covered`: the balance pays the trade.
     void applyBound(const std::optional<BigInt> &quote, bool minimum, bool covered);
+    // The quote of `amount` (exact in, or exact out) under a wait in place of
+    // its own: the units, none for a router that refuses the trade; none at
+    // all when it could not be read (the wait says why) or went.
+    QCoro::Task<std::optional<std::optional<BigInt>>> readQuote(bool exactIn, QString amount);
+    // The quote could not be read: no estimate, no bound, "Swap" off.
+    void quoteFailed();
+    // What "Swap" says when the pay asset's balance does not cover `text`.
+    QString shortBalanceText() const;
     void clearBound();
     // An edit of a side (edit mode 1 or 2) begins.
     void startEdit(int editMode);
@@ -206,6 +226,7 @@ private:
     QString m_limitText = swap_rules::kNoBound;
     int m_editMode = 0;
     bool m_isQuoting = false;
+    QPointer<flows::ReadWait> m_quoteWait; // the edit's quote, until the next edit
     bool m_isBusy = false;
     QPointer<ui::OverlayEntry> m_assetPicker;
     flows::HeldForm *m_hold;

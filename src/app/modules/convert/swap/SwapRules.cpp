@@ -37,6 +37,11 @@ QString insufficientBalance(const QString &ticker)
     return QStringLiteral("Insufficient ") + ticker + QStringLiteral(" balance");
 }
 
+QString balanceNotRead(const QString &ticker)
+{
+    return QStringLiteral("The ") + ticker + QStringLiteral(" balance is not read yet");
+}
+
 QString fourPlaces(const QString &decimal)
 {
     const std::optional<Big> value = number(decimal);

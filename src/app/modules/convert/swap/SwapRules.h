@@ -23,6 +23,8 @@ inline const QString kNoLiquidity = QStringLiteral("Insufficient liquidity for t
 inline const QString kTooSmall = QStringLiteral("Amount too small to swap safely");
 // "Insufficient BRV balance".
 QString insufficientBalance(const QString &ticker);
+// "The BRV balance is not read yet": none of the wallet's is stored.
+QString balanceNotRead(const QString &ticker);
 
 // A decimal text rounded half up to exactly four places; "0.0000" for a text
 // that is no number.

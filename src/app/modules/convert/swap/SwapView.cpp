@@ -25,7 +25,7 @@
 #include "ui/widgets/FilledButton.h"
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/MainCard.h"
-#include "ui/widgets/ShimmerText.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -120,6 +120,9 @@ SwapView::SwapView(QWidget *parent) : QWidget(parent), m_controller(routeControl
     connect(m_action, &QPushButton::clicked, m_controller,
             [c = m_controller] { async::startDetached(c->onSwap(), QStringLiteral("Swap")); });
     left->addWidget(m_action);
+    m_quoteNote = new ui::ReadNote(
+        QStringLiteral("swapQuoteNote"), [c = m_controller] { c->readQuoteAgain(); }, this);
+    left->addWidget(m_quoteNote);
     m_held = ui::noteLabel(t.text(TextRole::bodySmall).withColor(ui::kWarningColor), QStringLiteral("swapHeldNotice"), this);
     left->addWidget(m_held);
     left->addWidget(flows::heldCancelButton(m_controller->heldForm(), QStringLiteral("swapHeldCancel"), this), 0,
@@ -238,15 +241,19 @@ QWidget *SwapView::detailsCard()
     QLabel *slippage = valueLabel(QStringLiteral("slippageValue"), body);
     slippage->setText(QString::number(swap_rules::kSlippage) + QStringLiteral("%"));
     column->addWidget(detailView(QStringLiteral("Slippage"), slippage, body));
-    // The bound, or while its quote is on the way the placeholder "0.0000".
+    // The bound; while its quote is on the way "Reading…", and "Not read"
+    // when it could not be: never a bound of 0.
     auto *limitBox = new QWidget(body);
     auto *limitLayout = new QHBoxLayout(limitBox);
     limitLayout->setContentsMargins(0, 0, 0, 0);
     m_limit = valueLabel(QStringLiteral("limitValue"), limitBox);
     limitLayout->addWidget(m_limit);
-    m_limitPending = new ui::ShimmerText(swap_rules::kNoBound, t.text(TextRole::bodySmall), limitBox);
+    m_limitPending = ui::unreadValue(false, t.text(TextRole::bodySmall), limitBox);
     m_limitPending->setObjectName(QStringLiteral("limitPending"));
     limitLayout->addWidget(m_limitPending);
+    m_limitFailed = ui::unreadValue(true, t.text(TextRole::bodySmall), limitBox);
+    m_limitFailed->setObjectName(QStringLiteral("limitNotRead"));
+    limitLayout->addWidget(m_limitFailed);
     m_limitRow = detailView(QString(), limitBox, body);
     m_limitLabel = m_limitRow->findChild<QLabel *>();
     m_limitLabel->setObjectName(QStringLiteral("limitLabel"));
@@ -295,11 +302,18 @@ void SwapView::drawSide(Side &side, int index)
     const QString text = index == 0 ? c->payText() : c->receiveText();
     if (side.field->text() != text)
         side.field->setText(text);
+    // The estimate's place while its quote is read, or once it could not be.
+    const bool estimate = c->editMode() == estimated;
+    side.field->setPlaceholderText(estimate && c->isQuoting()                 ? ui::kReadingValue
+                                   : estimate && !c->quoteFailure().isEmpty() ? ui::kNotReadValue
+                                                                              : QStringLiteral("0"));
     side.field->setEnabled(!c->isBusy());
     side.selector->setEnabled(!c->isBusy());
     // Never more than is held: rounded down, as on every convert tab.
-    side.balance->setText(QStringLiteral("Balance: ")
-                          + (asset ? held_amount::roundedDown(asset->balance) : QStringLiteral("0.0000")));
+    QString balance = ui::kReadingValue; // none of the wallet's is stored yet
+    if (asset && asset->balanceRead)
+        balance = held_amount::roundedDown(asset->balance);
+    side.balance->setText(QStringLiteral("Balance: ") + balance);
 }
 
 void SwapView::redraw()
@@ -322,8 +336,11 @@ void SwapView::redraw()
                     + swap_rules::fourPlaces(QString::number(c->rate(), 'f', 18)) + QLatin1Char(' ') + receiveTicker);
     m_rateRow->setVisible(!c->isWrap() && c->rate() > 0);
     m_limitLabel->setText(c->editMode() == 2 ? QStringLiteral("Maximum Pay") : QStringLiteral("Minimum Receive"));
+    const bool notRead = !c->quoteFailure().isEmpty();
     m_limit->setText(c->limitText());
-    m_limit->setVisible(!c->isQuoting());
+    m_limit->setVisible(!c->isQuoting() && !notRead);
     m_limitPending->setVisible(c->isQuoting());
+    m_limitFailed->setVisible(notRead);
+    m_quoteNote->setTexts(c->quoteNote(), c->quoteFailure());
     m_limitRow->setVisible(!c->isWrap() && c->editMode() != 0);
 }

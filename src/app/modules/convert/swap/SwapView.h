@@ -12,8 +12,9 @@ class QHBoxLayout;
 class SwapController;
 
 namespace ui {
+class ReadNote;
 class TapArea;
-}
+} // namespace ui
 
 class SwapView : public QWidget
 {
@@ -57,4 +58,6 @@ private:
     QLabel *m_limitLabel = nullptr;
     QLabel *m_limit = nullptr;
     QWidget *m_limitPending = nullptr;
+    QWidget *m_limitFailed = nullptr;
+    ui::ReadNote *m_quoteNote = nullptr; // what the quote waits for, or why it was not read
 };
