@@ -209,7 +209,7 @@ TEST_F(NodeWaitsTest, EveryServiceWaitIsWordedLeavableAndBounded)
 // loading page says what it reads, the reads end, and the screen opens
 // saying what it could not read, with no count and no empty list for the
 // list it did not read. Read again with both held past the (scaled) bound, they end by it;
-// once the limits are lifted, "Try again" reads them and the line goes.
+// once the limits are lifted, "Read again" reads them and the line goes.
 TEST_F(NodeWaitsTest, TheOpeningBehindRateLimitsOpensAnywayAndReadsAgain)
 {
     using testing_support::RateLimitedNode;

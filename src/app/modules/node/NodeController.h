@@ -156,7 +156,7 @@ public:
     // everything came.
     QString openingProblem() const;
     bool couldNotRead(OpeningRead read) const { return m_unread.contains(read); }
-    // The "Try again" beside the problem: reads again what did not come.
+    // The "Read again" beside the problem: reads again what did not come.
     void readAgain();
     // The node wallets' list of this sign-in has come at least once.
     bool walletsRead() const { return m_walletsRead; }

@@ -26,6 +26,7 @@
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/LinkButton.h"
 #include "ui/widgets/MainCard.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/ShimmerText.h"
 #include "ui/widgets/TextLabel.h"
 
@@ -265,8 +266,7 @@ QWidget *NodeView::makeReadProblem()
     m_readProblemText->setObjectName(QStringLiteral("readProblemText"));
     m_readProblemText->setWordWrap(true);
     line->addWidget(m_readProblemText, 1);
-    m_readAgain = ui::linkButton(QStringLiteral("Try again"), t.text(TextRole::labelLarge).font(), QMargins(4, 2, 4, 2),
-                                 row);
+    m_readAgain = ui::linkButton(ui::ReadNote::kReadAgain, t.text(TextRole::labelLarge).font(), QMargins(4, 2, 4, 2), row);
     m_readAgain->setObjectName(QStringLiteral("readAgainButton"));
     connect(m_readAgain, &QPushButton::clicked, this, [this] {
         if (m_controller)

@@ -4,7 +4,7 @@
 // node wallet, its claim history) and, signed out, the blurred overlay whose
 // "Connect Node" opens the sign-in, with a line under it when the service
 // ended the sign-in. While it opens it says what it reads; what could not be
-// read is said in a line over the panes with "Try again". It draws
+// read is said in a line over the panes with "Read again". It draws
 // NodeController's state on every update and forwards input to it.
 #include <QWidget>
 
@@ -38,7 +38,7 @@ public:
     QWidget *overlay() const { return m_overlay; }
     // What the opening reads now, under the loading badge.
     QLabel *openingNote() const { return m_openingNote; }
-    // The line of what could not be read (or is read again), and its "Try again".
+    // The line of what could not be read (or is read again), and its "Read again".
     QWidget *readProblem() const { return m_readProblem; }
     QLabel *readProblemText() const { return m_readProblemText; }
     QPushButton *readAgainButton() const { return m_readAgain; }
