@@ -741,6 +741,62 @@ TEST_F(SendChainTest, AFeeEstimateBehindARateLimitCanBeLeftAndIsNeverAFeeOfZero)
         }
 }
 
+// MAX with no exact balance held yet (the screen's own read of it went
+// unanswered) reads the balance under the same wait: it says so in words,
+// can be left at once, and, not left, ends within its bound with an error
+// naming the balance; no amount is filled in and nothing is signed.
+TEST_F(SendChainTest, MaxsBalanceReadBehindARateLimitCanBeLeftAndFillsInNoAmount)
+{
+    const auto forgetGates = qScopeGuard([] { eth::JsonRpcClient::forgetNodes(); });
+    for (const bool leave : {true, false}) {
+        SCOPED_TRACE(leave ? "left" : "not left");
+        eth::JsonRpcClient::forgetNodes();
+        delete BrevaneToast::current();
+        RateLimitedNode node(net.chain().rpcUrl(), RateLimitedNode::method(QStringLiteral("eth_getBalance")));
+        node.setHeld(true);
+        Chain chain = ownChain();
+        chain.primaryRPCUrl = node.url();
+        const send_test::TestWallet sender = addWallet();
+        fundCoin(sender.row.walletAddress, QStringLiteral("2"));
+        SendController *controller = openSend(sender.row, chain, asset(chain, QStringLiteral("BRV")));
+        controller->onAddressChange(freshAddress());
+        controller->getAmountBS();
+        typeAmount(controller, QStringLiteral("1"));
+        ASSERT_TRUE(spinUntil([&] { return node.limitedCalls() == 1; })) << "the screen's own read, held";
+        EXPECT_FALSE(controller->isBalanceExact());
+        click(amountDialog()->maxButton());
+        ui::NoticeLoadingDialog *wait = nullptr;
+        ASSERT_TRUE(spinUntil([&] { return (wait = topContent<ui::NoticeLoadingDialog>()) && node.limitedCalls() == 2; }));
+        EXPECT_EQ(wait->notice()->text(), QStringLiteral("Reading your BRV balance."));
+        if (leave) {
+            QTest::keyClick(window->overlay()->top(), Qt::Key_Escape);
+            ASSERT_TRUE(spinUntil([&] { return amountDialog() != nullptr; })) << "back to the amount";
+            node.setHeld(false);
+            ASSERT_TRUE(spinUntil([&] { return node.answeredLimits() == 2; }));
+            flush();
+            EXPECT_EQ(BrevaneToast::current(), nullptr) << "the late answer tells nothing";
+        } else {
+            node.setHeld(false);
+            const QString told = flows::ReadWait::failureText(
+                QStringLiteral("Your BRV balance"),
+                QStringLiteral("The node kept asking to wait (HTTP error 429 (Too Many Requests))"));
+            ASSERT_TRUE(spinUntil([&] { return BrevaneToast::current() && BrevaneToast::current()->message() == told; }))
+                << (BrevaneToast::current() ? BrevaneToast::current()->message().toStdString() : "no toast");
+            flush();
+            EXPECT_EQ(topContent<ui::NoticeLoadingDialog>(), nullptr);
+        }
+        EXPECT_EQ(controller->tv(), QStringLiteral("1")) << "no amount";
+        EXPECT_EQ(confirmation(), nullptr);
+        EXPECT_TRUE(trxRows(QStringLiteral("coinTrx")).isEmpty()) << "nothing signed";
+        for (ui::OverlayEntry *top = window->overlay()->top(); top; top = window->overlay()->top()) {
+            top->close();
+            flush();
+        }
+        EXPECT_TRUE(nav().back());
+        flush();
+    }
+}
+
 namespace {
 // A node that answers "eth_estimateGas" with `estimate` and passes every
 // other call on to the chain at `target`.

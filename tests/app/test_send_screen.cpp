@@ -249,7 +249,8 @@ TEST_F(SendScreenTest, MaxSaysWhenItCannotWorkOutTheAmount)
         QString toast;
     } cases[] = {
         {true, flows::ReadWait::failureText(flows::feeLabel().what, QStringLiteral("RPC error -32000: node is syncing"))},
-        {false, SendController::kMaxWithoutBalance},
+        {false, flows::ReadWait::failureText(QStringLiteral("Your BRV balance"),
+                                             QStringLiteral("RPC error -32000: node is syncing"))},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.toast.toStdString());

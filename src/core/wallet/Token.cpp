@@ -52,6 +52,17 @@ QCoro::Task<std::optional<QString>> Token::getTokenBalance(QString contract, QSt
     }
 }
 
+QCoro::Task<Token::Units> Token::getTokenBalanceUnits(QString contract, QString holder, QString rpcUrl,
+                                                      eth::Deadline deadline, std::optional<int> decimals)
+{
+    const eth::Address token = eth::Address::parse(contract);
+    const eth::Address account = eth::Address::parse(holder);
+    const ERC20TokenService service(eth::boundedClient(rpcUrl, deadline));
+    const BigInt units = co_await service.getBalance(account, token);
+    const int places = co_await decimalsFor(service, token, decimals);
+    co_return Units{units, places};
+}
+
 QCoro::Task<TokenDetail> Token::getTokenDetail(QString contract, QString rpcUrl)
 {
     const eth::Address token = eth::Address::parse(contract);

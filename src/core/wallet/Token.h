@@ -28,6 +28,19 @@ public:
     [[nodiscard]] static QCoro::Task<std::optional<QString>>
     getTokenBalance(QString contract, QString holder, QString rpcUrl, std::optional<int> decimals = std::nullopt);
 
+    // The holder's balance in base units and the token's decimals (the
+    // caller's, else the token's), its calls ended by `deadline`
+    // (eth::boundedClient): a balance that could not be read is no balance,
+    // it throws the failure (eth::readFailureText tells it).
+    struct Units
+    {
+        BigInt units;
+        int decimals = 18;
+    };
+    [[nodiscard]] static QCoro::Task<Units> getTokenBalanceUnits(QString contract, QString holder, QString rpcUrl,
+                                                                 eth::Deadline deadline,
+                                                                 std::optional<int> decimals = std::nullopt);
+
     // Name, symbol and decimals; the empty detail (isValid false) when any of
     // them cannot be read. Throws eth::FormatError for an unreadable address.
     [[nodiscard]] static QCoro::Task<TokenDetail> getTokenDetail(QString contract, QString rpcUrl);

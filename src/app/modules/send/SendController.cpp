@@ -16,6 +16,7 @@
 #include "core/decimal/NumberText.h"
 #include "core/eth/ChainQueries.h"
 #include "core/eth/JsonRpcClient.h"
+#include "core/eth/TxSender.h"
 #include "core/eth/Units.h"
 #include "core/utils/CUtil.h"
 #include "core/utils/Web3Utils.h"
@@ -135,28 +136,29 @@ QCoro::Task<void> SendController::readExactBalance()
     const quint64 generation = ++m_balanceGeneration;
     if (m_exact && !sameAsset(asset, m_exact->type, m_exact->id))
         m_exact.reset();
-    std::optional<QString> text;
+    // Bounded as every read: a node's gate never holds it for minutes.
+    const eth::Deadline by = std::chrono::steady_clock::now() + eth::TxSender::waitBound();
+    std::optional<ExactBalance> read;
     try {
-        if (asset.assetType == AssetType::normal)
-            text = co_await WalletUtil::getCoinBalance(m_wallet.walletAddress, m_chain.primaryRPCUrl);
-        else
-            text = co_await web3_wallet_backend::Token::getTokenBalance(asset.contractAddress, m_wallet.walletAddress,
-                                                                        m_chain.primaryRPCUrl);
+        read = co_await readExact(asset, m_wallet.walletAddress, m_chain.primaryRPCUrl, tokenDecimals(asset), by);
     } catch (const std::exception &e) {
         Log::write(QStringLiteral("Send Balance Error == ") + errorText(e));
     }
     if (!alive || generation != m_balanceGeneration)
         co_return; // another asset was chosen meanwhile
-    if (text) {
-        // The text has exactly as many fraction digits as the asset has decimals.
-        const int decimals = fractionDigits(*text);
-        try {
-            m_exact = ExactBalance{asset.assetType, asset.id, eth::parseUnits(*text, decimals), decimals};
-        } catch (const std::exception &e) {
-            Log::write(QStringLiteral("Send Balance Error == ") + errorText(e));
-        }
-    }
+    if (read)
+        m_exact = *read;
     onEnterAmount();
+}
+
+QCoro::Task<SendController::ExactBalance> SendController::readExact(AssetsModel asset, QString holder, QString rpcUrl,
+                                                                    std::optional<int> decimals, eth::Deadline by)
+{
+    if (asset.assetType == AssetType::normal)
+        co_return ExactBalance{asset.assetType, asset.id, co_await WalletUtil::getCoinBalanceUnits(holder, rpcUrl, by), 18};
+    const web3_wallet_backend::Token::Units read = co_await web3_wallet_backend::Token::getTokenBalanceUnits(
+        asset.contractAddress, holder, rpcUrl, by, decimals);
+    co_return ExactBalance{asset.assetType, asset.id, read.units, read.decimals};
 }
 
 const SendController::ExactBalance *SendController::exactForSelected() const
@@ -334,26 +336,30 @@ QCoro::Task<void> SendController::onMax()
     auto alive = guard();
     if (!m_selectedAsset)
         co_return;
-    if (!exactForSelected()) {
-        co_await readExactBalance();
-        if (!alive)
-            co_return;
-    }
-    const ExactBalance *exact = exactForSelected();
-    if (!exact) {
-        BrevaneToast::showError(m_sendContext, kMaxWithoutBalance);
-        co_return;
-    }
-    const ExactBalance held = *exact;
+    // What MAX reads (the exact balance when none is held yet, and the
+    // coin's fee) waits in words, is left at will and ends within its bound
+    // whatever a node's gate says; what was not read fills in no amount.
+    QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_sendContext);
+    const auto dropWait = qScopeGuard([wait] { delete wait.data(); }); // however it ends
     const quint64 generation = m_balanceGeneration;
+    if (!exactForSelected()) {
+        const AssetsModel asset = *m_selectedAsset;
+        flows::ReadLabel balanceLabel{QStringLiteral("Reading your %1 balance.").arg(asset.ticker),
+                                      QStringLiteral("Your %1 balance").arg(asset.ticker)};
+        flows::Read<ExactBalance> readBalance = [asset, holder = m_wallet.walletAddress, rpcUrl = m_chain.primaryRPCUrl,
+                                                 decimals = tokenDecimals(asset)](eth::Deadline by) {
+            return readExact(asset, holder, rpcUrl, decimals, by);
+        };
+        const std::optional<ExactBalance> read = co_await flows::readUnder<ExactBalance>(wait, balanceLabel, readBalance);
+        if (!alive || generation != m_balanceGeneration || !read)
+            co_return; // told, left, or another asset was chosen meanwhile
+        m_exact = *read;
+    }
+    const ExactBalance held = *m_exact;
     BigInt spendable = held.units;
     if (held.type == AssetType::normal) {
         // The coin pays its own fee: leave the fee of sending the whole
-        // balance. Without it there is no safe maximum: the wait says why
-        // (in words, left at will, ended within its bound whatever a node's
-        // gate says).
-        QPointer<flows::ReadWait> wait = new flows::ReadWait(this, m_sendContext);
-        const auto dropWait = qScopeGuard([wait] { delete wait.data(); }); // however it ends
+        // balance. Without it there is no safe maximum.
         flows::ReadLabel label = flows::feeLabel();
         flows::Read<BigInt> read = [from = m_wallet.walletAddress, to = recipient(),
                                     amount = eth::formatUnits(held.units, held.decimals),

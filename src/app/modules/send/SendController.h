@@ -37,9 +37,6 @@ public:
         "you are about to send to a token contract which could result in a loss of funds.");
     static inline const QString kLookupRunning = QStringLiteral("%");
     static inline const QString kSentToast = QStringLiteral("Transaction Successful");
-    // What MAX says when it cannot work out the amount.
-    static inline const QString kMaxWithoutBalance = QStringLiteral(
-        "The balance could not be read from the network, so MAX cannot fill in the amount. Please try again.");
 
     // ---- state the views draw ----
     const Wallet &wallet() const { return m_wallet; }
@@ -164,6 +161,10 @@ private:
     void checkRecipient(const QString &text);
     QCoro::Task<void> contractCheck();
     QCoro::Task<void> readExactBalance();
+    // The exact balance of `asset` held by `holder`, its calls ended by `by`;
+    // throws what kept it from being read.
+    static QCoro::Task<ExactBalance> readExact(AssetsModel asset, QString holder, QString rpcUrl,
+                                               std::optional<int> decimals, eth::Deadline by);
     const ExactBalance *exactForSelected() const;
     [[nodiscard]] std::optional<int> tokenDecimals(const AssetsModel &asset) const;
     void setTv(QString tv);
