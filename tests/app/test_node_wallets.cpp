@@ -344,7 +344,10 @@ TEST_F(NodeWalletsTest, CreationShowsThePasswordOnceAndOnlyTickAndCopyClose)
     EXPECT_EQ(topDialogTitle(), QStringLiteral("Already Have Wallet"));
     d.hide();
 
-    // A refused creation: the error, no password.
+    // A refused creation: the error, no password. (The balance run of the
+    // list read above asks the maker's API too; on a loaded machine it may
+    // still run.)
+    ASSERT_TRUE(spinUntil([this] { return !controller()->balancesLoading(); }));
     HttpFake refusing;
     refusing.routeUnmatched(
         [](const HttpFake::Request &) { return HttpFake::Reply::envelope(false, QStringLiteral("Wallet limit reached")); });

@@ -196,7 +196,10 @@ void NftController::onHistoryEnd(ListKind kind, quint64 generation, bool complet
     list.historyEnded = true;
     list.readFailed = list.readFailed || !complete;
     if (!list.stepping) {
-        noteForSellKnown();
+        // Another list's end says nothing of the for-sale list: a step of it
+        // may be out on the work pool, its work and batches looking settled.
+        if (kind == ListKind::ForSell)
+            noteForSellKnown();
         noteSettled(list);
     }
 }
