@@ -572,9 +572,14 @@ QString SwapController::quoteFailure() const
 
 void SwapController::readQuoteAgain()
 {
-    const int editMode = m_editMode;
-    if (editMode == 0 || m_isBusy)
+    if (m_editMode == 0 || m_isBusy)
         return;
+    quoteEditedSide();
+}
+
+void SwapController::quoteEditedSide()
+{
+    const int editMode = m_editMode;
     startEdit(editMode);
     m_isQuoting = true;
     update();
@@ -960,21 +965,13 @@ void SwapController::requote(QPointer<flows::WriteWait> wait, const QString &err
     if (!errorText.isEmpty())
         BrevaneToast::showError(m_swapContext, errorText);
     m_isBusy = false;
-    const int editMode = m_editMode;
-    if (editMode == 0) { // reset meanwhile (a wallet change): nothing to quote
+    if (m_editMode == 0) { // reset meanwhile (a wallet change): nothing to quote
         setNormal();
         return;
     }
     // The edited side's text stays; "Swap" waits for the new quote and
     // bound, as after an edit, and the old estimate goes.
-    startEdit(editMode);
-    m_isQuoting = true;
-    update();
-    const quint64 generation = m_generation;
-    if (editMode == 1)
-        async::startDetached(payQuote(generation), QStringLiteral("Swap Quote"));
-    else
-        async::startDetached(receiveQuote(generation), QStringLiteral("Swap Quote"));
+    quoteEditedSide();
 }
 
 void SwapController::finish(QPointer<flows::WriteWait> wait, const QString &errorText)

@@ -178,6 +178,8 @@ private:
     void clearBound();
     // An edit of a side (edit mode 1 or 2) begins.
     void startEdit(int editMode);
+    // The edited side's quote asked again: the old estimate and bound go.
+    void quoteEditedSide();
     QCoro::Task<void> maxOfCoin();
     // Nothing was sent (the pool moved beyond the bound, an allowance was not
     // read): the form stays and its quote is asked again at once;
