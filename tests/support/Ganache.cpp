@@ -56,7 +56,7 @@ Ganache::Ganache(Options options, LaunchOnly) : m_options(std::move(options))
 // (When the body throws, the destructor runs: the delegated constructor ended.)
 Ganache::Ganache(Options options) : Ganache(std::move(options), LaunchOnly{})
 {
-    awaitUp();
+    awaitUpOnAFreePort();
 }
 
 std::vector<std::unique_ptr<Ganache>> Ganache::startAll(const QList<Options> &options)
@@ -65,7 +65,7 @@ std::vector<std::unique_ptr<Ganache>> Ganache::startAll(const QList<Options> &op
     for (const Options &o : options)
         chains.push_back(std::unique_ptr<Ganache>(new Ganache(o, LaunchOnly{})));
     for (const std::unique_ptr<Ganache> &chain : chains)
-        chain->awaitUp();
+        chain->awaitUpOnAFreePort();
     return chains;
 }
 
@@ -124,6 +124,24 @@ void Ganache::launch()
     m_process->start();
     if (!m_process->waitForStarted(kHangGuardMs))
         throw failure(QStringLiteral("ganache did not start: ") + m_process->errorString());
+}
+
+void Ganache::awaitUpOnAFreePort()
+{
+    // A port found free may be bound by another test program before the
+    // chain binds it: a port of our choosing is chosen again.
+    constexpr int kAttempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        try {
+            awaitUp();
+            return;
+        } catch (const PortTaken &) {
+            if (m_options.port != 0 || attempt == kAttempts)
+                throw;
+            stop();
+            launch();
+        }
+    }
 }
 
 void Ganache::awaitUp()

@@ -141,6 +141,8 @@ private:
     Ganache(Options options, LaunchOnly);
     void launch();
     void awaitUp();
+    // awaitUp, launched again on another free port when the one chosen was taken.
+    void awaitUpOnAFreePort();
     void stop();
     QJsonValue send(const QString &method, const QJsonArray &params) const;
     QJsonValue replayed(const QString &method, const QJsonArray &params) const;
