@@ -764,11 +764,12 @@ TEST_F(NftMintScreen, ACancelledMintIsNeverSentAgainAfterARestart)
     ASSERT_EQ(nft_pending::entries(pending()).size(), 1);
     EXPECT_EQ(nft_pending::entries(pending()).first().cancel, sentCancel) << "the mint's entry names it";
 
-    // The wallet stops; the next run reaches a node that takes what it is sent.
+    // The wallet stops; the next run reaches a node that takes what it is
+    // sent once the screen was looked at (until then the cancel, followed
+    // from its row, is answered and let go again: mined at once, it would
+    // end the held mint before the screen could show it held).
     const int mintSends = node.sendsOf(own);
     restartStores();
-    node.setLoss(LossyNode::Loss::None);
-    node.takeResends();
     openWindow();
     nav().push(QStringLiteral("/home"));
     flush();
@@ -781,6 +782,8 @@ TEST_F(NftMintScreen, ACancelledMintIsNeverSentAgainAfterARestart)
     EXPECT_FALSE(cancel->isVisible()) << "no second cancel";
 
     nft_mint_test::ToastLog toasts;
+    node.setLoss(LossyNode::Loss::None);
+    node.takeResends();
     run(earlier_run::resume());
     ASSERT_TRUE(spinUntil([&] {
         return net.chain().receipt(sentCancel).value("status").toString() == QLatin1String("0x1");
