@@ -406,11 +406,16 @@ TEST_F(SignedWriteFlowTest, AWriteWithoutARowIsFollowedForTheRunAndToldOnceItsSc
         eth::ReceiptPoller::shared().setStatusQuery(
             [&mined, status = c.status](QString, QString) { return receiptStatus(mined ? status : 0); });
         auto screen = std::make_unique<QObject>();
-        flows::Write write = [answer = c.answer](QString, BigInt) { return answerText(answer); };
-        auto sending = flows::sendFollowed(label, wallet, chain, std::move(write), window.get(), screen.get());
-        if (!c.screenStays)
-            screen.reset(); // before the write answers
-        const flows::WriteAnswer answer = run(std::move(sending));
+        // The screen goes inside the write, before it answers: the key's
+        // decryption may end before it is awaited, and then the whole send
+        // runs at once.
+        flows::Write write = [&screen, &c](QString, BigInt) {
+            if (!c.screenStays)
+                screen.reset();
+            return answerText(c.answer);
+        };
+        const flows::WriteAnswer answer = run(
+            flows::sendFollowed(label, wallet, chain, std::move(write), window.get(), screen.get()));
         EXPECT_EQ(answer.result, c.answer);
         const auto held = [&] {
             return flows::FollowedWrites::instance().heldBy("swap", kWriteAddress.toUpper(), {"9898"});

@@ -6,7 +6,10 @@
 
 #include <stdexcept>
 
+#include <arpa/inet.h>
 #include <dirent.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace testing_support {
@@ -21,7 +24,23 @@ quint16 freeLoopbackPort()
 
 QString closedOrigin()
 {
-    return QStringLiteral("http://127.0.0.1:%1").arg(freeLoopbackPort());
+    // A port only free when asked may be taken by another test program
+    // running beside this one (a chain or a stand-in listening on port 0),
+    // and then a test that hammers it talks to that. This one stays bound,
+    // never listening, for the whole run: connecting is refused, and no other
+    // program may bind it.
+    static const quint16 held = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in at{};
+        at.sin_family = AF_INET;
+        at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t size = sizeof at;
+        if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr *>(&at), sizeof at) != 0
+            || ::getsockname(fd, reinterpret_cast<sockaddr *>(&at), &size) != 0)
+            throw std::runtime_error("no loopback port to hold closed");
+        return ntohs(at.sin_port); // the socket is kept open until the run ends
+    }();
+    return QStringLiteral("http://127.0.0.1:%1").arg(held);
 }
 
 namespace {
