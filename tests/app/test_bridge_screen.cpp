@@ -418,6 +418,11 @@ TEST_F(ConvertOpeningTest, ATabsReadsEndWithinTheirBoundAndAreReadAgainOnRequest
         EXPECT_FALSE(b->isReady());
         EXPECT_FALSE(shown<QPushButton>(QStringLiteral("startTransferButton"))->isEnabled());
         EXPECT_EQ(shown(QStringLiteral("noBridgeHistory")), nullptr) << "a history never read is not empty";
+        // The history waits for the start-up, and says so with its way to read it again.
+        auto *before = shown<ui::ReadNote>(QStringLiteral("historyBeforeStart"));
+        ASSERT_NE(before, nullptr) << "never a blank pane";
+        EXPECT_EQ(before->text()->text(), BridgeController::kHistoryBeforeStart);
+        EXPECT_TRUE(before->readAgain()->isVisible());
         if (k.answers)
             EXPECT_EQ(node.answeredLimits(), node.limitedCalls()) << "ended by the bound, not by the gate's tries";
         flush();

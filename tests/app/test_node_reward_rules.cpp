@@ -373,6 +373,11 @@ TEST(NodeClaimPaging, PageKeyAsksNextTenRowsContinueFewerEndAndLatePagesDrop)
     EXPECT_TRUE(paging.fail(paging.generation(), QStringLiteral("not a list")));
     EXPECT_EQ(paging.shown(), ClaimPaging::Shown::NextFailed);
     EXPECT_EQ(paging.rows().size(), 10) << "the rows shown stay";
+    EXPECT_EQ(paging.error(), QStringLiteral("not a list"));
+    EXPECT_EQ(paging.pageToAsk(true), std::nullopt) << "not by itself once it failed";
+    ASSERT_TRUE(paging.readAgain());
+    EXPECT_EQ(paging.pageToAsk(true), 1) << "the same page again";
+    EXPECT_FALSE(paging.readAgain()) << "nothing failed";
 }
 
 // The same node wallet selected again (the 30 s reload) asks for page 1:

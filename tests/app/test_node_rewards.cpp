@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -30,11 +31,13 @@
 #include "core/settings/InstallSettings.h"
 #include "core/storage/Storage.h"
 #include "core/utils/Web3Utils.h"
+#include "support/LimitedService.h"
 #include "support/LocalNodeRewards.h"
 #include "ui/dialogs/LoadingUtils.h"
 #include "ui/dialogs/TrxCompleteView.h"
 #include "ui/toast/BrevaneToast.h"
 #include "ui/widgets/NoData.h"
+#include "ui/widgets/ReadNote.h"
 
 using app_test::flush;
 using app_test::spinUntil;
@@ -286,6 +289,55 @@ TEST_F(NodeRewardsTest, RefusedPageIsEmptyAndALatePageIsNotAppended)
     flush();
     EXPECT_EQ(rewards()->claimPaging().rows().size(), 10);
     EXPECT_EQ(rewards()->claimPaging().nextKey(), 1);
+}
+
+// A page no answer came for (the service asks to wait, 429) is not "No Claim
+// History": the list says it could not be read and why, keeps the rows it
+// shows, and "Read again" asks for that page again, the first and a later one.
+TEST_F(NodeRewardsTest, AClaimPageNotReadSaysWhyAndIsReadAgain)
+{
+    signIn();
+    selectWallet(QStringLiteral("1"), QStringLiteral("20"));
+    testing_support::LimitedService busy(net.makerApi().origin());
+    InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), busy.origin());
+    const auto restore = qScopeGuard(
+        [this] { InstallSettings::instance().setValue(QStringLiteral("makerApiOrigin"), net.makerApi().origin()); });
+    busy.limit(QStringLiteral("reports/payments"));
+    rewards()->refreshClaims();
+    ClaimRewardView pane(controller());
+    pane.resize(420, 480);
+    pane.show();
+    PaginationListView *history = pane.history();
+    const auto unread = [history] { return history->findChild<ui::ReadNote *>(QStringLiteral("claimHistoryUnread")); };
+    const QString why = QStringLiteral(" could not be read. The node service asks to wait (HTTP error 429).");
+
+    ASSERT_TRUE(spinUntil([&] { return history->state() == QStringLiteral("firstFailed"); }));
+    flush();
+    ASSERT_NE(unread(), nullptr);
+    EXPECT_TRUE(unread()->isVisible());
+    EXPECT_EQ(unread()->text()->text(), QStringLiteral("The claim history") + why);
+    EXPECT_EQ(history->findChild<ui::NoData *>(), nullptr) << "not read is not none";
+    app_test::saveRender(pane, QStringLiteral("node_claim_history_not_read"));
+    busy.limit(QString());
+    QTest::mouseClick(unread()->readAgain(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return history->items().size() == 10; }));
+    EXPECT_EQ(unread(), nullptr);
+
+    busy.limit(QStringLiteral("reports/payments"));
+    QScrollBar *bar = history->scrollArea()->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(spinUntil([&] { return history->state() == QStringLiteral("nextFailed"); }));
+    flush();
+    ASSERT_NE(unread(), nullptr);
+    EXPECT_TRUE(unread()->isVisible());
+    EXPECT_EQ(unread()->text()->text(), QStringLiteral("More of the claim history") + why);
+    EXPECT_EQ(history->items().size(), 10) << "the rows shown stay";
+    busy.limit(QString());
+    QTest::mouseClick(unread()->readAgain(), Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return history->items().size() == 20; }));
+    const auto pages = net.node().requests(QStringLiteral("reports/payments"));
+    ASSERT_FALSE(pages.isEmpty());
+    EXPECT_EQ(pages.last().query, QStringLiteral("page=2&items_per_page=10&search=1")) << "the same page again";
 }
 
 // The own code's activation with the auto-hyphen, the copy toasts and a

@@ -44,15 +44,6 @@ QString WriteWait::leaveHint(const QString &name)
         .arg(name);
 }
 
-void WriteWait::preparing()
-{
-    m_sending = false;
-    m_note.clear();
-    delete m_word.data();
-    show(false);
-    emit changed();
-}
-
 void WriteWait::sending(const QString &name)
 {
     if (!name.isEmpty())
@@ -60,7 +51,7 @@ void WriteWait::sending(const QString &name)
     delete m_word.data();
     m_sending = true;
     m_note = sendingNote(m_name);
-    show(true);
+    show();
     refresh();
 }
 
@@ -80,7 +71,7 @@ void WriteWait::sent(const QString &hash, bool followed)
     // The node's last word on a re-send, and the follow read at the poller's pace.
     m_word = new FollowedWait(hash, this);
     connect(m_word, &FollowedWait::changed, this, &WriteWait::refresh);
-    show(true);
+    show();
     refresh();
 }
 
@@ -103,13 +94,12 @@ ui::OverlayEntry *WriteWait::entry() const
     return m_entry && m_entry->isOpen() ? m_entry.data() : nullptr;
 }
 
-void WriteWait::show(bool inWords)
+void WriteWait::show()
 {
-    if (m_left || (entry() && inWords == m_inWords))
+    if (m_left || entry())
         return;
     dropEntry();
-    m_inWords = inWords;
-    m_entry = inWords ? loadingUtils.showLeavableNotice(notice(), leaveHint(m_name)) : loadingUtils.showLoadingDialog();
+    m_entry = loadingUtils.showLeavableNotice(notice(), leaveHint(m_name));
     if (!m_entry)
         return;
     connect(m_entry, &ui::OverlayEntry::closed, this, [this] {

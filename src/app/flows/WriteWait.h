@@ -36,8 +36,6 @@ public:
     WriteWait(QString name, QObject *parent);
     ~WriteWait() override;
 
-    // While a service's own write is asked: the plain loading dialog.
-    void preparing();
     // Signed and sent now (a write of `name` when given).
     void sending(const QString &name = {});
     // While it is being sent: it waits for its turn to take a nonce, behind
@@ -71,16 +69,15 @@ signals:
     void changed();
 
 private:
-    void show(bool inWords);
+    void show();
     void dropEntry();
     void refresh();
 
     QString m_name;
-    QString m_note;         // "" while preparing
+    QString m_note;         // "" before it is sent
     bool m_sending = false; // from sending() to sent()
     QPointer<FollowedWait> m_word;
     QPointer<ui::OverlayEntry> m_entry;
-    bool m_inWords = false;
     bool m_left = false;
 };
 

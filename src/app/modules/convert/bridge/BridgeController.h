@@ -128,6 +128,8 @@ public:
     // The history could not be read while none was shown: why ("" else).
     const QString &historyFailure() const { return m_historyFailure; }
     static inline const QString kHistoryNote = QStringLiteral("Reading your bridge transfers.");
+    static inline const QString kHistoryBeforeStart = QStringLiteral(
+        "Your bridge transfers are read once the bridge's settings and fee are read.");
     static flows::ReadLabel configLabel();
     static flows::ReadLabel feeLabel();
     // The pane's "Start Transfer": a completed start-up, a valid form, no

@@ -202,6 +202,17 @@ QWidget *BridgeView::formCard()
     return new ui::MainCard(body, {.margin = QMargins()}, this);
 }
 
+ui::ReadNote *BridgeView::centredNote(const QString &name, std::function<void()> readAgain, QWidget *pane)
+{
+    auto *page = new QWidget(pane);
+    auto *column = new QVBoxLayout(page);
+    column->addStretch(1);
+    auto *note = new ui::ReadNote(name, std::move(readAgain), page, Qt::AlignCenter);
+    column->addWidget(note);
+    column->addStretch(1);
+    return note;
+}
+
 QWidget *BridgeView::historyPane()
 {
     auto *pane = new QWidget(this);
@@ -221,18 +232,16 @@ QWidget *BridgeView::historyPane()
     center->addStretch(1);
     m_historyStack->addWidget(m_historyLoading);
 
-    m_historyBlank = new QWidget(pane);
-    m_historyStack->addWidget(m_historyBlank);
-    auto *failedPage = new QWidget(pane);
-    auto *failedColumn = new QVBoxLayout(failedPage);
-    failedColumn->addStretch(1);
-    m_historyFailed = new ui::ReadNote(
+    // The history is read once the start-up read the bridge: until then the
+    // pane says so, and reads the start-up again as the line above the form does.
+    m_historyBeforeStart = centredNote(
+        QStringLiteral("historyBeforeStart"), [c = m_controller] { c->readAgain(); }, pane);
+    m_historyBeforeStart->setTexts({}, BridgeController::kHistoryBeforeStart);
+    m_historyStack->addWidget(m_historyBeforeStart->parentWidget());
+    m_historyFailed = centredNote(
         QStringLiteral("historyFailed"),
-        [c = m_controller] { async::startDetached(c->getBridgeTrx(false), QStringLiteral("Bridge History")); }, failedPage,
-        Qt::AlignCenter);
-    failedColumn->addWidget(m_historyFailed);
-    failedColumn->addStretch(1);
-    m_historyStack->addWidget(failedPage);
+        [c = m_controller] { async::startDetached(c->getBridgeTrx(false), QStringLiteral("Bridge History")); }, pane);
+    m_historyStack->addWidget(m_historyFailed->parentWidget());
 
     // An empty history can be pulled again too.
     QScrollArea *emptyScroll = ui::verticalScroll(pane);
@@ -351,7 +360,7 @@ void BridgeView::drawHistory()
     if (c->isHistoryLoading() || c->isStarting())
         m_historyStack->setCurrentWidget(m_historyLoading);
     else if (!c->isReady())
-        m_historyStack->setCurrentWidget(m_historyBlank);
+        m_historyStack->setCurrentWidget(m_historyBeforeStart->parentWidget());
     else if (c->history().isEmpty() && !c->historyFailure().isEmpty()) {
         m_historyFailed->setTexts({}, c->historyFailure());
         m_historyStack->setCurrentWidget(m_historyFailed->parentWidget());

@@ -6,6 +6,8 @@
 // start-up and the history wait for from outside is said in words where it
 // goes, and what could not be read is said so, with "Read again". Draws
 // BridgeController and hands it every input.
+#include <functional>
+
 #include <QList>
 #include <QWidget>
 
@@ -51,6 +53,8 @@ public:
 private:
     QWidget *formCard();
     QWidget *historyPane();
+    // A note with "Read again" in the middle of a page of the history's stack (its parent).
+    ui::ReadNote *centredNote(const QString &name, std::function<void()> readAgain, QWidget *pane);
     void redraw();
     void drawTexts();
     void drawHistory();
@@ -75,7 +79,7 @@ private:
     QLabel *m_held = nullptr; // while a bridge write of the wallet is followed
     QStackedLayout *m_historyStack = nullptr;
     QWidget *m_historyLoading = nullptr;
-    QWidget *m_historyBlank = nullptr; // the start-up could not read what the history needs
+    ui::ReadNote *m_historyBeforeStart = nullptr; // the start-up could not read what the history needs
     ui::ReadNote *m_historyFailed = nullptr;
     QWidget *m_emptyHistory = nullptr;
     QWidget *m_historyList = nullptr;

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/flows/ReadWait.h"
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/rewards/NodeRewards.h"
@@ -23,6 +24,7 @@
 #include "ui/widgets/IconButton.h"
 #include "ui/widgets/MainCard.h"
 #include "ui/widgets/NoData.h"
+#include "ui/widgets/ReadNote.h"
 #include "ui/widgets/TapArea.h"
 #include "ui/widgets/TextLabel.h"
 #include "ui/widgets/VerticalScroll.h"
@@ -34,6 +36,9 @@ using Shown = node_rewards::ClaimPaging::Shown;
 namespace {
 
 const QString kNoClaimHistory = QStringLiteral("No Claim History");
+const QString kReadingHistory = QStringLiteral("Reading the claim history.");
+const QString kHistory = QStringLiteral("The claim history");
+const QString kMoreHistory = QStringLiteral("More of the claim history");
 enum ReferPage { kReferLoading, kReferEmpty, kReferList };
 
 QWidget *rowCard(QWidget *parent)
@@ -317,13 +322,34 @@ void PaginationListView::drawFooter()
         delete item;
     }
     switch (shown) {
-    case Shown::FirstLoading:
-        m_footer->addWidget(centred(loadingBox(nullptr), m_content), 1);
+    case Shown::FirstLoading: {
+        auto *reading = new QWidget(m_content);
+        auto *column = new QVBoxLayout(reading);
+        column->addStretch(1);
+        column->addWidget(loadingBox(reading), 0, Qt::AlignHCenter);
+        column->addWidget(ui::textLabel(kReadingHistory, brevane_theme::theme().text(TextRole::bodySmall), reading), 0,
+                          Qt::AlignHCenter);
+        column->addStretch(1);
+        m_footer->addWidget(reading, 1);
         break;
+    }
     case Shown::FirstFailed:
+    case Shown::NextFailed: {
+        // Not read is not "No Claim History": it says why, and reads the page again.
+        auto *unread = new ui::ReadNote(
+            QStringLiteral("claimHistoryUnread"), [this] { m_controller->rewards()->claimReadAgain(); }, m_content,
+            Qt::AlignHCenter);
+        if (shown == Shown::FirstFailed)
+            m_footer->addWidget(centred(unread, m_content), 1);
+        else
+            m_footer->addWidget(unread);
+        // (Shown once in its place: a new parent hides a widget again.)
+        const QString what = shown == Shown::FirstFailed ? kHistory : kMoreHistory;
+        unread->setTexts(QString(), flows::ReadWait::failureText(what, m_controller->rewards()->claimPaging().error()));
+        break;
+    }
     case Shown::Empty:
-    case Shown::NextFailed:
-        m_footer->addWidget(new ui::NoData(kNoClaimHistory, false, m_content), shown == Shown::NextFailed ? 0 : 1);
+        m_footer->addWidget(new ui::NoData(kNoClaimHistory, false, m_content), 1);
         break;
     case Shown::NextLoading:
         m_footer->addWidget(new ui::Flickr(ui::Sizes::w(6.8), m_content), 0, Qt::AlignHCenter);

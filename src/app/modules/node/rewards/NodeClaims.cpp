@@ -7,6 +7,7 @@
 #include "app/modules/node/NodeController.h"
 #include "app/modules/node/NodeLogTag.h"
 #include "app/modules/node/NodeServiceWrites.h"
+#include "app/modules/node/ServiceWait.h"
 #include "app/modules/node/rewards/ClaimRewardDialog.h"
 #include "app/modules/node/rewards/NodeRewards.h"
 #include "core/common/Async.h"
@@ -91,8 +92,8 @@ QCoro::Task<void> NodeRewards::recheckFirstPage()
     const QString walletId = selectedWalletId();
     if (walletId.isEmpty())
         co_return;
-    const auto page = co_await getAllClaimList(1, walletId);
-    if (alive && page && m_paging.prependNew(generation, *page))
+    const ClaimPage page = co_await getAllClaimList(1, walletId);
+    if (alive && page.failure.isEmpty() && m_paging.prependNew(generation, page.rows))
         update();
 }
 
@@ -112,29 +113,45 @@ QCoro::Task<void> NodeRewards::fetchAllClaim(int pageKey)
         update();
         co_return;
     }
-    const auto page = co_await getAllClaimList(pageKey + 1, walletId);
+    const ClaimPage page = co_await getAllClaimList(pageKey + 1, walletId);
     if (!alive)
         co_return;
     // A page asked before a refresh is dropped by its generation.
-    const bool taken = page ? m_paging.append(generation, pageKey, *page)
-                            : m_paging.fail(generation, QStringLiteral("The claim history is not a list"));
+    const bool taken = page.failure.isEmpty() ? m_paging.append(generation, pageKey, page.rows)
+                                              : m_paging.fail(generation, page.failure);
     if (taken)
         update();
 }
 
-QCoro::Task<std::optional<QList<QVariantMap>>> NodeRewards::getAllClaimList(int page, QString walletId)
+void NodeRewards::claimReadAgain()
+{
+    if (!m_paging.readAgain())
+        return;
+    claimPageWanted(true); // the same page, first or next
+    update();
+}
+
+QCoro::Task<NodeRewards::ClaimPage> NodeRewards::getAllClaimList(int page, QString walletId)
 {
     const QStringList args{QString::number(page), walletId};
     const Result result = co_await m_api.send(node_api::Request::Payments, args, QStringLiteral("{}"));
+    ClaimPage out;
+    // No answer (or an HTTP error) is not "no claims": the list says it
+    // could not be read.
+    out.failure = node_wait::failureOf(result);
+    if (!out.failure.isEmpty()) {
+        Log::write(kNodeLogTag + QStringLiteral("a claim history page was not read: ") + out.failure);
+        co_return out;
+    }
     if (!result.status)
-        co_return QList<QVariantMap>();
+        co_return out;
     if (!result.data.isArray()) {
         Log::write(kNodeLogTag + QStringLiteral("the claim history page is not a list"));
-        co_return std::nullopt;
+        out.failure = QStringLiteral("The node service's answer is not a list");
+        co_return out;
     }
-    QList<QVariantMap> rows;
     for (const QJsonValue &item : result.data.toArray())
         if (item.isObject())
-            rows.append(item.toObject().toVariantMap());
-    co_return rows;
+            out.rows.append(item.toObject().toVariantMap());
+    co_return out;
 }

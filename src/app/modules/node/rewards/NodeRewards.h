@@ -146,11 +146,19 @@ public:
     void recheckClaims();
     // The list asks for its next page: with no rows, or when scrolled to its end.
     void claimPageWanted(bool atEnd);
+    // The page that could not be read ("Read again" under the list).
+    void claimReadAgain();
     [[nodiscard]] QCoro::Task<void> fetchAllClaim(int pageKey);
     [[nodiscard]] QCoro::Task<void> recheckFirstPage();
-    // One page's rows: the answer's list, an empty list for status false;
-    // nothing when the answer's data is not a list.
-    [[nodiscard]] QCoro::Task<std::optional<QList<QVariantMap>>> getAllClaimList(int page, QString walletId);
+    // One page of the claim history as the service answered it.
+    struct ClaimPage
+    {
+        QList<QVariantMap> rows;
+        QString failure; // why it was not read: no answer, an HTTP error, data that is no list
+    };
+    // The answer's list; an empty list for status false (the service's
+    // own answer that it has none).
+    [[nodiscard]] QCoro::Task<ClaimPage> getAllClaimList(int page, QString walletId);
     QString explorerBase() const;
 
     // ---- node wallet activation ----

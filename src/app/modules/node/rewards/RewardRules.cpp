@@ -339,6 +339,14 @@ bool ClaimPaging::fail(quint64 generation, const QString &error)
     return true;
 }
 
+bool ClaimPaging::readAgain()
+{
+    if (!m_error || m_loading)
+        return false;
+    m_error.reset();
+    return true;
+}
+
 ClaimPaging::Shown ClaimPaging::shown() const
 {
     if (m_rows.isEmpty()) {

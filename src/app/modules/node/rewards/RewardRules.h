@@ -173,6 +173,11 @@ public:
     // How many rows went on top in this generation.
     qsizetype prepended() const { return m_prepended; }
     bool fail(quint64 generation, const QString &error);
+    // Why the last page asked could not be read ("" when it was).
+    QString error() const { return m_error.value_or(QString()); }
+    // A page that could not be read is asked for again (the same key);
+    // false when none failed.
+    bool readAgain();
 
     quint64 generation() const { return m_generation; }
     const QList<QVariantMap> &rows() const { return m_rows; }
