@@ -337,8 +337,12 @@ void PaginationListView::drawFooter()
     case Shown::NextFailed: {
         // Not read is not "No Claim History": it says why, and reads the page again.
         auto *unread = new ui::ReadNote(
-            QStringLiteral("claimHistoryUnread"), [this] { m_controller->rewards()->claimReadAgain(); }, m_content,
-            Qt::AlignHCenter);
+            QStringLiteral("claimHistoryUnread"),
+            [this] {
+                if (m_controller)
+                    m_controller->rewards()->claimReadAgain();
+            },
+            m_content, Qt::AlignHCenter);
         if (shown == Shown::FirstFailed)
             m_footer->addWidget(centred(unread, m_content), 1);
         else
