@@ -204,6 +204,9 @@ void TransactionView::refreshSummary()
     buttons->addStretch(1);
     column->addLayout(buttons);
     m_summarySlot->addWidget(m_summary);
+    // Shown now, not at the layout's next turn of the event loop: the pane is
+    // never without its buttons between the old summary and the new one.
+    m_summary->show();
 }
 
 QList<TransactionItem *> TransactionView::items() const
